@@ -87,7 +87,7 @@ const std::vector<std::vector<CompactColumn::Piece>> &compactSalesPieces()
                 const QStringList row = salesRow(r, random);
                 for (size_t c = 0; c < columns.size(); ++c) {
                     const QString &text = row.at(int(c));
-                    segments[c]->append(text, CompactSegment::hashOf(text));
+                    segments[c]->append(text, TextTableBase::hashOf(text));
                 }
             }
             for (size_t c = 0; c < columns.size(); ++c) {

@@ -19,6 +19,9 @@ namespace FuzzEnvironment
 namespace
 {
 
+struct Environment;
+Environment &environment();
+
 struct Environment {
     Environment()
     {
@@ -29,6 +32,8 @@ struct Environment {
         // The memory limit is a check of the whole process, which under a fuzzer includes
         // the fuzzer's own bookkeeping; the readers' own limits are what is exercised here.
         setMemoryUsageReader([] { return 0.0; });
+        // The environment is never destroyed: its scratch folder goes when the process ends.
+        std::atexit([] { environment().dir.remove(); });
     }
 
     int argc = 1;

@@ -24,6 +24,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -36,7 +37,15 @@ constexpr int MemoryReserveBytes = 262144;
 
 void outOfMemoryHandler()
 {
-    if (auto *app = qobject_cast<Application *>(QCoreApplication::instance()))
+    // Once only, whichever thread fails first: a failure while the run reports it ends the
+    // program as in a window.
+    static std::atomic<bool> s_thrown{false};
+    auto *app = qobject_cast<Application *>(QCoreApplication::instance());
+    if (app && app->isCommandLineRun() && !s_thrown.exchange(true)) {
+        app->releaseMemoryReserve();
+        throw std::bad_alloc();
+    }
+    if (app)
         app->endOutOfMemory();
     qWarning("Out of memory");
     std::abort();
@@ -56,6 +65,9 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
 
     setAttribute(Qt::AA_UseHighDpiPixmaps);
     setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // The desktop matches the program's windows to its menu entry (quarrow.desktop) by this
+    // name: the launcher's icon and the document type's default program.
+    setDesktopFileName(QStringLiteral("quarrow"));
 
     if (QFileInfo::exists(iniFilePath()))
         m_settings = new Settings(iniFilePath());
@@ -267,6 +279,16 @@ QString Application::appFolder() const
 QString Application::programFolder()
 {
     return withTrailingSeparator(QCoreApplication::applicationDirPath());
+}
+
+QString Application::dataFolderFor(const QString &programFolder)
+{
+    // An installed program finds its files through its own location, so that a prefix can
+    // be moved or chosen at install time (~/.local, /usr, a package's staging folder).
+    const QDir installed(QDir(programFolder).absoluteFilePath(QStringLiteral("../share/quarrow")));
+    if (installed.exists())
+        return withTrailingSeparator(installed.absolutePath());
+    return withTrailingSeparator(QDir(programFolder).absolutePath());
 }
 
 QString Application::documentsFolder()

@@ -18,7 +18,9 @@ class Settings;
 class Transform;
 
 // Handler of failed allocations: ends the program through Application::endOutOfMemory()
-// (without an application object: logs "Out of memory" and aborts).
+// (without an application object: logs "Out of memory" and aborts). In a command-line run
+// the first failure gives back the memory reserve and throws std::bad_alloc instead, so that
+// the run can fail the item that was working and still write its report.
 void outOfMemoryHandler();
 
 // The application object: interface font and style, the settings store, the registry of
@@ -82,6 +84,11 @@ public:
     QString appFolder() const;
     // The folder of the program file, in the form of appFolder; needs no object.
     static QString programFolder();
+    // The folder of the program's own files (the help pages, the How Do I? questions, the
+    // example) for a program in `programFolder`: that folder itself in a build tree, where
+    // they are copied beside the program, and <prefix>/share/quarrow for a program installed
+    // in <prefix>/bin. Native separators and a trailing separator, as programFolder.
+    static QString dataFolderFor(const QString &programFolder);
 
     QString lastDocDir() const { return m_lastDocDir; }
     QString lastDataDir() const { return m_lastDataDir; }
@@ -114,6 +121,8 @@ public:
     bool isCommandLineRun() const { return m_commandLineRun; }
     // Whether "-cli" (any case, one leading dash) is among the arguments after the first.
     static bool hasCommandLineOption(const QStringList &arguments);
+
+    friend void outOfMemoryHandler();
 
 signals:
     // Emitted by pulse() during long work on the GUI thread.

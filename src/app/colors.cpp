@@ -99,7 +99,7 @@ int Colors::currentScheme()
 {
     if (Settings *store = settings())
         return store->colorScheme();
-    return defaultColorScheme(windowsDarkModeOn());
+    return defaultColorScheme(darkThemeInForce());
 }
 
 QColor Colors::color(int scheme, int role) const
@@ -118,7 +118,7 @@ QColor Colors::customColor(int role) const
 {
     if (role < 0 || role >= RoleCount)
         return QColor();
-    const QColor fallback = builtInColor(defaultColorScheme(windowsDarkModeOn()), role);
+    const QColor fallback = builtInColor(defaultColorScheme(darkThemeInForce()), role);
     Settings *store = settings();
     if (!store)
         return fallback;

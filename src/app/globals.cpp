@@ -1,7 +1,9 @@
 #include "app/globals.h"
 
 #include "app/application.h"
+#include "app/settings.h"
 #include "app/windowhooks.h"
+#include "data/enumerationsui.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -55,6 +57,15 @@ bool isDarkPalette(const QPalette &palette)
     const QColor window = palette.color(QPalette::Active, QPalette::Window);
     const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
     return window.lightness() < text.lightness() && window.lightness() < 128;
+}
+
+bool darkThemeInForce()
+{
+    const Settings *store = settings();
+    const int code = store ? store->uiTheme() : int(UiThemeAutomatic);
+    if (code == UiThemeLight || code == UiThemeDark)
+        return code == UiThemeDark;
+    return windowsDarkModeOn();
 }
 
 bool windowsDarkModeOn()

@@ -37,5 +37,9 @@ QString currentDocumentPath();
 // True when the desktop uses a dark theme (the platform palette is dark); light when
 // unknown.
 bool windowsDarkModeOn();
+// True when the interface's theme in force is dark: the "ui_theme" setting when it names
+// Light or Dark, else the desktop's (windowsDarkModeOn). The canvas colours that nobody
+// chose follow it, so that the Dark theme does not keep a white canvas.
+bool darkThemeInForce();
 // True when the palette's window colour is dark.
 bool isDarkPalette(const QPalette &palette);

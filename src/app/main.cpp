@@ -6,7 +6,15 @@
 #include <dlfcn.h>
 #endif
 
+#include <csignal>
 #include <cstdio>
+
+namespace
+{
+
+void ignoreFileSizeSignal(int) {}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +26,11 @@ int main(int argc, char *argv[])
     // does not load them twice.
     processstart::restartAskingForHugePages(argv);
     processstart::keepMidSizedBlocksInHeap();
+    // A write past the file size limit (ulimit -f) would otherwise end the program on the
+    // spot, without a word and with an append torn half way. Caught, the write fails with
+    // EFBIG instead, and the item reports it and puts the file back as it was. A handler
+    // rather than SIG_IGN: programs started from here get the default action again.
+    std::signal(SIGXFSZ, ignoreFileSizeSignal);
 #if defined(QUARROW_PROGRAM_LINKED)
     return quarrowProgramMain(argc, argv);
 #else

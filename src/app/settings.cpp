@@ -352,7 +352,7 @@ void Settings::setDataFontVerticalPadding(int pixels)
 int Settings::colorScheme()
 {
     const int code =
-        cachedValue(key(KeyColorScheme), defaultColorScheme(windowsDarkModeOn())).toInt();
+        cachedValue(key(KeyColorScheme), defaultColorScheme(darkThemeInForce())).toInt();
     return toColorScheme(code);
 }
 

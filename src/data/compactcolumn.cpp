@@ -2,7 +2,6 @@
 
 #include "data/columnnumbering.h"
 #include "data/parallelwork.h"
-#include "data/stringpool.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,12 +9,9 @@
 #include <limits>
 #include <new>
 
-#include <QRandomGenerator>
-
 namespace
 {
 
-constexpr size_t firstTableSlots = 64;
 // A pool table of at most this many slots (and the texts of its entries) is taken to stay in
 // the cache while a batch of cells is looked up.
 constexpr size_t cachedTableSlots = 8192;
@@ -66,23 +62,6 @@ template <typename Unit> bool allLatin1(const Unit *text, qsizetype size)
 }
 
 } // namespace
-
-const quint64 CompactSegment::s_hashSeed = QRandomGenerator::system()->generate64() | 1;
-
-uint CompactSegment::hashOf(QStringView text)
-{
-    const char16_t *units = reinterpret_cast<const char16_t *>(text.data());
-    if (!allLatin1(units, text.size())) {
-        // Never equal to a Latin-1 text: any hash of the units will do.
-        return StringPool::hashOf(text);
-    }
-    return hashWords(text.size(), [units](qsizetype at, qsizetype count) {
-        quint64 word = 0;
-        for (qsizetype i = 0; i < count; ++i)
-            word |= quint64(units[at + i]) << (8 * i);
-        return word;
-    });
-}
 
 template <typename Unit> quint32 CompactSegment::addEntry(const Unit *text, qsizetype length)
 {
@@ -225,25 +204,13 @@ uint CompactSegment::entryHash(quint32 entry) const
 {
     const CompactText text = entryText(entry);
     if (text.wide)
-        return hashOf(QStringView(text.utf16(), text.size));
-    return hashOf(text.latin1(), text.size);
+        return TextTableBase::hashOf(QStringView(text.utf16(), text.size));
+    return TextTableBase::hashOf(text.latin1(), text.size);
 }
 
-void CompactSegment::growTable()
+void CompactSegment::makeTable()
 {
-    const size_t slotCount = m_slots.empty() ? firstTableSlots : m_slots.size() * 2;
-    std::vector<Slot> fresh(slotCount, 0);
-    const uint mask = uint(slotCount - 1);
-    for (const Slot slot : m_slots) {
-        if (slot == 0)
-            continue;
-        size_t i = entryHash((slot & slotEntryMask) - 1) & mask;
-        while (fresh[i] != 0)
-            i = (i + 1) & mask;
-        fresh[i] = slot;
-    }
-    m_slots.swap(fresh);
-    m_mask = mask;
+    m_pool.reserve(0, [this](Slot slot) { return slotHash(slot); });
 }
 
 template <typename Unit>
@@ -251,15 +218,15 @@ Q_ALWAYS_INLINE int CompactSegment::findEntry(const Unit *text, qsizetype size, 
                                               size_t *freeSlot) const
 {
     const quint32 tag = hash & ~slotEntryMask;
-    for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-        const Slot slot = m_slots[i];
-        if (slot == 0) {
-            *freeSlot = i;
-            return -1;
-        }
-        if ((slot & ~slotEntryMask) == tag && entryEquals((slot & slotEntryMask) - 1, text, size))
-            return int((slot & slotEntryMask) - 1);
+    const size_t i = m_pool.find(hash, [&](Slot slot) {
+        return (slot.bits & ~slotEntryMask) == tag && entryEquals(slot.entry(), text, size);
+    });
+    const Slot slot = m_pool.slot(i);
+    if (slot.isFree()) {
+        *freeSlot = i;
+        return -1;
     }
+    return int(slot.entry());
 }
 
 template <typename Unit>
@@ -273,13 +240,13 @@ Q_ALWAYS_INLINE void CompactSegment::appendText(const Unit *text, qsizetype size
 {
     // Most cells: a text of a pooling segment whose table is made (there is none once pooling
     // stops), found in it. The rest is out of line, so that this inlines into batch loops.
-    if (Q_LIKELY(size > 0 && !m_slots.empty())) {
+    if (Q_LIKELY(size > 0 && m_pool.hasSlots())) {
         size_t freeSlot = 0;
         const int entry = findEntry(text, size, hash, &freeSlot);
         if (Q_LIKELY(entry >= 0)) {
             pushId(quint32(entry));
-            if (Q_UNLIKELY(++m_probed == m_nextCheck))
-                checkPooling();
+            if (Q_UNLIKELY(m_pool.countFound()))
+                stopPooling();
             return;
         }
         addPooled(text, size, hash, freeSlot);
@@ -297,7 +264,7 @@ void CompactSegment::appendRarely(const Unit *text, qsizetype size, uint hash)
         pushId(addEntry(text, size));
     } else {
         // The first pooled text: the table is made.
-        growTable();
+        makeTable();
         appendText(text, size, hash);
     }
 }
@@ -312,14 +279,10 @@ void CompactSegment::addPooled(const Unit *text, qsizetype size, uint hash, size
         return;
     }
     const quint32 entry = addEntry(text, size);
-    m_slots[freeSlot] = slotOf(hash, entry);
+    m_pool.add(freeSlot, slotOf(hash, entry), [this](Slot slot) { return slotHash(slot); });
     pushId(entry);
-    ++m_added;
-    // At most three quarters full, so that probe sequences stay short.
-    if ((m_ends.size() + 1) * 4 > m_slots.size() * 3)
-        growTable();
-    if (++m_probed == m_nextCheck)
-        checkPooling();
+    if (m_pool.countAdded())
+        stopPooling();
 }
 
 template void CompactSegment::appendUnits(const char16_t *, qsizetype, uint);
@@ -354,15 +317,16 @@ void CompactSegment::appendCells(const CompactText *cells, size_t count)
         if (cell.size == 0)
             hashes[i] = 0;
         else if (cell.wide)
-            hashes[i] = hashOf(QStringView(static_cast<const char16_t *>(cell.data), cell.size));
+            hashes[i] = TextTableBase::hashOf(
+                QStringView(static_cast<const char16_t *>(cell.data), cell.size));
         else
-            hashes[i] = hashOf(static_cast<const uchar *>(cell.data), cell.size);
+            hashes[i] = TextTableBase::hashOf(static_cast<const uchar *>(cell.data), cell.size);
     }
     // Each lookup of a text not in the cache misses three times: the table slot, the entry's
     // end offsets, its characters. Each is requested some cells ahead, one step after the
     // other. The hints go stale when the table grows or pooling stops, which costs nothing.
     // A small table stays in the cache: its lookups need no loading ahead.
-    if (m_slots.size() <= cachedTableSlots) {
+    if (m_pool.slotCount() <= cachedTableSlots) {
         for (size_t i = 0; i < count; ++i)
             appendCell(cells[i], hashes[i]);
         return;
@@ -396,32 +360,6 @@ void CompactSegment::appendCells(const CompactText *cells, size_t count)
 }
 template void CompactSegment::appendUnits(const uchar *, qsizetype, uint);
 
-void CompactSegment::checkPooling()
-{
-    constexpr qint64 earlyCheck = 4096;
-    constexpr qint64 firstFullCheck = 65536;
-    const qint64 texts = m_probed - m_checkedProbed;
-    const qint64 added = m_added - m_checkedAdded;
-    bool giveUp = false;
-    if (m_probed == earlyCheck)
-        giveUp = added * 100 >= texts * 99;
-    else if (m_checkedProbed == 0)
-        giveUp = added * 10 > texts * 9;
-    else
-        giveUp = added * 4 > texts * 3;
-    if (giveUp) {
-        stopPooling();
-        return;
-    }
-    if (m_probed == earlyCheck) {
-        m_nextCheck = firstFullCheck;
-    } else {
-        m_checkedProbed = m_probed;
-        m_checkedAdded = m_added;
-        m_nextCheck = m_probed * 2;
-    }
-}
-
 void CompactSegment::appendEmpty(int count)
 {
     for (int k = 0; k < count; ++k) {
@@ -439,8 +377,7 @@ void CompactSegment::appendEmpty(int count)
 void CompactSegment::stopPooling()
 {
     m_pooling = false;
-    std::vector<Slot>().swap(m_slots);
-    m_mask = 0;
+    m_pool.giveUp();
     m_emptyEntryPlusOne = 0;
 }
 
@@ -463,10 +400,9 @@ void CompactSegment::reserveRows(qint64 rows)
 
 void CompactSegment::seal()
 {
-    std::vector<Slot>().swap(m_slots);
+    m_pool.releaseSlots();
     std::vector<uint>().swap(m_batchHashes);
     std::vector<int>().swap(m_batchEntries);
-    m_mask = 0;
     giveBackRoom(m_narrowChars);
     giveBackRoom(m_wideChars);
     giveBackRoom(m_ends);

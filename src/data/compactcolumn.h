@@ -5,10 +5,11 @@
 // for the cells as QString objects, which are then made once and shared by every dataset
 // holding the column. Writers read the texts straight from the arenas.
 
+#include "data/texttable.h"
+
 #include <QString>
 #include <QStringView>
 #include <QVector>
-#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -46,39 +47,8 @@ public:
 
     // --- building ---
 
-    // The hash equal texts are found by: the same for a text whether its characters come as
-    // UTF-16 or as Latin-1 bytes (random per process).
-    static uint hashOf(QStringView text);
-    static uint hashOf(const uchar *latin1, qsizetype size)
-    {
-        return hashWords(size, [latin1](qsizetype at, qsizetype count) {
-            return bytesWord(latin1 + at, count);
-        });
-    }
-    // `count` (1 to 8) bytes as a word, the first in the low byte, read without a loop and
-    // without touching a byte past them.
-    Q_ALWAYS_INLINE static quint64 bytesWord(const uchar *bytes, qsizetype count)
-    {
-        if (count >= 4) {
-            if (count == 8) {
-                quint64 word;
-                memcpy(&word, bytes, 8);
-                return qFromLittleEndian(word);
-            }
-            // Two words of four that overlap in the middle.
-            quint32 low;
-            quint32 high;
-            memcpy(&low, bytes, 4);
-            memcpy(&high, bytes + count - 4, 4);
-            return quint64(qFromLittleEndian(low)) |
-                   (quint64(qFromLittleEndian(high)) << (8 * (count - 4)));
-        }
-        // One to three bytes: the first, the middle and the last (some of them the same).
-        return quint64(bytes[0]) | (quint64(bytes[count / 2]) << (8 * (count / 2))) |
-               (quint64(bytes[count - 1]) << (8 * (count - 1)));
-    }
-    // Appends one cell, given as UTF-16 or as Latin-1 bytes. hash is hashOf(text), used only
-    // while pooling.
+    // Appends one cell, given as UTF-16 or as Latin-1 bytes. hash is TextTableBase::hashOf(text),
+    // used only while pooling.
     void append(QStringView text, uint hash)
     {
         appendUnits(reinterpret_cast<const char16_t *>(text.data()), text.size(), hash);
@@ -94,9 +64,8 @@ public:
     // Appends count empty cells.
     void appendEmpty(int count = 1);
     // Stores every further text on its own (already stored texts keep their entries). Also
-    // done on its own, as StringPool::internAdaptive does, when the texts are nearly all
-    // distinct: 99% or more of the first 4,096, more than 90% of the first 65,536, or later
-    // more than three quarters of those since the last check (then at every doubling).
+    // done on its own when the pool gives up, the texts being nearly all distinct (the rule
+    // of TextTableBase).
     void stopPooling();
     bool isPooling() const { return m_pooling; }
     // True when rows do not each hold an entry of their own (a reference per row is kept).
@@ -126,61 +95,24 @@ public:
     }
 
 private:
-    // The hash of a text of `size` characters up to U+00FF, each taken as one byte: words(at,
-    // count) gives `count` (8 but at the end) of them from `at` as a word, the first in the
-    // low byte.
-    template <typename Words> static uint hashWords(qsizetype size, Words words)
-    {
-        constexpr quint64 multiplier = 0xbf58476d1ce4e5b9ull;
-        quint64 h = s_hashSeed ^ (quint64(size) * 0x9e3779b97f4a7c15ull);
-        qsizetype at = 0;
-        for (; at + 8 <= size; at += 8) {
-            h = (h ^ words(at, 8)) * multiplier;
-            h ^= h >> 31;
-        }
-        if (at < size)
-            h = (h ^ words(at, size - at)) * multiplier;
-        h ^= h >> 32;
-        h *= 0x94d049bb133111ebull;
-        h ^= h >> 29;
-        return uint(h);
-    }
-    static const quint64 s_hashSeed;
-    static void prefetchLine(const void *at)
-    {
-        // The compiler's prefetch built-in can vanish from loops whose other work it inlines;
-        // this one stays.
-#if defined(__x86_64__) || defined(__i386__)
-        asm volatile("prefetcht0 %0" : : "m"(*static_cast<const char *>(at)));
-#else
-        __builtin_prefetch(at);
-#endif
-    }
     // Loading ahead of a cell's append, in three steps some cells apart, so that the lookups of a
     // column with many distinct texts wait for memory together rather than one after
     // another: the table slot of a text of this hash; then (slot loaded) the end offsets of
     // the entry whose tag matches, which is returned (-1: none); then (offsets loaded) that
     // entry's characters. Each is only a hint: a stale entry or slot costs nothing.
-    void prefetch(uint hash) const
-    {
-        if (!m_slots.empty())
-            prefetchLine(&m_slots[hash & m_mask]);
-    }
+    void prefetch(uint hash) const { m_pool.prefetch(hash); }
     int prefetchEntry(uint hash) const
     {
-        if (m_slots.empty())
+        if (!m_pool.hasSlots())
             return -1;
         const quint32 tag = hash & ~slotEntryMask;
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
-            const Slot slot = m_slots[i];
-            if (slot == 0)
-                return -1;
-            if ((slot & ~slotEntryMask) == tag) {
-                const quint32 entry = (slot & slotEntryMask) - 1;
-                prefetchLine(&m_ends[entry == 0 ? 0 : entry - 1]);
-                return int(entry);
-            }
-        }
+        const Slot slot = m_pool.slot(
+            m_pool.find(hash, [tag](Slot s) { return (s.bits & ~slotEntryMask) == tag; }));
+        if (slot.isFree())
+            return -1;
+        const quint32 entry = slot.entry();
+        TextTableBase::prefetchLine(&m_ends[entry == 0 ? 0 : entry - 1]);
+        return int(entry);
     }
     void prefetchEntryText(int entry) const
     {
@@ -188,9 +120,9 @@ private:
             return;
         const quint32 begin = entry == 0 ? 0 : m_ends[size_t(entry) - 1];
         if (m_wide)
-            prefetchLine(m_wideChars.data() + begin);
+            TextTableBase::prefetchLine(m_wideChars.data() + begin);
         else
-            prefetchLine(m_narrowChars.data() + begin);
+            TextTableBase::prefetchLine(m_narrowChars.data() + begin);
     }
     template <typename Unit> void appendUnits(const Unit *text, qsizetype size, uint hash);
     // The steps of appending below are used in this library alone (hidden), so that calls to
@@ -212,12 +144,12 @@ private:
                                 size_t *freeSlot) const;
     template <typename Unit> quint32 addEntry(const Unit *text, qsizetype size);
     void widen();
-    void growTable();
+    // Makes the pool's first slots.
+    void makeTable();
     template <typename Unit>
     bool entryEquals(quint32 entry, const Unit *text, qsizetype size) const;
     Q_DECL_HIDDEN void pushId(quint32 id);
     void pushIdSlowly(quint32 id);
-    void checkPooling();
 
     int m_rows = 0;
     bool m_wide = false;
@@ -244,26 +176,24 @@ private:
     // Building: the pool's table, 4 bytes a slot so that the table of a column with many
     // distinct texts stays small: entry + 1 in the low 24 bits (0: free), the top 8 bits of
     // the text's hash above them, which spares most comparisons of texts that differ.
-    using Slot = quint32;
     static constexpr quint32 slotEntryMask = 0xFFFFFF;
+    struct Slot {
+        quint32 bits = 0;
+        bool isFree() const { return bits == 0; }
+        quint32 entry() const { return (bits & slotEntryMask) - 1; }
+    };
     static Slot slotOf(uint hash, quint32 entry)
     {
-        return (hash & ~slotEntryMask) | (entry + 1);
+        return Slot{(hash & ~slotEntryMask) | (entry + 1)};
     }
-    // The hash of an entry's text, as hashOf gives it.
+    // The hash of an entry's text, as TextTableBase::hashOf gives it.
     uint entryHash(quint32 entry) const;
-    std::vector<Slot> m_slots;
+    uint slotHash(Slot slot) const { return entryHash(slot.entry()); }
+    TextTable<Slot> m_pool;
     // appendCells(): the hash and the entry found ahead of each cell of a batch.
     std::vector<uint> m_batchHashes;
     std::vector<int> m_batchEntries;
-    uint m_mask = 0;
     quint32 m_emptyEntryPlusOne = 0;
-    // Pooled texts appended and new among them; the next check; both at the last check.
-    qint64 m_probed = 0;
-    qint64 m_added = 0;
-    qint64 m_nextCheck = 4096;
-    qint64 m_checkedProbed = 0;
-    qint64 m_checkedAdded = 0;
 };
 
 // A whole column: segments one after another (the parts of a file read in parallel), each

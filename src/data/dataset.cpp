@@ -184,7 +184,7 @@ void Dataset::internCell(ColumnIndex column, QString &text)
 
 QString Dataset::internedText(ColumnIndex column, QStringView text)
 {
-    return internedText(column, text, StringPool::hashOf(text));
+    return internedText(column, text, TextTableBase::hashOf(text));
 }
 
 void Dataset::internRow(QStringList &cells)
@@ -206,14 +206,16 @@ void Dataset::internRow(QStringList &cells)
     const int hashed = std::min(n, 16);
     for (int i = 0; i < hashed; ++i) {
         const StringPool &pool = m_stringPools.at(i);
-        hashes[i] = pool.isBypassed() ? 0 : StringPool::hashOf(source.at(i));
+        hashes[i] = pool.isBypassed() ? 0 : TextTableBase::hashOf(source.at(i));
         pool.prefetch(hashes[i]);
     }
     QString replacement;
     for (int i = 0; i < n; ++i) {
         StringPool &pool = m_stringPools[i];
         const QString &cell = source.at(i);
-        const uint hash = i < hashed ? hashes[i] : pool.isBypassed() ? 0 : StringPool::hashOf(cell);
+        const uint hash = i < hashed          ? hashes[i]
+                          : pool.isBypassed() ? 0
+                                              : TextTableBase::hashOf(cell);
         if (pool.internAdaptive(cell, hash, replacement))
             cells[i] = std::move(replacement);
     }

@@ -86,7 +86,7 @@ public:
     // The column's pooled text equal to the characters (a new text when optimizeFor is 1 or
     // the column has given up pooling); allocates nothing for a text already pooled.
     QString internedText(ColumnIndex column, QStringView text);
-    // internedText() for a text whose StringPool::hashOf() is known.
+    // internedText() for a text whose TextTableBase::hashOf() is known.
     QString internedText(ColumnIndex column, QStringView text, uint hash)
     {
         if (optimizeFor == 1 || !column.isValid())

@@ -3,8 +3,8 @@
 #include "data/idlecores.h"
 #include "data/numbertext.h"
 #include "data/parallelwork.h"
-#include "data/slicedfill.h"
-#include "data/stringpool.h"
+#include "data/textbuffermap.h"
+#include "data/texttable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,9 +12,6 @@
 
 namespace
 {
-
-// Rows read before deciding whether the buffer table pays for the column.
-constexpr int BufferProbe = 65536;
 
 size_t tableSizeFor(size_t entries)
 {
@@ -35,64 +32,33 @@ bool keepGoing(const DistinctTexts::Progress &progress, int row, int interval)
     return !progress || row % interval != 0 || progress(row);
 }
 
-// Doubles an open-addressing table: the new table is cleared and the entries moved a slice
-// at a time, with poll() between slices. A table of millions of slots is hundreds of
-// megabytes of fresh memory, and touching it in one go would freeze the window for longer
-// than a progress interval. isFree tells an empty slot, home the hash of an entry.
-template <typename Slot, typename IsFree, typename Home>
-void growTable(std::vector<Slot> &table, IsFree isFree, Home home,
-               const std::function<void()> &poll)
-{
-    constexpr size_t Slice = 1 << 16;
-    const size_t size = table.size() * 2;
-    std::vector<Slot> old;
-    assignInSlices(old, size, Slot(), [&poll]() {
-        if (poll)
-            poll();
-    });
-    old.swap(table);
-    const size_t mask = size - 1;
-    for (size_t k = 0; k < old.size(); ++k) {
-        if (poll && k % Slice == Slice - 1)
-            poll();
-        const Slot &slot = old[k];
-        if (isFree(slot))
-            continue;
-        size_t i = home(slot) & mask;
-        while (!isFree(table[i]))
-            i = (i + 1) & mask;
-        table[i] = slot;
-    }
-}
-
 // Distinct texts filed by their characters. A slot holds the hash, the length and the
 // characters themselves for a short text (else where they lie), so that a probe compares
 // without fetching the text from elsewhere in memory.
-class TextTable
+class CellTexts
 {
 public:
-    // poll is called while the table grows (see growTable).
-    explicit TextTable(std::vector<const QString *> &texts, std::function<void()> poll = {})
-        : m_texts(texts), m_slots(1024), m_poll(std::move(poll))
+    // poll is called while the table grows.
+    explicit CellTexts(std::vector<const QString *> &texts, std::function<void()> poll = {})
+        : m_texts(texts)
     {
+        m_table.setGrowthPoll(std::move(poll));
+        m_table.reserve(0, slotHash);
     }
 
     int idOf(const QString &text)
     {
-        const uint hash = StringPool::hashOf(text);
+        const uint hash = TextTableBase::hashOf(text);
         const int length = text.size();
         const QChar *chars = text.constData();
-        size_t i = size_t(hash) & (m_slots.size() - 1);
-        for (;; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot &slot = m_slots[i];
-            if (slot.id < 0)
-                break;
-            if (slot.hash == hash && slot.length == length && slot.matches(chars))
-                return slot.id;
-        }
+        const size_t i = m_table.find(hash, [&](const Slot &slot) {
+            return slot.hash == hash && slot.length == length && slot.matches(chars);
+        });
+        if (!m_table.slot(i).isFree())
+            return m_table.slot(i).id;
         const int id = int(m_texts.size());
         m_texts.push_back(&text);
-        Slot &slot = m_slots[i];
+        Slot slot;
         slot.hash = hash;
         slot.id = id;
         slot.length = length;
@@ -100,8 +66,7 @@ public:
             memcpy(slot.text.inlined, chars, size_t(length) * sizeof(QChar));
         else
             slot.text.chars = chars;
-        if (m_texts.size() * 2 > m_slots.size())
-            grow();
+        m_table.add(i, slot, slotHash);
         return id;
     }
 
@@ -116,6 +81,7 @@ private:
             const QChar *chars;
         } text = {};
 
+        bool isFree() const { return id < 0; }
         bool matches(const QChar *other) const
         {
             const size_t bytes = size_t(length) * sizeof(QChar);
@@ -124,49 +90,37 @@ private:
             return text.chars == other || memcmp(text.chars, other, bytes) == 0;
         }
     };
-
-    void grow()
-    {
-        growTable(
-            m_slots, [](const Slot &slot) { return slot.id < 0; },
-            [](const Slot &slot) { return size_t(slot.hash); }, m_poll);
-    }
+    static uint slotHash(const Slot &slot) { return slot.hash; }
 
     std::vector<const QString *> &m_texts;
-    std::vector<Slot> m_slots;
-    std::function<void()> m_poll;
+    TextTable<Slot> m_table;
 };
 
 // Distinct texts of compact segments filed by their characters, Latin-1 and UTF-16 alike: the
 // first occurrence of each goes to `first` (pointing into its segment).
-class ArenaTextTable
+class ArenaTexts
 {
 public:
-    // poll is called while the table grows (see growTable).
-    explicit ArenaTextTable(std::vector<CompactText> &first, std::function<void()> poll = {})
-        : m_first(first), m_slots(1024), m_poll(std::move(poll))
+    // poll is called while the table grows.
+    explicit ArenaTexts(std::vector<CompactText> &first, std::function<void()> poll = {})
+        : m_first(first)
     {
+        m_table.setGrowthPoll(std::move(poll));
+        m_table.reserve(0, slotHash);
     }
 
     int idOf(const CompactText &text)
     {
-        const uint hash = text.wide ? CompactSegment::hashOf(QStringView(text.utf16(), text.size))
-                                    : CompactSegment::hashOf(text.latin1(), text.size);
-        size_t i = size_t(hash) & (m_slots.size() - 1);
-        for (;; i = (i + 1) & (m_slots.size() - 1)) {
-            const Slot &slot = m_slots[i];
-            if (slot.id < 0)
-                break;
-            if (slot.hash == hash && CompactColumn::sameText(m_first[size_t(slot.id)], text))
-                return slot.id;
-        }
+        const uint hash = text.wide ? TextTableBase::hashOf(QStringView(text.utf16(), text.size))
+                                    : TextTableBase::hashOf(text.latin1(), text.size);
+        const size_t i = m_table.find(hash, [&](const Slot &slot) {
+            return slot.hash == hash && CompactColumn::sameText(m_first[size_t(slot.id)], text);
+        });
+        if (!m_table.slot(i).isFree())
+            return m_table.slot(i).id;
         const int id = int(m_first.size());
         m_first.push_back(text);
-        m_slots[i] = Slot{hash, id};
-        if (m_first.size() * 2 > m_slots.size())
-            growTable(
-                m_slots, [](const Slot &slot) { return slot.id < 0; },
-                [](const Slot &slot) { return size_t(slot.hash); }, m_poll);
+        m_table.add(i, Slot{hash, id}, slotHash);
         return id;
     }
 
@@ -174,84 +128,28 @@ private:
     struct Slot {
         uint hash = 0;
         int id = -1;
+        bool isFree() const { return id < 0; }
     };
+    static uint slotHash(const Slot &slot) { return slot.hash; }
 
     std::vector<CompactText> &m_first;
-    std::vector<Slot> m_slots;
-    std::function<void()> m_poll;
+    TextTable<Slot> m_table;
 };
 
-// Numbers filed by the character buffer of a cell.
-class BufferTable
+// The number filed for cells[r]'s buffer in buffers; for a buffer not seen before, the one
+// `make` gives for the cell, filed. Starts loading the slot of a cell a few rows ahead.
+template <typename Make>
+int idByBuffer(TextBufferMap &buffers, const QString *cells, int r, int n, Make make)
 {
-public:
-    // poll is called while the table grows (see growTable).
-    explicit BufferTable(std::function<void()> poll = {}) : m_slots(1024), m_poll(std::move(poll))
-    {
+    if (r + 8 < n)
+        buffers.prefetch(cells[r + 8]);
+    int id = buffers.find(cells[r]);
+    if (id == TextBufferMap::NotFound) {
+        id = make(cells[r]);
+        buffers.insert(cells[r], id);
     }
-
-    int size() const { return m_count; }
-    void release() { std::vector<Slot>().swap(m_slots); }
-
-    // The number filed for cells[r]'s buffer; for a buffer not seen before, the one `make`
-    // gives for the cell, filed. Starts loading the slot of a cell a few rows ahead.
-    template <typename Make> int idOf(const QString *cells, int r, int n, Make make)
-    {
-        if (r + 8 < n)
-            prefetch(const_cast<QString &>(cells[r + 8]).data_ptr());
-        const void *buffer = const_cast<QString &>(cells[r]).data_ptr();
-        size_t slot = 0;
-        int id = find(buffer, &slot);
-        if (id < 0) {
-            id = make(cells[r]);
-            add(slot, buffer, id);
-        }
-        return id;
-    }
-
-private:
-    // The number of the buffer, or -1 with *slot where it is to be added.
-    int find(const void *buffer, size_t *slot) const
-    {
-        const size_t mask = m_slots.size() - 1;
-        size_t i = mix(quint64(quintptr(buffer))) & mask;
-        for (; m_slots[i].buffer; i = (i + 1) & mask) {
-            if (m_slots[i].buffer == buffer)
-                return m_slots[i].id;
-        }
-        *slot = i;
-        return -1;
-    }
-
-    // Starts loading the slot where the buffer is filed.
-    void prefetch(const void *buffer) const
-    {
-        __builtin_prefetch(&m_slots[mix(quint64(quintptr(buffer))) & (m_slots.size() - 1)]);
-    }
-
-    void add(size_t slot, const void *buffer, int id)
-    {
-        m_slots[slot] = {buffer, id};
-        if (size_t(++m_count) * 2 > m_slots.size())
-            grow();
-    }
-
-    struct Slot {
-        const void *buffer = nullptr;
-        int id = -1;
-    };
-
-    void grow()
-    {
-        growTable(
-            m_slots, [](const Slot &slot) { return !slot.buffer; },
-            [](const Slot &slot) { return mix(quint64(quintptr(slot.buffer))); }, m_poll);
-    }
-
-    std::vector<Slot> m_slots;
-    int m_count = 0;
-    std::function<void()> m_poll;
-};
+    return id;
+}
 
 // The bits that hold the numbers 0 .. count - 1.
 int bitsFor(quint64 count)
@@ -342,9 +240,12 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
     std::function<void()> poll;
     if (progress)
         poll = [&progress, &r]() { progress(r); };
-    TextTable texts(m_texts, poll);
-    BufferTable buffers(poll);
-    bool byBuffer = true;
+    CellTexts texts(m_texts, poll);
+    // Equal cells of a pooled column share a buffer: a repeat is found by its address. The
+    // map gives up where the buffers are nearly all new (texts nearly all distinct, or equal
+    // texts in separate buffers).
+    TextBufferMap buffers;
+    buffers.setGrowthPoll(poll);
     const QString *in = cells.constData();
     for (; r < n; ++r) {
         if (!keepGoing(progress, r, interval)) {
@@ -352,20 +253,13 @@ bool DistinctTexts::build(const QVector<QString> &cells, const Progress &progres
             m_texts.clear();
             return false;
         }
-        if (r == BufferProbe && byBuffer) {
-            const qint64 distinct = qint64(m_texts.size());
-            if (distinct * 10 > qint64(r) * 9 || qint64(buffers.size()) * 2 > distinct * 3) {
-                byBuffer = false;
-                buffers.release();
-            }
-        }
         const QString &cell = in[r];
-        if (!byBuffer) {
+        if (buffers.isBypassed()) {
             m_ids.push_back(texts.idOf(cell));
             continue;
         }
-        m_ids.push_back(
-            buffers.idOf(in, r, n, [&texts](const QString &text) { return texts.idOf(text); }));
+        m_ids.push_back(idByBuffer(buffers, in, r, n,
+                                   [&texts](const QString &text) { return texts.idOf(text); }));
     }
     return true;
 }
@@ -400,7 +294,7 @@ bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const P
     if (progress)
         poll = [&progress, &r]() { progress(r); };
     std::vector<CompactText> first;
-    ArenaTextTable table(first, poll);
+    ArenaTexts table(first, poll);
     int emptyId = -1;
     size_t p = 0;
     int pieceEnd = -1;
@@ -455,7 +349,7 @@ void foldNumbers(const std::vector<const QString *> &texts,
     // The folded texts are held here while the table refers to them.
     std::vector<QString> folded(distinct);
     std::vector<const QString *> foldedTexts;
-    TextTable table(foldedTexts);
+    CellTexts table(foldedTexts);
     newId.resize(distinct);
     for (size_t i = 0; i < distinct; ++i) {
         folded[i] = fold(*texts[i]);
@@ -520,19 +414,18 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
     const auto read = [&reader](const QString &cell) { return cellNumberOrNaN(reader, cell); };
     std::vector<double> numbers(size_t(n), 0.0);
     std::vector<double> byBufferId;
-    BufferTable buffers;
+    // Where the buffers turn out nearly all new (prices, amounts of a column read in parts),
+    // looking every cell up costs more than reading it: the map gives up and the rest is read
+    // cell by cell.
+    TextBufferMap buffers;
     const QString *in = cells.constData();
     int r = 0;
     for (; r < n; ++r) {
         if (!keepGoing(progress, r, interval))
             return {};
-        // Where more than half of the first rows have buffers of their own (prices, amounts
-        // of a column read in parts), looking every cell up costs more than reading it.
-        if (r == BufferProbe && qint64(buffers.size()) * 2 > qint64(r)) {
-            buffers.release();
+        if (buffers.isBypassed())
             break;
-        }
-        const int id = buffers.idOf(in, r, n, [&](const QString &cell) {
+        const int id = idByBuffer(buffers, in, r, n, [&](const QString &cell) {
             byBufferId.push_back(read(cell));
             return int(byBufferId.size()) - 1;
         });

@@ -2,20 +2,11 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
-#include <QRandomGenerator>
 
-#include <cstring>
-
-// A per-process seed, so that no file can be made to pile its texts into one chain.
-const quint64 StringPool::s_hashSeed = QRandomGenerator::system()->generate64() | 1;
+#include <algorithm>
 
 namespace
 {
-
-inline uint hashChars(const QChar *chars, qsizetype length)
-{
-    return StringPool::hashOf(QStringView(chars, length));
-}
 
 // A text of its own, tight buffer: spare capacity is given back, and texts whose characters
 // live elsewhere (literals, raw data) are copied, so that a pool entry never refers to
@@ -26,61 +17,17 @@ inline void makeTight(QString &text)
         text = QString(text.constData(), text.size());
 }
 
-constexpr qsizetype minimumSlots = 16;
-
 } // namespace
 
-qsizetype StringPool::find(const QChar *chars, qsizetype length, uint hash) const
+void StringPool::makeTable()
 {
-    qsizetype i = qsizetype(hash) & m_mask;
-    for (;;) {
-        const Slot &slot = m_slots[size_t(i)];
-        if (slot.length == 0)
-            return i;
-        if (slot.hash == hash && slot.length == length &&
-            (slot.text.constData() == chars ||
-             memcmp(slot.text.constData(), chars, size_t(length) * sizeof(QChar)) == 0))
-            return i;
-        i = (i + 1) & m_mask;
-    }
-}
-
-void StringPool::rehash(qsizetype slotCount)
-{
-    std::vector<Slot> old;
-    old.swap(m_slots);
-    m_slots.resize(size_t(slotCount));
-    m_mask = slotCount - 1;
-    for (Slot &slot : old) {
-        if (slot.length == 0)
-            continue;
-        qsizetype i = qsizetype(slot.hash) & m_mask;
-        while (m_slots[size_t(i)].length != 0)
-            i = (i + 1) & m_mask;
-        m_slots[size_t(i)].hash = slot.hash;
-        m_slots[size_t(i)].length = slot.length;
-        m_slots[size_t(i)].text.swap(slot.text);
-    }
-}
-
-void StringPool::insertAt(qsizetype slot, uint hash, const QString &text)
-{
-    m_slots[size_t(slot)].hash = hash;
-    m_slots[size_t(slot)].length = text.size();
-    m_slots[size_t(slot)].text = text;
-    ++m_count;
-    // At most half full keeps the probe sequences short.
-    if (qsizetype(m_count) * 2 > qsizetype(m_slots.size()))
-        rehash(qsizetype(m_slots.size()) * 2);
+    if (!m_table.hasSlots())
+        m_table.reserve(0, slotHash);
 }
 
 void StringPool::reserve(int n)
 {
-    qsizetype wanted = minimumSlots;
-    while (wanted < qsizetype(n) * 2 + 2)
-        wanted *= 2;
-    if (wanted > qsizetype(m_slots.size()))
-        rehash(wanted);
+    m_table.reserve(size_t(std::max(n, 0)), slotHash);
 }
 
 void StringPool::intern(QString &text)
@@ -90,46 +37,51 @@ void StringPool::intern(QString &text)
         text = QString();
         return;
     }
-    if (m_slots.empty())
-        rehash(minimumSlots);
-    const uint hash = hashChars(text.constData(), text.size());
-    const qsizetype i = find(text.constData(), text.size(), hash);
-    const QString &entry = m_slots[size_t(i)].text;
-    if (m_slots[size_t(i)].length != 0) {
+    makeTable();
+    const uint hash = TextTableBase::hashOf(text);
+    const size_t i = find(text.constData(), text.size(), hash);
+    const Slot &slot = m_table.slot(i);
+    if (!slot.isFree()) {
         // A cell copied from pooled data already shares the entry's buffer.
-        if (entry.constData() != text.constData() || entry.capacity() != text.capacity())
-            text = entry;
+        if (slot.text.constData() != text.constData() || slot.text.capacity() != text.capacity())
+            text = slot.text;
         return;
     }
     makeTight(text);
-    insertAt(i, hash, text);
+    m_table.add(i, Slot{hash, text.size(), text}, slotHash);
 }
 
 QString StringPool::internView(QStringView text)
 {
     if (text.isEmpty())
         return QString();
-    return internView(text, hashChars(text.data(), text.size()));
+    return internView(text, TextTableBase::hashOf(text));
 }
 
 QString StringPool::internView(QStringView text, uint hash)
 {
-    if (m_slots.empty())
-        rehash(minimumSlots);
-    const qsizetype i = find(text.data(), text.size(), hash);
-    if (m_slots[size_t(i)].length != 0)
-        return m_slots[size_t(i)].text;
+    makeTable();
+    const size_t i = find(text.data(), text.size(), hash);
+    if (!m_table.slot(i).isFree())
+        return m_table.slot(i).text;
     const QString added(text.data(), int(text.size()));
-    insertAt(i, hash, added);
+    m_table.add(i, Slot{hash, added.size(), added}, slotHash);
     return added;
 }
 
 void StringPool::internAdaptive(QString &text)
 {
-    if (!m_bypassed) {
+    if (!isBypassed()) {
+        if (text.isEmpty()) {
+            text = QString();
+            return;
+        }
+        const int before = size();
         intern(text);
-        if (!text.isEmpty())
-            countProbe();
+        if (size() > before)
+            m_table.countAdded();
+        else
+            m_table.countFound();
         return;
     }
     if (text.isEmpty())
@@ -146,30 +98,33 @@ bool StringPool::internAdaptive(const QString &text, uint hash, QString &result)
         result = QString();
         return true;
     }
-    if (m_bypassed) {
+    if (isBypassed()) {
         if (text.capacity() <= text.size())
             return false;
         result = QString(text.constData(), text.size());
         return true;
     }
-    if (m_slots.empty())
-        rehash(minimumSlots);
-    const qsizetype i = find(text.constData(), text.size(), hash);
-    bool replace = false;
-    if (m_slots[size_t(i)].length != 0) {
-        const QString &entry = m_slots[size_t(i)].text;
+    makeTable();
+    const size_t i = find(text.constData(), text.size(), hash);
+    const Slot &slot = m_table.slot(i);
+    if (!slot.isFree()) {
         // A cell copied from pooled data already shares the entry's buffer.
-        replace = entry.constData() != text.constData() || entry.capacity() != text.capacity();
+        const bool replace =
+            slot.text.constData() != text.constData() || slot.text.capacity() != text.capacity();
         if (replace)
-            result = entry;
-    } else if (text.capacity() == text.size()) {
-        insertAt(i, hash, text);
+            result = slot.text;
+        m_table.countFound();
+        return replace;
+    }
+    bool replace = false;
+    if (text.capacity() == text.size()) {
+        m_table.add(i, Slot{hash, text.size(), text}, slotHash);
     } else {
         result = QString(text.constData(), text.size());
-        insertAt(i, hash, result);
+        m_table.add(i, Slot{hash, result.size(), result}, slotHash);
         replace = true;
     }
-    countProbe();
+    m_table.countAdded();
     return replace;
 }
 
@@ -177,44 +132,26 @@ QString StringPool::internViewAdaptive(QStringView text)
 {
     if (text.isEmpty())
         return QString();
-    return internViewAdaptive(text, m_bypassed ? 0 : hashChars(text.data(), text.size()));
-}
-
-void StringPool::decideProbe()
-{
-    if (qint64(m_count) * 10 > qint64(adaptiveProbe) * 9) {
-        m_bypassed = true;
-        std::vector<Slot>().swap(m_slots);
-        m_mask = 0;
-        m_count = 0;
-    }
+    return internViewAdaptive(text, isBypassed() ? 0 : TextTableBase::hashOf(text));
 }
 
 QString StringPool::internViewAdaptiveSlow(QStringView text, uint hash)
 {
-    if (m_bypassed)
+    if (isBypassed())
         return QString(text.data(), int(text.size()));
     QString pooled = internView(text, hash);
-    countProbe();
+    m_table.countAdded();
     return pooled;
 }
 
 bool StringPool::contains(const QString &text) const
 {
-    if (text.isEmpty() || m_slots.empty())
+    if (text.isEmpty() || !m_table.hasSlots())
         return false;
-    const uint hash = hashChars(text.constData(), text.size());
-    return m_slots[size_t(find(text.constData(), text.size(), hash))].length != 0;
+    const uint hash = TextTableBase::hashOf(text);
+    return !m_table.slot(find(text.constData(), text.size(), hash)).isFree();
 }
 
-void StringPool::clear()
-{
-    std::vector<Slot>().swap(m_slots);
-    m_mask = 0;
-    m_count = 0;
-    m_probed = 0;
-    m_bypassed = false;
-}
 StringPool &xmlStringPool()
 {
     static StringPool pool;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/texttable.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -7,7 +9,9 @@
 #include <vector>
 
 // A set of distinct texts that equal texts are made to share, so that many equal cells
-// use one character buffer. Not thread-safe; used on the GUI thread.
+// use one character buffer: the one table of distinct texts (TextTable) with slots that hold
+// the pooled QString itself, as the pool hands out shared buffers where the other users of the
+// table hand out numbers. Not thread-safe; used on the GUI thread.
 class StringPool
 {
 public:
@@ -21,124 +25,76 @@ public:
     // The pooled text equal to the characters; a new text is added first. Allocates only for
     // a text not yet pooled. Empty characters give the null text.
     QString internView(QStringView text);
-    // intern() for a pool that may give up: after a probe of 65,536 non-empty texts of which
-    // more than 90% were distinct, the pool empties itself and from then on only squeezes
-    // texts and shares the empty text. Keeps columns of ids or free text from paying for a
-    // table that saves nothing. clear() starts pooling again.
+    // intern() for a pool that may give up: when the non-empty texts turn out nearly all
+    // distinct (the rule of TextTableBase), the pool empties itself and from then on only
+    // squeezes texts and shares the empty text. Keeps columns of ids or free text from paying
+    // for a table that saves nothing. clear() starts pooling again.
     void internAdaptive(QString &text);
     // internAdaptive() that writes nothing when text is already in its pooled form (it
     // shares the entry's buffer, or has just become the entry): returns false then. Otherwise
-    // sets result to the form to store in its place and returns true. hash is hashOf(text),
-    // or anything once the pool is bypassed.
+    // sets result to the form to store in its place and returns true. hash is
+    // TextTableBase::hashOf(text), or anything once the pool is bypassed.
     bool internAdaptive(const QString &text, uint hash, QString &result);
     // internAdaptive() for characters: the pooled text, or once bypassed a new text.
     QString internViewAdaptive(QStringView text);
-    // The hash the pool files text under (random per process); for the calls below.
-    static uint hashOf(QStringView text)
-    {
-        // Eight bytes at a time; the low bits are mixed well enough for a power-of-two table.
-        constexpr quint64 multiplier = 0xbf58476d1ce4e5b9ull;
-        const char *p = reinterpret_cast<const char *>(text.data());
-        size_t bytes = size_t(text.size()) * sizeof(QChar);
-        quint64 h = s_hashSeed ^ (quint64(bytes) * 0x9e3779b97f4a7c15ull);
-        while (bytes >= 8) {
-            quint64 word;
-            memcpy(&word, p, 8);
-            h = (h ^ word) * multiplier;
-            h ^= h >> 31;
-            p += 8;
-            bytes -= 8;
-        }
-        if (bytes > 0) {
-            quint64 word = 0;
-            memcpy(&word, p, bytes);
-            h = (h ^ word) * multiplier;
-        }
-        h ^= h >> 32;
-        h *= 0x94d049bb133111ebull;
-        h ^= h >> 29;
-        return uint(h);
-    }
     // Starts loading the table slot of a text of this hash, so that interning the cells of a
     // row one after another overlaps their memory waits. Changes nothing.
-    void prefetch(uint hash) const
-    {
-        if (!m_slots.empty())
-            __builtin_prefetch(&m_slots[size_t(qsizetype(hash) & m_mask)]);
-    }
-    // Once the slot is loaded: starts loading the characters of the entry the text of this
-    // hash most likely equals. Changes nothing.
-    void prefetchEntry(uint hash) const
-    {
-        if (m_slots.empty())
-            return;
-        const Slot &slot = m_slots[size_t(qsizetype(hash) & m_mask)];
-        if (slot.length != 0 && slot.hash == hash)
-            __builtin_prefetch(const_cast<QString &>(slot.text).data_ptr(), 1);
-    }
-    // internViewAdaptive() for a text whose hashOf() is known. A text already pooled, the
-    // common case of a reader, is found here without a call.
+    void prefetch(uint hash) const { m_table.prefetch(hash); }
+    // internViewAdaptive() for a text whose TextTableBase::hashOf() is known. A text already
+    // pooled, the common case of a reader, is found here without a call.
     QString internViewAdaptive(QStringView text, uint hash)
     {
         if (text.isEmpty())
             return QString();
-        if (!m_bypassed && !m_slots.empty()) {
-            const qsizetype length = text.size();
-            for (qsizetype i = qsizetype(hash) & m_mask;; i = (i + 1) & m_mask) {
-                const Slot &slot = m_slots[size_t(i)];
-                if (slot.length == 0)
-                    break;
-                if (slot.hash == hash && slot.length == length &&
-                    sameChars(slot.text.constData(), text.data(), length)) {
-                    QString pooled = slot.text;
-                    if (++m_probed == adaptiveProbe)
-                        decideProbe();
-                    return pooled;
-                }
+        if (m_table.hasSlots()) {
+            const Slot &slot = m_table.slot(find(text.data(), text.size(), hash));
+            if (!slot.isFree()) {
+                QString pooled = slot.text;
+                m_table.countFound();
+                return pooled;
             }
         }
         return internViewAdaptiveSlow(text, hash);
     }
     // True when internAdaptive has given up pooling.
-    bool isBypassed() const { return m_bypassed; }
+    bool isBypassed() const { return m_table.gaveUp(); }
     // Removes every entry; texts interned earlier keep their characters.
-    void clear();
+    void clear() { m_table.clear(); }
     // Makes room for n distinct texts without growing the table again.
     void reserve(int n);
     // The number of distinct texts held.
-    int size() const { return m_count; }
-    bool isEmpty() const { return m_count == 0; }
+    int size() const { return int(m_table.size()); }
+    bool isEmpty() const { return m_table.size() == 0; }
     // True when the pool holds a text equal to text.
     bool contains(const QString &text) const;
 
-    // Texts interned before internAdaptive decides whether to keep pooling.
-    static constexpr int adaptiveProbe = 65536;
+    // Texts interned before internAdaptive has decided for good whether to keep pooling.
+    static constexpr int adaptiveProbe = int(TextTableBase::fullCheck);
 
 private:
-    // One slot of the open-addressing table. The hash and length sit next to the text so
-    // that a probe touches the text's characters only when both match; a length of 0 marks
-    // a free slot (the empty text is never pooled).
+    // The hash and length sit next to the text so that a probe touches the text's characters
+    // only when both match; a length of 0 marks a free slot (the empty text is never pooled).
     struct Slot {
         uint hash = 0;
         int length = 0;
         QString text;
+        bool isFree() const { return length == 0; }
     };
+    static uint slotHash(const Slot &slot) { return slot.hash; }
 
     // The slot holding the text equal to the characters, or the free slot where it belongs.
-    qsizetype find(const QChar *chars, qsizetype length, uint hash) const;
-    // Stores text (not yet pooled, non-empty, tight) at the free slot, growing when full.
-    void insertAt(qsizetype slot, uint hash, const QString &text);
-    void rehash(qsizetype slotCount);
+    size_t find(const QChar *chars, qsizetype length, uint hash) const
+    {
+        return m_table.find(hash, [chars, length, hash](const Slot &slot) {
+            return slot.hash == hash && slot.length == length &&
+                   (slot.text.constData() == chars ||
+                    sameChars(slot.text.constData(), chars, length));
+        });
+    }
+    // Makes the table's first slots when it has none.
+    void makeTable();
     // internView() for non-empty text of the given hash.
     QString internView(QStringView text, uint hash);
-    // Counts a non-empty text towards the adaptive probe; gives up pooling when warranted.
-    void countProbe()
-    {
-        if (++m_probed == adaptiveProbe)
-            decideProbe();
-    }
-    // At the end of the probe: gives up pooling when more than 90% of the texts differed.
-    void decideProbe();
     QString internViewAdaptiveSlow(QStringView text, uint hash);
     static bool sameChars(const QChar *a, const QChar *b, qsizetype length)
     {
@@ -162,13 +118,7 @@ private:
         return true;
     }
 
-    static const quint64 s_hashSeed;
-
-    std::vector<Slot> m_slots;
-    qsizetype m_mask = 0;
-    int m_count = 0;
-    int m_probed = 0;
-    bool m_bypassed = false;
+    TextTable<Slot> m_table;
 };
 
 // The process-wide pool of the XML reader's node names and values.

@@ -283,6 +283,10 @@ BatchRowRun::BatchRowRun(const GraphScene &scene, const BatchAliasTable &table,
                          const QStringList &texts)
     : m_copy(scene.clone())
 {
+    // Nobody watches the items of a batch run: as in a command-line run, an item whose
+    // options cannot be honoured as written fails instead of passing on a result made with
+    // other options.
+    m_copy->setOptionProblemsFail(true);
     const QList<InputNode *> inputs = m_copy->inputNodes(false);
     for (int i = 0; i < table.size() && i < texts.size(); ++i) {
         const QString &text = texts.at(i);

@@ -351,8 +351,22 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
     struct JournalEnd {
         ~JournalEnd() { WriteJournal::clear(); }
     } journalEnd;
+    bool outOfMemory = false;
     try {
         scene->run(RunChanges, true);
+    } catch (const std::bad_alloc &) {
+        // The item that was working ends in Error; the data of every item goes, so that the
+        // report has the memory it needs.
+        outOfMemory = true;
+        for (Node *node : scene->nodes(false)) {
+            if (node->status() == StatusProcessing) {
+                node->addWarning(QStringLiteral("Out of memory"));
+                node->setStatus(StatusError, false);
+                logWarning(QStringLiteral("Processing stopped: out of memory in %1 '%2' (Id=%3)")
+                               .arg(node->typeName(), node->label(), QString::number(node->id())));
+            }
+            node->clearDataset();
+        }
     } catch (const std::exception &exception) {
         // The run is called outside the event loop, where the application object would
         // otherwise end the program with these codes.
@@ -387,6 +401,8 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
     if (!messages.isEmpty())
         logWarning(messages);
     report(scene, elapsedMs);
+    if (outOfMemory && m_errors == 0)
+        ++m_errors;
 
     std::fflush(stdout);
     std::fflush(stderr);
@@ -407,15 +423,17 @@ void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
     // Items are examined at every verbosity, so that a silent run still counts the items
     // that failed in its exit code; only the lines depend on the verbosity.
     auto examine = [&](Node *node, int &doneCount) {
+        // What an item wrote stays written when it fails afterwards (one file per value with
+        // a row that reaches no file): the report lists it either way.
+        if (auto *output = qobject_cast<OutputNode *>(node))
+            outputsWritten.unite(output->writtenFiles());
+        auto *chart = qobject_cast<ChartNode *>(node);
+        if (chart && !chart->writtenFilePath().isEmpty())
+            chartsWritten.insert(chart->writtenFilePath());
         if (node->status() == StatusDone) {
             if (verbosity >= 2)
                 logInfo(node->summaryLine(detailed));
             ++doneCount;
-            if (auto *output = qobject_cast<OutputNode *>(node))
-                outputsWritten.unite(output->writtenFiles());
-            auto *chart = qobject_cast<ChartNode *>(node);
-            if (chart && !chart->writtenFilePath().isEmpty())
-                chartsWritten.insert(chart->writtenFilePath());
         } else {
             if (verbosity >= 2)
                 logWarning(node->summaryLine(detailed));

@@ -1,5 +1,6 @@
 #include "document/documentfile.h"
 
+#include "data/reasonkeepingfile.h"
 #include "document/batchsettings.h"
 #include "document/documentkeys.h"
 #include "document/documentreader.h"
@@ -171,7 +172,7 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
 
     // QSaveFile gives a new document the mode a new file gets under the user's umask (as
     // outputs and logs get), and an existing document keeps the mode it had.
-    QSaveFile file(target);
+    ReasonKeepingFile<QSaveFile> file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         errorText = QStringLiteral("Can't open file '%1' to write.").arg(nativePath(target));
         return false;
@@ -181,8 +182,10 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
-        errorText = QStringLiteral("Can't commit to file. %1").arg(file.errorString());
+    if (!file.commitKeepingReason()) {
+        const QString reason = file.writeFailure();
+        errorText = QStringLiteral("Can't commit to file. %1")
+                        .arg(reason.isEmpty() ? file.errorString() : reason);
         return false;
     }
     // The rename replaced the file the lock was held on: lock the new one.

@@ -252,6 +252,13 @@ void GraphScene::onProcessed(Node *, qreal fractionProcessed)
         if (s_lastPulse.elapsed() < (itemEdge ? ItemPulseIntervalMs : PulseIntervalMs))
             return;
     }
+    // The run's progress follows the running item between the ends of items, so that one
+    // long item does not leave it standing still; it reaches 100 only when the run ends.
+    if (m_busy && m_todoCount > 0 && fractionProcessed > 0.0 && fractionProcessed < 1.0 &&
+        m_doneCount < m_todoCount) {
+        const double done = (m_doneCount + fractionProcessed) * 100.0 / m_todoCount;
+        emit showProgress(qMin(99, int(done)));
+    }
     pulse();
     s_lastPulse.start();
 }

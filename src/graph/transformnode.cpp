@@ -254,6 +254,10 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
             m_dataset = m_transform->execute(inputs, failed);
         else
             failed = true;
+        // A loop that saw Stop at a progress point left the rest of its work undone: none of
+        // what it made is passed on, whether or not the transform said so itself.
+        if (runnable && !failed && stopRequested)
+            m_dataset = m_transform->stopped(failed);
         if (!m_transform->keepsDrilldown())
             m_dataset.clearDrilldown();
         if (!m_transform->keepsVerifyMarks())

@@ -77,7 +77,44 @@ ExcelNumberTexts::ExcelNumberTexts()
 
 char *ExcelNumberTexts::plainText(double value, char *buffer)
 {
-    return std::to_chars(buffer, buffer + 400, value, std::chars_format::fixed).ptr;
+    // The shortest digits that read back to the value, placed in fixed notation by hand: a
+    // fixed conversion would write the binary value's exact digits (1E+23 as
+    // 99999999999999991611392) where the shortest ones are 1 and 23 zeros.
+    char scientific[40];
+    const char *begin = scientific;
+    const char *end = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                    std::chars_format::scientific)
+                          .ptr;
+    const char *e = std::find(begin, end, 'e');
+    if (e == end) // "inf" and "nan" as they are
+        return std::copy(begin, end, buffer);
+    char *out = buffer;
+    const char *p = begin;
+    if (*p == '-')
+        *out++ = *p++;
+    char digits[24];
+    int count = 0;
+    for (; p < e; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    // The digits before the decimal point.
+    const int whole = exponent + 1;
+    if (whole <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -whole, '0');
+        return std::copy(digits, digits + count, out);
+    }
+    if (whole >= count) {
+        out = std::copy(digits, digits + count, out);
+        return std::fill_n(out, whole - count, '0');
+    }
+    out = std::copy(digits, digits + whole, out);
+    *out++ = '.';
+    return std::copy(digits + whole, digits + count, out);
 }
 
 QString ExcelNumberTexts::text(double value) const

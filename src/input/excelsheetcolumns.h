@@ -26,8 +26,9 @@ public:
     QString text(double value) const;
     // Whether the locale writes numbers with '.' and '-', as plainText() does.
     bool plain() const { return m_plain; }
-    // The value in fixed notation with '.' and '-' into buffer (room for 400 bytes); returns
-    // the end.
+    // The value in fixed notation with '.' and '-' into buffer (room for 400 bytes): the
+    // shortest digits that read back to the value, padded with zeros (1E+23 is 1 and 23
+    // zeros, 5E-324 is 0.000...0005). Returns the end.
     static char *plainText(double value, char *buffer);
 
 private:

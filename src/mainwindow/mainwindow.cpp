@@ -281,7 +281,7 @@ void MainWindow::readStartSettings()
     if (Application *app = application()) {
         const QFont uiFont = store->uiFont();
         if (uiFont != app->defaultFont())
-            QApplication::setFont(uiFont);
+            applyApplicationFont(uiFont);
     }
     if (!store->totalRowsProcessedStartDate().isValid())
         store->setTotalRowsProcessedStartDate(QDate::currentDate());

@@ -209,8 +209,12 @@ public:
     void showGettingStartedOnce();
 
     // --- theme and enabling ---
-    // Applies the light or dark theme of "ui_theme".
+    // Applies the light or dark theme of "ui_theme", and with it the canvas colours of a
+    // scheme that follows the theme.
     void applyTheme();
+    // Draws the canvas, the action pane and the item pane's headers again in the colours of
+    // the scheme in force.
+    void applyCanvasColors();
     // Enables the actions that depend on the items and the selection, shows the item pane
     // exactly while the canvas holds an item, and offers the next one-time tip that applies.
     void updateActionsForItems();

@@ -51,33 +51,37 @@ void MainWindow::onEditPreferences()
     if (store->toolbarIconSize() != iconSize)
         updateToolbarIconSize();
     if (store->uiFont() != uiFont) {
-        QApplication::setFont(store->uiFont());
+        applyApplicationFont(store->uiFont());
         if (m_itemPane)
             m_itemPane->setDataFont(store->dataFont());
     } else if (store->dataFont() != dataFont || store->dataFontVerticalPadding() != padding) {
         if (m_itemPane)
             m_itemPane->setDataFont(store->dataFont());
     }
-    if (store->colorScheme() != scheme || store->colorScheme() == SchemeCustom) {
-        if (m_scene) {
-            m_scene->setBackgroundBrush(QBrush(m_scene->colors()->color(RoleBackground)));
-            const QList<QGraphicsItem *> items = m_scene->items();
-            for (QGraphicsItem *item : items)
-                item->update();
-        }
-        if (m_graphPane)
-            m_graphPane->viewport()->update();
-        if (m_actionPane)
-            m_actionPane->updateColors();
-        if (m_itemPane)
-            m_itemPane->refreshHeaderColours();
-    }
+    if (store->colorScheme() != scheme || store->colorScheme() == SchemeCustom)
+        applyCanvasColors();
     if (store->grayLeftPaneButtons() != gray)
         onGraphSelectionChanged();
     if (!qFuzzyCompare(store->maxMemoryUsage(), maxMemory) && m_statusBar)
         m_statusBar->updateMemoryUsage();
     if (store->uiTheme() != uiTheme)
         onUpdateUITheme();
+}
+
+void MainWindow::applyCanvasColors()
+{
+    if (m_scene) {
+        m_scene->setBackgroundBrush(QBrush(m_scene->colors()->color(RoleBackground)));
+        const QList<QGraphicsItem *> items = m_scene->items();
+        for (QGraphicsItem *item : items)
+            item->update();
+    }
+    if (m_graphPane)
+        m_graphPane->viewport()->update();
+    if (m_actionPane)
+        m_actionPane->updateColors();
+    if (m_itemPane)
+        m_itemPane->refreshHeaderColours();
 }
 
 void MainWindow::onHelpCheckForUpdates()

@@ -16,21 +16,7 @@
 #include "widgets/widgetutils.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QTextStream>
 #include <QtDebug>
-
-static void initDarkStyleResource()
-{
-    Q_INIT_RESOURCE(qdarkstyle);
-}
-
-namespace
-{
-
-const char *const DarkStyleSheetPath = ":qdarkstyle/style.qss";
-
-} // namespace
 
 void MainWindow::onToggleUITheme()
 {
@@ -64,17 +50,15 @@ void MainWindow::applyTheme()
         updateThemeIcons();
         m_appliedTheme = UiThemeLight;
     } else {
-        initDarkStyleResource();
-        QFile file(QString::fromLatin1(DarkStyleSheetPath));
-        if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            QTextStream stream(&file);
-            qApp->setStyleSheet(stream.readAll());
-        } else {
+        const QString sheet = darkStyleSheet();
+        if (!sheet.isEmpty())
+            qApp->setStyleSheet(sheet);
+        else
             qWarning() << "Unable to set dark stylesheet, file not found";
-        }
         updateThemeIcons();
         m_appliedTheme = UiThemeDark;
     }
+    applyCanvasColors();
     m_themeChangeRunning = false;
 }
 

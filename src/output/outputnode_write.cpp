@@ -108,10 +108,10 @@ private:
 // Commits an atomic save on a worker thread while the item goes on reporting progress: the
 // commit flushes the whole file to the disk first, which for a large file on a busy disk
 // takes long enough to freeze the window and hold up a Stop.
-bool commitReporting(QSaveFile &file, Node &node)
+bool commitReporting(ReasonKeepingFile<QSaveFile> &file, Node &node)
 {
     std::future<bool> committed =
-        std::async(std::launch::async, [&file]() { return file.commit(); });
+        std::async(std::launch::async, [&file]() { return file.commitKeepingReason(); });
     while (committed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
         node.onProcessed(0.99);
     return committed.get();

@@ -1,5 +1,8 @@
 #include "panes/chartitemwidget.h"
 
+#include "panes/chartaxispage.h"
+#include "panes/chartpanelhelpers.h"
+
 #include "app/application.h"
 #include "app/globals.h"
 #include "charts/chartnode.h"
@@ -41,43 +44,6 @@ namespace
 
 constexpr int TipMs = 20000;
 
-QSpinBox *makeSpin(QWidget *parent, int low, int high, int step, int value, const QString &suffix,
-                   const QString &toolTip)
-{
-    auto *spin = new QSpinBox(parent);
-    spin->setRange(low, high);
-    spin->setSingleStep(step);
-    spin->setSuffix(suffix);
-    spin->setValue(value);
-    spin->setToolTip(toolTip);
-    return spin;
-}
-
-QDoubleSpinBox *makeDoubleSpin(QWidget *parent, double low, double high, double step, double value,
-                               const QString &toolTip)
-{
-    auto *spin = new QDoubleSpinBox(parent);
-    spin->setDecimals(1);
-    spin->setRange(low, high);
-    spin->setSingleStep(step);
-    spin->setValue(value);
-    spin->setToolTip(toolTip);
-    return spin;
-}
-
-QCheckBox *makeCheck(QWidget *parent, const QString &text, bool checked, const QString &toolTip)
-{
-    auto *box = new QCheckBox(text, parent);
-    box->setChecked(checked);
-    box->setToolTip(toolTip);
-    return box;
-}
-
-int comboData(const QComboBox *combo)
-{
-    return combo && combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
-}
-
 bool isFinished(const Node *item)
 {
     return item && (item->status() == StatusDone || item->status() == StatusError);
@@ -85,16 +51,15 @@ bool isFinished(const Node *item)
 
 } // namespace
 
-ChartItemWidget::ChartItemWidget(QWidget *pane, ChartNode *item)
-    : ItemWidget(pane, item), m_chart(item)
+ChartItemWidget::ChartItemWidget(QWidget *pane, ChartNode *item) : ItemWidget(pane, item)
 {
     UpdateBlocker blocker(this);
     m_optionTabs = new QTabWidget(m_optionsArea);
     addOptionRow(QString(), m_optionTabs);
     buildConfigureTab();
     buildGeneralTab();
-    buildXAxisTab();
-    buildYAxisTab();
+    m_xAxis = buildAxisTab(true);
+    m_yAxis = buildAxisTab(false);
     buildSeriesTab();
     buildOutputTab();
     fillColumnChoosers();
@@ -122,7 +87,8 @@ ChartItemWidget::~ChartItemWidget()
 
 ChartNode *ChartItemWidget::chartItem() const
 {
-    return m_item ? m_chart : nullptr;
+    // Read through the base's pointer, which clears itself when the item is deleted.
+    return static_cast<ChartNode *>(m_item.data());
 }
 
 QFormLayout *ChartItemWidget::addOptionTab(const QString &title)
@@ -136,48 +102,28 @@ QFormLayout *ChartItemWidget::addOptionTab(const QString &title)
     return form;
 }
 
-QComboBox *ChartItemWidget::addCombo(QWidget *parent, const QList<int> &values,
-                                     QString (*name)(int), int selected, const QString &toolTip)
-{
-    auto *combo = new QComboBox(parent);
-    for (int value : values)
-        combo->addItem(name(value), value);
-    selectComboData(combo, selected);
-    combo->setToolTip(toolTip);
-    installWheelFocusFilter(combo);
-    return combo;
-}
-
-QWidget *ChartItemWidget::addRowWidget(QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return row;
-}
-
 void ChartItemWidget::buildConfigureTab()
 {
     QFormLayout *form = addOptionTab(tr("Configure"));
     QWidget *page = form->parentWidget();
-    const ChartSettings &s = m_chart->settings();
+    const ChartSettings &s = chartItem()->settings();
 
-    m_chartTypeCombo = addCombo(page, chartTypeValues(true), chartTypeName, s.chartType,
-                                tr("Set the chart type."));
+    m_chartTypeCombo = makeCombo(page, chartTypeValues(true), chartTypeName, s.chartType,
+                                 tr("Set the chart type."));
     addOptionRow(tr("Chart type:"), m_chartTypeCombo, form);
     connect(m_chartTypeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onChartTypeChanged);
 
-    m_xRow = addRowWidget(page);
+    m_xRow = makeRowWidget(page);
     auto *xLayout = qobject_cast<QHBoxLayout *>(m_xRow->layout());
     m_xColumnChooser = new SingleColumnFilteredWidget(m_xRow);
     m_xColumnChooser->setComboToolTip(tr("Select a dataset column for the X axis values."));
     xLayout->addWidget(m_xColumnChooser, 3);
     m_xAsLabel = new QLabel(tr("As:"), m_xRow);
     xLayout->addWidget(m_xAsLabel, 0);
-    m_xAsCombo = addCombo(m_xRow, chartXAsValues(), chartXAsName, s.xAs,
-                          tr("How to interpret the X axis.\nSetting it to text interprets the X "
-                             "column as labels."));
+    m_xAsCombo = makeCombo(m_xRow, chartXAsValues(), chartXAsName, s.xAs,
+                           tr("How to interpret the X axis.\nSetting it to text interprets the X "
+                              "column as labels."));
     xLayout->addWidget(m_xAsCombo, 1);
     addOptionRow(tr("X axis data:"), m_xRow, form);
     connect(m_xColumnChooser, QOverload<int>::of(&SingleColumnFilteredWidget::currentIndexChanged),
@@ -191,10 +137,10 @@ void ChartItemWidget::buildConfigureTab()
     connect(m_yColumnsList, &MultipleColumnsWidget::checkedChanged, this,
             &ChartItemWidget::onYColumnsChanged);
 
-    m_layoutRow = addRowWidget(page);
+    m_layoutRow = makeRowWidget(page);
     auto *layoutLayout = qobject_cast<QHBoxLayout *>(m_layoutRow->layout());
-    m_layoutCombo = addCombo(m_layoutRow, chartLayoutValues(s.chartType), chartLayoutName,
-                             s.chartLayout, tr("Set the chart layout."));
+    m_layoutCombo = makeCombo(m_layoutRow, chartLayoutValues(s.chartType), chartLayoutName,
+                              s.chartLayout, tr("Set the chart layout."));
     layoutLayout->addWidget(m_layoutCombo, 3);
     const int grid = ChartNode::maxFacetGridSize();
     m_facetsSpin = makeSpin(m_layoutRow, 1, grid, 1, s.facetsAcross, tr(" across"),
@@ -214,10 +160,10 @@ void ChartItemWidget::buildGeneralTab()
 {
     QFormLayout *form = addOptionTab(tr("General"));
     QWidget *page = form->parentWidget();
-    const ChartSettings &s = m_chart->settings();
+    const ChartSettings &s = chartItem()->settings();
 
-    m_themeCombo = addCombo(page, chartThemeValues(), chartThemeName, s.theme,
-                            tr("Set the chart colors and fonts."));
+    m_themeCombo = makeCombo(page, chartThemeValues(), chartThemeName, s.theme,
+                             tr("Set the chart colors and fonts."));
     addOptionRow(tr("Theme:"), m_themeCombo, form);
     connect(m_themeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onThemeChanged);
@@ -230,174 +176,52 @@ void ChartItemWidget::buildGeneralTab()
     addOptionRow(tr("Title:"), m_titleWidget, form);
     connect(m_titleWidget, &ChartTitleWidget::titleChanged, this, &ChartItemWidget::onTitleChanged);
 
-    m_legendCombo = addCombo(page, chartLegendPositionValues(), chartLegendPositionName,
-                             s.legendPosition, tr("Set the chart legend position/visibility."));
+    m_legendCombo = makeCombo(page, chartLegendPositionValues(), chartLegendPositionName,
+                              s.legendPosition, tr("Set the chart legend position/visibility."));
     addOptionRow(tr("Legend:"), m_legendCombo, form);
     connect(m_legendCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onLegendPositionChanged);
 }
 
-void ChartItemWidget::buildXAxisTab()
+ChartAxisPage *ChartItemWidget::buildAxisTab(bool xAxis)
 {
-    QFormLayout *form = addOptionTab(tr("X Axis"));
+    QFormLayout *form = addOptionTab(xAxis ? tr("X Axis") : tr("Y Axis"));
     QWidget *page = form->parentWidget();
-    const ChartSettings &s = m_chart->settings();
-
-    m_noXAxisLabel = new QLabel(page);
-    addOptionRow(tr("No X axis options for this chart type"), m_noXAxisLabel, form);
-
-    m_xScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, s.xAxis.scale,
-                             tr("Set the X axis scale"));
-    addOptionRow(tr("Scale:"), m_xScaleCombo, form);
-    connect(m_xScaleCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &ChartItemWidget::onXAxisScaleChanged);
-
-    m_xMinWidget = new ChartRangeWidget(page, s.xAxis.minRangeOption, s.xAxis.minRangeCustomValue,
-                                        tr("Set the X axis minimum."));
-    addOptionRow(tr("Minimum:"), m_xMinWidget, form);
-    connect(m_xMinWidget, &ChartRangeWidget::valueChanged, this,
-            &ChartItemWidget::onXAxisMinRangeChanged);
-    m_xMaxWidget = new ChartRangeWidget(page, s.xAxis.maxRangeOption, s.xAxis.maxRangeCustomValue,
-                                        tr("Set the X axis maximum."));
-    addOptionRow(tr("Maximum:"), m_xMaxWidget, form);
-    connect(m_xMaxWidget, &ChartRangeWidget::valueChanged, this,
-            &ChartItemWidget::onXAxisMaxRangeChanged);
-
-    m_xNiceCheck = makeCheck(page, tr("use 'nice' values"), s.xAxis.niceValues,
-                             tr("Check to use X axis values that are multiples of 10^n, 2x10^n "
-                                "and 5x10^n.\nThis may increase the axis range."));
-    addOptionRow(QString(), m_xNiceCheck, form);
-    connect(m_xNiceCheck, &QCheckBox::toggled, this, &ChartItemWidget::onXAxisNiceToggled);
-
-    m_xChecksRow = addRowWidget(page);
-    auto *checks = qobject_cast<QHBoxLayout *>(m_xChecksRow->layout());
-    m_showXAxisCheck =
-        makeCheck(m_xChecksRow, tr("show axis"), s.xAxis.showAxis, tr("Check to show the X axis."));
-    m_showXGridCheck = makeCheck(m_xChecksRow, tr("show grid"), s.xAxis.showGrid,
-                                 tr("Check to show the X axis grid."));
-    m_showXLabelsCheck = makeCheck(m_xChecksRow, tr("show labels"), s.xAxis.showLabels,
-                                   tr("Check to show X axis labels."));
-    checks->addWidget(m_showXAxisCheck);
-    checks->addWidget(m_showXGridCheck);
-    checks->addWidget(m_showXLabelsCheck);
-    addOptionRow(QString(), m_xChecksRow, form);
-    connect(m_showXAxisCheck, &QCheckBox::toggled, this, &ChartItemWidget::onShowXAxisToggled);
-    connect(m_showXGridCheck, &QCheckBox::toggled, this, &ChartItemWidget::onShowXAxisGridToggled);
-    connect(m_showXLabelsCheck, &QCheckBox::toggled, this,
-            &ChartItemWidget::onXAxisShowLabelsChanged);
-
-    m_xAngleSpin = makeSpin(page, 0, 360, 45, s.xAxis.labelAngle, tr(" degrees"),
-                            tr("Degrees to rotate X axis labels (0=horizontal)."));
-    addOptionRow(tr("Label angle:"), m_xAngleSpin, form);
-    connect(m_xAngleSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &ChartItemWidget::onXAxisLabelsAngleChanged);
-
-    m_xFormatWidget = new ChartLabelFormatWidget(page, s.xAxis.labelFormat, s.xAxis.labelPrecision);
-    addOptionRow(tr("Label format:"), m_xFormatWidget, form);
-    connect(m_xFormatWidget, &ChartLabelFormatWidget::valueChanged, this,
-            &ChartItemWidget::onXAxisNumericFormatChanged);
-
-    m_xDateFormatEdit = new DelayedEditLineEdit(page);
-    m_xDateFormatEdit->setText(s.xAxis.labelDateFormat);
-    m_xDateFormatEdit->setToolTip(tr("Format for date labels, e.g. dd/MM/yy.\n%1\nClick the ? "
-                                     "button for more details.")
-                                      .arg(dateFormatHelpLines().join(QLatin1Char('\n'))));
-    addOptionRow(tr("Label format:"), m_xDateFormatEdit, form);
-    connect(m_xDateFormatEdit, &DelayedEditLineEdit::delayedEditTextChanged, this,
-            &ChartItemWidget::onXAxisDateFormatChanged);
-
-    m_xTitleWidget = new ChartTitleWidget(
-        page, s.xAxis.titleOption, s.xAxis.customTitle,
-        tr("Set the X axis title text/visibility.\n%1 will be substituted with the X axis column "
-           "name.")
-            .arg(QStringLiteral("$(X)")));
-    addOptionRow(tr("Title:"), m_xTitleWidget, form);
-    connect(m_xTitleWidget, &ChartTitleWidget::titleChanged, this,
-            &ChartItemWidget::onXAxisTitleChanged);
+    const ChartSettings &s = chartItem()->settings();
+    if (!xAxis) {
+        m_sameRangeCheck =
+            makeCheck(page, tr("same range all facets"), s.yAxisSameRangeAllFacets,
+                      tr("Check to use a common Y axis minimum and maximum across all facets."));
+        connect(m_sameRangeCheck, &QCheckBox::toggled, this,
+                &ChartItemWidget::onYAxisSameRangeAllFacetsToggled);
+    }
+    auto *axis = new ChartAxisPage(
+        xAxis, xAxis ? s.xAxis : s.yAxis, page,
+        [this, form](const QString &label, QWidget *editor) { addOptionRow(label, editor, form); },
+        m_sameRangeCheck);
+    connect(axis, &ChartAxisPage::edited, this,
+            [this, axis](QWidget *editor) { onAxisEdited(axis, editor); });
+    return axis;
 }
 
-void ChartItemWidget::buildYAxisTab()
+void ChartItemWidget::onAxisEdited(ChartAxisPage *axis, QWidget *editor)
 {
-    QFormLayout *form = addOptionTab(tr("Y Axis"));
-    QWidget *page = form->parentWidget();
-    const ChartSettings &s = m_chart->settings();
-
-    m_noYAxisLabel = new QLabel(page);
-    addOptionRow(tr("No Y axis options for this chart type"), m_noYAxisLabel, form);
-
-    m_yScaleCombo = addCombo(page, chartAxisScaleValues(), chartAxisScaleName, s.yAxis.scale,
-                             tr("Set the Y axis scale"));
-    addOptionRow(tr("Scale:"), m_yScaleCombo, form);
-    connect(m_yScaleCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &ChartItemWidget::onYAxisScaleChanged);
-
-    m_yMinWidget = new ChartRangeWidget(page, s.yAxis.minRangeOption, s.yAxis.minRangeCustomValue,
-                                        tr("Set the Y axis minimum."));
-    addOptionRow(tr("Minimum:"), m_yMinWidget, form);
-    connect(m_yMinWidget, &ChartRangeWidget::valueChanged, this,
-            &ChartItemWidget::onYAxisMinRangeChanged);
-    m_yMaxWidget = new ChartRangeWidget(page, s.yAxis.maxRangeOption, s.yAxis.maxRangeCustomValue,
-                                        tr("Set the Y axis maximum."));
-    addOptionRow(tr("Maximum:"), m_yMaxWidget, form);
-    connect(m_yMaxWidget, &ChartRangeWidget::valueChanged, this,
-            &ChartItemWidget::onYAxisMaxRangeChanged);
-
-    m_sameRangeCheck =
-        makeCheck(page, tr("same range all facets"), s.yAxisSameRangeAllFacets,
-                  tr("Check to use a common Y axis minimum and maximum across all facets."));
-    addOptionRow(QString(), m_sameRangeCheck, form);
-    connect(m_sameRangeCheck, &QCheckBox::toggled, this,
-            &ChartItemWidget::onYAxisSameRangeAllFacetsToggled);
-
-    m_yNiceCheck = makeCheck(page, tr("use 'nice' values"), s.yAxis.niceValues,
-                             tr("Check to use Y axis values that are multiples of 10^n, 2x10^n "
-                                "and 5x10^n.\nThis may increase the axis range."));
-    addOptionRow(QString(), m_yNiceCheck, form);
-    connect(m_yNiceCheck, &QCheckBox::toggled, this, &ChartItemWidget::onYAxisNiceToggled);
-
-    m_yChecksRow = addRowWidget(page);
-    auto *checks = qobject_cast<QHBoxLayout *>(m_yChecksRow->layout());
-    m_showYAxisCheck =
-        makeCheck(m_yChecksRow, tr("show axis"), s.yAxis.showAxis, tr("Check to show the Y axis."));
-    m_showYGridCheck = makeCheck(m_yChecksRow, tr("show grid"), s.yAxis.showGrid,
-                                 tr("Check to show the Y axis grid."));
-    m_showYLabelsCheck = makeCheck(m_yChecksRow, tr("show labels"), s.yAxis.showLabels,
-                                   tr("Check to show Y axis labels."));
-    checks->addWidget(m_showYAxisCheck);
-    checks->addWidget(m_showYGridCheck);
-    checks->addWidget(m_showYLabelsCheck);
-    addOptionRow(QString(), m_yChecksRow, form);
-    connect(m_showYAxisCheck, &QCheckBox::toggled, this, &ChartItemWidget::onShowYAxisToggled);
-    connect(m_showYGridCheck, &QCheckBox::toggled, this, &ChartItemWidget::onShowYAxisGridToggled);
-    connect(m_showYLabelsCheck, &QCheckBox::toggled, this,
-            &ChartItemWidget::onYAxisShowLabelsChanged);
-
-    m_yAngleSpin = makeSpin(page, 0, 360, 45, s.yAxis.labelAngle, tr(" degrees"),
-                            tr("Degrees to rotate Y axis labels (0=horizontal)."));
-    addOptionRow(tr("Label angle:"), m_yAngleSpin, form);
-    connect(m_yAngleSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
-            &ChartItemWidget::onYAxisLabelsAngleChanged);
-
-    m_yFormatWidget = new ChartLabelFormatWidget(page, s.yAxis.labelFormat, s.yAxis.labelPrecision);
-    addOptionRow(tr("Label format:"), m_yFormatWidget, form);
-    connect(m_yFormatWidget, &ChartLabelFormatWidget::valueChanged, this,
-            &ChartItemWidget::onYAxisFormatChanged);
-
-    m_yTitleWidget = new ChartTitleWidget(
-        page, s.yAxis.titleOption, s.yAxis.customTitle,
-        tr("Set the Y axis title text/visibility.\n%1 will be substituted with the Y axis column "
-           "name(s).")
-            .arg(QStringLiteral("$(Y)")));
-    addOptionRow(tr("Title:"), m_yTitleWidget, form);
-    connect(m_yTitleWidget, &ChartTitleWidget::titleChanged, this,
-            &ChartItemWidget::onYAxisTitleChanged);
+    const ChartNode *chart = chartItem();
+    if (!chart)
+        return;
+    ChartAxisOptions ChartSettings::*member =
+        axis->isXAxis() ? &ChartSettings::xAxis : &ChartSettings::yAxis;
+    const bool relayout = axis->changesRows(editor, chart->settings().*member);
+    changeSettings(
+        editor, [axis, editor, member](ChartSettings &s) { axis->write(editor, s.*member); },
+        relayout);
 }
 
 void ChartItemWidget::buildSeriesTab()
 {
     QFormLayout *form = addOptionTab(tr("Series"));
     QWidget *page = form->parentWidget();
-    const ChartSettings &s = m_chart->settings();
+    const ChartSettings &s = chartItem()->settings();
 
     m_noSeriesLabel = new QLabel(page);
     addOptionRow(tr("No series options for this chart type"), m_noSeriesLabel, form);
@@ -408,11 +232,11 @@ void ChartItemWidget::buildSeriesTab()
     connect(m_showPointsCheck, &QCheckBox::toggled, this,
             &ChartItemWidget::onShowLinePointsChanged);
 
-    m_pointSizeRow = addRowWidget(page);
+    m_pointSizeRow = makeRowWidget(page);
     auto *sizeLayout = qobject_cast<QHBoxLayout *>(m_pointSizeRow->layout());
     m_pointSizeCombo =
-        addCombo(m_pointSizeRow, chartPointSizeOptionValues(), chartPointSizeOptionName,
-                 s.pointSizeOption, tr("Set the data point sizing option."));
+        makeCombo(m_pointSizeRow, chartPointSizeOptionValues(), chartPointSizeOptionName,
+                  s.pointSizeOption, tr("Set the data point sizing option."));
     sizeLayout->addWidget(m_pointSizeCombo, 1);
     m_pointSizeSpin = makeDoubleSpin(m_pointSizeRow, 5.0, 100.0, 5.0, s.customPointSize,
                                      tr("Set data points to a custom size."));
@@ -441,7 +265,7 @@ void ChartItemWidget::buildOutputTab()
 {
     QFormLayout *form = addOptionTab(tr("Output"));
     QWidget *page = form->parentWidget();
-    const ChartSettings &s = m_chart->settings();
+    const ChartSettings &s = chartItem()->settings();
 
     m_noOutputLabel = new QLabel(page);
     addOptionRow(tr("No output options for this chart type"), m_noOutputLabel, form);
@@ -456,13 +280,13 @@ void ChartItemWidget::buildOutputTab()
     connect(m_fileChooser, &BrowseImageFileWidget::pathChanged, this,
             &ChartItemWidget::onPathChanged);
 
-    m_imageTypeCombo = addCombo(page, chartImageTypeValues(), chartImageTypeName, s.imageType,
-                                tr("Set the image type."));
+    m_imageTypeCombo = makeCombo(page, chartImageTypeValues(), chartImageTypeName, s.imageType,
+                                 tr("Set the image type."));
     addOptionRow(tr("Type:"), m_imageTypeCombo, form);
     connect(m_imageTypeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onImageTypeChanged);
 
-    m_pixelSizeRow = addRowWidget(page);
+    m_pixelSizeRow = makeRowWidget(page);
     auto *sizeLayout = qobject_cast<QHBoxLayout *>(m_pixelSizeRow->layout());
     m_widthSpin = makeSpin(m_pixelSizeRow, 512, 4096, 256, s.imageSize.width(), tr(" pixels wide"),
                            tr("Set the image width."));
@@ -477,14 +301,14 @@ void ChartItemWidget::buildOutputTab()
     connect(m_heightSpin, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &ChartItemWidget::onRasterImageHeightChanged);
 
-    m_pdfSizeCombo = addCombo(page, pdfPageSizeValues(), pdfPageSizeName, s.pdfPageSize,
-                              tr("Set the PDF page size."));
+    m_pdfSizeCombo = makeCombo(page, pdfPageSizeValues(), pdfPageSizeName, s.pdfPageSize,
+                               tr("Set the PDF page size."));
     addOptionRow(tr("Size:"), m_pdfSizeCombo, form);
     connect(m_pdfSizeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onPdfSizeChanged);
 
-    m_pdfOrientationCombo = addCombo(page, pdfOrientationValues(), pdfOrientationName,
-                                     s.pdfOrientation, tr("Set the PDF page orientation."));
+    m_pdfOrientationCombo = makeCombo(page, pdfOrientationValues(), pdfOrientationName,
+                                      s.pdfOrientation, tr("Set the PDF page orientation."));
     addOptionRow(tr("Orientation:"), m_pdfOrientationCombo, form);
     connect(m_pdfOrientationCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ChartItemWidget::onPdfOrientationChanged);
@@ -496,7 +320,7 @@ void ChartItemWidget::buildOutputTab()
             &ChartItemWidget::onPdfResolutionChanged);
 
     m_aliasEdit = new DelayedEditLineEdit(page);
-    m_aliasEdit->setText(m_chart->alias());
+    m_aliasEdit->setText(chartItem()->alias());
     m_aliasEdit->setToolTip(tr("Alias for command line arguments and batch processing. See "
                                "'batch processing' in help for more details."));
     addOptionRow(tr("Alias:"), m_aliasEdit, form);
@@ -538,7 +362,7 @@ void ChartItemWidget::buildChartTab()
     buttonRow->addWidget(m_showFolderButton);
     buttonRow->addStretch();
     layout->addLayout(buttonRow);
-    if (ChartWidget *chartWidget = chartWidgetOf(m_chart)) {
+    if (ChartWidget *chartWidget = chartWidgetOf(chartItem())) {
         m_chartView = chartWidget;
         layout->addWidget(chartWidget, 1);
         chartWidget->show();
@@ -615,7 +439,7 @@ bool ChartItemWidget::isRowShown(QWidget *editor) const
 
 void ChartItemWidget::updateFileButtons()
 {
-    const bool writes = chartItem() && m_chart->writesFile();
+    const bool writes = chartItem() && chartItem()->writesFile();
     m_editFileButton->setEnabled(writes);
     m_showFolderButton->setEnabled(writes);
 }
@@ -650,10 +474,6 @@ void ChartItemWidget::updateOptionStates(bool relayout)
     const int xAs = chart->effectiveXAs();
     const bool xNumeric = xAs == ChartXNumeric;
     const bool xDate = xAs == ChartXDate;
-    const bool xShown = s.xAxis.showAxis;
-    const bool xLabels = s.xAxis.showLabels;
-    const bool yShown = s.yAxis.showAxis;
-    const bool yLabels = s.yAxis.showLabels;
     const bool lineType = isLineChart(type);
     const bool areaType = isAreaChart(type);
     const bool scatter = type == ChartScatter;
@@ -664,36 +484,12 @@ void ChartItemWidget::updateOptionStates(bool relayout)
 
     m_layoutRow->setEnabled(severalY);
 
-    m_noXAxisLabel->setEnabled(!hasAxes);
-    for (QWidget *editor :
-         {static_cast<QWidget *>(m_xScaleCombo), static_cast<QWidget *>(m_xMinWidget),
-          static_cast<QWidget *>(m_xMaxWidget)})
-        editor->setEnabled(hasAxes && xNumeric);
-    m_xNiceCheck->setEnabled(hasAxes && xNumeric && s.xAxis.scale == AxisLinear);
-    m_showXAxisCheck->setEnabled(hasAxes);
-    m_showXGridCheck->setVisible(hasAxes && xShown);
-    m_showXLabelsCheck->setVisible(hasAxes && xShown);
-    m_xAngleSpin->setEnabled(hasAxes && xShown && xLabels);
-    m_xFormatWidget->setEnabled(hasAxes && xShown && xLabels && xNumeric);
-    m_xDateFormatEdit->setEnabled(hasAxes && xShown && xLabels && xDate);
-    m_xTitleWidget->setEnabled(hasAxes && xShown);
-
-    m_noYAxisLabel->setEnabled(!hasAxes);
-    for (QWidget *editor :
-         {static_cast<QWidget *>(m_yScaleCombo), static_cast<QWidget *>(m_yMinWidget),
-          static_cast<QWidget *>(m_yMaxWidget)})
-        editor->setEnabled(hasAxes);
+    m_xAxis->updateStates(hasAxes, xNumeric, xDate, s.xAxis);
+    m_yAxis->updateStates(hasAxes, true, false, s.yAxis);
     const bool bothCustom =
         s.yAxis.minRangeOption == ChartRangeCustom && s.yAxis.maxRangeOption == ChartRangeCustom;
     m_sameRangeCheck->setEnabled(hasAxes && s.chartLayout == ChartFaceted && !bothCustom &&
                                  severalY);
-    m_yNiceCheck->setEnabled(hasAxes && s.yAxis.scale == AxisLinear);
-    m_showYAxisCheck->setEnabled(hasAxes);
-    m_showYGridCheck->setVisible(hasAxes && yShown);
-    m_showYLabelsCheck->setVisible(hasAxes && yShown);
-    m_yAngleSpin->setEnabled(hasAxes && yShown && yLabels);
-    m_yFormatWidget->setEnabled(hasAxes && yShown && yLabels);
-    m_yTitleWidget->setEnabled(hasAxes && yShown);
 
     m_noSeriesLabel->setEnabled(!lineType && !areaType && !scatter);
     m_showPointsCheck->setEnabled(lineType);
@@ -776,7 +572,7 @@ void ChartItemWidget::optionsChanged(bool restart)
         return;
     if (restart && isAutoRunOn())
         emit restartTimer();
-    if (ChartPlot *plot = m_chart->plot())
+    if (ChartPlot *plot = chartItem()->plot())
         plot->clearCharts();
     refresh();
     if (!self || !m_item)
@@ -821,7 +617,7 @@ void ChartItemWidget::onProcessSelected()
     m_fileChooser->onPathEdited();
     if (!self || !m_item)
         return;
-    if (m_fileChooser->path() != m_chart->path())
+    if (m_fileChooser->path() != chartItem()->path())
         onPathChanged();
     if (!self || !m_item)
         return;
@@ -856,7 +652,7 @@ void ChartItemWidget::onChartTypeChanged()
     QPointer<ChartItemWidget> self(this);
     {
         UndoStep step(undoName(m_chartTypeCombo));
-        ChartSettings settings = m_chart->settings();
+        ChartSettings settings = chartItem()->settings();
         settings.chartType = currentChartType();
         {
             SignalBlocker blocker;
@@ -873,7 +669,7 @@ void ChartItemWidget::onChartTypeChanged()
                 settings.chartLayout = comboData(m_layoutCombo);
             }
         }
-        m_chart->setSettings(settings);
+        chartItem()->setSettings(settings);
         updateXAsVisibility();
         updateFacetsVisibility();
         updateOptionStates(true);
@@ -897,7 +693,7 @@ void ChartItemWidget::onXColumnChanged()
     QPointer<ChartItemWidget> self(this);
     const int n = m_xColumnChooser->currentIndex();
     ColumnRef ref;
-    const Node *upstream = m_chart->singleUpstreamNode();
+    const Node *upstream = chartItem()->singleUpstreamNode();
     if (n >= 1 && upstream && upstream->dataset())
         ref = upstream->dataset()->columnRef(ColumnIndex(n - 1));
     changeSettings(m_xColumnChooser, [&ref](ChartSettings &s) { s.xColumn = ref; });
@@ -923,7 +719,7 @@ void ChartItemWidget::onYColumnsChanged()
         return;
     QPointer<ChartItemWidget> self(this);
     QList<ColumnRef> refs;
-    const Node *upstream = m_chart->singleUpstreamNode();
+    const Node *upstream = chartItem()->singleUpstreamNode();
     if (upstream && upstream->dataset()) {
         for (ColumnIndex column : m_yColumnsList->checkedColumns())
             refs.append(upstream->dataset()->columnRef(column));
@@ -954,16 +750,16 @@ void ChartItemWidget::onWriteToFileChanged()
         return;
     QPointer<ChartItemWidget> self(this);
     UndoStep step(undoName(m_writeToFileCheck));
-    ChartSettings settings = m_chart->settings();
+    ChartSettings settings = chartItem()->settings();
     settings.writeToFile = m_writeToFileCheck->isChecked();
-    m_chart->setSettings(settings);
+    chartItem()->setSettings(settings);
     if (settings.writeToFile && settings.path.isEmpty()) {
         // A chosen file comes back through onPathChanged, inside this step.
         m_fileChooser->onBrowseClicked();
         if (!self || !m_item)
             return;
     }
-    if (m_chart->writesFile())
+    if (chartItem()->writesFile())
         m_overwriteCheckPending = true;
     updateFileButtons();
     updateRunButtonTips();
@@ -977,7 +773,7 @@ void ChartItemWidget::onPathChanged()
         return;
     QPointer<ChartItemWidget> self(this);
     UndoStep step(undoName(m_fileChooser));
-    const QString previous = m_chart->path();
+    const QString previous = chartItem()->path();
     const QString path = m_fileChooser->path();
     int followedType = ChartImageTypeUnknown;
     if (!path.isEmpty()) {
@@ -986,7 +782,7 @@ void ChartItemWidget::onPathChanged()
         const QString extension = fileExtension(path);
         const int type = chartImageTypeFromExtension(extension);
         if (!extension.isEmpty() && type != ChartImageTypeUnknown &&
-            type != m_chart->settings().imageType) {
+            type != chartItem()->settings().imageType) {
             bool follow = true;
             if (!previous.isEmpty()) {
                 follow = informationMessageBox(
@@ -1004,14 +800,14 @@ void ChartItemWidget::onPathChanged()
         }
         // The item writes the new path from now on: that path is what may clash with
         // another item's file.
-        if (m_chart->writeToFile())
+        if (chartItem()->writeToFile())
             m_overwriteCheckPending = true;
     }
-    ChartSettings settings = m_chart->settings();
+    ChartSettings settings = chartItem()->settings();
     settings.path = path;
     if (followedType != ChartImageTypeUnknown)
         settings.imageType = followedType;
-    m_chart->setSettings(settings);
+    chartItem()->setSettings(settings);
     if (followedType != ChartImageTypeUnknown)
         updateOptionStates(true);
     updateFileButtons();
@@ -1026,9 +822,9 @@ void ChartItemWidget::onImageTypeChanged()
     QPointer<ChartItemWidget> self(this);
     UndoStep step(undoName(m_imageTypeCombo));
     const int chosen = comboData(m_imageTypeCombo);
-    ChartSettings settings = m_chart->settings();
+    ChartSettings settings = chartItem()->settings();
     settings.imageType = chosen;
-    m_chart->setSettings(settings);
+    chartItem()->setSettings(settings);
     const QString path = m_fileChooser->path();
     const QString extension = fileExtension(path);
     const int pathType = chartImageTypeFromExtension(extension);
@@ -1057,9 +853,9 @@ void ChartItemWidget::onImageTypeChanged()
                     blocker.block(m_fileChooser);
                     m_fileChooser->setPath(newPath);
                 }
-                settings = m_chart->settings();
+                settings = chartItem()->settings();
                 settings.path = newPath;
-                m_chart->setSettings(settings);
+                chartItem()->setSettings(settings);
             }
         }
         if (!self || !m_item)
@@ -1105,7 +901,7 @@ void ChartItemWidget::onAliasEdited()
     if (!chartItem())
         return;
     UndoStep step(undoName(m_aliasEdit));
-    m_chart->setAlias(m_aliasEdit->text());
+    chartItem()->setAlias(m_aliasEdit->text());
     // Only command lines and batches read the alias: nothing to draw again.
     emit changeNeedsSave();
 }
@@ -1113,157 +909,107 @@ void ChartItemWidget::onAliasEdited()
 void ChartItemWidget::onClickedEditChartFile()
 {
     if (chartItem())
-        openFile(m_chart->expandedPath());
+        openFile(chartItem()->expandedPath());
 }
 
 void ChartItemWidget::onClickedShowChartFolder()
 {
     if (chartItem())
-        openFolder(m_chart->expandedPath());
+        openFolder(chartItem()->expandedPath());
 }
 
 void ChartItemWidget::onClickedChartToClipboard()
 {
     if (!chartItem())
         return;
-    const QImage image = m_chart->renderImage();
+    const QImage image = chartItem()->renderImage();
     if (!image.isNull())
         QGuiApplication::clipboard()->setImage(image, QClipboard::Clipboard);
 }
 
 void ChartItemWidget::onShowXAxisToggled()
 {
-    changeSettings(
-        m_showXAxisCheck,
-        [this](ChartSettings &s) { s.xAxis.showAxis = m_showXAxisCheck->isChecked(); }, true);
+    onAxisEdited(m_xAxis, m_xAxis->showAxisCheck);
 }
 
 void ChartItemWidget::onShowXAxisGridToggled()
 {
-    changeSettings(m_showXGridCheck,
-                   [this](ChartSettings &s) { s.xAxis.showGrid = m_showXGridCheck->isChecked(); });
+    onAxisEdited(m_xAxis, m_xAxis->showGridCheck);
 }
 
 void ChartItemWidget::onXAxisTitleChanged()
 {
-    changeSettings(m_xTitleWidget, [this](ChartSettings &s) {
-        s.xAxis.titleOption = m_xTitleWidget->option();
-        s.xAxis.customTitle = m_xTitleWidget->text();
-    });
+    onAxisEdited(m_xAxis, m_xAxis->titleWidget);
 }
 
 void ChartItemWidget::onXAxisScaleChanged()
 {
-    changeSettings(
-        m_xScaleCombo, [this](ChartSettings &s) { s.xAxis.scale = comboData(m_xScaleCombo); },
-        true);
+    onAxisEdited(m_xAxis, m_xAxis->scaleCombo);
 }
 
 void ChartItemWidget::onXAxisMinRangeChanged()
 {
-    changeSettings(m_xMinWidget, [this](ChartSettings &s) {
-        s.xAxis.minRangeOption = m_xMinWidget->option();
-        s.xAxis.minRangeCustomValue = m_xMinWidget->value();
-    });
+    onAxisEdited(m_xAxis, m_xAxis->minWidget);
 }
 
 void ChartItemWidget::onXAxisMaxRangeChanged()
 {
-    changeSettings(m_xMaxWidget, [this](ChartSettings &s) {
-        s.xAxis.maxRangeOption = m_xMaxWidget->option();
-        s.xAxis.maxRangeCustomValue = m_xMaxWidget->value();
-    });
+    onAxisEdited(m_xAxis, m_xAxis->maxWidget);
 }
 
 void ChartItemWidget::onXAxisNiceToggled()
 {
-    changeSettings(m_xNiceCheck,
-                   [this](ChartSettings &s) { s.xAxis.niceValues = m_xNiceCheck->isChecked(); });
+    onAxisEdited(m_xAxis, m_xAxis->niceCheck);
 }
 
 void ChartItemWidget::onXAxisShowLabelsChanged()
 {
-    changeSettings(
-        m_showXLabelsCheck,
-        [this](ChartSettings &s) { s.xAxis.showLabels = m_showXLabelsCheck->isChecked(); }, true);
+    onAxisEdited(m_xAxis, m_xAxis->showLabelsCheck);
 }
 
 void ChartItemWidget::onXAxisLabelsAngleChanged()
 {
-    changeSettings(m_xAngleSpin,
-                   [this](ChartSettings &s) { s.xAxis.labelAngle = m_xAngleSpin->value(); });
+    onAxisEdited(m_xAxis, m_xAxis->angleSpin);
 }
 
 void ChartItemWidget::onXAxisNumericFormatChanged()
 {
-    changeSettings(m_xFormatWidget, [this](ChartSettings &s) {
-        s.xAxis.labelFormat = m_xFormatWidget->format();
-        s.xAxis.labelPrecision = m_xFormatWidget->precision();
-    });
+    onAxisEdited(m_xAxis, m_xAxis->formatWidget);
 }
 
 void ChartItemWidget::onXAxisDateFormatChanged()
 {
-    changeSettings(m_xDateFormatEdit, [this](ChartSettings &s) {
-        s.xAxis.labelDateFormat = m_xDateFormatEdit->text();
-    });
+    onAxisEdited(m_xAxis, m_xAxis->dateFormatEdit);
 }
 
 void ChartItemWidget::onShowYAxisToggled()
 {
-    changeSettings(
-        m_showYAxisCheck,
-        [this](ChartSettings &s) { s.yAxis.showAxis = m_showYAxisCheck->isChecked(); }, true);
+    onAxisEdited(m_yAxis, m_yAxis->showAxisCheck);
 }
 
 void ChartItemWidget::onShowYAxisGridToggled()
 {
-    changeSettings(m_showYGridCheck,
-                   [this](ChartSettings &s) { s.yAxis.showGrid = m_showYGridCheck->isChecked(); });
+    onAxisEdited(m_yAxis, m_yAxis->showGridCheck);
 }
 
 void ChartItemWidget::onYAxisTitleChanged()
 {
-    changeSettings(m_yTitleWidget, [this](ChartSettings &s) {
-        s.yAxis.titleOption = m_yTitleWidget->option();
-        s.yAxis.customTitle = m_yTitleWidget->text();
-    });
+    onAxisEdited(m_yAxis, m_yAxis->titleWidget);
 }
 
 void ChartItemWidget::onYAxisScaleChanged()
 {
-    changeSettings(
-        m_yScaleCombo, [this](ChartSettings &s) { s.yAxis.scale = comboData(m_yScaleCombo); },
-        true);
+    onAxisEdited(m_yAxis, m_yAxis->scaleCombo);
 }
 
 void ChartItemWidget::onYAxisMinRangeChanged()
 {
-    if (!chartItem())
-        return;
-    // The "same range all facets" row depends on both options, not on the values.
-    const bool optionChanged = m_yMinWidget->option() != m_chart->settings().yAxis.minRangeOption;
-    changeSettings(
-        m_yMinWidget,
-        [this](ChartSettings &s) {
-            s.yAxis.minRangeOption = m_yMinWidget->option();
-            s.yAxis.minRangeCustomValue = m_yMinWidget->value();
-        },
-        optionChanged);
+    onAxisEdited(m_yAxis, m_yAxis->minWidget);
 }
 
 void ChartItemWidget::onYAxisMaxRangeChanged()
 {
-    if (!chartItem())
-        return;
-    const bool optionChanged = m_yMaxWidget->option() != m_chart->settings().yAxis.maxRangeOption;
-    changeSettings(
-        m_yMaxWidget,
-        [this](ChartSettings &s) {
-            s.yAxis.maxRangeOption = m_yMaxWidget->option();
-            s.yAxis.maxRangeCustomValue = m_yMaxWidget->value();
-        },
-        optionChanged);
+    onAxisEdited(m_yAxis, m_yAxis->maxWidget);
 }
 
 void ChartItemWidget::onYAxisSameRangeAllFacetsToggled()
@@ -1275,29 +1021,22 @@ void ChartItemWidget::onYAxisSameRangeAllFacetsToggled()
 
 void ChartItemWidget::onYAxisNiceToggled()
 {
-    changeSettings(m_yNiceCheck,
-                   [this](ChartSettings &s) { s.yAxis.niceValues = m_yNiceCheck->isChecked(); });
+    onAxisEdited(m_yAxis, m_yAxis->niceCheck);
 }
 
 void ChartItemWidget::onYAxisShowLabelsChanged()
 {
-    changeSettings(
-        m_showYLabelsCheck,
-        [this](ChartSettings &s) { s.yAxis.showLabels = m_showYLabelsCheck->isChecked(); }, true);
+    onAxisEdited(m_yAxis, m_yAxis->showLabelsCheck);
 }
 
 void ChartItemWidget::onYAxisLabelsAngleChanged()
 {
-    changeSettings(m_yAngleSpin,
-                   [this](ChartSettings &s) { s.yAxis.labelAngle = m_yAngleSpin->value(); });
+    onAxisEdited(m_yAxis, m_yAxis->angleSpin);
 }
 
 void ChartItemWidget::onYAxisFormatChanged()
 {
-    changeSettings(m_yFormatWidget, [this](ChartSettings &s) {
-        s.yAxis.labelFormat = m_yFormatWidget->format();
-        s.yAxis.labelPrecision = m_yFormatWidget->precision();
-    });
+    onAxisEdited(m_yAxis, m_yAxis->formatWidget);
 }
 
 void ChartItemWidget::onThemeChanged()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "panes/chartaxispage.h"
 #include "panes/itemwidget.h"
 
 #include <QPointer>
@@ -49,6 +50,7 @@ public:
     // Enables (and so shows, with relayout) each row by the chart type and options.
     void updateOptionStates(bool relayout);
     int currentChartType() const;
+    // The chart item; null once it was deleted.
     ChartNode *chartItem() const;
     // True when the chart item writes a file and the next processing reports overwrites.
     bool isOverwriteCheckPending() const { return m_overwriteCheckPending; }
@@ -66,30 +68,30 @@ public:
     QComboBox *themeCombo() const { return m_themeCombo; }
     ChartTitleWidget *titleWidget() const { return m_titleWidget; }
     QComboBox *legendCombo() const { return m_legendCombo; }
-    QLabel *noXAxisLabel() const { return m_noXAxisLabel; }
-    QComboBox *xScaleCombo() const { return m_xScaleCombo; }
-    ChartRangeWidget *xMinWidget() const { return m_xMinWidget; }
-    ChartRangeWidget *xMaxWidget() const { return m_xMaxWidget; }
-    QCheckBox *xNiceCheck() const { return m_xNiceCheck; }
-    QCheckBox *showXAxisCheck() const { return m_showXAxisCheck; }
-    QCheckBox *showXGridCheck() const { return m_showXGridCheck; }
-    QCheckBox *showXLabelsCheck() const { return m_showXLabelsCheck; }
-    QSpinBox *xAngleSpin() const { return m_xAngleSpin; }
-    ChartLabelFormatWidget *xFormatWidget() const { return m_xFormatWidget; }
-    DelayedEditLineEdit *xDateFormatEdit() const { return m_xDateFormatEdit; }
-    ChartTitleWidget *xTitleWidget() const { return m_xTitleWidget; }
-    QLabel *noYAxisLabel() const { return m_noYAxisLabel; }
-    QComboBox *yScaleCombo() const { return m_yScaleCombo; }
-    ChartRangeWidget *yMinWidget() const { return m_yMinWidget; }
-    ChartRangeWidget *yMaxWidget() const { return m_yMaxWidget; }
+    QLabel *noXAxisLabel() const { return m_xAxis->noAxisLabel; }
+    QComboBox *xScaleCombo() const { return m_xAxis->scaleCombo; }
+    ChartRangeWidget *xMinWidget() const { return m_xAxis->minWidget; }
+    ChartRangeWidget *xMaxWidget() const { return m_xAxis->maxWidget; }
+    QCheckBox *xNiceCheck() const { return m_xAxis->niceCheck; }
+    QCheckBox *showXAxisCheck() const { return m_xAxis->showAxisCheck; }
+    QCheckBox *showXGridCheck() const { return m_xAxis->showGridCheck; }
+    QCheckBox *showXLabelsCheck() const { return m_xAxis->showLabelsCheck; }
+    QSpinBox *xAngleSpin() const { return m_xAxis->angleSpin; }
+    ChartLabelFormatWidget *xFormatWidget() const { return m_xAxis->formatWidget; }
+    DelayedEditLineEdit *xDateFormatEdit() const { return m_xAxis->dateFormatEdit; }
+    ChartTitleWidget *xTitleWidget() const { return m_xAxis->titleWidget; }
+    QLabel *noYAxisLabel() const { return m_yAxis->noAxisLabel; }
+    QComboBox *yScaleCombo() const { return m_yAxis->scaleCombo; }
+    ChartRangeWidget *yMinWidget() const { return m_yAxis->minWidget; }
+    ChartRangeWidget *yMaxWidget() const { return m_yAxis->maxWidget; }
     QCheckBox *sameRangeCheck() const { return m_sameRangeCheck; }
-    QCheckBox *yNiceCheck() const { return m_yNiceCheck; }
-    QCheckBox *showYAxisCheck() const { return m_showYAxisCheck; }
-    QCheckBox *showYGridCheck() const { return m_showYGridCheck; }
-    QCheckBox *showYLabelsCheck() const { return m_showYLabelsCheck; }
-    QSpinBox *yAngleSpin() const { return m_yAngleSpin; }
-    ChartLabelFormatWidget *yFormatWidget() const { return m_yFormatWidget; }
-    ChartTitleWidget *yTitleWidget() const { return m_yTitleWidget; }
+    QCheckBox *yNiceCheck() const { return m_yAxis->niceCheck; }
+    QCheckBox *showYAxisCheck() const { return m_yAxis->showAxisCheck; }
+    QCheckBox *showYGridCheck() const { return m_yAxis->showGridCheck; }
+    QCheckBox *showYLabelsCheck() const { return m_yAxis->showLabelsCheck; }
+    QSpinBox *yAngleSpin() const { return m_yAxis->angleSpin; }
+    ChartLabelFormatWidget *yFormatWidget() const { return m_yAxis->formatWidget; }
+    ChartTitleWidget *yTitleWidget() const { return m_yAxis->titleWidget; }
     QLabel *noSeriesLabel() const { return m_noSeriesLabel; }
     QCheckBox *showPointsCheck() const { return m_showPointsCheck; }
     QWidget *pointSizeRow() const { return m_pointSizeRow; }
@@ -169,13 +171,13 @@ protected:
 
 private:
     QFormLayout *addOptionTab(const QString &title);
-    QComboBox *addCombo(QWidget *parent, const QList<int> &values, QString (*name)(int),
-                        int selected, const QString &toolTip);
-    QWidget *addRowWidget(QWidget *parent);
     void buildConfigureTab();
     void buildGeneralTab();
-    void buildXAxisTab();
-    void buildYAxisTab();
+    // The X or Y Axis tab with its editors.
+    ChartAxisPage *buildAxisTab(bool xAxis);
+    // One edit on an axis tab: an undo step named after the editor around the axis's new
+    // options, the rows' states again where the editor says so, then processing.
+    void onAxisEdited(ChartAxisPage *axis, QWidget *editor);
     void buildSeriesTab();
     void buildOutputTab();
     void buildChartTab();
@@ -193,7 +195,6 @@ private:
     // guards instead.
     template <typename Edit> void changeSettings(QWidget *editor, Edit edit, bool relayout = false);
 
-    ChartNode *m_chart = nullptr;
     bool m_overwriteCheckPending = false;
     QStringList m_loadedColumns;
     bool m_choosersFilled = false;
@@ -211,32 +212,9 @@ private:
     QComboBox *m_themeCombo = nullptr;
     ChartTitleWidget *m_titleWidget = nullptr;
     QComboBox *m_legendCombo = nullptr;
-    QLabel *m_noXAxisLabel = nullptr;
-    QComboBox *m_xScaleCombo = nullptr;
-    ChartRangeWidget *m_xMinWidget = nullptr;
-    ChartRangeWidget *m_xMaxWidget = nullptr;
-    QCheckBox *m_xNiceCheck = nullptr;
-    QWidget *m_xChecksRow = nullptr;
-    QCheckBox *m_showXAxisCheck = nullptr;
-    QCheckBox *m_showXGridCheck = nullptr;
-    QCheckBox *m_showXLabelsCheck = nullptr;
-    QSpinBox *m_xAngleSpin = nullptr;
-    ChartLabelFormatWidget *m_xFormatWidget = nullptr;
-    DelayedEditLineEdit *m_xDateFormatEdit = nullptr;
-    ChartTitleWidget *m_xTitleWidget = nullptr;
-    QLabel *m_noYAxisLabel = nullptr;
-    QComboBox *m_yScaleCombo = nullptr;
-    ChartRangeWidget *m_yMinWidget = nullptr;
-    ChartRangeWidget *m_yMaxWidget = nullptr;
+    ChartAxisPage *m_xAxis = nullptr;
+    ChartAxisPage *m_yAxis = nullptr;
     QCheckBox *m_sameRangeCheck = nullptr;
-    QCheckBox *m_yNiceCheck = nullptr;
-    QWidget *m_yChecksRow = nullptr;
-    QCheckBox *m_showYAxisCheck = nullptr;
-    QCheckBox *m_showYGridCheck = nullptr;
-    QCheckBox *m_showYLabelsCheck = nullptr;
-    QSpinBox *m_yAngleSpin = nullptr;
-    ChartLabelFormatWidget *m_yFormatWidget = nullptr;
-    ChartTitleWidget *m_yTitleWidget = nullptr;
     QLabel *m_noSeriesLabel = nullptr;
     QCheckBox *m_showPointsCheck = nullptr;
     QWidget *m_pointSizeRow = nullptr;

@@ -204,17 +204,17 @@ void ItemWidget::addTabs()
     m_warningsEdit = new QPlainTextEdit();
     m_warningsEdit->setReadOnly(true);
     m_warningsEdit->setToolTip(tr("Warnings from the most recent processing."));
-    m_warningsTabIndex = addPage(m_warningsEdit, tr("Warnings"));
+    addPage(m_warningsEdit, tr("Warnings"));
     m_infoEdit = new QPlainTextEdit();
     m_infoEdit->setReadOnly(true);
     m_infoEdit->setToolTip(tr("Information from the most recent processing."));
-    m_infoTabIndex = addPage(m_infoEdit, tr("Info"));
+    addPage(m_infoEdit, tr("Info"));
     m_commentEdit = new DelayedEditPlainTextEdit(nullptr, m_item ? m_item->comment() : QString());
     m_commentEdit->setTabChangesFocus(true);
     m_commentEdit->setToolTip(tr("Add a useful comment for a colleague or your future self."));
     connect(m_commentEdit, &DelayedEditPlainTextEdit::delayedEditTextChanged, this,
             &ItemWidget::onCommentChanged);
-    m_commentTabIndex = addPage(m_commentEdit, tr("Comment"));
+    addPage(m_commentEdit, tr("Comment"));
     m_detailsEdit = new QTextEdit();
     m_detailsEdit->setReadOnly(true);
     m_detailsEdit->setToolTip(tr("Details of the most recent processing."));
@@ -311,7 +311,12 @@ void ItemWidget::updateWarningsTab()
             icon = themedIcon(QStringLiteral("warning-button@1x.png"));
     }
     m_warningsEdit->setPlainText(text);
-    m_tabs->setTabIcon(m_warningsTabIndex, icon);
+    m_tabs->setTabIcon(pageIndexOf(m_warningsEdit), icon);
+}
+
+int ItemWidget::pageIndexOf(const QWidget *content) const
+{
+    return content ? m_tabs->indexOf(content->parentWidget()) : -1;
 }
 
 void ItemWidget::updateInfoTab()
@@ -328,7 +333,7 @@ void ItemWidget::updateInfoTab()
             icon = themedIcon(QStringLiteral("info-button@1x.png"));
     }
     m_infoEdit->setPlainText(text);
-    m_tabs->setTabIcon(m_infoTabIndex, icon);
+    m_tabs->setTabIcon(pageIndexOf(m_infoEdit), icon);
 }
 
 void ItemWidget::updateDetailsTab()
@@ -343,7 +348,7 @@ void ItemWidget::updateCommentTabTitle()
     if (!m_tabs || !m_commentEdit)
         return;
     const bool hasComment = !m_commentEdit->toPlainText().trimmed().isEmpty();
-    m_tabs->setTabText(m_commentTabIndex, hasComment ? tr("Comment*") : tr("Comment"));
+    m_tabs->setTabText(pageIndexOf(m_commentEdit), hasComment ? tr("Comment*") : tr("Comment"));
 }
 
 void ItemWidget::updateEnabled()

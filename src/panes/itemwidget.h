@@ -267,7 +267,7 @@ private:
     void onFocusChanged(QWidget *old, QWidget *now);
     void updateOptionsStretch();
     void setViewButtons(QToolButton *checked);
-    int m_commentTabIndex = -1;
-    int m_warningsTabIndex = -1;
-    int m_infoTabIndex = -1;
+    // The tab of a page made by addPage from `content`, found each time: a panel may insert
+    // tabs of its own before the shared ones (the chart panel's Chart tab).
+    int pageIndexOf(const QWidget *content) const;
 };

@@ -80,6 +80,12 @@ void HttpLoader::onSlotFinished(QNetworkReply *reply)
                    << "bytes";
     } else if (reply->error() != QNetworkReply::NoError) {
         qWarning("Couldn't download url, error code %d", int(reply->error()));
+    } else if (const int status =
+                   reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+               status != 200) {
+        // Redirects are not followed, and a 201 or 204 is no answer of the service either:
+        // their bodies (a "moved" page) must not be taken for one.
+        qWarning("Couldn't download url, HTTP status %d", status);
     } else {
         const QByteArray body = reply->read(maxAnswerBytes() + 1);
         if (body.size() > maxAnswerBytes())

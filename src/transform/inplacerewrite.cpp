@@ -33,8 +33,9 @@ InPlaceCounts InPlaceRewrite::run(Dataset &data, Transform &progress,
         return counts;
     const int rowCount = data.rowCount();
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit progress.processed(double(r) / rowCount);
+        // A stopped run discards the result: the rows not visited stay as they were.
+        if (r % 1000 == 0 && progress.progressStops(double(r) / rowCount))
+            break;
         const RowIndex row(r);
         for (const ColumnIndex column : m_columns) {
             if (column.value() >= data.columnCount())

@@ -50,9 +50,10 @@ public:
     // Rewrites every chosen cell of `data` in row order (within a row, in column order):
     // a new text that equals the old one code unit by code unit counts as unchanged and is
     // not written; any other is written with Dataset::setCell and counts as changed. Empty
-    // cells are visited and counted too. Before row r, when r is a multiple of 1000, emits
-    // progress.processed(r / rowCount). Without chosen columns nothing is visited and no
-    // progress is reported.
+    // cells are visited and counted too. Before row r, when r is a multiple of 1000, reports
+    // r / rowCount through progress.progressStops and leaves the rest of the rows unvisited
+    // once the run is stopped (the caller's item then fails as stopped). Without chosen columns
+    // nothing is visited and no progress is reported.
     InPlaceCounts run(Dataset &data, Transform &progress, const CellRewrite &rewrite) const;
 
     // The dataset of the one upstream item; null unless `inputs` holds exactly one item.

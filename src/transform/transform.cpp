@@ -294,9 +294,12 @@ bool Transform::addUnsetWarnings()
             disabled.insert(state.first);
     }
     QStringList labels;
+    bool needed = false;
     for (const Parameter *option : qAsConst(m_parameters)) {
-        if (option->isUnset() && !disabled.contains(option->name()))
+        if (option->isUnset() && !disabled.contains(option->name())) {
             labels.append(QStringLiteral("'%1'").arg(option->label()));
+            needed = needed || !emptyValueHasMeaning(*option);
+        }
     }
     if (labels.isEmpty())
         return false;
@@ -305,7 +308,12 @@ bool Transform::addUnsetWarnings()
             .arg(labels.size())
             .arg(labels.size() == 1 ? QStringLiteral("option") : QStringLiteral("options"))
             .arg(labels.join(QLatin1Char(','))));
-    return true;
+    return needed;
+}
+
+bool Transform::emptyValueHasMeaning(const Parameter &option) const
+{
+    return m_descriptor.m_mayBeEmpty.contains(option.name());
 }
 
 void Transform::addParameter(Parameter *option)

@@ -139,8 +139,12 @@ public:
     // Option names with whether each is enabled under the other options' values.
     virtual QList<QPair<QString, bool>> parameterStates() const;
     // Appends one warning that lists the labels of the enabled options not set; true when
-    // there was one.
+    // one of them is an option the transform cannot do its work without (one whose empty
+    // value has no meaning of its own). A run without a window fails the item then.
     virtual bool addUnsetWarnings();
+    // True when `option`, while not set, still stands for a choice the transform carries out
+    // under the other options' current values; by default the descriptor's mayBeEmpty list.
+    virtual bool emptyValueHasMeaning(const Parameter &option) const;
 
     // Appends an option; the transform owns it from then on. Transforms build their
     // options with addOption(), which ends here.
@@ -168,6 +172,14 @@ public:
     static QMap<ColumnIndex, QString> detectDateColumns(const Dataset &data,
                                                         const QSet<ColumnIndex> &columns);
 
+    // Reports the fraction through processed() and tells whether the user pressed Stop
+    // meanwhile. Long loops call it every few thousand steps and, when it is true, end the
+    // execution through stopped().
+    bool progressStops(double fraction);
+    // Ends an execution that was stopped: the warning "Stopped before the result was
+    // complete", failed set, and an empty result to return.
+    Dataset stopped(bool &failed);
+
 signals:
     // Fraction (0 to 1) of the current execution that is done.
     void processed(double fraction);
@@ -177,13 +189,6 @@ protected:
     // fraction, mapped onto [from, to] of this execution, through processed() and asks the
     // loop to stop once the user pressed Stop.
     ProgressCallback progressCallback(double from = 0.0, double to = 1.0);
-    // Reports the fraction through processed() and tells whether the user pressed Stop
-    // meanwhile. Long loops call it every few thousand steps and, when it is true, end the
-    // execution through stopped().
-    bool progressStops(double fraction);
-    // Ends an execution that was stopped: the warning "Stopped before the result was
-    // complete", failed set, and an empty result to return.
-    Dataset stopped(bool &failed);
     // The one way transforms add options, in one fixed order: takes the new `option`, sets
     // its tool tip, lets `configure` set editor limits and flags (before the default is
     // loaded, so stored values are clamped to them), applies the user's stored default

@@ -72,6 +72,15 @@ struct TransformDescriptor {
         m_extraHelpText = html;
         return *this;
     }
+    // Options whose empty value (see Parameter::isUnset) is a choice of its own rather than
+    // a missing one: an empty separator joins directly, an empty name leaves a column
+    // unnamed. Options whose meaning depends on other options answer through
+    // Transform::emptyValueHasMeaning instead.
+    TransformDescriptor &mayBeEmpty(const QStringList &optionNames)
+    {
+        m_mayBeEmpty = optionNames;
+        return *this;
+    }
     // Help picture under ":/images/".
     TransformDescriptor &imageName(const QString &fileName)
     {
@@ -92,4 +101,5 @@ struct TransformDescriptor {
     QStringList m_keywords;
     QString m_extraHelpText;
     QString m_imageName;
+    QStringList m_mayBeEmpty;
 };

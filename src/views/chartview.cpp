@@ -104,7 +104,10 @@ QList<ColumnIndex> ChartView::buildColumns(int facet) const
 void ChartView::updateChart(int facet)
 {
     clear();
-    m_chart->setLocale(QLocale());
+    QLocale locale;
+    if (m_forFile)
+        locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    m_chart->setLocale(locale);
     const int type = m_node->chartType();
     if (type == ChartNone || !m_node->xColumnIndex().isValid() ||
         m_node->yColumnIndexes().isEmpty()) {
@@ -571,6 +574,17 @@ QString ChartView::statusText() const
     if (m_chart->series().isEmpty())
         return QStringLiteral("No data");
     return QString();
+}
+
+void ChartView::fitChartToView()
+{
+    m_chart->resize(size());
+    setSceneRect(m_chart->geometry());
+}
+
+void ChartView::paintChart(QPainter *painter, const QRectF &target)
+{
+    scene()->render(painter, target, m_chart->geometry(), Qt::IgnoreAspectRatio);
 }
 
 void ChartView::paintEvent(QPaintEvent *event)

@@ -73,6 +73,15 @@ public:
     // The text painted over the chart for the item's state; empty when the chart shows.
     QString statusText() const;
 
+    // A chart drawn for a file: its numbers are written without group separators, so that
+    // the file does not depend on the locale the window was given.
+    void setForFile(bool on) { m_forFile = on; }
+    // Sizes the chart to the view without waiting for the view to be shown, for painting.
+    void fitChartToView();
+    // Paints the chart with the painter into `target`, without the widget's frame, palette
+    // or style sheet.
+    void paintChart(QPainter *painter, const QRectF &target);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -89,4 +98,5 @@ private:
 
     ChartNode *m_node;
     QtCharts::QChart *m_chart;
+    bool m_forFile = false;
 };

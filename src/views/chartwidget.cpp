@@ -7,6 +7,8 @@
 #include "views/chartview.h"
 #include "widgets/updateblocker.h"
 
+#include <QFontDatabase>
+#include <QGraphicsScene>
 #include <QGridLayout>
 #include <QPainter>
 
@@ -39,8 +41,13 @@ bool ChartWidget::replot()
     const int needed = m_node->hasTooManyFacetRows() ? 1 : qMax(1, m_node->facetCount());
     while (m_views.size() > needed)
         delete m_views.takeLast();
-    while (m_views.size() < needed)
-        m_views.append(new ChartView(this, m_node));
+    while (m_views.size() < needed) {
+        auto *view = new ChartView(this, m_node);
+        view->setForFile(m_forFile);
+        if (m_forFile)
+            view->scene()->setFont(font());
+        m_views.append(view);
+    }
 
     const int across = qMax(1, m_node->settings().facetsAcross);
     for (int i = 0; i < m_views.size(); ++i) {
@@ -170,15 +177,38 @@ bool ChartWidget::isEmpty() const
     return true;
 }
 
+void ChartWidget::setForFile(bool on)
+{
+    m_forFile = on;
+    if (on)
+        setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    for (ChartView *view : qAsConst(m_views)) {
+        view->setForFile(on);
+        if (on)
+            view->scene()->setFont(font());
+    }
+}
+
 void ChartWidget::replotForPainting()
 {
     replot();
     layout()->activate();
+    if (m_forFile) {
+        for (ChartView *view : qAsConst(m_views))
+            view->fitChartToView();
+    }
 }
 
 void ChartWidget::paintPlot(QPainter *painter)
 {
-    render(painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (!m_forFile) {
+        render(painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        return;
+    }
+    // Only the charts themselves: the widgets around them would bring the window's palette
+    // and style sheet into the file.
+    for (ChartView *view : qAsConst(m_views))
+        view->paintChart(painter, QRectF(view->geometry()));
 }
 
 namespace
@@ -193,6 +223,7 @@ public:
     {
         auto widget = std::make_unique<ChartWidget>(node);
         widget->setAttribute(Qt::WA_DontShowOnScreen);
+        widget->setForFile(true);
         widget->resize(size);
         return widget;
     }

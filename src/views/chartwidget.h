@@ -36,6 +36,10 @@ public:
     void replotForPainting() override;
     void paintPlot(QPainter *painter) override;
     QList<ChartView *> views() const { return m_views; }
+    // A plot drawn only into files: its charts are laid out and painted from the item's
+    // settings alone, in a fixed font and without the window's palette, style sheet or
+    // number grouping, so that a window and a command-line run write the same file.
+    void setForFile(bool on);
     ChartNode *node() const { return m_node; }
 
 protected:
@@ -47,6 +51,7 @@ private:
     ChartNode *m_node;
     QGridLayout *m_layout;
     QList<ChartView *> m_views;
+    bool m_forFile = false;
 };
 
 // The chart item's plot as its widget; null when it has none.

@@ -58,7 +58,8 @@ QString anchorName(const QString &topic)
 
 QString helpFilePath()
 {
-    return QDir(programFolder()).absoluteFilePath(QStringLiteral("help"));
+    return QDir(Application::dataFolderFor(programFolder()))
+        .absoluteFilePath(QStringLiteral("help"));
 }
 
 bool isPlainHelpTopic(const QString &topic)

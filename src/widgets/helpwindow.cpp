@@ -5,6 +5,7 @@
 #include "widgets/helptopics.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QTextBrowser>
@@ -16,6 +17,55 @@ namespace
 {
 const char *const GeometryKey = "help_window_geometry";
 const char *const ContentsTopic = "Introduction";
+
+// The help pages' style sheet is written for a light background. On a dark one (the Dark
+// theme gives the browser a dark base) the browser adds the colours that keep links,
+// headings and table headers readable, and reloads the page when the theme changes.
+class HelpBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        QVariant resource = QTextBrowser::loadResource(type, name);
+        if (type != QTextDocument::StyleSheetResource)
+            return resource;
+        m_shownDark = isDark();
+        if (!m_shownDark)
+            return resource;
+        const QString text = palette().color(QPalette::Text).name();
+        const QString header = palette().color(QPalette::Base).lighter(170).name();
+        QString css = resource.type() == QVariant::ByteArray
+                          ? QString::fromUtf8(resource.toByteArray())
+                          : resource.toString();
+        css += QStringLiteral("\nh1, h2, a { color: #6cb0f0; }\n"
+                              "th { background-color: %1; color: %2; }\n"
+                              ".note { color: #a8abb0; }\n")
+                   .arg(header, text);
+        return css;
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QTextBrowser::changeEvent(event);
+        if ((event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) &&
+            !source().isEmpty()) {
+            const bool dark = isDark();
+            if (dark != m_shownDark) {
+                m_shownDark = dark;
+                reload();
+            }
+        }
+    }
+
+private:
+    bool isDark() const { return palette().color(QPalette::Base).lightness() < 128; }
+
+    bool m_shownDark = false;
+};
+
 } // namespace
 
 QPointer<HelpWindow> HelpWindow::s_instance;
@@ -52,7 +102,7 @@ HelpWindow::HelpWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     m_contentsButton->setText(tr("Contents"));
     m_contentsButton->setToolTip(tr("Show the introduction with the list of topics."));
 
-    m_browser = new QTextBrowser(this);
+    m_browser = new HelpBrowser(this);
     m_browser->setObjectName(QStringLiteral("helpBrowser"));
     m_browser->setOpenExternalLinks(true);
     m_browser->setSearchPaths(QStringList{helpFilePath()});

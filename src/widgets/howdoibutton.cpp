@@ -56,7 +56,7 @@ QString HowDoIButton::howDoIFilePath()
 {
     const QString folder =
         application() ? application()->appFolder() : Application::programFolder();
-    return QDir(folder).absoluteFilePath(QStringLiteral("howdoi.txt"));
+    return QDir(Application::dataFolderFor(folder)).absoluteFilePath(QStringLiteral("howdoi.txt"));
 }
 
 void HowDoIButton::readFile(const QString &path)

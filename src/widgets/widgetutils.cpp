@@ -6,6 +6,7 @@
 #include "data/enumerationsui.h"
 #include "widgets/mousewheeleventfilter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -110,13 +111,40 @@ int availableScreenHeight(const QWidget *widget)
     return screen ? screen->availableGeometry().height() : 0;
 }
 
+static void initDarkStyleResource()
+{
+    Q_INIT_RESOURCE(qdarkstyle);
+}
+
+QString darkStyleSheet()
+{
+    initDarkStyleResource();
+    QFile file(QStringLiteral(":qdarkstyle/style.qss"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+void applyApplicationFont(const QFont &font)
+{
+    QApplication::setFont(font);
+    const QString applicationSheet = qApp->styleSheet();
+    if (!applicationSheet.isEmpty())
+        qApp->setStyleSheet(applicationSheet);
+    const QWidgetList widgets = QApplication::allWidgets();
+    for (QWidget *widget : widgets) {
+        const QString sheet = widget->styleSheet();
+        if (!sheet.isEmpty()) {
+            widget->setStyleSheet(QString());
+            widget->setStyleSheet(sheet);
+        }
+        widget->updateGeometry();
+    }
+}
+
 int effectiveUiTheme()
 {
-    Settings *store = settings();
-    const int code = store ? store->uiTheme() : int(UiThemeAutomatic);
-    if (code == UiThemeLight || code == UiThemeDark)
-        return code;
-    return windowsDarkModeOn() ? UiThemeDark : UiThemeLight;
+    return darkThemeInForce() ? UiThemeDark : UiThemeLight;
 }
 
 bool isDarkUiTheme()

@@ -34,6 +34,13 @@ QColor textColor(const QPalette &palette);
 // The theme in force as a UiTheme code, never Automatic: the "ui_theme" setting, with
 // Automatic resolved by the desktop's colour scheme (light when unknown or without settings).
 int effectiveUiTheme();
+// The application style sheet of the Dark theme; empty when its resource is missing.
+QString darkStyleSheet();
+// Makes `font` the application font and applies it to every widget at once: widgets with a
+// style sheet of their own (and all of them under an application style sheet) keep the font
+// they were polished with until their sheet is set again, so their sheets are set again here
+// and the layouts are asked for their sizes anew.
+void applyApplicationFont(const QFont &font);
 // True for the dark theme in force.
 bool isDarkUiTheme();
 

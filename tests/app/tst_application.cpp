@@ -66,6 +66,8 @@ class TestApplication : public QObject
 
 private slots:
     void accessorsWithoutWindow();
+    void dataFolderLayouts_data();
+    void dataFolderLayouts();
     void registryOrderAndLookup();
     void codecNames();
     void rememberedFolders_data();
@@ -100,6 +102,38 @@ void TestApplication::accessorsWithoutWindow()
     // Without a window the hooks answer as if none existed.
     QVERIFY(!isAutoRunOn());
     QCOMPARE(currentDocumentPath(), QString());
+}
+
+void TestApplication::dataFolderLayouts_data()
+{
+    // Folders made below a temporary folder; the program lies in `program`.
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("build tree") << QStringList{"build/help"} << "build"
+                                << "build";
+    QTest::newRow("installed") << QStringList{"prefix/bin", "prefix/share/quarrow/help"}
+                               << "prefix/bin"
+                               << "prefix/share/quarrow";
+    // Without its files the program keeps its own folder, where the help reports the
+    // missing page clearly.
+    QTest::newRow("installed without files") << QStringList{"prefix/bin"} << "prefix/bin"
+                                             << "prefix/bin";
+}
+
+void TestApplication::dataFolderLayouts()
+{
+    QFETCH(QStringList, folders);
+    QFETCH(QString, program);
+    QFETCH(QString, expected);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QDir root(temporary.path());
+    for (const QString &folder : folders)
+        QVERIFY(root.mkpath(folder));
+    const QString found = Application::dataFolderFor(root.absoluteFilePath(program));
+    QCOMPARE(QDir::cleanPath(found), QDir::cleanPath(root.absoluteFilePath(expected)));
+    QVERIFY(found.endsWith(QLatin1Char('/')));
 }
 
 void TestApplication::registryOrderAndLookup()

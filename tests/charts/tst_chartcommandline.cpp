@@ -8,6 +8,7 @@
 #include "data/fileformat.h"
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
+#include "document/documentreader.h"
 #include "input/inputnode.h"
 #include "panes/chartitemwidget.h"
 #include "panes/itempane.h"
@@ -15,6 +16,7 @@
 #include "support/scratchsettings.h"
 #include "widgets/multiplecolumnswidget.h"
 #include "widgets/singlecolumnfilteredwidget.h"
+#include "widgets/widgetutils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -66,6 +68,8 @@ private slots:
     void failuresExitWithError();
     void refusedTargetsStayAsTheyWere_data();
     void refusedTargetsStayAsTheyWere();
+    void windowAndCommandLineWriteOneChart_data();
+    void windowAndCommandLineWriteOneChart();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -307,6 +311,57 @@ void TstChartCommandLine::refusedTargetsStayAsTheyWere()
     QVERIFY(S_ISFIFO(info.st_mode));
     QVERIFY(QFileInfo(path("link.png")).isSymLink());
     QVERIFY(QFileInfo(path("folder")).isDir());
+}
+
+void TstChartCommandLine::windowAndCommandLineWriteOneChart_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light theme") << false;
+    QTest::newRow("dark theme") << true;
+}
+
+// A chart file is drawn from the item's settings alone: written in a window with its own
+// interface font, a locale that groups digits and possibly the Dark theme, it has the pixels
+// a command-line run of the same document writes.
+void TstChartCommandLine::windowAndCommandLineWriteOneChart()
+{
+    QFETCH(bool, dark);
+    writeInput(QStringLiteral("x,y\n1,1000\n2,2500\n3,4000\n"));
+    ChartSpec chart;
+    chart.path = path("chart.png");
+    const QString document = writeDocument(chart);
+    QStringList lines;
+    QCOMPARE(run({document, "-cli"}, &lines), 0);
+    const QImage fromCommandLine(chart.path);
+    QCOMPARE(fromCommandLine.size(), QSize(1024, 1024));
+    QVERIFY(QFile::remove(chart.path));
+
+    const QFont font = QApplication::font();
+    const QLocale locale;
+    QFont small = font;
+    small.setPointSize(6);
+    QApplication::setFont(small);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (dark)
+        qApp->setStyleSheet(darkStyleSheet());
+    QImage fromWindow;
+    {
+        ScratchSettings scratch;
+        SceneFixture scene;
+        BatchSettings batch;
+        DocumentReadResult read;
+        QString errorText;
+        const bool loaded = loadDocument(document, scene.scene(), batch, read, errorText);
+        if (loaded)
+            scene.runAll();
+        fromWindow = QImage(chart.path);
+    }
+    qApp->setStyleSheet(QString());
+    QLocale::setDefault(locale);
+    QApplication::setFont(font);
+    QCOMPARE(fromWindow.size(), fromCommandLine.size());
+    QVERIFY(fromWindow.convertToFormat(QImage::Format_ARGB32) ==
+            fromCommandLine.convertToFormat(QImage::Format_ARGB32));
 }
 
 QTEST_MAIN(TstChartCommandLine)

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QtTest>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -114,7 +115,8 @@ void TstChartNode::settingsKeepPanelRanges()
     QFETCH(QString, setting);
     QFETCH(double, value);
     QFETCH(double, expected);
-    const int i = int(value);
+    // The whole-number settings take the value as an int (NaN only goes to the line width).
+    const int i = std::isnan(value) ? 0 : int(value);
     // Kept inside the ranges whether handed to the item or to a new item.
     for (bool construct : {false, true}) {
         ChartFixture f(numbers(1, 1));

@@ -46,8 +46,6 @@ using Frequencies = QList<QPair<QString, QString>>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(Frequencies)
-
 class TestColumnStatistics : public QObject
 {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "support/testdatasets.h"
+#include "support/testmetatypes.h"
 
 #include <QtTest>
 
@@ -16,7 +17,6 @@
 #include <thread>
 
 using CompactColumnPointer = std::shared_ptr<CompactColumn>;
-Q_DECLARE_METATYPE(CompactColumnPointer)
 
 namespace
 {
@@ -26,7 +26,7 @@ std::shared_ptr<CompactSegment> segmentOfTexts(const QStringList &texts)
 {
     auto segment = std::make_shared<CompactSegment>();
     for (const QString &text : texts)
-        segment->append(text, CompactSegment::hashOf(text));
+        segment->append(text, TextTableBase::hashOf(text));
     segment->seal();
     return segment;
 }
@@ -204,16 +204,16 @@ void TstCompactColumn::latin1AndUtf16TextsShareEntries()
     const auto appendBoth = [&](const QString &text) {
         const QByteArray latin1 = text.toLatin1();
         const uchar *bytes = reinterpret_cast<const uchar *>(latin1.constData());
-        QCOMPARE(CompactSegment::hashOf(bytes, latin1.size()), CompactSegment::hashOf(text));
-        segment.appendLatin1(bytes, latin1.size(), CompactSegment::hashOf(bytes, latin1.size()));
-        segment.append(text, CompactSegment::hashOf(text));
+        QCOMPARE(TextTableBase::hashOf(bytes, latin1.size()), TextTableBase::hashOf(text));
+        segment.appendLatin1(bytes, latin1.size(), TextTableBase::hashOf(bytes, latin1.size()));
+        segment.append(text, TextTableBase::hashOf(text));
         expected << text << text;
     };
     for (const QString &text : texts)
         appendBoth(text);
     QCOMPARE(segment.entries(), texts.size());
     const QString wide = QString::fromUtf8("Zoë €");
-    segment.append(wide, CompactSegment::hashOf(wide));
+    segment.append(wide, TextTableBase::hashOf(wide));
     expected << wide;
     for (const QString &text : texts)
         appendBoth(text);
@@ -269,13 +269,13 @@ void TstCompactColumn::cellsAppendedInBatches()
             latin1.push_back(text.toLatin1());
             cell.data = latin1.back().constData();
             const uchar *bytes = reinterpret_cast<const uchar *>(latin1.back().constData());
-            QCOMPARE(CompactSegment::hashOf(bytes, text.size()), CompactSegment::hashOf(text));
+            QCOMPARE(TextTableBase::hashOf(bytes, text.size()), TextTableBase::hashOf(text));
         } else {
             cell.data = text.utf16();
             cell.wide = true;
         }
         cells.push_back(cell);
-        oneByOne.append(text, CompactSegment::hashOf(text));
+        oneByOne.append(text, TextTableBase::hashOf(text));
     }
     CompactSegment batched;
     // Batches of 250: the pooling checks fall inside a batch.

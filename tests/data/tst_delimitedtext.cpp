@@ -5,7 +5,6 @@
 #include <QtTest>
 
 using Rows = QList<QStringList>;
-Q_DECLARE_METATYPE(Rows)
 
 namespace
 {

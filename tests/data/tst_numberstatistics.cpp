@@ -6,7 +6,6 @@
 #include <limits>
 
 using Values = QList<double>;
-Q_DECLARE_METATYPE(Values)
 
 class TestNumberStatistics : public QObject
 {

@@ -93,7 +93,7 @@ void TstStringPool::growthKeepsEveryEntry()
         const QString pooled = pool.internView(again);
         QCOMPARE(pooled, again);
         QCOMPARE(pooled.constData(), firsts.at(i).constData());
-        QCOMPARE(pool.internViewAdaptive(again, StringPool::hashOf(again)).constData(),
+        QCOMPARE(pool.internViewAdaptive(again, TextTableBase::hashOf(again)).constData(),
                  firsts.at(i).constData());
     }
     QCOMPARE(pool.size(), count);

@@ -30,6 +30,8 @@ private slots:
     void logLineForms();
     void rowRunPointsTheCopyAtTheRowsFiles();
     void appendTargetsAreClearedOncePerBatch();
+    void optionNotSetFailsTheRun_data();
+    void optionNotSetFailsTheRun();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -282,6 +284,34 @@ void TestBatchRun::appendTargetsAreClearedOncePerBatch()
     second.setOutputTarget(10, target, QString());
     QVERIFY(second.clearAppendTargets(cleared).isEmpty());
     QVERIFY(QFileInfo::exists(target));
+}
+
+void TestBatchRun::optionNotSetFailsTheRun_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("sort without a key") << "sort-no-key" << 2;
+    QTest::newRow("pivot with one key list") << "pivot-row-keys-only" << 0;
+}
+
+// Nobody watches a batch run either: an option the transform cannot do without fails the run
+// as it does on the command line, and one whose empty value means something does not.
+void TestBatchRun::optionNotSetFailsTheRun()
+{
+    QFETCH(QString, document);
+    QFETCH(int, errors);
+    const QDir fixtures(QStringLiteral(QUARROW_FIXTURES "/document/graphs"));
+    GraphScene scene;
+    QCOMPARE(loadTestDocument(fixtures.filePath(document + QStringLiteral(".transform")), &scene),
+             QString());
+    const QString input = fixtures.filePath(QStringLiteral("sales.csv"));
+    const BatchAliasTable table{{QStringLiteral("sales"), {input}}};
+    BatchRowRun run(scene, table, {input});
+    run.setOutputTarget(3, path(QStringLiteral("result.csv")), QString());
+    const BatchRunOutcome outcome = run.run(nullptr);
+    QCOMPARE(outcome.errors, errors);
+    QCOMPARE(outcome.transformsDone, errors == 0 ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(path(QStringLiteral("result.csv"))), errors == 0);
 }
 
 QTEST_MAIN(TestBatchRun)

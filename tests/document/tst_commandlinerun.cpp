@@ -55,6 +55,12 @@ private slots:
     void readerMessagesAreWrittenWhenSilent();
     void brokenGraphs_data();
     void brokenGraphs();
+    void optionsLeftEmptyWithAMeaning_data();
+    void optionsLeftEmptyWithAMeaning();
+    void filesWrittenByAFailedItemAreListed();
+    void writePastTheFileSizeLimit_data();
+    void writePastTheFileSizeLimit();
+    void outOfMemoryEndsTheItemAndReports();
     void logFileAppendsOrOverwrites();
     void logOnFileOfTheRunIsRefused_data();
     void logOnFileOfTheRunIsRefused();
@@ -587,6 +593,169 @@ void TestCommandLineRun::brokenGraphs()
     QFile file(result);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll() != "stale\n", written);
+}
+
+void TestCommandLineRun::optionsLeftEmptyWithAMeaning_data()
+{
+    QTest::addColumn<QString>("document");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("pivot with row keys only")
+        << "pivot-row-keys-only" << QStringList{"region,Grand Sum", "East,62",  "North,58",
+                                                "South,33",         "West,125", "Grand Sum,278"};
+    QTest::newRow("pivot with column keys only")
+        << "pivot-column-keys-only"
+        << QStringList{"region,East,North,South,West,Grand Sum", "Grand Sum,62,58,33,125,278"};
+    // The unnamed key and value columns are written under their numbers.
+    QTest::newRow("gather with empty names")
+        << "gather-empty-names"
+        << QStringList{"id,date,region,product,customer,note,7,8",
+                       "0,2024-01-01,North,P9,C8,plain,qty,16",
+                       "0,2024-01-01,North,P9,C8,plain,price,380.72"};
+}
+
+// The window warns about these options, but their empty value is a choice the transform
+// carries out: the run writes the result and reports no error.
+void TestCommandLineRun::optionsLeftEmptyWithAMeaning()
+{
+    QFETCH(QString, document);
+    QFETCH(QStringList, expected);
+    const QDir fixtures(QStringLiteral(QUARROW_FIXTURES "/document/graphs"));
+    const QString documentPath = path(QStringLiteral("doc.transform"));
+    QVERIFY(QFile::copy(fixtures.filePath(document + QStringLiteral(".transform")), documentPath));
+    QVERIFY(QFile::copy(fixtures.filePath(QStringLiteral("sales.csv")),
+                        path(QStringLiteral("sales.csv"))));
+    QStringList lines;
+    QCOMPARE(run({QStringLiteral("-cli"), documentPath, QStringLiteral("-verbosity"),
+                  QStringLiteral("3")},
+                 &lines),
+             0);
+    QVERIFY2(hasLineStarting(lines, QStringLiteral("Results: 0 error(s),")),
+             qPrintable(lines.join('\n')));
+    QFile file(path(QStringLiteral("result.csv")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList written =
+        QString::fromUtf8(file.readAll()).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    QCOMPARE(written.mid(0, expected.size()), expected);
+}
+
+// One file per value with a row that reaches no file fails the item, but the files it did
+// write are written: the report counts and lists them.
+void TestCommandLineRun::filesWrittenByAFailedItemAreListed()
+{
+    {
+        QFile input(m_inputPath);
+        QVERIFY(input.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        input.write("file,v\nA.csv,1\nB.csv,2\n,3\n");
+    }
+    const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                                           {{m_outputPath, QStringLiteral("out")}});
+    {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY(text.contains(QStringLiteral("<output ")));
+        text.replace(QStringLiteral("<output "),
+                     QStringLiteral("<output single_or_multi=\"1\" multi_file_column=\"1\" "));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    QStringList lines;
+    QCOMPARE(
+        run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("3")},
+            &lines),
+        1);
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("A.csv"))));
+    QVERIFY(QFileInfo::exists(path(QStringLiteral("B.csv"))));
+    QVERIFY2(lines.contains(QStringLiteral("Outputs written: 2")), qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains(QStringLiteral("  %1").arg(path(QStringLiteral("A.csv")))));
+    QVERIFY(lines.contains(QStringLiteral("  %1").arg(path(QStringLiteral("B.csv")))));
+}
+
+void TestCommandLineRun::writePastTheFileSizeLimit_data()
+{
+    QTest::addColumn<int>("writeMode");
+    QTest::newRow("append") << int(WriteAppend);
+    QTest::newRow("overwrite") << int(WriteOverwrite);
+}
+
+// Under a file size limit ("ulimit -f") a write that reaches it fails with the system's reason
+// instead of ending the program: the file is left as it was before the run.
+void TestCommandLineRun::writePastTheFileSizeLimit()
+{
+    QFETCH(int, writeMode);
+    {
+        QFile input(m_inputPath);
+        QVERIFY(input.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        input.write("name,age\n");
+        for (int i = 0; i < 2000; ++i)
+            input.write(QStringLiteral("person %1,%2\n").arg(i).arg(i % 90).toUtf8());
+    }
+    const QByteArray old = "name,age\nAda,36\n";
+    {
+        QFile target(m_outputPath);
+        QVERIFY(target.open(QIODevice::WriteOnly));
+        target.write(old);
+    }
+    const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
+                                           {{m_outputPath, QStringLiteral("out"), writeMode}});
+    QuarrowRunOptions options;
+    options.workingDirectory = m_dir->path();
+    options.home = m_dir->path();
+    options.configHome = path(QStringLiteral("config"));
+    options.fileSizeLimit = 8192;
+    const QuarrowRunResult result = runQuarrow(
+        {QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("3")},
+        options);
+    const QString output = result.lines().join(QLatin1Char('\n'));
+    QVERIFY2(result.exitCode == 1, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("File too large")), qPrintable(output));
+    QVERIFY(output.contains(QStringLiteral("Results: 1 error(s)")));
+    QFile target(m_outputPath);
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    QCOMPARE(target.readAll(), old);
+    QCOMPARE(QDir(m_dir->path()).entryList({QStringLiteral("out.csv*")}, QDir::Files),
+             QStringList{QStringLiteral("out.csv")});
+}
+
+// Memory that runs out in an item (here under an address space limit) ends that item in Error
+// with its name, and the run still writes its report.
+void TestCommandLineRun::outOfMemoryEndsTheItemAndReports()
+{
+    QString document =
+        writeDocument(QStringLiteral("doc.transform"), m_inputPath, true,
+                      {{m_outputPath, QStringLiteral("out")}}, QStringLiteral("Copy"));
+    {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        const QString plain = QStringLiteral("name=\"Copy\" pos_v12=\"150&#31;0\"/>");
+        QVERIFY(text.contains(plain));
+        text.replace(plain, QStringLiteral("name=\"Copy\" pos_v12=\"150&#31;0\"><parameters>"
+                                           "<parameter type=\"1\" name=\"Columns\" value=\"1\"/>"
+                                           "<parameter type=\"8\" name=\"Copies\" "
+                                           "value=\"999999999\"/></parameters></transform>"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+    }
+    QuarrowRunOptions options;
+    options.workingDirectory = m_dir->path();
+    options.home = m_dir->path();
+    options.configHome = path(QStringLiteral("config"));
+    options.addressSpaceLimit = qint64(1) << 30;
+    const QuarrowRunResult result = runQuarrow(
+        {QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("2")},
+        options);
+    const QString output = result.lines().join(QLatin1Char('\n'));
+    QVERIFY2(result.exitCode == 1, qPrintable(output));
+    QVERIFY2(output.contains(QStringLiteral("Processing stopped: out of memory in Transform "
+                                            "'Copy Cols' (Id=2)")),
+             qPrintable(output));
+    QVERIFY(output.contains(QStringLiteral("[Out of memory], Error")));
+    QVERIFY(output.contains(QStringLiteral("Processed: 1 Input(s), 0 Transform(s)")));
+    QVERIFY(output.contains(QStringLiteral("Results: 2 error(s)")));
+    QVERIFY(!QFileInfo::exists(m_outputPath));
 }
 
 void TestCommandLineRun::logFileAppendsOrOverwrites()

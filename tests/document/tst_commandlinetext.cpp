@@ -5,6 +5,7 @@
 #include "graph/graphscene.h"
 #include "support/quarrowprocess.h"
 #include "support/scratchsettings.h"
+#include "support/testmetatypes.h"
 
 #include "document/batchtestdocument.h"
 
@@ -13,8 +14,6 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-Q_DECLARE_METATYPE(CommandLineTextOptions)
 
 class TestCommandLineText : public QObject
 {

@@ -156,6 +156,11 @@ private slots:
         for (int iteration = 0; iteration < 3; ++iteration) {
             const qint64 limit = whileWriting ? 1 + random.bounded(int(size) - 1) : 0;
             QProcess child;
+            // The child is killed before it can remove its temporary folder: it makes that
+            // folder inside this test's, which goes at the end.
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("TMPDIR"), m_scratch->path());
+            child.setProcessEnvironment(environment);
             child.start(QCoreApplication::applicationFilePath(),
                         {QString::fromLatin1(saveOption), file, QString::number(limit)});
             QVERIFY(child.waitForStarted());

@@ -29,8 +29,6 @@
 
 namespace T = ParameterType;
 
-Q_DECLARE_METATYPE(QList<ColumnIndex>)
-
 // The column option editors: one column, several columns, column order, and "Select Columns".
 class TstColumnEditors : public QObject
 {

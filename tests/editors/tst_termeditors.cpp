@@ -31,8 +31,6 @@
 
 namespace T = ParameterType;
 
-Q_DECLARE_METATYPE(QList<int>)
-
 // The editors of sort and pivot levels, filter terms and replace terms.
 class TstTermEditors : public QObject
 {

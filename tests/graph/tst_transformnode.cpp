@@ -12,6 +12,7 @@
 #include "support/stubitem.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
+#include "transforms/registry.h"
 
 #include <QtTest>
 
@@ -342,6 +343,62 @@ private slots:
         node->remapSourceIds({{7, 70}});
         QCOMPARE(columns(node)->columnRefs(),
                  QList<ColumnRef>({ColumnRef(70, 1), ColumnRef(9, 2)}));
+    }
+
+    // Long per-row loops hear Stop at their progress points: the item ends at once as
+    // stopped, without a result for the items below. Javascript and Case have loops of their
+    // own; Whitespace goes through the shared in-place rewrite.
+    void stopAtAProgressPointEndsTheItem_data()
+    {
+        QTest::addColumn<QString>("transformName");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("Javascript") << "Javascript"
+                                    << "return 1;";
+        QTest::newRow("Case") << "Case" << QString();
+        QTest::newRow("Whitespace") << "Whitespace" << QString();
+    }
+
+    void stopAtAProgressPointEndsTheItem()
+    {
+        QFETCH(QString, transformName);
+        QFETCH(QString, script);
+        QString text = QStringLiteral("a\n");
+        for (int r = 0; r < 20000; ++r)
+            text += QStringLiteral(" value %1 \n").arg(r);
+        InputNode *input = addInput(text);
+        QList<Transform *> prototypes = createTransformPrototypes();
+        Transform *transform = nullptr;
+        for (Transform *prototype : qAsConst(prototypes)) {
+            if (prototype->name() == transformName)
+                transform = prototype;
+        }
+        QVERIFY(transform);
+        prototypes.removeOne(transform);
+        qDeleteAll(prototypes);
+        m_scene->run(RunEverything, true);
+        transform->createParameters({input}, false);
+        if (!script.isEmpty())
+            transform->parameter("Script")->setValue(script);
+        TransformNode *node = add(new TransformNode(transform), 240, 0);
+        link(input, node);
+        auto *sink = add(new StubItem(QStringLiteral("sink"), false), 480, 0);
+        link(node, sink);
+
+        double last = 0.0;
+        connect(transform, &Transform::processed, this, [&last](double fraction) {
+            last = fraction;
+            if (fraction > 0.2)
+                stopRequested = true;
+        });
+        m_scene->run(RunChanges, true);
+        const bool stopped = stopRequested;
+        stopRequested = false;
+        QVERIFY(stopped);
+        QCOMPARE(node->status(), int(StatusError));
+        QVERIFY(node->warnings().contains("Stopped before the result was complete"));
+        QCOMPARE(node->rowCount(), 0);
+        QVERIFY2(last < 0.5, qPrintable(QString::number(last)));
+        QCOMPARE(sink->status(), int(StatusToDo));
     }
 };
 

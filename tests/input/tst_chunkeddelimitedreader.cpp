@@ -132,9 +132,11 @@ private slots:
             << QByteArray("x\ny,y\nz,z,z\na,b\nc,d\n") << ignoredRows;
         QTest::newRow("one ignored row") << QByteArray("x,x,x\na,b\nc,d\ne,f\n") << ignoredRow;
         QTest::newRow("header row") << QByteArray("id,name\n1,a\n2,b\n3,c\n") << header;
+        // The NUL at byte 42, past every part size tried.
+        static const char nulRows[] =
+            "a,b\nc,d\ne,f\ng,h\ni,j\nk,l\nm,n\no,p\nq,r\ns,t\nu,\0v\nw,x\n";
         QTest::newRow("NUL in a late part")
-            << QByteArray("a,b\nc,d\ne,f\ng,h\ni,j\nk,l\nm,n\no,p\nq,r\ns,t\nu,\0v\nw,x\n", 64)
-            << plain;
+            << QByteArray(nulRows, int(sizeof nulRows) - 1) << plain;
         QTest::newRow("unclosed quote at the end")
             << QByteArray("a,b\nc,\"d\ne\nf,g\nh\n") << plain;
         QTest::newRow("last row without a line end") << QByteArray("a,b\nc,d\ne") << plain;

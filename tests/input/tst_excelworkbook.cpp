@@ -136,6 +136,8 @@ private slots:
     void stopWhileReading();
     void numberInLocale_data();
     void numberInLocale();
+    void numbersInShortestDigits_data();
+    void numbersInShortestDigits();
     void badPackage_data();
     void badPackage();
     void writeNewWorkbook();
@@ -493,6 +495,69 @@ void TstExcelWorkbook::numberInLocale()
     QVERIFY(readExcelSheet(FormatExcelXlsx, file, QString(), false, false, false, 0, false, false,
                            d, &a, &b, &c, &error));
     QCOMPARE(d.row(RowIndex(0)).join(','), expected);
+}
+
+void TstExcelWorkbook::numbersInShortestDigits_data()
+{
+    QTest::addColumn<QByteArray>("written"); // as the sheet's XML holds it
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("1E+23") << QByteArray("1E+23") << "1" + QString(23, '0');
+    QTest::newRow("17 digits") << QByteArray("1.234567890123457E+17") << "123456789012345700";
+    QTest::newRow("1e+300") << QByteArray("1e+300") << "1" + QString(300, '0');
+    QTest::newRow("largest double")
+        << QByteArray("1.7976931348623157E+308") << "17976931348623157" + QString(292, '0');
+    QTest::newRow("smallest subnormal") << QByteArray("5e-324") << "0." + QString(323, '0') + "5";
+    QTest::newRow("small") << QByteArray("-1.25E-7") << "-0.000000125";
+    QTest::newRow("0.1") << QByteArray("0.1") << "0.1";
+    QTest::newRow("decimals") << QByteArray("-1234.5678") << "-1234.5678";
+    QTest::newRow("0.1 + 0.2 as written")
+        << QByteArray("0.30000000000000004") << "0.30000000000000004";
+    QTest::newRow("integer") << QByteArray("120") << "120";
+    QTest::newRow("zero") << QByteArray("0") << "0";
+    // Texts no double holds keep the sheet's text.
+    QTest::newRow("past the largest double")
+        << QByteArray("1.797693134862316E+308") << "1.797693134862316E+308";
+    QTest::newRow("below the smallest subnormal") << QByteArray("1e-400") << "1e-400";
+}
+
+// Number cells read as the shortest digits that give the value back, in fixed notation, by
+// both ways of reading an .xlsx sheet and from an .xls workbook.
+void TstExcelWorkbook::numbersInShortestDigits()
+{
+    QFETCH(QByteArray, written);
+    QFETCH(QString, expected);
+    const QString xlsx = path("n.xlsx");
+    QVERIFY(xlsxfixture::writeZip(
+        xlsx, xlsxfixture::workbookParts(
+                  {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>" + written +
+                          "</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+                          "</sheetData>"})));
+    for (const bool intoColumns : {false, true}) {
+        setExcelReadsIntoColumns(intoColumns);
+        const ReadResult r = readBack(xlsx, QString());
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rows, QStringList{expected + ",x"});
+    }
+    setExcelReadsIntoColumns(true);
+
+    bool ok = false;
+    const double value = QString::fromLatin1(written).toDouble(&ok);
+    if (!ok)
+        return;
+    const QString xls = path("n.xls");
+    {
+        XlBook book(XlBook::Xls);
+        XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+        sheet->writeNum(0, 0, value, -1);
+        QVERIFY2(book.save(xls), qPrintable(book.errorMessage()));
+    }
+    Dataset d;
+    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+    QString error;
+    QVERIFY2(readExcelSheet(FormatExcelXls, xls, "S", false, false, false, 0, false, false, d,
+                            &empty, &hiddenColumns, &hiddenRows, &error),
+             qPrintable(error));
+    QCOMPARE(d.cell(RowIndex(0), ColumnIndex(0)), expected);
 }
 
 void TstExcelWorkbook::badPackage_data()
@@ -1110,9 +1175,9 @@ void TstExcelWorkbook::compactColumnsWriteAsCells()
                     const QByteArray latin1 = text.toLatin1();
                     const auto *bytes = reinterpret_cast<const uchar *>(latin1.constData());
                     segment->appendLatin1(bytes, latin1.size(),
-                                          CompactSegment::hashOf(bytes, latin1.size()));
+                                          TextTableBase::hashOf(bytes, latin1.size()));
                 } else {
-                    segment->append(text, CompactSegment::hashOf(text));
+                    segment->append(text, TextTableBase::hashOf(text));
                 }
             }
             segment->seal();

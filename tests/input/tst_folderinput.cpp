@@ -41,8 +41,6 @@ using FileMap = QMap<QString, QByteArray>;
 
 } // namespace
 
-Q_DECLARE_METATYPE(FileMap)
-
 class TstFolderInput : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
 #include "support/testfiles.h"
+#include "support/testmetatypes.h"
 
 #include "app/settings.h"
 #include "document/batchsettings.h"
@@ -49,8 +50,6 @@ Schema schemaOf(const QString &names, int missing, int order, int extra,
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(Schema)
 
 class TstInputSchema : public QObject
 {

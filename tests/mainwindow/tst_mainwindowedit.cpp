@@ -1125,6 +1125,10 @@ void TestMainWindowEdit::editingDoesNothingWhileBusy()
     move(window, items.transform, 10);
     move(window, items.transform, 10);
     window.m_editUndoAction->trigger();
+    // What an undo leaves for later (a run of the changes and a cleared selection, after the
+    // processing delay) is done now: on a loaded machine the delay could otherwise end during
+    // the run below and clear the selection the test sets up.
+    window.onProcessUndoRedoChanges();
     GraphScene *scene = window.scene();
     auto *stub = new StubItem(QStringLiteral("slow"), true);
     stub->setPos(0, 300);

@@ -448,7 +448,7 @@ void TstDelimitedWriter::selectionWithGapsWritesEmptyCells()
     const auto segmentOf = [](const QStringList &texts) {
         auto segment = std::make_shared<CompactSegment>();
         for (const QString &text : texts)
-            segment->append(text, StringPool::hashOf(text));
+            segment->append(text, TextTableBase::hashOf(text));
         segment->seal();
         return segment;
     };

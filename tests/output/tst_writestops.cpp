@@ -9,7 +9,6 @@
 #include "support/testfiles.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +17,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -31,6 +31,18 @@ struct OutputSpec {
     QString sheet;
     int input = 0; // which input of the document feeds it
 };
+
+// The state letter of a process as /proc shows it (R running, T stopped, Z ended, ...); 0 when
+// the process is gone.
+char processState(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const int close = line.lastIndexOf(')');
+    return close > 0 && line.size() > close + 2 ? line.at(close + 2) : 0;
+}
 
 QString encoded(const QString &text)
 {
@@ -68,8 +80,15 @@ private:
                           const QList<OutputSpec> &outputs);
     // The names in the test's folder.
     QStringList names() const;
-    // Waits until done() holds or the process ends; false when it ended first.
-    bool waitWhileRunning(QProcess &process, const std::function<bool()> &done);
+    // Waits until underWay() holds and then stops the process where it is (SIGSTOP), so that
+    // the signals the test sends next reach a run that is still under way, however loaded the
+    // machine; false when the run ended first. resume() lets it go on to receive them.
+    bool freezeWhen(QProcess &process, const std::function<bool()> &underWay);
+    static void resume(QProcess &process);
+    // Calls attempt(rows) with inputs of 100,000 rows and then more, until an attempt caught
+    // its run under way (it sets *caught) or failed: a slow machine catches the first run, a
+    // fast one needs a longer input.
+    void withGrowingInput(const std::function<void(int rows, bool *caught)> &attempt);
     void start(QProcess &process, const QStringList &arguments);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -89,9 +108,14 @@ bool TstWriteStops::writeInput(const QString &name, const QString &prefix, int r
     if (!file.open(QIODevice::WriteOnly))
         return false;
     QByteArray text("k,v\n");
-    const QByteArray p = prefix.toUtf8();
-    for (int i = 0; i < rows; ++i)
-        text += p + ',' + QByteArray::number(i) + '\n';
+    const QByteArray p = prefix.toUtf8() + ',';
+    text.reserve(text.size() + rows * (p.size() + 9));
+    char digits[16];
+    for (int i = 0; i < rows; ++i) {
+        text.append(p);
+        const int length = std::snprintf(digits, sizeof digits, "%d\n", i);
+        text.append(digits, length);
+    }
     return file.write(text) == text.size();
 }
 
@@ -155,14 +179,41 @@ QStringList TstWriteStops::names() const
                    QDir::Name);
 }
 
-bool TstWriteStops::waitWhileRunning(QProcess &process, const std::function<bool()> &done)
+bool TstWriteStops::freezeWhen(QProcess &process, const std::function<bool()> &underWay)
 {
-    QElapsedTimer clock;
-    clock.start();
     // Waiting on the process (not sleeping) lets it notice that the child has ended.
-    while (!done() && !process.waitForFinished(2) && clock.elapsed() < 120000) {
+    while (process.state() == QProcess::Running && !underWay())
+        process.waitForFinished(1);
+    if (process.state() != QProcess::Running)
+        return false;
+    const qint64 pid = process.processId();
+    ::kill(pid_t(pid), SIGSTOP);
+    // The run may have ended between the look and the stop: wait until the process shows as
+    // stopped, or as ended.
+    for (;;) {
+        const char state = processState(pid);
+        if (state == 'T' || state == 't')
+            return true;
+        if (state == 0 || state == 'Z' || state == 'X')
+            return false;
+        QThread::usleep(200);
     }
-    return process.state() == QProcess::Running;
+}
+
+void TstWriteStops::resume(QProcess &process)
+{
+    ::kill(pid_t(process.processId()), SIGCONT);
+}
+
+void TstWriteStops::withGrowingInput(const std::function<void(int, bool *)> &attempt)
+{
+    for (int rows = 100000; rows <= 6400000; rows *= 4) {
+        bool caught = false;
+        attempt(rows, &caught);
+        if (caught || QTest::currentTestFailed())
+            return;
+    }
+    QFAIL("every run ended before it could be stopped");
 }
 
 void TstWriteStops::stopSignalLeavesTargetsAsTheyWere_data()
@@ -179,64 +230,77 @@ void TstWriteStops::stopSignalLeavesTargetsAsTheyWere()
 {
     QFETCH(int, signalNumber);
     QFETCH(QString, name);
-    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1500000));
     const QByteArray old("kept,0\n");
-    {
-        QFile file(path(QStringLiteral("old.csv")));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(old);
-    }
-    const QString document = writeDocument(
-        QStringLiteral("stop.transform"), path(QStringLiteral("big.csv")),
-        {{path(QStringLiteral("created.csv")), 1}, {path(QStringLiteral("old.csv")), 2}});
-    QProcess process;
-    start(process, {document});
-    QVERIFY(process.waitForStarted());
-    // The signal comes while the append is under way.
-    QElapsedTimer clock;
-    clock.start();
-    while (QFileInfo(path(QStringLiteral("old.csv"))).size() <= old.size() &&
-           process.state() == QProcess::Running && clock.elapsed() < 120000)
-        QThread::msleep(2);
-    QVERIFY2(process.state() == QProcess::Running, "the run ended before it could be stopped");
-    QVERIFY(QFile::exists(path(QStringLiteral("created.csv"))));
-    ::kill(pid_t(process.processId()), signalNumber);
-    QVERIFY(process.waitForFinished(120000));
-    const QString output =
-        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(output.contains(QStringLiteral("Processing stopped by %1").arg(name)),
-             qPrintable(output));
+    withGrowingInput([&](int rows, bool *caught) {
+        QFile::remove(path(QStringLiteral("created.csv")));
+        QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), rows));
+        {
+            QFile file(path(QStringLiteral("old.csv")));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(old);
+        }
+        const QString document = writeDocument(
+            QStringLiteral("stop.transform"), path(QStringLiteral("big.csv")),
+            {{path(QStringLiteral("created.csv")), 1}, {path(QStringLiteral("old.csv")), 2}});
+        QProcess process;
+        start(process, {document});
+        QVERIFY(process.waitForStarted());
+        // The signal comes while the append is under way.
+        if (!freezeWhen(process, [&] {
+                return QFileInfo(path(QStringLiteral("old.csv"))).size() > old.size();
+            })) {
+            QVERIFY(process.waitForFinished(120000));
+            return;
+        }
+        *caught = true;
+        QVERIFY(QFile::exists(path(QStringLiteral("created.csv"))));
+        ::kill(pid_t(process.processId()), signalNumber);
+        resume(process);
+        QVERIFY(process.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(output.contains(QStringLiteral("Processing stopped by %1").arg(name)),
+                 qPrintable(output));
+    });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(fileBytes(path(QStringLiteral("old.csv"))), old);
     QVERIFY(!QFile::exists(path(QStringLiteral("created.csv"))));
 }
 
 void TstWriteStops::secondSignalEndsAtOnce()
 {
-    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1500000));
     const QString out = path(QStringLiteral("out.csv"));
-    {
-        QFile file(out);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("kept,0\n");
-    }
-    const QString document = writeDocument(QStringLiteral("stop.transform"),
-                                           path(QStringLiteral("big.csv")), {{out, 2}});
-    QProcess process;
-    start(process, {document});
-    QVERIFY(process.waitForStarted());
-    QElapsedTimer clock;
-    clock.start();
-    while (QFileInfo(out).size() <= 7 && process.state() == QProcess::Running &&
-           clock.elapsed() < 120000)
-        QThread::msleep(2);
-    QVERIFY2(process.state() == QProcess::Running, "the run ended before it could be stopped");
-    ::kill(pid_t(process.processId()), SIGINT);
-    ::kill(pid_t(process.processId()), SIGINT);
-    QVERIFY(process.waitForFinished(120000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
+    withGrowingInput([&](int rows, bool *caught) {
+        QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), rows));
+        {
+            QFile file(out);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("kept,0\n");
+        }
+        const QString document = writeDocument(QStringLiteral("stop.transform"),
+                                               path(QStringLiteral("big.csv")), {{out, 2}});
+        QProcess process;
+        start(process, {document});
+        QVERIFY(process.waitForStarted());
+        if (!freezeWhen(process, [&] { return QFileInfo(out).size() > 7; })) {
+            QVERIFY(process.waitForFinished(120000));
+            return;
+        }
+        *caught = true;
+        // Two signals of one kind pending at once reach the process as one: the second is
+        // sent once the process goes on (to its id taken before: a process id of 0 would be
+        // the test's own group).
+        const pid_t pid = pid_t(process.processId());
+        ::kill(pid, SIGINT);
+        resume(process);
+        ::kill(pid, SIGINT);
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+    });
 }
 
 void TstWriteStops::stopSignalPutsBackReplacedTargets_data()
@@ -254,7 +318,7 @@ void TstWriteStops::stopSignalPutsBackReplacedTargets()
     QFETCH(int, fileType);
     QFETCH(QString, target);
     QVERIFY(writeInput(QStringLiteral("small.csv"), QStringLiteral("new"), 10));
-    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1500000));
+    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1));
     const QString targetPath = path(target);
     const OutputSpec replace{targetPath, 1, fileType, QStringLiteral("Added"), 0};
     if (fileType == FormatDelimited) {
@@ -284,21 +348,34 @@ void TstWriteStops::stopSignalPutsBackReplacedTargets()
                                         path(QStringLiteral("small.csv")), {replace});
     const QStringList namesBefore = names();
 
-    QProcess process;
-    start(process, {document});
-    QVERIFY(process.waitForStarted());
-    // The signal comes while the append is under way, after the target was replaced.
-    QVERIFY2(waitWhileRunning(
-                 process,
-                 [&] { return QFileInfo(path(QStringLiteral("old.csv"))).size() > old.size(); }),
-             "the run ended before it could be stopped");
-    QVERIFY(fileBytes(targetPath) != before);
-    ::kill(pid_t(process.processId()), SIGINT);
-    QVERIFY(process.waitForFinished(120000));
-    const QString output =
-        QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
-    QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(output.contains(QStringLiteral("Processing stopped by SIGINT")), qPrintable(output));
+    withGrowingInput([&](int rows, bool *caught) {
+        // A run that ended before it could be stopped changed both targets: as they were.
+        QVERIFY(writeFileBytes(targetPath, before));
+        QVERIFY(writeFileBytes(path(QStringLiteral("old.csv")), old));
+        QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), rows));
+        QProcess process;
+        start(process, {document});
+        QVERIFY(process.waitForStarted());
+        // The signal comes while the append is under way, after the target was replaced.
+        if (!freezeWhen(process, [&] {
+                return QFileInfo(path(QStringLiteral("old.csv"))).size() > old.size();
+            })) {
+            QVERIFY(process.waitForFinished(120000));
+            return;
+        }
+        *caught = true;
+        QVERIFY(fileBytes(targetPath) != before);
+        ::kill(pid_t(process.processId()), SIGINT);
+        resume(process);
+        QVERIFY(process.waitForFinished(120000));
+        const QString output =
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(output.contains(QStringLiteral("Processing stopped by SIGINT")),
+                 qPrintable(output));
+    });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(fileBytes(targetPath), before);
     QCOMPARE(fileBytes(path(QStringLiteral("old.csv"))), old);
     QCOMPARE(names(), namesBefore);
@@ -317,31 +394,40 @@ void TstWriteStops::stopSignalPutsBackReplacedTargets()
 void TstWriteStops::secondSignalLeavesNoFilesOfTheRun()
 {
     QVERIFY(writeInput(QStringLiteral("small.csv"), QStringLiteral("new"), 10));
-    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1500000));
+    QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), 1));
     const QString first = path(QStringLiteral("first.csv"));
     const QString out = path(QStringLiteral("out.csv"));
-    for (const QString &name : {first, out}) {
-        QFile file(name);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("kept,0\n");
-    }
+    const QByteArray kept("kept,0\n");
+    for (const QString &name : {first, out})
+        QVERIFY(writeFileBytes(name, kept));
     const QString document = writeDocument(
         QStringLiteral("stop.transform"),
         QStringList{path(QStringLiteral("small.csv")), path(QStringLiteral("big.csv"))},
         {{first, 1, FormatDelimited, QString(), 0}, {out, 1, FormatDelimited, QString(), 1}});
     const QStringList namesBefore = names();
-    QProcess process;
-    start(process, {document});
-    QVERIFY(process.waitForStarted());
-    // Under way: first.csv is replaced (its old contents kept aside), out.csv is not yet.
-    QVERIFY2(waitWhileRunning(process, [&] { return fileBytes(first) != "kept,0\n"; }),
-             "the run ended before it could be stopped");
-    // Two different signals: two of one kind sent at once may reach the process as one.
-    ::kill(pid_t(process.processId()), SIGINT);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    QVERIFY(process.waitForFinished(120000));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 1);
+    withGrowingInput([&](int rows, bool *caught) {
+        for (const QString &name : {first, out})
+            QVERIFY(writeFileBytes(name, kept));
+        QVERIFY(writeInput(QStringLiteral("big.csv"), QStringLiteral("row"), rows));
+        QProcess process;
+        start(process, {document});
+        QVERIFY(process.waitForStarted());
+        // Under way: first.csv is replaced (its old contents kept aside), out.csv is not yet.
+        if (!freezeWhen(process, [&] { return fileBytes(first) != kept; })) {
+            QVERIFY(process.waitForFinished(120000));
+            return;
+        }
+        *caught = true;
+        // Two different signals: two of one kind pending at once reach the process as one.
+        ::kill(pid_t(process.processId()), SIGINT);
+        ::kill(pid_t(process.processId()), SIGTERM);
+        resume(process);
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 1);
+    });
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(names(), namesBefore);
     QCOMPARE(fileBytes(out), QByteArray("kept,0\n"));
 }

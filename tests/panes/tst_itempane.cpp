@@ -8,6 +8,7 @@
 #include "graph/transformnode.h"
 #include "transform/parameter.h"
 #include "widgets/delayededitplaintextedit.h"
+#include "widgets/widgetutils.h"
 
 #include "support/autorunhooks.h"
 #include "support/recordingundohooks.h"
@@ -17,15 +18,21 @@
 #include "support/testtransform.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 // A source item feeding two transform items on a fresh canvas, and a pane.
@@ -65,6 +72,29 @@ struct PaneFixture {
     ItemPane pane;
 };
 
+namespace
+{
+
+// The relative luminance of a colour, as contrast ratios between colours are defined.
+double luminance(QRgb rgb)
+{
+    const auto channel = [](int value) {
+        const double c = value / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(rgb)) + 0.7152 * channel(qGreen(rgb)) +
+           0.0722 * channel(qBlue(rgb));
+}
+
+double contrast(QRgb a, QRgb b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+} // namespace
+
 class TstItemPane : public QObject
 {
     Q_OBJECT
@@ -88,6 +118,8 @@ private slots:
     void escapeLeavesFullScreen();
     void panelRemovedDuringOptionChange();
     void changeDescriptionOfRows();
+    void darkThemeDrawsUncheckedIndicators_data();
+    void darkThemeDrawsUncheckedIndicators();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -431,6 +463,58 @@ void TstItemPane::changeDescriptionOfRows()
     panel->optionsForm()->getWidgetPosition(panel->findEditor(QStringLiteral("Count")), &row,
                                             &role);
     QCOMPARE(row, 8);
+}
+
+void TstItemPane::darkThemeDrawsUncheckedIndicators_data()
+{
+    QTest::addColumn<bool>("radio");
+    QTest::newRow("check box") << false;
+    QTest::newRow("radio button") << true;
+}
+
+// With the Dark theme an unchecked box or radio button in a panel shows its indicator: some
+// pixel of it stands out from the background around it as a control's edge must (a contrast
+// ratio of 3 or more).
+void TstItemPane::darkThemeDrawsUncheckedIndicators()
+{
+    QFETCH(bool, radio);
+    AutoRunHooks hooks;
+    PaneFixture f;
+    TransformItemWidget *panel = f.show(f.first);
+    QVERIFY(panel);
+    qApp->setStyleSheet(darkStyleSheet());
+    QAbstractButton *button = nullptr;
+    if (radio) {
+        button = new QRadioButton(QStringLiteral("option"), panel->optionsForm()->parentWidget());
+        panel->optionsForm()->insertRow(0, button);
+    } else {
+        button = qobject_cast<QCheckBox *>(panel->editors().at(5));
+    }
+    QVERIFY(button);
+    button->setChecked(false);
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    // The whole pane is grabbed, so that the box is seen on the background it is drawn on.
+    const QImage image = f.pane.grab().toImage();
+    const QPoint origin = button->mapTo(&f.pane, QPoint(0, 0));
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const QRect indicator =
+        button->style()
+            ->subElementRect(radio ? QStyle::SE_RadioButtonIndicator
+                                   : QStyle::SE_CheckBoxIndicator,
+                             &option, button)
+            .translated(origin);
+    qApp->setStyleSheet(QString());
+    QVERIFY(!indicator.isEmpty());
+    QVERIFY(image.rect().contains(indicator));
+    const QRgb background = image.pixel(origin);
+    double best = 1.0;
+    for (int y = indicator.top(); y <= indicator.bottom(); ++y) {
+        for (int x = indicator.left(); x <= indicator.right(); ++x)
+            best = std::max(best, contrast(image.pixel(x, y), background));
+    }
+    QVERIFY2(best >= 3.0, qPrintable(QString::number(best)));
 }
 
 QTEST_MAIN(TstItemPane)

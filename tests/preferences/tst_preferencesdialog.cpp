@@ -11,8 +11,13 @@
 #include "data/enumerationsui.h"
 #include "graph/graphscene.h"
 #include "mainwindow/mainwindow.h"
+#include "preferences/colorspage.h"
+#include "preferences/datespage.h"
+#include "preferences/extensionspage.h"
 #include "preferences/fileextensionstablewidget.h"
+#include "preferences/generalpage.h"
 #include "preferences/preferencesdialog.h"
+#include "preferences/userinterfacepage.h"
 #include "widgets/balloontip.h"
 #include "widgets/colorbutton.h"
 
@@ -143,21 +148,24 @@ void TestPreferencesDialog::opensOnGeneralWithRanges()
     QCOMPARE(tabs, QStringList({"General", "User Interface", "Dates", "Input Extensions",
                                 "Output Extensions", "Colors"}));
     QCOMPARE(dialog.m_tabWidget->currentIndex(), 0);
-    QCOMPARE(dialog.m_maxMemorySpinBox->minimum(), 0.5);
-    QCOMPARE(dialog.m_maxMemorySpinBox->maximum(), 6000.0);
-    QCOMPARE(dialog.m_delayDoubleSpinBox->minimum(), 0.0);
-    QCOMPARE(dialog.m_delayDoubleSpinBox->maximum(), 5.0);
-    QCOMPARE(dialog.m_connectionsThicknessSlider->minimum(), 2);
-    QCOMPARE(dialog.m_connectionsThicknessSlider->maximum(), 10);
-    QCOMPARE(dialog.m_gradientSlider->maximum(), Colors::maxGradientEffect());
-    QCOMPARE(dialog.m_prefsLocationComboBox->currentIndex(), int(PrefsSystemStore));
+    QCOMPARE(dialog.generalPage()->m_maxMemorySpinBox->minimum(), 0.5);
+    QCOMPARE(dialog.generalPage()->m_maxMemorySpinBox->maximum(), 6000.0);
+    QCOMPARE(dialog.userInterfacePage()->m_delayDoubleSpinBox->minimum(), 0.0);
+    QCOMPARE(dialog.userInterfacePage()->m_delayDoubleSpinBox->maximum(), 5.0);
+    QCOMPARE(dialog.colorsPage()->m_connectionsThicknessSlider->minimum(), 2);
+    QCOMPARE(dialog.colorsPage()->m_connectionsThicknessSlider->maximum(), 10);
+    QCOMPARE(dialog.colorsPage()->m_gradientSlider->maximum(), Colors::maxGradientEffect());
+    QCOMPARE(dialog.generalPage()->m_prefsLocationComboBox->currentIndex(), int(PrefsSystemStore));
     // The store entries name this system's stores, with their paths in the tool tip.
-    QCOMPARE(dialog.m_prefsLocationComboBox->itemText(0), QStringLiteral("user settings file"));
-    QVERIFY(dialog.m_prefsLocationComboBox->toolTip().contains(application()->iniFilePath()));
-    QVERIFY(dialog.m_prefsLocationComboBox->toolTip().contains(
+    QCOMPARE(dialog.generalPage()->m_prefsLocationComboBox->itemText(0),
+             QStringLiteral("user settings file"));
+    QVERIFY(dialog.generalPage()->m_prefsLocationComboBox->toolTip().contains(
+        application()->iniFilePath()));
+    QVERIFY(dialog.generalPage()->m_prefsLocationComboBox->toolTip().contains(
         QDir::toNativeSeparators(application()->settings()->fileName())));
-    QVERIFY(!dialog.m_useNativeFileDialogsCheckBox->toolTip().contains("Windows"));
-    QCOMPARE(dialog.m_inputExtensionsButtonBox->buttons().size(), 3);
+    QVERIFY(
+        !dialog.userInterfacePage()->m_useNativeFileDialogsCheckBox->toolTip().contains("Windows"));
+    QCOMPARE(dialog.inputExtensionsPage()->m_buttonBox->buttons().size(), 3);
 }
 
 void TestPreferencesDialog::okWithoutChangesWritesEveryKey()
@@ -224,13 +232,13 @@ void TestPreferencesDialog::cancelWritesNothing()
     const QMap<QString, QString> before = snapshot();
     {
         PreferencesDialog dialog(nullptr);
-        dialog.m_maxMemorySpinBox->setValue(100);
-        dialog.m_makeSoundCheckBox->toggle();
-        dialog.m_dateTextEdit->setPlainText("yyyy");
-        dialog.m_blockedOutputExtensionsTextEdit->setPlainText("csv");
-        dialog.m_colorSchemeComboBox->setCurrentIndex(2);
-        dialog.m_connectionsThicknessSlider->setValue(7);
-        dialog.m_outputExtensionsTableWidget->onAdd();
+        dialog.generalPage()->m_maxMemorySpinBox->setValue(100);
+        dialog.generalPage()->m_makeSoundCheckBox->toggle();
+        dialog.datesPage()->m_dateTextEdit->setPlainText("yyyy");
+        dialog.outputExtensionsPage()->m_blockedTextEdit->setPlainText("csv");
+        dialog.colorsPage()->m_colorSchemeComboBox->setCurrentIndex(2);
+        dialog.colorsPage()->m_connectionsThicknessSlider->setValue(7);
+        dialog.outputExtensionsPage()->m_tableWidget->onAdd();
         dialog.reject();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
     }
@@ -267,12 +275,12 @@ void TestPreferencesDialog::combosStoreDataOrValidDefaults()
     {
         PreferencesDialog dialog(nullptr);
         const QHash<QString, QComboBox *> combos = {
-            {"open_auto_run", dialog.m_openAutoRunComboBox},
-            {"ui_theme", dialog.m_uiThemeComboBox},
-            {"toolbar_icon_size", dialog.m_iconSizeComboBox},
-            {"open_previous_at_start", dialog.m_startOpenComboBox},
-            {"copy_data_as", dialog.m_copyToClipAsComboBox},
-            {"mouse_wheel_behaviour", dialog.m_mouseWheelBehaviourComboBox}};
+            {"open_auto_run", dialog.generalPage()->m_openAutoRunComboBox},
+            {"ui_theme", dialog.userInterfacePage()->m_uiThemeComboBox},
+            {"toolbar_icon_size", dialog.userInterfacePage()->m_iconSizeComboBox},
+            {"open_previous_at_start", dialog.generalPage()->m_startOpenComboBox},
+            {"copy_data_as", dialog.generalPage()->m_copyToClipAsComboBox},
+            {"mouse_wheel_behaviour", dialog.userInterfacePage()->m_mouseWheelBehaviourComboBox}};
         QComboBox *combo = combos.value(key);
         QVERIFY(combo);
         QVERIFY(combo->currentIndex() >= 0);
@@ -286,7 +294,7 @@ void TestPreferencesDialog::combosStoreDataOrValidDefaults()
 void TestPreferencesDialog::wheelTextsSayCtrl()
 {
     PreferencesDialog dialog(nullptr);
-    QComboBox *wheel = dialog.m_mouseWheelBehaviourComboBox;
+    QComboBox *wheel = dialog.userInterfacePage()->m_mouseWheelBehaviourComboBox;
     QCOMPARE(wheel->count(), 4);
     QCOMPARE(wheel->itemText(0), QStringLiteral("Forward=Scroll up (+Ctrl=Zoom in)"));
     QCOMPARE(wheel->itemText(2), QStringLiteral("Forward=Zoom out (+Ctrl=Scroll up)"));
@@ -299,12 +307,12 @@ void TestPreferencesDialog::dateButtonsReplaceText()
 {
     {
         PreferencesDialog dialog(nullptr);
-        dialog.m_defaultNonUSDatesButton->click();
-        QCOMPARE(dialog.m_dateTextEdit->toPlainText(), nonUsDateFormats());
-        dialog.m_defaultUSDatesButton->click();
-        QCOMPARE(dialog.m_dateTextEdit->toPlainText(), usDateFormats());
+        dialog.datesPage()->m_defaultNonUSDatesButton->click();
+        QCOMPARE(dialog.datesPage()->m_dateTextEdit->toPlainText(), nonUsDateFormats());
+        dialog.datesPage()->m_defaultUSDatesButton->click();
+        QCOMPARE(dialog.datesPage()->m_dateTextEdit->toPlainText(), usDateFormats());
         // Stored exactly as typed, empty lines included.
-        dialog.m_dateTextEdit->setPlainText("dd/MM/yyyy\n\nyyyy-MM-dd\n");
+        dialog.datesPage()->m_dateTextEdit->setPlainText("dd/MM/yyyy\n\nyyyy-MM-dd\n");
         dialog.accept();
     }
     QCOMPARE(OptionDefaults(*application()->settings()).dateFormats(),
@@ -319,8 +327,8 @@ void TestPreferencesDialog::duplicateExtensionKeepsDialogOpen()
     }
     const QMap<QString, QString> before = snapshot();
     PreferencesDialog dialog(nullptr);
-    dialog.m_makeSoundCheckBox->toggle();
-    FileExtensionsTableWidget *table = dialog.m_outputExtensionsTableWidget;
+    dialog.generalPage()->m_makeSoundCheckBox->toggle();
+    FileExtensionsTableWidget *table = dialog.outputExtensionsPage()->m_tableWidget;
     table->onAdd();
     table->setItem(table->rowCount() - 1, 0, new QTableWidgetItem(".CSV"));
     dialog.m_tabWidget->setCurrentIndex(2);
@@ -346,48 +354,51 @@ void TestPreferencesDialog::previewFollowsScheme()
     QFETCH(int, scheme);
     PreferencesDialog dialog(nullptr);
     dialog.show();
-    dialog.m_colorSchemeComboBox->setCurrentIndex(dialog.m_colorSchemeComboBox->findData(scheme));
-    QVERIFY(dialog.m_customColorsWidget->isHidden());
-    QVERIFY(dialog.previewScene);
-    QCOMPARE(dialog.previewScene->colors(), static_cast<Colors *>(&dialog));
-    QCOMPARE(dialog.previewScene->nodes(false).size(), 3);
+    dialog.colorsPage()->m_colorSchemeComboBox->setCurrentIndex(
+        dialog.colorsPage()->m_colorSchemeComboBox->findData(scheme));
+    QVERIFY(dialog.colorsPage()->m_customColorsWidget->isHidden());
+    QVERIFY(dialog.colorsPage()->previewScene);
+    QCOMPARE(dialog.colorsPage()->previewScene->colors(),
+             static_cast<Colors *>(dialog.colorsPage()));
+    QCOMPARE(dialog.colorsPage()->previewScene->nodes(false).size(), 3);
     for (int role : {int(RoleBackground), int(RoleArrow), int(RoleInputBox), int(RoleOutputText)})
-        QCOMPARE(dialog.color(role), Colors::builtInColor(scheme, role));
-    QCOMPARE(dialog.connectionThickness(), applicationColors()->connectionThickness(scheme));
-    QCOMPARE(dialog.gradientEffect(), applicationColors()->gradientEffect(scheme));
-    QCOMPARE(dialog.previewScene->backgroundBrush().color(),
+        QCOMPARE(dialog.colorsPage()->color(role), Colors::builtInColor(scheme, role));
+    QCOMPARE(dialog.colorsPage()->connectionThickness(),
+             applicationColors()->connectionThickness(scheme));
+    QCOMPARE(dialog.colorsPage()->gradientEffect(), applicationColors()->gradientEffect(scheme));
+    QCOMPARE(dialog.colorsPage()->previewScene->backgroundBrush().color(),
              Colors::builtInColor(scheme, RoleBackground));
 
     // Custom: the page's controls answer, and the preview redraws from them at once.
-    dialog.m_colorSchemeComboBox->setCurrentIndex(
-        dialog.m_colorSchemeComboBox->findData(int(SchemeCustom)));
-    QVERIFY(!dialog.m_customColorsWidget->isHidden());
-    dialog.m_backgroundColorButton->setColor(QColor(1, 2, 3));
-    emit dialog.m_backgroundColorButton->colorChanged(QColor(1, 2, 3));
-    QCOMPARE(dialog.previewScene->backgroundBrush().color(), QColor(1, 2, 3));
-    dialog.m_shadowsCheckBox->setChecked(false);
-    QVERIFY(!dialog.color(RoleShadow).isValid());
-    QVERIFY(dialog.m_shadowColorButton->isEnabled());
+    dialog.colorsPage()->m_colorSchemeComboBox->setCurrentIndex(
+        dialog.colorsPage()->m_colorSchemeComboBox->findData(int(SchemeCustom)));
+    QVERIFY(!dialog.colorsPage()->m_customColorsWidget->isHidden());
+    dialog.colorsPage()->m_backgroundColorButton->setColor(QColor(1, 2, 3));
+    emit dialog.colorsPage()->m_backgroundColorButton->colorChanged(QColor(1, 2, 3));
+    QCOMPARE(dialog.colorsPage()->previewScene->backgroundBrush().color(), QColor(1, 2, 3));
+    dialog.colorsPage()->m_shadowsCheckBox->setChecked(false);
+    QVERIFY(!dialog.colorsPage()->color(RoleShadow).isValid());
+    QVERIFY(dialog.colorsPage()->m_shadowColorButton->isEnabled());
     // Half steps are stored, but the preview draws the whole number the canvas draws.
-    dialog.m_connectionsThicknessSlider->setValue(5);
-    QCOMPARE(dialog.connectionThickness(), 2.0);
-    QVERIFY(!dialog.color(99).isValid());
+    dialog.colorsPage()->m_connectionsThicknessSlider->setValue(5);
+    QCOMPARE(dialog.colorsPage()->connectionThickness(), 2.0);
+    QVERIFY(!dialog.colorsPage()->color(99).isValid());
 }
 
 void TestPreferencesDialog::customColorsWrite()
 {
     {
         PreferencesDialog dialog(nullptr);
-        dialog.m_connectionsThicknessSlider->setValue(3);
-        dialog.m_gradientSlider->setValue(6);
-        dialog.m_selectedFromOSCheckBox->setChecked(true);
-        QVERIFY(!dialog.m_selectedColorButton->isEnabled());
+        dialog.colorsPage()->m_connectionsThicknessSlider->setValue(3);
+        dialog.colorsPage()->m_gradientSlider->setValue(6);
+        dialog.colorsPage()->m_selectedFromOSCheckBox->setChecked(true);
+        QVERIFY(!dialog.colorsPage()->m_selectedColorButton->isEnabled());
         // It shows the colour the canvas then draws: the system's highlight.
-        QCOMPARE(dialog.m_selectedColorButton->color(),
+        QCOMPARE(dialog.colorsPage()->m_selectedColorButton->color(),
                  QGuiApplication::palette().color(QPalette::Highlight));
-        dialog.m_shadowsCheckBox->setChecked(true);
-        dialog.m_shadowColorButton->setColor(QColor(10, 20, 30));
-        dialog.m_inputBoxColorButton->setColor(QColor(200, 100, 50));
+        dialog.colorsPage()->m_shadowsCheckBox->setChecked(true);
+        dialog.colorsPage()->m_shadowColorButton->setColor(QColor(10, 20, 30));
+        dialog.colorsPage()->m_inputBoxColorButton->setColor(QColor(200, 100, 50));
         dialog.accept();
     }
     Settings *store = application()->settings();
@@ -398,9 +409,9 @@ void TestPreferencesDialog::customColorsWrite()
     QCOMPARE(store->customColor(RoleInputBox, QString()), QColor(200, 100, 50));
     {
         PreferencesDialog dialog(nullptr);
-        QVERIFY(dialog.m_selectedFromOSCheckBox->isChecked());
-        QCOMPARE(dialog.m_connectionsThicknessSlider->value(), 3);
-        dialog.m_shadowsCheckBox->setChecked(false);
+        QVERIFY(dialog.colorsPage()->m_selectedFromOSCheckBox->isChecked());
+        QCOMPARE(dialog.colorsPage()->m_connectionsThicknessSlider->value(), 3);
+        dialog.colorsPage()->m_shadowsCheckBox->setChecked(false);
         dialog.accept();
     }
     QVERIFY(!store->customColor(RoleShadow, QStringLiteral("#123456")).isValid());
@@ -411,28 +422,28 @@ void TestPreferencesDialog::setCustomToBuiltInScheme()
 {
     {
         PreferencesDialog dialog(nullptr);
-        dialog.m_setCustomToCombo->setCurrentIndex(
-            dialog.m_setCustomToCombo->findData(int(SchemeDark)));
-        dialog.m_setCustomToButton->click();
-        QCOMPARE(dialog.m_connectionsThicknessSlider->value(), 8);
-        QCOMPARE(dialog.m_backgroundColorButton->color(),
+        dialog.colorsPage()->m_setCustomToCombo->setCurrentIndex(
+            dialog.colorsPage()->m_setCustomToCombo->findData(int(SchemeDark)));
+        dialog.colorsPage()->m_setCustomToButton->click();
+        QCOMPARE(dialog.colorsPage()->m_connectionsThicknessSlider->value(), 8);
+        QCOMPARE(dialog.colorsPage()->m_backgroundColorButton->color(),
                  Colors::builtInColor(SchemeDark, RoleBackground));
-        QCOMPARE(dialog.m_shadowsCheckBox->isChecked(),
+        QCOMPARE(dialog.colorsPage()->m_shadowsCheckBox->isChecked(),
                  Colors::builtInColor(SchemeDark, RoleShadow).isValid());
         // The built-in schemes leave the selection to the system.
-        QVERIFY(dialog.m_selectedFromOSCheckBox->isChecked());
-        QVERIFY(!dialog.m_selectedColorButton->isEnabled());
+        QVERIFY(dialog.colorsPage()->m_selectedFromOSCheckBox->isChecked());
+        QVERIFY(!dialog.colorsPage()->m_selectedColorButton->isEnabled());
 
         // Candy has no shadow: box unchecked, grey 160 shown.
-        dialog.m_setCustomToCombo->setCurrentIndex(
-            dialog.m_setCustomToCombo->findData(int(SchemeCandy)));
-        dialog.m_setCustomToButton->click();
-        QVERIFY(!dialog.m_shadowsCheckBox->isChecked());
-        QCOMPARE(dialog.m_shadowColorButton->color(), QColor(160, 160, 160, 255));
-        QCOMPARE(dialog.m_connectionsThicknessSlider->value(), 4);
-        dialog.m_setCustomToCombo->setCurrentIndex(
-            dialog.m_setCustomToCombo->findData(int(SchemeDark)));
-        dialog.m_setCustomToButton->click();
+        dialog.colorsPage()->m_setCustomToCombo->setCurrentIndex(
+            dialog.colorsPage()->m_setCustomToCombo->findData(int(SchemeCandy)));
+        dialog.colorsPage()->m_setCustomToButton->click();
+        QVERIFY(!dialog.colorsPage()->m_shadowsCheckBox->isChecked());
+        QCOMPARE(dialog.colorsPage()->m_shadowColorButton->color(), QColor(160, 160, 160, 255));
+        QCOMPARE(dialog.colorsPage()->m_connectionsThicknessSlider->value(), 4);
+        dialog.colorsPage()->m_setCustomToCombo->setCurrentIndex(
+            dialog.colorsPage()->m_setCustomToCombo->findData(int(SchemeDark)));
+        dialog.colorsPage()->m_setCustomToButton->click();
         dialog.accept();
     }
     QCOMPARE(application()->settings()->customConnectionThickness(), 4.0);
@@ -445,22 +456,23 @@ void TestPreferencesDialog::monospaceTipOnce()
     PreferencesDialog dialog(nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    dialog.m_tabWidget->setCurrentWidget(dialog.tab);
+    dialog.m_tabWidget->setCurrentWidget(dialog.userInterfacePage());
     QTest::qWait(10);
 
-    dialog.editedDataFont = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    if (QFontInfo(dialog.editedDataFont).fixedPitch()) {
-        dialog.offerMonospaceTip();
+    dialog.userInterfacePage()->editedDataFont =
+        QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(dialog.userInterfacePage()->editedDataFont).fixedPitch()) {
+        dialog.userInterfacePage()->offerMonospaceTip();
         QVERIFY(!isBalloonTipShown());
     }
-    dialog.editedDataFont = QFont(QStringLiteral("DejaVu Sans"));
-    if (QFontInfo(dialog.editedDataFont).fixedPitch())
+    dialog.userInterfacePage()->editedDataFont = QFont(QStringLiteral("DejaVu Sans"));
+    if (QFontInfo(dialog.userInterfacePage()->editedDataFont).fixedPitch())
         QSKIP("no proportional font installed");
-    dialog.offerMonospaceTip();
+    dialog.userInterfacePage()->offerMonospaceTip();
     QVERIFY(isBalloonTipShown());
     QVERIFY(OptionDefaults(*application()->settings()).tipShown("tip_monospace_font"));
     hideBalloonTip();
-    dialog.offerMonospaceTip();
+    dialog.userInterfacePage()->offerMonospaceTip();
     QVERIFY(!isBalloonTipShown());
 }
 
@@ -470,7 +482,7 @@ void TestPreferencesDialog::storeMovesToIniAndBack()
     application()->settings()->setMaxMemoryUsage(12);
     {
         PreferencesDialog dialog(nullptr);
-        dialog.m_prefsLocationComboBox->setCurrentIndex(PrefsIniFile);
+        dialog.generalPage()->m_prefsLocationComboBox->setCurrentIndex(PrefsIniFile);
         // The move happens at once, and Cancel does not undo it.
         QCOMPARE(application()->settings()->storeKind(), int(Settings::IniFile));
         dialog.reject();
@@ -479,9 +491,9 @@ void TestPreferencesDialog::storeMovesToIniAndBack()
     QCOMPARE(application()->settings()->maxMemoryUsage(), 12.0);
     {
         PreferencesDialog dialog(nullptr);
-        QCOMPARE(dialog.m_prefsLocationComboBox->currentIndex(), int(PrefsIniFile));
-        dialog.m_maxMemorySpinBox->setValue(20);
-        dialog.m_prefsLocationComboBox->setCurrentIndex(PrefsSystemStore);
+        QCOMPARE(dialog.generalPage()->m_prefsLocationComboBox->currentIndex(), int(PrefsIniFile));
+        dialog.generalPage()->m_maxMemorySpinBox->setValue(20);
+        dialog.generalPage()->m_prefsLocationComboBox->setCurrentIndex(PrefsSystemStore);
         QCOMPARE(application()->settings()->storeKind(), int(Settings::PlatformStore));
         QVERIFY(!QFile::exists(ini));
         // An accept after a move writes into the new store.
@@ -497,7 +509,7 @@ void TestPreferencesDialog::unwritableIniKeepsStore()
     QVERIFY(QDir().mkpath(ini));
     PreferencesDialog dialog(nullptr);
     BoxCatcher catcher;
-    dialog.m_prefsLocationComboBox->setCurrentIndex(PrefsIniFile);
+    dialog.generalPage()->m_prefsLocationComboBox->setCurrentIndex(PrefsIniFile);
     QDir(ini).removeRecursively();
     QCOMPARE(catcher.texts.size(), 1);
     QCOMPARE(catcher.texts.first(),
@@ -505,7 +517,7 @@ void TestPreferencesDialog::unwritableIniKeepsStore()
                             "permission or move the executable to a folder with write "
                             "permission.")
                  .arg(ini));
-    QCOMPARE(dialog.m_prefsLocationComboBox->currentIndex(), int(PrefsSystemStore));
+    QCOMPARE(dialog.generalPage()->m_prefsLocationComboBox->currentIndex(), int(PrefsSystemStore));
     QCOMPARE(application()->settings()->storeKind(), int(Settings::PlatformStore));
 }
 
@@ -513,15 +525,15 @@ void TestPreferencesDialog::unremovableIniKeepsIniEntry()
 {
     const QString ini = application()->iniFilePath();
     PreferencesDialog dialog(nullptr);
-    dialog.m_prefsLocationComboBox->setCurrentIndex(PrefsIniFile);
+    dialog.generalPage()->m_prefsLocationComboBox->setCurrentIndex(PrefsIniFile);
     QCOMPARE(application()->settings()->storeKind(), int(Settings::IniFile));
     // The file cannot be removed when a non-empty folder stands in its place.
     QVERIFY(QFile::remove(ini));
     QVERIFY(QDir().mkpath(ini + "/keep"));
     // Without a main window the application reports it in the log.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Cannot delete"));
-    dialog.m_prefsLocationComboBox->setCurrentIndex(PrefsSystemStore);
-    QCOMPARE(dialog.m_prefsLocationComboBox->currentIndex(), int(PrefsIniFile));
+    dialog.generalPage()->m_prefsLocationComboBox->setCurrentIndex(PrefsSystemStore);
+    QCOMPARE(dialog.generalPage()->m_prefsLocationComboBox->currentIndex(), int(PrefsIniFile));
     QCOMPARE(application()->settings()->storeKind(), int(Settings::IniFile));
     QDir(ini).removeRecursively();
 }
@@ -556,10 +568,10 @@ void TestPreferencesDialog::mainWindowAppliesChanges()
     runPreferences(
         window,
         [&font](PreferencesDialog &dialog) {
-            dialog.m_iconSizeComboBox->setCurrentIndex(IconsLarge);
-            dialog.editedUiFont = font;
-            dialog.m_colorSchemeComboBox->setCurrentIndex(
-                dialog.m_colorSchemeComboBox->findData(int(SchemeCandy)));
+            dialog.userInterfacePage()->m_iconSizeComboBox->setCurrentIndex(IconsLarge);
+            dialog.userInterfacePage()->editedUiFont = font;
+            dialog.colorsPage()->m_colorSchemeComboBox->setCurrentIndex(
+                dialog.colorsPage()->m_colorSchemeComboBox->findData(int(SchemeCandy)));
         },
         true);
     QCOMPARE(window.m_mainToolBar->iconSize(), QSize(32, 32));
@@ -574,7 +586,9 @@ void TestPreferencesDialog::mainWindowCancelChangesNothing()
     MainWindow window;
     runPreferences(
         window,
-        [](PreferencesDialog &dialog) { dialog.m_iconSizeComboBox->setCurrentIndex(IconsSmall); },
+        [](PreferencesDialog &dialog) {
+            dialog.userInterfacePage()->m_iconSizeComboBox->setCurrentIndex(IconsSmall);
+        },
         false);
     QCOMPARE(window.m_mainToolBar->iconSize(), QSize(24, 24));
     QCOMPARE(application()->settings()->toolbarIconSize(), int(IconsMedium));
@@ -604,8 +618,8 @@ void TestPreferencesDialog::commandLineRunObeysDialog()
     QFETCH(QString, expected);
     {
         PreferencesDialog dialog(nullptr);
-        dialog.m_dateTextEdit->setPlainText(dateFormats);
-        dialog.m_blockedOutputExtensionsTextEdit->setPlainText(blocked);
+        dialog.datesPage()->m_dateTextEdit->setPlainText(dateFormats);
+        dialog.outputExtensionsPage()->m_blockedTextEdit->setPlainText(blocked);
         dialog.accept();
     }
     QTemporaryDir dir;

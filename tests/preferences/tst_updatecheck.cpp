@@ -54,6 +54,7 @@ public:
 
     QByteArray body;
     QByteArray contentType = "text/xml";
+    QByteArray status = "200 OK";
     bool silent = false;
     QStringList targets;
 
@@ -79,7 +80,7 @@ protected:
             targets << QString::fromLatin1(request->split(' ').value(1));
             if (silent)
                 return;
-            socket->write("HTTP/1.1 200 OK\r\nContent-Type: " + contentType +
+            socket->write("HTTP/1.1 " + status + "\r\nContent-Type: " + contentType +
                           "\r\nContent-Length: " + QByteArray::number(body.size()) +
                           "\r\nConnection: close\r\n\r\n");
             socket->write(body);
@@ -124,6 +125,8 @@ private slots:
     void settingDefaultsToNoService();
 
     void getFromLocalServer();
+    void answerOtherThan200IsRefused_data();
+    void answerOtherThan200IsRefused();
     void plainHttpIsRefused();
     void untrustedCertificateIsRefused();
     void lateAnswerGivesUpWithoutHanging();
@@ -350,6 +353,30 @@ void TestUpdateCheck::getFromLocalServer()
 
     const UpdateAnswer result = evaluateUpdateAnswer(text, server.address());
     QCOMPARE(int(result.kind), int(UpdateAnswer::Newer));
+}
+
+void TestUpdateCheck::answerOtherThan200IsRefused_data()
+{
+    QTest::addColumn<QByteArray>("status");
+    QTest::newRow("moved permanently") << QByteArray("301 Moved Permanently");
+    QTest::newRow("found") << QByteArray("302 Found");
+    QTest::newRow("created") << QByteArray("201 Created");
+}
+
+// A body that comes with any status but 200 is not the service's answer, even when it reads
+// like one: the check fails.
+void TestUpdateCheck::answerOtherThan200IsRefused()
+{
+    QFETCH(QByteArray, status);
+    TestHttpsServer server;
+    QVERIFY(server.start());
+    trustTestCertificate(true);
+    server.status = status;
+    server.body = answer("3.0.0", "https://127.0.0.1/download");
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression("Couldn't download url, HTTP status " + status.left(3)));
+    QVERIFY(HttpLoader::getText(server.address(), {}, 5).isEmpty());
+    QCOMPARE(server.targets.size(), 1);
 }
 
 void TestUpdateCheck::plainHttpIsRefused()

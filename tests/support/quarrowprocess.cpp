@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include <sys/resource.h>
+
 namespace
 {
 
@@ -19,6 +21,29 @@ QStringList withoutPlatformNotices(const QString &text)
                 lines.end());
     return lines;
 }
+
+// Sets the limits of the options in the child between fork and exec, as "ulimit" would.
+class LimitedProcess : public QProcess
+{
+public:
+    explicit LimitedProcess(const QuarrowRunOptions &options) : m_options(options) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        const auto limit = [](int resource, qint64 bytes) {
+            if (bytes <= 0)
+                return;
+            const rlimit value{rlim_t(bytes), rlim_t(bytes)};
+            setrlimit(resource, &value);
+        };
+        limit(RLIMIT_FSIZE, m_options.fileSizeLimit);
+        limit(RLIMIT_AS, m_options.addressSpaceLimit);
+    }
+
+private:
+    QuarrowRunOptions m_options;
+};
 
 } // namespace
 
@@ -62,7 +87,7 @@ void startQuarrow(QProcess &process, const QStringList &arguments, const Quarrow
 
 QuarrowRunResult runQuarrow(const QStringList &arguments, const QuarrowRunOptions &options)
 {
-    QProcess process;
+    LimitedProcess process(options);
     startQuarrow(process, arguments, options);
     QuarrowRunResult result;
     if (!process.waitForFinished(options.timeoutMs)) {

@@ -18,6 +18,10 @@ struct QuarrowRunOptions {
     // WAYLAND_DISPLAY, so a "-cli" run must find its headless platform by itself.
     QString platform;
     int timeoutMs = 60000;
+    // The child's file size limit (RLIMIT_FSIZE) and address space limit (RLIMIT_AS) in
+    // bytes; 0 leaves a limit as inherited.
+    qint64 fileSizeLimit = 0;
+    qint64 addressSpaceLimit = 0;
 };
 
 struct QuarrowRunResult {

@@ -55,7 +55,7 @@ inline Dataset compactDataset(const Dataset &source, int rowsPerSegment = 0)
             const int count = std::min(step, rows - from);
             for (int r = from; r < from + count; ++r) {
                 const QString &text = source.cell(RowIndex(r), ColumnIndex(c));
-                segment->append(text, CompactSegment::hashOf(text));
+                segment->append(text, TextTableBase::hashOf(text));
             }
             segment->seal();
             pieces.push_back(CompactColumn::Piece{std::move(segment), 0, count});

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "support/scratchsettings.h"
+#include "support/testmetatypes.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -14,9 +15,6 @@
 #include <QtTest>
 
 #include <memory>
-
-Q_DECLARE_METATYPE(QList<ReplaceTerm>)
-Q_DECLARE_METATYPE(QList<ColumnCondition>)
 
 namespace
 {

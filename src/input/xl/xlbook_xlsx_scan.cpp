@@ -640,7 +640,15 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
             } else if (hasValue && !qvalue.trimmed().isEmpty()) {
                 bool ok = false;
                 cell.number = qvalue.trimmed().toDouble(&ok);
-                cell.type = ok ? XlCellNumber : XlCellError;
+                cell.type = XlCellNumber;
+                if (!ok) {
+                    // A number no double holds (past the largest one, say) keeps the sheet's
+                    // text rather than leave the cell empty.
+                    cell.type = XlCellString;
+                    if (!addCellString(col, value, &cell.string))
+                        return fail(encodingError());
+                    text = value;
+                }
             } else {
                 cell.type = XlCellBlank;
             }

@@ -355,7 +355,7 @@ XlXmlScanner::Token XlXmlScanner::readNext()
             return m_token;
         }
         const Token token = scanTag();
-        if (token == EndElement + 100) {
+        if (token == NeedMore) {
             // Incomplete markup at the end of the bytes read: read more and scan it again.
             if (!fill())
                 return fail(QStringLiteral("Premature end of document."), m_end);
@@ -369,7 +369,7 @@ XlXmlScanner::Token XlXmlScanner::readNext()
 
 XlXmlScanner::Token XlXmlScanner::scanTag()
 {
-    const Token more = Token(EndElement + 100);
+    const Token more = NeedMore;
     const char *d = m_device ? m_buffer.data() : m_memory.data();
     const char *end = d + m_end;
     const char *p = d + m_pos + 1;

@@ -22,7 +22,9 @@ class QIODevice;
 class XlXmlScanner
 {
 public:
-    enum Token { NoToken, StartElement, EndElement, Characters, EndDocument, Invalid };
+    // NeedMore is the scanner's own answer while a tag is cut off at the end of the bytes read
+    // so far: readNext() then reads more and never returns it.
+    enum Token { NoToken, StartElement, EndElement, Characters, EndDocument, Invalid, NeedMore };
 
     // Reads from the device (open for reading) in blocks; blockSize is the first read's size.
     explicit XlXmlScanner(QIODevice *device, int blockSize = 1 << 20);

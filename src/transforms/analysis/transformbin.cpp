@@ -133,6 +133,7 @@ TransformBin::TransformBin()
           TransformDescriptor(0, QStringLiteral("Bin"), QStringLiteral("Bin"), CategoryAnalysis)
               .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown |
                       TransformTrait::HidesDisabledParameters)
+              .mayBeEmpty({DelimiterName})
               .description(QStringLiteral("Count the number of numeric values in discrete ranges."))
               .keywords({"binning", "buckets", "group", "classify", "discrete", "discretizes",
                          "intervals", "ranges", "histograms"}))
@@ -355,8 +356,8 @@ Dataset TransformBin::execute(const QList<Node *> &inputs, bool &failed)
                                     : QStringLiteral("'%1' is not a real value in row %2");
 
     for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rows);
+        if (r % 1000 == 0 && progressStops(double(r) / rows))
+            return stopped(failed);
         const QString &cell = data.cell(RowIndex(r), column);
         bool ok = false;
         double value = 0.0;

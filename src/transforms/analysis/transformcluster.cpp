@@ -131,6 +131,13 @@ QList<QPair<QString, bool>> TransformCluster::parameterStates() const
     return {{MaxClustersName, mode != 0}, {MaxTimeName, mode != 0}, {TermsName, mode != 2}};
 }
 
+bool TransformCluster::emptyValueHasMeaning(const Parameter &option) const
+{
+    // A guided search without starting terms finds all of them itself.
+    const Parameter *clustering = parameter(ClusteringName);
+    return option.name() == TermsName && clustering && clustering->selectionIndex() == 1;
+}
+
 QString TransformCluster::normaliseClusterText(const QString &text, bool caseSensitive)
 {
     const QString trimmed = text.trimmed();
@@ -237,8 +244,8 @@ Dataset TransformCluster::execute(const QList<Node *> &inputs, bool &failed)
                     QVector<int> closeness;
                     assignDistinct(values, terms, threshold, term, closeness);
                     for (int r = 0; r < rowCount; ++r) {
-                        if (r % 1000 == 0)
-                            emit processed(double(r) / rowCount);
+                        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+                            return stopped(failed);
                         rowTerm[r] = term.at(values.rowText.at(r));
                         rowCloseness[r] = closeness.at(values.rowText.at(r));
                     }

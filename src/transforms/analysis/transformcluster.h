@@ -24,6 +24,7 @@ public:
     Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // "Max_Auto_Clusters" and "Max_Auto_Time" for the searches, "Terms" but for Automatic.
     QList<QPair<QString, bool>> parameterStates() const override;
+    bool emptyValueHasMeaning(const Parameter &option) const override;
 
     // The text trimmed, and lower-cased unless caseSensitive.
     static QString normaliseClusterText(const QString &text, bool caseSensitive);

@@ -94,8 +94,8 @@ Dataset TransformCorrelate::execute(const QList<Node *> &inputs, bool &failed)
         qint64 done = 0;
         for (int j = 0; j < n; ++j) {
             for (int i = 0; i < n; ++i) {
-                if (pairs != 0)
-                    emit processed(double(done) / double(pairs));
+                if (pairs != 0 && progressStops(double(done) / double(pairs)))
+                    return stopped(failed);
                 QString text;
                 if (i == j) {
                     text = QStringLiteral("1");

@@ -238,8 +238,8 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
         const int commonRows = qMin(topRows, bottomRows);
         const int allRows = qMax(topRows, bottomRows);
         for (int r = 0; r < commonRows && !diffs.stopped(); ++r) {
-            if (r % 1000 == 0)
-                emit processed(double(r) / allRows);
+            if (r % 1000 == 0 && progressStops(double(r) / allRows))
+                return stopped(failed);
             for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
                 const QString &t = top.cell(RowIndex(r), ColumnIndex(c));
                 const QString &b = bottom.cell(RowIndex(r), ColumnIndex(c));
@@ -250,8 +250,8 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
             }
         }
         for (int r = commonRows; r < allRows && !diffs.stopped(); ++r) {
-            if (r % 1000 == 0)
-                emit processed(double(r) / allRows);
+            if (r % 1000 == 0 && progressStops(double(r) / allRows))
+                return stopped(failed);
             if (r >= topRows) {
                 diffs.add(QStringLiteral("Row in bottom only"), NotApplicable, NotApplicable,
                           number(r + 1), QString(),
@@ -272,8 +272,8 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
         QStringList keys;
         const qint64 total = qint64(topRows) + bottomRows;
         for (int r = 0; r < topRows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.5 * r / total);
+            if (r % 1000 == 0 && progressStops(0.5 * r / total))
+                return stopped(failed);
             QString key = top.cell(RowIndex(r), topColumn);
             if (!matchCase)
                 key = key.toLower();
@@ -285,8 +285,8 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
             it->append(r);
         }
         for (int r = 0; r < bottomRows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.5 * (topRows + r) / total);
+            if (r % 1000 == 0 && progressStops(0.5 * (topRows + r) / total))
+                return stopped(failed);
             QString key = bottom.cell(RowIndex(r), bottomColumn);
             if (!matchCase)
                 key = key.toLower();
@@ -343,8 +343,9 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
             const QVector<int> bottomList = bottomByKey.value(key, none);
             const int pairs = qMax(topList.size(), bottomList.size());
             for (int i = 0; i < pairs && !diffs.stopped(); ++i, ++paired) {
-                if (paired % 1000 == 0)
-                    emit processed(0.5 + 0.5 * double(paired) / qMax<qint64>(1, total));
+                if (paired % 1000 == 0 &&
+                    progressStops(0.5 + 0.5 * double(paired) / qMax<qint64>(1, total)))
+                    return stopped(failed);
                 if (i < topList.size() && i < bottomList.size()) {
                     const int t = topList.at(i);
                     const int b = bottomList.at(i);

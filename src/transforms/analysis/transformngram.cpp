@@ -175,8 +175,8 @@ Dataset TransformNgram::execute(const QList<Node *> &inputs, bool &failed)
     qint64 nonNumeric = 0;
     const int rowCount = data.rowCount();
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.4 * r / rowCount);
+        if (r % 1000 == 0 && progressStops(0.4 * r / rowCount))
+            return stopped(failed);
         ++scanned;
         const RowIndex row(r);
         const QString text = data.cell(row, c).trimmed();
@@ -230,8 +230,8 @@ Dataset TransformNgram::execute(const QList<Node *> &inputs, bool &failed)
     const int count = grams.size();
     result.resize(count, 3);
     for (int i = 0; i < count; ++i) {
-        if (i % 1000 == 0)
-            emit processed(0.4 + 0.4 * i / count);
+        if (i % 1000 == 0 && progressStops(0.4 + 0.4 * i / count))
+            return stopped(failed);
         const Gram &gram = grams.at(i);
         const RowIndex row(i);
         result.setCell(row, ColumnIndex(0), gram.text);

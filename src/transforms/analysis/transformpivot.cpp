@@ -242,6 +242,17 @@ QList<QPair<QString, bool>> TransformPivot::parameterStates() const
             {DelimiterName, rowEntries > 1 || columnEntries > 1}};
 }
 
+bool TransformPivot::emptyValueHasMeaning(const Parameter &option) const
+{
+    // Either key list may be left empty as long as the other one is not: the names of the
+    // chosen key columns then stand in for the missing key.
+    const QString other = option.name() == RowsName      ? ColumnsName
+                          : option.name() == ColumnsName ? RowsName
+                                                         : QString();
+    const Parameter *otherList = other.isEmpty() ? nullptr : parameter(other);
+    return otherList && !otherList->sortColumns().isEmpty();
+}
+
 Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;

@@ -34,4 +34,5 @@ public:
     // "Total_Type" while totals are on and both key lists hold entries; "Delimiter" while a
     // key list holds more than one entry.
     QList<QPair<QString, bool>> parameterStates() const override;
+    bool emptyValueHasMeaning(const Parameter &option) const override;
 };

@@ -128,6 +128,7 @@ TransformCalculate::TransformCalculate()
           TransformDescriptor(1, QStringLiteral("Calculate"), QStringLiteral("Calculate"),
                               CategoryColumn)
               .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
+              .mayBeEmpty({NewNameName})
               .description(QStringLiteral("Perform various calculations on selected columns to "
                                           "create a new column. E.g. add values in 2 selected "
                                           "columns."))
@@ -339,8 +340,8 @@ Dataset TransformCalculate::execute(const QList<Node *> &inputs, bool &failed)
     // ones are not made into strings).
     QVector<QString> values(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         values[r] = result.internedText(last, run.evaluate(r));
     }
     result.setColumnCells(last, std::move(values));

@@ -134,8 +134,8 @@ Dataset TransformCompare::execute(const QList<Node *> &inputs, bool &failed)
     qint64 trueRows = 0;
     for (int r = 0; r < rowCount; ++r) {
         const RowIndex row(r);
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         const QString &operand = data.cell(row, second);
         if (regex)
             patternProblems.check(operand, r);

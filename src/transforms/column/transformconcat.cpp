@@ -93,8 +93,8 @@ Dataset TransformConcat::execute(const QList<Node *> &inputs, bool &failed)
         sources.append(data.columnCells(ColumnIndex(c)).constData());
     QVector<QString> joinedCells(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         QString joined;
         bool first = true;
         for (const QString *column : qAsConst(sources)) {

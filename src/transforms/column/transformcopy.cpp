@@ -82,8 +82,8 @@ Dataset TransformCopy::execute(const QList<Node *> &inputs, bool &failed)
     result.setColumnCount(int(width + added));
     // A copied column shares the source column's cells whole.
     for (int i = 0; i < sources.size(); ++i) {
-        if (i % 1000 == 0)
-            emit processed(double(i) / sources.size());
+        if (i % 1000 == 0 && progressStops(double(i) / sources.size()))
+            return stopped(failed);
         result.setColumnCells(ColumnIndex(width + i), data.columnCells(ColumnIndex(sources.at(i))));
     }
     if (data.hasHeader()) {

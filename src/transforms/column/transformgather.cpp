@@ -21,6 +21,7 @@ TransformGather::TransformGather()
           TransformDescriptor(20, QStringLiteral("Gather"), QStringLiteral("Gather"),
                               CategoryColumn)
               .traits(TransformTrait::Advanced)
+              .mayBeEmpty({KeyName, ValueName})
               .description(QStringLiteral("Unpivot selected columns into key and value columns."))
               .keywords({"gathers", "unpivots", "longer", "tall", "pivots", "groups", "keys",
                          "values", "normalize", "normalise", "molten", "melts", "pivot_longer"}))
@@ -82,8 +83,8 @@ Dataset TransformGather::execute(const QList<Node *> &inputs, bool &failed)
             const int rowCount = data.rowCount();
             result.setColumnCount(kept.size() + 2);
             for (int r = 0; r < rowCount; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(double(r) / rowCount);
+                if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+                    return stopped(failed);
                 const RowIndex source(r);
                 QStringList base;
                 base.reserve(kept.size() + 2);

@@ -124,8 +124,8 @@ Dataset TransformIf::execute(const QList<Node *> &inputs, bool &failed)
     qint64 elseRows = 0;
     for (int r = 0; r < rowCount; ++r) {
         const RowIndex row(r);
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         for (const ColumnCondition *condition : rowPatterns)
             patternProblems.check(data.substituteColumnVariables(names, row, condition->value()),
                                   r);

@@ -1,7 +1,9 @@
 #include "transforms/column/transformmoving.h"
 
 #include "data/dataset.h"
+#include "data/exactsum.h"
 #include "data/numbertext.h"
+#include "data/parallelwork.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
@@ -11,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <set>
+#include <vector>
 
 namespace
 {
@@ -24,27 +27,6 @@ const QString OffsetName = QStringLiteral("Offset");
 const QString IncompleteName = QStringLiteral("Incomplete");
 
 const int ReportedBadCells = 4;
-
-// A compensated sum: additions and removals keep the rounding error, so a window that
-// slides a long way still gives the sum of its current values to the last digits.
-class RunningSum
-{
-public:
-    void add(double value)
-    {
-        const double total = m_sum + value;
-        if (std::fabs(m_sum) >= std::fabs(value))
-            m_error += (m_sum - total) + value;
-        else
-            m_error += (value - total) + m_sum;
-        m_sum = total;
-    }
-    double value() const { return m_sum + m_error; }
-
-private:
-    double m_sum = 0.0;
-    double m_error = 0.0;
-};
 
 // The median of a changing multiset: the lower half and the upper half, balanced so that
 // the lower half holds the middle value (or the lower of the two middle values).
@@ -193,6 +175,73 @@ QList<QPair<QString, bool>> TransformMoving::parameterStates() const
     return {{NewNameName, !autoName->boolValue()}};
 }
 
+namespace
+{
+
+// The first and last row of row r's window, clipped to the rows; false when the window
+// reaches past the first or last row.
+bool movingWindow(qint64 r, qint64 rows, qint64 interval, qint64 offset, qint64 *first,
+                  qint64 *last)
+{
+    const qint64 start = r + offset - interval + 1;
+    const qint64 end = r + offset;
+    *first = qMax<qint64>(0, start);
+    *last = qMin(rows - 1, end);
+    return start >= 0 && end <= rows - 1;
+}
+
+bool isSumCalculation(int calculation)
+{
+    // Any index but those of the other statistics counts as Average.
+    return calculation != TransformMoving::Median && calculation != TransformMoving::Minimum &&
+           calculation != TransformMoving::Maximum && calculation != TransformMoving::Range;
+}
+
+double movingSumResult(int calculation, double sum, qint64 count)
+{
+    return calculation == TransformMoving::Sum ? sum : sum / double(count);
+}
+
+// Sums and averages of windows up to RowOrderSumLimit rows: each window's numbers added in
+// row order, every window on its own.
+void rowOrderSums(const QVector<double> &values, int calculation, qint64 interval, qint64 offset,
+                  bool setEmptyIncomplete, QVector<double> &results)
+{
+    const qint64 rows = values.size();
+    // The numbers alone, and for each row the count of numbers above it.
+    std::vector<double> numbers;
+    numbers.reserve(size_t(rows));
+    std::vector<qint64> numbersBefore(size_t(rows) + 1, 0);
+    for (qint64 r = 0; r < rows; ++r) {
+        const double value = values.at(int(r));
+        if (!std::isnan(value))
+            numbers.push_back(value);
+        numbersBefore[size_t(r) + 1] = qint64(numbers.size());
+    }
+    const qint64 blockRows = 4096;
+    const int blocks = int((rows + blockRows - 1) / blockRows);
+    runInParallel(blocks, idleHelperThreads(blocks, blockRows * interval), [&](int block) {
+        const qint64 end = qMin(rows, (block + 1) * blockRows);
+        for (qint64 r = block * blockRows; r < end; ++r) {
+            qint64 first = 0;
+            qint64 last = 0;
+            const bool complete = movingWindow(r, rows, interval, offset, &first, &last);
+            if ((!complete && setEmptyIncomplete) || last < first)
+                continue;
+            const qint64 from = numbersBefore[size_t(first)];
+            const qint64 to = numbersBefore[size_t(last) + 1];
+            if (from == to)
+                continue;
+            double sum = numbers[size_t(from)];
+            for (qint64 i = from + 1; i < to; ++i)
+                sum += numbers[size_t(i)];
+            results[int(r)] = movingSumResult(calculation, sum, to - from);
+        }
+    });
+}
+
+} // namespace
+
 QVector<double> TransformMoving::windows(const QVector<double> &values, int calculation,
                                          qint64 interval, qint64 offset, bool setEmptyIncomplete)
 {
@@ -200,7 +249,15 @@ QVector<double> TransformMoving::windows(const QVector<double> &values, int calc
     const qint64 rows = values.size();
     QVector<double> results(int(rows), empty);
     interval = qMax<qint64>(1, interval);
-    RunningSum sum;
+    const bool sums = isSumCalculation(calculation);
+    if (sums && interval <= RowOrderSumLimit) {
+        rowOrderSums(values, calculation, interval, offset, setEmptyIncomplete, results);
+        return results;
+    }
+    // Larger windows slide: each row adds the rows that enter its window and removes those
+    // that left. The sum is then kept exactly, so that it is the same however far the window
+    // has slid, and rounded once for each row.
+    ExactSum sum;
     MedianWindow median;
     ExtremeWindow smallest(false);
     ExtremeWindow largest(true);
@@ -211,16 +268,15 @@ QVector<double> TransformMoving::windows(const QVector<double> &values, int calc
     const bool needsMinimum = calculation == Minimum || calculation == Range;
     const bool needsMaximum = calculation == Maximum || calculation == Range;
     for (qint64 r = 0; r < rows; ++r) {
-        qint64 first = r + offset - interval + 1;
-        qint64 last = r + offset;
-        const bool incomplete = first < 0 || last > rows - 1;
-        first = qMax<qint64>(0, first);
-        last = qMin(rows - 1, last);
+        qint64 first = 0;
+        qint64 last = 0;
+        const bool complete = movingWindow(r, rows, interval, offset, &first, &last);
         // Both ends only move forward: drop the rows before the window, add the new ones.
         while (nextRemove < first && nextRemove < nextAdd) {
             const double value = values.at(int(nextRemove));
             if (!std::isnan(value)) {
-                sum.add(-value);
+                if (sums)
+                    sum.remove(value);
                 if (needsMedian)
                     median.remove(value);
                 --count;
@@ -234,7 +290,8 @@ QVector<double> TransformMoving::windows(const QVector<double> &values, int calc
         while (nextAdd <= last) {
             const double value = values.at(int(nextAdd));
             if (!std::isnan(value)) {
-                sum.add(value);
+                if (sums)
+                    sum.add(value);
                 if (needsMedian)
                     median.add(value);
                 if (needsMinimum)
@@ -245,15 +302,12 @@ QVector<double> TransformMoving::windows(const QVector<double> &values, int calc
             }
             ++nextAdd;
         }
-        if ((incomplete && setEmptyIncomplete) || last < first || count == 0)
+        if ((!complete && setEmptyIncomplete) || last < first || count == 0)
             continue;
         double result = 0.0;
         switch (calculation) {
         case Median:
             result = median.median();
-            break;
-        case Sum:
-            result = sum.value();
             break;
         case Minimum:
             result = smallest.value();
@@ -265,7 +319,7 @@ QVector<double> TransformMoving::windows(const QVector<double> &values, int calc
             result = largest.value() - smallest.value();
             break;
         default:
-            result = sum.value() / double(count);
+            result = movingSumResult(calculation, sum.value(), count);
             break;
         }
         results[int(r)] = result;
@@ -310,8 +364,8 @@ Dataset TransformMoving::execute(const QList<Node *> &inputs, bool &failed)
         QVector<double> values(rows, notNumber);
         qint64 bad = 0;
         for (int r = 0; r < rows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(r * 0.5 / rows);
+            if (r % 1000 == 0 && progressStops(r * 0.5 / rows))
+                return stopped(failed);
             bool ok = false;
             const QString &text = source.cell(RowIndex(r), c);
             const double value = textToDouble(text, false, true, &ok);
@@ -327,8 +381,8 @@ Dataset TransformMoving::execute(const QList<Node *> &inputs, bool &failed)
             windows(values, calculation->selectionIndex(), qMax(1, interval->intValue()),
                     offset->intValue(), incomplete->selectionIndex() == 0);
         for (int r = 0; r < rows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.5 + r * 0.5 / rows);
+            if (r % 1000 == 0 && progressStops(0.5 + r * 0.5 / rows))
+                return stopped(failed);
             if (std::isnan(statistics.at(r)))
                 continue;
             result.setCell(RowIndex(r), target, doubleText(statistics.at(r)));

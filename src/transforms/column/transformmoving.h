@@ -21,9 +21,15 @@ public:
     QList<QPair<QString, bool>> parameterStates() const override;
 
     enum Calculation { Average = 0, Median, Sum, Minimum, Maximum, Range };
+    // Sums and averages of windows up to this many rows add each window's numbers in row
+    // order; larger windows keep one exact sum that slides, rounded once for each row (the
+    // same result as adding in row order without rounding), so that the work stays in
+    // proportion to the rows.
+    static constexpr qint64 RowOrderSumLimit = 2048;
     // The statistic of every window of `interval` rows ending `offset` rows below each row
-    // (NaN where the cell stays empty); `values` holds NaN for rows without a number. Each
-    // window is updated from the previous one: O(n log interval) overall.
+    // (NaN where the cell stays empty); `values` holds NaN for rows without a number. The
+    // median, minimum and maximum of each window are updated from the previous one:
+    // O(n log interval) overall.
     static QVector<double> windows(const QVector<double> &values, int calculation, qint64 interval,
                                    qint64 offset, bool setEmptyIncomplete);
 };

@@ -15,6 +15,7 @@ const QString ValueName = QStringLiteral("New_Value");
 TransformNewCol::TransformNewCol()
     : Transform(TransformDescriptor(33, QStringLiteral("New_Col"), QStringLiteral("New Col"),
                                     CategoryColumn)
+                    .mayBeEmpty({NameName, ValueName})
                     .description(QStringLiteral("Add a new column filled with a specified value."))
                     .keywords({"new", "inserts", "creates", "mutate", "adds", "expand"}))
 {

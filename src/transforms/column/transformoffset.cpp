@@ -96,8 +96,8 @@ Dataset TransformOffset::execute(const QList<Node *> &inputs, bool &failed)
     for (int done = 0; done < chosenColumns.size(); ++done) {
         const ColumnIndex c = chosenColumns.at(done);
         for (qint64 t = 0; t < rows; ++t) {
-            if (t % 1000 == 0)
-                emit processed((double(done) * rows + t) / total);
+            if (t % 1000 == 0 && progressStops((double(done) * rows + t) / total))
+                return stopped(failed);
             const QString *text = &fill;
             if (wrap) {
                 text = &upstream.cell(RowIndex(int((t + wrapped) % rows)), c);

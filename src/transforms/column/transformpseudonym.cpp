@@ -71,6 +71,7 @@ TransformPseudonym::TransformPseudonym()
     : Transform(TransformDescriptor(42, QStringLiteral("Pseudonym"), QStringLiteral("Pseudonym"),
                                     CategoryColumn)
                     .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+                    .mayBeEmpty({PrefixName})
                     .description(QStringLiteral("Pseudonymise values in the selected column."))
                     .keywords({"pseudonymise", "pseudonymize", "pseudonymisation",
                                "pseudonymization", "anonymous", "anonymise", "anonymize",
@@ -161,8 +162,8 @@ Dataset TransformPseudonym::execute(const QList<Node *> &inputs, bool &failed)
 
         QSet<QString> seen;
         for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.4 * r / rowCount);
+            if (r % 1000 == 0 && progressStops(0.4 * r / rowCount))
+                return stopped(failed);
             seen.insert(input->cell(RowIndex(r), column));
         }
         QStringList distinct(seen.begin(), seen.end());
@@ -181,16 +182,16 @@ Dataset TransformPseudonym::execute(const QList<Node *> &inputs, bool &failed)
             return prefix + text;
         };
         for (int s = 0; s < count; ++s) {
-            if (s % 1000 == 0)
-                emit processed(0.4 + 0.2 * s / count);
+            if (s % 1000 == 0 && progressStops(0.4 + 0.2 * s / count))
+                return stopped(failed);
             const int left = count - s;
             const int k = left == 1 ? 0 : int((quint64(left) * generator.generate()) >> 32);
             pseudonyms.insert(distinct.at(remaining.take(k)), pseudonymOf(s));
         }
 
         for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.6 + 0.4 * r / rowCount);
+            if (r % 1000 == 0 && progressStops(0.6 + 0.4 * r / rowCount))
+                return stopped(failed);
             result.setCell(RowIndex(r), target, pseudonyms.value(input->cell(RowIndex(r), column)));
             ++written;
         }

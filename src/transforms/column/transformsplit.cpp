@@ -448,8 +448,10 @@ Dataset TransformSplit::encode(const Dataset &data, ColumnIndex chosen, const Sp
     QList<QHash<QString, int>> counts;
     counts.reserve(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.5 * r / rowCount);
+        if (r % 1000 == 0 && progressStops(0.5 * r / rowCount)) {
+            m_stopped = true;
+            return Dataset();
+        }
         const QString &cell = data.cell(RowIndex(r), chosen);
         const QStringList values = mode == IntoOneHot ? QStringList{cell} : splitter.split(cell);
         QHash<QString, int> rowCounts;
@@ -511,8 +513,10 @@ Dataset TransformSplit::encode(const Dataset &data, ColumnIndex chosen, const Sp
     for (QVector<QString> &column : columns)
         column.resize(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.5 + 0.5 * r / rowCount);
+        if (r % 1000 == 0 && progressStops(0.5 + 0.5 * r / rowCount)) {
+            m_stopped = true;
+            return Dataset();
+        }
         const QHash<QString, int> &rowCounts = counts.at(r);
         for (qint64 k = 0; k < newCount; ++k) {
             const int n = k < sorted.size() ? rowCounts.value(sorted.at(int(k))) : 0;

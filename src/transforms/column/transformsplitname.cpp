@@ -234,8 +234,8 @@ Dataset TransformSplitName::execute(const QList<Node *> &inputs, bool &failed)
 
     const int rowCount = result.rowCount();
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         const RowIndex row(r);
         QStringList words = splitWords(input->cell(row, source));
         // Taking words from both ends moves an index pair, so a name of many words costs

@@ -138,8 +138,8 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
     // Rows and their cells lie scattered in memory: ask for them a few rows ahead.
     const int ahead = 4;
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.5 * r / rowCount);
+        if (r % 1000 == 0 && progressStops(0.5 * r / rowCount))
+            return Dataset();
         if (r + ahead < rowCount)
             data.prefetchRowCells(RowIndex(r + ahead));
         const QString &key = data.cell(RowIndex(r), keyColumn);
@@ -198,8 +198,8 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
     const int MultipleRows = -2;
     std::vector<int> source(size_t(groupCount) * size_t(kept), NoRow);
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.5 + 0.25 * r / rowCount);
+        if (r % 1000 == 0 && progressStops(0.5 + 0.25 * r / rowCount))
+            return Dataset();
         const int k = rowKey.at(r);
         if (k >= kept)
             continue;

@@ -237,8 +237,8 @@ InPlaceCounts TransformCase::convertColumns(Dataset &data, const QList<ColumnInd
         std::vector<Conversions> memory(n);
         part.changedIn.assign(n, 0);
         for (int r = from; r < to; ++r) {
-            if (reports && (r - from) % 1000 == 0)
-                emit processed(double(r - from) / (to - from));
+            if (reports && (r - from) % 1000 == 0 && progressStops(double(r - from) / (to - from)))
+                return;
             for (size_t i = 0; i < n; ++i) {
                 ColumnRewrite &rewrite = rewrites[i];
                 const QString &text = rewrite.in[r];

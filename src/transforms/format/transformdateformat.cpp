@@ -174,8 +174,8 @@ Dataset TransformDateFormat::execute(const QList<Node *> &inputs, bool &failed)
     const int rows = result.rowCount();
     const QList<ColumnIndex> chosenColumns = chosen.columns();
     for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rows);
+        if (r % 1000 == 0 && progressStops(double(r) / rows))
+            return stopped(failed);
         for (const ColumnIndex c : chosenColumns) {
             const QString text = result.cell(RowIndex(r), c);
             if (text.isEmpty())

@@ -296,8 +296,8 @@ Dataset TransformList::execute(const QList<Node *> &inputs, bool &failed)
     const ColumnIndex target = result.lastColumn();
     const int rowCount = result.rowCount();
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         const RowIndex row(r);
         const QString &cell = input->cell(row, source);
         const QStringList elements =

@@ -163,8 +163,8 @@ Dataset TransformNumBase::execute(const QList<Node *> &inputs, bool &failed)
         }
         for (int r = 0; r < rows; ++r) {
             // Progress inside the column too, so that one long column stays stoppable.
-            if (r > 0 && r % 1000 == 0)
-                emit processed((done + double(r) / rows) / columnCount);
+            if (r > 0 && r % 1000 == 0 && progressStops((done + double(r) / rows) / columnCount))
+                return stopped(failed);
             const QString text = result.cell(RowIndex(r), c);
             bool ok = false;
             const qint64 value = text.toLongLong(&ok, base);

@@ -295,8 +295,8 @@ Dataset TransformNumberFormat::execute(const QList<Node *> &inputs, bool &failed
         const bool filtering = mode == Automatic || mode == Dot || mode == Comma;
         for (int r = 0; r < rows; ++r) {
             // Every 1000 cells, inside a column too, so that a long column stays stoppable.
-            if (processedCells % 1000 == 0)
-                emit processed(double(processedCells) / double(total));
+            if (processedCells % 1000 == 0 && progressStops(double(processedCells) / double(total)))
+                return stopped(failed);
             ++processedCells;
             const QString &text = result.cell(RowIndex(r), c);
             const QString copy = filtering ? filtered(text, working, target) : text;

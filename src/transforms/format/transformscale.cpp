@@ -183,8 +183,8 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
     // Columns of numbers repeat their texts a lot: each distinct text is read once.
     QHash<QString, double> readTexts;
     for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.5 * r / rows);
+        if (r % 1000 == 0 && progressStops(0.5 * r / rows))
+            return stopped(failed);
         for (int k = 0; k < width; ++k) {
             const ColumnIndex c = chosenColumns.at(k);
             const QString &text = result.cell(RowIndex(r), c);
@@ -217,8 +217,8 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
     // The new text of a value within its group; a group of one row sees each value once.
     QVector<QHash<double, QString>> written(of == OfRow ? 0 : groupCount);
     for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.5 + 0.5 * r / rows);
+        if (r % 1000 == 0 && progressStops(0.5 + 0.5 * r / rows))
+            return stopped(failed);
         for (int k = 0; k < width; ++k) {
             const ColumnIndex c = chosenColumns.at(k);
             const double value = values.at(r * width + k);

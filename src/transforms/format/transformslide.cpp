@@ -144,8 +144,8 @@ Dataset TransformSlide::execute(const QList<Node *> &inputs, bool &failed)
         }
         QStringList cells;
         for (int r = 0; r < rows; ++r) {
-            if (r % 1000 == 0)
-                emit processed(double(r) / rows);
+            if (r % 1000 == 0 && progressStops(double(r) / rows))
+                return stopped(failed);
             const RowIndex row(r);
             bool rowChanged = false;
             for (const auto &run : qAsConst(runs)) {

@@ -1,37 +1,13 @@
 #include "transforms/merge/keyindex.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 #include <cstring>
-
-namespace
-{
-
-constexpr size_t MinSlots = 16;
-
-// Slots for n keys at most half full.
-size_t slotsFor(size_t n)
-{
-    size_t slots = MinSlots;
-    while (slots < 2 * n)
-        slots *= 2;
-    return slots;
-}
-
-} // namespace
 
 KeyIndex::KeyIndex(int expected)
 {
     const size_t n = size_t(std::max(expected, 0));
-    m_slots.assign(slotsFor(n), Slot{0, -1});
-    m_mask = m_slots.size() - 1;
+    m_table.reserve(n, slotHash);
     m_offsets.reserve(n + 1);
-}
-
-uint KeyIndex::hashOf(QStringView key)
-{
-    return qHash(key, uint(qGlobalQHashSeed()));
 }
 
 bool KeyIndex::equals(int group, QStringView key) const
@@ -46,33 +22,27 @@ bool KeyIndex::equals(int group, QStringView key) const
 
 size_t KeyIndex::slotOf(QStringView key, uint hash) const
 {
-    size_t i = hash & m_mask;
-    for (;;) {
-        const Slot &slot = m_slots[i];
-        if (slot.group < 0 || (slot.hash == hash && equals(slot.group, key)))
-            return i;
-        i = (i + 1) & m_mask;
-    }
+    return m_table.find(hash, [this, key, hash](const Slot &slot) {
+        return slot.hash == hash && equals(slot.group, key);
+    });
 }
 
 int KeyIndex::insert(QStringView key)
 {
-    const uint hash = hashOf(key);
-    size_t i = slotOf(key, hash);
-    if (m_slots[i].group >= 0)
-        return m_slots[i].group;
+    const uint hash = TextTableBase::hashOf(key);
+    const size_t i = slotOf(key, hash);
+    if (!m_table.slot(i).isFree())
+        return m_table.slot(i).group;
     const int group = size();
     m_chars.insert(m_chars.end(), key.utf16(), key.utf16() + key.size());
     m_offsets.push_back(m_chars.size());
-    m_slots[i] = Slot{hash, group};
-    if (2 * size_t(size()) > m_slots.size())
-        grow();
+    m_table.add(i, Slot{hash, group}, slotHash);
     return group;
 }
 
 int KeyIndex::find(QStringView key) const
 {
-    return m_slots[slotOf(key, hashOf(key))].group;
+    return m_table.slot(slotOf(key, TextTableBase::hashOf(key))).group;
 }
 
 QString KeyIndex::key(int group) const
@@ -80,21 +50,6 @@ QString KeyIndex::key(int group) const
     const size_t begin = m_offsets[size_t(group)];
     return QString(reinterpret_cast<const QChar *>(m_chars.data() + begin),
                    int(m_offsets[size_t(group) + 1] - begin));
-}
-
-void KeyIndex::grow()
-{
-    std::vector<Slot> old(m_slots.size() * 2, Slot{0, -1});
-    old.swap(m_slots);
-    m_mask = m_slots.size() - 1;
-    for (const Slot &slot : old) {
-        if (slot.group < 0)
-            continue;
-        size_t i = slot.hash & m_mask;
-        while (m_slots[i].group >= 0)
-            i = (i + 1) & m_mask;
-        m_slots[i] = slot;
-    }
 }
 
 QStringView KeyIndex::folded(const QString &key, bool caseSensitive, QString &buffer)

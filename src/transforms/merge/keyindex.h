@@ -1,14 +1,17 @@
 #pragma once
 
+#include "data/texttable.h"
+
 #include <QString>
 #include <QStringView>
 
 #include <vector>
 
 // The distinct keys of a key column, each numbered by the order it was first added (its
-// group). Built for matching one dataset's keys against another's: each key is hashed once,
-// the characters of all keys sit in one buffer and the table holds each key's hash beside
-// its group, so that a lookup compares characters only for a key that most likely matches.
+// group). Built for matching one dataset's keys against another's on the table of distinct
+// texts: each key is hashed once, the characters of all keys sit in one buffer and a slot holds
+// each key's hash beside its group, so that a lookup compares characters only for a key that
+// most likely matches. It holds the answer, so it never gives up.
 class KeyIndex
 {
 public:
@@ -31,18 +34,17 @@ public:
 
 private:
     struct Slot {
-        uint hash;
-        int group; // -1: empty
+        uint hash = 0;
+        int group = -1; // -1: free
+        bool isFree() const { return group < 0; }
     };
+    static uint slotHash(const Slot &slot) { return slot.hash; }
 
-    static uint hashOf(QStringView key);
-    // The slot holding key (of the given hash), or the empty slot where it would go.
+    // The slot holding key (of the given hash), or the free slot where it would go.
     size_t slotOf(QStringView key, uint hash) const;
     bool equals(int group, QStringView key) const;
-    void grow();
 
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
+    TextTable<Slot> m_table;
     std::vector<char16_t> m_chars;
     std::vector<size_t> m_offsets{0}; // group g spans m_offsets[g] .. m_offsets[g + 1]
 };

@@ -252,8 +252,8 @@ Dataset TransformInterpolate::execute(const QList<Node *> &inputs, bool &failed)
     samples.reserve(size_t(b));
     NotedRows badSamples;
     for (int r = 0; r < b; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(0.5 * r / b);
+        if (r % ProgressStep == 0 && progressStops(0.5 * r / b))
+            return stopped(failed);
         bool ok = false;
         const QString &xText = bottom.cell(RowIndex(r), sampleColumn);
         const double x = readNumber(xText, &ok);
@@ -288,8 +288,8 @@ Dataset TransformInterpolate::execute(const QList<Node *> &inputs, bool &failed)
     NotedRows outside;
     qint64 written = 0;
     for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(0.5 + 0.5 * r / t);
+        if (r % ProgressStep == 0 && progressStops(0.5 + 0.5 * r / t))
+            return stopped(failed);
         bool ok = false;
         const QString &xText = top.cell(RowIndex(r), topColumn);
         const double x = readNumber(xText, &ok);

@@ -79,6 +79,7 @@ TransformLookup::TransformLookup()
           TransformDescriptor(31, QStringLiteral("Lookup"), QStringLiteral("Lookup"), CategoryMerge)
               .traits(TransformTrait::KeyBased | TransformTrait::HidesDisabledParameters)
               .inputs(2, 2)
+              .mayBeEmpty({DelimName})
               .description(QStringLiteral(
                   "Look up the values from the top upstream dataset (by vertical position) by "
                   "key in the bottom upstream dataset."))

@@ -268,8 +268,8 @@ bool TransformLookup::matchExact(Run &run)
     const QString *bottomKeys = bottom.columnCells(run.bottomKey).constData();
     const QString *bottomValues = bottom.columnCells(run.bottomValue).constData();
     for (int r = 0; r < b; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(share * r / b);
+        if (r % ProgressStep == 0 && progressStops(share * r / b))
+            return false;
         if (run.ignored(r))
             continue;
         const int group = keys.insert(KeyIndex::folded(bottomKeys[r], run.caseSensitive, buffer));
@@ -291,8 +291,8 @@ bool TransformLookup::matchExact(Run &run)
     TextBufferMap seen;
     const QString *topKeys = top.columnCells(run.topKey).constData();
     for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(share + (1.0 - share) * r / t);
+        if (r % ProgressStep == 0 && progressStops(share + (1.0 - share) * r / t))
+            return false;
         const QString &cell = topKeys[r];
         // The map holds the group + 1, so that -1 (no such key) is kept as 0.
         int group = seen.find(cell);
@@ -334,8 +334,8 @@ bool TransformLookup::matchFuzzy(Run &run)
     QHash<QString, QStringList> cache;
     qint64 comparisons = 0;
     for (int r = 0; r < t; ++r) {
-        if (r % FuzzyProgressStep == 0)
-            emit processed(double(r) / t);
+        if (r % FuzzyProgressStep == 0 && progressStops(double(r) / t))
+            return false;
         const QString key = run.key(top, r, run.topKey);
         if (noMatch.contains(key)) {
             writeMiss(run, r);
@@ -498,8 +498,8 @@ bool TransformLookup::matchComparison(Run &run)
 
     qint64 comparisons = 0;
     for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(double(r) / t);
+        if (r % ProgressStep == 0 && progressStops(double(r) / t))
+            return false;
         // A pattern that did not compile matches nothing: no scan for it.
         const bool hopeless = regex && kind.bottomFirst && patternOf[size_t(r)] < 0;
         QStringList values;

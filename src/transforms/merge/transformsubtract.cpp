@@ -64,7 +64,7 @@ void TransformSubtract::createParameters(const QList<Node *> &upstream, bool use
     chooseKeyColumns(key1, key2, useUserDefaults, false);
 }
 
-Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool & /*failed*/)
+Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool &failed)
 {
     Dataset result;
     if (inputs.isEmpty())
@@ -105,8 +105,8 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool & /*failed*
         // Each bottom row removes at most one top row.
         QHash<QString, int> counts;
         for (int r = 0; r < b; ++r) {
-            if (r % ProgressStep == 0)
-                emit processed(0.5 * r / b);
+            if (r % ProgressStep == 0 && progressStops(0.5 * r / b))
+                return stopped(failed);
             ++counts[foldKey(bottom.cell(RowIndex(r), bottomColumn), caseSensitive)];
         }
         const bool fromLast = mode == MatchLast;
@@ -114,8 +114,8 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool & /*failed*
         // order afterwards.
         std::vector<int> keptFromLast;
         for (int i = 0; i < t; ++i) {
-            if (i % ProgressStep == 0)
-                emit processed(0.5 + 0.5 * i / t);
+            if (i % ProgressStep == 0 && progressStops(0.5 + 0.5 * i / t))
+                return stopped(failed);
             const int r = fromLast ? t - 1 - i : i;
             const auto found =
                 counts.find(foldKey(top.cell(RowIndex(r), topColumn), caseSensitive));

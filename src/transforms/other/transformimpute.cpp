@@ -218,8 +218,8 @@ void TransformImpute::imputeAllRows(const Dataset &input, Dataset &output, Colum
     const int rowCount = input.rowCount();
     // The first half of the column's progress reads, the second half writes.
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(base + step * 0.5 * r / rowCount);
+        if (r % 1000 == 0 && progressStops(base + step * 0.5 * r / rowCount))
+            return;
         const QString &text = input.cell(RowIndex(r), column);
         if (text.isEmpty()) {
             emptyRows.append(r);
@@ -283,8 +283,8 @@ void TransformImpute::imputeAllRows(const Dataset &input, Dataset &output, Colum
                       .arg(value, methodWord(using_));
     }
     for (int i = 0; i < empties; ++i) {
-        if (i % 1000 == 0)
-            emit processed(base + step * (0.5 + 0.5 * i / empties));
+        if (i % 1000 == 0 && progressStops(base + step * (0.5 + 0.5 * i / empties)))
+            return;
         output.setCell(RowIndex(emptyRows.at(i)), column, value);
         ++m_changed;
     }
@@ -314,8 +314,8 @@ void TransformImpute::imputeMatchingRows(const Dataset &input, Dataset &output, 
     const int rowCount = input.rowCount();
     // The first half of the column's progress reads and indexes, the second half imputes.
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(base + step * 0.25 * r / rowCount);
+        if (r % 1000 == 0 && progressStops(base + step * 0.25 * r / rowCount))
+            return;
         if (input.cell(RowIndex(r), column).isEmpty())
             emptyRows.append(r);
         else
@@ -351,8 +351,8 @@ void TransformImpute::imputeMatchingRows(const Dataset &input, Dataset &output, 
     QHash<QString, QVector<int>> byKey;
     QVector<QHash<QString, QVector<int>>> byColumn(best ? keyWidth : 0);
     for (int i = 0; i < filledRows.size(); ++i) {
-        if (i % 1000 == 0)
-            emit processed(base + step * (0.25 + 0.25 * i / filledRows.size()));
+        if (i % 1000 == 0 && progressStops(base + step * (0.25 + 0.25 * i / filledRows.size())))
+            return;
         const QStringList cells = keyCells(filledRows.at(i));
         if (best) {
             for (int j = 0; j < keyWidth; ++j)
@@ -427,8 +427,8 @@ void TransformImpute::imputeMatchingRows(const Dataset &input, Dataset &output, 
 
     qint64 columnChanged = 0;
     for (int i = 0; i < empties; ++i) {
-        if (i % 25 == 0)
-            emit processed(base + step * (0.5 + 0.5 * i / empties));
+        if (i % 25 == 0 && progressStops(base + step * (0.5 + 0.5 * i / empties)))
+            return;
         const int e = emptyRows.at(i);
         const QStringList cells = keyCells(e);
         const QString key = keyOf(cells);

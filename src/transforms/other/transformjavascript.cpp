@@ -289,6 +289,7 @@ TransformJavascript::TransformJavascript()
           TransformDescriptor(28, QStringLiteral("Javascript"), QStringLiteral("Javascript"),
                               CategoryOther)
               .traits(TransformTrait::Advanced)
+              .mayBeEmpty({NewNameName})
               .description(QStringLiteral("Script your own custom transform in Javascript."))
               .keywords({"scripting", "arithmetic", "calculates", "maths", "formulas", "equations",
                          "expressions", "numberic", "numbers", "dates", "text", "strings",
@@ -462,8 +463,8 @@ Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
         QJSValueList arguments;
         arguments.reserve(used.size());
         for (row = 0; row < rowCount; ++row) {
-            if (row % 1000 == 0)
-                emit processed(double(row) / rowCount);
+            if (row % 1000 == 0 && progressStops(double(row) / rowCount))
+                return Transform::stopped(failed);
             const RowIndex r(row);
             arguments.clear();
             for (int u = 0; u < used.size(); ++u) {

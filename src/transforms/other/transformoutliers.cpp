@@ -152,8 +152,8 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
         QVector<bool> isNumber(rowCount, false);
         QStringList examples;
         for (int r = 0; r < rowCount; ++r) {
-            if (r % 1000 == 0)
-                emit processed(0.33 * r / rowCount);
+            if (r % 1000 == 0 && progressStops(0.33 * r / rowCount))
+                return stopped(failed);
             const QString text = result.cell(RowIndex(r), c);
             bool ok = false;
             const double value = textToDouble(text, false, true, &ok);
@@ -187,8 +187,8 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
                     m_info << QStringLiteral("Average (mean)=%1").arg(statText(mean));
                     m_info << QStringLiteral("Standard deviation=%1").arg(statText(sd));
                     for (qint64 k = 0; k < count; ++k) {
-                        if (k % 1000 == 0)
-                            emit processed(0.33 + 0.33 * double(k) / count);
+                        if (k % 1000 == 0 && progressStops(0.33 + 0.33 * double(k) / count))
+                            return stopped(failed);
                         scores[numberRows.at(k)] = (numbers.at(k) - mean) / sd;
                     }
                     upper = mean + sd * limit;
@@ -205,8 +205,8 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
                     m_info << QStringLiteral("Quartile 3=%1").arg(statText(q.second));
                     m_info << QStringLiteral("Inter Quartile Range=%1").arg(statText(iqr));
                     for (qint64 k = 0; k < count; ++k) {
-                        if (k % 1000 == 0)
-                            emit processed(0.33 + 0.33 * double(k) / count);
+                        if (k % 1000 == 0 && progressStops(0.33 + 0.33 * double(k) / count))
+                            return stopped(failed);
                         const double v = numbers.at(k);
                         double score = 0;
                         if (v < q.first)
@@ -237,8 +237,8 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
             QVector<bool> keep(rowCount, true);
             bool removing = false;
             for (int r = rowCount - 1, k = 0; r >= 0; --r, ++k) {
-                if (k % 1000 == 0)
-                    emit processed(0.66 + 0.34 * k / rowCount);
+                if (k % 1000 == 0 && progressStops(0.66 + 0.34 * k / rowCount))
+                    return stopped(failed);
                 const bool scored = !std::isnan(scores.at(r));
                 // Without spread a number gets no verdict: its row is left as it is.
                 if (!scored && isNumber.at(r))

@@ -88,6 +88,7 @@ TransformRandom::TransformRandom()
     : Transform(
           TransformDescriptor(43, QStringLiteral("Random"), QStringLiteral("Random"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .mayBeEmpty({NewNameName})
               .description(QStringLiteral("Add a new column filled with pseudo-random "
                                           "numeric, date or text values."))
               .keywords({"seed", "synthetic", "generator", "psuedo", "pseudo"}))
@@ -193,8 +194,8 @@ Dataset TransformRandom::execute(const QList<Node *> &inputs, bool &failed)
     const int rowCount = result.rowCount();
     const QString errorText = QStringLiteral("Error: min >= max");
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         QString text;
         if (!valid) {
             text = errorText;

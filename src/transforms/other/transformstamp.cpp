@@ -22,6 +22,7 @@ TransformStamp::TransformStamp()
     : Transform(
           TransformDescriptor(63, QStringLiteral("Stamp"), QStringLiteral("Stamp"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .mayBeEmpty({FormatName, NameName})
               .description(
                   QStringLiteral("Add time, date and other information as a new row or column."))
               .keywords({"stamps", "timestamp", "datestamp", "created"}))

@@ -37,6 +37,7 @@ TransformSubstitute::TransformSubstitute()
     : Transform(TransformDescriptor(65, QStringLiteral("Substitute"), QStringLiteral("Substitute"),
                                     CategoryOther)
                     .traits(TransformTrait::Advanced)
+                    .mayBeEmpty({NewNameName})
                     .description(QStringLiteral("Substitute column values into text."))
                     .keywords({"replaces", "text", "values", "scripting", "templates", "into",
                                "combines", "concatenates"}))
@@ -75,8 +76,8 @@ Dataset TransformSubstitute::execute(const QList<Node *> &inputs, bool &failed)
     const QHash<QString, ColumnIndex> names = input->columnIndexByName();
     const int rowCount = result.rowCount();
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         const RowIndex row(r);
         result.setCell(row, target, input->substituteColumnVariables(names, row, text));
     }

@@ -19,6 +19,7 @@ TransformUUID::TransformUUID()
     : Transform(
           TransformDescriptor(74, QStringLiteral("UUID"), QStringLiteral("UUID"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .mayBeEmpty({NameName})
               .description(QStringLiteral("Add a column of Universally Unique Identifiers."))
               .keywords({"uuid", "unique", "universally", "identifier", "guid", "globally"}))
 {
@@ -59,8 +60,8 @@ Dataset TransformUUID::execute(const QList<Node *> &inputs, bool &failed)
     const int rowCount = result.rowCount();
     QVector<QString> ids(rowCount);
     for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rowCount);
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+            return stopped(failed);
         ids[r] = QUuid::createUuid().toString(form);
     }
     result.setColumnCells(result.lastColumn(), std::move(ids));

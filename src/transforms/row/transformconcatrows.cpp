@@ -130,6 +130,15 @@ QList<QPair<QString, bool>> TransformConcatRows::parameterStates() const
             {ConcatValueName, m == Variable}};
 }
 
+bool TransformConcatRows::emptyValueHasMeaning(const Parameter &option) const
+{
+    // An empty value is compared like any other under an operator that accepts one: rows
+    // are split at empty cells.
+    const Parameter *matches = parameter(MatchesName);
+    return option.name() == ValueName && matches &&
+           compareOperatorAllowsEmptyValue(matches->selectionIndex());
+}
+
 Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
@@ -173,7 +182,8 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
             qint64 nextReport = 0;
             for (qint64 r = 0; r < rowCount; r += group) {
                 if (r >= nextReport) {
-                    emit processed(double(r) / rowCount);
+                    if (progressStops(double(r) / rowCount))
+                        return stopped(failed);
                     nextReport = r + 1000;
                 }
                 QStringList cells;
@@ -227,8 +237,8 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
             RowCollector collector;
             QStringList current = data.row(RowIndex(0));
             for (int r = 1; r < rowCount; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(double(r) / rowCount);
+                if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+                    return stopped(failed);
                 const QStringList &cells = data.row(RowIndex(r));
                 for (int c = 0; c < n; ++c) {
                     const QString &cell = cells.at(c);
@@ -283,8 +293,8 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
             RowCollector collector;
             QStringList current;
             for (int r = 0; r < rowCount; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(double(r) / rowCount);
+                if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+                    return stopped(failed);
                 const QStringList &cells = data.row(RowIndex(r));
                 if (current.isEmpty()) {
                     current = cells;

@@ -19,4 +19,5 @@ public:
     Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // Each mode's options only while it is chosen.
     QList<QPair<QString, bool>> parameterStates() const override;
+    bool emptyValueHasMeaning(const Parameter &option) const override;
 };

@@ -290,8 +290,8 @@ Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
         qint64 total = n;
         for (int r = 0; r < n; ++r) {
             const RowIndex row(r);
-            if (r % 1000 == 0)
-                emit processed(0.5 * r / n);
+            if (r % 1000 == 0 && progressStops(0.5 * r / n))
+                return stopped(failed);
             bool qualifies = true;
             if (forRows == RowsWhere) {
                 if (rowPattern)
@@ -333,8 +333,8 @@ Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
         // Stop and the memory check act while one input row adds many.
         for (int r = 0; r < n; ++r) {
             const RowIndex row(r);
-            if (r % 1000 == 0)
-                emit processed(0.5 + 0.5 * r / n);
+            if (r % 1000 == 0 && progressStops(0.5 + 0.5 * r / n))
+                return stopped(failed);
             const int k = counts.at(r);
             const QStringList &newRow =
                 as == UserDefinedRows ? userRow : (as == CopiedRows ? data.row(row) : blankRow);
@@ -343,8 +343,8 @@ Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
             if (!above)
                 result.appendRowOf(data, row);
             for (int i = 0; i < k; ++i) {
-                if (i % 1000 == 999)
-                    emit processed(0.5 + 0.5 * r / n);
+                if (i % 1000 == 999 && progressStops(0.5 + 0.5 * r / n))
+                    return stopped(failed);
                 result.appendRowOfSharedCells(newRow, false);
             }
             if (above)

@@ -18,6 +18,7 @@ const QString EveryName = QStringLiteral("Every");
 TransformRowNum::TransformRowNum()
     : Transform(
           TransformDescriptor(51, QStringLiteral("Row_Num"), QStringLiteral("Row Num"), CategoryRow)
+              .mayBeEmpty({NewNameName})
               .description(QStringLiteral("Add a new column with the row number."))
               .keywords({"numbers", "numbering", "increments", "every", "starting", "new",
                          "columns", "lines"}))
@@ -78,8 +79,8 @@ Dataset TransformRowNum::execute(const QList<Node *> &inputs, bool &failed)
     const qint64 size = every->intValue();
     const int rows = result.rowCount();
     for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0)
-            emit processed(double(r) / rows);
+        if (r % 1000 == 0 && progressStops(double(r) / rows))
+            return stopped(failed);
         result.setCell(RowIndex(r), column, QString::number(rowNumber(r, start, step, size)));
     }
     m_summary =

@@ -175,23 +175,23 @@ Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
             switch (spread->selectionIndex()) {
             case Evenly:
                 for (qint64 i = 1; i <= k; ++i) {
-                    if (i % 1000 == 0)
-                        emit processed(double(i) / double(k + 1));
+                    if (i % 1000 == 0 && progressStops(double(i) / double(k + 1)))
+                        return stopped(failed);
                     const int row = int(double(n) * double(i) / double(k + 1));
                     result.appendRowOf(data, RowIndex(row));
                 }
                 break;
             case Top:
                 for (int r = 0; r < k; ++r) {
-                    if (r % 1000 == 0)
-                        emit processed(double(r) / k);
+                    if (r % 1000 == 0 && progressStops(double(r) / k))
+                        return stopped(failed);
                     result.appendRowOf(data, RowIndex(r));
                 }
                 break;
             case Bottom:
                 for (int j = 0; j < k; ++j) {
-                    if (j % 1000 == 0)
-                        emit processed(double(j) / k);
+                    if (j % 1000 == 0 && progressStops(double(j) / k))
+                        return stopped(failed);
                     result.appendRowOf(data, RowIndex(n - k + j));
                 }
                 break;
@@ -199,8 +199,8 @@ Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
                 emit processed(0.0);
                 const QVector<int> chosen = qualityDraw(n, k, seed);
                 for (int r = 0; r < chosen.size(); ++r) {
-                    if (r % 1000 == 0)
-                        emit processed(0.9 + 0.1 * r / k);
+                    if (r % 1000 == 0 && progressStops(0.9 + 0.1 * r / k))
+                        return stopped(failed);
                     result.appendRowOf(data, RowIndex(chosen.at(r)));
                 }
                 break;
@@ -211,8 +211,8 @@ Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
                 generator.fillRange(draws.get(), qsizetype(n));
                 int taken = 0;
                 for (int v = 0; v < n; ++v) {
-                    if (v % 10000 == 0)
-                        emit processed(double(v) / n);
+                    if (v % 10000 == 0 && progressStops(double(v) / n))
+                        return stopped(failed);
                     if (k - taken < 1)
                         break;
                     if (double(draws[size_t(v)]) / 4294967295.0 <=

@@ -266,8 +266,8 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
                                       : QStringLiteral("'%1' at row %2 in the dataset is not a "
                                                        "valid integer value.");
     for (int r = 0; r < n; ++r) {
-        if (r % 1000 == 0)
-            emit processed(0.3 * r / n);
+        if (r % 1000 == 0 && progressStops(0.3 * r / n))
+            return stopped(failed);
         const QString &cell = data.cell(RowIndex(r), column);
         Entry &entry = entries[r];
         entry.sourceRow = r;
@@ -359,8 +359,8 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
     const int total = entries.size();
     for (int step = 0; step < total; ++step) {
         const int i = as == CopyBelow ? total - 1 - step : step;
-        if (step % 1000 == 0)
-            emit processed(0.9 + 0.1 * step / total);
+        if (step % 1000 == 0 && progressStops(0.9 + 0.1 * step / total))
+            return stopped(failed);
         const Entry &entry = entries.at(i);
         if (entry.sourceRow >= 0) {
             rows[i] = data.row(RowIndex(entry.sourceRow));

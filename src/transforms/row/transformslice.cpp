@@ -232,6 +232,17 @@ QList<QPair<QString, bool>> TransformSlice::parameterStates() const
             {ToIncludeName, true},       {CaseSensitiveName, fromWhere || toWhere}};
 }
 
+bool TransformSlice::emptyValueHasMeaning(const Parameter &option) const
+{
+    // "Equal to" an empty value finds the first empty cell; an operator that needs a value
+    // drops a condition without one instead.
+    const QString operation = option.name() == FromValueName ? FromOperationName
+                              : option.name() == ToValueName ? ToOperationName
+                                                             : QString();
+    const Parameter *matches = operation.isEmpty() ? nullptr : parameter(operation);
+    return matches && compareOperatorAllowsEmptyValue(matches->selectionIndex());
+}
+
 namespace
 {
 
@@ -355,8 +366,8 @@ Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
 
         if (hasSlice) {
             for (int r = 0; r < n; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(0.67 + 0.33 * double(r) / n);
+                if (r % 1000 == 0 && progressStops(0.67 + 0.33 * double(r) / n))
+                    return stopped(failed);
                 const bool inside = r >= s && r <= e;
                 if (inside == keep)
                     result.appendRowOf(data, RowIndex(r));

@@ -22,4 +22,5 @@ public:
     // The column, operation and value options only while their mode searches by condition;
     // "From_Plus" and "To_Minus" only for "Start plus" and "End minus".
     QList<QPair<QString, bool>> parameterStates() const override;
+    bool emptyValueHasMeaning(const Parameter &option) const override;
 };

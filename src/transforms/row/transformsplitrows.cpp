@@ -89,8 +89,8 @@ Dataset TransformSplitRows::execute(const QList<Node *> &inputs, bool &failed)
             for (int j = 0; j < width && j < n; ++j)
                 result.setColumnRef(ColumnIndex(j), data.columnRef(ColumnIndex(j)));
             for (int r = 0; r < rowCount; ++r) {
-                if (r % 1000 == 0)
-                    emit processed(double(r) / rowCount);
+                if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+                    return stopped(failed);
                 const QStringList cells = data.row(RowIndex(r));
                 for (int p = 0; p + 1 < cuts.size(); ++p)
                     result.appendRowOfSharedCells(

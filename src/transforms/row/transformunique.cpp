@@ -57,6 +57,7 @@ TransformUnique::TransformUnique()
     : Transform(
           TransformDescriptor(72, QStringLiteral("Unique"), QStringLiteral("Unique"), CategoryRow)
               .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown)
+              .mayBeEmpty({DelimName})
               .description(
                   QStringLiteral("Aggregate rows that have matching values in selected columns."))
               .keywords({"unique",     "deduplication", "dedupe",     "dupe",       "removes",

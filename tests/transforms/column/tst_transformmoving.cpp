@@ -1,5 +1,6 @@
 // The windows of Moving: the sliding statistics against a plain recomputation of every
-// window, and the window edges.
+// window, sums and averages to the last bit (in row order up to the limit, exact beyond),
+// and the window edges.
 
 #include "transforms/column/transformmoving.h"
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -65,6 +67,59 @@ QVector<double> plainWindows(const QVector<double> &values, int calculation, int
     return results;
 }
 
+// Numbers k * 2^e of widely mixed magnitudes (e from -30 to 30), some rows without one.
+QVector<double> mixedMagnitudes(int rows)
+{
+    QRandomGenerator random(7);
+    QVector<double> values(rows);
+    for (double &value : values) {
+        const int k = random.bounded(-(1 << 20), 1 << 20);
+        value = random.bounded(20) == 0 ? Empty : std::ldexp(double(k), random.bounded(-30, 31));
+    }
+    return values;
+}
+
+// Each window's numbers added in row order, or added exactly and rounded once (as whole
+// multiples of 2^-30 in 128 bits, which hold every sum of these numbers).
+QVector<double> referenceSums(const QVector<double> &values, bool average, int interval, int offset,
+                              bool setEmpty, bool exact)
+{
+    const int rows = values.size();
+    QVector<double> results(rows, Empty);
+    __extension__ std::vector<__int128> unitsOf(size_t(rows), 0);
+    for (int i = 0; i < rows; ++i) {
+        if (!std::isnan(values.at(i)))
+            unitsOf[size_t(i)] = static_cast<__int128>(std::ldexp(values.at(i), 30));
+    }
+    for (int r = 0; r < rows; ++r) {
+        const int start = r + offset - interval + 1;
+        const int end = r + offset;
+        const int first = std::max(0, start);
+        const int last = std::min(rows - 1, end);
+        if (((start < 0 || end > rows - 1) && setEmpty) || last < first)
+            continue;
+        double sum = 0;
+        __extension__ __int128 units = 0;
+        int count = 0;
+        for (int i = first; i <= last; ++i) {
+            const double value = values.at(i);
+            if (std::isnan(value))
+                continue;
+            if (exact)
+                units += unitsOf[size_t(i)];
+            else
+                sum = count == 0 ? value : sum + value;
+            ++count;
+        }
+        if (count == 0)
+            continue;
+        if (exact)
+            sum = std::ldexp(static_cast<double>(units), -30);
+        results[r] = average ? sum / count : sum;
+    }
+    return results;
+}
+
 } // namespace
 
 class TstTransformMoving : public QObject
@@ -74,6 +129,8 @@ class TstTransformMoving : public QObject
 private slots:
     void slidingMatchesRecomputed_data();
     void slidingMatchesRecomputed();
+    void sumsToTheLastBit_data();
+    void sumsToTheLastBit();
     void edges_data();
     void edges();
 };
@@ -120,6 +177,49 @@ void TstTransformMoving::slidingMatchesRecomputed()
                                     .arg(r)
                                     .arg(sliding.at(r))
                                     .arg(plain.at(r))));
+    }
+}
+
+void TstTransformMoving::sumsToTheLastBit_data()
+{
+    QTest::addColumn<bool>("average");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<bool>("setEmpty");
+
+    const int limit = int(TransformMoving::RowOrderSumLimit);
+    for (const bool average : {false, true}) {
+        const char *name = average ? "average" : "sum";
+        QTest::addRow("%s 7 0", name) << average << 7 << 0 << true;
+        QTest::addRow("%s 300 150 available", name) << average << 300 << 150 << false;
+        QTest::addRow("%s at the limit, available", name) << average << limit << 0 << false;
+        QTest::addRow("%s past the limit", name) << average << limit + 1 << 0 << true;
+        QTest::addRow("%s 2.5 limits, centred, available", name)
+            << average << limit * 5 / 2 << limit << false;
+    }
+}
+
+void TstTransformMoving::sumsToTheLastBit()
+{
+    QFETCH(bool, average);
+    QFETCH(int, interval);
+    QFETCH(int, offset);
+    QFETCH(bool, setEmpty);
+    const QVector<double> values = mixedMagnitudes(2 * interval + 50);
+    const bool exact = interval > TransformMoving::RowOrderSumLimit;
+    const QVector<double> results =
+        TransformMoving::windows(values, average ? TransformMoving::Average : TransformMoving::Sum,
+                                 interval, offset, setEmpty);
+    const QVector<double> expected =
+        referenceSums(values, average, interval, offset, setEmpty, exact);
+    QCOMPARE(results.size(), expected.size());
+    for (int r = 0; r < expected.size(); ++r) {
+        const bool same = std::isnan(expected.at(r)) ? std::isnan(results.at(r))
+                                                     : results.at(r) == expected.at(r);
+        QVERIFY2(same, qPrintable(QStringLiteral("row %1: %2 against %3")
+                                      .arg(r)
+                                      .arg(results.at(r), 0, 'g', 17)
+                                      .arg(expected.at(r), 0, 'g', 17)));
     }
 }
 

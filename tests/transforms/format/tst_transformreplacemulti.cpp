@@ -1,5 +1,6 @@
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
+#include "support/testmetatypes.h"
 
 #include "data/dataset.h"
 #include "transform/parameter.h"
@@ -10,7 +11,6 @@
 #include <QtTest>
 
 using Terms = QList<ReplaceTerm>;
-Q_DECLARE_METATYPE(Terms)
 
 namespace
 {
