@@ -138,10 +138,15 @@ void MainWindow::construct(const QStringList &arguments)
                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             return store ? store->value(QLatin1String(key), documents).toString() : documents;
         };
-        // The setters take a path inside the folder; the trailing "/." names the folder itself.
-        app->setLastDocDir(folder("last_doc_dir") + QStringLiteral("/."));
+        // The two setters keep the folder of a path inside it: a name in the stored folder
+        // gives back that folder as it is ("folder/." would be cleaned to "folder" first and
+        // give its parent).
+        auto inside = [&folder](const char *key) {
+            return QDir(folder(key)).filePath(QStringLiteral("document"));
+        };
+        app->setLastDocDir(inside("last_doc_dir"));
         app->setLastDataDir(folder("last_data_dir"));
-        app->setLastOutputDataDir(folder("last_output_data_dir") + QStringLiteral("/."));
+        app->setLastOutputDataDir(inside("last_output_data_dir"));
     }
     updateWindowTitle();
     m_documentController->readRecentDocs();

@@ -113,6 +113,8 @@ public:
 
     // --- command line (mainwindow_commandline.cpp) ---
     // True when "-cli" was given.
+    // Started by New Window of another instance ("-new_window").
+    bool isNewWindow() const { return m_newWindow; }
     bool isCommandLineMode() const { return m_commandLineMode; }
     // 0 to 4: how much the command-line run writes.
     int verbosity() const { return m_verbosity; }
@@ -221,6 +223,8 @@ public:
     // Undo hooks: the outermost UndoStep snapshots the scene and closes the step here.
     void prepareUndo(const QString &hint) override;
     void finishUndo() override;
+    void recordSettingChange(const QString &key, const QVariant &before,
+                             const QVariant &after) override;
     // Texts and enabling of Undo and Redo from the history.
     void updateUndoRedoActions();
     // Undo states held (newest first) and the index of the current scene among them (-1

@@ -135,7 +135,6 @@ private:
     // The file editor's text for the item: its path with the sheet in brackets.
     void showItemPath();
 
-    OutputNode *m_outputItem = nullptr;
     QComboBox *m_singleOrMultiBox = nullptr;
     BrowseFileWidget *m_fileEdit = nullptr;
     NodeColumnComboBox *m_filesColumnBox = nullptr;
