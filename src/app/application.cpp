@@ -74,7 +74,6 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     Dataset::optimizeFor = m_settings->optimizeFor();
     m_colors = new Colors();
 
-
     // Built now: once memory has run out there may be none left to build a dialog with.
     if (!m_commandLineRun) {
         if (DialogHooks *hooks = dialogHooks())
