@@ -110,12 +110,6 @@ int CommandLineProgram::exec()
 
 void CommandLineProgram::clearAllItemData()
 {
-    GraphScene *scene = m_run ? m_run->ownScene() : nullptr;
-    if (!scene)
-        return;
-    const QList<Node *> nodes = scene->nodes(false);
-    for (Node *node : nodes) {
-        node->clearDataset();
-        node->setStatus(StatusToDo, false);
-    }
+    if (GraphScene *scene = m_run ? m_run->ownScene() : nullptr)
+        scene->clearItemData();
 }

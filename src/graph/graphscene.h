@@ -69,6 +69,8 @@ public:
     int doneCount() const { return m_doneCount; }
     // Scene rectangle = itemsRect() grown by 45 on every side.
     void updateSceneRect();
+    // Drops every item's data and marks it to do (memory ran out, or a run ends).
+    void clearItemData();
 
     // --- Queries (topmost first unless said otherwise) --------------------------------
     QList<Node *> nodes(bool selectedOnly) const;

@@ -766,11 +766,11 @@ void InputItemWidget::onFolderPathChanged()
         return;
     if (isAutoRunOn())
         emit stopTimer();
-    const FolderSpec spec = m_browseFolderWidget->folderSpec();
-    if (spec == inputItem()->folderSpec())
+    const FolderSpec chosen = m_browseFolderWidget->folderSpec();
+    if (chosen == inputItem()->folderSpec())
         return;
     UndoStep step(changeDescription(m_browseFolderWidget));
-    inputItem()->setFolderSpec(spec);
+    inputItem()->setFolderSpec(chosen);
     sourceChanged();
 }
 
