@@ -17,11 +17,11 @@
 #include "app/application.h"
 #include "app/memoryusage.h"
 #include "app/settings.h"
+#include "data/documentkeys.h"
 #include "data/enumerations.h"
 #include "data/largearray.h"
 #include "data/textutils.h"
 #include "document/batchsettings.h"
-#include "document/documentkeys.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
@@ -179,6 +179,7 @@ int main(int argc, char **argv)
             return 1;
     }
     Application app(argc, argv, appFolder.path());
+    app.setTransformCatalog(makeTransformRegistry());
     settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
     QStringList arguments = QCoreApplication::arguments().mid(1);
     const bool across = arguments.removeAll(QStringLiteral("--across")) > 0;

@@ -14,6 +14,7 @@
 #include "keyedrows.h"
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
+#include "transforms/registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
             return 1;
     }
     Application app(argc, argv, appFolder.path());
+    app.setTransformCatalog(makeTransformRegistry());
     settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     const bool givenFile = !argument.isEmpty() && QFileInfo(argument).isFile();

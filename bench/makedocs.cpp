@@ -11,12 +11,12 @@
 // resolves them.
 
 #include "app/settings.h"
+#include "data/documentkeys.h"
 #include "data/enumerations.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "data/textutils.h"
 #include "document/batchsettings.h"
-#include "document/documentkeys.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"

@@ -9,8 +9,6 @@
 #include "app/windowhooks.h"
 #include "data/dataset.h"
 #include "data/environment.h"
-#include "transform/transform.h"
-#include "transforms/registry.h"
 
 #include <QDebug>
 #include <QFile>
@@ -76,10 +74,6 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     Dataset::optimizeFor = m_settings->optimizeFor();
     m_colors = new Colors();
 
-    m_transformPrototypes = setUpTransformRegistry();
-
-    buildCodecNames();
-
     // Built now: once memory has run out there may be none left to build a dialog with.
     if (!m_commandLineRun) {
         if (DialogHooks *hooks = dialogHooks())
@@ -97,8 +91,7 @@ Application::~Application()
     m_settings = nullptr;
     delete m_colors;
     m_colors = nullptr;
-    while (!m_transformPrototypes.isEmpty())
-        delete m_transformPrototypes.takeLast();
+    m_transformCatalog.reset();
     removeTemporaryFiles();
 }
 
@@ -183,6 +176,23 @@ void Application::pulse()
 {
     emit heartBeat();
     QCoreApplication::processEvents();
+}
+
+void Application::applyStartSettings(const std::function<void(const QFont &)> &applyFont)
+{
+    if (!m_settings)
+        return;
+    m_settings->setLocale(m_settings->locale());
+    const QFont uiFont = m_settings->uiFont();
+    if (uiFont != m_defaultFont) {
+        if (applyFont)
+            applyFont(uiFont);
+        else
+            QApplication::setFont(uiFont);
+    }
+    if (!m_settings->totalRowsProcessedStartDate().isValid())
+        m_settings->setTotalRowsProcessedStartDate(QDate::currentDate());
+    Dataset::optimizeFor = m_settings->optimizeFor();
 }
 
 bool Application::moveSettingsToIniFile()
@@ -349,25 +359,25 @@ QString Application::temporaryFilePath(const QString &extension)
     return path;
 }
 
+void Application::setTransformCatalog(std::unique_ptr<TransformCatalog> catalog)
+{
+    m_transformCatalog = std::move(catalog);
+}
+
+QList<Transform *> Application::transformPrototypes() const
+{
+    return m_transformCatalog ? m_transformCatalog->prototypes() : QList<Transform *>();
+}
+
 Transform *Application::transformPrototype(const QString &name) const
 {
-    for (Transform *transform : m_transformPrototypes) {
-        if (transform->name() == name)
-            return transform;
-    }
-    return nullptr;
+    return m_transformCatalog ? m_transformCatalog->prototype(name) : nullptr;
 }
 
-void Application::sortByDisplayName(QList<Transform *> &transforms)
+QStringList Application::codecNames() const
 {
-    std::stable_sort(transforms.begin(), transforms.end(),
-                     [](const Transform *a, const Transform *b) {
-                         return a->displayName().toLower() < b->displayName().toLower();
-                     });
-}
-
-void Application::buildCodecNames()
-{
+    if (!m_codecNames.isEmpty())
+        return m_codecNames;
     QSet<QByteArray> seen;
     const QList<QByteArray> available = QTextCodec::availableCodecs();
     for (const QByteArray &name : available) {
@@ -382,6 +392,7 @@ void Application::buildCodecNames()
         }
     }
     std::sort(m_codecNames.begin(), m_codecNames.end());
+    return m_codecNames;
 }
 
 bool Application::hasCommandLineOption(const QStringList &arguments)

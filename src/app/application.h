@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,7 +24,20 @@ class Transform;
 // the run can fail the item that was working and still write its report.
 void outOfMemoryHandler();
 
-// The application object: interface font and style, the settings store, the registry of
+// The transforms the program offers: one prototype of each, owned by the catalogue. The
+// program's start makes it (makeTransformRegistry, transforms/registry.h) and hands it to the
+// application, so that this layer needs no transform class.
+class TransformCatalog
+{
+public:
+    virtual ~TransformCatalog() = default;
+    // The prototypes sorted by display name without regard to case.
+    virtual QList<Transform *> prototypes() const = 0;
+    // The prototype whose name() equals `name` (case-sensitive), or null.
+    virtual Transform *prototype(const QString &name) const = 0;
+};
+
+// The application object: interface font and style, the settings store, the catalogue of
 // transform prototypes, the text codec names, the remembered folders, temporary files, and
 // the orderly end of the program when an exception reaches the event loop.
 class Application : public QApplication
@@ -56,6 +70,12 @@ public:
 
     // Emits heartBeat() and processes pending events once.
     void pulse();
+
+    // Applies the stored preferences that every start uses, window or command line: the
+    // stored locale written back, the interface font, the start date of the processed-rows
+    // count and what datasets optimise for. The font goes through applyFont when given (the
+    // window restyles its widgets with it), else QApplication::setFont.
+    void applyStartSettings(const std::function<void(const QFont &)> &applyFont = {});
 
     // The current settings store; replaced by the two move operations.
     Settings *settings() const { return m_settings; }
@@ -105,17 +125,18 @@ public:
     // Removes the temporary files handed out so far (the destructor does it too).
     void removeTemporaryFiles();
 
-    // The prototypes sorted by display name without regard to case; the application keeps
-    // ownership.
-    QList<Transform *> transformPrototypes() const { return m_transformPrototypes; }
+    // Takes the catalogue of transforms (the program's start hands it over once, after
+    // building the application). Until then there are no transforms.
+    void setTransformCatalog(std::unique_ptr<TransformCatalog> catalog);
+    // The prototypes sorted by display name without regard to case; the catalogue keeps
+    // ownership. Empty without a catalogue.
+    QList<Transform *> transformPrototypes() const;
     // The prototype whose name() equals `name` (case-sensitive), or null. (Callers elsewhere
     // know it as findTransform.)
     Transform *transformPrototype(const QString &name) const;
-    // Sorts transforms by display name without regard to case.
-    static void sortByDisplayName(QList<Transform *> &transforms);
 
     // Names of the text codecs, aliases of earlier codecs removed, sorted.
-    QStringList codecNames() const { return m_codecNames; }
+    QStringList codecNames() const;
 
     // True when the program runs without a window ("-cli" among the arguments).
     bool isCommandLineRun() const { return m_commandLineRun; }
@@ -133,15 +154,16 @@ private:
     // run), saves the auto-recovery file and ends the event loop with `exitCode`.
     void endAfterException(const QString &warning, const QString &message, int exitCode);
     void releaseMemoryReserve();
-    void buildCodecNames();
     static QString withTrailingSeparator(const QString &path);
     static QString documentsFolder();
 
     Settings *m_settings = nullptr;
     Colors *m_colors = nullptr;
     QFont m_defaultFont;
-    QList<Transform *> m_transformPrototypes;
-    QStringList m_codecNames;
+    std::unique_ptr<TransformCatalog> m_transformCatalog;
+    // Listed on first use: asking every converter for its aliases takes a noticeable part
+    // of a start, and only the encoding lists of the item panes show them.
+    mutable QStringList m_codecNames;
     QString m_lastDocDir;
     QString m_lastDataDir;
     QString m_lastOutputDataDir;

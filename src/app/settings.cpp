@@ -351,9 +351,12 @@ void Settings::setDataFontVerticalPadding(int pixels)
 
 int Settings::colorScheme()
 {
-    const int code =
-        cachedValue(key(KeyColorScheme), defaultColorScheme(darkThemeInForce())).toInt();
-    return toColorScheme(code);
+    const QString name = key(KeyColorScheme);
+    const int fallback = defaultColorScheme(darkThemeInForce());
+    // A scheme never chosen follows the theme in force: read afresh, never cached.
+    if (!m_cache.contains(name) && !QSettings::contains(name))
+        return fallback;
+    return toColorScheme(cachedValue(name, fallback).toInt());
 }
 
 void Settings::setColorScheme(int code)

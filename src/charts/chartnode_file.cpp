@@ -11,9 +11,9 @@
 #include "data/paths.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "graph/writejournal.h"
 #include "graph/writetarget.h"
 #include "input/inputnode.h"
-#include "output/writejournal.h"
 
 #include <QDir>
 #include <QFileInfo>

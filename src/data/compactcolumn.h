@@ -1,7 +1,8 @@
 #pragma once
 
 // Columns of cell texts held compactly: each distinct text once in a character arena, and
-// one 32-bit reference per cell. Readers fill them; a dataset keeps them until a caller asks
+// the entry of each cell in 1, 2 or 4 bytes as the number of entries asks (none while each
+// row holds an entry of its own). Readers fill them; a dataset keeps them until a caller asks
 // for the cells as QString objects, which are then made once and shared by every dataset
 // holding the column. Writers read the texts straight from the arenas.
 

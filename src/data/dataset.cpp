@@ -231,20 +231,6 @@ QStringList Dataset::row(RowIndex row) const
     return cells;
 }
 
-void Dataset::rowInto(RowIndex row, QStringList &cells) const
-{
-    const int r = row.value();
-    if (cells.size() != m_columnCount) {
-        cells.clear();
-        cells.reserve(m_columnCount);
-        for (const QVector<QString> &column : cellColumns())
-            cells.append(column.at(r));
-        return;
-    }
-    for (int c = 0; c < m_columnCount; ++c)
-        cells[c] = columnCells(ColumnIndex(c)).at(r);
-}
-
 void Dataset::prefetchRowCells(RowIndex row) const
 {
     const int r = row.value();
@@ -280,11 +266,6 @@ void Dataset::rebuildRefIndex() const
     for (int i = 0; i < m_columnRefs.size(); ++i)
         m_refIndex.insert(m_columnRefs.at(i), ColumnIndex(i));
     m_refIndexStale = false;
-}
-
-void Dataset::clearRefIndex()
-{
-    m_refIndex.clear();
 }
 
 void Dataset::clearDrilldown()

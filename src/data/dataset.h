@@ -100,8 +100,6 @@ public:
     void setCell(RowIndex row, ColumnIndex column, const QString &text);
     // Rebuilds the reference index from the references (a later duplicate wins).
     void rebuildRefIndex() const;
-    // Empties the reference index without touching the stale flag.
-    void clearRefIndex();
     // Empties the drill-down links.
     void clearDrilldown();
     // True when column ca of a and cb of b hold equal texts row by row; false for null
@@ -266,8 +264,6 @@ public:
     // The row's cells, gathered from the columns into a new list (the texts are shared).
     // Loops over many rows read cell() or columnCells() instead.
     QStringList row(RowIndex row) const;
-    // row() into an existing list, reusing its storage: for loops that hand rows on as lists.
-    void rowInto(RowIndex row, QStringList &cells) const;
     // A hint for loops over many rows, without effect on results: asks the processor to fetch
     // the row's cell texts into the cache ahead of their use (texts live scattered in memory,
     // and waiting for each one dominates simple passes). The row must exist.

@@ -85,11 +85,6 @@ int toDelimiter(int value)
     return keepOr(value, DelimiterUnitSeparator + 1, DelimiterAutomatic);
 }
 
-QList<int> lineEndingValues()
-{
-    return codeRange(LineEndingRecordSeparator + 1);
-}
-
 QString lineEndingName(int code, bool automaticAsWindows)
 {
     switch (code) {
@@ -127,11 +122,6 @@ int toLineEnding(int value)
     return keepOr(value, LineEndingRecordSeparator + 1, LineEndingAutomatic);
 }
 
-QList<int> inputQuotingValues()
-{
-    return codeRange(InputQuotingUnquoted + 1);
-}
-
 QString inputQuotingName(int code)
 {
     switch (code) {
@@ -149,11 +139,6 @@ QString inputQuotingName(int code)
 int toInputQuoting(int value)
 {
     return keepOr(value, InputQuotingUnquoted + 1, InputQuotingAutomatic);
-}
-
-QList<int> outputQuotingValues()
-{
-    return codeRange(OutputQuotingNever + 1);
 }
 
 QString outputQuotingName(int code)
@@ -175,19 +160,9 @@ int toOutputQuoting(int value)
     return keepOr(value, OutputQuotingNever + 1, OutputQuotingAsNeeded);
 }
 
-QList<int> singleOrMultiValues()
-{
-    return codeRange(MultipleFiles + 1);
-}
-
 QString singleOrMultiName(int code)
 {
     return code == MultipleFiles ? QStringLiteral("Multiple files") : QStringLiteral("Single file");
-}
-
-QList<int> longOrWideValues()
-{
-    return codeRange(LongMoreRows + 1);
 }
 
 QString longOrWideName(int code)
@@ -207,11 +182,6 @@ int toLongOrWide(int value)
     return value == WideMoreColumns ? WideMoreColumns : LongMoreRows;
 }
 
-QList<int> ioMediumValues()
-{
-    return codeRange(MediumFolder + 1);
-}
-
 QString ioMediumName(int code, bool capitalised)
 {
     switch (code) {
@@ -229,11 +199,6 @@ int toIOMedium(int value)
     return keepOr(value, MediumFolder + 1, MediumFile);
 }
 
-QList<int> fixedWidthModeValues()
-{
-    return codeRange(FixedWidthAutomatic + 1);
-}
-
 QString fixedWidthModeName(int code)
 {
     switch (code) {
@@ -249,11 +214,6 @@ QString fixedWidthModeName(int code)
 int toFixedWidthMode(int value)
 {
     return value == FixedWidthManual ? FixedWidthManual : FixedWidthAutomatic;
-}
-
-QList<int> metaInfoPositionValues()
-{
-    return codeRange(MetaEveryRow + 1);
 }
 
 QString metaInfoPositionName(int code)
@@ -476,11 +436,6 @@ QString verbosityDescription(bool includeSilent)
     return lines.join(QLatin1Char('\n'));
 }
 
-QList<int> nodeStatusValues()
-{
-    return codeRange(StatusError + 1);
-}
-
 QString nodeStatusName(int code)
 {
     switch (code) {
@@ -495,9 +450,4 @@ QString nodeStatusName(int code)
     default:
         return QString();
     }
-}
-
-QList<int> connectionDirectionValues()
-{
-    return {ConnectionOutgoing, ConnectionIncoming};
 }

@@ -42,7 +42,6 @@ enum LineEnding : int {
     LineEndingRecordSeparator
 };
 
-QList<int> lineEndingValues();
 // Display text; with automaticAsWindows, Automatic reads "Windows (CRLF)". Others: empty.
 QString lineEndingName(int code, bool automaticAsWindows = false);
 // Characters written; Automatic and other codes give CR LF.
@@ -53,27 +52,23 @@ int toLineEnding(int value);
 // Quoting of delimited input.
 enum InputQuoting : int { InputQuotingAutomatic = 0, InputQuotingQuoted, InputQuotingUnquoted };
 
-QList<int> inputQuotingValues();
 QString inputQuotingName(int code);
 int toInputQuoting(int value);
 
 // Quoting of delimited output.
 enum OutputQuoting : int { OutputQuotingAsNeeded = 0, OutputQuotingAlways, OutputQuotingNever };
 
-QList<int> outputQuotingValues();
 QString outputQuotingName(int code);
 int toOutputQuoting(int value);
 
 // One output file or one file for each value of a column.
 enum SingleOrMulti : int { SingleFile = 0, MultipleFiles };
 
-QList<int> singleOrMultiValues();
 QString singleOrMultiName(int code);
 
 // How JSON and XML inputs spread nested arrays.
 enum LongOrWide : int { WideMoreColumns = 0, LongMoreRows };
 
-QList<int> longOrWideValues();
 QString longOrWideName(int code);
 // 0 kept, every other integer gives 1.
 int toLongOrWide(int value);
@@ -81,7 +76,6 @@ int toLongOrWide(int value);
 // Where an item reads or writes.
 enum IOMedium : int { MediumFile = 0, MediumClipboard, MediumFolder };
 
-QList<int> ioMediumValues();
 // "File"/"file", "Clipboard"/"clipboard", "Folder"/"folder"; other codes give the file text.
 QString ioMediumName(int code, bool capitalised);
 int toIOMedium(int value);
@@ -89,7 +83,6 @@ int toIOMedium(int value);
 // The Columns option of a fixed-width input.
 enum FixedWidthMode : int { FixedWidthManual = 0, FixedWidthAutomatic };
 
-QList<int> fixedWidthModeValues();
 QString fixedWidthModeName(int code);
 // 0 kept, every other integer gives 1.
 int toFixedWidthMode(int value);
@@ -97,7 +90,6 @@ int toFixedWidthMode(int value);
 // Where an input adds its meta-information columns.
 enum MetaInfoPosition : int { MetaNotAdded = 0, MetaAtStart, MetaAtEnd, MetaEveryRow };
 
-QList<int> metaInfoPositionValues();
 QString metaInfoPositionName(int code);
 int toMetaInfoPosition(int value);
 
@@ -173,11 +165,8 @@ QString verbosityDescription(bool includeSilent);
 // Processing state of an item.
 enum NodeStatus : int { StatusToDo = 0, StatusProcessing, StatusDone, StatusError };
 
-QList<int> nodeStatusValues();
 // Display text; other codes give an empty text.
 QString nodeStatusName(int code);
 
 // The two directions of an item's connections.
 enum ConnectionDirection : int { ConnectionOutgoing = 0, ConnectionIncoming };
-
-QList<int> connectionDirectionValues();

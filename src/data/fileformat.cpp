@@ -166,11 +166,6 @@ bool fileFormatIsReadable(int format)
     return inputFileFormatValues(false).contains(format);
 }
 
-bool fileFormatIsWritable(int format)
-{
-    return outputFileFormatValues().contains(format);
-}
-
 bool isExcelFormat(int format)
 {
     return format == FormatExcelXlsx || format == FormatExcelXls;

@@ -51,9 +51,8 @@ bool fileFormatWritesEncoding(int format);
 bool fileFormatCanIgnoreRows(int format);
 // Whether a new output of the format writes a byte order mark (all but JSON).
 bool fileFormatByteOrderMarkByDefault(int format);
-// Whether inputs can read the format, and outputs write it (the choosers' lists).
+// Whether inputs can read the format (the input chooser's list).
 bool fileFormatIsReadable(int format);
-bool fileFormatIsWritable(int format);
 // True for Excel XLSX and Excel XLS.
 bool isExcelFormat(int format);
 

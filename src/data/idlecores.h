@@ -2,22 +2,22 @@
 
 // How many threads a large pass may spread over without crowding other processes.
 
-#include <QFile>
-#include <QThread>
+#include <QString>
 
-#include <algorithm>
+// The cores other processes leave idle: the cores less what the other processes keep busy,
+// taken as the larger of the one-minute load average and the threads running right now (both
+// from /proc/loadavg, less the calling thread), at least 1. All cores when the load cannot be
+// read. Every call is noted for the run's report (parallelUseText).
+int idleProcessorCores();
 
-// The cores other processes leave idle: the cores less the one-minute load average (which
-// counts the calling thread), at least 1. All cores when the load cannot be read.
-inline int idleProcessorCores()
-{
-    const int cores = std::max(1, QThread::idealThreadCount());
-    QFile loadavg(QStringLiteral("/proc/loadavg"));
-    if (!loadavg.open(QIODevice::ReadOnly))
-        return cores;
-    bool ok = false;
-    const double load = loadavg.readLine().split(' ').value(0).toDouble(&ok);
-    if (!ok)
-        return cores;
-    return std::max(1, std::min(cores, cores - int(load + 0.5) + 1));
-}
+// The cores idle for given figures: `cores` processors, the one-minute `loadAverage` and
+// `running` threads runnable now, both counting the calling thread. At least 1.
+int idleProcessorCores(int cores, double loadAverage, int running);
+
+// Forgets what earlier passes noted: call when a run starts.
+void resetParallelUse();
+// Notes that a pass ran on `threads` threads (the calling thread counted).
+void noteThreadsUsed(int threads);
+// One line on the threads the passes since resetParallelUse() used and why: how many at
+// most, the cores, and what the other processes kept busy when it was decided.
+QString parallelUseText();

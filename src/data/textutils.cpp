@@ -242,15 +242,6 @@ QString pascalCase(const QString &text)
     return result;
 }
 
-QStringList lowerCaseList(const QStringList &list)
-{
-    QStringList result;
-    result.reserve(list.size());
-    for (const QString &text : list)
-        result.append(text.toLower());
-    return result;
-}
-
 void whitespaceToSpaces(QString &text)
 {
     // A text with nothing to change keeps its (possibly shared) characters.

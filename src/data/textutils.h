@@ -57,7 +57,6 @@ QString titleCase(const QString &text, bool keepOthers);
 QString camelCase(const QString &text);
 // Words joined, each in title case.
 QString pascalCase(const QString &text);
-QStringList lowerCaseList(const QStringList &list);
 
 // --- white space and lines ---
 // Removes CR and turns every other white-space character into a space.

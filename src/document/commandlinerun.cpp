@@ -3,6 +3,7 @@
 #include "charts/chartnode.h"
 #include "data/enumerationsio.h"
 #include "data/folderspec.h"
+#include "data/idlecores.h"
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "document/batchsettings.h"
@@ -13,9 +14,9 @@
 #include "graph/memorylimit.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
+#include "graph/writejournal.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
-#include "output/writejournal.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -85,22 +86,32 @@ void CommandLineRun::setDocumentLoadedHandler(std::function<void(const QString &
     m_documentLoaded = std::move(handler);
 }
 
-void CommandLineRun::logInfo(const QString &text)
+void commandLineInfo(const QString &text, CommandLineLog *log)
 {
     qInfo().noquote() << text;
-    if (m_options.log)
-        m_options.log->writeLine(text);
+    if (log)
+        log->writeLine(text);
 }
 
-void CommandLineRun::logWarning(const QString &text)
+void commandLineWarning(const QString &text, CommandLineLog *log)
 {
     QString shown = text.startsWith(QLatin1Char(' ')) ? text.mid(1) : text;
     // Red where a terminal shows it; escape codes would only clutter redirected output.
     if (isatty(STDERR_FILENO))
         shown = QStringLiteral("\33[31m%1\33[0m").arg(shown);
     qWarning().noquote() << shown;
-    if (m_options.log)
-        m_options.log->writeLine(text);
+    if (log)
+        log->writeLine(text);
+}
+
+void CommandLineRun::logInfo(const QString &text)
+{
+    commandLineInfo(text, m_options.log);
+}
+
+void CommandLineRun::logWarning(const QString &text)
+{
+    commandLineWarning(text, m_options.log);
 }
 
 int CommandLineRun::abort(const QString &text)
@@ -348,6 +359,7 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
     // What the run writes is recorded, so that a run stopped by a signal can undo it; however
     // the run ends, what was kept aside for that goes with the journal.
     WriteJournal::begin();
+    resetParallelUse();
     struct JournalEnd {
         ~JournalEnd() { WriteJournal::clear(); }
     } journalEnd;
@@ -499,6 +511,8 @@ void CommandLineRun::report(GraphScene *scene, qint64 elapsedMs)
     }
     logInfo(QStringLiteral("Elapsed: %1 second(s)")
                 .arg(doubleText(elapsedMs / 1000.0, false, 3, false)));
+    if (detailed)
+        logInfo(parallelUseText());
     QStringList results{QStringLiteral("%1 error(s)").arg(m_errors)};
     if (verbosity >= 2)
         results << QStringLiteral("%1 warning(s)").arg(m_warnings);

@@ -14,6 +14,12 @@
 class CommandLineLog;
 class GraphScene;
 
+// Writes the text as an informational message of Qt's log and, with a log, a line to it.
+void commandLineInfo(const QString &text, CommandLineLog *log);
+// Writes the text (one leading blank dropped) as a Qt warning, red where standard error is a
+// terminal, and the unchanged text as a line to the log.
+void commandLineWarning(const QString &text, CommandLineLog *log);
+
 // What the run takes from the parsed command line.
 struct CommandLineRunOptions {
     // The document as named on the command line; a relative path is taken against the
@@ -53,6 +59,9 @@ public:
     // the run with a logged message and 1, as does another exception. The caller ends the
     // process and closes the log file.
     int exec(GraphScene *scene = nullptr);
+
+    // The scene of the last exec when the run made its own; null otherwise.
+    GraphScene *ownScene() const { return m_ownScene.get(); }
 
     // The counters of the last exec.
     int errors() const { return m_errors; }

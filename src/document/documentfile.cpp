@@ -1,8 +1,8 @@
 #include "document/documentfile.h"
 
+#include "data/documentkeys.h"
 #include "data/reasonkeepingfile.h"
 #include "document/batchsettings.h"
-#include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"
@@ -170,16 +170,13 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
     const QString target = locked ? heldFile->path() : path;
     const QByteArray bytes = documentText(scene, path, notes, autoRunOn, batchSettings).toUtf8();
 
-    const bool existed = QFileInfo::exists(target);
+    // QSaveFile gives a new document the mode a new file gets under the user's umask (as
+    // outputs and logs get), and an existing document keeps the mode it had.
     ReasonKeepingFile<QSaveFile> file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         errorText = QStringLiteral("Can't open file '%1' to write.").arg(nativePath(target));
         return false;
     }
-    // Documents may hold pasted data: keep a new file private to its owner. An existing
-    // file keeps the permissions it had.
-    if (!existed)
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
         errorText = QStringLiteral("Can't save to file. %1").arg(file.errorString());
         file.cancelWriting();

@@ -3,13 +3,13 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "charts/chartnode.h"
+#include "data/documentkeys.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "data/folderspec.h"
 #include "data/numbertext.h"
 #include "data/paths.h"
 #include "data/textutils.h"
-#include "document/documentkeys.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
@@ -605,24 +605,6 @@ QSet<int> documentItemIds(const QDomElement &root)
 } // namespace
 
 // --- Paths ---------------------------------------------------------------------------------
-
-QString normalizeWindowsPath(const QString &path)
-{
-    QString p = path.trimmed();
-    // A name that exists as it stands (a backslash is a valid character here) is kept.
-    if (p.isEmpty() || pathExists(p))
-        return p;
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:(?=[\\\\/]|$)"));
-    const bool hadDrive = drive.match(p).hasMatch();
-    if (!hadDrive && !p.contains(QLatin1Char('\\')))
-        return p;
-    if (hadDrive)
-        p.remove(0, 2);
-    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (hadDrive && p.isEmpty())
-        p = QStringLiteral("/");
-    return p;
-}
 
 QString relocatedPath(const QString &path, const QString &oldDocumentPath,
                       const QString &newDocumentPath)

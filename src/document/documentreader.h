@@ -1,10 +1,11 @@
 #pragma once
 
-// Reading ".transform" documents: the value readers of the document format and domToScene,
-// which rebuilds the items, connections and options of a document tree in a scene, bringing
-// older format versions up to date on the way.
+// Reading ".transform" documents: domToScene, which rebuilds the items, connections and options of
+// a document tree in a scene, bringing older format versions up to date on the way. The value
+// readers of the format are in data/documentvalues.h.
 
-#include "document/documentkeys.h"
+#include "data/documentkeys.h"
+#include "data/documentvalues.h"
 
 #include <QColor>
 #include <QList>
@@ -17,49 +18,6 @@ class GraphScene;
 class QDomDocument;
 class QDomElement;
 
-// --- Value readers -------------------------------------------------------------------------
-// Every reader takes the default when the attribute is missing; the number readers also when
-// its text is not a number. Texts are percent-decoded.
-
-// The attribute percent-decoded; the default (decoded too) when it is missing.
-QString readTextAttribute(const QDomElement &element, const QString &name,
-                          const QString &defaultText = QString());
-// The attribute exactly as stored (option texts and column references).
-QString readRawAttribute(const QDomElement &element, const QString &name,
-                         const QString &defaultText = QString());
-int readIntAttribute(const QDomElement &element, const QString &name, int defaultValue);
-// True for any number other than 0.
-bool readBoolAttribute(const QDomElement &element, const QString &name, bool defaultValue);
-// Non-finite numbers (nan, inf) read as the default.
-double readDoubleAttribute(const QDomElement &element, const QString &name, double defaultValue);
-// The first character of the decoded text; the default when empty.
-QChar readCharAttribute(const QDomElement &element, const QString &name, QChar defaultChar);
-// An opaque colour; fewer than three parts give an invalid colour, a missing attribute the
-// default.
-QColor readColorAttribute(const QDomElement &element, const QString &name,
-                          const QColor &defaultColor);
-// Split on U+001F (or "^" when the value holds none), every item decoded; a missing or empty
-// value gives an empty list.
-QStringList readTextListAttribute(const QDomElement &element, const QString &name);
-// As a text list; items that are not numbers are dropped.
-QList<int> readIntListAttribute(const QDomElement &element, const QString &name);
-// Exactly two finite numbers (U+001F or "^" between them); otherwise the default.
-QPointF readPointAttribute(const QDomElement &element, const QString &name,
-                           const QPointF &defaultPoint);
-// The attribute is there with a non-empty value.
-bool hasAttributeText(const QDomElement &element, const QString &name);
-// The first child element with the tag; a null element when there is none.
-QDomElement childElementByTag(const QDomElement &parent, const QString &tag);
-// The child's "value" decoded; the default when the child or its attribute is missing.
-QString readChildValue(const QDomElement &parent, const QString &tag,
-                       const QString &defaultText = QString());
-// The child's "value" as an int: the default when missing, 0 when not a number.
-int readChildIntValue(const QDomElement &parent, const QString &tag, int defaultValue);
-
-// Paths stored in documents, turned into this platform's form: trimmed, backslashes become
-// "/", a drive letter before the first separator ("C:\data") is dropped, and a network path
-// ("\\host\share") keeps its two leading separators. Never fails.
-QString normalizeWindowsPath(const QString &path);
 // A path that lay beside (or below) the document at oldDocumentPath, moved along to the
 // document at newDocumentPath. An empty path gives ""; an empty document path or a network
 // path ("//host") leaves the path unchanged.

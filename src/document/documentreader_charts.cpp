@@ -2,8 +2,8 @@
 
 #include "charts/chartnode.h"
 #include "data/columnref.h"
+#include "data/documentkeys.h"
 #include "data/enumerationsui.h"
-#include "document/documentkeys.h"
 #include "document/documentreader.h"
 
 #include <QDomElement>

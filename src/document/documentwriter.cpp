@@ -1,10 +1,10 @@
 #include "document/documentwriter.h"
 
 #include "charts/chartnode.h"
+#include "data/documentkeys.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
 #include "document/batchsettings.h"
-#include "document/documentkeys.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
@@ -37,11 +37,6 @@ QList<Node *> sortedById(QList<Node *> nodes)
     std::sort(nodes.begin(), nodes.end(),
               [](const Node *a, const Node *b) { return a->id() < b->id(); });
     return nodes;
-}
-
-QString pointPart(double value)
-{
-    return percentEncode(realToText(value));
 }
 
 // The schema's six values. The input item gains its Schema in a later step; until then the
@@ -255,91 +250,6 @@ QDomElement connectionSection(QDomDocument &document, const GraphScene *scene, b
 }
 
 } // namespace
-
-QString realToText(double value)
-{
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-QDomDocument newDomDocument(const QString &doctypeName)
-{
-    QDomImplementation implementation;
-    return QDomDocument(implementation.createDocumentType(doctypeName, QString(), QString()));
-}
-
-void appendValueElement(QDomDocument &document, QDomElement &parent, const QString &name,
-                        const QString &text)
-{
-    QDomElement e = document.createElement(name);
-    writeTextAttribute(e, K::Value, text);
-    parent.appendChild(e);
-}
-
-void appendIntValueElement(QDomDocument &document, QDomElement &parent, const QString &name,
-                           int number)
-{
-    QDomElement e = document.createElement(name);
-    writeIntAttribute(e, K::Value, number);
-    parent.appendChild(e);
-}
-
-void writeTextAttribute(QDomElement &element, const QString &name, const QString &text,
-                        bool skipIfEmpty, bool encode)
-{
-    if (skipIfEmpty && text.isEmpty())
-        return;
-    element.setAttribute(name, encode ? percentEncode(text) : text);
-}
-
-void writeIntAttribute(QDomElement &element, const QString &name, int value)
-{
-    element.setAttribute(name, QString::number(value));
-}
-
-void writeBoolAttribute(QDomElement &element, const QString &name, bool value)
-{
-    writeIntAttribute(element, name, value ? 1 : 0);
-}
-
-void writeDoubleAttribute(QDomElement &element, const QString &name, double value)
-{
-    element.setAttribute(name, percentEncode(realToText(value)));
-}
-
-void writeColorAttribute(QDomElement &element, const QString &name, const QColor &color)
-{
-    if (color.isValid())
-        element.setAttribute(name, percentEncode(colorToText(color)));
-}
-
-void writeTextListAttribute(QDomElement &element, const QString &name, const QStringList &list)
-{
-    writeTextAttribute(element, name, joinUnitSeparated(percentEncodeList(list)), true, false);
-}
-
-void writeIntListAttribute(QDomElement &element, const QString &name, const QList<int> &list)
-{
-    QStringList numbers;
-    numbers.reserve(list.size());
-    for (const int number : list)
-        numbers.append(QString::number(number));
-    writeTextAttribute(element, name, joinUnitSeparated(numbers), true, false);
-}
-
-void writePointAttribute(QDomElement &element, const QString &name, const QPointF &point)
-{
-    element.setAttribute(name, pointPart(point.x()) + unitSeparator() + pointPart(point.y()));
-}
-
-void writeCaretPointAttribute(QDomElement &element, const QString &name, const QPointF &point)
-{
-    element.setAttribute(name, pointPart(point.x()) + QLatin1Char('^') + pointPart(point.y()));
-}
-
-void writeCharAttribute(QDomElement &element, const QString &name, QChar c)
-{
-    element.setAttribute(name, percentEncode(QString(c)));
-}
 
 QString lastSavedByText()
 {

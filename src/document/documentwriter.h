@@ -1,9 +1,11 @@
 #pragma once
 
-// Writing ".transform" documents: the value writers of the document format, sceneToDom,
-// which stores a whole scene (or its selected items, for the clipboard) as a DOM tree, the
-// batch sections of saved files and the serialisation of the tree. Element and attribute
-// names are in document/documentkeys.h. Nothing here touches the main window.
+// Writing ".transform" documents: sceneToDom, which stores a whole scene (or its selected items,
+// for the clipboard) as a DOM tree, the batch sections of saved files and the serialisation of the
+// tree. Element and attribute names are in data/documentkeys.h, the value writers in
+// data/documentvalues.h. Nothing here touches the main window.
+
+#include "data/documentvalues.h"
 
 #include <QColor>
 #include <QList>
@@ -17,44 +19,6 @@ class GraphScene;
 class QDomDocument;
 class QDomElement;
 class QIODevice;
-
-// --- Value writers -------------------------------------------------------------------------
-
-// Shortest decimal text that reads back to the same double ("0.1", "1234567.89", "1e+06").
-QString realToText(double value);
-// A new empty document whose document type has the given name (the product word for every
-// document and clipboard text).
-QDomDocument newDomDocument(const QString &doctypeName);
-// Appends <name value="..."/> to parent with the percent-encoded text; no "value" attribute
-// when the text is empty.
-void appendValueElement(QDomDocument &document, QDomElement &parent, const QString &name,
-                        const QString &text);
-// As appendValueElement with the decimal number (the attribute is always there).
-void appendIntValueElement(QDomDocument &document, QDomElement &parent, const QString &name,
-                           int number);
-// With skipIfEmpty an empty text sets nothing; with encode the text is percent-encoded,
-// else written as it stands (texts made of encoded pieces already).
-void writeTextAttribute(QDomElement &element, const QString &name, const QString &text,
-                        bool skipIfEmpty = true, bool encode = true);
-// Decimal; also for enumerations.
-void writeIntAttribute(QDomElement &element, const QString &name, int value);
-// "1" or "0".
-void writeBoolAttribute(QDomElement &element, const QString &name, bool value);
-// realToText, percent-encoded ("1e%2B06").
-void writeDoubleAttribute(QDomElement &element, const QString &name, double value);
-// Red, green and blue joined by U+001F, percent-encoded; nothing for an invalid colour.
-void writeColorAttribute(QDomElement &element, const QString &name, const QColor &color);
-// Items percent-encoded and joined by U+001F; nothing when the joined text is empty (no
-// items, or one empty item).
-void writeTextListAttribute(QDomElement &element, const QString &name, const QStringList &list);
-// Decimal numbers joined by U+001F; nothing for an empty list.
-void writeIntListAttribute(QDomElement &element, const QString &name, const QList<int> &list);
-// x and y as reals, each percent-encoded, joined by U+001F.
-void writePointAttribute(QDomElement &element, const QString &name, const QPointF &point);
-// As writePointAttribute joined by "^" (the older "pos" form).
-void writeCaretPointAttribute(QDomElement &element, const QString &name, const QPointF &point);
-// One character percent-encoded; a null character is written "%00".
-void writeCharAttribute(QDomElement &element, const QString &name, QChar c);
 
 // Every setting of a chart item as attributes of its "chart" element.
 void writeChartSettings(QDomElement &element, const ChartNode *chart);

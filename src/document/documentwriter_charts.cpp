@@ -2,7 +2,7 @@
 
 #include "charts/chartnode.h"
 #include "data/columnref.h"
-#include "document/documentkeys.h"
+#include "data/documentkeys.h"
 #include "document/documentwriter.h"
 
 #include <QDomDocument>

@@ -1,6 +1,6 @@
 #include "document/scenestaleness.h"
 
-#include "document/documentkeys.h"
+#include "data/documentkeys.h"
 #include "document/documentwriter.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"

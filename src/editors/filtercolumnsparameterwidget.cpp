@@ -177,6 +177,7 @@ private:
 
 FilterColumnsTableWidget::FilterColumnsTableWidget(QWidget *parent) : TableWidget(parent, true)
 {
+    setInsertAddsRow(true);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setColumnCount(3);
     setHorizontalHeaderItem(0, new QTableWidgetItem(tr("Column")));
@@ -406,35 +407,6 @@ void FilterColumnsTableWidget::onAdd()
     }
     updateGeometry();
     emit contentChanged();
-}
-
-void FilterColumnsTableWidget::onClear()
-{
-    {
-        SignalBlocker blocker;
-        blocker.block(this);
-        removeAllRows();
-    }
-    updateGeometry();
-    emit contentChanged();
-}
-
-void FilterColumnsTableWidget::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        if (selectedRowCount() > 0)
-            onDel();
-        event->accept();
-        return;
-    case Qt::Key_Insert:
-        onAdd();
-        event->accept();
-        return;
-    default:
-        QAbstractItemView::keyPressEvent(event);
-    }
 }
 
 void FilterColumnsTableWidget::paintEvent(QPaintEvent *event)

@@ -58,14 +58,12 @@ public:
     void updateColumnIcons();
 
 public slots:
-    void onAdd();
+    void onAdd() override;
     void onPaste();
     void onCopy();
-    void onClear();
     void onOperatorChanged();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

@@ -43,6 +43,7 @@ void setFindEnabled(QTableWidgetItem *find, int matchType)
 
 ReplaceTableWidget::ReplaceTableWidget(QWidget *parent) : TableWidget(parent, true)
 {
+    setInsertAddsRow(true);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setColumnCount(3);
     setHorizontalHeaderItem(0, new QTableWidgetItem(tr("Match Type")));
@@ -211,51 +212,6 @@ void ReplaceTableWidget::onAdd()
     }
     updateGeometry();
     emit contentChanged();
-}
-
-void ReplaceTableWidget::onUp()
-{
-    if (!canMoveUp())
-        return;
-    moveSelectedRowsUp();
-    emit contentChanged();
-}
-
-void ReplaceTableWidget::onDown()
-{
-    if (!canMoveDown())
-        return;
-    moveSelectedRowsDown();
-    emit contentChanged();
-}
-
-void ReplaceTableWidget::onClear()
-{
-    {
-        SignalBlocker blocker;
-        blocker.block(this);
-        removeAllRows();
-    }
-    updateGeometry();
-    emit contentChanged();
-}
-
-void ReplaceTableWidget::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        if (hasSelectedRows())
-            onDel();
-        event->accept();
-        return;
-    case Qt::Key_Insert:
-        onAdd();
-        event->accept();
-        return;
-    default:
-        TableWidgetWithBorders::keyPressEvent(event);
-    }
 }
 
 void ReplaceTableWidget::paintEvent(QPaintEvent *event)

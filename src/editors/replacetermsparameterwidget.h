@@ -35,16 +35,12 @@ public:
     bool appendTermsText(const QString &text);
 
 public slots:
-    void onAdd();
-    void onUp();
-    void onDown();
+    void onAdd() override;
     void onPaste();
     void onCopy();
-    void onClear();
     void onComboChanged();
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

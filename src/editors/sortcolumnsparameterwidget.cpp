@@ -32,6 +32,7 @@ SortColumnsTableWidget::SortColumnsTableWidget(QWidget *parent, int type)
     : TableWidget(parent, true), m_type(type),
       m_orders({QObject::tr("Ascending"), QObject::tr("Descending")})
 {
+    setInsertAddsRow(true);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
     setColumnCount(2);
     setHorizontalHeaderItem(0, new QTableWidgetItem(tr("Column")));
@@ -153,51 +154,6 @@ void SortColumnsTableWidget::onAdd()
     emit contentChanged();
 }
 
-void SortColumnsTableWidget::onUp()
-{
-    if (!canMoveUp())
-        return;
-    moveSelectedRowsUp();
-    emit contentChanged();
-}
-
-void SortColumnsTableWidget::onDown()
-{
-    if (!canMoveDown())
-        return;
-    moveSelectedRowsDown();
-    emit contentChanged();
-}
-
-void SortColumnsTableWidget::onClear()
-{
-    {
-        SignalBlocker blocker;
-        blocker.block(this);
-        removeAllRows();
-    }
-    updateGeometry();
-    emit contentChanged();
-}
-
-void SortColumnsTableWidget::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-        if (selectedRowCount() > 0)
-            onDel();
-        event->accept();
-        return;
-    case Qt::Key_Insert:
-        onAdd();
-        event->accept();
-        return;
-    default:
-        QAbstractItemView::keyPressEvent(event);
-    }
-}
-
 void SortColumnsTableWidget::paintEvent(QPaintEvent *event)
 {
     TableWidget::paintEvent(event);
@@ -273,10 +229,15 @@ void SortColumnsParameterWidget::updateFromParameter()
             examples = source->columnValuesText(3, 20);
             refs = source->dataset()->columnRefs();
         }
-        const QList<SortColumn> levels = m_parameter->sortColumns();
+        QList<SortColumn> levels;
         QStringList missing;
-        for (const SortColumn &level : levels)
-            missing << missingColumnText(m_parameter, level.column);
+        if (m_parameter->hasPendingText()) {
+            storedLevels(source, levels, missing);
+        } else {
+            levels = m_parameter->sortColumns();
+            for (const SortColumn &level : levels)
+                missing << missingColumnText(m_parameter, level.column);
+        }
         m_table->setLevels(m_parameter->type(), names, examples, refs, levels, missing);
     }
     const bool editable = mayWrite();
@@ -287,6 +248,26 @@ void SortColumnsParameterWidget::updateFromParameter()
     if (isPivot(m_table->type()))
         m_table->setMaximumHeight(m_table->preferredHeight());
     rememberSourceState();
+}
+
+void SortColumnsParameterWidget::storedLevels(const Node *source, QList<SortColumn> &levels,
+                                              QStringList &texts) const
+{
+    // The document's levels wait for their source to finish before they name columns; until
+    // then they are shown as stored (read-only), by the source's column name where it knows
+    // one, else marked as unknown.
+    const QStringList known = source ? source->columnNames() : QStringList();
+    const QStringList fields = Parameter::documentTextFields(m_parameter->pendingText());
+    for (const QString &field : fields) {
+        bool ok = false;
+        const int number = field.trimmed().toInt(&ok);
+        if (!ok || number == 0)
+            continue;
+        const int index = std::abs(number) - 1;
+        levels << SortColumn{ColumnRef(), number > 0};
+        texts << (index < known.size() ? known.at(index)
+                                       : tr("column %1 (unknown)").arg(index + 1));
+    }
 }
 
 bool SortColumnsParameterWidget::interactionInProgress() const

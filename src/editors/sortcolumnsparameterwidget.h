@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class Node;
 class Parameter;
 class QToolButton;
 
@@ -45,13 +46,9 @@ public:
     QList<SortColumn> levels() const;
 
 public slots:
-    void onAdd();
-    void onUp();
-    void onDown();
-    void onClear();
+    void onAdd() override;
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -101,6 +98,10 @@ public slots:
     void onSelectionChanged();
 
 private:
+    // The levels of the option's document text while it waits for its source, with the text
+    // each row shows.
+    void storedLevels(const Node *source, QList<SortColumn> &levels, QStringList &texts) const;
+
     SortColumnsTableWidget *m_table = nullptr;
     QToolButton *m_addButton = nullptr;
     QToolButton *m_deleteButton = nullptr;

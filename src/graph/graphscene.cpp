@@ -85,6 +85,15 @@ void GraphScene::updateSceneRect()
 
 // --- Queries ------------------------------------------------------------------------------
 
+void GraphScene::clearItemData()
+{
+    const QList<Node *> all = nodes(false);
+    for (Node *node : all) {
+        node->clearDataset();
+        node->setStatus(StatusToDo, false);
+    }
+}
+
 QList<Node *> GraphScene::nodes(bool selectedOnly) const
 {
     QList<Node *> result;

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class ChartNode;
 class Colors;
@@ -28,6 +29,14 @@ class TransformNode;
 
 // How much of the scene a run processes.
 enum RunMode : int { RunEverything = 0, RunChanges = 1, RunSelected = 2, RunForceAll = 3 };
+
+// A settings value that an undo step changed besides the scene (a remembered option
+// default): its key and its values before and after the step; an invalid value is unset.
+struct UndoSettingChange {
+    QString key;
+    QVariant before;
+    QVariant after;
+};
 
 class GraphScene : public QGraphicsScene
 {
@@ -51,10 +60,17 @@ public:
     void restoreSnapToGrid(bool on) { m_snapToGrid = on; }
     QString undoHint() const { return m_undoHint; }
     void setUndoHint(const QString &hint) { m_undoHint = hint; }
+    // On a stored snapshot: the settings the change named by the undo hint changed too, in
+    // the order they were first changed (a key once, with its first value before and its
+    // last value after).
+    const QList<UndoSettingChange> &undoSettings() const { return m_undoSettings; }
+    void addUndoSetting(const QString &key, const QVariant &before, const QVariant &after);
     int todoCount() const { return m_todoCount; }
     int doneCount() const { return m_doneCount; }
     // Scene rectangle = itemsRect() grown by 45 on every side.
     void updateSceneRect();
+    // Drops every item's data and marks it to do (memory ran out, or a run ends).
+    void clearItemData();
 
     // --- Queries (topmost first unless said otherwise) --------------------------------
     QList<Node *> nodes(bool selectedOnly) const;
@@ -281,8 +297,6 @@ signals:
     void showLogMessage(QString text);
     void nodeProcessed(Node *node);
     void showProgress(int percent);
-    void showProgressBusyStart();
-    void showProgressBusyEnd();
     void allowUserInteraction(bool allow);
     void doubleClickNode();
     void transformNodeAddedByUser(QString name);
@@ -342,6 +356,7 @@ private:
     int m_doneCount = 0;
     bool m_snapToGrid = true;
     QString m_undoHint;
+    QList<UndoSettingChange> m_undoSettings;
     Colors *m_colors = nullptr;
     bool m_doubleClickPending = false;
     bool m_requiresInputs = false;

@@ -88,6 +88,17 @@ GraphScene *GraphScene::clone() const
     return copy;
 }
 
+void GraphScene::addUndoSetting(const QString &key, const QVariant &before, const QVariant &after)
+{
+    for (UndoSettingChange &change : m_undoSettings) {
+        if (change.key == key) {
+            change.after = after;
+            return;
+        }
+    }
+    m_undoSettings.append({key, before, after});
+}
+
 bool GraphScene::sameItems(const GraphScene *a, const GraphScene *b)
 {
     const QMap<int, Node *> left = nodesById(a);

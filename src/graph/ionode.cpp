@@ -50,11 +50,6 @@ bool IONode::fileTypeHasHeader() const
     return fileFormatHasHeader(m_fileType);
 }
 
-bool IONode::fileTypeHasComment() const
-{
-    return fileFormatHasComment(m_fileType);
-}
-
 QString IONode::fileExtension() const
 {
     return ::fileExtension(m_path);

@@ -51,8 +51,6 @@ public:
     bool canIgnoreRows() const;
     // Every format but JSON, XML, vCard and YAML.
     bool fileTypeHasHeader() const;
-    // XML, YAML, HTML and Markdown.
-    bool fileTypeHasComment() const;
     // The path's suffix after its last dot, trimmed and lower-cased; empty without a dot.
     QString fileExtension() const;
     // The path with native separators; with withSheet, "[sheet]" appended for an Excel item

@@ -477,11 +477,6 @@ int TransformNode::columnOptionCount() const
     return count;
 }
 
-bool TransformNode::hasSeveralInputs() const
-{
-    return connections(ConnectionIncoming).size() > 1;
-}
-
 bool TransformNode::inputOrderChanged()
 {
     return m_transform && m_transform->inputOrderChanged(upstreamNodes(true));

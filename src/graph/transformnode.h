@@ -71,7 +71,6 @@ public:
     bool keepsVerifyMarks() const;
     // Options for which Parameter::isColumnRelated() holds.
     int columnOptionCount() const;
-    bool hasSeveralInputs() const;
     // Lets the transform follow a new order of its inputs; true when it did.
     bool inputOrderChanged();
 

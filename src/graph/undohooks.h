@@ -4,6 +4,7 @@
 // its implementation; without one, undo steps do nothing.
 
 #include <QString>
+#include <QVariant>
 
 class UndoHooks
 {
@@ -13,6 +14,15 @@ public:
     virtual void prepareUndo(const QString &hint) = 0;
     // Close the step (dropping the snapshot when nothing changed).
     virtual void finishUndo() = 0;
+    // A settings value changed inside the open step (an invalid value means unset): Undo of
+    // the step puts `before` back and Redo `after`.
+    virtual void recordSettingChange(const QString &key, const QVariant &before,
+                                     const QVariant &after)
+    {
+        Q_UNUSED(key)
+        Q_UNUSED(before)
+        Q_UNUSED(after)
+    }
 };
 
 // Installs the hooks (not owned); null removes them.

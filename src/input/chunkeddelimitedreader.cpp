@@ -326,9 +326,11 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
         delimiter == '\r')
         return result;
     // Parts cost nearly twice the processor time of a single pass (every part pools its own
-    // texts and touches fresh memory), so they pay only on idle cores.
+    // texts and touches fresh memory), so they pay only on idle cores, and only from three
+    // of them: two threads doing twice the work gain nothing, and lose to the single pass
+    // when another process takes a share of their cores.
     const int threads = forced ? std::max(1, QThread::idealThreadCount()) : idleProcessorCores();
-    if (threads < 2 && !forced)
+    if (threads < 3 && !forced)
         return result;
 
     // Parts of about equal size, each starting where a line starts.

@@ -1,8 +1,7 @@
 #include "input/delimitedinputoptions.h"
 
-#include "document/documentkeys.h"
-#include "document/documentreader.h"
-#include "document/documentwriter.h"
+#include "data/documentkeys.h"
+#include "data/documentvalues.h"
 
 #include <QDomElement>
 

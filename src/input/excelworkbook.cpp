@@ -51,18 +51,6 @@ int findSheet(XlBook &book, const QString &sheet, bool byPosition)
     return -1;
 }
 
-const XlCell *cellAt(const XlSheet &sheet, int row, int column)
-{
-    const auto &rows = sheet.rows();
-    auto r = std::lower_bound(rows.begin(), rows.end(), row,
-                              [](const XlRow &x, int i) { return x.index < i; });
-    if (r == rows.end() || r->index != row)
-        return nullptr;
-    auto c = std::lower_bound(r->cells.begin(), r->cells.end(), column,
-                              [](const XlCell &x, int i) { return x.column < i; });
-    return c != r->cells.end() && c->column == column ? &*c : nullptr;
-}
-
 // Puts each hyperlink after a bar into every cell of its range that is read (the range may
 // reach past the used range: the dataset grows to hold it). The links are applied row by row
 // so that each cell is written once however many links cover it: the work and the memory
@@ -618,13 +606,6 @@ QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int
         }
     }
     return precisions;
-}
-
-QString excelCellText(const XlBook &book, const XlSheet &sheet, int row, int column,
-                      int timePrecision)
-{
-    const XlCell *cell = cellAt(sheet, row, column);
-    return cell ? excelValueText(book, *cell, timePrecision, ExcelNumberTexts()) : QString();
 }
 
 bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,

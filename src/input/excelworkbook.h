@@ -38,11 +38,6 @@ void setExcelReadsIntoColumns(bool on);
 // 2 minutes, 3 seconds, 4 milliseconds).
 QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int firstRow);
 
-// The text of one cell: numbers in the default locale without group separators, dates as
-// yyyy-MM-dd with the time part the precision asks for, "true"/"false", else empty.
-QString excelCellText(const XlBook &book, const XlSheet &sheet, int row, int column,
-                      int timePrecision);
-
 // Writes the dataset into a sheet. With useExisting an existing workbook is loaded and keeps
 // its other sheets (a workbook that cannot be loaded is an error and stays untouched); with
 // append the rows go below the sheet's last row, else the sheet is emptied first.

@@ -91,6 +91,9 @@ QVariantList InputNode::stateValues() const
            << m_options.ignoreExcelHiddenColumns << m_options.ignoreExcelHiddenRows
            << m_options.metaInfoPosition << m_options.metaInfoText << m_options.metaInfoColumnName
            << m_options.longOrWide << m_options.watching << m_options.ignoreRepeatedDelimiters;
+    const Schema &schema = m_options.schema;
+    values << schema.inUse << schema.columnNames << schema.missingValues << schema.missingColumns
+           << schema.outOfOrder << schema.extraColumns;
     return values;
 }
 

@@ -1,7 +1,7 @@
 #include "input/schemainputoptions.h"
 
-#include "document/documentkeys.h"
-#include "document/documentreader.h"
+#include "data/documentkeys.h"
+#include "data/documentvalues.h"
 
 #include <QDomElement>
 

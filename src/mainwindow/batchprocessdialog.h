@@ -105,7 +105,6 @@ private:
     void collectItems();
     void clearCell(int row, int column);
     int columnOf(const QString &alias) const;
-    void addInfoLine(const QString &text);
     // The row's alias table; rowFailed is set when some taking-part alias yielded nothing.
     BatchAliasTable rowAliasTable(int row, bool *rowFailed);
     // One run of a combination; false when Stop was pressed before it began.

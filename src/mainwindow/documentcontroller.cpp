@@ -97,8 +97,11 @@ void DocumentController::setCurrentDocPath(const QString &path)
     else
         m_documentPath = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     m_window->updateWindowTitle();
+    // The list leaves out the open document, so every change of it changes what is offered.
     if (!m_documentPath.isEmpty())
         addRecentDoc(m_documentPath);
+    else
+        onUpdateRecentDocs();
     m_window->updateBatchActions();
 }
 

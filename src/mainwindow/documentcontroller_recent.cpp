@@ -144,33 +144,34 @@ void DocumentController::onClearRecentDocSelected()
 bool DocumentController::showOpenRecentDialog(bool atStartup)
 {
     const QString current = atStartup ? QString() : m_documentPath;
-    if (s_openRecentChooser) {
-        const QString chosen =
-            s_openRecentChooser(OpenRecentDialog::listedPaths(m_recentDocsWindow, current, 0));
-        if (chosen.isEmpty() || (!atStartup && !maybeSave()))
-            return false;
-        m_window->m_viewZoomFitAction->setChecked(true);
-        return openDocument(chosen);
-    }
-    auto *dialog = new OpenRecentDialog(m_window, m_recentDocsWindow, current);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto openChosen = [this, dialog, atStartup]() {
-        const QString chosen = dialog->selectedPath();
+    auto openChosen = [this, atStartup](const QString &chosen) {
         if (chosen.isEmpty() || (!atStartup && !maybeSave()))
             return false;
         m_window->m_viewZoomFitAction->setChecked(true);
         return openDocument(chosen);
     };
+    if (s_openRecentChooser)
+        return openChosen(
+            s_openRecentChooser(OpenRecentDialog::listedPaths(m_recentDocsWindow, current, 0)));
     if (atStartup) {
         // At start the window opens over the main window without holding up its
-        // construction; the choice is opened when it is accepted.
-        connect(dialog, &QDialog::accepted, this, openChosen);
+        // construction; the choice is opened when it is accepted, and the window deletes
+        // itself once it is closed.
+        auto *dialog = new OpenRecentDialog(m_window, m_recentDocsWindow, current);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::accepted, this,
+                [dialog, openChosen]() { openChosen(dialog->selectedPath()); });
         dialog->setWindowModality(Qt::WindowModal);
         dialog->show();
         return true;
     }
-    const bool accepted = dialog->exec() == QDialog::Accepted;
-    const bool opened = accepted && openChosen();
-    dialog->close();
-    return opened;
+    // A modal run reads the choice after exec() returns, so the dialog must outlive it: it is
+    // owned here, never deleted on close (exec() would delete it before the choice is read).
+    QString chosen;
+    {
+        OpenRecentDialog dialog(m_window, m_recentDocsWindow, current);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedPath();
+    }
+    return openChosen(chosen);
 }

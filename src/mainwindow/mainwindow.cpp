@@ -9,12 +9,12 @@
 #include "canvas/graphpane.h"
 #include "data/dataset.h"
 #include "document/autorecovery.h"
+#include "document/commandline.h"
 #include "document/commandlinelog.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
 #include "mainwindow/additemcontroller.h"
-#include "mainwindow/commandline.h"
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/insufficientmemorydialog.h"
 #include "mainwindow/logpane.h"
@@ -42,7 +42,8 @@
 
 #include <utility>
 
-// The icons live in the static library; their resource must be registered by name.
+// The icons are compiled into the window library (shared, or static in the fuzz build); a
+// resource of a library must be registered by name.
 static void initIconResources()
 {
     Q_INIT_RESOURCE(icons);
@@ -89,18 +90,6 @@ void MainWindow::construct(const QStringList &arguments)
         // Like mainWindow(), the steps go to the first window of the process.
         if (!undoHooks())
             setUndoHooks(this);
-    }
-    // Opened by the run, after the path is checked against the document and its files.
-    if (m_commandLineMode && !options.logPath.isEmpty()) {
-        m_logFile = std::make_unique<CommandLineLog>(
-            expandLogPath(options.logPath, options.documentPath), options.overwrite);
-    }
-    if (m_commandLineMode) {
-        if (m_verbosity > 0 || options.version || options.build || options.documentPath.isEmpty())
-            logInfo(QString());
-        writeVersionLines(options.version, options.build);
-        if (options.documentPath.isEmpty())
-            abortProcessing(tr("No .%1 file specified.").arg(QStringLiteral("transform")));
     }
 
     updateToolbarIconSize();
@@ -149,10 +138,15 @@ void MainWindow::construct(const QStringList &arguments)
                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
             return store ? store->value(QLatin1String(key), documents).toString() : documents;
         };
-        // The setters take a path inside the folder; the trailing "/." names the folder itself.
-        app->setLastDocDir(folder("last_doc_dir") + QStringLiteral("/."));
+        // The two setters keep the folder of a path inside it: a name in the stored folder
+        // gives back that folder as it is ("folder/." would be cleaned to "folder" first and
+        // give its parent).
+        auto inside = [&folder](const char *key) {
+            return QDir(folder(key)).filePath(QStringLiteral("document"));
+        };
+        app->setLastDocDir(inside("last_doc_dir"));
         app->setLastDataDir(folder("last_data_dir"));
-        app->setLastOutputDataDir(folder("last_output_data_dir") + QStringLiteral("/."));
+        app->setLastOutputDataDir(inside("last_output_data_dir"));
     }
     updateWindowTitle();
     m_documentController->readRecentDocs();
@@ -269,18 +263,8 @@ QString MainWindow::documentPath() const
 
 void MainWindow::readStartSettings()
 {
-    Settings *store = settings();
-    if (!store)
-        return;
-    store->setLocale(store->locale());
-    if (Application *app = application()) {
-        const QFont uiFont = store->uiFont();
-        if (uiFont != app->defaultFont())
-            applyApplicationFont(uiFont);
-    }
-    if (!store->totalRowsProcessedStartDate().isValid())
-        store->setTotalRowsProcessedStartDate(QDate::currentDate());
-    Dataset::optimizeFor = store->optimizeFor();
+    if (Application *app = application())
+        app->applyStartSettings(applyApplicationFont);
 }
 
 void MainWindow::applyCommandLine(const CommandLineOptions &options)

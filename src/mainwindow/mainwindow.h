@@ -27,7 +27,6 @@ class GraphScene;
 class HowDoIButton;
 class ItemPane;
 class Node;
-class CommandLineLog;
 class DocumentController;
 class QShortcut;
 class RunController;
@@ -61,9 +60,6 @@ enum NodeStatusIcon : int;
 // scene wiring, settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts,
 // accessors), mainwindow_commandline.cpp (argument handling, console and log file output),
 // mainwindow_help.cpp (the Help commands).
-//
-// Panes not built yet stand in as plain widgets under the member names the panes will keep:
-// m_actionPane, m_itemPane, m_logPane and m_statusBar.
 class MainWindow : public QMainWindow,
                    public Ui_MainWindow,
                    public DocumentHooks,
@@ -75,10 +71,10 @@ class MainWindow : public QMainWindow,
 
 public:
     // Builds the window for the command line `arguments` (the first entry, the program, is
-    // skipped; main() passes QCoreApplication::arguments()). In command-line mode the window
-    // is never shown and no modal dialog opens; the document named on the command line is run
-    // by runCommandLine(). An argument error ends the process through abortProcessing (exit
-    // code -1).
+    // skipped; main() passes QCoreApplication::arguments()). A command-line run ("-cli")
+    // builds no window (main() hands it to CommandLineProgram); a window given "-cli" is never
+    // shown and opens no modal dialog. An argument error ends the process through
+    // abortProcessing (exit code -1).
     explicit MainWindow(const QStringList &arguments, QWidget *parent = nullptr);
     // A window started without arguments (tests and tools that need a window).
     explicit MainWindow(QWidget *parent = nullptr);
@@ -117,31 +113,20 @@ public:
 
     // --- command line (mainwindow_commandline.cpp) ---
     // True when "-cli" was given.
+    // Started by New Window of another instance ("-new_window").
+    bool isNewWindow() const { return m_newWindow; }
     bool isCommandLineMode() const { return m_commandLineMode; }
     // 0 to 4: how much the command-line run writes.
     int verbosity() const { return m_verbosity; }
     // The "file" and "folder" values ("alias=path"), in argument order.
     QStringList aliasOverrides() const { return m_aliasOverrides; }
-    // The log file of "-log"; null when none was named. Owned by the window; the run opens
-    // it once the path is known not to be one of its files.
-    CommandLineLog *logFile() const { return m_logFile.get(); }
     // The document named on the command line (empty when none).
     QString commandLineDocument() const { return m_commandLineDocument; }
-    // Runs the command-line document and returns the process exit code (0 when every item
-    // ended up done, 1 otherwise; argument errors in the run end through abortProcessing).
-    // Called by main() after construction in command-line mode.
-    int runCommandLine();
-
-    // Writes `text` to the information channel; in command-line mode also to the log file.
-    void logInfo(const QString &text);
-    // Writes `text` in red to the warning channel (a leading blank dropped); in command-line
-    // mode also the unchanged text to the log file.
+    // Writes `text` in red to the warning channel (a leading blank dropped).
     void logWarning(const QString &text);
-    // Logs the message and "Aborted processing" as warnings, closes the log file and ends
-    // the process with exit code -1.
+    // Logs the message and "Aborted processing" as warnings and ends the process with exit
+    // code -1.
     [[noreturn]] void abortProcessing(const QString &message);
-    // Closes and releases the log file; false with the reason when a write to it failed.
-    bool closeLogFile(QString *error);
 
     // --- actions, menus and toolbar (mainwindow_actions.cpp) ---
     // Icon size of the toolbar from "toolbar_icon_size": 0 16, 2 32, else 24 pixels.
@@ -238,6 +223,8 @@ public:
     // Undo hooks: the outermost UndoStep snapshots the scene and closes the step here.
     void prepareUndo(const QString &hint) override;
     void finishUndo() override;
+    void recordSettingChange(const QString &key, const QVariant &before,
+                             const QVariant &after) override;
     // Texts and enabling of Undo and Redo from the history.
     void updateUndoRedoActions();
     // Undo states held (newest first) and the index of the current scene among them (-1
@@ -398,7 +385,6 @@ private:
     void construct(const QStringList &arguments);
     void readStartSettings();
     void applyCommandLine(const CommandLineOptions &options);
-    void writeVersionLines(bool version, bool build);
     void buildPanes();
     void connectActions();
     void connectPanes();
@@ -445,7 +431,6 @@ private:
     int m_hiddenItemPaneWidth = 0;
     StatusBar *m_statusBar = nullptr;
     bool m_commandLineMode = false;
-    std::unique_ptr<CommandLineLog> m_logFile;
     QStringList m_aliasOverrides;
     int m_verbosity = 0;
     int m_undoIndex = -1;

@@ -63,6 +63,8 @@ void MainWindow::installShortcuts()
     m_viewZoomMagnifyAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+M")));
     m_viewCompareHeadersAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+H")));
     m_viewCompareDataAction->setShortcut(QKeySequence(QStringLiteral("Alt+D")));
+    // The desktop's key for quitting (Ctrl+Q here).
+    m_fileExitAction->setShortcut(QKeySequence::Quit);
 
     // Application-wide, so that they also work while the floating item pane is active.
     using Slot = void (MainWindow::*)();

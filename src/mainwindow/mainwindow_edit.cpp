@@ -57,6 +57,38 @@ void MainWindow::finishUndo()
     onFinishUndo();
 }
 
+void MainWindow::recordSettingChange(const QString &key, const QVariant &before,
+                                     const QVariant &after)
+{
+    // The open step's snapshot is the front entry, taken before the change.
+    if (m_undoIndex == -1 && !m_undoList.isEmpty() && m_undoList.first() != m_scene)
+        m_undoList.first()->addUndoSetting(key, before, after);
+}
+
+namespace
+{
+
+// Puts the settings a step changed back to their values before it (undo) or after it (redo).
+void applyUndoSettings(const GraphScene *snapshot, bool before)
+{
+    Settings *store = settings();
+    if (!store)
+        return;
+    for (const UndoSettingChange &change : snapshot->undoSettings())
+        store->setCachedValue(change.key, before ? change.before : change.after);
+}
+
+bool changesSettings(const GraphScene *snapshot)
+{
+    for (const UndoSettingChange &change : snapshot->undoSettings()) {
+        if (change.before != change.after)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void MainWindow::onPrepareUndo(QString name)
 {
     if (!m_scene)
@@ -87,7 +119,8 @@ void MainWindow::onFinishUndo()
     {
         BusyCursor busy;
         if (!m_undoList.isEmpty() && m_undoIndex == -1 && m_undoList.first() != m_scene) {
-            if (GraphScene::sameItems(m_scene, m_undoList.first()))
+            if (GraphScene::sameItems(m_scene, m_undoList.first()) &&
+                !changesSettings(m_undoList.first()))
                 delete m_undoList.takeFirst();
             else
                 setWindowModified(true);
@@ -100,6 +133,10 @@ void MainWindow::onEditUndo()
 {
     if (!m_scene || m_scene->isBusy())
         return;
+    // A panel edit still waiting belongs to the live scene; processing it would change a
+    // scene that is about to become a stored state.
+    if (m_itemPane)
+        m_itemPane->settleBeforeSceneChange();
     BusyCursor busy;
     const ViewStateController::ViewState view = m_viewStateController->saveViewState();
     if (m_undoIndex == -1) {
@@ -111,6 +148,8 @@ void MainWindow::onEditUndo()
         ++m_undoIndex;
     }
     if (m_undoIndex >= 0 && m_undoIndex < m_undoList.size()) {
+        // Entry [index] is the state before the change it names: its settings go back too.
+        applyUndoSettings(m_undoList.at(m_undoIndex), true);
         activateScene();
         setWindowModified(true);
     }
@@ -122,9 +161,15 @@ void MainWindow::onEditRedo()
 {
     if (!m_scene || m_scene->isBusy())
         return;
+    // A panel edit still waiting belongs to the live scene; processing it would change a
+    // scene that is about to become a stored state.
+    if (m_itemPane)
+        m_itemPane->settleBeforeSceneChange();
     BusyCursor busy;
     const ViewStateController::ViewState view = m_viewStateController->saveViewState();
     if (m_undoIndex > 0 && m_undoIndex < m_undoList.size()) {
+        // The change named by entry [index] is made again, with its settings.
+        applyUndoSettings(m_undoList.at(m_undoIndex), false);
         --m_undoIndex;
         activateScene();
         setWindowModified(true);

@@ -140,13 +140,8 @@ void MainWindow::showItemsTip(const QList<Node *> &items)
 
 void MainWindow::clearAllItemData()
 {
-    if (!m_scene)
-        return;
-    const QList<Node *> nodes = m_scene->nodes(false);
-    for (Node *node : nodes) {
-        node->clearDataset();
-        node->setStatus(StatusToDo, false);
-    }
+    if (m_scene)
+        m_scene->clearItemData();
 }
 
 void MainWindow::clearDocument()

@@ -354,7 +354,11 @@ void NodeSummaryDialog::populate()
             if (!ids.isEmpty())
                 setIds(row, 6, ids);
         }
-        if (dataItem && item->status() == 2) {
+        // An item in error that still hands its dataset on (a Verify item whose rules
+        // failed) has a dataset to count, as its box on the canvas shows.
+        const bool hasData = item->status() == StatusDone ||
+                             (item->status() == StatusError && item->passesOutputOnError());
+        if (dataItem && hasData) {
             setInt(row, 7, item->columnCount(), true);
             setInt(row, 8, item->rowCount(), true);
         }

@@ -2,9 +2,12 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "document/commandline.h"
+#include "document/commandlineprogram.h"
 #include "graph/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/windowside.h"
+#include "transforms/registry.h"
 
 #include <QHash>
 
@@ -52,17 +55,19 @@ int quarrowProgramMain(int argc, char *argv[])
     // is built, so that it can prepare them (the out-of-memory message) while starting.
     installWindowSide();
     Application app(argc, argv);
+    app.setTransformCatalog(makeTransformRegistry());
     // Ctrl+C or a termination request stops a command-line run cleanly: its outputs are put
     // back as they were before it exits.
     if (cli)
         installStopSignalHandlers();
-    // The window parses the command line; an argument error ends the process there. In
-    // command-line mode it is never shown and runs the named document instead.
-    auto window = std::make_unique<MainWindow>(QCoreApplication::arguments());
-    if (window->isCommandLineMode()) {
+    // A command-line run builds no window: the run and its report need none, and building
+    // the panes took most of the time of a small run.
+    const CommandLineOptions options = parseCommandLine(QCoreApplication::arguments());
+    if (options.commandLineMode) {
         int exitCode = 0;
+        CommandLineProgram program(options);
         try {
-            exitCode = window->runCommandLine();
+            exitCode = program.exec();
         } catch (const std::bad_alloc &) {
             app.endOutOfMemory();
         }
@@ -76,6 +81,8 @@ int quarrowProgramMain(int argc, char *argv[])
         std::_Exit(exitCode);
     }
 
+    // The window parses the command line again; an argument error ends the process there.
+    auto window = std::make_unique<MainWindow>(QCoreApplication::arguments());
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
     const int exitCode = app.exec();
     window.reset();

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolBar>
 
 ViewStateController::ViewStateController(MainWindow *window) : m_window(window) {}
@@ -166,14 +167,32 @@ void ViewStateController::showWithGeometry()
         restored =
             m_window->restoreGeometry(store->value(QStringLiteral("geometry")).toByteArray());
     }
-    if (restored)
+    if (restored) {
+        if (m_window->isNewWindow())
+            placeApartFromFirst();
         return;
+    }
     const QScreen *screen = m_window->screen();
     const QRect geometry = screen ? centredGeometry(screen->availableGeometry()) : QRect();
     if (geometry.isNull())
         m_window->showMaximized();
     else
         m_window->setGeometry(geometry);
+}
+
+void ViewStateController::placeApartFromFirst()
+{
+    // The stored geometry is the first window's: a second window there would hide it exactly.
+    // It moves down and right by a title bar's height, or up and left where the screen ends.
+    if (m_window->isMaximized() || m_window->isFullScreen())
+        return;
+    const QScreen *screen = m_window->screen();
+    const int step = m_window->style()->pixelMetric(QStyle::PM_TitleBarHeight) + 8;
+    QRect frame = m_window->frameGeometry();
+    frame.translate(step, step);
+    if (screen && !screen->availableGeometry().contains(frame))
+        frame.translate(-2 * step, -2 * step);
+    m_window->move(frame.topLeft());
 }
 
 ViewStateController::ViewState ViewStateController::saveViewState() const

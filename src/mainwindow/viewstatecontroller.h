@@ -74,6 +74,8 @@ public slots:
     void onTwoScreenModeToggled(bool checked);
 
 private:
+    // Moves a window started by New Window off the stored geometry it shares with the first.
+    void placeApartFromFirst();
     // The window's current scene (undo and redo replace it).
     GraphScene *scene() const;
 

@@ -1,7 +1,7 @@
 #include "mainwindow/windowside.h"
 
+#include "mainwindow/windowdialogs.h"
 #include "views/chartwidget.h"
-#include "widgets/windowdialogs.h"
 
 void installWindowSide()
 {

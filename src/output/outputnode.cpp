@@ -237,7 +237,8 @@ QVariantList OutputNode::stateValues() const
 {
     const OutputOptions &o = m_options;
     QVariantList values = IONode::stateValues();
-    values << o.singleOrMulti << o.filesColumn.toVariant() << o.excel.formatsMode;
+    values << o.singleOrMulti << o.filesColumn.toVariant() << o.confirmMultiFile
+           << o.excel.formatsMode;
     for (const ColumnRef &ref : sortedOutputRefs(o.excel.formatByColumn.keys()))
         values << QString::number(int(o.excel.formatByColumn.value(ref)));
     values << o.json.typesMode;

@@ -8,9 +8,9 @@
 #include "data/fileformat.h"
 #include "data/paths.h"
 #include "graph/runstate.h"
+#include "graph/writejournal.h"
 #include "input/excelworkbook.h"
 #include "output/targetlock.h"
-#include "output/writejournal.h"
 
 #include <QFile>
 #include <QFileInfo>

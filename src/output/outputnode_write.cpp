@@ -10,11 +10,11 @@
 #include "data/reasonkeepingfile.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "graph/writejournal.h"
 #include "graph/writetarget.h"
 #include "output/delimitedwriter.h"
 #include "output/outputwriter.h"
 #include "output/targetlock.h"
-#include "output/writejournal.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,5 @@
 #include "output/textwriteframe.h"
 
-#include "graph/node.h"
 #include "output/delimitedwriter.h"
 
 #include <QTextCodec>
@@ -39,12 +38,6 @@ bool endTextWrite(QTextStream &stream, TextBlockSink &sink, QString *error)
     if (!written && error)
         *error = QStringLiteral("Write error");
     return written;
-}
-
-void reportRowProgress(Node *item, int r, int rows)
-{
-    if (item)
-        item->reportProgress(r, rows, 1000, 0.0, 1.0);
 }
 
 TextBlockSink::TextBlockSink(QTextStream &stream) : m_stream(stream)

@@ -5,7 +5,6 @@
 
 #include <QString>
 
-class Node;
 class QTextStream;
 
 // Sets the codec of encoding and the byte order mark flag on the stream. False, with error
@@ -19,9 +18,6 @@ bool endTextWrite(QTextStream &stream, QString *error);
 // endTextWrite after sink.finish(): also false ("Write error") when the sink's device failed.
 class TextBlockSink;
 bool endTextWrite(QTextStream &stream, TextBlockSink &sink, QString *error);
-
-// Reports the progress of row r of rows to the item (may be null) every 1000 rows.
-void reportRowProgress(Node *item, int r, int rows);
 
 // Gathers written text into blocks and hands each block to the stream; for UTF-8 the block is
 // encoded here and written to the stream's device directly (the byte order mark first when

@@ -1,9 +1,8 @@
 #include "output/xmloutputoptions.h"
 
+#include "data/documentkeys.h"
+#include "data/documentvalues.h"
 #include "data/fileformat.h"
-#include "document/documentkeys.h"
-#include "document/documentreader.h"
-#include "document/documentwriter.h"
 #include "output/outputnode.h"
 
 #include <QDomElement>

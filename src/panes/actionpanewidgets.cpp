@@ -295,7 +295,9 @@ void ActionPaneWidgets::refresh()
         }
         for (int i = 0; i < m_transformButtons.size(); ++i)
             m_transformButtons.at(i)->setVisible(scores.at(i) >= best && scores.at(i) >= 1);
-    } else {
+    }
+    placeExactMatchFirst(ranking && open ? words.join(QLatin1Char(' ')) : QString());
+    if (!(ranking && open)) {
         for (TransformButton *button : qAsConst(m_transformButtons)) {
             const Transform *transform = button->transform();
             bool visible = false;
@@ -326,6 +328,31 @@ void ActionPaneWidgets::refresh()
             m_toChartButton->setVisible(outputOpen);
     }
     QCoreApplication::processEvents();
+}
+
+void ActionPaneWidgets::placeExactMatchFirst(const QString &typed)
+{
+    // The buttons stay in registry order, except that the transform whose name is the typed
+    // text comes first among them: the user named exactly what they want.
+    if (m_transformButtons.isEmpty())
+        return;
+    QList<TransformButton *> order = m_transformButtons;
+    for (int i = 0; i < order.size(); ++i) {
+        const QStringList nameWords = keywordWords(order.at(i)->transform()->displayName());
+        if (!typed.isEmpty() && nameWords.join(QLatin1Char(' ')) == typed) {
+            order.move(i, 0);
+            break;
+        }
+    }
+    int start = m_mainLayout->count();
+    for (TransformButton *button : qAsConst(m_transformButtons))
+        start = std::min(start, m_mainLayout->indexOf(button));
+    for (int i = 0; i < order.size(); ++i) {
+        if (m_mainLayout->indexOf(order.at(i)) == start + i)
+            continue;
+        m_mainLayout->removeWidget(order.at(i));
+        m_mainLayout->insertWidget(start + i, order.at(i));
+    }
 }
 
 void ActionPaneWidgets::updateItemCounts(const QList<Node *> &items)

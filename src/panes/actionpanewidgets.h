@@ -105,6 +105,9 @@ public slots:
     void onHoverStatusChange(bool on);
 
 private:
+    // Puts the button of the transform named `typed` (keyword words joined by spaces; empty
+    // for none) first among the transform buttons, the others in registry order.
+    void placeExactMatchFirst(const QString &typed);
     void createCategoryCombo();
     void createFilterRow();
     int currentCode() const;

@@ -62,8 +62,7 @@ bool pulseAndCheck(const QPointer<InputItemWidget> &self)
 
 } // namespace
 
-InputItemWidget::InputItemWidget(QWidget *pane, InputNode *item)
-    : ItemWidget(pane, item), m_inputItem(item)
+InputItemWidget::InputItemWidget(QWidget *pane, InputNode *item) : ItemWidget(pane, item)
 {
     buildOptionRows();
     addTabs();
@@ -76,12 +75,18 @@ InputItemWidget::InputItemWidget(QWidget *pane, InputNode *item)
 
 InputItemWidget::~InputItemWidget()
 {
-    m_inputItem = nullptr;
+    // Nothing the base destructor sets off reaches the item through this panel.
+    m_item = nullptr;
+}
+
+InputNode *InputItemWidget::inputItem() const
+{
+    return itemAs<InputNode>();
 }
 
 void InputItemWidget::buildOptionRows()
 {
-    InputNode *node = m_inputItem;
+    InputNode *node = inputItem();
     if (!node)
         return;
     // 1. Where the data comes from.
@@ -290,7 +295,7 @@ void InputItemWidget::buildDataTab()
     auto *toolRow = new QHBoxLayout();
     toolRow->setSpacing(4);
     addRunButton(toolRow);
-    if (m_inputItem && m_inputItem->isClipboard()) {
+    if (inputItem() && inputItem()->isClipboard()) {
         m_importButton =
             addToolButton(QStringLiteral("clipboard-arrow-right-circle@2x.png"),
                           tr("Import from the clipboard.\nDoes not run items downstream."));
@@ -301,7 +306,7 @@ void InputItemWidget::buildDataTab()
         toolRow->addWidget(m_importButton);
     }
     addClipboardButton(toolRow);
-    if (m_inputItem && m_inputItem->isFile()) {
+    if (inputItem() && inputItem()->isFile()) {
         m_editInputButton = addToolButton(
             QStringLiteral("edit@2x.png"),
             tr("Open the input file in a local editor.\nChanges made to the file in the editor "
@@ -310,7 +315,7 @@ void InputItemWidget::buildDataTab()
                 &InputItemWidget::onClickedEditInput);
         toolRow->addWidget(m_editInputButton);
     }
-    if (m_inputItem && !m_inputItem->isClipboard()) {
+    if (inputItem() && !inputItem()->isClipboard()) {
         m_folderButton = addToolButton(QStringLiteral("folder-open@2x.png"),
                                        tr("Open the folder containing the input file."));
         connect(m_folderButton, &QToolButton::clicked, this,
@@ -336,9 +341,9 @@ void InputItemWidget::selectFileType(int format)
 
 void InputItemWidget::updateOptionStates()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
-    const int type = m_inputItem->fileType();
+    const int type = inputItem()->fileType();
     const bool delimited = type == FormatDelimited;
     auto enable = [](QWidget *editor, bool on) {
         if (editor)
@@ -348,7 +353,7 @@ void InputItemWidget::updateOptionStates()
     enable(m_fixedWidthWidget, type == FormatFixedWidth);
     enable(m_delimiterRow, delimited);
     enable(m_quotingComboBox, delimited);
-    enable(m_encodingComboBox, !m_inputItem->isClipboard() &&
+    enable(m_encodingComboBox, !inputItem()->isClipboard() &&
                                    (delimited || type == FormatFixedWidth || type == FormatXml ||
                                     type == FormatVCard || type == FormatPlainText));
     enable(m_startRowsSpinBox, delimited || isExcelFormat(type) || type == FormatFixedWidth ||
@@ -379,29 +384,29 @@ QStringList InputItemWidget::shownRowLabels() const
 void InputItemWidget::refresh()
 {
     ItemWidget::refresh();
-    if (!m_item || !m_inputItem || !m_hasHeaderCheckBox)
+    if (!m_item || !inputItem() || !m_hasHeaderCheckBox)
         return;
     SignalBlocker blocker;
     blocker.block(m_hasHeaderCheckBox);
-    m_hasHeaderCheckBox->setChecked(m_inputItem->hasHeader());
+    m_hasHeaderCheckBox->setChecked(inputItem()->hasHeader());
 }
 
 void InputItemWidget::updateRunButtonTips()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     const bool autoRun = isAutoRunOn();
     const QString downstream = tr("\nDoes not run items downstream.");
     if (m_runButton) {
         QString tip;
-        if (m_inputItem->isClipboard()) {
+        if (inputItem()->isClipboard()) {
             tip = autoRun
                       ? tr("Import from clipboard.")
                       : tr("Process data previously imported from the clipboard.") + downstream +
                             tr("\nPress the 'Import from clipboard' button to re-import from "
                                "the clipboard.");
         } else {
-            tip = m_inputItem->isFolder() ? tr("Read from folder.") : tr("Read from file.");
+            tip = inputItem()->isFolder() ? tr("Read from folder.") : tr("Read from file.");
             if (!autoRun)
                 tip += downstream;
         }
@@ -442,11 +447,11 @@ void InputItemWidget::onShowWideLongTip()
 
 void InputItemWidget::rememberDefault(const char *option, const QVariant &value)
 {
-    if (!m_inputItem || !settings())
+    if (!inputItem() || !settings())
         return;
-    optionDefaults().setInputDefault(m_inputItem->medium(), m_inputItem->fileType(),
-                                     m_inputItem->fileExtension(), QString::fromLatin1(option),
-                                     value);
+    rememberSetting(inputDefaultsKey(inputItem()->medium(), inputItem()->fileType(),
+                                     inputItem()->fileExtension(), QString::fromLatin1(option)),
+                    value);
 }
 
 void InputItemWidget::optionsChanged(bool startTimer)
@@ -471,94 +476,94 @@ void InputItemWidget::optionsChanged(bool startTimer)
 
 void InputItemWidget::onFileTypeChanged()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_fileTypeComboBox));
-    m_inputItem->setFileType(m_fileTypeComboBox->currentData().toInt());
+    inputItem()->setFileType(m_fileTypeComboBox->currentData().toInt());
     updateOptionStates();
     optionsChanged(true);
 }
 
 void InputItemWidget::onDelimiterChanged()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_delimWidget));
-    m_inputItem->setDelimiter(m_delimWidget->delimiter());
-    m_inputItem->setCustomDelimiter(m_delimWidget->customDelimiter());
-    rememberDefault("delimiter", m_inputItem->delimiter());
-    const QChar custom = m_inputItem->customDelimiter();
+    inputItem()->setDelimiter(m_delimWidget->delimiter());
+    inputItem()->setCustomDelimiter(m_delimWidget->customDelimiter());
+    rememberDefault("delimiter", inputItem()->delimiter());
+    const QChar custom = inputItem()->customDelimiter();
     rememberDefault("custom_delimiter", custom.isNull() ? QString() : QString(custom));
     optionsChanged(true);
 }
 
 void InputItemWidget::onToggledIgnoreRepeatedDelim()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_ignoreRepeatedCheckBox));
-    m_inputItem->setIgnoreRepeatedDelimiters(m_ignoreRepeatedCheckBox->isChecked());
-    rememberDefault("ignore_repeated_delim", m_inputItem->ignoreRepeatedDelimiters());
+    inputItem()->setIgnoreRepeatedDelimiters(m_ignoreRepeatedCheckBox->isChecked());
+    rememberDefault("ignore_repeated_delim", inputItem()->ignoreRepeatedDelimiters());
     optionsChanged(true);
 }
 
 void InputItemWidget::onQuotingChanged()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_quotingComboBox));
-    m_inputItem->setQuoting(m_quotingComboBox->currentData().toInt());
-    rememberDefault("quoting", m_inputItem->quoting());
+    inputItem()->setQuoting(m_quotingComboBox->currentData().toInt());
+    rememberDefault("quoting", inputItem()->quoting());
     optionsChanged(true);
 }
 
 void InputItemWidget::onEncodingChanged()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_encodingComboBox));
-    m_inputItem->setEncoding(m_encodingComboBox->currentText());
-    rememberDefault("encoding", m_inputItem->encoding());
+    inputItem()->setEncoding(m_encodingComboBox->currentText());
+    rememberDefault("encoding", inputItem()->encoding());
     optionsChanged(true);
 }
 
 void InputItemWidget::onIgnoreStartRowsChanged(int rows)
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_startRowsSpinBox));
-    m_inputItem->setIgnoredRows(rows);
+    inputItem()->setIgnoredRows(rows);
     optionsChanged(true);
 }
 
 void InputItemWidget::onToggledHasHeader(bool on)
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_hasHeaderCheckBox));
-    m_inputItem->setHeader(on);
+    inputItem()->setHeader(on);
     optionsChanged(true);
 }
 
 void InputItemWidget::onSchemaChanged()
 {
     // A dialog cancelled on "Yes" goes back to "No" with the schema as it was.
-    if (!m_inputItem || m_schemaWidget->schema() == m_inputItem->schema())
+    if (!inputItem() || m_schemaWidget->schema() == inputItem()->schema())
         return;
     UndoStep step(changeDescription(m_schemaWidget));
-    m_inputItem->setSchema(m_schemaWidget->schema());
+    inputItem()->setSchema(m_schemaWidget->schema());
     optionsChanged(true);
 }
 
 void InputItemWidget::onLongWideChanged()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     QPointer<InputItemWidget> self(this);
     {
         UndoStep step(changeDescription(m_longOrWideComboBox));
-        m_inputItem->setLongOrWide(m_longOrWideComboBox->currentData().toInt());
-        rememberDefault("long_or_wide", m_inputItem->longOrWide());
+        inputItem()->setLongOrWide(m_longOrWideComboBox->currentData().toInt());
+        rememberDefault("long_or_wide", inputItem()->longOrWide());
         optionsChanged(true);
     }
     // The user found the choice: the tip pointing at it is no longer wanted.
@@ -568,85 +573,85 @@ void InputItemWidget::onLongWideChanged()
 
 void InputItemWidget::onToggledTrimWhitespace(bool on)
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_trimCheckBox));
-    m_inputItem->setTrimWhitespace(on);
-    rememberDefault("trim_whitespace", m_inputItem->trimWhitespace());
+    inputItem()->setTrimWhitespace(on);
+    rememberDefault("trim_whitespace", inputItem()->trimWhitespace());
     optionsChanged(true);
 }
 
 void InputItemWidget::onToggledSimplifyWhitespace(bool on)
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_simplifyCheckBox));
-    m_inputItem->setSimplifyWhitespace(on);
-    rememberDefault("simplify_whitespace", m_inputItem->simplifyWhitespace());
+    inputItem()->setSimplifyWhitespace(on);
+    rememberDefault("simplify_whitespace", inputItem()->simplifyWhitespace());
     optionsChanged(true);
 }
 
 void InputItemWidget::onToggledIgnoreEmptyRows(bool on)
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_emptyRowsCheckBox));
-    m_inputItem->setIgnoreEmptyRows(on);
-    rememberDefault("ignore_empty_rows", m_inputItem->ignoreEmptyRows());
+    inputItem()->setIgnoreEmptyRows(on);
+    rememberDefault("ignore_empty_rows", inputItem()->ignoreEmptyRows());
     optionsChanged(true);
 }
 
 void InputItemWidget::onToggledIgnoreEmptyCols(bool on)
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_emptyColumnsCheckBox));
-    m_inputItem->setIgnoreEmptyColumns(on);
+    inputItem()->setIgnoreEmptyColumns(on);
     optionsChanged(true);
 }
 
 void InputItemWidget::onToggledIgnoreHiddenExcelRows(bool on)
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_hiddenRowsCheckBox));
-    m_inputItem->setIgnoreExcelHiddenRows(on);
-    rememberDefault("ignore_hidden_excel_rows", m_inputItem->ignoreExcelHiddenRows());
+    inputItem()->setIgnoreExcelHiddenRows(on);
+    rememberDefault("ignore_hidden_excel_rows", inputItem()->ignoreExcelHiddenRows());
     optionsChanged(true);
 }
 
 void InputItemWidget::onToggledIgnoreHiddenExcelCols(bool on)
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_hiddenColumnsCheckBox));
-    m_inputItem->setIgnoreExcelHiddenColumns(on);
+    inputItem()->setIgnoreExcelHiddenColumns(on);
     optionsChanged(true);
 }
 
 void InputItemWidget::onMetaInfoChanged()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_metaInfoWidget));
-    m_inputItem->setMetaInfo(m_metaInfoWidget->currentIndex(), m_metaInfoWidget->text(),
+    inputItem()->setMetaInfo(m_metaInfoWidget->currentIndex(), m_metaInfoWidget->text(),
                              m_metaInfoWidget->columnName());
-    rememberDefault("show_meta_info", m_inputItem->metaInfoPosition());
-    rememberDefault("meta_info_text", m_inputItem->metaInfoText());
-    rememberDefault("meta_info_col_name", m_inputItem->metaInfoColumnName());
+    rememberDefault("show_meta_info", inputItem()->metaInfoPosition());
+    rememberDefault("meta_info_text", inputItem()->metaInfoText());
+    rememberDefault("meta_info_col_name", inputItem()->metaInfoColumnName());
     optionsChanged(true);
 }
 
 void InputItemWidget::onFixedWidthAutoManualChanged()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     QPointer<InputItemWidget> self(this);
     UndoStep step(tr("fixed widths"));
-    m_inputItem->setFixedWidthsMode(m_fixedWidthWidget->mode());
-    if (m_inputItem->fixedWidthsMode() == FixedWidthManual) {
+    inputItem()->setFixedWidthsMode(m_fixedWidthWidget->mode());
+    if (inputItem()->fixedWidthsMode() == FixedWidthManual) {
         editManualFixedWidths();
-        if (!self || !m_inputItem)
+        if (!self || !inputItem())
             return;
     }
     optionsChanged(true);
@@ -654,44 +659,44 @@ void InputItemWidget::onFixedWidthAutoManualChanged()
 
 void InputItemWidget::onFixedWidthSetManualCols()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     QPointer<InputItemWidget> self(this);
     UndoStep step(tr("manual fixed widths"));
-    if (editManualFixedWidths() && self && m_inputItem)
+    if (editManualFixedWidths() && self && inputItem())
         optionsChanged(true);
 }
 
 bool InputItemWidget::editManualFixedWidths()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return false;
     QPointer<InputItemWidget> self(this);
-    FixedWidthManualDialog dialog(this, m_inputItem->fixedWidths(), m_inputItem->fixedWidthLines());
-    if (dialog.exec() != QDialog::Accepted || !self || !m_inputItem)
+    FixedWidthManualDialog dialog(this, inputItem()->fixedWidths(), inputItem()->fixedWidthLines());
+    if (dialog.exec() != QDialog::Accepted || !self || !inputItem())
         return false;
     const QList<int> widths = dialog.widths();
-    if (widths == m_inputItem->fixedWidths())
+    if (widths == inputItem()->fixedWidths())
         return false;
-    m_inputItem->setFixedWidths(widths);
+    inputItem()->setFixedWidths(widths);
     return true;
 }
 
 void InputItemWidget::onToggledWatch(bool on)
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     UndoStep step(changeDescription(m_watchCheckBox));
-    m_inputItem->setWatching(on);
+    inputItem()->setWatching(on);
     emit changeNeedsSave();
 }
 
 void InputItemWidget::onAliasEdited()
 {
-    if (!m_inputItem || !m_aliasLineEdit)
+    if (!inputItem() || !m_aliasLineEdit)
         return;
     UndoStep step(changeDescription(m_aliasLineEdit));
-    m_inputItem->setAlias(m_aliasLineEdit->text());
+    inputItem()->setAlias(m_aliasLineEdit->text());
     emit changeNeedsSave();
 }
 
@@ -699,15 +704,15 @@ void InputItemWidget::onAliasEdited()
 
 void InputItemWidget::offerFileType(int format)
 {
-    if (!m_inputItem || format == m_inputItem->fileType() || format == NoFileFormat)
+    if (!inputItem() || format == inputItem()->fileType() || format == NoFileFormat)
         return;
     const auto answer =
         informationMessageBox(this, tr("Change file type to '%1'?").arg(fileFormatName(format)),
                               QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes || !m_inputItem)
+    if (answer != QMessageBox::Yes || !inputItem())
         return;
     selectFileType(format);
-    m_inputItem->setFileType(format);
+    inputItem()->setFileType(format);
 }
 
 void InputItemWidget::sourceChanged()
@@ -731,7 +736,7 @@ void InputItemWidget::sourceChanged()
 
 void InputItemWidget::onPathChanged()
 {
-    if (!m_inputItem || !m_browseFileWidget)
+    if (!inputItem() || !m_browseFileWidget)
         return;
     QPointer<InputItemWidget> self(this);
     if (isAutoRunOn())
@@ -746,32 +751,32 @@ void InputItemWidget::onPathChanged()
             settings() ? optionDefaults().inputFileTypeForPath(this, path, FormatDelimited, false)
                        : FormatDelimited;
         offerFileType(format == NoFileFormat ? FormatDelimited : format);
-        if (!self || !m_inputItem)
+        if (!self || !inputItem())
             return;
     }
-    m_inputItem->setPathAndSheet(path, sheet);
+    inputItem()->setPathAndSheet(path, sheet);
     if (m_watchCheckBox)
-        m_inputItem->setWatching(m_watchCheckBox->isChecked());
+        inputItem()->setWatching(m_watchCheckBox->isChecked());
     sourceChanged();
 }
 
 void InputItemWidget::onFolderPathChanged()
 {
-    if (!m_inputItem || !m_browseFolderWidget)
+    if (!inputItem() || !m_browseFolderWidget)
         return;
     if (isAutoRunOn())
         emit stopTimer();
-    const FolderSpec spec = m_browseFolderWidget->folderSpec();
-    if (spec == m_inputItem->folderSpec())
+    const FolderSpec chosen = m_browseFolderWidget->folderSpec();
+    if (chosen == inputItem()->folderSpec())
         return;
     UndoStep step(changeDescription(m_browseFolderWidget));
-    m_inputItem->setFolderSpec(spec);
+    inputItem()->setFolderSpec(chosen);
     sourceChanged();
 }
 
 void InputItemWidget::onClickedImportFromClipboard()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     const QString text = mimeDataText(QApplication::clipboard()->mimeData());
     // An empty clipboard changes nothing and leaves no undo step.
@@ -780,9 +785,9 @@ void InputItemWidget::onClickedImportFromClipboard()
     QPointer<InputItemWidget> self(this);
     UndoStep step(tr("import from clipboard"));
     offerFileType(sniffFileFormat(text));
-    if (!self || !m_inputItem)
+    if (!self || !inputItem())
         return;
-    m_inputItem->setClipboardText(text);
+    inputItem()->setClipboardText(text);
     optionsChanged(true);
     if (self && m_item)
         emit flushTimer();
@@ -790,7 +795,7 @@ void InputItemWidget::onClickedImportFromClipboard()
 
 void InputItemWidget::onClickedRunButton()
 {
-    if (m_inputItem && m_inputItem->isClipboard() && isAutoRunOn())
+    if (inputItem() && inputItem()->isClipboard() && isAutoRunOn())
         onClickedImportFromClipboard();
     else
         onProcessSelected();
@@ -798,7 +803,7 @@ void InputItemWidget::onClickedRunButton()
 
 void InputItemWidget::onProcessSelected()
 {
-    if (!m_inputItem)
+    if (!inputItem())
         return;
     QPointer<InputItemWidget> self(this);
     if (isAutoRunOn())
@@ -806,18 +811,18 @@ void InputItemWidget::onProcessSelected()
     if (m_browseFileWidget) {
         // A typed path not confirmed yet goes through the editor's checks and the path step
         // first; a refused path is not stored and nothing runs.
-        const QString before = m_inputItem->path() + m_inputItem->sheet();
+        const QString before = inputItem()->path() + inputItem()->sheet();
         if (!m_browseFileWidget->finishEditing())
             return;
-        if (!self || !m_inputItem)
+        if (!self || !inputItem())
             return;
         // With Auto run on, the path step has processed the new path already.
-        if (isAutoRunOn() && m_inputItem->path() + m_inputItem->sheet() != before)
+        if (isAutoRunOn() && inputItem()->path() + inputItem()->sheet() != before)
             return;
         const QString path = m_browseFileWidget->path(false);
         const QString sheet = m_browseFileWidget->sheetName();
-        if (path != m_inputItem->path() || sheet != m_inputItem->sheet())
-            m_inputItem->setPathAndSheet(path, sheet);
+        if (path != inputItem()->path() || sheet != inputItem()->sheet())
+            inputItem()->setPathAndSheet(path, sheet);
     }
     m_item->setStatus(StatusToDo, true);
     emit nodeStatusChanged();
@@ -842,16 +847,16 @@ void InputItemWidget::onProcessChanges()
 
 void InputItemWidget::onClickedEditInput()
 {
-    if (m_inputItem && !m_inputItem->path().isEmpty())
-        openFile(m_inputItem->nativePath(false));
+    if (inputItem() && !inputItem()->path().isEmpty())
+        openFile(inputItem()->nativePath(false));
 }
 
 void InputItemWidget::onClickedShowOutputFolder()
 {
-    if (!m_inputItem || m_inputItem->isClipboard())
+    if (!inputItem() || inputItem()->isClipboard())
         return;
     const QString path =
-        m_inputItem->isFolder() ? m_inputItem->folderSpec().folder : m_inputItem->path();
+        inputItem()->isFolder() ? inputItem()->folderSpec().folder : inputItem()->path();
     if (!path.isEmpty())
         openFolder(path);
 }

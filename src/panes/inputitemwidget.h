@@ -43,7 +43,8 @@ public:
     void updateDataButtons() override;
 
     // Parts for tests.
-    InputNode *inputItem() const { return m_inputItem; }
+    // The item; null once it has been deleted.
+    InputNode *inputItem() const;
     BrowseFileWidget *fileEditor() const { return m_browseFileWidget; }
     BrowseFolderWidget *folderEditor() const { return m_browseFolderWidget; }
     QComboBox *fileTypeBox() const { return m_fileTypeComboBox; }
@@ -118,7 +119,6 @@ private:
     // After a new source: title, rows, status, then processing (Auto run) or a refresh.
     void sourceChanged();
 
-    InputNode *m_inputItem = nullptr;
     BrowseFileWidget *m_browseFileWidget = nullptr;
     BrowseFolderWidget *m_browseFolderWidget = nullptr;
     QComboBox *m_fileTypeComboBox = nullptr;

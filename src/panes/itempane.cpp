@@ -103,6 +103,13 @@ void ItemPane::flushPendingEdits()
     }
 }
 
+void ItemPane::settleBeforeSceneChange()
+{
+    if (m_itemWidget)
+        m_itemWidget->flushEdits();
+    m_timer.stop();
+}
+
 void ItemPane::showItem(Node *item)
 {
     removePanel();

@@ -32,6 +32,9 @@ public:
     // Reports waiting edits of the panel and, when the timer runs, processes at once:
     // called before the document is saved or asked about, and before undo.
     void flushPendingEdits();
+    // Writes the panel's waiting edits and drops its pending processing without running it:
+    // the window is about to replace the scene (Undo, Redo), whose own timer processes it.
+    void settleBeforeSceneChange();
     virtual void refreshItem(Node *item);
     void nodeParameterChanged(Node *item);
     void updateTheme();

@@ -149,6 +149,17 @@ Node *ItemWidget::item() const
     return m_item;
 }
 
+void ItemWidget::rememberSetting(const QString &key, const QVariant &value)
+{
+    Settings *store = settings();
+    if (!store)
+        return;
+    const QVariant before = store->contains(key) ? store->cachedValue(key) : QVariant();
+    store->setCachedValue(key, value);
+    if (isUndoStepOpen() && undoHooks())
+        undoHooks()->recordSettingChange(key, before, value);
+}
+
 QToolButton *ItemWidget::addToolButton(const QString &iconName, const QString &toolTip,
                                        QWidget *parent)
 {

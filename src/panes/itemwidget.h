@@ -63,6 +63,9 @@ public:
     virtual void updateDataButtons() = 0;
 
     Node *item() const;
+    // The item as the panel's own item class (which the caller knows it to be); null once the
+    // item has been deleted, so a check after a pulse or a question sees the deletion.
+    template <class T> T *itemAs() const { return static_cast<T *>(m_item.data()); }
     // The tabs: Warnings, Info, the comment tab and Details.
     void addTabs();
     // The status row (size, status icon and text) into `layout`.
@@ -95,6 +98,9 @@ public:
     // Registers a row of the options form (`form` null: the default form). Returns the label
     // made, or null for an empty label text. Nothing is placed until layoutOptionRows().
     QLabel *addOptionRow(const QString &labelText, QWidget *editor, QFormLayout *form = nullptr);
+    // Stores a remembered option default under its settings key as part of the open undo
+    // step, so that Undo and Redo of the change take the default back and forth with it.
+    static void rememberSetting(const QString &key, const QVariant &value);
     // Places every registered row again; with hideDisabled, rows of disabled editors are
     // hidden and left out.
     void layoutOptionRows(bool hideDisabled);

@@ -81,8 +81,7 @@ QPlainTextEdit *newRootTextEdit(QWidget *parent, const QString &text, const QStr
 
 } // namespace
 
-OutputItemWidget::OutputItemWidget(QWidget *pane, OutputNode *item)
-    : ItemWidget(pane, item), m_outputItem(item)
+OutputItemWidget::OutputItemWidget(QWidget *pane, OutputNode *item) : ItemWidget(pane, item)
 {
     buildOptionRows();
     addTabs();
@@ -96,12 +95,13 @@ OutputItemWidget::OutputItemWidget(QWidget *pane, OutputNode *item)
 
 OutputItemWidget::~OutputItemWidget()
 {
-    m_outputItem = nullptr;
+    // Nothing the base destructor sets off reaches the item through this panel.
+    m_item = nullptr;
 }
 
 OutputNode *OutputItemWidget::output() const
 {
-    return m_item ? m_outputItem : nullptr;
+    return itemAs<OutputNode>();
 }
 
 void OutputItemWidget::buildOptionRows()

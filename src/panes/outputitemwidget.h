@@ -132,12 +132,9 @@ private:
     // The same for an edit of the item's options: `apply` is given a copy of them, which the
     // item then takes whole.
     template <typename Apply> void changeOptions(const QString &undoName, Apply apply);
-    // Asks whether to replace `path`; true to go on.
-    bool confirmReplace(const QString &path);
     // The file editor's text for the item: its path with the sheet in brackets.
     void showItemPath();
 
-    OutputNode *m_outputItem = nullptr;
     QComboBox *m_singleOrMultiBox = nullptr;
     BrowseFileWidget *m_fileEdit = nullptr;
     NodeColumnComboBox *m_filesColumnBox = nullptr;

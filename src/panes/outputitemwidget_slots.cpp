@@ -62,8 +62,9 @@ void OutputItemWidget::rememberDefault(const char *option, const QVariant &value
     OutputNode *item = output();
     if (!item || !settings())
         return;
-    optionDefaults().setOutputDefault(item->medium(), item->fileType(), item->fileExtension(),
-                                      QLatin1String(option), value);
+    rememberSetting(outputDefaultsKey(item->medium(), item->fileType(), item->fileExtension(),
+                                      QLatin1String(option)),
+                    value);
 }
 
 void OutputItemWidget::showItemPath()

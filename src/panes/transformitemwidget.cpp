@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/busycursor.h"
 #include "app/globals.h"
+#include "app/settings.h"
 #include "data/dataset.h"
 #include "editors/editorkinds.h"
 #include "editors/parameterwidget.h"
@@ -11,6 +12,7 @@
 #include "graph/transformnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
+#include "views/datatableview.h"
 #include "widgets/balloontip.h"
 #include "widgets/helpbutton.h"
 #include "widgets/updateblocker.h"
@@ -18,14 +20,16 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 TransformItemWidget::TransformItemWidget(QWidget *pane, TransformNode *item)
-    : ItemWidget(pane, item), m_transformItem(item)
+    : ItemWidget(pane, item)
 {
     addTabs();
     buildDataTab();
@@ -37,13 +41,19 @@ TransformItemWidget::TransformItemWidget(QWidget *pane, TransformNode *item)
 
 TransformItemWidget::~TransformItemWidget()
 {
-    m_transformItem = nullptr;
+    // Nothing the base destructor sets off reaches the item through this panel.
+    m_item = nullptr;
     m_editors.clear();
+}
+
+TransformNode *TransformItemWidget::transformItem() const
+{
+    return itemAs<TransformNode>();
 }
 
 void TransformItemWidget::buildOptionForm()
 {
-    Transform *transform = m_transformItem ? m_transformItem->transform() : nullptr;
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     if (!transform)
         return;
     BusyCursor busy;
@@ -54,6 +64,8 @@ void TransformItemWidget::buildOptionForm()
         if (option->type() < 0 || option->type() >= ParameterType::Count)
             continue;
         QWidget *editor = editorWidget(createOptionEditor(*option, this));
+        if (option->type() == ParameterType::Script)
+            warnJavascriptDecimalOnce(transform->name());
         if (!editor) {
             // Kinds whose editor is not built show their value's summary, read-only.
             auto *summary = new QLabel(option->summaryText(), this);
@@ -97,6 +109,19 @@ void TransformItemWidget::buildOptionForm()
     layoutOptionRows(transform->hidesDisabledParameters());
 }
 
+void TransformItemWidget::warnJavascriptDecimalOnce(const QString &transformName)
+{
+    // Scripts read numbers with "." whatever the locale: say so once per settings store.
+    Settings *store = settings();
+    if (transformName != QLatin1String("Javascript") || QLocale().decimalPoint() == '.' || !store ||
+        store->testAndSet(QStringLiteral("warn_javascript_decimal")))
+        return;
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    warningMessageBox(this, tr("Note that the Javascript language expects '.' (Dot) as a decimal "
+                               "separator, regardless of your locale."));
+    QGuiApplication::restoreOverrideCursor();
+}
+
 QWidget *TransformItemWidget::findEditor(const QString &key) const
 {
     for (QWidget *editor : m_editors) {
@@ -109,7 +134,7 @@ QWidget *TransformItemWidget::findEditor(const QString &key) const
 
 void TransformItemWidget::updateOptionStates()
 {
-    Transform *transform = m_item && m_transformItem ? m_transformItem->transform() : nullptr;
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     if (!transform)
         return;
     const QList<QPair<QString, bool>> states = transform->parameterStates();
@@ -180,7 +205,7 @@ void TransformItemWidget::updateDataButtons()
 
 void TransformItemWidget::onParameterChange(ParameterWidget *sender, bool startTimer)
 {
-    Transform *transform = m_item && m_transformItem ? m_transformItem->transform() : nullptr;
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     if (transform && sender && sender->parameter() && sender->parameter()->rememberDefault())
         transform->storeUserDefault(sender->parameter());
     optionsChanged(startTimer);
@@ -222,9 +247,11 @@ void TransformItemWidget::optionsChanged(bool startTimer)
     if (!self || !m_item)
         return;
     emit nodeStatusChanged();
+    if (!self || !m_item)
+        return;
     emit changeNeedsSave();
-    Transform *transform = m_transformItem->transform();
-    if (self && transform && transform->hidesDisabledParameters())
+    Transform *transform = self && transformItem() ? transformItem()->transform() : nullptr;
+    if (transform && transform->hidesDisabledParameters())
         layoutOptionRows(true);
 }
 
@@ -245,8 +272,14 @@ void TransformItemWidget::onProcessChanges()
     if (!runScene() || !self)
         return;
     refresh();
-    if (self)
-        reloadEditorsWithChangedSource();
+    if (!self)
+        return;
+    reloadEditorsWithChangedSource();
+    if (self && m_dataView)
+        showTipOnce(m_dataView, nullptr, QStringLiteral("tip_data_transform"),
+                    tr("Transform results"),
+                    tr("Transforms are carried out automatically with 'Run>Auto Run' "
+                       "selected.\nThe results are shown here."));
 }
 
 void TransformItemWidget::onProcessSelected()

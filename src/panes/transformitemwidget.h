@@ -77,7 +77,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The item; null once it has been deleted.
+    TransformNode *transformItem() const;
     void buildOptionForm();
+    // The one-time warning that a Javascript transform's script reads "." as the decimal point.
+    void warnJavascriptDecimalOnce(const QString &transformName);
     void buildExploreRow();
     // Hides an explore button whose option editors are not all there: it could do nothing.
     void hideUnusableExploreRow();
@@ -85,7 +89,6 @@ private:
     void addCompareRow();
     void addVerifyRow();
 
-    TransformNode *m_transformItem = nullptr;
     QList<QWidget *> m_editors;
     QToolButton *m_exportButton = nullptr;
     QToolButton *m_editTempButton = nullptr;

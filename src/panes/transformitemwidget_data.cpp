@@ -44,10 +44,10 @@ void TransformItemWidget::buildDataTab()
     finishDataToolRow(toolRow);
 
     addDataView();
-    Transform *transform = m_transformItem ? m_transformItem->transform() : nullptr;
-    if (transform && m_transformItem->canCompareChanges())
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
+    if (transform && transformItem()->canCompareChanges())
         addCompareRow();
-    if (transform && m_transformItem->keepsVerifyMarks())
+    if (transform && transformItem()->keepsVerifyMarks())
         addVerifyRow();
 }
 

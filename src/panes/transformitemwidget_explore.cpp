@@ -31,7 +31,7 @@ constexpr int ExploreTipMs = 20000;
 
 void TransformItemWidget::buildExploreRow()
 {
-    Transform *transform = m_transformItem ? m_transformItem->transform() : nullptr;
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     if (!transform || (!transform->isKeyBased() && !transform->isDedupe()))
         return;
     auto *row = new QWidget(this);
@@ -61,7 +61,7 @@ void TransformItemWidget::buildExploreRow()
 
 void TransformItemWidget::hideUnusableExploreRow()
 {
-    Transform *transform = m_transformItem ? m_transformItem->transform() : nullptr;
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     if (!transform)
         return;
     if (m_exploreKeysButton) {
@@ -104,10 +104,10 @@ void TransformItemWidget::onShowDuplicatesKeyTip()
 
 void TransformItemWidget::onExploreKeys()
 {
-    Transform *transform = m_transformItem ? m_transformItem->transform() : nullptr;
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     if (!transform)
         return;
-    const QList<Node *> upstream = m_transformItem->upstreamNodes(true);
+    const QList<Node *> upstream = transformItem()->upstreamNodes(true);
     if (upstream.size() != 2) {
         warningMessageBox(this, tr("2 inputs are required to explore keys."));
         return;
@@ -127,7 +127,8 @@ void TransformItemWidget::onExploreKeys()
     QPointer<ExploreKeysDialog> dialogGuard =
         new ExploreKeysDialog(this, upstream.at(0), top, upstream.at(1), bottom, caseSensitive);
     const int result = dialogGuard->exec();
-    if (!self || !dialogGuard)
+    // The item may have gone meanwhile as well: its editors then write nowhere.
+    if (!self || !dialogGuard || !transformItem())
         return;
     std::unique_ptr<ExploreKeysDialog> owned(dialogGuard.data());
     ExploreKeysDialog &dialog = *owned;
@@ -143,10 +144,10 @@ void TransformItemWidget::onExploreKeys()
 
 void TransformItemWidget::onExploreDuplicates()
 {
-    Transform *transform = m_transformItem ? m_transformItem->transform() : nullptr;
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     if (!transform)
         return;
-    const QList<Node *> upstream = m_transformItem->upstreamNodes(true);
+    const QList<Node *> upstream = transformItem()->upstreamNodes(true);
     if (upstream.size() != 1) {
         warningMessageBox(this, tr("An input is required to explore duplicates."));
         return;
@@ -190,7 +191,8 @@ void TransformItemWidget::onExploreDuplicates()
         this, *input, passed.columns, passed.closeness, passed.caseSensitive, passed.ignoreSpaces,
         passed.ignorePunctuation);
     const int result = dialogGuard->exec();
-    if (!self || !dialogGuard)
+    // The item may have gone meanwhile as well: its editors then write nowhere.
+    if (!self || !dialogGuard || !transformItem())
         return;
     std::unique_ptr<ExploreDuplicatesDialog> owned(dialogGuard.data());
     if (result != QDialog::Accepted)

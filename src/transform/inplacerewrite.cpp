@@ -6,6 +6,9 @@
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
+#include <utility>
+#include <vector>
+
 InPlaceRewrite::InPlaceRewrite(const QList<ColumnNumber> &chosen, int columnCount)
     : m_mask(qMax(0, columnCount), false)
 {
@@ -31,24 +34,40 @@ InPlaceCounts InPlaceRewrite::run(Dataset &data, Transform &progress,
     InPlaceCounts counts;
     if (m_columns.isEmpty())
         return counts;
+    // The chosen columns are rewritten as copies of their cells and put back whole: every
+    // other column stays as it was, shared with the input (and compact, when it was read so).
+    struct Rewritten {
+        ColumnIndex column;
+        QVector<QString> cells;
+        bool changed = false;
+    };
+    std::vector<Rewritten> rewritten;
+    for (const ColumnIndex column : m_columns) {
+        if (column.value() < data.columnCount())
+            rewritten.push_back({column, data.columnCells(column), false});
+    }
     const int rowCount = data.rowCount();
     for (int r = 0; r < rowCount; ++r) {
         // A stopped run discards the result: the rows not visited stay as they were.
         if (r % 1000 == 0 && progress.progressStops(double(r) / rowCount))
             break;
         const RowIndex row(r);
-        for (const ColumnIndex column : m_columns) {
-            if (column.value() >= data.columnCount())
-                continue;
-            const QString &text = data.cell(row, column);
-            QString changed = rewrite(text, row, column);
+        for (Rewritten &target : rewritten) {
+            const QString &text = std::as_const(target.cells).at(r);
+            QString changed = rewrite(text, row, target.column);
             if (changed == text) {
                 ++counts.unchanged;
             } else {
-                data.setCell(row, column, changed);
+                data.internCell(target.column, changed);
+                target.cells[r] = std::move(changed);
+                target.changed = true;
                 ++counts.changed;
             }
         }
+    }
+    for (Rewritten &target : rewritten) {
+        if (target.changed)
+            data.setColumnCells(target.column, std::move(target.cells));
     }
     return counts;
 }

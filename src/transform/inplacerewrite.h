@@ -49,7 +49,9 @@ public:
 
     // Rewrites every chosen cell of `data` in row order (within a row, in column order):
     // a new text that equals the old one code unit by code unit counts as unchanged and is
-    // not written; any other is written with Dataset::setCell and counts as changed. Empty
+    // not written; any other is pooled for its column and counts as changed. A column with a
+    // change is replaced whole at the end (Dataset::setColumnCells), so the callback reads
+    // the cells as they were, and the columns not chosen are never made or copied. Empty
     // cells are visited and counted too. Before row r, when r is a multiple of 1000, reports
     // r / rowCount through progress.progressStops and leaves the rest of the rows unvisited
     // once the run is stopped (the caller's item then fails as stopped). Without chosen columns

@@ -13,9 +13,12 @@ using ParameterSummary = QString (*)(const Parameter &option);
 using ParameterUnsetTest = bool (*)(const Parameter &option);
 
 // What the code needs to know about one option kind (ParameterType). Code that would switch
-// over the kinds for one of these properties asks parameterKind() instead, so a new kind is
-// one row of the table in parameterkinds.cpp (and one of the editors' table,
-// editors/editorkinds.cpp, which the engine knows nothing of).
+// over the kinds for one of these properties asks parameterKind() instead: a new kind is one
+// row of the table in parameterkinds.cpp and one of the editors' table (editors/editorkinds.cpp,
+// which the engine knows nothing of), plus its cases in the switches that handle the kinds'
+// values one by one: the text form (parameter_text.cpp), the column numbers a document stores
+// (optioncheck.cpp), the column references (parameter_columnreconnect.cpp) and the default
+// once columns are known (parameter_columns.cpp).
 struct ParameterKind {
     int type;
     // Name of the kind for messages and tests ("SingleColumn", ...).

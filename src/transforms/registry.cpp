@@ -80,6 +80,9 @@
 #include "transforms/row/transformsplitrows.h"
 #include "transforms/row/transformunique.h"
 
+#include <algorithm>
+#include <memory>
+
 // The one list of transform classes: each class adds one line `prototypes << new X;` (with
 // its include above), in class-name order within its category's block. Static
 // self-registration is avoided on purpose: the linker drops unreferenced objects of static
@@ -177,7 +180,49 @@ QList<Transform *> createTransformPrototypes()
     return prototypes;
 }
 
-QList<Transform *> setUpTransformRegistry()
+namespace
+{
+
+// The prototypes of the program's transforms, deleted with the registry.
+class TransformRegistry : public TransformCatalog
+{
+public:
+    explicit TransformRegistry(QList<Transform *> prototypes) : m_prototypes(std::move(prototypes))
+    {
+    }
+    ~TransformRegistry() override
+    {
+        while (!m_prototypes.isEmpty())
+            delete m_prototypes.takeLast();
+    }
+    TransformRegistry(const TransformRegistry &) = delete;
+    TransformRegistry &operator=(const TransformRegistry &) = delete;
+
+    QList<Transform *> prototypes() const override { return m_prototypes; }
+    Transform *prototype(const QString &name) const override
+    {
+        for (Transform *transform : m_prototypes) {
+            if (transform->name() == name)
+                return transform;
+        }
+        return nullptr;
+    }
+
+private:
+    QList<Transform *> m_prototypes;
+};
+
+} // namespace
+
+void sortByDisplayName(QList<Transform *> &transforms)
+{
+    std::stable_sort(transforms.begin(), transforms.end(),
+                     [](const Transform *a, const Transform *b) {
+                         return a->displayName().toLower() < b->displayName().toLower();
+                     });
+}
+
+std::unique_ptr<TransformCatalog> makeTransformRegistry()
 {
     // Rule-failure tool tips in the data layer name rules through the Verify catalogue.
     Dataset::columnRuleNameFunction = verifyColumnRuleName;
@@ -186,6 +231,6 @@ QList<Transform *> setUpTransformRegistry()
     // The Units transform reads the unit catalogue through this map at every run.
     buildUnitMap();
     QList<Transform *> prototypes = createTransformPrototypes();
-    Application::sortByDisplayName(prototypes);
-    return prototypes;
+    sortByDisplayName(prototypes);
+    return std::make_unique<TransformRegistry>(prototypes);
 }

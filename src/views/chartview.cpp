@@ -10,8 +10,10 @@
 #include "data/enumerationsui.h"
 
 #include <QDateTime>
+#include <QFontDatabase>
 #include <QLocale>
 #include <QPainter>
+#include <QtCharts/QAbstractBarSeries>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -22,6 +24,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
 #include <QtCharts/QSplineSeries>
 #include <QtCharts/QValueAxis>
 
@@ -144,9 +147,40 @@ void ChartView::updateChart(int facet)
     applyYAxisOptions(facet);
     if (type == ChartLine || type == ChartSmoothLine || type == ChartArea)
         applySeriesPens();
+    if (m_forFile)
+        applyFileFonts();
     m_chart->setDropShadowEnabled(false);
     m_chart->setVisible(true);
     viewport()->update();
+}
+
+void ChartView::applyFileFonts()
+{
+    // The theme's texts follow the application font, which the window's preferences change;
+    // a file takes the system's general font, as a run without a window has it.
+    // In pixels, so that the screen's resolution does not change the file either.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    if (font.pointSizeF() > 0)
+        font.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
+    m_chart->setTitleFont(font);
+    m_chart->legend()->setFont(font);
+    const QList<QAbstractAxis *> axes = m_chart->axes();
+    for (QAbstractAxis *axis : axes) {
+        axis->setLabelsFont(font);
+        axis->setTitleFont(font);
+    }
+    const QList<QAbstractSeries *> series = m_chart->series();
+    for (QAbstractSeries *one : series) {
+        if (auto *pie = qobject_cast<QPieSeries *>(one)) {
+            const QList<QPieSlice *> slices = pie->slices();
+            for (QPieSlice *slice : slices)
+                slice->setLabelFont(font);
+        } else if (auto *bars = qobject_cast<QAbstractBarSeries *>(one)) {
+            const QList<QBarSet *> sets = bars->barSets();
+            for (QBarSet *set : sets)
+                set->setLabelFont(font);
+        }
+    }
 }
 
 void ChartView::applyTheme()

@@ -94,6 +94,8 @@ private:
     void applyTheme();
     void applyLegend();
     void applySeriesPens();
+    // The texts of a file's chart in a font that does not depend on the window.
+    void applyFileFonts();
     void removeAxes();
 
     ChartNode *m_node;

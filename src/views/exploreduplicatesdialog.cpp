@@ -190,7 +190,7 @@ ExploreDuplicatesDialog::ExploreDuplicatesDialog(QWidget *parent, const Dataset 
     m_progressBar->hide();
     m_hideUncheckedColsCheckBox->setToolTip(
         tr("Hide columns that are not checked for duplicate matching."));
-    m_hideNonDupeRowsCheckBox->setToolTip(tr("Hide rows with 0 duplicates"));
+    m_hideNonDupeRowsCheckBox->setToolTip(tr("Check to hide rows that have 0 duplicates."));
 
     m_barDelegate = new BarDelegate(this);
     for (ValuesTableWidget *table : {m_percentageTableWidget, m_matchesTableWidget}) {

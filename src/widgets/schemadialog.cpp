@@ -314,6 +314,9 @@ void SchemaDialog::onAddClicked()
     m_tableWidget->scrollToItem(m_tableWidget->item(at, 0));
     m_tableWidget->setFocus();
     changed();
+    // The new row's name is typed at once; Return then ends that edit, not the dialog.
+    m_tableWidget->setCurrentItem(m_tableWidget->item(at, 0), QItemSelectionModel::NoUpdate);
+    m_tableWidget->editItem(m_tableWidget->item(at, 0));
 }
 
 void SchemaDialog::onUpClicked()

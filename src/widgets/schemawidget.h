@@ -6,6 +6,7 @@
 
 #include "input/schema.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class InputNode;
@@ -34,6 +35,6 @@ public slots:
 private:
     QComboBox *m_comboBox = nullptr;
     QToolButton *m_editButton = nullptr;
-    InputNode *m_item = nullptr;
+    QPointer<InputNode> m_item;
     Schema m_schema;
 };

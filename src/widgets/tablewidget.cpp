@@ -5,6 +5,7 @@
 #include "widgets/widgetutils.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
@@ -273,6 +274,15 @@ void TableWidget::onDel()
 
 bool TableWidget::event(QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && isDeleteKey(static_cast<QKeyEvent *>(event)->key())) {
+        // Delete typed in a cell's own widget (an operator or match-type combo) comes up to the
+        // table unhandled: it is that widget's key, never the removal of its row.
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus != this && focus != viewport() && isAncestorOf(focus)) {
+            event->accept();
+            return true;
+        }
+    }
     if (m_deleteKeys && event->type() == QEvent::ShortcutOverride) {
         auto *keyEvent = static_cast<QKeyEvent *>(event);
         if (isDeleteKey(keyEvent->key())) {
@@ -302,11 +312,44 @@ bool TableWidget::eventFilter(QObject *watched, QEvent *event)
 void TableWidget::keyPressEvent(QKeyEvent *event)
 {
     if (m_deleteKeys && isDeleteKey(event->key())) {
-        onDel();
+        if (selectedRowCount() > 0)
+            onDel();
+        event->accept();
+        return;
+    }
+    if (m_insertAddsRow && event->key() == Qt::Key_Insert) {
+        onAdd();
         event->accept();
         return;
     }
     TableWidgetWithBorders::keyPressEvent(event);
+}
+
+void TableWidget::onUp()
+{
+    if (!canMoveUp())
+        return;
+    moveSelectedRowsUp();
+    emit contentChanged();
+}
+
+void TableWidget::onDown()
+{
+    if (!canMoveDown())
+        return;
+    moveSelectedRowsDown();
+    emit contentChanged();
+}
+
+void TableWidget::onClear()
+{
+    {
+        SignalBlocker blocker;
+        blocker.block(this);
+        removeAllRows();
+    }
+    updateGeometry();
+    emit contentChanged();
 }
 
 void TableWidget::paintEmptyPrompt(const QString &text, bool frame)

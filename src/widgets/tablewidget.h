@@ -16,7 +16,8 @@
 // - set deleteKeys (constructor or setDeleteKeysRemoveRows) when Backspace and Delete are to
 //   remove the selected rows: the table then takes these keys before any window shortcut (the
 //   canvas's delete of items never sees them while the table has the focus) and removes the
-//   rows through onDel(), which emits contentChanged() once.
+//   selected rows through onDel(), which emits contentChanged() once; with setInsertAddsRow,
+//   Insert adds a row through the subclass's onAdd().
 
 #include "widgets/tablewidgetwithborders.h"
 
@@ -82,6 +83,8 @@ public:
 
     bool deleteKeys() const { return m_deleteKeys; }
     void setDeleteKeysRemoveRows(bool on) { m_deleteKeys = on; }
+    // Whether Insert adds a row through onAdd() (the option tables of terms and levels).
+    void setInsertAddsRow(bool on) { m_insertAddsRow = on; }
 
 signals:
     void contentChanged();
@@ -91,6 +94,13 @@ public slots:
     // The shared row delete of the option tables: the selected rows are removed with the
     // table's signals blocked, the geometry is updated and contentChanged() is emitted once.
     void onDel();
+    // The other editing commands of the option tables, each emitting contentChanged() once:
+    // the selected rows up or down by one (only while they can move), every row removed, and
+    // a new row (a subclass's own; nothing here).
+    void onUp();
+    void onDown();
+    void onClear();
+    virtual void onAdd() {}
 
 protected:
     // For subclasses' paintEvent, after TableWidget::paintEvent: an empty table shows `text`
@@ -106,6 +116,7 @@ private:
     void reselectRows(const QList<int> &rows);
 
     bool m_deleteKeys = false;
+    bool m_insertAddsRow = false;
 };
 
 // The table of option tables whose rows are the columns of a dataset: cells are edited by any

@@ -1,4 +1,5 @@
 #include "app/application.h"
+#include "transforms/registry.h"
 
 #include "app/globals.h"
 #include "app/memoryusage.h"
@@ -141,7 +142,7 @@ void TestApplication::registryOrderAndLookup()
         namedTransform("Split Col", "Split"),      namedTransform("UUID", "UUID"),
         namedTransform("Units", "Units"),          namedTransform("Split Name", "SplitName"),
         namedTransform("DateTime Format", "Date"), namedTransform("Dedupe", "Dedupe")};
-    Application::sortByDisplayName(transforms);
+    sortByDisplayName(transforms);
     QStringList order;
     for (const Transform *t : transforms)
         order << t->displayName();
@@ -508,6 +509,7 @@ int main(int argc, char **argv)
     int appArgc = arguments.size();
     arguments.append(nullptr);
     Application app(appArgc, arguments.data(), s_appFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestApplication test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -3,12 +3,12 @@
 // repaired on reading.
 
 #include "chartfixture.h"
+#include "data/documentkeys.h"
 #include "data/enumerationsui.h"
 #include "data/environment.h"
 #include "document/batchsettings.h"
 #include "document/commandlinerun.h"
 #include "document/documentfile.h"
-#include "document/documentkeys.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
 #include "graph/connection.h"

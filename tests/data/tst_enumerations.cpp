@@ -119,7 +119,6 @@ void TestEnumerations::orderedValueLists()
     QCOMPARE(chartTypeValues(false).first(), 1);
     QVERIFY(chartTypeHasAxes(9));
     QVERIFY(!chartTypeHasAxes(8));
-    QCOMPARE(connectionDirectionValues(), (QList<int>{0, 1}));
 }
 
 void TestEnumerations::conversions_data()

@@ -1,3 +1,4 @@
+#include "data/idlecores.h"
 #include "data/parallelwork.h"
 
 #include <QtTest>
@@ -48,6 +49,9 @@ private slots:
     void concurrentTasks();
     void smallWorkStaysOnOneThread();
     void nestedWorkSharesTheCores();
+    void idleCoresFromLoad_data();
+    void idleCoresFromLoad();
+    void reportNamesThreadsUsed();
 };
 
 void TestParallelWork::everyPieceOnce_data()
@@ -287,6 +291,45 @@ void TestParallelWork::nestedWorkSharesTheCores()
     });
     QVERIFY(mostOuter.load() <= std::max(0, cores / 4 - 1));
     QVERIFY(mostInner.load() <= std::max(0, cores / 8 - 1));
+}
+
+void TestParallelWork::idleCoresFromLoad_data()
+{
+    QTest::addColumn<int>("cores");
+    QTest::addColumn<double>("loadAverage");
+    QTest::addColumn<int>("running");
+    QTest::addColumn<int>("idle");
+    QTest::newRow("quiet machine") << 8 << 0.2 << 1 << 8;
+    QTest::newRow("average counts the caller") << 8 << 3.0 << 1 << 6;
+    // A load that has just started shows in the running count before the average.
+    QTest::newRow("busy now, quiet average") << 8 << 0.5 << 7 << 2;
+    // A load that has just ended still shows in the average: it is trusted for a minute.
+    QTest::newRow("quiet now, busy average") << 8 << 6.4 << 1 << 3;
+    QTest::newRow("oversubscribed") << 8 << 20.0 << 30 << 1;
+    QTest::newRow("unknown core count") << 0 << 0.0 << 1 << 1;
+}
+
+void TestParallelWork::idleCoresFromLoad()
+{
+    QFETCH(int, cores);
+    QFETCH(double, loadAverage);
+    QFETCH(int, running);
+    QFETCH(int, idle);
+    QCOMPARE(idleProcessorCores(cores, loadAverage, running), idle);
+}
+
+void TestParallelWork::reportNamesThreadsUsed()
+{
+    resetParallelUse();
+    QVERIFY(parallelUseText().startsWith(QLatin1String("Threads: 1 (")));
+    const int idle = idleProcessorCores();
+    runInParallel(4, 3, [](int) {});
+    const QString text = parallelUseText();
+    if (idle > 1)
+        QVERIFY2(text.startsWith(QLatin1String("Threads: up to 4 of ")), qPrintable(text));
+    else
+        QVERIFY2(text.startsWith(QLatin1String("Threads: ")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("one-minute load")), qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(TestParallelWork)

@@ -82,6 +82,8 @@ private:
     // Runs the program; returns the exit code (-1 shows as 255) and fills the lines written
     // to the console.
     int run(const QStringList &arguments, QStringList *lines = nullptr);
+    // Runs in the test's folder, with its own settings.
+    QuarrowRunOptions runOptions() const;
     QString path(const QString &name) const { return m_dir->filePath(name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -148,14 +150,19 @@ QString TestCommandLineRun::writeDocument(const QString &name, const QString &in
     return file;
 }
 
-int TestCommandLineRun::run(const QStringList &arguments, QStringList *lines)
+QuarrowRunOptions TestCommandLineRun::runOptions() const
 {
     // No display and no platform chosen: "-cli" must find the offscreen platform itself.
     QuarrowRunOptions options;
     options.workingDirectory = m_dir->path();
     options.home = m_dir->path();
     options.configHome = path(QStringLiteral("config"));
-    const QuarrowRunResult result = runQuarrow(arguments, options);
+    return options;
+}
+
+int TestCommandLineRun::run(const QStringList &arguments, QStringList *lines)
+{
+    const QuarrowRunResult result = runQuarrow(arguments, runOptions());
     if (lines)
         *lines = result.lines();
     return result.exitCode;
@@ -165,6 +172,24 @@ static bool hasLineStarting(const QStringList &lines, const QString &start)
 {
     return std::any_of(lines.cbegin(), lines.cend(),
                        [&](const QString &line) { return line.startsWith(start); });
+}
+
+// Replaces every `from` in the text file by `to`; false when the file holds no `from` or
+// cannot be rewritten.
+static bool replaceInFile(const QString &path, const QString &from, const QString &to)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    if (!text.contains(from))
+        return false;
+    text.replace(from, to);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray bytes = text.toUtf8();
+    return file.write(bytes) == bytes.size();
 }
 
 void TestCommandLineRun::reportByVerbosity_data()
@@ -196,10 +221,11 @@ void TestCommandLineRun::reportByVerbosity_data()
                                              QStringLiteral("Finished: "),
                                              processed,
                                              QStringLiteral("Results: 0 error(s), ")}
-                              << QStringList{QStringLiteral("    Info: "), QStringLiteral("  /")};
+                              << QStringList{QStringLiteral("    Info: "), QStringLiteral("  /"),
+                                             QStringLiteral("Threads: ")};
     QTest::newRow("3 extra") << 3
                              << QStringList{QStringLiteral("Results: 0 error(s), "),
-                                            QStringLiteral("  /")}
+                                            QStringLiteral("  /"), QStringLiteral("Threads: 1 (")}
                              << QStringList{QStringLiteral("    Info: ")};
     QTest::newRow("4 maximum") << 4
                                << QStringList{QStringLiteral("    Info: "), QStringLiteral("  /")}
@@ -386,14 +412,8 @@ void TestCommandLineRun::overrideOfFolderInput()
     // A folder input takes a folder location text; a missing folder aborts.
     const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
                                            {{m_outputPath, QStringLiteral("out")}});
-    QFile file(document);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QString text = QString::fromUtf8(file.readAll());
-    file.close();
-    text.replace(QStringLiteral("medium=\"0\""), QStringLiteral("medium=\"2\""));
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(text.toUtf8());
-    file.close();
+    QVERIFY(
+        replaceInFile(document, QStringLiteral("medium=\"0\""), QStringLiteral("medium=\"2\"")));
 
     QStringList lines;
     QCOMPARE(run({QStringLiteral("-cli"), document, QStringLiteral("-folder"),
@@ -652,17 +672,9 @@ void TestCommandLineRun::filesWrittenByAFailedItemAreListed()
     }
     const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
                                            {{m_outputPath, QStringLiteral("out")}});
-    {
-        QFile file(document);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(file.readAll());
-        file.close();
-        QVERIFY(text.contains(QStringLiteral("<output ")));
-        text.replace(QStringLiteral("<output "),
-                     QStringLiteral("<output single_or_multi=\"1\" multi_file_column=\"1\" "));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-    }
+    QVERIFY(
+        replaceInFile(document, QStringLiteral("<output "),
+                      QStringLiteral("<output single_or_multi=\"1\" multi_file_column=\"1\" ")));
     QStringList lines;
     QCOMPARE(
         run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("3")},
@@ -702,10 +714,7 @@ void TestCommandLineRun::writePastTheFileSizeLimit()
     }
     const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, false,
                                            {{m_outputPath, QStringLiteral("out"), writeMode}});
-    QuarrowRunOptions options;
-    options.workingDirectory = m_dir->path();
-    options.home = m_dir->path();
-    options.configHome = path(QStringLiteral("config"));
+    QuarrowRunOptions options = runOptions();
     options.fileSizeLimit = 8192;
     const QuarrowRunResult result = runQuarrow(
         {QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("3")},
@@ -728,24 +737,12 @@ void TestCommandLineRun::outOfMemoryEndsTheItemAndReports()
     QString document =
         writeDocument(QStringLiteral("doc.transform"), m_inputPath, true,
                       {{m_outputPath, QStringLiteral("out")}}, QStringLiteral("Copy"));
-    {
-        QFile file(document);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QString text = QString::fromUtf8(file.readAll());
-        file.close();
-        const QString plain = QStringLiteral("name=\"Copy\" pos_v12=\"150&#31;0\"/>");
-        QVERIFY(text.contains(plain));
-        text.replace(plain, QStringLiteral("name=\"Copy\" pos_v12=\"150&#31;0\"><parameters>"
-                                           "<parameter type=\"1\" name=\"Columns\" value=\"1\"/>"
-                                           "<parameter type=\"8\" name=\"Copies\" "
-                                           "value=\"999999999\"/></parameters></transform>"));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-    }
-    QuarrowRunOptions options;
-    options.workingDirectory = m_dir->path();
-    options.home = m_dir->path();
-    options.configHome = path(QStringLiteral("config"));
+    QVERIFY(replaceInFile(document, QStringLiteral("name=\"Copy\" pos_v12=\"150&#31;0\"/>"),
+                          QStringLiteral("name=\"Copy\" pos_v12=\"150&#31;0\"><parameters>"
+                                         "<parameter type=\"1\" name=\"Columns\" value=\"1\"/>"
+                                         "<parameter type=\"8\" name=\"Copies\" "
+                                         "value=\"999999999\"/></parameters></transform>")));
+    QuarrowRunOptions options = runOptions();
     options.addressSpaceLimit = qint64(1) << 30;
     const QuarrowRunResult result = runQuarrow(
         {QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("2")},

@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -239,9 +240,6 @@ private slots:
                  qPrintable(error));
         // The program keeps hash seed 0 for reproducible orders; a save must not change it.
         QCOMPARE(qGlobalQHashSeed(), 0);
-        // A new document is private to its owner.
-        QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
-                 QFileDevice::Permissions());
         const QByteArray first = contents(file);
         QVERIFY(first.startsWith("<!DOCTYPE Quarrow>\n<root>\n    <meta>"));
 
@@ -262,6 +260,42 @@ private slots:
             return t.remove(from, t.indexOf('\n', from) - from);
         };
         QCOMPARE(stamp(contents(file)), stamp(first));
+    }
+
+    // A new document gets the mode any new file gets under the user's umask; saving over it
+    // keeps the mode it has by then.
+    void newDocumentFollowsUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("002") << 002 << 0664;
+        QTest::newRow("077") << 077 << 0600;
+    }
+
+    void newDocumentFollowsUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        addInput(1, "x");
+        const QString file = path(QStringLiteral("mode%1.transform").arg(mask));
+        QString error;
+        const mode_t before = ::umask(mode_t(mask));
+        const bool saved =
+            saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error);
+        ::umask(before);
+        QVERIFY2(saved, qPrintable(error));
+        auto unixMode = [](const QString &name) {
+            struct stat info {
+            };
+            return ::stat(QFile::encodeName(name).constData(), &info) == 0
+                       ? int(info.st_mode & 0777)
+                       : -1;
+        };
+        QCOMPARE(unixMode(file), mode);
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
+        QVERIFY(saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
+        QCOMPARE(unixMode(file), 0640);
     }
 
     void saveErrors()

@@ -7,6 +7,7 @@
 #include "charts/chartplot.h"
 #include "document/commandlinerun.h"
 #include "transform/transform.h"
+#include "transforms/registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -97,6 +98,7 @@ void TestEngineOnly::initTestCase()
     static char cli[] = "-cli";
     static char *argv[] = {name, cli, nullptr};
     m_app = std::make_unique<Application>(argc, argv, m_dir.path());
+    m_app->setTransformCatalog(makeTransformRegistry());
     QVERIFY(m_app->isCommandLineRun());
 }
 

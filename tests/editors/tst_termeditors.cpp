@@ -48,6 +48,8 @@ private slots:
     void sortKeepsLevelsItCannotShow_data();
     void sortKeepsLevelsItCannotShow();
     void pivotAddsAscendingLevels();
+    void sortShowsStoredLevelsReadOnly_data();
+    void sortShowsStoredLevelsReadOnly();
 
     void filterCopyText_data();
     void filterCopyText();
@@ -62,6 +64,7 @@ private slots:
     void filterKeepsColumnsItCannotShow_data();
     void filterKeepsColumnsItCannotShow();
     void filterUnaryOperatorDisablesValue();
+    void deleteInCellComboKeepsRow();
     void filterCellEditorsWriteOncePerChange_data();
     void filterCellEditorsWriteOncePerChange();
     void filterTypeAheadChoiceIsWritten();
@@ -331,6 +334,43 @@ void TstTermEditors::sortKeepsLevelsItCannotShow()
     }
 }
 
+void TstTermEditors::sortShowsStoredLevelsReadOnly_data()
+{
+    QTest::addColumn<bool>("sourceHasColumns");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("source knows its columns") << true << QStringList{"B", "A"};
+    QTest::newRow("source without columns")
+        << false << QStringList{"column 2 (unknown)", "column 1 (unknown)"};
+}
+
+// A document's levels waiting for an unfinished source are shown as stored, read-only: the
+// editor writes nothing it cannot show.
+void TstTermEditors::sortShowsStoredLevelsReadOnly()
+{
+    QFETCH(bool, sourceHasColumns);
+    QFETCH(QStringList, texts);
+    if (!sourceHasColumns)
+        m_source->setData({}, {});
+    m_source->setStatus(StatusToDo, false);
+    Parameter option(T::SortColumns, "Columns", "Sorting", m_source.get());
+    option.setPendingText(QStringLiteral("-2") + QChar(0x1f) + QStringLiteral("1"), 12);
+    QVERIFY(option.hasPendingText());
+    QWidget parent;
+    auto *editor = makeEditor<SortColumnsParameterWidget>(option, &parent);
+    QCOMPARE(editor->table()->rowCount(), 2);
+    QVERIFY(!editor->table()->isEnabled());
+    QVERIFY(!editor->addButton()->isEnabled());
+    for (int row = 0; row < 2; ++row) {
+        auto *chooser =
+            qobject_cast<SingleColumnFilteredWidget *>(editor->table()->cellWidget(row, 0));
+        QVERIFY(chooser);
+        QCOMPARE(chooser->itemText(chooser->currentIndex()), texts.at(row));
+    }
+    QCOMPARE(qobject_cast<QComboBox *>(editor->table()->cellWidget(0, 1))->currentIndex(), 1);
+    QCOMPARE(qobject_cast<QComboBox *>(editor->table()->cellWidget(1, 1))->currentIndex(), 0);
+    QVERIFY(option.hasPendingText());
+}
+
 void TstTermEditors::pivotAddsAscendingLevels()
 {
     Parameter option(T::PivotColumns, "Rows", "Pivot columns", m_source.get());
@@ -588,6 +628,32 @@ void TstTermEditors::filterUnaryOperatorDisablesValue()
     comboAt(editor.table(), 1, 1)->setCurrentIndex(int(CompareIsNotEmpty));
     QVERIFY(!cellTakesInput(editor.table(), 1, 2));
     QCOMPARE(editor.summaryLabel()->text(), QString::fromUtf8("Keep (A \u2205) AND (A !\u2205)"));
+}
+
+// Delete pressed in a cell's combo is the combo's key; in the table it removes the selected
+// rows.
+void TstTermEditors::deleteInCellComboKeepsRow()
+{
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(filterOf({})));
+    FilterColumnsParameterWidget editor(nullptr, &option);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.activateWindow();
+    setClipboardText(QStringLiteral("1,1,x\r\n1,1,y"));
+    editor.pasteButton()->click();
+    QCOMPARE(editor.table()->rowCount(), 2);
+    selectRows(editor.table(), {0});
+    QComboBox *combo = comboAt(editor.table(), 0, 1);
+    QVERIFY(combo);
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Delete);
+    QTest::keyClick(combo, Qt::Key_Backspace);
+    QCOMPARE(editor.table()->rowCount(), 2);
+    editor.table()->setFocus();
+    selectRows(editor.table(), {0});
+    QTest::keyClick(editor.table(), Qt::Key_Delete);
+    QCOMPARE(editor.table()->rowCount(), 1);
 }
 
 void TstTermEditors::filterCellEditorsWriteOncePerChange_data()

@@ -11,6 +11,7 @@
 #include "support/scenefixture.h"
 #include "support/stubitem.h"
 #include "transform/transform.h"
+#include "transforms/registry.h"
 
 #include <QMenu>
 #include <QMimeData>
@@ -409,6 +410,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_appFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TstGraphPane test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -14,6 +14,7 @@
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/openrecentdialog.h"
+#include "transforms/registry.h"
 #include "widgets/browsefilewidget.h"
 #include "widgets/logresultswidget.h"
 #include "widgets/tablewidget.h"
@@ -628,6 +629,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_batchAppFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestBatchDialogs test;
     return QTest::qExec(&test, argc, argv);
 }

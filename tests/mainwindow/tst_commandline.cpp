@@ -1,4 +1,4 @@
-#include "mainwindow/commandline.h"
+#include "document/commandline.h"
 #include "support/quarrowprocess.h"
 
 #include <QFile>

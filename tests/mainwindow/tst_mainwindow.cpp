@@ -9,6 +9,7 @@
 #include "app/settings.h"
 #include "app/windowhooks.h"
 #include "graph/memorylimit.h"
+#include "transforms/registry.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -335,6 +336,7 @@ int main(int argc, char **argv)
     howDoI.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_windowAppFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "panes/itempane.h"
 #include "panes/noteitemwidget.h"
 #include "transform/transform.h"
+#include "transforms/registry.h"
 #include "transforms/row/transformdedupe.h"
 #include "widgets/colorcombobox.h"
 #include "widgets/delayededitplaintextedit.h"
@@ -384,6 +385,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_canvasAppFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestMainWindowCanvas test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -5,8 +5,10 @@
 #include "mainwindow/mainwindow.h"
 
 #include "app/application.h"
+#include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "canvas/graphpane.h"
+#include "data/enumerationsio.h"
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "graph/connection.h"
@@ -17,17 +19,21 @@
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "panes/actionpane.h"
+#include "panes/inputitemwidget.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
 #include "support/stubitem.h"
 #include "support/testfiles.h"
 #include "support/testtransform.h"
+#include "transforms/registry.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformsort.h"
 #include "views/datatableview.h"
+#include "widgets/delimwidget.h"
 #include "widgets/inputfromfolderdialog.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -106,6 +112,8 @@ private slots:
     void undoRedoRestoreAndName();
     void newEditDropsRedo();
     void stepThatChangesNothingLeavesNoTrace();
+    void undoRedoTakeRememberedDefaults_data();
+    void undoRedoTakeRememberedDefaults();
     void undoRedoMarksWhatTheDiskDoesNotShow();
     void undoableEditCount_data();
     void undoableEditCount();
@@ -295,6 +303,57 @@ void TestMainWindowEdit::stepThatChangesNothingLeavesNoTrace()
 
 // Undo and redo bring back scenes that ran earlier: an item whose result differs from what the
 // scene going away wrote needs running again, and a run rewrites its file.
+// An input option remembered as the default for its kind of file is part of the step: Undo
+// gives later files of that kind the old default again, Redo the new one.
+void TestMainWindowEdit::undoRedoTakeRememberedDefaults_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QVariant>("before");
+    QTest::addColumn<QVariant>("after");
+    QTest::newRow("delimiter never set")
+        << "delimiter" << QVariant() << QVariant(int(DelimiterSemicolon));
+    QTest::newRow("delimiter set before")
+        << "delimiter" << QVariant(int(DelimiterTab)) << QVariant(int(DelimiterSemicolon));
+    QTest::newRow("encoding") << "encoding" << QVariant() << QVariant(QStringLiteral("UTF-8"));
+}
+
+void TestMainWindowEdit::undoRedoTakeRememberedDefaults()
+{
+    QFETCH(QString, option);
+    QFETCH(QVariant, before);
+    QFETCH(QVariant, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("data.csv"));
+    QVERIFY(writeFileBytes(path, "a,b\n1,2\n"));
+    const QString key =
+        inputDefaultsKey(MediumFile, FormatDelimited, QStringLiteral("csv"), option);
+    if (before.isValid())
+        settings()->setCachedValue(key, before);
+    MainWindow window(QStringList{"quarrow"});
+    auto *input = new InputNode(FormatDelimited, path, QString(), QString());
+    window.scene()->addItem(input);
+    input->connectToScene(window.scene());
+    input->setSelected(true);
+    auto *panel = qobject_cast<InputItemWidget *>(window.itemPane()->itemWidget());
+    QVERIFY(panel);
+    if (option == QLatin1String("delimiter")) {
+        QComboBox *box = panel->delimiterEditor()->comboBox();
+        box->setCurrentIndex(box->findData(after));
+    } else {
+        panel->encodingBox()->setCurrentIndex(panel->encodingBox()->findText(after.toString()));
+    }
+    QCOMPARE(settings()->cachedValue(key), after);
+    window.onEditUndo();
+    QCOMPARE(settings()->cachedValue(key), before);
+    QCOMPARE(optionDefaults().hasInputDefault(MediumFile, FormatDelimited, QStringLiteral("csv"),
+                                              option),
+             before.isValid());
+    window.onEditRedo();
+    QCOMPARE(settings()->cachedValue(key), after);
+    window.onEditUndo();
+    QCOMPARE(settings()->cachedValue(key), before);
+}
+
 void TestMainWindowEdit::undoRedoMarksWhatTheDiskDoesNotShow()
 {
     QTemporaryDir dir;
@@ -1160,6 +1219,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_editAppFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestMainWindowEdit test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -11,6 +11,7 @@
 #include "mainwindow/runcontroller.h"
 #include "panes/itempane.h"
 #include "panes/transformitemwidget.h"
+#include "transforms/registry.h"
 #include "widgets/delayededitplaintextedit.h"
 
 #include "support/stubitem.h"
@@ -205,6 +206,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_itemPaneAppFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestMainWindowItemPane test;
     return QTest::qExec(&test, argc, argv);
 }

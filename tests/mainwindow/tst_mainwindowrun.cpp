@@ -20,6 +20,7 @@
 #include "mainwindow/runcontroller.h"
 #include "mainwindow/statusbar.h"
 #include "support/stubitem.h"
+#include "transforms/registry.h"
 #include "widgets/gettingstarteddialog.h"
 
 #include <QClipboard>
@@ -778,6 +779,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_runAppFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestMainWindowRun test;
     return QTest::qExec(&test, argc, argv);
 }

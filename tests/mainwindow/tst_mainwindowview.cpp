@@ -24,6 +24,7 @@
 #include "support/scenefixture.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
+#include "transforms/registry.h"
 #include "widgets/aboutdialog.h"
 #include "widgets/balloontip.h"
 #include "widgets/disableoutputsdlg.h"
@@ -817,6 +818,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_viewAppFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestMainWindowView test;
     return QTest::qExec(&test, argc, argv);
 }

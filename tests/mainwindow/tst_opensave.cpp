@@ -12,6 +12,7 @@
 #include "graph/graphscene.h"
 #include "mainwindow/disableautorundialog.h"
 #include "output/outputnode.h"
+#include "transforms/registry.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -436,6 +437,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, appFolder.path());
+    app.setTransformCatalog(makeTransformRegistry());
     TestOpenSave test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,9 +1,9 @@
 // The format option groups of an output keep every option they write: what the groups write
 // into an element, the groups read back.
 
+#include "data/documentkeys.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
-#include "document/documentkeys.h"
 #include "output/outputnode.h"
 #include "output/outputoptionsgroup.h"
 

@@ -69,6 +69,8 @@ private slots:
     void cleanup();
     void keywordRanking_data();
     void keywordRanking();
+    void exactNameListedFirst_data();
+    void exactNameListedFirst();
     void visibilityByCategory_data();
     void visibilityByCategory();
     void sectionsFollowItemCounts();
@@ -167,6 +169,41 @@ void TestActionPane::keywordRanking()
     QCOMPARE(visibleNames(*m_pane), visible);
     QCOMPARE(m_pane->categoryCombo()->isEnabled(), comboEnabled);
     QCOMPARE(m_pane->advancedCheckBox()->isEnabled(), advancedEnabled);
+}
+
+void TestActionPane::exactNameListedFirst_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("order");
+    // "stack" begins a keyword of Rename Cols too; Stack, named exactly, comes first.
+    QTest::newRow("exact name") << "Stack"
+                                << "Stack Rename_Cols";
+    QTest::newRow("two-word name") << "split rows"
+                                   << "Split_Rows";
+    // Without an exact name the registry order stays, also after one was typed.
+    QTest::newRow("no exact name") << "sta"
+                                   << "Rename_Cols Stack";
+}
+
+// The buttons shown for typed keywords, in the pane's order: the transform whose name is the
+// typed text comes first.
+void TestActionPane::exactNameListedFirst()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, order);
+    m_prototypes.front() = makePrototype(1, "Rename Cols", CategoryColumn, {"names", "stacked"});
+    makePane();
+    m_pane->filterEdit()->setText(QStringLiteral("stack"));
+    m_pane->refresh();
+    m_pane->filterEdit()->setText(text);
+    m_pane->refresh();
+    QStringList shown;
+    for (int i = 0; i < m_pane->layout()->count(); ++i) {
+        auto *button = qobject_cast<TransformButton *>(m_pane->layout()->itemAt(i)->widget());
+        if (button && button->isVisibleTo(m_pane.get()))
+            shown << button->transform()->name();
+    }
+    QCOMPARE(shown.join(QLatin1Char(' ')), order);
 }
 
 void TestActionPane::visibilityByCategory_data()

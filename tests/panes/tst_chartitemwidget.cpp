@@ -12,6 +12,7 @@
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/enumerationsui.h"
+#include "transforms/registry.h"
 #include "widgets/balloontip.h"
 #include "widgets/browseimagefilewidget.h"
 #include "widgets/chartaxiswidgets.h"
@@ -1135,6 +1136,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, appFolder.path());
+    app.setTransformCatalog(makeTransformRegistry());
     TstChartItemWidget test;
     return QTest::qExec(&test, argc, argv);
 }

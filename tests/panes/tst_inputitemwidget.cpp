@@ -13,10 +13,15 @@
 #include "input/inputnode.h"
 #include "widgets/browsefilewidget.h"
 #include "widgets/browsefolderwidget.h"
+#include "widgets/delayededitlineedit.h"
 #include "widgets/delimwidget.h"
 #include "widgets/fixedwidthautomanualwidget.h"
 #include "widgets/fixedwidthmanualdialog.h"
 #include "widgets/highlightemptylineedit.h"
+#include "widgets/metainfowidget.h"
+#include "widgets/schemadialog.h"
+#include "widgets/schemawidget.h"
+#include "widgets/tablewidget.h"
 
 #include "support/autorunhooks.h"
 #include "support/recordingundohooks.h"
@@ -30,6 +35,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -279,63 +285,114 @@ void TstInputItemWidget::storedValuesOutsideLists()
     QCOMPARE(input->encoding(), QStringLiteral("utf-8 (odd case)"));
 }
 
+// Every option change is one step of the history, named as the window's Undo action shows
+// it; a step that the window would drop (nothing changed) fails the row.
 void TstInputItemWidget::undoStepNames_data()
 {
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("step");
-    QTest::newRow("quoting") << "quoting"
-                             << "'Quoting' change";
-    QTest::newRow("type") << "type"
-                          << "'Type' change";
-    QTest::newRow("trim") << "trim"
-                          << "";
-    QTest::newRow("empty columns") << "emptyColumns"
-                                   << "";
-    QTest::newRow("header") << "header"
-                            << "'has header' change";
-    QTest::newRow("start rows") << "startRows"
-                                << "'Ignore' change";
-    QTest::newRow("delimiter") << "delimiter"
-                               << "";
-    QTest::newRow("watch") << "watch"
-                           << "'watch file' change";
+    QTest::addColumn<QStringList>("steps");
+    const QStringList none{QString()};
+    QTest::newRow("type") << "type" << QStringList{"'Type' change"};
+    QTest::newRow("delimiter") << "delimiter" << none;
+    QTest::newRow("ignore repeated") << "ignoreRepeated" << none;
+    QTest::newRow("quoting") << "quoting" << QStringList{"'Quoting' change"};
+    QTest::newRow("encoding") << "encoding" << QStringList{"'Encoding' change"};
+    QTest::newRow("start rows") << "startRows" << QStringList{"'Ignore' change"};
+    QTest::newRow("header") << "header" << QStringList{"'has header' change"};
+    QTest::newRow("use schema") << "schema" << QStringList{"'Use schema' change"};
+    QTest::newRow("schema dialog OK")
+        << "schemaDialog" << QStringList{"'Use schema' change", "'Use schema' change"};
+    QTest::newRow("long or wide") << "longOrWide" << QStringList{"'Format' change"};
+    QTest::newRow("trim") << "trim" << none;
+    QTest::newRow("simplify") << "simplify" << none;
+    QTest::newRow("empty rows") << "emptyRows" << none;
+    QTest::newRow("empty columns") << "emptyColumns" << none;
+    QTest::newRow("hidden rows") << "hiddenRows" << none;
+    QTest::newRow("hidden columns") << "hiddenColumns" << none;
+    QTest::newRow("meta info") << "metaInfo" << QStringList{"'Meta info' change"};
+    QTest::newRow("fixed widths") << "fixedWidths" << QStringList{"fixed widths"};
+    QTest::newRow("watch") << "watch" << QStringList{"'watch file' change"};
+    QTest::newRow("alias") << "alias" << QStringList{"'Alias' change"};
+}
+
+// Closes the next modal dialog: accepted when `accept`, else rejected.
+static void closeNextDialog(bool accept)
+{
+    QTimer::singleShot(0, [accept] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            accept ? dialog->accept() : dialog->reject();
+    });
 }
 
 // Changes one editor of the panel as a user would.
 static void act(InputItemWidget *panel, const QString &action)
 {
-    if (action == QLatin1String("quoting"))
+    auto toggle = [](QCheckBox *box) { box->setChecked(!box->isChecked()); };
+    if (action == QLatin1String("quoting")) {
         panel->quotingBox()->setCurrentIndex(2);
-    else if (action == QLatin1String("type"))
+    } else if (action == QLatin1String("type")) {
         panel->fileTypeBox()->setCurrentIndex(panel->fileTypeBox()->findData(int(FormatPlainText)));
-    else if (action == QLatin1String("trim"))
+    } else if (action == QLatin1String("trim")) {
         panel->trimBox()->click();
-    else if (action == QLatin1String("emptyColumns"))
+    } else if (action == QLatin1String("simplify")) {
+        toggle(panel->simplifyBox());
+    } else if (action == QLatin1String("emptyColumns")) {
         panel->emptyColumnsBox()->click();
-    else if (action == QLatin1String("emptyRows"))
+    } else if (action == QLatin1String("emptyRows")) {
         panel->emptyRowsBox()->click();
-    else if (action == QLatin1String("header"))
+    } else if (action == QLatin1String("hiddenRows")) {
+        toggle(panel->hiddenRowsBox());
+    } else if (action == QLatin1String("hiddenColumns")) {
+        toggle(panel->hiddenColumnsBox());
+    } else if (action == QLatin1String("ignoreRepeated")) {
+        panel->ignoreRepeatedBox()->click();
+    } else if (action == QLatin1String("header")) {
         panel->hasHeaderBox()->click();
-    else if (action == QLatin1String("startRows"))
+    } else if (action == QLatin1String("startRows")) {
         panel->startRowsBox()->setValue(2);
-    else if (action == QLatin1String("delimiter"))
+    } else if (action == QLatin1String("delimiter")) {
         panel->delimiterEditor()->comboBox()->setCurrentIndex(
             panel->delimiterEditor()->comboBox()->findData(int(DelimiterSemicolon)));
-    else if (action == QLatin1String("watch"))
+    } else if (action == QLatin1String("watch")) {
         panel->watchBox()->click();
-    else if (action == QLatin1String("encoding"))
+    } else if (action == QLatin1String("encoding")) {
         panel->encodingBox()->setCurrentIndex(1);
+    } else if (action == QLatin1String("longOrWide")) {
+        QComboBox *box = panel->longOrWideBox();
+        box->setCurrentIndex(box->currentIndex() == 0 ? 1 : 0);
+    } else if (action == QLatin1String("metaInfo")) {
+        closeNextDialog(false);
+        panel->metaInfoEditor()->comboBox()->setCurrentIndex(1);
+    } else if (action == QLatin1String("fixedWidths")) {
+        closeNextDialog(false);
+        panel->fixedWidthEditor()->comboBox()->setCurrentIndex(1);
+    } else if (action == QLatin1String("alias")) {
+        QTest::keyClicks(panel->aliasEditor(), QStringLiteral("in"));
+        panel->aliasEditor()->flush();
+    } else if (action == QLatin1String("schema") || action == QLatin1String("schemaDialog")) {
+        // "Yes" opens the dialog at once; its OK takes the input's columns as the schema.
+        closeNextDialog(true);
+        panel->schemaEditor()->comboBox()->setCurrentIndex(1);
+        if (action == QLatin1String("schemaDialog")) {
+            actOnNextDialog<SchemaDialog>([](SchemaDialog *dialog) {
+                dialog->tableWidget()->item(0, 0)->setText(QStringLiteral("renamed"));
+                dialog->accept();
+            });
+            panel->schemaEditor()->editButton()->click();
+        }
+    }
 }
 
 void TstInputItemWidget::undoStepNames()
 {
     QFETCH(QString, action);
-    QFETCH(QString, step);
+    QFETCH(QStringList, steps);
     AutoRunHooks hooks(false);
-    RecordingUndoHooks undo;
     InputFixture f(*m_settings);
+    f.scene.runAll();
+    RecordingUndoHooks undo(f.scene.scene());
     act(f.panel, action);
-    QCOMPARE(undo.steps, QStringList{step});
+    QCOMPARE(undo.kept, steps);
 }
 
 void TstInputItemWidget::rememberedDefaults_data()

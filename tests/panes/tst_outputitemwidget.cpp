@@ -359,6 +359,17 @@ void TstOutputItemWidget::optionChanges_data()
                                    << "'confirm files' change" << QString() << QVariant();
     QTest::newRow("alias") << int(FormatDelimited) << "alias"
                            << "'Alias' change" << QString() << QVariant();
+    QTest::newRow("encoding") << int(FormatDelimited) << "encoding" << QString() << "encoding"
+                              << QVariant();
+    QTest::newRow("output to") << int(FormatDelimited) << "output to"
+                               << "'Output to' change" << QString() << QVariant();
+    QTest::newRow("below root") << int(FormatXml) << "below root"
+                                << "'Below root' change"
+                                << "xml_below_root" << QVariant("<!-- b -->");
+    QTest::newRow("formatting") << int(FormatExcelXlsx) << "formatting"
+                                << "'Formatting' change" << QString() << QVariant();
+    QTest::newRow("value types") << int(FormatJson) << "value types"
+                                 << "'Value types' change" << QString() << QVariant();
 }
 
 void TstOutputItemWidget::optionChanges()
@@ -371,6 +382,9 @@ void TstOutputItemWidget::optionChanges()
     AutoRunHooks hooks(true);
     OutputFixture f(type, type == FormatDelimited ? "out.csv" : "out.x");
     OutputItemWidget *p = f.panel;
+    // Hooks that keep snapshots as the window does: every step must be one it keeps.
+    m_undo.reset();
+    m_undo = std::make_unique<RecordingUndoHooks>(f.scene.scene());
     QSignalSpy restarts(p, &ItemWidget::restartTimer);
     QSignalSpy saves(p, &ItemWidget::changeNeedsSave);
     if (edit == "quoting")
@@ -402,6 +416,16 @@ void TstOutputItemWidget::optionChanges()
         p->writeModeEdit()->modeCombo()->setCurrentIndex(WriteAppend);
     else if (edit == "confirm")
         p->confirmFilesBox()->setChecked(false);
+    else if (edit == "encoding")
+        p->encodingBox()->setCurrentIndex(p->encodingBox()->currentIndex() == 0 ? 1 : 0);
+    else if (edit == "output to")
+        p->singleOrMultiBox()->setCurrentIndex(1);
+    else if (edit == "below root")
+        p->belowRootEdit()->setPlainText(stored.toString());
+    else if (edit == "formatting")
+        p->excelFormatsEdit()->comboBox()->setCurrentIndex(1);
+    else if (edit == "value types")
+        p->jsonTypesEdit()->comboBox()->setCurrentIndex(1);
     else if (edit == "alias") {
         QTest::keyClicks(p->aliasEdit(), QStringLiteral("2"));
         p->aliasEdit()->flush();
@@ -414,11 +438,13 @@ void TstOutputItemWidget::optionChanges()
     for (const QString &name : qAsConst(m_undo->steps))
         QCOMPARE(name, step);
     QCOMPARE(m_undo->finished, m_undo->steps.size());
+    QCOMPARE(m_undo->kept, m_undo->steps);
     QVERIFY(saves.count() >= 1);
+    if (edit == "encoding")
+        stored = p->encodingBox()->currentText();
     if (key.isEmpty()) {
-        // Changes without processing restart no timer.
-        if (edit != "write mode")
-            QCOMPARE(restarts.count(), 0);
+        // Changes without processing (confirm files, alias) restart no timer.
+        QCOMPARE(restarts.count(), edit == "confirm" || edit == "alias" ? 0 : 1);
         return;
     }
     QCOMPARE(restarts.count(), m_undo->steps.size());

@@ -18,6 +18,7 @@
 #include "preferences/generalpage.h"
 #include "preferences/preferencesdialog.h"
 #include "preferences/userinterfacepage.h"
+#include "transforms/registry.h"
 #include "widgets/balloontip.h"
 #include "widgets/colorbutton.h"
 
@@ -670,6 +671,7 @@ int main(int argc, char **argv)
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_configHome);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, s_configHome);
     Application app(argc, argv, s_appFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestPreferencesDialog test;
     return QTest::qExec(&test, argc, argv);
 }

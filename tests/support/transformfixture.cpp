@@ -2,7 +2,7 @@
 
 #include "stubitem.h"
 
-#include "document/documentkeys.h"
+#include "data/documentkeys.h"
 #include "graph/transformnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"

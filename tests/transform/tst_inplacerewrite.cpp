@@ -21,6 +21,7 @@ private slots:
     void mask_data();
     void mask();
     void countsAndWrites();
+    void compactColumnsNotChosenStayShared();
     void progressEvery1000Rows();
     void noColumnsVisitsNothing();
     void summary_data();
@@ -80,6 +81,33 @@ void TstInPlaceRewrite::countsAndWrites()
     QCOMPARE(rowTexts(data), (QStringList{"A||x", "B|B|y"}));
     QCOMPARE(data.headerNames(), before.headerNames());
     QCOMPARE(data.columnRefs(), before.columnRefs());
+}
+
+void TstInPlaceRewrite::compactColumnsNotChosenStayShared()
+{
+    const Dataset input =
+        compactDataset(makeDataset({{"a", "b", "c"}, {"d", "e", "f"}}, {"one", "two", "three"}));
+    Dataset data = input;
+    TestTransform progress;
+    // Column 2 changes, column 3 is chosen but stays as it was.
+    const InPlaceRewrite rewrite({ColumnNumber(2), ColumnNumber(3)}, data.columnCount());
+    const InPlaceCounts counts =
+        rewrite.run(data, progress, [](const QString &text, RowIndex, ColumnIndex column) {
+            return column.value() == 1 ? text + QStringLiteral("!") : text;
+        });
+    QCOMPARE(counts.changed, qint64(2));
+    const CompactColumns before = input.compactColumns();
+    const CompactColumns after = data.compactColumns();
+    QCOMPARE(after.size(), 3);
+    // The columns without a change are the input's own; one not chosen has its cells never
+    // made.
+    QCOMPARE(after.at(0).get(), before.at(0).get());
+    QCOMPARE(after.at(2).get(), before.at(2).get());
+    CompactColumn::Layout layout;
+    QVERIFY(after.at(0)->layout(&layout));
+    QVERIFY(after.at(1).get() != before.at(1).get());
+    QCOMPARE(rowTexts(data), (QStringList{"a|b!|c", "d|e!|f"}));
+    QCOMPARE(rowTexts(input), (QStringList{"a|b|c", "d|e|f"}));
 }
 
 void TstInPlaceRewrite::progressEvery1000Rows()

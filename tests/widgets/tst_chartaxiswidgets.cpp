@@ -9,6 +9,7 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "data/enumerationsui.h"
+#include "transforms/registry.h"
 
 #include "support/scratchsettings.h"
 
@@ -308,6 +309,7 @@ int main(int argc, char **argv)
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, appFolder.path());
+    app.setTransformCatalog(makeTransformRegistry());
     TstChartAxisWidgets test;
     return QTest::qExec(&test, argc, argv);
 }

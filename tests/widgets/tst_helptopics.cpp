@@ -361,6 +361,7 @@ int main(int argc, char **argv)
         return 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     Application app(argc, argv, s_appFolder);
+    app.setTransformCatalog(makeTransformRegistry());
     TestHelpTopics test;
     return QTest::qExec(&test, argc, argv);
 }

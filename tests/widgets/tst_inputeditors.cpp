@@ -18,6 +18,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -88,6 +89,7 @@ private slots:
     void schemaCancelBackToNo();
     void schemaAllRowsRemovedBackToNo();
     void schemaBlankNameRefused();
+    void schemaAddStartsNameEdit();
     void schemaCopyPaste_data();
     void schemaCopyPaste();
     void schemaPasteBelowSelection();
@@ -325,6 +327,36 @@ void TstInputEditors::schemaBlankNameRefused()
     dialog.accept();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.schema().columnNames, (QStringList{"a", "b", "  "}));
+}
+
+// "+" opens the new row's name for typing: Return ends that edit and leaves the dialog open.
+void TstInputEditors::schemaAddStartsNameEdit()
+{
+    Schema schema;
+    schema.inUse = true;
+    schema.columnNames = QStringList{"a"};
+    SchemaDialog dialog(nullptr, schema, {});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.activateWindow();
+    const QList<QToolButton *> buttons = dialog.toolButtons();
+    QToolButton *add = nullptr;
+    for (QToolButton *button : buttons) {
+        if (button->objectName() == QLatin1String("m_addToolButton"))
+            add = button;
+    }
+    QVERIFY(add);
+    add->click();
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QVERIFY(dialog.tableWidget()->isAncestorOf(editor));
+    QTest::keyClicks(editor, QStringLiteral("b"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    // The view commits the edit once the key press has been handled.
+    QTRY_COMPARE(dialog.tableWidget()->item(1, 0)->text(), QStringLiteral("b"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    QCOMPARE(dialog.schema().columnNames, (QStringList{"a", "b"}));
 }
 
 void TstInputEditors::schemaCopyPaste_data()

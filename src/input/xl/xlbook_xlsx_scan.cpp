@@ -3,6 +3,7 @@
 
 #include "data/idlecores.h"
 #include "data/parallelwork.h"
+#include "data/texttable.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xlpackage.h"
@@ -147,85 +148,58 @@ bool plainNumber(std::string_view v, double *out)
 }
 
 // The texts written in the cells of one column, each with its number among the column's
-// strings, found by the text's UTF-8 bytes: open addressing over one byte arena, so that a
-// lookup touches a slot and the bytes, and a new text costs no allocation of its own. A column
-// of few distinct texts keeps its table in the caches.
+// strings, found by the text's UTF-8 bytes on the table of distinct texts: the bytes of all
+// texts sit in one arena, so that a lookup touches a slot and the bytes, and a new text costs
+// no allocation of its own. A column of few distinct texts keeps its table in the caches.
 class CellStringIndex
 {
 public:
-    CellStringIndex() : m_slots(1 << 6) {}
     // Whether texts are still looked up: a column whose texts turn out nearly all distinct
     // (ids, free text) stops, as its lookups would cost more than the repeats they find.
-    bool active() const { return m_active; }
-    // Counts a lookup that found nothing; stops the index at the end of a probe of 65,536
-    // texts of which more than 4 in 5 were new.
-    void countNew()
+    bool active() const { return !m_table.gaveUp(); }
+    static uint hashOf(std::string_view bytes)
     {
-        ++m_new;
-        if (++m_probed == probe) {
-            if (m_new * 5 > probe * 4) {
-                m_active = false;
-                std::vector<Slot>().swap(m_slots);
-                std::string().swap(m_arena);
-            }
+        return TextTableBase::hashOf(reinterpret_cast<const uchar *>(bytes.data()),
+                                     qsizetype(bytes.size()));
+    }
+    // The index of the bytes (counted as found), or -1 with *slot set to where they go.
+    int find(std::string_view bytes, uint hash, size_t *slot)
+    {
+        if (!m_table.hasSlots())
+            m_table.reserve(0, slotHash);
+        const size_t i = m_table.find(hash, [&](const Slot &s) {
+            return s.hash == hash && s.length == bytes.size() &&
+                   std::memcmp(m_arena.data() + s.offset, bytes.data(), bytes.size()) == 0;
+        });
+        if (m_table.slot(i).isFree()) {
+            *slot = i;
+            return -1;
         }
+        const int index = m_table.slot(i).index;
+        if (m_table.countFound())
+            std::string().swap(m_arena);
+        return index;
     }
-    void countFound()
+    // Adds the bytes that find() did not know, at the slot it gave.
+    void insert(std::string_view bytes, uint hash, size_t slot, int index)
     {
-        if (m_probed < probe)
-            ++m_probed;
-    }
-    // The index of the bytes, or -1 with *slot set to where they go.
-    int find(std::string_view bytes, size_t hash, size_t *slot) const
-    {
-        const size_t mask = m_slots.size() - 1;
-        size_t i = hash & mask;
-        while (m_slots[i].index >= 0) {
-            const Slot &s = m_slots[i];
-            if (s.hash == hash && s.length == bytes.size() &&
-                std::memcmp(m_arena.data() + s.offset, bytes.data(), bytes.size()) == 0)
-                return s.index;
-            i = (i + 1) & mask;
-        }
-        *slot = i;
-        return -1;
-    }
-    void insert(std::string_view bytes, size_t hash, size_t slot, int index)
-    {
-        m_slots[slot] = Slot{hash, m_arena.size(), bytes.size(), index};
+        m_table.add(slot, Slot{hash, index, m_arena.size(), bytes.size()}, slotHash);
         m_arena.append(bytes.data(), bytes.size());
-        if (++m_used * 2 > m_slots.size())
-            grow();
+        if (m_table.countAdded())
+            std::string().swap(m_arena);
     }
 
 private:
     struct Slot {
-        size_t hash = 0;
+        uint hash = 0;
+        int index = -1;
         size_t offset = 0;
         size_t length = 0;
-        int index = -1;
+        bool isFree() const { return index < 0; }
     };
-    void grow()
-    {
-        std::vector<Slot> old(m_slots.size() * 2);
-        old.swap(m_slots);
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot &s : old) {
-            if (s.index < 0)
-                continue;
-            size_t i = s.hash & mask;
-            while (m_slots[i].index >= 0)
-                i = (i + 1) & mask;
-            m_slots[i] = s;
-        }
-    }
-    static constexpr qint64 probe = 1 << 16;
-    std::vector<Slot> m_slots;
+    static uint slotHash(const Slot &slot) { return slot.hash; }
+    TextTable<Slot> m_table;
     std::string m_arena;
-    size_t m_used = 0;
-    qint64 m_probed = 0;
-    qint64 m_new = 0;
-    bool m_active = true;
 };
 
 // The texts written in the cells of a sheet, resolved on helper threads column by column while
@@ -361,13 +335,12 @@ private:
         for (const Item &item : batch.items) {
             const std::string_view bytes(batch.bytes.data() + item.offset, item.length);
             const bool indexed = c.index.active();
-            size_t hash = 0;
+            uint hash = 0;
             size_t slot = 0;
             if (indexed) {
-                hash = std::hash<std::string_view>()(bytes);
+                hash = CellStringIndex::hashOf(bytes);
                 const int found = c.index.find(bytes, hash, &slot);
                 if (found >= 0) {
-                    c.index.countFound();
                     c.local.push_back(found);
                     continue;
                 }
@@ -376,7 +349,6 @@ private:
             c.made.push_back(decodeEscapes(QString::fromUtf8(bytes.data(), int(bytes.size()))));
             if (indexed) {
                 c.index.insert(bytes, hash, slot, id);
-                c.index.countNew();
             }
             c.local.push_back(id);
         }

@@ -4,11 +4,11 @@
 
 #include "data/reasonkeepingfile.h"
 #include "graph/runstate.h"
+#include "graph/writejournal.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xldeflate.h"
 #include "input/xl/xlpackage.h"
-#include "output/writejournal.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

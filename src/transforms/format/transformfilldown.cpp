@@ -81,9 +81,8 @@ Dataset TransformFillDown::execute(const QList<Node *> &inputs, bool &failed)
         emit processed(done / columnCount);
         // Progress inside the column too, so that one long column does not freeze the run.
         const auto progress = [&](int step) {
-            if (step > 0 && step % 1000 == 0 && rows > 0 &&
-                progressStops((done + double(step) / rows) / columnCount))
-                return stopped(failed);
+            if (step > 0 && step % 1000 == 0 && rows > 0)
+                emit processed((done + double(step) / rows) / columnCount);
         };
         const auto fillFrom = [&](int r, ColumnIndex from, int sourceRow) {
             if (!result.cell(RowIndex(r), c).isEmpty())

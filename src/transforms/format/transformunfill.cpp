@@ -82,9 +82,8 @@ Dataset TransformUnfill::execute(const QList<Node *> &inputs, bool &failed)
         const ColumnIndex c = columns.at(done);
         emit processed(done / columnCount);
         const auto progress = [&](int step) {
-            if (step > 0 && step % 1000 == 0 && rows > 0 &&
-                progressStops((done + double(step) / rows) / columnCount))
-                return stopped(failed);
+            if (step > 0 && step % 1000 == 0 && rows > 0)
+                emit processed((done + double(step) / rows) / columnCount);
         };
         const auto emptyWhenRepeat = [&](int r, ColumnIndex other, int otherRow) {
             const QString &text = result.cell(RowIndex(r), c);

@@ -6,9 +6,9 @@
 
 #include "app/optiondefaults.h"
 #include "data/dataset.h"
+#include "data/documentkeys.h"
 #include "data/enumerationsio.h"
 #include "data/textsimilarity.h"
-#include "document/documentkeys.h"
 #include "transform/parameter.h"
 #include "transforms/column/transformcalculate.h"
 

@@ -1,4 +1,4 @@
-#include "mainwindow/commandline.h"
+#include "document/commandline.h"
 
 #include "data/filenamevariables.h"
 
@@ -8,7 +8,7 @@
 namespace
 {
 
-QString tr(const char *text)
+QString commandLineTr(const char *text)
 {
     return QCoreApplication::translate("MainWindow", text);
 }
@@ -18,10 +18,10 @@ QString checkDocument(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return tr("'%1' not found").arg(path);
+        return commandLineTr("'%1' not found").arg(path);
     const QString suffix = info.suffix().trimmed().toLower();
     if (suffix != QLatin1String("transform"))
-        return tr("Unrecognized file suffix '%1' in '%2'").arg(suffix, path);
+        return commandLineTr("Unrecognized file suffix '%1' in '%2'").arg(suffix, path);
     return QString();
 }
 
@@ -36,7 +36,7 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
             // One run takes one document: a second one would silently not run.
             if (!options.documentPath.isEmpty()) {
                 options.error =
-                    tr("More than one .%1 file specified: '%2' and '%3'")
+                    commandLineTr("More than one .%1 file specified: '%2' and '%3'")
                         .arg(QStringLiteral("transform"), options.documentPath, argument);
                 return options;
             }
@@ -55,7 +55,7 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
         QString value;
         if (takesValue) {
             if (i + 1 >= arguments.size()) {
-                options.error = tr("No value following %1 argument").arg(argument);
+                options.error = commandLineTr("No value following %1 argument").arg(argument);
                 return options;
             }
             value = arguments.at(++i);
@@ -73,7 +73,7 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
             bool isNumber = false;
             const int verbosity = value.toInt(&isNumber);
             if (!isNumber || verbosity < 0 || verbosity > 4) {
-                options.error = tr("Verbosity value '%1' not recognised, %2-%3 expected")
+                options.error = commandLineTr("Verbosity value '%1' not recognised, %2-%3 expected")
                                     .arg(value)
                                     .arg(0)
                                     .arg(4);
@@ -89,7 +89,7 @@ CommandLineOptions parseCommandLine(const QStringList &arguments)
         } else if (option == QLatin1String("file") || option == QLatin1String("folder")) {
             options.aliasOverrides.append(value);
         } else {
-            options.error = tr("Unrecognized argument: %1").arg(argument);
+            options.error = commandLineTr("Unrecognized argument: %1").arg(argument);
             return options;
         }
     }

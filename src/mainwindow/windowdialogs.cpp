@@ -1,4 +1,4 @@
-#include "widgets/windowdialogs.h"
+#include "mainwindow/windowdialogs.h"
 
 #include "app/dialoghooks.h"
 #include "data/fileformat.h"

@@ -1,4 +1,4 @@
-#include "output/writejournal.h"
+#include "graph/writejournal.h"
 
 #include "graph/runstate.h"
 

@@ -1,12 +1,16 @@
-// The value readers of the document format: attributes and child values, decoded, with their
-// defaults.
+// The value readers and writers of the document format: attributes and child values,
+// percent-encoded, with their defaults.
 
-#include "document/documentreader.h"
+#include "data/documentvalues.h"
 
+#include "data/documentkeys.h"
 #include "data/textutils.h"
-#include "document/documentkeys.h"
 
+#include <QDomDocument>
 #include <QDomElement>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -30,6 +34,11 @@ bool parseInt(const QString &text, int &value)
     if (ok)
         value = v;
     return ok;
+}
+
+QString pointPart(double value)
+{
+    return percentEncode(realToText(value));
 }
 
 } // namespace
@@ -152,4 +161,107 @@ int readChildIntValue(const QDomElement &parent, const QString &tag, int default
     int value = 0;
     parseInt(percentDecode(child.attribute(valueKey(K::Value))), value);
     return value;
+}
+
+QString realToText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QDomDocument newDomDocument(const QString &doctypeName)
+{
+    QDomImplementation implementation;
+    return QDomDocument(implementation.createDocumentType(doctypeName, QString(), QString()));
+}
+
+void appendValueElement(QDomDocument &document, QDomElement &parent, const QString &name,
+                        const QString &text)
+{
+    QDomElement e = document.createElement(name);
+    writeTextAttribute(e, K::Value, text);
+    parent.appendChild(e);
+}
+
+void appendIntValueElement(QDomDocument &document, QDomElement &parent, const QString &name,
+                           int number)
+{
+    QDomElement e = document.createElement(name);
+    writeIntAttribute(e, K::Value, number);
+    parent.appendChild(e);
+}
+
+void writeTextAttribute(QDomElement &element, const QString &name, const QString &text,
+                        bool skipIfEmpty, bool encode)
+{
+    if (skipIfEmpty && text.isEmpty())
+        return;
+    element.setAttribute(name, encode ? percentEncode(text) : text);
+}
+
+void writeIntAttribute(QDomElement &element, const QString &name, int value)
+{
+    element.setAttribute(name, QString::number(value));
+}
+
+void writeBoolAttribute(QDomElement &element, const QString &name, bool value)
+{
+    writeIntAttribute(element, name, value ? 1 : 0);
+}
+
+void writeDoubleAttribute(QDomElement &element, const QString &name, double value)
+{
+    element.setAttribute(name, percentEncode(realToText(value)));
+}
+
+void writeColorAttribute(QDomElement &element, const QString &name, const QColor &color)
+{
+    if (color.isValid())
+        element.setAttribute(name, percentEncode(colorToText(color)));
+}
+
+void writeTextListAttribute(QDomElement &element, const QString &name, const QStringList &list)
+{
+    writeTextAttribute(element, name, joinUnitSeparated(percentEncodeList(list)), true, false);
+}
+
+void writeIntListAttribute(QDomElement &element, const QString &name, const QList<int> &list)
+{
+    QStringList numbers;
+    numbers.reserve(list.size());
+    for (const int number : list)
+        numbers.append(QString::number(number));
+    writeTextAttribute(element, name, joinUnitSeparated(numbers), true, false);
+}
+
+void writePointAttribute(QDomElement &element, const QString &name, const QPointF &point)
+{
+    element.setAttribute(name, pointPart(point.x()) + unitSeparator() + pointPart(point.y()));
+}
+
+void writeCaretPointAttribute(QDomElement &element, const QString &name, const QPointF &point)
+{
+    element.setAttribute(name, pointPart(point.x()) + QLatin1Char('^') + pointPart(point.y()));
+}
+
+void writeCharAttribute(QDomElement &element, const QString &name, QChar c)
+{
+    element.setAttribute(name, percentEncode(QString(c)));
+}
+
+QString normalizeWindowsPath(const QString &path)
+{
+    QString p = path.trimmed();
+    // A name that exists as it stands (a backslash is a valid character here) is kept.
+    if (p.isEmpty() || QFileInfo::exists(p))
+        return p;
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:(?=[\\\\/]|$)"));
+    const bool hadDrive = drive.match(p).hasMatch();
+    if (!hadDrive && !p.contains(QLatin1Char('\\')))
+        return p;
+    if (hadDrive)
+        p.remove(0, 2);
+    p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (hadDrive && p.isEmpty())
+        p = QStringLiteral("/");
+    return p;
 }
