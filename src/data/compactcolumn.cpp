@@ -217,16 +217,18 @@ template <typename Unit>
 Q_ALWAYS_INLINE int CompactSegment::findEntry(const Unit *text, qsizetype size, uint hash,
                                               size_t *freeSlot) const
 {
+    // Every cell of a pooling column comes here: the probe is written out so that the
+    // comparison inlines (passed to TextTable::find, it was called per probe).
     const quint32 tag = hash & ~slotEntryMask;
-    const size_t i = m_pool.find(hash, [&](Slot slot) {
-        return (slot.bits & ~slotEntryMask) == tag && entryEquals(slot.entry(), text, size);
-    });
-    const Slot slot = m_pool.slot(i);
-    if (slot.isFree()) {
-        *freeSlot = i;
-        return -1;
+    for (size_t i = m_pool.home(hash);; i = m_pool.after(i)) {
+        const Slot slot = m_pool.slot(i);
+        if (slot.isFree()) {
+            *freeSlot = i;
+            return -1;
+        }
+        if ((slot.bits & ~slotEntryMask) == tag && entryEquals(slot.entry(), text, size))
+            return int(slot.entry());
     }
-    return int(slot.entry());
 }
 
 template <typename Unit>
