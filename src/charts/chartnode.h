@@ -115,7 +115,9 @@ public:
     bool writeFile(const QString &path);
     // The chart drawn off-screen at imageSize; null when it cannot be drawn.
     QImage renderImage();
-    bool writePdf(const QString &path);
+    // Writes the chart as a PDF page; false when no file resulted, with the system's reason
+    // (a missing folder, a failed rename) in *reason where the file gave one.
+    bool writePdf(const QString &path, QString *reason);
     // "path (Overwrite)" for every chart of the scene that writes a file, sorted: the files a
     // run of the document would write.
     static QStringList fileListLines(const GraphScene *scene);
