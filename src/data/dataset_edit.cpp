@@ -146,6 +146,14 @@ void Dataset::removeRow(RowIndex row)
     const int r = row.value();
     if (r < 0 || r >= m_rowCount)
         return;
+    if (r == 0 && m_cells.hasCompact.load(std::memory_order_acquire)) {
+        // Compact columns start one row further down, sharing their arenas.
+        std::lock_guard<std::mutex> lock(compactMutex());
+        for (std::shared_ptr<CompactColumn> &column : m_cells.compact)
+            column = column->withoutFirstRows(1);
+        --m_rowCount;
+        return;
+    }
     for (QVector<QString> &column : editColumns())
         column.removeAt(r);
     --m_rowCount;

@@ -483,6 +483,12 @@ void TstCompactColumn::headerFromFirstRowStaysCompact()
     // Back without a header, the names become the first row again.
     data.setHasHeader(false);
     QCOMPARE(rowTexts(data), QStringList({"id|name", "1|Ann", "2|"}));
+    // Removing the first row keeps the columns compact too.
+    Dataset dropped = compactDataset(plain, 1);
+    dropped.removeRow(RowIndex(0));
+    QCOMPARE(dropped.compactColumns().size(), 2);
+    QCOMPARE(dropped.rowCount(), 2);
+    QCOMPARE(rowTexts(dropped), QStringList({"1|Ann", "2|"}));
 }
 
 void TstCompactColumn::selectionReadsTheSelectedRows_data()
