@@ -722,6 +722,24 @@ std::shared_ptr<const ColumnNumbering> CompactColumn::keptNumbering() const
     return m_numbering;
 }
 
+std::shared_ptr<CompactColumn> CompactColumn::madeCopy() const
+{
+    Layout held;
+    if (!layout(&held))
+        return std::make_shared<CompactColumn>(m_cells);
+    QVector<QString> cells(m_rowCount);
+    makeCells(held, m_rowCount, cells.data());
+    return std::make_shared<CompactColumn>(std::move(cells));
+}
+
+QVector<QString> &CompactColumn::editableCells()
+{
+    cells();
+    std::lock_guard<std::recursive_mutex> lock(m_numberingMutex);
+    m_numbering.reset();
+    return m_cells;
+}
+
 std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const
 {
     Layout held;
