@@ -385,6 +385,30 @@ void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
     }
 }
 
+bool Node::readsFile(const QString & /*path*/) const
+{
+    return false;
+}
+
+bool Node::readsFolderFile(const QString & /*path*/) const
+{
+    return false;
+}
+
+bool Node::writesTo(const QString & /*path*/) const
+{
+    return false;
+}
+
+void Node::setWatcherActive(bool /*on*/) {}
+
+std::optional<QString> Node::copyAliasBase() const
+{
+    return std::nullopt;
+}
+
+void Node::detachCopyFromFiles() {}
+
 const Dataset *itemDataset(const Node *item)
 {
     return item ? item->dataset() : nullptr;
