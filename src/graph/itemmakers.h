@@ -21,8 +21,7 @@ public:
     virtual Node *fileInput(int format, const QString &path, const QString &sheet,
                             const QString &alias) const = 0;
     // An input of the files of a folder in a FileFormat.
-    virtual Node *folderInput(int format, const FolderSpec &source,
-                              const QString &alias) const = 0;
+    virtual Node *folderInput(int format, const FolderSpec &source, const QString &alias) const = 0;
     // An input of pasted text in a FileFormat.
     virtual Node *textInput(int format, const QString &text) const = 0;
     // An output writing the file (its worksheet for a workbook) in a FileFormat.
