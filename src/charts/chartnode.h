@@ -100,6 +100,13 @@ public:
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;
     void reconnectColumns() override;
+    // The file of the path with its variables expanded (the same file, links resolved), when
+    // the chart writes one.
+    bool writesTo(const QString &path) const override;
+    // The chart's own alias.
+    std::optional<QString> copyAliasBase() const override;
+    // No path, and no file written.
+    void detachCopyFromFiles() override;
     QVariantList stateValues() const override;
 
     // The item's plot (owned, made by the installed ChartPlotFactory); null without a widget
