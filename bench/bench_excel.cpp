@@ -2,10 +2,10 @@
 // item, beside the CSV write and read of the same rows, and their first 65,536 rows as an
 // .xls sheet: time and peak memory. Run bench/gen first; the
 // files are taken from bench/data (or QUARROW_BENCH_DATA, when set).
-#include "app/processstart.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "data/largearray.h"
 #include "input/excelworkbook.h"
 #include "input/inputnode.h"
 #include "output/delimitedwriter.h"
@@ -197,9 +197,8 @@ BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {
-    // Large blocks in huge pages, as the program has them.
-    processstart::restartAskingForHugePages(argv);
-    processstart::keepMidSizedBlocksInHeap();
+    // Mid-sized blocks kept in the heap, as the program keeps them.
+    keepMidSizedBlocksInHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,7 +2,7 @@
 // throughput and peak memory. The file (1,000,000 rows, 8 columns, about 72 MB) is written
 // once into a temporary folder. Read as the program reads it (in parts on the cores the load
 // leaves idle), in a single pass, and in parts on all cores.
-#include "app/processstart.h"
+#include "data/largearray.h"
 #include "graph/runstate.h"
 #include "input/chunkeddelimitedreader.h"
 #include "input/inputnode.h"
@@ -154,9 +154,8 @@ BENCHMARK(BM_ReadDelimitedFile)
 
 int main(int argc, char **argv)
 {
-    // Large blocks in huge pages, as the program has them.
-    processstart::restartAskingForHugePages(argv);
-    processstart::keepMidSizedBlocksInHeap();
+    // Mid-sized blocks kept in the heap, as the program keeps them.
+    keepMidSizedBlocksInHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,7 +1,7 @@
 // Writing a large dataset as delimited text (UTF-8, quoting as needed) to /dev/null.
-#include "app/processstart.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "data/largearray.h"
 #include "output/delimitedwriter.h"
 
 #include <QCoreApplication>
@@ -86,9 +86,8 @@ BENCHMARK(BM_WriteSalesFileUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    // Large blocks in huge pages, as the program has them.
-    processstart::restartAskingForHugePages(argv);
-    processstart::keepMidSizedBlocksInHeap();
+    // Mid-sized blocks kept in the heap, as the program keeps them.
+    keepMidSizedBlocksInHeap();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -16,10 +16,10 @@
 
 #include "app/application.h"
 #include "app/memoryusage.h"
-#include "app/processstart.h"
 #include "app/settings.h"
 #include "data/documentkeys.h"
 #include "data/enumerations.h"
+#include "data/largearray.h"
 #include "data/textutils.h"
 #include "document/batchsettings.h"
 #include "document/documentwriter.h"
@@ -169,9 +169,8 @@ double inUseMB()
 
 int main(int argc, char **argv)
 {
-    // Large blocks in huge pages, as the program has them.
-    processstart::restartAskingForHugePages(argv);
-    processstart::keepMidSizedBlocksInHeap();
+    // Mid-sized blocks kept in the heap, as the program keeps them.
+    keepMidSizedBlocksInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir appFolder;
     {

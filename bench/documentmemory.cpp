@@ -7,9 +7,9 @@
 
 #include "app/application.h"
 #include "app/memoryusage.h"
-#include "app/processstart.h"
 #include "app/settings.h"
 #include "chaindocument.h"
+#include "data/largearray.h"
 #include "graph/graphscene.h"
 #include "keyedrows.h"
 #include "mainwindow/documentcontroller.h"
@@ -36,9 +36,8 @@ void report(const char *step)
 
 int main(int argc, char **argv)
 {
-    // Large blocks in huge pages, as the program has them.
-    processstart::restartAskingForHugePages(argv);
-    processstart::keepMidSizedBlocksInHeap();
+    // Mid-sized blocks kept in the heap, as the program keeps them.
+    keepMidSizedBlocksInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir appFolder;
     {

@@ -12,9 +12,9 @@
 // items pointed at other files as with "-file": its whole run, its transforms and outputs
 // run again, and that run stopped after 500 ms)
 
-#include "app/processstart.h"
 #include "chaindocument.h"
 #include "data/dataset.h"
+#include "data/largearray.h"
 #include "document/batchsettings.h"
 #include "document/commandlinerun.h"
 #include "document/documentfile.h"
@@ -150,9 +150,8 @@ int runDocument(const QString &document, const QStringList &overrides)
 
 int main(int argc, char **argv)
 {
-    // Large blocks in huge pages, as the program has them.
-    processstart::restartAskingForHugePages(argv);
-    processstart::keepMidSizedBlocksInHeap();
+    // Mid-sized blocks kept in the heap, as the program keeps them.
+    keepMidSizedBlocksInHeap();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();

@@ -18,7 +18,7 @@ constexpr size_t cachedTableSlots = 8192;
 // An arena addressed by 32-bit offsets; a column part this large is refused as too big.
 constexpr qint64 maxArenaChars = qint64(std::numeric_limits<quint32>::max()) - 1;
 
-template <typename T> void giveBackRoom(std::vector<T> &v)
+template <typename Vector> void giveBackRoom(Vector &v)
 {
     if (v.capacity() > v.size() + v.size() / 8 + 64)
         v.shrink_to_fit();
@@ -43,7 +43,7 @@ void CompactSegment::widen()
 {
     m_wideChars.reserve(m_narrowChars.capacity());
     m_wideChars.assign(m_narrowChars.begin(), m_narrowChars.end());
-    std::vector<uchar>().swap(m_narrowChars);
+    LargeVector<uchar>().swap(m_narrowChars);
     m_wide = true;
 }
 
@@ -82,7 +82,7 @@ template <typename Unit> quint32 CompactSegment::addEntry(const Unit *text, qsiz
 
 void CompactSegment::widenIds(int width)
 {
-    std::vector<uchar> wider;
+    LargeVector<uchar> wider;
     wider.reserve(std::max(m_ids.capacity() / size_t(std::max(1, m_idWidth)), size_t(m_rows)) *
                   size_t(width));
     wider.resize(size_t(m_rows) * size_t(width));
@@ -747,8 +747,13 @@ std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const
 
 // --- CompactColumn::Selector ------------------------------------------------------------
 
-CompactColumn::Selector::Selector(std::vector<int> rows)
-    : m_rows(std::make_shared<const std::vector<int>>(std::move(rows)))
+CompactColumn::Selector::Selector(LargeVector<int> rows)
+    : m_rows(std::make_shared<const LargeVector<int>>(std::move(rows)))
+{
+}
+
+CompactColumn::Selector::Selector(const std::vector<int> &rows)
+    : Selector(LargeVector<int>(rows.begin(), rows.end()))
 {
 }
 
@@ -759,7 +764,7 @@ std::shared_ptr<CompactColumn> CompactColumn::Selector::select(const CompactColu
         return select(held);
     // The cells are made: the selected ones are taken from them, sharing their texts.
     const QVector<QString> &cells = column.cells();
-    const std::vector<int> &rows = *m_rows;
+    const LargeVector<int> &rows = *m_rows;
     QVector<QString> selected;
     selected.reserve(int(rows.size()));
     for (const int r : rows)
@@ -782,11 +787,11 @@ std::shared_ptr<CompactColumn> CompactColumn::Selector::select(const Layout &lay
             return std::make_shared<CompactColumn>(std::move(selection), count);
         }
     }
-    std::vector<int> map;
+    LargeVector<int> map;
     map.reserve(m_rows->size());
     for (const int r : *m_rows)
         map.push_back(r >= 0 ? layout.pieceRow(r) : -1);
-    selection.map = std::make_shared<const std::vector<int>>(std::move(map));
+    selection.map = std::make_shared<const LargeVector<int>>(std::move(map));
     m_composed.push_back(Composed{layout.map, layout.mapFrom, selection.map});
     return std::make_shared<CompactColumn>(std::move(selection), count);
 }

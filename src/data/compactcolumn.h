@@ -6,6 +6,7 @@
 // for the cells as QString objects, which are then made once and shared by every dataset
 // holding the column. Writers read the texts straight from the arenas.
 
+#include "data/largearray.h"
 #include "data/texttable.h"
 
 #include <QString>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -155,10 +157,10 @@ private:
     int m_rows = 0;
     bool m_wide = false;
     bool m_pooling = true;
-    std::vector<uchar> m_narrowChars;
-    std::vector<char16_t> m_wideChars;
+    LargeVector<uchar> m_narrowChars;
+    LargeVector<char16_t> m_wideChars;
     // Entry k holds the characters [m_ends[k - 1], m_ends[k]) (from 0 for the first).
-    std::vector<quint32> m_ends;
+    LargeVector<quint32> m_ends;
     // The entry of each row, in 1, 2 or 4 bytes as the number of entries asks; no bytes
     // (width 0) while (and when) row r holds entry r.
     quint32 idAt(int row) const
@@ -172,7 +174,7 @@ private:
     }
     // Stores ids in at least `width` bytes each.
     void widenIds(int width);
-    std::vector<uchar> m_ids;
+    LargeVector<uchar> m_ids;
     int m_idWidth = 0;
     // Building: the pool's table, 4 bytes a slot so that the table of a column with many
     // distinct texts stays small: entry + 1 in the low 24 bits (0: free), the top 8 bits of
@@ -213,7 +215,7 @@ public:
     };
     // Row r of a selection is row map[from + r] of its pieces; a negative entry is an empty
     // cell. One map is shared by every column of a selection.
-    using RowMap = std::shared_ptr<const std::vector<int>>;
+    using RowMap = std::shared_ptr<const LargeVector<int>>;
     // What readers of the arenas hold: the pieces and, for a selection, its map. A copy keeps
     // the segments and the map alive while it is used.
     struct Layout {
@@ -268,7 +270,9 @@ public:
     {
     public:
         // The rows to take, each a row of the columns to select from or -1 (an empty cell).
-        explicit Selector(std::vector<int> rows);
+        explicit Selector(LargeVector<int> rows);
+        explicit Selector(const std::vector<int> &rows);
+        explicit Selector(std::initializer_list<int> rows) : Selector(LargeVector<int>(rows)) {}
         std::shared_ptr<CompactColumn> select(const CompactColumn &column);
         // select() for a layout taken earlier (its segments held while the column's cells
         // may have been made since).

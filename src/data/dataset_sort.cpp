@@ -2,6 +2,7 @@
 
 #include "data/columnnumbering.h"
 #include "data/enumerations.h"
+#include "data/largearray.h"
 #include "data/numbertext.h"
 #include "data/parallelwork.h"
 #include "data/slicedfill.h"
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace
@@ -38,12 +38,12 @@ struct SortKey {
     // compact column, shared with every dataset holding it).
     std::shared_ptr<const ColumnNumbering> texts;
     // Per original row: its position in the key's order (equal positions compare equal).
-    std::vector<int> ordinal;
+    LargeVector<int> ordinal;
     // The number of distinct positions.
     int positions = 0;
     // Per distinct text: its class and its value.
-    std::vector<quint8> classes;
-    std::vector<double> values;
+    LargeVector<quint8> classes;
+    LargeVector<double> values;
 };
 
 QString keyKindText(const SortKey &key)
@@ -136,8 +136,9 @@ private:
 };
 
 // A per-row array sized between the sort's progress reports (see assignInSlices).
-template <typename T>
-void steppedAssign(std::vector<T> &vector, size_t size, const T &value, SortProgress &progress)
+template <typename T, typename Allocator>
+void steppedAssign(std::vector<T, Allocator> &vector, size_t size, const T &value,
+                   SortProgress &progress)
 {
     assignInSlices(vector, size, value, [&progress]() { progress.poll(); });
 }
@@ -196,13 +197,13 @@ void prepareKey(SortKey &key, const Dataset &data, TextMode mode, const QCollato
     }
 
     // Texts that are compared as texts, ranked in the chosen comparison.
-    std::vector<int> textual;
+    LargeVector<int> textual;
     textual.reserve(distinct);
     for (int i = 0; i < distinct; ++i) {
         if (key.classes[i] != ValueCell)
             textual.push_back(i);
     }
-    std::vector<int> textRank;
+    LargeVector<int> textRank;
     steppedAssign(textRank, distinct, 0, progress);
     if (!textual.empty()) {
         std::vector<QString> folded;
@@ -253,7 +254,7 @@ void prepareKey(SortKey &key, const Dataset &data, TextMode mode, const QCollato
             return key.values[a] < key.values[b];
         return textRank[a] < textRank[b];
     };
-    std::vector<int> order;
+    LargeVector<int> order;
     order.reserve(distinct);
     for (int i = 0; i < distinct; ++i) {
         progress.step();
@@ -263,7 +264,7 @@ void prepareKey(SortKey &key, const Dataset &data, TextMode mode, const QCollato
         progress.step();
         return less(a, b);
     });
-    std::vector<int> position;
+    LargeVector<int> position;
     steppedAssign(position, distinct, 0, progress);
     int current = 0;
     for (int k = 0; k < distinct; ++k) {
@@ -300,7 +301,7 @@ bool tiedOnKeys(const std::vector<SortKey> &keys, int a, int b)
 // Rank of every sorted position. Rows are grouped by their text in the rank-by column; each
 // row is tied with the previous row of its own group, never with a row of another group
 // that happens to lie between them.
-std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::vector<int> &order,
+LargeVector<double> computeRanks(const std::vector<SortKey> &keys, const LargeVector<int> &order,
                                  const ColumnNumbering *rankBy, int rankType,
                                  SortProgress &progress)
 {
@@ -327,7 +328,7 @@ std::vector<double> computeRanks(const std::vector<SortKey> &keys, const std::ve
         }
     }
 
-    std::vector<double> ranks;
+    LargeVector<double> ranks;
     steppedAssign(ranks, n, 0.0, progress);
     for (const std::vector<int> &group : groups) {
         const int size = int(group.size());
@@ -380,7 +381,7 @@ int bitsFor(int count)
 // lowest key digit (a stable radix sort), so the order equals that of a stable sort
 // comparing the keys one after another. False, without touching order, when the positions
 // and the row number need more than 64 bits.
-bool orderByPackedKeys(const std::vector<SortKey> &keys, std::vector<int> &order,
+bool orderByPackedKeys(const std::vector<SortKey> &keys, LargeVector<int> &order,
                        SortProgress &steps)
 {
     const size_t n = order.size();
@@ -397,7 +398,7 @@ bool orderByPackedKeys(const std::vector<SortKey> &keys, std::vector<int> &order
     constexpr int Block = 8192;
     const int passes = (total + DigitBits - 1) / DigitBits;
     steps.phase(0.5, 0.7, double(n) * (1 + 2 * passes));
-    std::vector<quint64> entries;
+    LargeVector<quint64> entries;
     steppedAssign(entries, n, quint64(0), steps);
     for (size_t r = 0; r < n; ++r) {
         if (r % Block == 0)
@@ -413,7 +414,7 @@ bool orderByPackedKeys(const std::vector<SortKey> &keys, std::vector<int> &order
         }
         entries[r] = (packed << rowBits) | quint64(r);
     }
-    std::vector<quint64> scratch;
+    LargeVector<quint64> scratch;
     steppedAssign(scratch, passes > 0 ? n : 0, quint64(0), steps);
     std::vector<size_t> starts(size_t(1) << DigitBits);
     const quint64 mask = (quint64(1) << DigitBits) - 1;
@@ -452,7 +453,7 @@ bool orderByPackedKeys(const std::vector<SortKey> &keys, std::vector<int> &order
 // The column's cells in the order given. The texts lie scattered in memory and copying one
 // writes to its reference count: the cells and texts a few rows ahead are fetched early.
 // Steps are counted when steps is given (on the sorting thread only).
-QVector<QString> gatherInOrder(const QVector<QString> &column, const std::vector<int> &order,
+QVector<QString> gatherInOrder(const QVector<QString> &column, const LargeVector<int> &order,
                                SortProgress *steps)
 {
     constexpr int Ahead = 12;
@@ -539,8 +540,8 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     // out of a comparison leaves only the local order half sorted: the rows are untouched.
     SortProgress steps(progress);
     const int n = m_rowCount;
-    std::vector<int> order;
-    std::vector<double> ranks;
+    LargeVector<int> order;
+    LargeVector<double> ranks;
     const bool rank = addRank && m_columnCount > 0;
     QVector<QVector<QString>> sorted;
     CompactColumns selected;
@@ -598,10 +599,9 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             QVector<QString> *out = sorted.data();
             // Every column's cells are needed: compact ones are made first, each on all cores.
             cellColumns();
-            const std::thread::id sorting = std::this_thread::get_id();
             runInParallel(m_columnCount, idleHelperThreads(m_columnCount, n), [&](int c) {
                 out[c] = gatherInOrder(columnCells(ColumnIndex(c)), order,
-                                       std::this_thread::get_id() == sorting ? &steps : nullptr);
+                                       onHelperThread() ? nullptr : &steps);
             });
         }
         if (rank) {

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,6 +25,132 @@ constexpr qint64 MinimumCells = 1 << 20;
 // work spread again inside a piece (making a column's cells, say) shares the idle cores with
 // the other pieces rather than starting threads for all of them.
 thread_local int t_enclosingThreads = 0;
+
+// Set on every thread started below.
+thread_local bool t_helper = false;
+
+// Thread starts left before each fails (tests); -1: no limit.
+std::atomic<int> s_startsLeft{-1};
+
+// A thread running body, the one place where threads are made; std::system_error, as from
+// std::thread, when none can be had.
+std::thread startThread(std::function<void()> body)
+{
+    for (int left = s_startsLeft.load(); left >= 0;) {
+        if (left == 0)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "no thread can be started");
+        if (s_startsLeft.compare_exchange_weak(left, left - 1))
+            break;
+    }
+    return std::thread([body = std::move(body)]() {
+        t_helper = true;
+        body();
+    });
+}
+
+// What both forms of runInParallel do; poll may be empty.
+bool runPieces(int count, int helpers, const std::function<void(int)> &work,
+               const std::function<bool()> &poll, std::chrono::milliseconds interval)
+{
+    // The calling thread only watches when it polls on a clock and a helper takes the work.
+    const bool watchOnly = poll && interval.count() > 0;
+    std::atomic<int> next{0};
+    // Set when a piece or poll() failed, or poll() asked to stop: no further piece is taken.
+    std::atomic<bool> halted{false};
+    bool stopped = false;
+    std::mutex lock;
+    std::condition_variable helperEnded;
+    int helpersRunning = 0;
+    std::exception_ptr error;
+    const auto fail = [&](std::exception_ptr thrown) {
+        std::lock_guard<std::mutex> guard(lock);
+        if (!error)
+            error = thrown;
+        halted = true;
+    };
+    // Called on the calling thread only.
+    const auto keepGoing = [&]() {
+        if (!stopped && !poll())
+            stopped = true;
+        if (stopped)
+            halted = true;
+        return !stopped;
+    };
+    helpers = std::max(0, std::min(helpers, watchOnly ? count : count - 1));
+    // Every thread taking pieces, helpers too, counts the threads of the loops around this one.
+    const int threadCount =
+        std::max(1, t_enclosingThreads) * std::max(1, helpers + (watchOnly ? 0 : 1));
+    const auto takePieces = [&](bool polling) {
+        const int before = t_enclosingThreads;
+        if (helpers > 0)
+            t_enclosingThreads = threadCount;
+        try {
+            // Polled before each piece taken, none after the last.
+            while (next < count && !halted && (!polling || keepGoing())) {
+                const int i = next++;
+                if (i >= count || halted)
+                    break;
+                work(i);
+            }
+        } catch (...) {
+            fail(std::current_exception());
+        }
+        t_enclosingThreads = before;
+    };
+
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(helpers));
+    try {
+        for (int t = 0; t < helpers; ++t) {
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                ++helpersRunning;
+            }
+            try {
+                threads.push_back(startThread([&]() {
+                    takePieces(false);
+                    std::lock_guard<std::mutex> guard(lock);
+                    if (--helpersRunning == 0)
+                        helperEnded.notify_all();
+                }));
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(lock);
+                --helpersRunning;
+                throw;
+            }
+        }
+    } catch (...) {
+        // No thread to be had: the pieces are taken by those that started.
+    }
+
+    // For the run's report: the threads that take pieces (a calling thread that only watches
+    // takes none).
+    noteThreadsUsed(std::max(1, int(threads.size()) + (watchOnly && !threads.empty() ? 0 : 1)));
+    if (watchOnly && !threads.empty()) {
+        try {
+            // A first report at once: a Stop already asked for takes effect before any work.
+            keepGoing();
+            std::unique_lock<std::mutex> guard(lock);
+            while (helpersRunning > 0) {
+                if (helperEnded.wait_for(guard, interval, [&]() { return helpersRunning == 0; }))
+                    break;
+                guard.unlock();
+                keepGoing();
+                guard.lock();
+            }
+        } catch (...) {
+            fail(std::current_exception());
+        }
+    } else {
+        takePieces(bool(poll));
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    if (error)
+        std::rethrow_exception(error);
+    return !stopped;
+}
 
 // What the passes since the last resetParallelUse() decided, for the run's report.
 struct ParallelUse {
@@ -140,39 +268,80 @@ int idleHelperThreads(int pieces, qint64 cellsPerPiece)
 
 void runInParallel(int count, int helpers, const std::function<void(int)> &work)
 {
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
+    runPieces(count, helpers, work, {}, std::chrono::milliseconds(0));
+}
+
+bool runInParallel(int count, int helpers, const std::function<void(int)> &work,
+                   const std::function<bool()> &poll, std::chrono::milliseconds interval)
+{
+    return runPieces(count, helpers, work, poll, interval);
+}
+
+bool onHelperThread()
+{
+    return t_helper;
+}
+
+struct ConcurrentTasks::Threads {
+    std::vector<std::thread> threads;
     std::mutex errorLock;
     std::exception_ptr error;
-    helpers = std::max(0, std::min(helpers, count - 1));
-    // Every thread taking pieces, helpers too, counts the threads of the loops around this one.
-    const int threadCount = std::max(1, t_enclosingThreads) * (helpers + 1);
-    const auto takePieces = [&]() {
-        const int before = t_enclosingThreads;
-        if (helpers > 0)
-            t_enclosingThreads = threadCount;
-        try {
-            for (int i = next++; i < count && !failed; i = next++)
-                work(i);
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(errorLock);
-            if (!error)
-                error = std::current_exception();
-            failed = true;
-        }
-        t_enclosingThreads = before;
-    };
-    std::vector<std::thread> threads;
+};
+
+ConcurrentTasks::ConcurrentTasks() : m_threads(std::make_unique<Threads>()) {}
+
+ConcurrentTasks::~ConcurrentTasks()
+{
+    join();
+}
+
+bool ConcurrentTasks::start(std::function<void()> task)
+{
+    Threads &t = *m_threads;
+    // Room first: a thread once started is never dropped unjoined.
+    t.threads.reserve(t.threads.size() + 1);
     try {
-        for (int t = 0; t < helpers; ++t)
-            threads.emplace_back(takePieces);
-    } catch (...) {
-        // No thread to be had: the pieces are taken by those that started.
+        t.threads.push_back(startThread([&t, task = std::move(task)]() {
+            try {
+                task();
+            } catch (...) {
+                std::lock_guard<std::mutex> guard(t.errorLock);
+                if (!t.error)
+                    t.error = std::current_exception();
+            }
+        }));
+    } catch (const std::system_error &) {
+        return false;
     }
-    noteThreadsUsed(int(threads.size()) + 1);
-    takePieces();
-    for (std::thread &thread : threads)
+    noteThreadsUsed(int(t.threads.size()) + 1);
+    return true;
+}
+
+int ConcurrentTasks::running() const
+{
+    return int(m_threads->threads.size());
+}
+
+void ConcurrentTasks::join()
+{
+    for (std::thread &thread : m_threads->threads)
         thread.join();
+    m_threads->threads.clear();
+}
+
+void ConcurrentTasks::wait()
+{
+    join();
+    std::exception_ptr error;
+    {
+        std::lock_guard<std::mutex> guard(m_threads->errorLock);
+        std::swap(error, m_threads->error);
+    }
     if (error)
         std::rethrow_exception(error);
+}
+
+void setThreadStartsLeftForTesting(int starts)
+{
+    s_startsLeft = starts;
 }

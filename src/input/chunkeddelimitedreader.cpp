@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/idlecores.h"
+#include "data/parallelwork.h"
 #include "input/readrowcollector.h"
 #include "input/textblocks.h"
 
@@ -16,14 +17,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace
@@ -257,51 +254,13 @@ namespace
 void runTasks(int count, int threads, const std::function<void(int)> &task,
               const std::function<void()> &poll)
 {
-    std::atomic<int> next{0};
-    std::mutex mutex;
-    std::condition_variable allDone;
-    const int wanted = std::max(1, std::min(threads, count));
-    int running = 0;
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(wanted));
-    for (int t = 0; t < wanted; ++t) {
-        try {
-            workers.emplace_back([&]() {
-                for (int i = next++; i < count; i = next++)
-                    task(i);
-                std::lock_guard<std::mutex> lock(mutex);
-                if (--running == 0)
-                    allDone.notify_all();
-            });
-        } catch (const std::system_error &) {
-            // No more threads to be had: those started take every task.
-            break;
-        }
-        std::lock_guard<std::mutex> lock(mutex);
-        ++running;
-    }
-    if (workers.empty()) {
-        for (int i = next++; i < count; i = next++) {
-            task(i);
+    runInParallel(
+        count, threads, task,
+        [&poll]() {
             poll();
-        }
-        return;
-    }
-    noteThreadsUsed(int(workers.size()));
-    // A first report at once: a Stop already pressed takes effect before any work is done.
-    poll();
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        while (running > 0) {
-            if (allDone.wait_for(lock, progressInterval, [&]() { return running == 0; }))
-                break;
-            lock.unlock();
-            poll();
-            lock.lock();
-        }
-    }
-    for (std::thread &worker : workers)
-        worker.join();
+            return true;
+        },
+        progressInterval);
 }
 
 // The first row start at or after `from` (a position after LF, or after a CR not followed by

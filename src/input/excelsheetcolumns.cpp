@@ -1,6 +1,7 @@
 #include "input/excelsheetcolumns.h"
 
 #include "data/dataset.h"
+#include "data/parallelwork.h"
 #include "data/textutils.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace
 {
@@ -236,7 +236,18 @@ public:
     Store()
     {
         try {
-            m_thread = std::thread([this]() { work(); });
+            m_threaded = m_tasks.start([this]() {
+                try {
+                    work();
+                } catch (...) {
+                    // Out of memory between batches: the read fails, and batches given from
+                    // now on are dropped where they are given.
+                    m_failed = true;
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_workerGone = true;
+                    m_changed.notify_all();
+                }
+            });
         } catch (...) {
             // No thread to be had: the batches are stored where they are given.
         }
@@ -246,14 +257,15 @@ public:
     // Takes a filled batch and gives back an empty one to fill next.
     std::unique_ptr<Batch> give(std::unique_ptr<Batch> batch)
     {
-        if (!m_thread.joinable()) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_threaded || m_workerGone) {
+            lock.unlock();
             store(*batch);
             batch->clear();
             return batch;
         }
-        std::unique_lock<std::mutex> lock(m_mutex);
         // At most two batches wait: memory stays bounded when the store falls behind.
-        m_changed.wait(lock, [&]() { return m_queue.size() < 2; });
+        m_changed.wait(lock, [&]() { return m_queue.size() < 2 || m_workerGone; });
         m_queue.push_back(std::move(batch));
         std::unique_ptr<Batch> next;
         if (!m_spare.empty()) {
@@ -301,14 +313,15 @@ private:
 
     void stop()
     {
-        if (!m_thread.joinable())
+        if (!m_threaded)
             return;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_stop = true;
         }
         m_changed.notify_all();
-        m_thread.join();
+        m_tasks.join();
+        m_threaded = false;
     }
     void work()
     {
@@ -402,12 +415,14 @@ private:
         m_rows += int(rows);
     }
 
-    std::thread m_thread;
+    ConcurrentTasks m_tasks;
+    bool m_threaded = false;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<std::unique_ptr<Batch>> m_queue;
     std::vector<std::unique_ptr<Batch>> m_spare;
     bool m_stop = false;
+    bool m_workerGone = false;
     // On the store's thread (read by the others once it is done).
     std::vector<Column> m_columns;
     int m_rows = 0;

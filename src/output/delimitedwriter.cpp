@@ -5,6 +5,7 @@
 #include "data/delimitedtext.h"
 #include "data/enumerationsio.h"
 #include "data/idlecores.h"
+#include "data/parallelwork.h"
 #include "graph/node.h"
 
 #include <QIODevice>
@@ -13,7 +14,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 namespace
@@ -272,19 +272,14 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                     for (int r = int((start + 999) / 1000 * 1000); r < end; r += 1000)
                         progress(r, rows);
                 }
-                std::vector<std::thread> workers;
-                for (int t = 1; t < threads; ++t) {
+                runInParallel(threads, threads - 1, [&](int t) {
                     const int from = int(std::min<qint64>(end, start + qint64(t) * batchRows));
                     const int to = std::min(end, from + batchRows);
                     if (from < to)
-                        workers.emplace_back(encode, t, from, to);
+                        encode(t, from, to);
                     else
                         buffers[size_t(t)].resize(0);
-                }
-                noteThreadsUsed(int(workers.size()) + 1);
-                encode(0, int(start), std::min(end, int(start) + batchRows));
-                for (std::thread &worker : workers)
-                    worker.join();
+                });
                 for (const QByteArray &buffer : buffers) {
                     if (written && !buffer.isEmpty())
                         written = device->write(buffer) == buffer.size();

@@ -5,6 +5,7 @@
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/fileformat.h"
+#include "data/parallelwork.h"
 #include "data/paths.h"
 #include "data/reasonkeepingfile.h"
 #include "graph/graphscene.h"
@@ -22,7 +23,6 @@
 #include <QTextStream>
 
 #include <chrono>
-#include <future>
 
 namespace
 {
@@ -110,11 +110,15 @@ private:
 // takes long enough to freeze the window and hold up a Stop.
 bool commitReporting(ReasonKeepingFile<QSaveFile> &file, Node &node)
 {
-    std::future<bool> committed =
-        std::async(std::launch::async, [&file]() { return file.commitKeepingReason(); });
-    while (committed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        node.onProcessed(0.99);
-    return committed.get();
+    bool committed = false;
+    runInParallel(
+        1, 1, [&](int) { committed = file.commitKeepingReason(); },
+        [&node]() {
+            node.onProcessed(0.99);
+            return true;
+        },
+        std::chrono::milliseconds(20));
+    return committed;
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 
 #include "app/globals.h"
 #include "app/memoryusage.h"
-#include "app/processstart.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "mainwindow/insufficientmemorydialog.h"
@@ -82,8 +81,6 @@ private slots:
     void moveSettings();
     void moveSettingsFailures();
     void memoryFigure();
-    void hugePageTunables_data();
-    void hugePageTunables();
     void parseStatus_data();
     void parseStatus();
     void insufficientMemoryDialog();
@@ -376,40 +373,6 @@ void TestApplication::parseStatus()
     bool parsed = !ok;
     QCOMPARE(parseProcessStatusMemory(text, &parsed), bytes);
     QCOMPARE(parsed, ok);
-}
-
-void TestApplication::hugePageTunables_data()
-{
-    QTest::addColumn<QByteArray>("tunables");
-    QTest::addColumn<QByteArray>("setting");
-    QTest::addColumn<QByteArray>("expected"); // empty: no new start
-    const QByteArray onRequest = "always [madvise] never\n";
-    QTest::newRow("on request, nothing set")
-        << QByteArray() << onRequest << QByteArray("glibc.malloc.hugetlb=1");
-    QTest::newRow("on request, other tunables kept")
-        << QByteArray("glibc.malloc.arena_max=2") << onRequest
-        << QByteArray("glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1");
-    QTest::newRow("the user's own choice")
-        << QByteArray("glibc.malloc.hugetlb=0") << onRequest << QByteArray();
-    QTest::newRow("second start") << QByteArray("glibc.malloc.hugetlb=1") << onRequest
-                                  << QByteArray();
-    QTest::newRow("always on") << QByteArray() << QByteArray("[always] madvise never\n")
-                               << QByteArray();
-    QTest::newRow("never") << QByteArray() << QByteArray("always madvise [never]\n")
-                           << QByteArray();
-    QTest::newRow("unreadable setting") << QByteArray() << QByteArray() << QByteArray();
-}
-
-// The program asks for huge pages only where the system gives them on request, and starts
-// again at most once.
-void TestApplication::hugePageTunables()
-{
-    QFETCH(QByteArray, tunables);
-    QFETCH(QByteArray, setting);
-    QFETCH(QByteArray, expected);
-    const std::string asked =
-        processstart::tunablesAskingForHugePages(tunables.toStdString(), setting.toStdString());
-    QCOMPARE(QByteArray::fromStdString(asked), expected);
 }
 
 void TestApplication::insufficientMemoryDialog()

@@ -515,7 +515,7 @@ void TstCompactColumn::selectorSharesOneMap()
     const std::shared_ptr<CompactColumn> ab = again.select(*sb);
     QVERIFY(aa->layout(&la) && ab->layout(&lb));
     QVERIFY(la.map == lb.map);
-    QVERIFY(*la.map == std::vector<int>({9, 4}));
+    QVERIFY(*la.map == LargeVector<int>({9, 4}));
     QCOMPARE(QStringList(aa->cells().toList()), QStringList({"\u20ac2", ""}));
     // Equal texts of a pooled segment share one object in a selection's cells.
     CompactColumn::Selector repeats({0, 2, 1, 2});

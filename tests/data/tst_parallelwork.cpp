@@ -3,9 +3,32 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <vector>
+
+namespace
+{
+
+// Waits (yielding the core) until flag is set.
+void waitFor(const std::atomic<bool> &flag)
+{
+    while (!flag)
+        std::this_thread::yield();
+}
+
+// Lets no thread start while it lives.
+struct NoThreads {
+    NoThreads() { setThreadStartsLeftForTesting(0); }
+    ~NoThreads() { setThreadStartsLeftForTesting(-1); }
+};
+
+} // namespace
 
 class TestParallelWork : public QObject
 {
@@ -16,6 +39,14 @@ private slots:
     void everyPieceOnce();
     void failureStopsAndReachesTheCaller_data();
     void failureStopsAndReachesTheCaller();
+    void throwOnEitherSideReachesTheCaller_data();
+    void throwOnEitherSideReachesTheCaller();
+    void noThreadToBeHad_data();
+    void noThreadToBeHad();
+    void pollSeesStop_data();
+    void pollSeesStop();
+    void pollThatThrows();
+    void concurrentTasks();
     void smallWorkStaysOnOneThread();
     void nestedWorkSharesTheCores();
     void idleCoresFromLoad_data();
@@ -68,6 +99,171 @@ void TestParallelWork::failureStopsAndReachesTheCaller()
     // Alone, the calling thread takes no piece after the one that failed.
     if (helpers == 0)
         QCOMPARE(started.load(), 11);
+}
+
+// A throw on the calling thread while helpers are in a piece, or on a helper while the
+// calling thread is in one, reaches the caller once every thread is done with its piece.
+void TestParallelWork::throwOnEitherSideReachesTheCaller_data()
+{
+    QTest::addColumn<bool>("onHelper");
+    QTest::addColumn<bool>("polling");
+    QTest::newRow("calling thread") << false << false;
+    QTest::newRow("helper") << true << false;
+    QTest::newRow("calling thread, polling") << false << true;
+    QTest::newRow("helper, polling") << true << true;
+}
+
+void TestParallelWork::throwOnEitherSideReachesTheCaller()
+{
+    QFETCH(bool, onHelper);
+    QFETCH(bool, polling);
+    std::atomic<bool> thrown{false};
+    // The side that does not throw holds its first piece until the other side has thrown, so
+    // that both are sure to be in a piece.
+    const auto work = [&](int) {
+        if (onHelperThread() == onHelper) {
+            thrown = true;
+            throw std::runtime_error("piece failed");
+        }
+        waitFor(thrown);
+    };
+    bool caught = false;
+    try {
+        if (polling)
+            runInParallel(1000, 3, work, []() { return true; });
+        else
+            runInParallel(1000, 3, work);
+    } catch (const std::runtime_error &) {
+        caught = true;
+    }
+    QVERIFY(caught);
+}
+
+void TestParallelWork::noThreadToBeHad_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::newRow("plain") << -1;
+    QTest::newRow("polling between pieces") << 0;
+    QTest::newRow("polling on a clock") << 5;
+}
+
+// Without threads the calling thread does every piece, polling between them when asked to;
+// a task that cannot start is said so.
+void TestParallelWork::noThreadToBeHad()
+{
+    QFETCH(int, interval);
+    NoThreads none;
+    std::vector<int> runs(100, 0);
+    const auto work = [&runs](int i) {
+        QVERIFY(!onHelperThread());
+        ++runs[size_t(i)];
+    };
+    int polls = 0;
+    if (interval < 0)
+        runInParallel(100, 3, work);
+    else
+        QVERIFY(runInParallel(
+            100, 3, work, [&polls]() { return ++polls > 0; }, std::chrono::milliseconds(interval)));
+    QVERIFY(std::all_of(runs.begin(), runs.end(), [](int r) { return r == 1; }));
+    if (interval >= 0)
+        QCOMPARE(polls, 100);
+
+    ConcurrentTasks tasks;
+    bool ran = false;
+    QVERIFY(!tasks.start([&ran]() { ran = true; }));
+    tasks.wait();
+    QVERIFY(!ran);
+}
+
+void TestParallelWork::pollSeesStop_data()
+{
+    QTest::addColumn<int>("helpers");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("alone") << 0 << 0;
+    QTest::newRow("between pieces") << 3 << 0;
+    QTest::newRow("on a clock") << 3 << 1;
+}
+
+// Stop asked for by poll() leaves the pieces not begun; the call says so.
+void TestParallelWork::pollSeesStop()
+{
+    QFETCH(int, helpers);
+    QFETCH(int, interval);
+    std::atomic<bool> polled{false};
+    std::atomic<int> done{0};
+    const bool finished = runInParallel(
+        10000, helpers,
+        [&](int) {
+            // No piece ends before the first poll, which already asks to stop.
+            waitFor(polled);
+            ++done;
+        },
+        [&]() {
+            polled = true;
+            return false;
+        },
+        std::chrono::milliseconds(interval));
+    QVERIFY(!finished);
+    QVERIFY(done.load() <= helpers);
+}
+
+void TestParallelWork::pollThatThrows()
+{
+    std::atomic<bool> thrown{false};
+    int polls = 0;
+    bool caught = false;
+    try {
+        runInParallel(
+            10000, 2,
+            [&thrown](int) {
+                // Helpers hold their piece, so that the calling thread polls again and again.
+                if (onHelperThread())
+                    waitFor(thrown);
+            },
+            [&]() {
+                if (++polls == 3) {
+                    thrown = true;
+                    throw std::runtime_error("poll failed");
+                }
+                return true;
+            });
+    } catch (const std::runtime_error &) {
+        caught = true;
+    }
+    QVERIFY(caught);
+    QCOMPARE(polls, 3);
+}
+
+// Long-lived tasks: a throw on a task reaches wait(); a throw on the owner's thread while
+// tasks run ends them through the owner's state and the tasks' destructor waits for them.
+void TestParallelWork::concurrentTasks()
+{
+    {
+        ConcurrentTasks tasks;
+        std::atomic<int> ran{0};
+        QVERIFY(tasks.start([&ran]() { ++ran; }));
+        QVERIFY(tasks.start([]() { throw std::runtime_error("task failed"); }));
+        QCOMPARE(tasks.running(), 2);
+        QVERIFY_EXCEPTION_THROWN(tasks.wait(), std::runtime_error);
+        QCOMPARE(ran.load(), 1);
+        QCOMPARE(tasks.running(), 0);
+        tasks.wait();
+    }
+    std::atomic<bool> end{false};
+    bool caught = false;
+    try {
+        ConcurrentTasks tasks;
+        // Destroyed before the tasks: tells them to end.
+        struct EndOnExit {
+            std::atomic<bool> &end;
+            ~EndOnExit() { end = true; }
+        } ender{end};
+        QVERIFY(tasks.start([&end]() { waitFor(end); }));
+        throw std::runtime_error("owner failed");
+    } catch (const std::runtime_error &) {
+        caught = true;
+    }
+    QVERIFY(caught);
 }
 
 void TestParallelWork::smallWorkStaysOnOneThread()

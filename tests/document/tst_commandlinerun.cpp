@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -69,6 +70,8 @@ private slots:
     void inputThatIsNoRegularFile();
     void overrideReachesEveryItemWithAlias();
     void bundledExampleRuns();
+    void startedThroughTheLoader();
+    void environmentStaysAsGiven();
 
 private:
     // Writes a document with one file input, an optional Sort transform and the outputs.
@@ -935,6 +938,57 @@ void TestCommandLineRun::bundledExampleRuns()
     // Sorted by age, oldest first.
     QVERIFY(rows.size() > 2);
     QCOMPARE(rows.at(1), QStringLiteral("Sam Whitaker,York,52"));
+}
+
+// The program is a plain executable: started by the dynamic loader by hand, as debuggers and
+// tools that wrap programs do, it runs as it does when started directly.
+void TestCommandLineRun::startedThroughTheLoader()
+{
+    const QString loader = QStringLiteral("/lib64/ld-linux-x86-64.so.2");
+    if (!QFile::exists(loader))
+        QSKIP("no dynamic loader at the usual place");
+    const QString document = writeDocument(QStringLiteral("loader.transform"), m_inputPath, true,
+                                           {OutputSpec{m_outputPath, QStringLiteral("out")}});
+    QuarrowRunOptions options;
+    options.workingDirectory = m_dir->path();
+    options.home = m_dir->path();
+    options.configHome = path(QStringLiteral("config"));
+    options.loader = loader;
+    const QuarrowRunResult result = runQuarrow({QStringLiteral("-cli"), document}, options);
+    QVERIFY2(result.exitCode == 0, qPrintable(result.lines().join('\n')));
+    QVERIFY(QFile::exists(m_outputPath));
+}
+
+// What the program was given as its environment is what it runs with, and so what every
+// program it starts inherits: nothing is added on the way in.
+void TestCommandLineRun::environmentStaysAsGiven()
+{
+    QProcess program;
+    QuarrowRunOptions options;
+    options.workingDirectory = m_dir->path();
+    options.home = m_dir->path();
+    options.configHome = path(QStringLiteral("config"));
+    options.platform = QStringLiteral("offscreen");
+    startQuarrow(program, {}, options);
+    QVERIFY(program.waitForStarted());
+    const QString proc = QStringLiteral("/proc/%1/").arg(program.processId());
+    const auto read = [&proc](const QString &name) {
+        QFile file(proc + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    // Once the window library is in, the program is past every step of its start.
+    QTRY_VERIFY_WITH_TIMEOUT(read(QStringLiteral("maps")).contains("libquarrow_window"), 30000);
+    QStringList running;
+    for (const QByteArray &entry : read(QStringLiteral("environ")).split('\0')) {
+        if (!entry.isEmpty())
+            running << QString::fromLocal8Bit(entry);
+    }
+    program.kill();
+    program.waitForFinished();
+    QStringList given = program.processEnvironment().toStringList();
+    running.sort();
+    given.sort();
+    QCOMPARE(running, given);
 }
 
 int main(int argc, char **argv)

@@ -82,7 +82,10 @@ void startQuarrow(QProcess &process, const QStringList &arguments, const Quarrow
     process.setProcessEnvironment(environment);
     if (!options.workingDirectory.isEmpty())
         process.setWorkingDirectory(options.workingDirectory);
-    process.start(quarrowExecutable(), arguments);
+    if (options.loader.isEmpty())
+        process.start(quarrowExecutable(), arguments);
+    else
+        process.start(options.loader, QStringList{quarrowExecutable()} + arguments);
 }
 
 QuarrowRunResult runQuarrow(const QStringList &arguments, const QuarrowRunOptions &options)

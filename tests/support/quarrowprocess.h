@@ -17,6 +17,9 @@ struct QuarrowRunOptions {
     // QT_QPA_PLATFORM of the child. Empty removes it, together with DISPLAY and
     // WAYLAND_DISPLAY, so a "-cli" run must find its headless platform by itself.
     QString platform;
+    // A program that starts quarrow (given as its first argument), such as the dynamic
+    // loader; quarrow is started directly when empty.
+    QString loader;
     int timeoutMs = 60000;
     // The child's file size limit (RLIMIT_FSIZE) and address space limit (RLIMIT_AS) in
     // bytes; 0 leaves a limit as inherited.

@@ -6,6 +6,7 @@
 // is edited in place, a save's progress and the writing of a sheet's rows. Not for use
 // outside the workbook layer.
 
+#include "data/parallelwork.h"
 #include "data/progresscallback.h"
 
 #include <QByteArray>
@@ -17,7 +18,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class XlBook;
@@ -67,7 +67,7 @@ inline QString bytesText(const std::string *v)
 // Tells the helper threads to stop (under the lock they wait on) and waits for them
 // (xlbook_xlsx_scan.cpp).
 void stopThreads(std::mutex &mutex, std::condition_variable &changed, bool &stop,
-                 std::vector<std::thread> &threads);
+                 ConcurrentTasks &threads);
 
 // Parts edited in place (xlbook_xlsx_write.cpp).
 // Where each top-level element of a part starts and ends (character offsets in the text).

@@ -572,8 +572,10 @@ public:
         for (int i = 0; i < slotCount; ++i)
             m_slots.push_back(std::make_unique<Slot>());
         try {
-            for (int i = 0; i < helpers; ++i)
-                m_helpers.emplace_back([this]() { help(); });
+            for (int i = 0; i < helpers; ++i) {
+                if (!m_helpers.start([this]() { help(); }))
+                    break;
+            }
         } catch (...) {
             // No thread to be had: the batches are made by those that started.
         }
@@ -692,7 +694,7 @@ private:
     std::condition_variable m_changed;
     int m_replayed = 0; // the batches replayed
     bool m_stop = false;
-    std::vector<std::thread> m_helpers;
+    ConcurrentTasks m_helpers;
 };
 
 // Rows of a source batched for helper threads: about 4 MB of a part each, at most 4096 rows.

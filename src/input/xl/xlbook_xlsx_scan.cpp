@@ -215,12 +215,14 @@ public:
         const int helpers = std::max(0, std::min(3, idleProcessorCores() - 2));
         m_queues.resize(size_t(std::max(1, helpers)));
         try {
-            for (int i = 0; i < helpers; ++i)
-                m_helpers.emplace_back([this, i]() { work(size_t(i)); });
+            for (int i = 0; i < helpers; ++i) {
+                if (!m_helpers.start([this, i]() { work(size_t(i)); }))
+                    break;
+            }
         } catch (...) {
             // No thread to be had: the texts are resolved here.
         }
-        if (m_helpers.size() < size_t(helpers))
+        if (m_helpers.running() < helpers)
             stopHelpers();
     }
     ~CellStringColumns() { stopHelpers(); }
@@ -370,7 +372,7 @@ private:
     }
     void submit(Column &c)
     {
-        if (m_helpers.empty()) {
+        if (m_helpers.running() == 0) {
             try {
                 resolve(*c.batch);
             } catch (const std::bad_alloc &) {
@@ -427,7 +429,7 @@ private:
     std::vector<std::deque<std::unique_ptr<Batch>>> m_queues; // one a helper
     std::vector<std::unique_ptr<Batch>> m_spare;
     int m_inFlight = 0;
-    std::vector<std::thread> m_helpers;
+    ConcurrentTasks m_helpers;
     bool m_stop = false;
     bool m_failed = false;
 };
@@ -438,16 +440,14 @@ namespace xlsx
 {
 
 void stopThreads(std::mutex &mutex, std::condition_variable &changed, bool &stop,
-                 std::vector<std::thread> &threads)
+                 ConcurrentTasks &threads)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
         stop = true;
     }
     changed.notify_all();
-    for (std::thread &t : threads)
-        t.join();
-    threads.clear();
+    threads.join();
 }
 
 } // namespace xlsx

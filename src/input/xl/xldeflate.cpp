@@ -1,5 +1,7 @@
 #include "input/xl/xldeflate.h"
 
+#include "data/parallelwork.h"
+
 #include <QThread>
 
 #include <zlib.h>
@@ -9,7 +11,8 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
+#include <new>
+#include <vector>
 
 namespace
 {
@@ -118,7 +121,8 @@ void XlDeflateStream::deflateBlock(Block &block, int level, Compressor &compress
 }
 
 // Workers that deflate the blocks handed to them; results are taken in order, and the
-// blocks' buffers are handed back for the next blocks.
+// blocks' buffers are handed back for the next blocks. Without a thread to be had, blocks
+// are deflated as they are handed over.
 struct XlDeflateStream::Pool {
     std::mutex mutex;
     std::condition_variable work;
@@ -126,16 +130,26 @@ struct XlDeflateStream::Pool {
     std::deque<std::shared_ptr<Block>> queue;   // waiting for a worker
     std::deque<std::shared_ptr<Block>> pending; // every block not yet taken, in order
     std::vector<std::unique_ptr<char[]>> spare;
-    std::vector<std::thread> threads;
     bool closing = false;
     int level = 1;
+    // The compressor of blocks deflated as they come (no worker).
+    std::unique_ptr<Compressor> here;
+    ConcurrentTasks workers;
 
     Pool(int count, int level) : level(level)
     {
-        for (int i = 0; i < count; ++i)
-            threads.emplace_back([this] { run(); });
+        try {
+            for (int i = 0; i < count && workers.start([this] { run(); }); ++i) {
+            }
+        } catch (...) {
+            close();
+            throw;
+        }
+        if (workers.running() == 0)
+            here = std::make_unique<Compressor>();
     }
-    ~Pool()
+    ~Pool() { close(); }
+    void close()
     {
         {
             // A stream given up part way (a stopped save) leaves its waiting blocks undone.
@@ -144,8 +158,20 @@ struct XlDeflateStream::Pool {
             queue.clear();
         }
         work.notify_all();
-        for (std::thread &t : threads)
-            t.join();
+        workers.join();
+    }
+    // Marks a block deflated, its buffer kept for a later block (under the lock).
+    void done(Block &block)
+    {
+        block.done = true;
+        if (block.capacity == blockSize + blockSlack) {
+            try {
+                spare.push_back(std::move(block.input));
+            } catch (const std::bad_alloc &) {
+                // The buffer is freed instead.
+            }
+        }
+        block.input.reset();
     }
     void run()
     {
@@ -163,16 +189,20 @@ struct XlDeflateStream::Pool {
             deflateBlock(*block, level, compressor);
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                if (block->capacity == blockSize + blockSlack)
-                    spare.push_back(std::move(block->input));
-                block->input.reset();
-                block->done = true;
+                done(*block);
             }
             finished.notify_all();
         }
     }
     void add(std::shared_ptr<Block> block)
     {
+        if (here) {
+            deflateBlock(*block, level, *here);
+            std::lock_guard<std::mutex> lock(mutex);
+            done(*block);
+            pending.push_back(std::move(block));
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             queue.push_back(block);

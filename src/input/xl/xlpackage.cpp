@@ -1,5 +1,6 @@
 #include "input/xl/xlpackage.h"
 
+#include "data/parallelwork.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xldeflate.h"
 
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 XlZipReader::~XlZipReader()
@@ -167,14 +167,13 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
 struct XlZipPartDevice::Ahead {
     static constexpr qint64 blockSize = 1 << 20;
     static constexpr size_t mostWaiting = 8;
-    std::thread thread;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::vector<char>> ready;
     // A packed part's checksum is computed on a thread of its own: blocks inflated wait in
     // `inflated` until it has taken them in, then go to `ready`. The inflating ends with
     // inflateDone (inflateFailed and inflateDamage telling how), the checking with finished.
-    std::thread checker;
+    bool checked = false;
     std::deque<std::vector<char>> inflated;
     bool inflateDone = false;
     bool inflateFailed = false;
@@ -187,6 +186,31 @@ struct XlZipPartDevice::Ahead {
     // The block being read, on the reading thread.
     std::vector<char> current;
     size_t position = 0;
+    // The inflating thread and the checker (last: waited for before the rest goes).
+    ConcurrentTasks tasks;
+
+    // Tells the threads to end and waits for them.
+    void end()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        changed.notify_all();
+        tasks.join();
+    }
+    // Ends the reading with `reason` when a thread fails unexpectedly, so that the reader
+    // does not wait for blocks that never come.
+    void giveUp(const QString &reason)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+            failed = true;
+            damage = reason;
+        }
+        changed.notify_all();
+    }
 };
 
 // A part read as its packed bytes: zlib inflates them in large blocks, which is several
@@ -223,16 +247,8 @@ void XlZipPartDevice::inflateHere(bool deflated, quint32 crc)
 
 XlZipPartDevice::~XlZipPartDevice()
 {
-    if (m_ahead && m_ahead->thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(m_ahead->mutex);
-            m_ahead->stop = true;
-        }
-        m_ahead->changed.notify_all();
-        m_ahead->thread.join();
-        if (m_ahead->checker.joinable())
-            m_ahead->checker.join();
-    }
+    if (m_ahead)
+        m_ahead->end();
     if (m_file)
         zip_fclose(m_file);
 }
@@ -382,11 +398,32 @@ void XlZipPartDevice::readAhead()
     if (m_ahead || m_damaged)
         return;
     m_ahead = std::make_unique<Ahead>();
+    Ahead &a = *m_ahead;
+    // What a thread that fails unexpectedly leaves: the part read as damaged.
+    const auto guarded = [this](void (XlZipPartDevice::*task)()) {
+        return [this, task]() {
+            try {
+                (this->*task)();
+            } catch (...) {
+                m_ahead->giveUp(QStringLiteral("the part '%1' could not be read (%2)")
+                                    .arg(m_name, QStringLiteral("out of memory")));
+                throw;
+            }
+        };
+    };
     if (m_packed) {
-        m_packed->checkedElsewhere = true;
-        m_ahead->checker = std::thread([this]() { check(); });
+        // Set before the checker starts; the inflating thread reads it.
+        a.checked = m_packed->checkedElsewhere = true;
+        if (!a.tasks.start(guarded(&XlZipPartDevice::check)))
+            a.checked = m_packed->checkedElsewhere = false;
     }
-    m_ahead->thread = std::thread([this]() { produce(); });
+    if (!a.tasks.start(guarded(&XlZipPartDevice::produce))) {
+        // No thread to read ahead: the part is read as it is asked for.
+        a.end();
+        m_ahead.reset();
+        if (m_packed)
+            m_packed->checkedElsewhere = false;
+    }
 }
 
 void XlZipPartDevice::check()
@@ -467,7 +504,7 @@ void XlZipPartDevice::produce()
         const QString damage = bad ? failure() : QString();
         {
             std::lock_guard<std::mutex> lock(a.mutex);
-            const bool checked = a.checker.joinable();
+            const bool checked = a.checked;
             if (filled > 0) {
                 block.resize(size_t(filled));
                 (checked ? a.inflated : a.ready).push_back(std::move(block));

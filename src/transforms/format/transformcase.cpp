@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/idlecores.h"
+#include "data/parallelwork.h"
 #include "data/textbuffermap.h"
 #include "data/textutils.h"
 #include "graph/node.h"
@@ -9,8 +10,8 @@
 #include "transform/parameter.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 namespace
@@ -231,14 +232,21 @@ InPlaceCounts TransformCase::convertColumns(Dataset &data, const QList<ColumnInd
         InPlaceCounts counts;
         std::vector<qint64> changedIn; // per column
     };
-    // Converts rows from .. to - 1. Progress every 1000 rows of the range, from the one range
-    // that reports it (on this thread).
-    const auto convertRange = [&](int from, int to, bool reports, Part &part) {
+    // Converts rows from .. to - 1. Every 1000 rows count as done; progress, of the rows done
+    // in all ranges, is told from this thread, and a Stop heard there ends every range.
+    std::atomic<int> rowsDone{0};
+    std::atomic<bool> stopped{false};
+    const auto convertRange = [&](int from, int to, Part &part) {
         std::vector<Conversions> memory(n);
         part.changedIn.assign(n, 0);
         for (int r = from; r < to; ++r) {
-            if (reports && (r - from) % 1000 == 0 && progressStops(double(r - from) / (to - from)))
-                return;
+            if ((r - from) % 1000 == 0) {
+                const int done = r == from ? rowsDone.load() : rowsDone += 1000;
+                if (!onHelperThread() && progressStops(double(done) / rowCount))
+                    stopped = true;
+                if (stopped)
+                    return;
+            }
             for (size_t i = 0; i < n; ++i) {
                 ColumnRewrite &rewrite = rewrites[i];
                 const QString &text = rewrite.in[r];
@@ -262,17 +270,12 @@ InPlaceCounts TransformCase::convertColumns(Dataset &data, const QList<ColumnInd
         }
     };
     std::vector<Part> parts(static_cast<size_t>(threads));
-    std::vector<std::thread> workers;
     const qint64 share = (qint64(rowCount) + threads - 1) / threads;
-    for (int t = 1; t < threads; ++t) {
+    runInParallel(threads, threads - 1, [&](int t) {
         const int from = int(std::min<qint64>(rowCount, t * share));
         const int to = int(std::min<qint64>(rowCount, from + share));
-        workers.emplace_back(convertRange, from, to, false, std::ref(parts[size_t(t)]));
-    }
-    noteThreadsUsed(int(workers.size()) + 1);
-    convertRange(0, int(std::min<qint64>(rowCount, share)), true, parts[0]);
-    for (std::thread &worker : workers)
-        worker.join();
+        convertRange(from, to, parts[size_t(t)]);
+    });
     std::vector<qint64> changedIn(n, 0);
     for (const Part &part : parts) {
         counts.changed += part.counts.changed;

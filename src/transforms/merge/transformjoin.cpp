@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/idlecores.h"
 #include "data/numbertext.h"
+#include "data/parallelwork.h"
 #include "data/textbuffermap.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <thread>
 
 namespace
 {
@@ -79,28 +79,17 @@ QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<
     // Large results gather their columns on several threads, one column at a time each: the
     // sources are only read (copying a text only counts a reference, which is atomic).
     const int threads = int(topOf.size()) < ParallelGatherRows ? 1 : gatherThreads(width);
-    std::atomic<int> nextColumn{0};
-    bool stop = false;
     // Only this thread reports progress (before each column it gathers) and hears Stop,
     // which leaves the columns not yet begun to nobody.
-    const auto gather = [&](bool reports) {
-        for (int c = nextColumn++; c < width; c = nextColumn++) {
-            if (reports && !progress(double(c) / width)) {
-                stop = true;
-                nextColumn = width;
-                break;
-            }
+    std::atomic<int> begun{0};
+    const bool gatheredAll = runInParallel(
+        width, threads - 1,
+        [&](int c) {
+            ++begun;
             gathered[c] = gatherCells(*sources[size_t(c)].cells, *sources[size_t(c)].rows);
-        }
-    };
-    std::vector<std::thread> workers;
-    for (int t = 1; t < threads; ++t)
-        workers.emplace_back(gather, false);
-    noteThreadsUsed(int(workers.size()) + 1);
-    gather(true);
-    for (std::thread &worker : workers)
-        worker.join();
-    if (stop)
+        },
+        [&]() { return progress(double(begun) / width); });
+    if (!gatheredAll)
         return {};
     giveUnmatchedBottomKeys(columns[kT - 1], topOf, bottom, bottomOf, kB);
     return columns;

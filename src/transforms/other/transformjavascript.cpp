@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
+#include "data/parallelwork.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
@@ -15,7 +16,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 namespace
 {
@@ -42,7 +42,7 @@ public:
         : m_engine(engine), m_limit(limitMs), m_memoryLimitGB(memoryLimitGB),
           m_memoryCeilingGB(processMemoryUsageGB() + budgetGB)
     {
-        m_thread = std::thread([this] { watch(); });
+        m_watching = m_watcher.start([this] { watch(); });
     }
     ~ScriptWatchdog()
     {
@@ -51,8 +51,10 @@ public:
             m_quit = true;
         }
         m_wake.notify_all();
-        m_thread.join();
+        m_watcher.join();
     }
+    // False when no thread could be started to watch: nothing limits a call then.
+    bool isWatching() const { return m_watching; }
     void arm()
     {
         {
@@ -117,7 +119,8 @@ private:
     int m_limit;
     double m_memoryLimitGB;
     double m_memoryCeilingGB;
-    std::thread m_thread;
+    ConcurrentTasks m_watcher;
+    bool m_watching = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_armed = false;
@@ -424,6 +427,12 @@ Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
             return *input;
         }
         ScriptWatchdog watchdog(&engine, limit, memoryLimitGB, budgetGB);
+        if (!watchdog.isWatching()) {
+            failed = true;
+            m_warnings << QStringLiteral("Unable to prepare the script engine: %1")
+                              .arg(QStringLiteral("no thread to watch the time limit"));
+            return *input;
+        }
         const auto refused = [&]() {
             const QString text = refusal.call().toString();
             if (text.isEmpty())

@@ -1,0 +1,53 @@
+#pragma once
+
+// The one allocator of the engine's large arrays (column arenas, row references, row
+// selections, a sort's arrays): a block of a few megabytes or more is mapped from the system
+// on its own, aligned to and sized in huge pages, and the system is asked to back it with huge
+// pages where it gives them on request. A large read touches hundreds of megabytes of fresh
+// memory; in pages of 4 KB each one costs a fault and an address translation of its own.
+// Smaller blocks come from the heap as usual.
+
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <vector>
+
+// Blocks of at least this many bytes are mapped on their own.
+constexpr std::size_t LargeBlockBytes = std::size_t(4) << 20;
+
+// A block of `bytes` bytes; fails as operator new does (the new handler is called, then
+// std::bad_alloc is thrown).
+void *largeAllocate(std::size_t bytes);
+// Gives back a block from largeAllocate, with the same size.
+void largeRelease(void *block, std::size_t bytes) noexcept;
+
+// Lets the C library serve blocks up to LargeBlockBytes from its heaps instead of mapping each
+// one afresh: the tables and column parts a large read grows and drops are then reused rather
+// than faulted in page by page again, while larger blocks still go back to the system as soon
+// as they are freed. A threshold the user set in the C library's tunables is kept. Called by
+// programs at their start.
+void keepMidSizedBlocksInHeap();
+
+// std::allocator's stand-in for containers that may grow large.
+template <typename T> struct LargeAllocator {
+    using value_type = T;
+
+    LargeAllocator() noexcept = default;
+    template <typename U> LargeAllocator(const LargeAllocator<U> &) noexcept {}
+
+    T *allocate(std::size_t n)
+    {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T *>(largeAllocate(n * sizeof(T)));
+    }
+    void deallocate(T *p, std::size_t n) noexcept { largeRelease(p, n * sizeof(T)); }
+
+    template <typename U> bool operator==(const LargeAllocator<U> &) const noexcept { return true; }
+    template <typename U> bool operator!=(const LargeAllocator<U> &) const noexcept
+    {
+        return false;
+    }
+};
+
+template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
