@@ -29,6 +29,9 @@
 namespace
 {
 
+// 96 dots per inch.
+constexpr int ImageDotsPerMeter = 3780;
+
 // A plot of the item's chart drawn off-screen only; null without a window side.
 std::unique_ptr<ChartPlot> offscreenPlot(ChartNode *node, const QSize &size)
 {
@@ -146,6 +149,10 @@ QImage ChartNode::renderImage()
     QImage image(m_settings.imageSize, QImage::Format_ARGB32);
     if (image.isNull())
         return image;
+    // 96 dots per inch whatever the screen: a new image takes the screen's resolution, which
+    // the file's header would carry.
+    image.setDotsPerMeterX(ImageDotsPerMeter);
+    image.setDotsPerMeterY(ImageDotsPerMeter);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |

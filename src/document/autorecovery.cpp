@@ -210,8 +210,9 @@ bool isAutoRecoverySaveDue(const GraphScene *scene, bool modified, qint64 minAge
 }
 
 bool saveAutoRecoveryFile(GraphScene *scene, const QString &notes, bool autoRunOn,
-                          const BatchSettings &batchSettings, QString &errorText)
+                          const BatchSettings &batchSettings, QString &errorText,
+                          const QString &documentPath)
 {
     return saveDocument(nullptr, scene, autoRecoveryFilePath(), notes, autoRunOn, batchSettings,
-                        errorText);
+                        errorText, documentPath);
 }

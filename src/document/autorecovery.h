@@ -58,6 +58,8 @@ QString ageText(qint64 seconds);
 bool isAutoRecoverySaveDue(const GraphScene *scene, bool modified, qint64 minAgeSeconds);
 
 // Writes the document into this instance's file (atomically, no lock); false with errorText
-// on failure.
+// on failure. documentPath is the path of the user's document (empty while it was never
+// saved): the file records it, so that the recovered document is read and named as that one.
 bool saveAutoRecoveryFile(GraphScene *scene, const QString &notes, bool autoRunOn,
-                          const BatchSettings &batchSettings, QString &errorText);
+                          const BatchSettings &batchSettings, QString &errorText,
+                          const QString &documentPath = QString());

@@ -2,6 +2,7 @@
 
 #include "data/documentkeys.h"
 #include "data/reasonkeepingfile.h"
+#include "document/autorecovery.h"
 #include "document/batchsettings.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
@@ -164,11 +165,13 @@ DocumentHooks *documentHooks()
 
 bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path,
                   const QString &notes, bool autoRunOn, const BatchSettings &batchSettings,
-                  QString &errorText)
+                  QString &errorText, const QString &documentPath)
 {
     const bool locked = heldFile && heldFile->isValid();
     const QString target = locked ? heldFile->path() : path;
-    const QByteArray bytes = documentText(scene, path, notes, autoRunOn, batchSettings).toUtf8();
+    const QByteArray bytes = documentText(scene, documentPath.isEmpty() ? path : documentPath,
+                                          notes, autoRunOn, batchSettings)
+                                 .toUtf8();
 
     // QSaveFile gives a new document the mode a new file gets under the user's umask (as
     // outputs and logs get), and an existing document keeps the mode it had.
@@ -293,7 +296,19 @@ bool loadDocument(const QString &path, GraphScene *scene, BatchSettings &batchSe
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 
-    domToScene(document, QFileInfo(path).absoluteFilePath(), scene, result);
+    // An auto-recovery file is a copy of the user's document: its paths were written for that
+    // document, and it is recovered as that document. Files of earlier versions name
+    // themselves and are read as before.
+    QString readPath = QFileInfo(path).absoluteFilePath();
+    result.recoveredPath.clear();
+    if (isAutoRecoveryFile(readPath)) {
+        const QString original = storedDocumentPath(document);
+        if (!original.isEmpty() && !isAutoRecoveryFile(original)) {
+            readPath = original;
+            result.recoveredPath = QDir::toNativeSeparators(original);
+        }
+    }
+    domToScene(document, readPath, scene, result);
 
     readBatchSections(document.documentElement(), result.version, batchSettings);
 

@@ -58,11 +58,13 @@ constexpr qint64 MaxDocumentFileSize = 256LL * 1024 * 1024;
 // Writes the document atomically: a temporary file in the target folder is renamed over the
 // target only after everything was written, so a failed save leaves the previous file as it
 // was. With a held lock, the locked file is written and the lock is taken again on the new
-// file. path becomes the meta "doc_path" and, without a lock, names the file written.
+// file. path becomes the meta "doc_path" and, without a lock, names the file written; a
+// copy written elsewhere (the auto-recovery file) passes the path of the document it copies
+// as documentPath, which then becomes "doc_path" instead.
 // False with errorText on failure; errorText is untouched on success.
 bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path,
                   const QString &notes, bool autoRunOn, const BatchSettings &batchSettings,
-                  QString &errorText);
+                  QString &errorText, const QString &documentPath = QString());
 
 // Parses document bytes and checks that they form a Quarrow document (no entity declarations
 // or external references, document type "Quarrow", root "root"). Used for files and pasted

@@ -611,6 +611,12 @@ QString relocatedPath(const QString &path, const QString &oldDocumentPath,
 
 // --- The reader ----------------------------------------------------------------------------
 
+QString storedDocumentPath(const QDomDocument &document)
+{
+    const QDomElement meta = childElementByTag(document.documentElement(), documentKey(K::Meta));
+    return normalizeWindowsPath(readChildValue(meta, documentKey(K::MetaDocPath)));
+}
+
 void domToScene(const QDomDocument &document, const QString &currentPath, GraphScene *scene,
                 DocumentReadResult &result)
 {
@@ -630,8 +636,7 @@ void domToScene(const QDomDocument &document, const QString &currentPath, GraphS
     result.locale = readChildValue(meta, documentKey(K::MetaLocale));
     result.snapToGrid = readChildIntValue(meta, documentKey(K::MetaSnapToGrid), 0) != 0;
     result.notes = readChildValue(meta, documentKey(K::MetaNotes));
-    state.storedDocumentPath =
-        normalizeWindowsPath(readChildValue(meta, documentKey(K::MetaDocPath)));
+    state.storedDocumentPath = storedDocumentPath(document);
     result.autoRunOn = readChildIntValue(meta, documentKey(K::MetaAutoRunOn), 1) != 0;
 
     // Fresh ids for items whose id an earlier item already took start above every id of the

@@ -62,7 +62,14 @@ struct DocumentReadResult {
     bool resultsLost = false;
     // Ids of every item created, ascending, without repeats.
     QList<int> ids;
+    // Read from an auto-recovery file: the path of the document it is a copy of (native
+    // separators); empty for a document never saved and for files of earlier versions.
+    QString recoveredPath;
 };
+
+// The path the document's meta "doc_path" names as its own (forward slashes); empty when it
+// names none.
+QString storedDocumentPath(const QDomDocument &document);
 
 // The version every document without a "version" is taken to have.
 constexpr int CurrentDocumentFormatVersion = DocumentKeys::CurrentVersion;

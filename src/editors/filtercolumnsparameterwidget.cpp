@@ -493,7 +493,7 @@ void FilterColumnsParameterWidget::updateFromParameter()
         blocker.block(m_keepCombo);
         blocker.block(m_matchCombo);
         blocker.block(m_table);
-        const FilterTerms filter = m_parameter->filterTerms();
+        const FilterTerms filter = filterTermsFromVariant(shownValue());
         QStringList examples;
         QHash<ColumnRef, ColumnNumber> numbers;
         if (sourceReady()) {

@@ -2,6 +2,7 @@
 
 #include "data/enumerations.h"
 #include "editors/buttonrow.h"
+#include "editors/keptcolumn.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "widgets/columncombobox.h"
@@ -83,9 +84,11 @@ int IfTableWidget::elseRow() const
 
 void IfTableWidget::setRules(const QStringList &names, const QStringList &examples,
                              const IfRules &rules,
-                             const QHash<ColumnRef, ColumnNumber> &referenceMap)
+                             const QHash<ColumnRef, ColumnNumber> &referenceMap,
+                             const QHash<ColumnRef, QString> &missingTexts)
 {
     m_referenceMap = referenceMap;
+    m_missingTexts = missingTexts;
     m_columnNames = QStringList{tr("<Any>")} + names;
     m_columnExamples = examples;
     {
@@ -148,7 +151,7 @@ void IfTableWidget::insertConditionRow(int row, const ColumnCondition &condition
     if (missing) {
         // The stored column is shown as missing and kept until this chooser is changed.
         index = names.size();
-        names << missingColumnText();
+        names << m_missingTexts.value(ref, missingColumnText());
         examples << QString();
     }
     SingleColumnFilteredWidget *chooser = setColumnChooser(row, 1, names, examples, index);
@@ -571,7 +574,17 @@ void IfParameterWidget::updateFromParameter()
         examples = m_parameter->sourceNode()->columnValuesText(3, 20);
         map = m_parameter->columnNumbersByRef();
     }
-    m_table->setRules(names, examples, m_parameter->ifRules(), map);
+    const IfRules rules = ifRulesFromVariant(shownValue());
+    // Stored document text names its columns by number until its source resolves it.
+    QHash<ColumnRef, QString> storedTexts;
+    for (const IfClause &clause : rules.clauses) {
+        for (const ColumnCondition &condition : clause.conditions) {
+            if (Parameter::storedColumnNumber(condition.column()) > 0)
+                storedTexts.insert(condition.column(),
+                                   missingColumnText(m_parameter, condition.column()));
+        }
+    }
+    m_table->setRules(names, examples, rules, map, storedTexts);
     onSelectionChanged();
     // Document text not yet resolved would overwrite any write.
     setEnabled(mayWrite());

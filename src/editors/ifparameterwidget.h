@@ -27,8 +27,11 @@ class IfTableWidget : public TableWidget
 public:
     explicit IfTableWidget(QWidget *parent = nullptr);
 
+    // Fills the table; a condition on a column that referenceMap lacks shows the text
+    // missingTexts holds for it, else missingColumnText().
     void setRules(const QStringList &names, const QStringList &examples, const IfRules &rules,
-                  const QHash<ColumnRef, ColumnNumber> &referenceMap);
+                  const QHash<ColumnRef, ColumnNumber> &referenceMap,
+                  const QHash<ColumnRef, QString> &missingTexts = {});
     IfRules rules() const;
     bool canAddAnd() const;
     bool canDelete() const;
@@ -67,6 +70,7 @@ private:
     QStringList m_columnExamples;
     QStringList m_operatorTexts;
     QHash<ColumnRef, ColumnNumber> m_referenceMap;
+    QHash<ColumnRef, QString> m_missingTexts;
 };
 
 // Editor of the If rules: ELSE IF, AND, up, down and remove over the table. Each action is

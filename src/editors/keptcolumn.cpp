@@ -1,5 +1,6 @@
 #include "editors/keptcolumn.h"
 
+#include "graph/node.h"
 #include "transform/parameter.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/tablewidget.h"
@@ -14,6 +15,12 @@ const char KeptIndexProperty[] = "keptColumnIndex";
 
 QString missingColumnText(const Parameter *option, const ColumnRef &ref)
 {
+    if (const int number = Parameter::storedColumnNumber(ref)) {
+        const Node *source = option ? option->sourceNode() : nullptr;
+        const QStringList known = source ? source->columnNames() : QStringList();
+        return number <= known.size() ? known.at(number - 1)
+                                      : QObject::tr("column %1 (unknown)").arg(number);
+    }
     QString name = option ? option->columnNames().value(ref) : QString();
     if (name.isEmpty())
         name = QStringLiteral("?");

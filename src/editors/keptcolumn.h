@@ -15,7 +15,9 @@ class TableWidget;
 // while the row is untouched.
 
 // The text of the extra entry: the column's remembered name (or "?" when none is known)
-// followed by " (missing)".
+// followed by " (missing)". A stand-in of stored document text (Parameter::storedValue) is
+// named by the source's column of its number, or "column N (unknown)" when the source does
+// not know that column yet.
 QString missingColumnText(const Parameter *option, const ColumnRef &ref);
 
 // Puts a column chooser into the cell listing `names` with `examples` (one example fewer

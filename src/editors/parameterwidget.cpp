@@ -27,11 +27,20 @@ void ParameterWidget::updateParameter()
         return;
     UndoStep step(changeDescription(m_parameter->label()));
     m_parameter->setValue(value());
+    if (m_written)
+        m_written(m_parameter);
 }
 
 bool ParameterWidget::holdsDocumentText() const
 {
     return m_parameter && m_parameter->hasPendingText();
+}
+
+QVariant ParameterWidget::shownValue() const
+{
+    if (!m_parameter)
+        return QVariant();
+    return m_parameter->hasPendingText() ? m_parameter->storedValue() : m_parameter->value();
 }
 
 bool ParameterWidget::sourceReady() const

@@ -9,11 +9,16 @@
 class Parameter;
 class QObject;
 
-// Where an option editor reports to: the panel's handlers of the editor's three signals.
+// Where an option editor reports to: the panel's handlers of the editor's three signals, and
+// of its writes.
 struct ParameterWidgetReceivers {
     std::function<void(bool)> valueChanged;
     std::function<void()> processNow;
     std::function<void()> userInteraction;
+    // Called inside the undo step of every write, once the option holds the new value, so
+    // that what the panel does along with the write (remembering the value as the default
+    // for later items) is part of that step. May be empty.
+    std::function<void(Parameter *)> written;
 };
 
 // Second base of every option editor (the first is the editing widget), through
@@ -27,7 +32,7 @@ struct ParameterWidgetReceivers {
 // - While the option still holds document text (holdsDocumentText(): a document was opened
 //   and the source item has not resolved the text into columns yet), the editor disables its
 //   controls, and updateParameter() writes nothing: the text would overwrite any write when
-//   it resolves.
+//   it resolves. Table editors show the stored entries meanwhile (shownValue()).
 // - While the source item is missing or unfinished (!sourceReady()), the editor shows no
 //   columns. A control that would replace stored entries it cannot show is disabled, or its
 //   write keeps those entries as stored.
@@ -58,14 +63,23 @@ public:
     QString parameterKey() const;
     QString toolTip() const;
     // Writes value() into the option inside one undo step "'%1' change" (the option's label;
-    // an empty label gives an empty step name).
+    // an empty label gives an empty step name), and calls the receivers' `written` there.
     void updateParameter();
+    // The receivers' `written` (connectSignals() sets it).
+    void setWrittenReceiver(const std::function<void(Parameter *)> &receiver)
+    {
+        m_written = receiver;
+    }
 
     // The undo step name of a change of the option labelled `label`.
     static QString changeDescription(const QString &label);
 
     // The option holds document text its source item has not resolved yet.
     bool holdsDocumentText() const;
+    // What the editor shows: the option's value or, while it holds document text, the value
+    // that text stands for, its columns as stand-ins (Parameter::storedValue) that
+    // missingColumnText() names. The controls stay disabled meanwhile.
+    QVariant shownValue() const;
     // The option has a source item and that item has finished processing.
     bool sourceReady() const;
     // Neither holdsDocumentText() nor an option missing: writes may go ahead.
@@ -92,6 +106,7 @@ private:
     };
     SourceState currentSourceState() const;
 
+    std::function<void(Parameter *)> m_written;
     bool m_sourceStateRemembered = false;
     SourceState m_loadedSourceState;
 };
@@ -111,5 +126,6 @@ public:
         QObject::connect(editor, &Editor::parameterValueChanged, context, receivers.valueChanged);
         QObject::connect(editor, &Editor::processNow, context, receivers.processNow);
         QObject::connect(editor, &Editor::userInteraction, context, receivers.userInteraction);
+        editor->setWrittenReceiver(receivers.written);
     }
 };

@@ -223,15 +223,10 @@ void SortColumnsParameterWidget::updateFromParameter()
             examples = source->columnValuesText(3, 20);
             refs = source->dataset()->columnRefs();
         }
-        QList<SortColumn> levels;
+        const QList<SortColumn> levels = sortColumnsFromVariant(shownValue());
         QStringList missing;
-        if (m_parameter->hasPendingText()) {
-            storedLevels(source, levels, missing);
-        } else {
-            levels = m_parameter->sortColumns();
-            for (const SortColumn &level : levels)
-                missing << missingColumnText(m_parameter, level.column);
-        }
+        for (const SortColumn &level : levels)
+            missing << missingColumnText(m_parameter, level.column);
         m_table->setLevels(m_parameter->type(), names, examples, refs, levels, missing);
     }
     const bool editable = mayWrite();
@@ -242,26 +237,6 @@ void SortColumnsParameterWidget::updateFromParameter()
     if (isPivot(m_table->type()))
         m_table->setMaximumHeight(m_table->preferredHeight());
     rememberSourceState();
-}
-
-void SortColumnsParameterWidget::storedLevels(const Node *source, QList<SortColumn> &levels,
-                                              QStringList &texts) const
-{
-    // The document's levels wait for their source to finish before they name columns; until
-    // then they are shown as stored (read-only), by the source's column name where it knows
-    // one, else marked as unknown.
-    const QStringList known = source ? source->columnNames() : QStringList();
-    const QStringList fields = Parameter::documentTextFields(m_parameter->pendingText());
-    for (const QString &field : fields) {
-        bool ok = false;
-        const int number = field.trimmed().toInt(&ok);
-        if (!ok || number == 0)
-            continue;
-        const int index = std::abs(number) - 1;
-        levels << SortColumn{ColumnRef(), number > 0};
-        texts << (index < known.size() ? known.at(index)
-                                       : tr("column %1 (unknown)").arg(index + 1));
-    }
 }
 
 bool SortColumnsParameterWidget::interactionInProgress() const

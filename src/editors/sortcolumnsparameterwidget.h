@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class Node;
 class Parameter;
 class QToolButton;
 
@@ -95,10 +94,6 @@ public slots:
     void onSelectionChanged();
 
 private:
-    // The levels of the option's document text while it waits for its source, with the text
-    // each row shows.
-    void storedLevels(const Node *source, QList<SortColumn> &levels, QStringList &texts) const;
-
     SortColumnsTableWidget *m_table = nullptr;
     QToolButton *m_addButton = nullptr;
     QToolButton *m_deleteButton = nullptr;

@@ -20,6 +20,7 @@
 #include "data/paths.h"
 #include "document/autorecovery.h"
 #include "document/commandlinerun.h"
+#include "document/documentreader.h"
 #include "document/scenestaleness.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
@@ -92,6 +93,7 @@ bool DocumentController::maybeSave()
 
 void DocumentController::setCurrentDocPath(const QString &path)
 {
+    m_recoveredPath.clear();
     if (path.isEmpty() || isAutoRecoveryFile(path))
         m_documentPath.clear();
     else
@@ -168,7 +170,7 @@ bool DocumentController::saveOrSaveAs()
 bool DocumentController::saveAs()
 {
     const QString folder = application() ? application()->lastDocDir() : QDir::homePath();
-    const QString proposal = saveAsProposal(m_documentPath, folder);
+    const QString proposal = saveAsProposal(userDocumentPath(), folder);
     const QString filter = documentFilter();
     QString selectedFilter = filterForPath(proposal, filter);
     QString chosen = QFileDialog::getSaveFileName(m_window, tr("Save"), proposal, filter,
@@ -289,23 +291,17 @@ bool DocumentController::openDocument(const QString &path)
     }
     m_window->stopUndoTimer();
 
-    QString notes = m_documentNotes;
     BatchSettings batch;
-    bool autoRunOn = true;
     QString errorText;
-    QString messages;
-    bool newerVersion = false;
-    QString localeName;
-    bool pathsChanged = false;
+    DocumentReadResult read;
     bool loaded = false;
     {
         BusyCursor busy;
-        loaded = loadDocument(absolute, scene(), notes, batch, autoRunOn, errorText, messages,
-                              newerVersion, localeName, pathsChanged);
+        loaded = loadDocument(absolute, scene(), batch, read, errorText);
         const QSignalBlocker blocker(m_window->m_editSnapToGridAction);
         m_window->m_editSnapToGridAction->setChecked(scene()->snapToGrid());
     }
-    const bool storedAutoRun = autoRunOn;
+    const bool storedAutoRun = read.autoRunOn;
     const bool wasModified = m_window->isWindowModified();
     scene()->updateSceneRect();
     emit scene()->nodesAdded();
@@ -322,8 +318,13 @@ bool DocumentController::openDocument(const QString &path)
         m_documentLock.release();
     else if (!alreadyHeld)
         m_documentLock.acquire(absolute);
-    m_documentNotes = notes;
+    m_documentNotes = read.notes;
     m_batchSettings = batch;
+    bool autoRunOn = read.autoRunOn;
+    const QString &messages = read.messages;
+    const QString &localeName = read.locale;
+    // A recovered document is named as the user's own in the questions that follow.
+    const QString shownPath = read.recoveredPath.isEmpty() ? absolute : read.recoveredPath;
 
     bool inputsReplaced = false;
     bool outputsDisabled = false;
@@ -344,14 +345,16 @@ bool DocumentController::openDocument(const QString &path)
     if (!m_window->isCommandLineMode()) {
         if (!messages.isEmpty())
             m_window->showDocumentMessage(messages, false);
-        inputsReplaced = replaceMissingInputs(absolute);
+        inputsReplaced = replaceMissingInputs(shownPath);
         if (autoRunOn)
-            outputsDisabled = applyOpenAutoRun(absolute, autoRunOn);
+            outputsDisabled = applyOpenAutoRun(shownPath, autoRunOn);
     } else {
         autoRunOn = true;
     }
 
     setCurrentDocPath(absolute);
+    if (recoveryFile)
+        m_recoveredPath = read.recoveredPath;
     if (!recoveryFile) {
         if (Application *app = application())
             app->setLastDocDir(absolute);
@@ -384,10 +387,10 @@ bool DocumentController::openDocument(const QString &path)
         m_window->actionPane()->resetFilter();
     m_window->updateActionPaneCounts();
     m_window->onGraphSelectionChanged();
-    m_window->setWindowModified(pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
+    m_window->setWindowModified(read.pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
                                 outputsDisabled || overridesApplied || recoveryFile);
 
-    if (newerVersion && !m_window->isCommandLineMode() &&
+    if (read.newerVersion && !m_window->isCommandLineMode() &&
         !MainWindow::hasDocumentMessageHandler()) {
         const QMessageBox::StandardButton answer = warningMessageBox(
             m_window,

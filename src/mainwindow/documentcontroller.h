@@ -27,6 +27,14 @@ public:
 
     // Path of the current ".transform" document; empty while never saved.
     QString documentPath() const { return m_documentPath; }
+    // The document as the user knows it: its path, or, for a document opened from an
+    // auto-recovery file, the path of the document the file is a copy of (empty when that
+    // was never saved). Questions name it, Save As proposes it and the next recovery copy
+    // records it; saving still asks for a path.
+    QString userDocumentPath() const
+    {
+        return m_documentPath.isEmpty() ? m_recoveredPath : m_documentPath;
+    }
     // Records the path of the document a command-line run loaded (no title, no recent list).
     void setLoadedDocumentPath(const QString &path) { m_documentPath = path; }
     // The document's notes and batch settings.
@@ -124,6 +132,8 @@ private:
 
     MainWindow *m_window;
     QString m_documentPath;
+    // See userDocumentPath(); cleared whenever the document path is set.
+    QString m_recoveredPath;
     QString m_documentNotes;
     DocumentLock m_documentLock;
     BatchSettings m_batchSettings;

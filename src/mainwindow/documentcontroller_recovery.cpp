@@ -33,7 +33,7 @@ void DocumentController::saveAutoRecoveryIfDue()
         m_window->statusBarWidget()->showMessage(tr("Saving auto recovery file"), ShortMessageMs);
     QString errorText;
     if (!::saveAutoRecoveryFile(scene(), m_documentNotes, m_window->isAutoRunChecked(),
-                                m_batchSettings, errorText)) {
+                                m_batchSettings, errorText, userDocumentPath())) {
         m_window->logWarning(QStringLiteral("Error saving auto recovery file ") +
                              autoRecoveryFilePath() + QStringLiteral(" : ") + errorText);
     }
@@ -46,7 +46,8 @@ bool DocumentController::saveAutoRecoveryOnFailure()
     // Auto run off in the copy: reopening it must not run again what exhausted memory or
     // threw.
     QString errorText;
-    return ::saveAutoRecoveryFile(scene(), m_documentNotes, false, m_batchSettings, errorText);
+    return ::saveAutoRecoveryFile(scene(), m_documentNotes, false, m_batchSettings, errorText,
+                                  userDocumentPath());
 }
 
 void DocumentController::setRecoveryOfferAnswer(bool (*answer)(const QString &text))

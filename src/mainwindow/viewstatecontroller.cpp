@@ -174,15 +174,20 @@ void ViewStateController::showWithGeometry()
     }
     const QScreen *screen = m_window->screen();
     const QRect geometry = screen ? centredGeometry(screen->availableGeometry()) : QRect();
-    if (geometry.isNull())
+    if (geometry.isNull()) {
         m_window->showMaximized();
-    else
-        m_window->setGeometry(geometry);
+        return;
+    }
+    m_window->setGeometry(geometry);
+    // Nothing stored yet: the first window took the same centred place.
+    if (m_window->isNewWindow())
+        placeApartFromFirst();
 }
 
 void ViewStateController::placeApartFromFirst()
 {
-    // The stored geometry is the first window's: a second window there would hide it exactly.
+    // The stored or centred geometry is the first window's: a second window there would hide
+    // it exactly.
     // It moves down and right by a title bar's height, or up and left where the screen ends.
     if (m_window->isMaximized() || m_window->isFullScreen())
         return;

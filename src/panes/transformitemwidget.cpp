@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/busycursor.h"
 #include "app/globals.h"
+#include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "editors/editorkinds.h"
@@ -94,11 +95,10 @@ void TransformItemWidget::buildOptionForm()
         }
         if (auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor)) {
             ParameterWidgetReceivers receivers;
-            receivers.valueChanged = [this, parameterWidget](bool startTimer) {
-                onParameterChange(parameterWidget, startTimer);
-            };
+            receivers.valueChanged = [this](bool startTimer) { onParameterChange(startTimer); };
             receivers.processNow = [this] { onProcessNow(); };
             receivers.userInteraction = [this] { onParameterInteraction(); };
+            receivers.written = [this](Parameter *written) { rememberOptionDefault(written); };
             parameterWidget->connectSignals(this, receivers);
         }
         m_editors.append(editor);
@@ -203,12 +203,17 @@ void TransformItemWidget::updateDataButtons()
     updateDataTools({m_exportButton, m_editTempButton});
 }
 
-void TransformItemWidget::onParameterChange(ParameterWidget *sender, bool startTimer)
+void TransformItemWidget::onParameterChange(bool startTimer)
 {
-    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
-    if (transform && sender && sender->parameter() && sender->parameter()->rememberDefault())
-        transform->storeUserDefault(sender->parameter());
     optionsChanged(startTimer);
+}
+
+void TransformItemWidget::rememberOptionDefault(const Parameter *option)
+{
+    // Inside the write's undo step: Undo and Redo take the remembered default along.
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
+    if (transform && option && option->rememberDefault())
+        rememberSetting(transformDefaultsKey(transform->name(), option->name()), option->value());
 }
 
 void TransformItemWidget::onProcessNow()

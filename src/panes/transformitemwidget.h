@@ -5,6 +5,7 @@
 #include <QList>
 
 class ColorButton;
+class Parameter;
 class ParameterWidget;
 class QCheckBox;
 class QLabel;
@@ -54,7 +55,7 @@ public:
 public slots:
     void onProcessChanges() override;
     void onProcessSelected() override;
-    void onParameterChange(ParameterWidget *sender, bool startTimer);
+    void onParameterChange(bool startTimer);
     void onProcessNow();
     void onParameterInteraction();
     void onClickedExport();
@@ -82,6 +83,9 @@ private:
     void buildOptionForm();
     // The one-time warning that a Javascript transform's script reads "." as the decimal point.
     void warnJavascriptDecimalOnce(const QString &transformName);
+    // Stores the value of an option that remembers its default as the default of its
+    // transform's later items; called inside the option's undo step.
+    void rememberOptionDefault(const Parameter *option);
     void buildExploreRow();
     // Hides an explore button whose option editors are not all there: it could do nothing.
     void hideUnusableExploreRow();

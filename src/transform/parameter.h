@@ -239,6 +239,14 @@ public:
     // Also forgets pending column names: a text from elsewhere carries none.
     void setPendingText(const QString &text, int version);
     void clearPendingText();
+    // The value the pending text stands for, for an editor to show while the text waits for
+    // its source (sort, pivot, filter and If options): column number n reads as
+    // storedColumnRef(n), whatever the source holds. Invalid without pending text.
+    QVariant storedValue() const;
+    // The stand-in reference of column number n (from 1) in storedValue(); null for n < 1.
+    static ColumnRef storedColumnRef(int number);
+    // The column number of a stand-in reference; 0 for every other reference.
+    static int storedColumnNumber(const ColumnRef &ref);
     // The column names (document text form) the pending text of a Unique option was
     // written for; when given, each positional entry follows its column's name.
     QString pendingColumnNames() const { return m_pendingColumnNames; }
@@ -344,6 +352,8 @@ private:
     bool m_warnWhenEmptyTable = true;
     bool m_warnWhenFirstChoice = false;
     bool m_rememberDefault = false;
+    // Set on the copy that storedValue() reads with: column numbers read as stand-ins.
+    bool m_storedColumns = false;
     // --- document text form (parameter_text.cpp) ---
     // Last column text written while the source resolved, with the source and the value it
     // was written for; it stands in only while both are unchanged.

@@ -47,6 +47,8 @@ ColumnNumber Parameter::columnNumberOf(const ColumnRef &ref) const
 
 ColumnRef Parameter::columnRefAt(int number) const
 {
+    if (m_storedColumns)
+        return storedColumnRef(number);
     const Dataset *data = sourceDataset();
     if (!data || number < 1 || number > data->columnCount())
         return ColumnRef();

@@ -30,6 +30,8 @@ namespace
 
 const char *const StartIfMarker = "*StartIf*";
 const char *const EndIfMarker = "*EndIf*";
+// The item id of the stand-in references of storedValue(): no item has a negative id.
+const int StoredColumnItemId = -2;
 // Before this format version the operators 14 and 15 meant what 19 and 20 mean now.
 const int OperatorMigrationVersion = 57;
 
@@ -92,6 +94,26 @@ void appendVerifyRule(QStringList &fields, const VerifyRule &rule, int kind)
 QStringList Parameter::documentTextFields(const QString &text)
 {
     return percentDecodeList(rawFields(text));
+}
+
+QVariant Parameter::storedValue() const
+{
+    if (!m_hasPendingText)
+        return QVariant();
+    Parameter reader(*this);
+    reader.m_storedColumns = true;
+    reader.fromString(m_pendingText, m_pendingVersion);
+    return reader.m_value;
+}
+
+ColumnRef Parameter::storedColumnRef(int number)
+{
+    return number < 1 ? ColumnRef() : ColumnRef(StoredColumnItemId, uint(number));
+}
+
+int Parameter::storedColumnNumber(const ColumnRef &ref)
+{
+    return ref.itemId() == StoredColumnItemId ? int(ref.serial()) : 0;
 }
 
 QString Parameter::toString() const
@@ -388,7 +410,7 @@ void Parameter::fromString(const QString &text, int version)
     case ParameterType::SortColumns:
     case ParameterType::PivotColumns: {
         QList<SortColumn> levels;
-        if (!empty && m_sourceNode) {
+        if (!empty && (m_sourceNode || m_storedColumns)) {
             for (const QString &field : qAsConst(fields)) {
                 bool ok = false;
                 const int number = fieldInt(field, &ok);
@@ -406,7 +428,7 @@ void Parameter::fromString(const QString &text, int version)
     }
     case ParameterType::FilterColumns: {
         FilterTerms terms;
-        if (!empty && m_sourceNode) {
+        if (!empty && (m_sourceNode || m_storedColumns)) {
             if (fields.size() >= 2) {
                 terms.keep = fieldInt(fields.at(0)) != 0;
                 terms.matchAny = fieldInt(fields.at(1)) != 0;
@@ -428,7 +450,7 @@ void Parameter::fromString(const QString &text, int version)
     }
     case ParameterType::If: {
         IfRules rules;
-        if (!empty && m_sourceNode) {
+        if (!empty && (m_sourceNode || m_storedColumns)) {
             rules.elseValue = fields.takeLast();
             while (!fields.isEmpty()) {
                 if (fields.takeFirst() != QLatin1String(StartIfMarker))

@@ -10,7 +10,6 @@
 #include "data/enumerationsui.h"
 
 #include <QDateTime>
-#include <QFontDatabase>
 #include <QLocale>
 #include <QPainter>
 #include <QtCharts/QAbstractBarSeries>
@@ -154,14 +153,18 @@ void ChartView::updateChart(int facet)
     viewport()->update();
 }
 
+QFont ChartView::fileFont()
+{
+    QFont font(QStringLiteral("Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(16);
+    return font;
+}
+
 void ChartView::applyFileFonts()
 {
-    // The theme's texts follow the application font, which the window's preferences change;
-    // a file takes the system's general font, as a run without a window has it.
-    // In pixels, so that the screen's resolution does not change the file either.
-    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (font.pointSizeF() > 0)
-        font.setPixelSize(qRound(font.pointSizeF() * 96.0 / 72.0));
+    // The theme's texts follow the application font, which the window's preferences change.
+    const QFont font = fileFont();
     m_chart->setTitleFont(font);
     m_chart->legend()->setFont(font);
     const QList<QAbstractAxis *> axes = m_chart->axes();

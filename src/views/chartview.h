@@ -6,6 +6,7 @@
 
 #include "data/indexes.h"
 
+#include <QFont>
 #include <QStringList>
 #include <QtCharts/QChartGlobal>
 #include <QtCharts/QChartView>
@@ -76,6 +77,11 @@ public:
     // A chart drawn for a file: its numbers are written without group separators, so that
     // the file does not depend on the locale the window was given.
     void setForFile(bool on) { m_forFile = on; }
+    // The font of every text of a file's chart: the generic sans-serif family at 16 pixels
+    // (12 points at 96 dots per inch). Fixed rather than the platform's general font, which a
+    // desktop gives at its own size (often 9 points) and a run without a screen at 12 points,
+    // so that a window and a command-line run write the same file.
+    static QFont fileFont();
     // Sizes the chart to the view without waiting for the view to be shown, for painting.
     void fitChartToView();
     // Paints the chart with the painter into `target`, without the widget's frame, palette

@@ -7,7 +7,6 @@
 #include "views/chartview.h"
 #include "widgets/updateblocker.h"
 
-#include <QFontDatabase>
 #include <QGraphicsScene>
 #include <QGridLayout>
 #include <QPainter>
@@ -181,7 +180,7 @@ void ChartWidget::setForFile(bool on)
 {
     m_forFile = on;
     if (on)
-        setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+        setFont(ChartView::fileFont());
     for (ChartView *view : qAsConst(m_views)) {
         view->setForFile(on);
         if (on)

@@ -25,6 +25,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTabWidget>
@@ -215,8 +217,29 @@ ExploreDuplicatesDialog::ExploreDuplicatesDialog(QWidget *parent, const Dataset 
             &ExploreDuplicatesDialog::onHideUncheckedChanged);
     connect(m_hideNonDupeRowsCheckBox, &QCheckBox::toggled, this,
             &ExploreDuplicatesDialog::onHideNonDupeRowsChanged);
+    growToContent();
     restoreWidgetGeometry(this, ExploreDuplicatesGeometryKey);
     QTimer::singleShot(1000, this, &ExploreDuplicatesDialog::onRunTip);
+}
+
+void ExploreDuplicatesDialog::growToContent()
+{
+    // The table's size hint follows its rows, which a run has just changed.
+    m_tableView->updateGeometry();
+    if (layout())
+        layout()->activate();
+    QSize wanted = sizeHint();
+    if (const QAbstractItemModel *model = m_tableView->model()) {
+        int tableWidth = m_tableView->verticalHeader()->sizeHint().width() +
+                         2 * m_tableView->frameWidth() +
+                         m_tableView->verticalScrollBar()->sizeHint().width();
+        for (int column = 0; column < model->columnCount(); ++column)
+            tableWidth += m_tableView->columnWidth(column);
+        wanted.setWidth(qMax(wanted.width(), width() + tableWidth - m_tableView->width()));
+    }
+    if (const QScreen *shown = screen())
+        wanted = wanted.boundedTo(shown->availableGeometry().size() * 0.9);
+    resize(size().expandedTo(wanted));
 }
 
 ExploreDuplicatesDialog::~ExploreDuplicatesDialog()
@@ -398,6 +421,7 @@ void ExploreDuplicatesDialog::onPopulateTable()
         highlighted = summary.duplicateRows;
         m_tableView->setHighlightedRows(highlighted, Qt::black, QColor(255, 198, 198));
     }
+    growToContent();
     if (stopped) {
         // The info label holds the counts reported so far.
         const QString soFar = m_infoLabel->text();

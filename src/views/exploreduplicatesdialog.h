@@ -109,6 +109,9 @@ public slots:
     void onHideNonDupeRowsChanged();
 
 private:
+    // Grows the dialog, within the screen, to show its content: every column of the list, and
+    // the table's rows and columns once a run has filled it. Never shrinks it.
+    void growToContent();
     void updateRunEnabling();
     void updateDataToolEnabling();
 

@@ -37,13 +37,34 @@ bool tipShown(const QString &key)
     Settings *store = settings();
     return store && OptionDefaults(*store).tipShown(key);
 }
+
+// Set while the user works in another program after having worked in this one. A balloon is
+// a window above every other program's: one shown then (a delayed tip of a panel) would
+// float over that program's windows, such as a second window of this program opened with
+// New Window.
+bool s_applicationLeft = false;
+
+void watchApplicationState()
+{
+    static bool watching = false;
+    if (watching || !qApp)
+        return;
+    watching = true;
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp,
+                     [](Qt::ApplicationState state) {
+                         s_applicationLeft = state != Qt::ApplicationActive;
+                         if (s_applicationLeft)
+                             hideBalloonTip();
+                     });
+}
 } // namespace
 
 bool showTipOnce(QWidget *widget, QScrollArea *scrollArea, const QString &tipKey,
                  const QString &title, const QString &text, const QString &flagKey, int msecs,
                  bool showArrow, bool ignoreModal, bool allowDisabled)
 {
-    if (isBalloonTipShown())
+    watchApplicationState();
+    if (isBalloonTipShown() || s_applicationLeft)
         return false;
     if (!flagKey.isEmpty() && !tipShown(flagKey))
         return false;
@@ -97,6 +118,7 @@ void showBalloonTip(QWidget *widget, const QString &title, const QString &text, 
                     bool showArrow)
 {
     hideBalloonTip();
+    watchApplicationState();
     if (!widget)
         return;
     auto *tip = new BalloonTip(widget, title, text);

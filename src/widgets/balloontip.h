@@ -10,6 +10,9 @@ class QScrollArea;
 // own that becomes true when the tip is shown (or when setTipFlag says it is no longer
 // wanted); a tip whose key is true is never shown again. At most one balloon exists at a time.
 
+// Balloons belong to the program the user works in: while the user works in another program
+// (after having worked in this one), no tip is shown and the current balloon goes.
+
 // Shows the tip when no balloon is shown, the tip named by `flagKey` (when not empty) was
 // already shown, the widget lies in the active modal dialog (unless `ignoreModal`), is
 // visible, enabled (unless `allowDisabled`), at least 1 x 1 pixels, and the tip's key is not

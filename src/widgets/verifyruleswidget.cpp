@@ -814,34 +814,39 @@ bool VerifyRulesWidget::eventFilter(QObject *watched, QEvent *event)
 
 QSize VerifyRulesWidget::sizeHint() const
 {
-    QSize hint = QTreeWidget::sizeHint();
-    int minimum = 500;
-    if (columnsItem) {
-        QTreeWidgetItem *last = columnsItem;
-        if (columnsItem->isExpanded()) {
-            for (int i = columnsItem->childCount() - 1; i >= 0; --i) {
-                if (!columnsItem->child(i)->isHidden()) {
-                    last = columnsItem->child(i);
-                    break;
-                }
-            }
-            while (last != columnsItem && last->isExpanded()) {
-                QTreeWidgetItem *child = nullptr;
-                for (int i = last->childCount() - 1; i >= 0 && !child; --i) {
-                    if (!last->child(i)->isHidden())
-                        child = last->child(i);
-                }
-                if (!child)
-                    break;
-                last = child;
-            }
-        }
-        minimum = visualItemRect(last).bottom() + 2 + header()->height() +
-                  horizontalScrollBar()->height();
+    // Every row as the tree is expanded now, and every column at its widest, so that the
+    // panel opens showing the tree's content rather than a scrolled corner of it; the height
+    // at most the screen's.
+    auto *self = const_cast<VerifyRulesWidget *>(this);
+    int rows = 0;
+    for (QTreeWidgetItemIterator it(self); *it; ++it) {
+        const QTreeWidgetItem *row = *it;
+        bool shown = !row->isHidden();
+        for (const QTreeWidgetItem *up = row->parent(); up && shown; up = up->parent())
+            shown = up->isExpanded() && !up->isHidden();
+        if (shown)
+            rows += indexRowSizeHint(indexFromItem(row));
     }
-    if (hint.height() < minimum)
-        hint.setHeight(minimum);
-    return hint;
+    int width = 0;
+    for (int column = 0; column < columnCount(); ++column)
+        width += qMax(header()->sectionSizeHint(column), sizeHintForColumn(column));
+    const int frame = 2 * frameWidth();
+    QSize hint(width + frame + verticalScrollBar()->sizeHint().width(),
+               rows + header()->sizeHint().height() + frame +
+                   horizontalScrollBar()->sizeHint().height());
+    const int screenHeight = availableScreenHeight(this);
+    if (screenHeight > 0)
+        hint.setHeight(qMin(hint.height(), screenHeight));
+    return hint.expandedTo(QTreeWidget::sizeHint());
+}
+
+QSize VerifyRulesWidget::minimumSizeHint() const
+{
+    QSize minimum = QTreeWidget::minimumSizeHint();
+    const int screenHeight = availableScreenHeight(this);
+    if (screenHeight > 0)
+        minimum.setHeight(qMax(minimum.height(), qMin(sizeHint().height(), screenHeight / 2)));
+    return minimum;
 }
 
 void VerifyRulesWidget::paintEvent(QPaintEvent *event)

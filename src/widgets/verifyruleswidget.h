@@ -64,7 +64,11 @@ public:
     QTreeWidgetItem *datasetRuleRow(int code) const;
     static bool isLimitConflict(QTreeWidgetItem *row);
 
+    // The rows shown and the columns at their widest; the height at most the screen's.
     QSize sizeHint() const override;
+    // The panel shares its height between the options and the data: the tree claims the
+    // height of its rows, up to half the screen's.
+    QSize minimumSizeHint() const override;
 
 signals:
     void contentChanged();

@@ -337,6 +337,10 @@ void TstChartCommandLine::windowAndCommandLineWriteOneChart()
     QCOMPARE(run({document, "-cli"}, &lines), 0);
     const QImage fromCommandLine(chart.path);
     QCOMPARE(fromCommandLine.size(), QSize(1024, 1024));
+    // 96 dots per inch, not the screen's resolution (this test platform's is 100).
+    QCOMPARE(fromCommandLine.dotsPerMeterX(), 3780);
+    QCOMPARE(fromCommandLine.dotsPerMeterY(), 3780);
+    const QByteArray commandLineBytes = readAll(chart.path);
     QVERIFY(QFile::remove(chart.path));
 
     const QFont font = QApplication::font();
@@ -358,6 +362,7 @@ void TstChartCommandLine::windowAndCommandLineWriteOneChart()
         if (loaded)
             scene.runAll();
         fromWindow = QImage(chart.path);
+        QCOMPARE(readAll(chart.path), commandLineBytes);
     }
     qApp->setStyleSheet(QString());
     QLocale::setDefault(locale);

@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -54,6 +56,8 @@ private slots:
     void verifySummariesAndCount();
     void verifyUncheckAllWritesOnce();
     void verifyFilterAndCollapse();
+    void verifyTreeOpensToItsContent_data();
+    void verifyTreeOpensToItsContent();
 
     void ifDefaultRows();
     void ifElseIfPlacement_data();
@@ -516,6 +520,36 @@ void TstRuleEditors::verifyFilterAndCollapse()
     QVERIFY(tree->columnsHeading()->isExpanded());
     QVERIFY(!tree->datasetHeading()->isExpanded());
     QVERIFY(!columnRow(tree, 0)->isExpanded());
+}
+
+void TstRuleEditors::verifyTreeOpensToItsContent_data()
+{
+    QTest::addColumn<bool>("expandColumns");
+    QTest::newRow("as opened") << false;
+    QTest::newRow("every column expanded") << true;
+}
+
+// Shown at its own size, before it was ever laid out, the tree shows every row and every
+// column, within the screen: no scrolling to find the rules or the severity boxes.
+void TstRuleEditors::verifyTreeOpensToItsContent()
+{
+    QFETCH(bool, expandColumns);
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    VerifyRulesParameterWidget editor(nullptr, &option);
+    VerifyRulesWidget *tree = editor.tree();
+    if (expandColumns)
+        editor.expandButton()->click();
+    tree->setParent(nullptr);
+    tree->resize(tree->sizeHint());
+    tree->show();
+    QVERIFY(QTest::qWaitForWindowExposed(tree));
+    QCOMPARE(tree->horizontalScrollBar()->maximum(), 0);
+    // Within the screen: a tree taller than it scrolls in the screen's height.
+    const int screenHeight = tree->screen()->availableGeometry().height();
+    QVERIFY(tree->height() <= screenHeight);
+    if (tree->height() < screenHeight)
+        QCOMPARE(tree->verticalScrollBar()->maximum(), 0);
+    tree->setParent(&editor);
 }
 
 // --- If ------------------------------------------------------------------------------------

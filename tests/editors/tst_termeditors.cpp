@@ -1,5 +1,6 @@
 #include "editors/editorkinds.h"
 #include "editors/filtercolumnsparameterwidget.h"
+#include "editors/ifparameterwidget.h"
 #include "editors/replacetermsparameterwidget.h"
 #include "editors/sortcolumnsparameterwidget.h"
 #include "transform/parameter.h"
@@ -48,8 +49,8 @@ private slots:
     void sortKeepsLevelsItCannotShow_data();
     void sortKeepsLevelsItCannotShow();
     void pivotAddsAscendingLevels();
-    void sortShowsStoredLevelsReadOnly_data();
-    void sortShowsStoredLevelsReadOnly();
+    void storedTermsShownReadOnly_data();
+    void storedTermsShownReadOnly();
 
     void filterCopyText_data();
     void filterCopyText();
@@ -334,40 +335,79 @@ void TstTermEditors::sortKeepsLevelsItCannotShow()
     }
 }
 
-void TstTermEditors::sortShowsStoredLevelsReadOnly_data()
+void TstTermEditors::storedTermsShownReadOnly_data()
 {
+    const QChar us(0x1f);
+    const auto text = [us](const QStringList &fields) { return fields.join(us); };
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("documentText");
     QTest::addColumn<bool>("sourceHasColumns");
     QTest::addColumn<QStringList>("texts");
-    QTest::newRow("source knows its columns") << true << QStringList{"B", "A"};
-    QTest::newRow("source without columns")
-        << false << QStringList{"column 2 (unknown)", "column 1 (unknown)"};
+    const QStringList unknown{"column 2 (unknown)", "column 1 (unknown)"};
+    const QString sort = text({"-2", "1"});
+    const QString filter = text({"1", "0", "2", "0", "x", "1", "0", "y"});
+    const QString rules = text({"*StartIf*", "2", "0", "x", "*EndIf*", "p", "*StartIf*", "1", "0",
+                                "y", "*EndIf*", "q", "r"});
+    QTest::newRow("sort, source knows its columns")
+        << int(T::SortColumns) << sort << true << QStringList{"B", "A"};
+    QTest::newRow("sort, source without columns")
+        << int(T::SortColumns) << sort << false << unknown;
+    QTest::newRow("filter, source knows its columns")
+        << int(T::FilterColumns) << filter << true << QStringList{"B", "A"};
+    QTest::newRow("filter, source without columns")
+        << int(T::FilterColumns) << filter << false << unknown;
+    QTest::newRow("If, source knows its columns")
+        << int(T::If) << rules << true << QStringList{"B", "A"};
+    QTest::newRow("If, source without columns") << int(T::If) << rules << false << unknown;
 }
 
-// A document's levels waiting for an unfinished source are shown as stored, read-only: the
-// editor writes nothing it cannot show.
-void TstTermEditors::sortShowsStoredLevelsReadOnly()
+// A document's terms waiting for an unfinished source are shown as stored, by the source's
+// column names where it knows them and marked unknown where not, read-only: the editor
+// writes nothing it cannot show, and the text still waits.
+void TstTermEditors::storedTermsShownReadOnly()
 {
+    QFETCH(int, type);
+    QFETCH(QString, documentText);
     QFETCH(bool, sourceHasColumns);
     QFETCH(QStringList, texts);
     if (!sourceHasColumns)
         m_source->setData({}, {});
     m_source->setStatus(StatusToDo, false);
-    Parameter option(T::SortColumns, "Columns", "Sorting", m_source.get());
-    option.setPendingText(QStringLiteral("-2") + QChar(0x1f) + QStringLiteral("1"), 12);
+    Parameter option(type, "Columns", "Terms", m_source.get());
+    option.setPendingText(documentText, 60);
     QVERIFY(option.hasPendingText());
     QWidget parent;
-    auto *editor = makeEditor<SortColumnsParameterWidget>(option, &parent);
-    QCOMPARE(editor->table()->rowCount(), 2);
-    QVERIFY(!editor->table()->isEnabled());
-    QVERIFY(!editor->addButton()->isEnabled());
-    for (int row = 0; row < 2; ++row) {
-        auto *chooser =
-            qobject_cast<SingleColumnFilteredWidget *>(editor->table()->cellWidget(row, 0));
-        QVERIFY(chooser);
-        QCOMPARE(chooser->itemText(chooser->currentIndex()), texts.at(row));
+    auto *editor = dynamic_cast<QWidget *>(createOptionEditor(option, &parent));
+    QVERIFY(editor);
+    QStringList shown;
+    QTableWidget *table = nullptr;
+    if (auto *sort = qobject_cast<SortColumnsParameterWidget *>(editor)) {
+        table = sort->table();
+        for (int row = 0; row < table->rowCount(); ++row)
+            shown << chooserAt(table, row)->itemText(chooserAt(table, row)->currentIndex());
+        QVERIFY(!sort->addButton()->isEnabled());
+        QCOMPARE(comboAt(table, 0, 1)->currentIndex(), 1);
+        QCOMPARE(comboAt(table, 1, 1)->currentIndex(), 0);
+    } else if (auto *filter = qobject_cast<FilterColumnsParameterWidget *>(editor)) {
+        table = filter->table();
+        for (int row = 0; row < table->rowCount(); ++row)
+            shown << table->item(row, 0)->text();
+        QCOMPARE(table->item(1, 2)->text(), QStringLiteral("y"));
+        QVERIFY(!filter->addButton()->isEnabled());
+    } else if (auto *rules = qobject_cast<IfParameterWidget *>(editor)) {
+        table = rules->table();
+        for (int row = 0; row < table->rowCount(); ++row) {
+            if (rules->table()->rowKind(row) != IfFirstConditionRow)
+                continue;
+            auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(table->cellWidget(row, 1));
+            QVERIFY(chooser);
+            shown << chooser->itemText(chooser->currentIndex());
+        }
+        QVERIFY(!rules->isEnabled());
     }
-    QCOMPARE(qobject_cast<QComboBox *>(editor->table()->cellWidget(0, 1))->currentIndex(), 1);
-    QCOMPARE(qobject_cast<QComboBox *>(editor->table()->cellWidget(1, 1))->currentIndex(), 0);
+    QVERIFY(table);
+    QCOMPARE(shown, texts);
+    QVERIFY(!table->isEnabled() || !editor->isEnabled());
     QVERIFY(option.hasPendingText());
 }
 

@@ -22,9 +22,11 @@
 #include "panes/inputitemwidget.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
+#include "panes/transformitemwidget.h"
 #include "support/stubitem.h"
 #include "support/testfiles.h"
 #include "support/testtransform.h"
+#include "transforms/column/transformcompare.h"
 #include "transforms/registry.h"
 #include "transforms/row/transformdedupe.h"
 #include "transforms/row/transformsort.h"
@@ -32,6 +34,7 @@
 #include "widgets/delimwidget.h"
 #include "widgets/inputfromfolderdialog.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGraphicsSceneMouseEvent>
@@ -114,6 +117,8 @@ private slots:
     void stepThatChangesNothingLeavesNoTrace();
     void undoRedoTakeRememberedDefaults_data();
     void undoRedoTakeRememberedDefaults();
+    void undoRedoTakeTransformDefaults_data();
+    void undoRedoTakeTransformDefaults();
     void undoRedoMarksWhatTheDiskDoesNotShow();
     void undoableEditCount_data();
     void undoableEditCount();
@@ -316,6 +321,54 @@ void TestMainWindowEdit::undoRedoTakeRememberedDefaults_data()
     QTest::newRow("delimiter set before")
         << "delimiter" << QVariant(int(DelimiterTab)) << QVariant(int(DelimiterSemicolon));
     QTest::newRow("encoding") << "encoding" << QVariant() << QVariant(QStringLiteral("UTF-8"));
+}
+
+// A transform option that remembers its value as the default for the transform's later items
+// takes that default along in its undo step, as the input panel's options do.
+void TestMainWindowEdit::undoRedoTakeTransformDefaults_data()
+{
+    QTest::addColumn<QVariant>("before");
+    QTest::newRow("never set") << QVariant();
+    QTest::newRow("set before") << QVariant(true);
+}
+
+void TestMainWindowEdit::undoRedoTakeTransformDefaults()
+{
+    QFETCH(QVariant, before);
+    const QString key =
+        transformDefaultsKey(QStringLiteral("Compare_Cols"), QStringLiteral("Case_Sensitive"));
+    if (before.isValid())
+        settings()->setCachedValue(key, before);
+    MainWindow window(QStringList{"quarrow"});
+    window.m_runAutoAction->setChecked(false);
+    auto *source = new InputNode(FormatDelimited, QStringLiteral("a,b\n1,2\n"));
+    window.scene()->addItem(source);
+    source->connectToScene(window.scene());
+    auto *compare = new TransformNode(new TransformCompare);
+    compare->transform()->createParameters({source}, true);
+    compare->setPos(240, 0);
+    window.scene()->addItem(compare);
+    compare->connectToScene(window.scene());
+    window.scene()->addItem(new Connection(source, compare));
+    Connection::updatePaths({source, compare});
+    compare->setUpstream(true);
+    window.scene()->run(RunEverything, true);
+    compare->setSelected(true);
+    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->itemWidget());
+    QVERIFY(panel);
+    auto *box = qobject_cast<QCheckBox *>(panel->findEditor(QStringLiteral("Case_Sensitive")));
+    QVERIFY(box);
+    QVERIFY(box->isEnabled());
+    QVERIFY(box->isChecked());
+    box->click();
+    QCOMPARE(settings()->cachedValue(key), QVariant(false));
+    window.onEditUndo();
+    QCOMPARE(settings()->cachedValue(key), before);
+    QCOMPARE(optionDefaults().hasTransformDefault(QStringLiteral("Compare_Cols"),
+                                                  QStringLiteral("Case_Sensitive")),
+             before.isValid());
+    window.onEditRedo();
+    QCOMPARE(settings()->cachedValue(key), QVariant(false));
 }
 
 void TestMainWindowEdit::undoRedoTakeRememberedDefaults()

@@ -11,6 +11,7 @@
 #include "data/environment.h"
 #include "document/autorecovery.h"
 #include "document/documentfile.h"
+#include "document/documentreader.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
@@ -93,6 +94,7 @@ private slots:
     void memoryLabel();
     void progressIcon();
     void progressShowsAndHides();
+    void progressFollowsRunningItem();
     void titles_data();
     void titles();
     void unavailableCommandsHidden();
@@ -103,13 +105,18 @@ private slots:
     void failureSaveWritesAutoRunOff();
     void orphanOfferedNewestFirst();
     void unreadableOrphanKept();
+    void recoveredDocumentNamedAsUsers_data();
+    void recoveredDocumentNamedAsUsers();
 
 private:
     // A source item at x feeding nothing, added to the window's scene.
     static StubItem *addStub(MainWindow &window, const QString &label, double x);
     static void setAutoRun(MainWindow &window, bool on);
     static InputNode *addInput(GraphScene *scene);
-    static QString writeOrphan(const QString &name, const QDateTime &modified);
+    // An orphaned recovery file; documentPath the user's document it copies (empty: a file
+    // of earlier versions, which names itself).
+    static QString writeOrphan(const QString &name, const QDateTime &modified,
+                               const QString &documentPath = QString());
 };
 
 void TestMainWindowRun::init()
@@ -551,6 +558,25 @@ void TestMainWindowRun::progressShowsAndHides()
     QCOMPARE(bar.heartBeatPhase(), 0);
 }
 
+// The status bar's progress moves while one item runs, by that item's share of the run: with
+// two items, half of the first is 25 % and half of the second 75 %.
+void TestMainWindowRun::progressFollowsRunningItem()
+{
+    MainWindow window;
+    setAutoRun(window, false);
+    QList<int> shown;
+    const auto halfWay = [&](StubItem *item) {
+        GraphScene::resetLastPulse();
+        item->onProcessed(0.5);
+        shown << window.statusBarWidget()->progressBar()->value();
+    };
+    addStub(window, QStringLiteral("first"), 0)->duringWork = halfWay;
+    addStub(window, QStringLiteral("second"), 300)->duringWork = halfWay;
+    window.m_runEverythingAction->trigger();
+    QCOMPARE(shown, (QList<int>{25, 75}));
+    QCOMPARE(window.statusBarWidget()->progressBar()->value(), 100);
+}
+
 void TestMainWindowRun::titles_data()
 {
     QTest::addColumn<QString>("path");
@@ -711,13 +737,15 @@ void TestMainWindowRun::failureSaveWritesAutoRunOff()
     QCOMPARE(scene.nodes(false).size(), 1);
 }
 
-QString TestMainWindowRun::writeOrphan(const QString &name, const QDateTime &modified)
+QString TestMainWindowRun::writeOrphan(const QString &name, const QDateTime &modified,
+                                       const QString &documentPath)
 {
     GraphScene scene;
     addInput(&scene);
     const QString path = QDir(QDir::tempPath()).filePath(name);
     QString errorText;
-    if (!saveDocument(nullptr, &scene, path, QString(), true, BatchSettings(), errorText))
+    if (!saveDocument(nullptr, &scene, path, QString(), true, BatchSettings(), errorText,
+                      documentPath))
         return QString();
     QFile file(path);
     if (file.open(QIODevice::ReadWrite))
@@ -764,6 +792,57 @@ void TestMainWindowRun::unreadableOrphanKept()
     QVERIFY(s_documentMessages.first().contains(QDir::toNativeSeparators(path)));
     QVERIFY(QFile::exists(path));
     QVERIFY(window.scene()->nodes(false).isEmpty());
+}
+
+void TestMainWindowRun::recoveredDocumentNamedAsUsers_data()
+{
+    QTest::addColumn<QString>("userDocument");
+    QTest::addColumn<bool>("writtenByRecoverySave");
+    QTest::newRow("saved document") << QStringLiteral("sales/report.transform") << true;
+    QTest::newRow("never saved") << QString() << true;
+    QTest::newRow("file of an earlier version") << QString() << false;
+}
+
+// A recovered document is named as the user's own (the questions on opening, Save As, the
+// next recovery copy), while it still has no path of its own: saving asks where.
+void TestMainWindowRun::recoveredDocumentNamedAsUsers()
+{
+    QFETCH(QString, userDocument);
+    QFETCH(bool, writtenByRecoverySave);
+    QTemporaryDir dir;
+    const QString user =
+        userDocument.isEmpty() ? QString() : QDir::toNativeSeparators(dir.filePath(userDocument));
+    const QString orphan =
+        QDir(QDir::tempPath()).filePath(QStringLiteral("QRWAutoRecovery_999999994.transform"));
+    if (writtenByRecoverySave) {
+        MainWindow writer;
+        addInput(writer.scene());
+        if (!user.isEmpty())
+            writer.documentController()->setLoadedDocumentPath(user);
+        writer.setWindowModified(true);
+        QVERIFY(writer.documentController()->saveAutoRecoveryOnFailure());
+        QVERIFY(QFile::rename(autoRecoveryFilePath(), orphan));
+    } else {
+        QVERIFY(!writeOrphan(QFileInfo(orphan).fileName(), QDateTime::currentDateTime()).isEmpty());
+    }
+    s_offerAnswers = {true};
+    MainWindow window;
+    QCOMPARE(s_offers.size(), 1);
+    QCOMPARE(window.scene()->nodes(false).size(), 1);
+    DocumentController *documents = window.documentController();
+    QVERIFY(documents->documentPath().isEmpty());
+    QCOMPARE(documents->userDocumentPath(), user);
+    QVERIFY(window.isWindowModified());
+    // The next copy records the same document.
+    QFile::remove(autoRecoveryFilePath());
+    QVERIFY(documents->saveAutoRecoveryOnFailure());
+    GraphScene scene;
+    BatchSettings batch;
+    DocumentReadResult read;
+    QString errorText;
+    QVERIFY2(loadDocument(autoRecoveryFilePath(), &scene, batch, read, errorText),
+             qPrintable(errorText));
+    QCOMPARE(read.recoveredPath, user);
 }
 
 int main(int argc, char **argv)

@@ -37,6 +37,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
@@ -102,6 +103,8 @@ private slots:
     void toFileAddsConnectedOutput_data();
     void toFileAddsConnectedOutput();
     void themeReachesLogStatusAndFind();
+    void interfaceFontReachesEveryPane_data();
+    void interfaceFontReachesEveryPane();
     void timingProfileFollowsRuns();
     void itemPaneAndCommandsFollowItems();
     void itemTipsOneAtATime();
@@ -632,6 +635,58 @@ void TestMainWindowView::themeReachesLogStatusAndFind()
              themedPixmap(QStringLiteral("heart_24px_0.png")).toImage());
     QCOMPARE(iconImage(findButton->icon()),
              iconImage(QIcon(themedPixmap(QStringLiteral("search_cancel.png")))));
+    settings()->setUiTheme(UiThemeLight);
+    window.applyTheme();
+}
+
+void TestMainWindowView::interfaceFontReachesEveryPane_data()
+{
+    QTest::addColumn<int>("theme");
+    QTest::newRow("light") << int(UiThemeLight);
+    QTest::newRow("dark") << int(UiThemeDark);
+}
+
+// A new interface font (Preferences) reaches every widget of every pane at once, those with
+// style sheets of their own (the left pane's headers) and, in the Dark theme, every widget
+// under the application's sheet.
+void TestMainWindowView::interfaceFontReachesEveryPane()
+{
+    QFETCH(int, theme);
+    settings()->setUiTheme(theme);
+    MainWindow window(QStringList{"quarrow"});
+    window.applyTheme();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *item = new StubItem(QStringLiteral("source"), true);
+    window.scene()->addItem(item);
+    item->connectToScene(window.scene());
+    item->setSelected(true);
+    QVERIFY(window.itemPane()->itemWidget());
+    QCoreApplication::processEvents();
+
+    const QFont before = QApplication::font();
+    QList<QPointer<QWidget>> followers;
+    const QList<QWidget *> widgets = window.findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        // Widgets with a size of their own (the data table's font) keep it.
+        if (widget->isVisible() && widget->font().pointSize() == before.pointSize())
+            followers << widget;
+    }
+    QVERIFY(followers.size() > 50);
+    QFont larger = before;
+    larger.setPointSize(before.pointSize() + 6);
+    applyApplicationFont(larger);
+    QCoreApplication::processEvents();
+    for (const QPointer<QWidget> &widget : qAsConst(followers)) {
+        if (!widget)
+            continue;
+        QVERIFY2(
+            widget->font().pointSize() == larger.pointSize(),
+            qPrintable(QStringLiteral("%1 %2").arg(
+                QString::fromLatin1(widget->metaObject()->className()), widget->objectName())));
+    }
+
+    applyApplicationFont(before);
     settings()->setUiTheme(UiThemeLight);
     window.applyTheme();
 }

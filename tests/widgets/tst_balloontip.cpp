@@ -43,6 +43,7 @@ private slots:
     void refusedWhileAnotherShows();
     void waitsForFlagKey();
     void refusedOutsideModalDialog();
+    void goneWhileUserWorksElsewhere();
     void timeouts_data();
     void timeouts();
     void staysWhileMouseOver();
@@ -154,6 +155,23 @@ void TestBalloonTip::waitsForFlagKey()
     QVERIFY(showTipOnce(&target.button, nullptr, select, "Columns", "Select.", edit));
     hideBalloonTip();
     QVERIFY(!showTipOnce(&target.button, nullptr, select, "Columns", "Select.", edit));
+}
+
+// A balloon floats above every program's windows: while the user works in another program
+// (a second window of this program opened with New Window among them) the current balloon
+// goes and a delayed tip waits, its key unset.
+void TestBalloonTip::goneWhileUserWorksElsewhere()
+{
+    Target target;
+    QVERIFY(showTipOnce(&target.button, nullptr, Key, "One", "First tip."));
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    QVERIFY(!isBalloonTipShown());
+    const QString other = QStringLiteral("tip_output_button");
+    QVERIFY(!showTipOnce(&target.button, nullptr, other, "Two", "Second tip."));
+    QVERIFY(!shown(other));
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QVERIFY(showTipOnce(&target.button, nullptr, other, "Two", "Second tip."));
+    QVERIFY(shown(other));
 }
 
 void TestBalloonTip::refusedOutsideModalDialog()
