@@ -114,6 +114,7 @@ void TstTransformSequence::addedRows()
     StubItem node(compact ? compactDataset(plain) : plain);
     TransformSequence transform;
     transform.createParameters({&node}, false);
+    transform.parameter("Col_Name")->setValue(node.ref(0).toVariant());
     transform.parameter("As_Name")->setValue(as);
     transform.parameter("User_Defined_Row_Value")->setValue(QStringLiteral("x"));
     bool failed = true;
