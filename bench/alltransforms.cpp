@@ -118,8 +118,8 @@ int runOne(const QString &path, const QString &name)
             ++made;
     }
     const bool compactResult = !result.compactColumns().isEmpty();
-    std::printf("| %s | %.2f s | %.0f MB | %.2f | %d x %d | %d%s |%s\n", qPrintable(name),
-                seconds, peak, peak / readPeak, result.rowCount(), result.columnCount(), made,
+    std::printf("| %s | %.2f s | %.0f MB | %.2f | %d x %d | %d%s |%s\n", qPrintable(name), seconds,
+                peak, peak / readPeak, result.rowCount(), result.columnCount(), made,
                 compactResult ? "" : ", result plain", failed ? " failed" : "");
     return 0;
 }
@@ -140,8 +140,8 @@ int main(int argc, char **argv)
     if (arguments.value(0) == QLatin1String("--one")) {
         result = runOne(arguments.value(1), arguments.value(2));
     } else {
-        QString path = QDir(QStringLiteral(QUARROW_BENCH_DATA_DIR))
-                           .filePath(QStringLiteral("sales_1m.csv"));
+        QString path =
+            QDir(QStringLiteral(QUARROW_BENCH_DATA_DIR)).filePath(QStringLiteral("sales_1m.csv"));
         if (!arguments.isEmpty() && arguments.first().endsWith(QLatin1String(".csv")))
             path = arguments.takeFirst();
         if (!QFileInfo::exists(path)) {

@@ -85,7 +85,6 @@ void TstTransformSequence::stopActsInsideTheWalk()
     QVERIFY(progress.size() < 10);
 }
 
-
 void TstTransformSequence::addedRows_data()
 {
     QTest::addColumn<QString>("as");
