@@ -10,6 +10,8 @@
 #include "input/inputnode.h"
 #include "output/delimitedwriter.h"
 
+#include "processstatus.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,25 +25,6 @@
 
 namespace
 {
-
-double statusBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble() * 1024.0;
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 QString csvFile()
 {

@@ -5,6 +5,8 @@
 #include "graph/runstate.h"
 #include "input/inputnode.h"
 
+#include "processstatus.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -16,29 +18,6 @@ namespace
 {
 
 constexpr int kRows = 1000000;
-
-double statusBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith(field)) {
-            bool ok = false;
-            const double kb = line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble(&ok);
-            return ok ? kb * 1024.0 : -1;
-        }
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 QString dataFile(const char *name)
 {

@@ -7,6 +7,8 @@
 #include "input/chunkeddelimitedreader.h"
 #include "input/inputnode.h"
 
+#include "processstatus.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QFile>
@@ -22,31 +24,6 @@ namespace
 {
 
 constexpr int kRows = 1000000;
-
-// A field of /proc/self/status in bytes; -1 when it cannot be read.
-double statusBytes(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray &line : lines) {
-        if (line.startsWith(field)) {
-            bool ok = false;
-            const double kb = line.mid(qstrlen(field)).trimmed().split(' ').value(0).toDouble(&ok);
-            return ok ? kb * 1024.0 : -1;
-        }
-    }
-    return -1;
-}
-
-// Resets the peak resident size so that VmHWM measures the read alone.
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
 
 // id, date, region, product, customer, quantity, price, note: unique ids, 8 regions, 2,000
 // products, 100,000 customers, free text with some quoted commas and doubled quotes.

@@ -8,6 +8,7 @@
 #include "charts/chartplot.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
+#include "data/paths.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
@@ -529,4 +530,24 @@ void ChartNode::process(bool, bool releaseUpstreamData)
     update();
     if (releaseUpstreamData)
         Node::releaseUpstreamData();
+}
+
+bool ChartNode::writesTo(const QString &path) const
+{
+    if (!writesFile())
+        return false;
+    QString file = this->path();
+    expandPathVariables(file);
+    return isSameFile(file, path);
+}
+
+std::optional<QString> ChartNode::copyAliasBase() const
+{
+    return alias();
+}
+
+void ChartNode::detachCopyFromFiles()
+{
+    setPath(QString());
+    setWriteToFile(false);
 }

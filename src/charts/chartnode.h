@@ -100,6 +100,13 @@ public:
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;
     void reconnectColumns() override;
+    // The file of the path with its variables expanded (the same file, links resolved), when
+    // the chart writes one.
+    bool writesTo(const QString &path) const override;
+    // The chart's own alias.
+    std::optional<QString> copyAliasBase() const override;
+    // No path, and no file written.
+    void detachCopyFromFiles() override;
     QVariantList stateValues() const override;
 
     // The item's plot (owned, made by the installed ChartPlotFactory); null without a widget
@@ -115,7 +122,9 @@ public:
     bool writeFile(const QString &path);
     // The chart drawn off-screen at imageSize; null when it cannot be drawn.
     QImage renderImage();
-    bool writePdf(const QString &path);
+    // Writes the chart as a PDF page; false when no file resulted, with the system's reason
+    // (a missing folder, a failed rename) in *reason where the file gave one.
+    bool writePdf(const QString &path, QString *reason);
     // "path (Overwrite)" for every chart of the scene that writes a file, sorted: the files a
     // run of the document would write.
     static QStringList fileListLines(const GraphScene *scene);

@@ -9,6 +9,7 @@
 #include "data/environment.h"
 #include "data/filenamevariables.h"
 #include "data/paths.h"
+#include "data/reasonkeepingfile.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/writejournal.h"
@@ -89,21 +90,25 @@ bool ChartNode::writeFile(const QString &path)
     const bool existed = QFileInfo::exists(expanded);
 
     bool ok = false;
+    // The system's reason for a failed open, write or rename, shown after the warning.
+    QString reason;
     if (m_settings.imageType == ChartImagePdf) {
-        ok = writePdf(expanded);
+        ok = writePdf(expanded, &reason);
     } else {
         const QImage image = renderImage();
         if (!image.isNull()) {
             // Written beside the target and renamed over it: a failed write never leaves a
             // half-written file where a good one was.
-            QSaveFile file(expanded);
+            ReasonKeepingFile<QSaveFile> file(expanded);
             const char *format = m_settings.imageType == ChartImageJpeg ? "JPG" : "PNG";
-            ok = file.open(QIODevice::WriteOnly);
+            ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
             const DisposableTemporaryFile disposable(ok ? file.handle() : -1);
             ok = ok && image.save(&file, format);
             if (ok && existed)
                 WriteJournal::recordReplaced(expanded);
-            ok = ok && file.commit();
+            ok = ok && file.commitKeepingReason();
+            if (!ok)
+                reason = file.failureReason();
         }
     }
 
@@ -119,8 +124,10 @@ bool ChartNode::writeFile(const QString &path)
         }
         m_info.append(existed ? QStringLiteral("Overwrote file '%1'").arg(shown)
                               : QStringLiteral("Created file '%1'").arg(shown));
-    } else {
+    } else if (reason.isEmpty()) {
         addWarning(QStringLiteral("Unable to write to file '%1'").arg(shown));
+    } else {
+        addWarning(QStringLiteral("Unable to write to file '%1': %2").arg(shown, reason));
     }
     m_warnings = uniqueLines(m_warnings);
     m_info = uniqueLines(m_info);
@@ -155,11 +162,13 @@ QImage ChartNode::renderImage()
     return image;
 }
 
-bool ChartNode::writePdf(const QString &path)
+bool ChartNode::writePdf(const QString &path, QString *reason)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    ReasonKeepingFile<QSaveFile> file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *reason = file.failureReason();
         return false;
+    }
     const DisposableTemporaryFile disposable(file.handle());
     bool active = false;
     {
@@ -194,12 +203,17 @@ bool ChartNode::writePdf(const QString &path)
         }
     }
     if (!active || file.size() <= 0) {
+        *reason = file.failureReason();
         file.cancelWriting();
         return false;
     }
     if (QFileInfo::exists(path))
         WriteJournal::recordReplaced(path);
-    return file.commit() && QFileInfo(path).size() > 0;
+    if (!file.commitKeepingReason()) {
+        *reason = file.failureReason();
+        return false;
+    }
+    return QFileInfo(path).size() > 0;
 }
 
 QStringList ChartNode::fileListLines(const GraphScene *scene)

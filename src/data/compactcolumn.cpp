@@ -217,16 +217,18 @@ template <typename Unit>
 Q_ALWAYS_INLINE int CompactSegment::findEntry(const Unit *text, qsizetype size, uint hash,
                                               size_t *freeSlot) const
 {
+    // Every cell of a pooling column comes here: the probe is written out so that the
+    // comparison inlines (passed to TextTable::find, it was called per probe).
     const quint32 tag = hash & ~slotEntryMask;
-    const size_t i = m_pool.find(hash, [&](Slot slot) {
-        return (slot.bits & ~slotEntryMask) == tag && entryEquals(slot.entry(), text, size);
-    });
-    const Slot slot = m_pool.slot(i);
-    if (slot.isFree()) {
-        *freeSlot = i;
-        return -1;
+    for (size_t i = m_pool.home(hash);; i = m_pool.after(i)) {
+        const Slot slot = m_pool.slot(i);
+        if (slot.isFree()) {
+            *freeSlot = i;
+            return -1;
+        }
+        if ((slot.bits & ~slotEntryMask) == tag && entryEquals(slot.entry(), text, size))
+            return int(slot.entry());
     }
-    return int(slot.entry());
 }
 
 template <typename Unit>
@@ -718,6 +720,24 @@ std::shared_ptr<const ColumnNumbering> CompactColumn::keptNumbering() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_numberingMutex);
     return m_numbering;
+}
+
+std::shared_ptr<CompactColumn> CompactColumn::madeCopy() const
+{
+    Layout held;
+    if (!layout(&held))
+        return std::make_shared<CompactColumn>(m_cells);
+    QVector<QString> cells(m_rowCount);
+    makeCells(held, m_rowCount, cells.data());
+    return std::make_shared<CompactColumn>(std::move(cells));
+}
+
+QVector<QString> &CompactColumn::editableCells()
+{
+    cells();
+    std::lock_guard<std::recursive_mutex> lock(m_numberingMutex);
+    m_numbering.reset();
+    return m_cells;
 }
 
 std::shared_ptr<CompactColumn> CompactColumn::withoutFirstRows(int rows) const

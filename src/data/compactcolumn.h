@@ -262,6 +262,12 @@ public:
     static void makeCells(const Layout &layout, int rows, QString *out);
     // The column without its first `rows` rows, sharing the segments and map (or the cells).
     std::shared_ptr<CompactColumn> withoutFirstRows(int rows) const;
+    // A new column of the same texts with its cells made, for one holder to edit: made from
+    // the arenas (this column stays as it is) or sharing this column's cells once they are.
+    std::shared_ptr<CompactColumn> madeCopy() const;
+    // The cells for editing in place, made first when needed, by the column's only holder
+    // (no other dataset or reader may share the column object). A kept numbering is dropped.
+    QVector<QString> &editableCells();
 
     // Takes the same rows of several columns: selections of columns without a map share one
     // new map, and so do those of columns sharing a map (the maps composed once). A column

@@ -242,7 +242,27 @@ void Dataset::setCell(RowIndex row, ColumnIndex column, const QString &text)
 {
     QString value = text;
     internCell(column, value);
-    editColumns()[column.value()][row.value()] = std::move(value);
+    editColumn(column)[row.value()] = std::move(value);
+}
+
+QVector<QString> &Dataset::editColumn(ColumnIndex column)
+{
+    const int c = column.value();
+    if (!m_cells.hasCompact.load(std::memory_order_acquire))
+        return editColumns()[c];
+    // Held by this dataset alone once edited: later edits of the column go straight in.
+    if (m_cells.compact.isDetached()) {
+        const std::shared_ptr<CompactColumn> &held = m_cells.compact.at(c);
+        if (held.use_count() == 1)
+            return held->editableCells();
+    }
+    std::shared_ptr<CompactColumn> own = m_cells.compact.at(c)->madeCopy();
+    CompactColumn *edited = own.get();
+    {
+        std::lock_guard<std::mutex> lock(compactMutex());
+        m_cells.compact[c] = std::move(own);
+    }
+    return edited->editableCells();
 }
 
 void Dataset::setColumnCells(ColumnIndex column, QVector<QString> cells)

@@ -34,9 +34,12 @@ class QTextStream;
 // one character buffer through the column's pool, so a cell costs one pointer.
 //
 // A dataset straight from a reader holds compact columns instead (CompactColumn: each
-// distinct text once in an arena, 32 bits per cell), which writers read directly. The first
-// caller that asks for cells as QString objects (cell(), columnCells(), row(), any edit)
-// turns them into the vectors above, once, shared with every copy holding the same columns.
+// distinct text once in an arena, 32 bits per cell), which writers read directly. A caller
+// that asks for one column's cells as QString objects (cell(), columnCells()) has that column's
+// made, once, shared with every copy holding it; an edit of cells of one column (setCell(),
+// setColumn(), setColumnCells()) makes or replaces that column alone, and adding, removing or
+// moving columns keeps the others compact. Whole rows (row(), the row edits) turn every column
+// into the vectors above.
 //
 // Invariants: every column holds rowCount() cells; the reference list holds one entry per
 // column once a column operation has run; the reference index is rebuilt lazily.
@@ -475,6 +478,10 @@ private:
         return m_cells.columns;
     }
     void makeCellColumns() const;
+    // The cells of one column for editing. Of a dataset holding compact columns only this
+    // column's cells are made (a copy of its own when other datasets share the column); the
+    // other columns stay compact and shared.
+    QVector<QString> &editColumn(ColumnIndex column);
     // The compact column holding the column's cells (also once its cells are made, until an
     // edit); null for a column of cells.
     std::shared_ptr<const CompactColumn> compactColumnOf(ColumnIndex column) const;

@@ -9,6 +9,13 @@
 namespace
 {
 
+// A compact column of `rows` empty cells.
+std::shared_ptr<CompactColumn> emptyCompactColumn(int rows)
+{
+    return std::make_shared<CompactColumn>(
+        std::vector<CompactColumn::Piece>{CompactColumn::Piece{nullptr, 0, rows}});
+}
+
 // Cuts or pads a row with empty texts to the given width.
 void fitRow(QStringList &cells, int width)
 {
@@ -139,6 +146,14 @@ void Dataset::removeRow(RowIndex row)
     const int r = row.value();
     if (r < 0 || r >= m_rowCount)
         return;
+    if (r == 0 && m_cells.hasCompact.load(std::memory_order_acquire)) {
+        // Compact columns start one row further down, sharing their arenas.
+        std::lock_guard<std::mutex> lock(compactMutex());
+        for (std::shared_ptr<CompactColumn> &column : m_cells.compact)
+            column = column->withoutFirstRows(1);
+        --m_rowCount;
+        return;
+    }
     for (QVector<QString> &column : editColumns())
         column.removeAt(r);
     --m_rowCount;
@@ -198,9 +213,7 @@ void Dataset::insertColumn(ColumnIndex at, const QString &name)
         // Compact columns stay compact (a rank column added before a sort, say): the new
         // column is one run of empty cells.
         CompactColumns &compact = m_cells.compact;
-        const std::vector<CompactColumn::Piece> empty{CompactColumn::Piece{nullptr, 0, m_rowCount}};
-        compact.insert(std::clamp(c, 0, int(compact.size())),
-                       std::make_shared<CompactColumn>(empty));
+        compact.insert(std::clamp(c, 0, int(compact.size())), emptyCompactColumn(m_rowCount));
     } else {
         QVector<QVector<QString>> &columns = editColumns();
         columns.insert(std::clamp(c, 0, int(columns.size())), QVector<QString>(m_rowCount));
@@ -220,7 +233,12 @@ void Dataset::moveColumn(ColumnIndex from, ColumnIndex to)
     const int t = to.value();
     if (f == t || f < 0 || f >= m_columnCount || t < 0 || t >= m_columnCount)
         return;
-    editColumns().move(f, t);
+    if (m_cells.hasCompact.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(compactMutex());
+        m_cells.compact.move(f, t);
+    } else {
+        editColumns().move(f, t);
+    }
     if (m_hasHeader && f < m_headerNames.size() && t < m_headerNames.size())
         m_headerNames.move(f, t);
 }
@@ -276,11 +294,21 @@ void Dataset::setColumnCount(int n)
         if (m_headerNames.size() > n)
             m_headerNames.erase(m_headerNames.begin() + n, m_headerNames.end());
     }
-    QVector<QVector<QString>> &columns = editColumns();
-    if (columns.size() > n)
-        columns.resize(n);
-    while (columns.size() < n)
-        columns.append(QVector<QString>(m_rowCount));
+    if (m_cells.hasCompact.load(std::memory_order_acquire)) {
+        // The columns kept stay compact; new ones are runs of empty cells.
+        std::lock_guard<std::mutex> lock(compactMutex());
+        CompactColumns &compact = m_cells.compact;
+        if (compact.size() > n)
+            compact.resize(n);
+        while (compact.size() < n)
+            compact.append(emptyCompactColumn(m_rowCount));
+    } else {
+        QVector<QVector<QString>> &columns = editColumns();
+        if (columns.size() > n)
+            columns.resize(n);
+        while (columns.size() < n)
+            columns.append(QVector<QString>(m_rowCount));
+    }
     m_columnCount = n;
 }
 
@@ -303,7 +331,7 @@ void Dataset::setColumn(ColumnIndex column, const QStringList &values)
 {
     const int c = column.value();
     const int n = std::min(m_rowCount, int(values.size()));
-    QVector<QString> &cells = editColumns()[c];
+    QVector<QString> &cells = editColumn(column);
     for (int r = 0; r < n; ++r) {
         QString value = values.at(r);
         internCell(column, value);

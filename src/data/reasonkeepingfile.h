@@ -5,6 +5,7 @@
 // reports as "Unknown error". Open it Unbuffered, so that every write reaches writeData
 // while the system's error number is still fresh.
 
+#include <QFileDevice>
 #include <QString>
 
 #include <cerrno>
@@ -18,6 +19,16 @@ public:
     // The system's text for the first write that fell short, or for a failed commit; empty
     // when none did.
     QString writeFailure() const { return m_reason; }
+
+    // The reason to show for a failed open, write or commit: the system's text where it was
+    // kept, else the file's own error text; empty when the file reports no error (a writer
+    // that gave up on its own).
+    QString failureReason() const
+    {
+        if (!m_reason.isEmpty())
+            return m_reason;
+        return File::error() != QFileDevice::NoError ? File::errorString() : QString();
+    }
 
     // For a QSaveFile: puts the written file in place of the target. A rename that fails
     // (a folder turned read-only or immutable meanwhile) leaves Qt with no text but "Unknown

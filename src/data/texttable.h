@@ -190,12 +190,16 @@ public:
     // belongs. The table must have slots.
     template <typename Matches> Q_ALWAYS_INLINE size_t find(uint hash, Matches matches) const
     {
-        for (size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+        for (size_t i = home(hash);; i = after(i)) {
             const Slot &slot = m_slots[i];
             if (slot.isFree() || matches(slot))
                 return i;
         }
     }
+    // The probe sequence of find(), for the hottest loops: there the comparison is written in
+    // the loop itself, as a compiler may leave a passed comparison out of line.
+    size_t home(uint hash) const { return hash & m_mask; }
+    size_t after(size_t i) const { return (i + 1) & m_mask; }
     const Slot &slot(size_t i) const { return m_slots[i]; }
     Slot &slot(size_t i) { return m_slots[i]; }
     // Starts loading the slot where a text of this hash is filed.

@@ -186,9 +186,7 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
         return false;
     }
     if (!file.commitKeepingReason()) {
-        const QString reason = file.writeFailure();
-        errorText = QStringLiteral("Can't commit to file. %1")
-                        .arg(reason.isEmpty() ? file.errorString() : reason);
+        errorText = QStringLiteral("Can't commit to file. %1").arg(file.failureReason());
         return false;
     }
     // The rename replaced the file the lock was held on: lock the new one.

@@ -12,6 +12,7 @@
 #include "data/textutils.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
+#include "graph/itemaliases.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
@@ -41,9 +42,6 @@ namespace K = DocumentKeys;
 
 namespace
 {
-
-// Longest alias made from a file name.
-constexpr int MaxAliasLength = 30;
 
 QString documentKey(QLatin1String name)
 {
@@ -389,11 +387,6 @@ void readOutput(ReadState &state, const QDomElement &e)
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
-QString aliasBase(const QString &path);
-QSet<QString> aliasesOf(const GraphScene *scene);
-QString unusedAlias(const QString &base, const QSet<QString> &used,
-                    QHash<QString, int> &nextNumber);
-
 // uniqueAlias for every item of the kind without an alias, with the aliases in use gathered
 // once, so that many items without aliases do not make loading quadratic.
 void giveAliases(ReadState &state, int itemType)
@@ -614,58 +607,6 @@ QString relocatedPath(const QString &path, const QString &oldDocumentPath,
     if (oldDocumentPath.isEmpty() || newDocumentPath.isEmpty())
         return path;
     return rebasePath(path, QFileInfo(oldDocumentPath).path(), QFileInfo(newDocumentPath).path());
-}
-
-namespace
-{
-
-// The alias a path suggests: the file name up to its first dot (a folder's last name), cut
-// to length.
-QString aliasBase(const QString &path)
-{
-    QString trimmed = path.trimmed();
-    while (trimmed.size() > 1 &&
-           (trimmed.endsWith(QLatin1Char('/')) || trimmed.endsWith(QLatin1Char('\\')))) {
-        trimmed.chop(1);
-    }
-    const QString withSlashes = QString(trimmed).replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QFileInfo info(withSlashes);
-    QString base = info.isDir() ? info.fileName() : info.baseName();
-    if (base.isEmpty())
-        base = info.fileName();
-    return base.left(MaxAliasLength);
-}
-
-QSet<QString> aliasesOf(const GraphScene *scene)
-{
-    QSet<QString> used;
-    if (scene) {
-        for (Node *node : scene->nodes(false))
-            used.insert(node->alias());
-    }
-    return used;
-}
-
-// The base, or the base followed by the first number from nextNumber[base] on (1 when
-// absent) that is not in used. Numbers below nextNumber[base] were found used before, so a
-// caller that only adds to used may keep the map between calls.
-QString unusedAlias(const QString &base, const QSet<QString> &used, QHash<QString, int> &nextNumber)
-{
-    if (!used.contains(base))
-        return base;
-    int n = nextNumber.value(base, 1);
-    while (used.contains(base + QString::number(n)))
-        ++n;
-    nextNumber.insert(base, n + 1);
-    return base + QString::number(n);
-}
-
-} // namespace
-
-QString uniqueAlias(const GraphScene *scene, const QString &path)
-{
-    QHash<QString, int> nextNumber;
-    return unusedAlias(aliasBase(path), aliasesOf(scene), nextNumber);
 }
 
 // --- The reader ----------------------------------------------------------------------------

@@ -23,9 +23,6 @@ class QDomElement;
 // path ("//host") leaves the path unchanged.
 QString relocatedPath(const QString &path, const QString &oldDocumentPath,
                       const QString &newDocumentPath);
-// The file's base name (a folder's last name), cut to 30 characters, with 1, 2, ... appended
-// until no item of the scene has it as alias.
-QString uniqueAlias(const GraphScene *scene, const QString &path);
 
 // The chart item of a "chart" element with the given id and (relocated) path; a missing key
 // gives the default, a value outside its option's range is brought inside it with a line

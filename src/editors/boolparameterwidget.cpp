@@ -5,7 +5,7 @@
 #include "widgets/widgetutils.h"
 
 BoolParameterWidget::BoolParameterWidget(QWidget *parent, Parameter *parameter)
-    : QCheckBox(parent), ParameterWidget(parameter)
+    : QCheckBox(parent), ParameterEditor(parameter)
 {
     updateFromParameter();
     connect(this, &QCheckBox::toggled, this, &BoolParameterWidget::onChanged);

@@ -6,7 +6,7 @@
 
 // Editor of a yes/no option: a check box whose text the panel sets to the option's label.
 // With the option's warn-when-checked flag, its text turns red while it is checked.
-class BoolParameterWidget : public QCheckBox, public ParameterWidget
+class BoolParameterWidget : public QCheckBox, public ParameterEditor<BoolParameterWidget>
 {
     Q_OBJECT
 
@@ -14,13 +14,7 @@ public:
     BoolParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool interactionInProgress() const override { return false; }
-    void updateTheme() override {}
     QVariant value() const override { return isChecked(); }
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
 signals:
     void parameterValueChanged(bool startTimer);

@@ -10,7 +10,7 @@
 #include <QHBoxLayout>
 
 CharParameterWidget::CharParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
     auto *layout = new QHBoxLayout(this);
     layout->setSpacing(4);

@@ -9,7 +9,7 @@ class QComboBox;
 
 // Editor of a single-character option: "Zeros", "Spaces" or "<Other>" with a one-character
 // edit shown only for "<Other>". An empty edit stands for the null character.
-class CharParameterWidget : public QWidget, public ParameterWidget
+class CharParameterWidget : public QWidget, public ParameterEditor<CharParameterWidget>
 {
     Q_OBJECT
 
@@ -18,12 +18,7 @@ public:
 
     void updateFromParameter() override;
     bool interactionInProgress() const override;
-    void updateTheme() override {}
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     QComboBox *comboBox() const { return m_combo; }
     HighlightEmptyLineEdit *lineEdit() const { return m_edit; }

@@ -4,7 +4,7 @@
 #include "widgets/signalblocker.h"
 
 DateParameterWidget::DateParameterWidget(QWidget *parent, Parameter *parameter)
-    : QDateEdit(parent), ParameterWidget(parameter)
+    : QDateEdit(parent), ParameterEditor(parameter)
 {
     updateFromParameter();
     connect(this, &QDateEdit::dateChanged, this, &DateParameterWidget::onChanged);

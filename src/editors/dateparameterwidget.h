@@ -5,7 +5,7 @@
 #include <QDateEdit>
 
 // Editor of a date option; an invalid stored date shows as 2000-01-01.
-class DateParameterWidget : public QDateEdit, public ParameterWidget
+class DateParameterWidget : public QDateEdit, public ParameterEditor<DateParameterWidget>
 {
     Q_OBJECT
 
@@ -13,13 +13,7 @@ public:
     DateParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool interactionInProgress() const override { return false; }
-    void updateTheme() override {}
     QVariant value() const override { return date(); }
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
 signals:
     void parameterValueChanged(bool startTimer);

@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
+#include "editors/buttonrow.h"
 #include "editors/keptcolumn.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
@@ -416,26 +417,19 @@ void FilterColumnsTableWidget::paintEvent(QPaintEvent *event)
 }
 
 FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const QString &toolTip) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(toolTip);
-        buttons->addWidget(button);
-        return button;
-    };
-    const QString insertKey = QKeySequence(Qt::Key_Insert).toString(QKeySequence::NativeText);
-    const QString deleteKey = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
-    m_addButton = makeButton(tr("Add a filter. (%1)").arg(insertKey));
-    m_deleteButton = makeButton(tr("Remove selected filter term(s). (%1)").arg(deleteKey));
-    m_copyButton = makeButton(tr("Copy filter terms to the clipboard."));
+    const ButtonRow row(this);
+    QVBoxLayout *layout = row.column();
+    QHBoxLayout *buttons = row.row();
+    const QString insertKey = nativeKeyText(Qt::Key_Insert);
+    const QString deleteKey = nativeKeyText(Qt::Key_Delete);
+    m_addButton = row.add(tr("Add a filter. (%1)").arg(insertKey));
+    m_deleteButton = row.add(tr("Remove selected filter term(s). (%1)").arg(deleteKey));
+    m_copyButton = row.add(tr("Copy filter terms to the clipboard."));
     m_pasteButton =
-        makeButton(tr("Paste in filter terms from the clipboard. Click the ? button for details."));
-    m_clearButton = makeButton(tr("Remove all filter term(s)."));
+        row.add(tr("Paste in filter terms from the clipboard. Click the ? button for details."));
+    m_clearButton = row.add(tr("Remove all filter term(s)."));
     buttons->addStretch();
     m_keepCombo = new QComboBox(this);
     m_keepCombo->addItems({tr("Keep"), tr("Remove")});

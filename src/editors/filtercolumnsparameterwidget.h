@@ -83,7 +83,8 @@ private:
 
 // Editor of a filter option: the terms, Keep or Remove, all or any, and a summary in words.
 // Every edit is one write; the controls are disabled while the option holds document text.
-class FilterColumnsParameterWidget : public QWidget, public ParameterWidget
+class FilterColumnsParameterWidget : public QWidget,
+                                     public ParameterEditor<FilterColumnsParameterWidget>
 {
     Q_OBJECT
 
@@ -94,10 +95,6 @@ public:
     bool interactionInProgress() const override;
     void updateTheme() override;
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     FilterColumnsTableWidget *table() const { return m_table; }
     QToolButton *addButton() const { return m_addButton; }

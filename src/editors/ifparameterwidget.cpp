@@ -1,6 +1,7 @@
 #include "editors/ifparameterwidget.h"
 
 #include "data/enumerations.h"
+#include "editors/buttonrow.h"
 #include "editors/keptcolumn.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
@@ -525,33 +526,20 @@ void IfTableWidget::keyPressEvent(QKeyEvent *event)
 }
 
 IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const QString &text, const QString &toolTip) {
-        auto *button = new QToolButton(this);
-        if (!text.isEmpty()) {
-            button->setText(text);
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        }
-        button->setToolTip(toolTip);
-        buttons->addWidget(button);
-        return button;
-    };
-    const auto native = [](const QKeySequence &keys) {
-        return keys.toString(QKeySequence::NativeText);
-    };
-    m_elseIfButton = makeButton(
-        tr("ELSE IF"), tr("Add an ELSE IF. (%1)").arg(native(QKeySequence(Qt::Key_Insert))));
-    m_andButton = makeButton(tr("AND"), tr("Add an AND to an IF/ELSE IF. (%1)")
-                                            .arg(native(QKeySequence(Qt::CTRL + Qt::Key_Insert))));
-    m_upButton = makeButton(QString(), tr("Move selected IF/ELSE IF(s) up."));
-    m_downButton = makeButton(QString(), tr("Move selected IF/ELSE IF(s) down."));
-    m_removeButton = makeButton(QString(), tr("Remove the selected IF/ELSE IF(s) or AND(s). (%1)")
-                                               .arg(native(QKeySequence(Qt::Key_Delete))));
+    const ButtonRow row(this);
+    QVBoxLayout *layout = row.column();
+    QHBoxLayout *buttons = row.row();
+    m_elseIfButton = row.add(
+        tr("ELSE IF"), tr("Add an ELSE IF. (%1)").arg(nativeKeyText(QKeySequence(Qt::Key_Insert))));
+    m_andButton =
+        row.add(tr("AND"), tr("Add an AND to an IF/ELSE IF. (%1)")
+                               .arg(nativeKeyText(QKeySequence(Qt::CTRL + Qt::Key_Insert))));
+    m_upButton = row.add(QString(), tr("Move selected IF/ELSE IF(s) up."));
+    m_downButton = row.add(QString(), tr("Move selected IF/ELSE IF(s) down."));
+    m_removeButton = row.add(QString(), tr("Remove the selected IF/ELSE IF(s) or AND(s). (%1)")
+                                            .arg(nativeKeyText(QKeySequence(Qt::Key_Delete))));
     buttons->addStretch();
     layout->addLayout(buttons);
     m_table = new IfTableWidget(this);

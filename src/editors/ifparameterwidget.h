@@ -75,7 +75,7 @@ private:
 
 // Editor of the If rules: ELSE IF, AND, up, down and remove over the table. Each action is
 // one write (one undo step).
-class IfParameterWidget : public QWidget, public ParameterWidget
+class IfParameterWidget : public QWidget, public ParameterEditor<IfParameterWidget>
 {
     Q_OBJECT
 
@@ -86,10 +86,6 @@ public:
     bool interactionInProgress() const override;
     void updateTheme() override;
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     IfTableWidget *table() const { return m_table; }
     QToolButton *elseIfButton() const { return m_elseIfButton; }

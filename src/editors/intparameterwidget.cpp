@@ -5,7 +5,7 @@
 #include "widgets/widgetutils.h"
 
 IntParameterWidget::IntParameterWidget(QWidget *parent, Parameter *parameter)
-    : QSpinBox(parent), ParameterWidget(parameter)
+    : QSpinBox(parent), ParameterEditor(parameter)
 {
     if (m_parameter) {
         setMinimum(m_parameter->minimumInt());

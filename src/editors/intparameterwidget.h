@@ -7,7 +7,7 @@
 // Editor of an integer option within the option's limits. The step is 10 when the value at
 // construction is 50 or more, else 1, and stays so while the editor lives. A stored value
 // outside the limits shows clamped; the option keeps it until the user changes the editor.
-class IntParameterWidget : public QSpinBox, public ParameterWidget
+class IntParameterWidget : public QSpinBox, public ParameterEditor<IntParameterWidget>
 {
     Q_OBJECT
 
@@ -15,13 +15,7 @@ public:
     IntParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool interactionInProgress() const override { return false; }
-    void updateTheme() override {}
     QVariant value() const override { return QSpinBox::value(); }
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
 signals:
     void parameterValueChanged(bool startTimer);

@@ -4,7 +4,7 @@
 #include "widgets/signalblocker.h"
 
 LabelParameterWidget::LabelParameterWidget(QWidget *parent, Parameter *parameter)
-    : QLabel(parent), ParameterWidget(parameter)
+    : QLabel(parent), ParameterEditor(parameter)
 {
     updateFromParameter();
 }

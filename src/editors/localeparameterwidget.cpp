@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 LocaleParameterWidget::LocaleParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(4);

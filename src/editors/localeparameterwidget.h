@@ -10,7 +10,7 @@ class QComboBox;
 
 // Editor of a locale option: a language box and a country box. Picking a language selects
 // that language's own country and writes the option once.
-class LocaleParameterWidget : public QWidget, public ParameterWidget
+class LocaleParameterWidget : public QWidget, public ParameterEditor<LocaleParameterWidget>
 {
     Q_OBJECT
 
@@ -19,12 +19,7 @@ public:
 
     void updateFromParameter() override;
     bool interactionInProgress() const override;
-    void updateTheme() override {}
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     QComboBox *languageBox() const { return m_languageBox; }
     QComboBox *countryBox() const { return m_countryBox; }

@@ -7,7 +7,7 @@
 #include <QPainter>
 
 LongTextParameterWidget::LongTextParameterWidget(QWidget *parent, Parameter *parameter)
-    : QPlainTextEdit(parent), ParameterWidget(parameter)
+    : QPlainTextEdit(parent), ParameterEditor(parameter)
 {
     updateFromParameter();
     connect(this, &QPlainTextEdit::textChanged, this, &LongTextParameterWidget::onChanged);

@@ -5,7 +5,8 @@
 #include <QPlainTextEdit>
 
 // Editor of a long text option: every change of the text writes the option.
-class LongTextParameterWidget : public QPlainTextEdit, public ParameterWidget
+class LongTextParameterWidget : public QPlainTextEdit,
+                                public ParameterEditor<LongTextParameterWidget>
 {
     Q_OBJECT
 
@@ -13,13 +14,7 @@ public:
     LongTextParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool interactionInProgress() const override { return false; }
-    void updateTheme() override {}
     QVariant value() const override { return toPlainText(); }
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
 signals:
     void parameterValueChanged(bool startTimer);

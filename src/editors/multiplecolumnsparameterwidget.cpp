@@ -10,7 +10,7 @@
 
 MultipleColumnsParameterWidget::MultipleColumnsParameterWidget(QWidget *parent,
                                                                Parameter *parameter)
-    : MultipleColumnsWidget(parent), ParameterWidget(parameter)
+    : MultipleColumnsWidget(parent), ParameterEditor(parameter)
 {
     SignalBlocker blocker;
     blocker.block(columnsList());

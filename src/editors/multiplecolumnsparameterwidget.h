@@ -10,7 +10,8 @@
 // option that the source no longer has are not shown, and drop out with the next change.
 // While the source is unfinished the list is empty and every button disabled; while the
 // option still holds document text the whole chooser is disabled.
-class MultipleColumnsParameterWidget : public MultipleColumnsWidget, public ParameterWidget
+class MultipleColumnsParameterWidget : public MultipleColumnsWidget,
+                                       public ParameterEditor<MultipleColumnsParameterWidget>
 {
     Q_OBJECT
 
@@ -18,14 +19,9 @@ public:
     MultipleColumnsParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool interactionInProgress() const override { return false; }
     void updateTheme() override { MultipleColumnsWidget::updateTheme(); }
     // References of the checked columns, in row order.
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     // 2 x checked < count: the wand opens in "Check" mode, else in "Uncheck" mode.
     static bool wandStartsInCheckMode(int checked, int count) { return 2 * checked < count; }

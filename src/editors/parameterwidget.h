@@ -21,7 +21,8 @@ struct ParameterWidgetReceivers {
     std::function<void(Parameter *)> written;
 };
 
-// Second base of every option editor (the first is the editing widget). Holds the edited
+// Second base of every option editor (the first is the editing widget), through
+// ParameterEditor below. Holds the edited
 // option (not owned; may be null, then nothing is loaded or written) and fixes the contract
 // between editor and panel. Every editor class has the signals parameterValueChanged(bool
 // startTimer), processNow() and userInteraction(); connectSignals() hands them to a panel.
@@ -47,10 +48,11 @@ public:
     // Loads the controls from the option with their signals blocked: loading never counts
     // as a user change.
     virtual void updateFromParameter() = 0;
-    // True while the user is in the middle of something processing must not interrupt.
-    virtual bool interactionInProgress() const = 0;
-    // Reloads themed icons.
-    virtual void updateTheme() = 0;
+    // True while the user is in the middle of something processing must not interrupt; never
+    // here.
+    virtual bool interactionInProgress() const { return false; }
+    // Reloads themed icons; none here.
+    virtual void updateTheme() {}
     // The value shown, in the form the option stores for its type.
     virtual QVariant value() const = 0;
     // Connects the editor's three signals to the receivers, in the context of `context`.
@@ -109,13 +111,21 @@ private:
     SourceState m_loadedSourceState;
 };
 
-// The usual connectSignals() body of an editor class.
-template <class Editor>
-void connectParameterWidgetSignals(Editor *editor, QObject *context,
-                                   const ParameterWidgetReceivers &receivers)
+// The base an editor class derives from beside its widget: connectSignals() hands the
+// editor's own three signals to the panel. Each editor class declares the signals itself,
+// as its widget is the QObject that sends them:
+//     class BoolParameterWidget : public QCheckBox, public ParameterEditor<BoolParameterWidget>
+template <class Editor> class ParameterEditor : public ParameterWidget
 {
-    QObject::connect(editor, &Editor::parameterValueChanged, context, receivers.valueChanged);
-    QObject::connect(editor, &Editor::processNow, context, receivers.processNow);
-    QObject::connect(editor, &Editor::userInteraction, context, receivers.userInteraction);
-    editor->setWrittenReceiver(receivers.written);
-}
+public:
+    using ParameterWidget::ParameterWidget;
+
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
+    {
+        auto *editor = static_cast<Editor *>(this);
+        QObject::connect(editor, &Editor::parameterValueChanged, context, receivers.valueChanged);
+        QObject::connect(editor, &Editor::processNow, context, receivers.processNow);
+        QObject::connect(editor, &Editor::userInteraction, context, receivers.userInteraction);
+        editor->setWrittenReceiver(receivers.written);
+    }
+};

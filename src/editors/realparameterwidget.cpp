@@ -9,7 +9,7 @@
 #include <cmath>
 
 RealParameterWidget::RealParameterWidget(QWidget *parent, Parameter *parameter)
-    : QDoubleSpinBox(parent), ParameterWidget(parameter)
+    : QDoubleSpinBox(parent), ParameterEditor(parameter)
 {
     installWheelFocusFilter(this);
     updateFromParameter();

@@ -6,7 +6,7 @@
 
 // Editor of a real-number option within the option's limits. It shows at least 2 decimals
 // and as many as the stored value needs, so that loading or stepping never rounds it.
-class RealParameterWidget : public QDoubleSpinBox, public ParameterWidget
+class RealParameterWidget : public QDoubleSpinBox, public ParameterEditor<RealParameterWidget>
 {
     Q_OBJECT
 
@@ -17,13 +17,7 @@ public:
     RealParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool interactionInProgress() const override { return false; }
-    void updateTheme() override {}
     QVariant value() const override { return QDoubleSpinBox::value(); }
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     // Decimals needed to show `number` unrounded (MinimumDecimals to MaximumDecimals).
     static int decimalsFor(double number);

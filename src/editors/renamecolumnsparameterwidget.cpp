@@ -427,7 +427,7 @@ void RenameColumnsTableWidget::onItemChanged()
 }
 
 RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(4);

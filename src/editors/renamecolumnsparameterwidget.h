@@ -71,7 +71,8 @@ private:
 
 // Editor of the Rename Cols option. Writes nothing while its table is empty (source
 // unfinished or without columns); renames of columns the table does not show are kept.
-class RenameColumnsParameterWidget : public QWidget, public ParameterWidget
+class RenameColumnsParameterWidget : public QWidget,
+                                     public ParameterEditor<RenameColumnsParameterWidget>
 {
     Q_OBJECT
 
@@ -79,13 +80,8 @@ public:
     RenameColumnsParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool interactionInProgress() const override { return false; }
     void updateTheme() override;
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     RenameColumnsTableWidget *table() const { return m_table; }
     DelayedFilterEdit *filterEdit() const { return m_filterEdit; }

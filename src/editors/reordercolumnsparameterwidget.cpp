@@ -2,6 +2,7 @@
 
 #include "data/columnref.h"
 #include "data/dataset.h"
+#include "editors/buttonrow.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "widgets/reorderlistwidget.h"
@@ -20,35 +21,28 @@
 #include <algorithm>
 
 ReorderColumnsParameterWidget::ReorderColumnsParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     policy.setHorizontalStretch(1);
     policy.setVerticalStretch(1);
     setSizePolicy(policy);
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const QString &toolTip) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(toolTip);
-        buttons->addWidget(button);
-        return button;
-    };
+    const ButtonRow row(this);
+    QVBoxLayout *layout = row.column();
+    QHBoxLayout *buttons = row.row();
     const QKeySequence topKey(Qt::ALT | Qt::Key_Up);
     const QKeySequence bottomKey(Qt::ALT | Qt::Key_Down);
-    m_moveTopButton = makeButton(tr("Move selected column(s) first in column order. (%1)")
-                                     .arg(topKey.toString(QKeySequence::NativeText)));
+    m_moveTopButton = row.add(
+        tr("Move selected column(s) first in column order. (%1)").arg(nativeKeyText(topKey)));
     m_moveTopButton->setShortcut(topKey);
-    m_moveUpButton = makeButton(tr("Move selected column(s) up column order."));
-    m_moveDownButton = makeButton(tr("Move selected column(s) down column order."));
-    m_moveBottomButton = makeButton(tr("Move selected column(s) last in column order (%1).")
-                                        .arg(bottomKey.toString(QKeySequence::NativeText)));
+    m_moveUpButton = row.add(tr("Move selected column(s) up column order."));
+    m_moveDownButton = row.add(tr("Move selected column(s) down column order."));
+    m_moveBottomButton = row.add(
+        tr("Move selected column(s) last in column order (%1).").arg(nativeKeyText(bottomKey)));
     m_moveBottomButton->setShortcut(bottomKey);
-    m_sortAscendingButton = makeButton(tr("Sort columns in ascending order of name."));
-    m_sortDescendingButton = makeButton(tr("Sort columns in descending order of name."));
-    m_resetButton = makeButton(tr("Reset column order to original."));
+    m_sortAscendingButton = row.add(tr("Sort columns in ascending order of name."));
+    m_sortDescendingButton = row.add(tr("Sort columns in descending order of name."));
+    m_resetButton = row.add(tr("Reset column order to original."));
     buttons->addStretch();
     layout->addLayout(buttons);
     m_list = new ReorderListWidget(this);

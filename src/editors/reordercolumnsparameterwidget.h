@@ -16,7 +16,8 @@ class ReorderListWidget;
 // list differs from what the starting order shows over the present columns, never while the
 // list is empty. While the source is unfinished or the option still holds document text the
 // list and its buttons are disabled: a write then would drop the columns it cannot show.
-class ReorderColumnsParameterWidget : public QWidget, public ParameterWidget
+class ReorderColumnsParameterWidget : public QWidget,
+                                      public ParameterEditor<ReorderColumnsParameterWidget>
 {
     Q_OBJECT
 
@@ -29,10 +30,6 @@ public:
     void updateTheme() override;
     // The references of the listed columns, in list order.
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     ReorderListWidget *list() const { return m_list; }
     QToolButton *moveTopButton() const { return m_moveTopButton; }

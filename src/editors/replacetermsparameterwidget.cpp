@@ -4,6 +4,7 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
+#include "editors/buttonrow.h"
 #include "transform/parameter.h"
 #include "widgets/celldelegates.h"
 #include "widgets/signalblocker.h"
@@ -221,28 +222,21 @@ void ReplaceTableWidget::paintEvent(QPaintEvent *event)
 }
 
 ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const QString &toolTip) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(toolTip);
-        buttons->addWidget(button);
-        return button;
-    };
-    const QString insertKey = QKeySequence(Qt::Key_Insert).toString(QKeySequence::NativeText);
-    const QString deleteKey = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
-    m_addButton = makeButton(tr("Add a replace term. (%1)").arg(insertKey));
-    m_upButton = makeButton(tr("Move selected replace term(s) up."));
-    m_downButton = makeButton(tr("Move selected replace term(s) down."));
-    m_removeButton = makeButton(tr("Remove selected replace term(s). (%1)").arg(deleteKey));
-    m_copyButton = makeButton(tr("Copy replacement terms to the clipboard."));
-    m_pasteButton = makeButton(
+    const ButtonRow row(this);
+    QVBoxLayout *layout = row.column();
+    QHBoxLayout *buttons = row.row();
+    const QString insertKey = nativeKeyText(Qt::Key_Insert);
+    const QString deleteKey = nativeKeyText(Qt::Key_Delete);
+    m_addButton = row.add(tr("Add a replace term. (%1)").arg(insertKey));
+    m_upButton = row.add(tr("Move selected replace term(s) up."));
+    m_downButton = row.add(tr("Move selected replace term(s) down."));
+    m_removeButton = row.add(tr("Remove selected replace term(s). (%1)").arg(deleteKey));
+    m_copyButton = row.add(tr("Copy replacement terms to the clipboard."));
+    m_pasteButton = row.add(
         tr("Paste in replacement terms from the clipboard. Click the ? button for details."));
-    m_clearButton = makeButton(tr("Remove all replacement term(s)."));
+    m_clearButton = row.add(tr("Remove all replacement term(s)."));
     buttons->addStretch();
     layout->addLayout(buttons);
     m_table = new ReplaceTableWidget(this);

@@ -49,7 +49,8 @@ private:
 };
 
 // Editor of the Replace transform's term list. Every edit is one write.
-class ReplaceTermsParameterWidget : public QWidget, public ParameterWidget
+class ReplaceTermsParameterWidget : public QWidget,
+                                    public ParameterEditor<ReplaceTermsParameterWidget>
 {
     Q_OBJECT
 
@@ -60,10 +61,6 @@ public:
     bool interactionInProgress() const override;
     void updateTheme() override;
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     ReplaceTableWidget *table() const { return m_table; }
     QToolButton *addButton() const { return m_addButton; }

@@ -15,7 +15,7 @@
 #include <QToolButton>
 
 ScriptParameterWidget::ScriptParameterWidget(QWidget *parent, Parameter *parameter)
-    : ScriptWidget(parent), ParameterWidget(parameter)
+    : ScriptWidget(parent), ParameterEditor(parameter)
 {
     m_columnValueComboBox->setComboToolTip(
         tr("The column selected will be added as a variable at the cursor."));

@@ -9,7 +9,7 @@
 // script is already stored. It asks for processing only while its panel can still take the
 // request (the panel disconnects a panel it removes, when its item goes or the document is
 // replaced) and never while the program shuts down.
-class ScriptParameterWidget : public ScriptWidget, public ParameterWidget
+class ScriptParameterWidget : public ScriptWidget, public ParameterEditor<ScriptParameterWidget>
 {
     Q_OBJECT
 
@@ -20,10 +20,6 @@ public:
     bool interactionInProgress() const override;
     void updateTheme() override;
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     void setScriptChanged(bool changed);
     bool isScriptChanged() const { return m_scriptChanged; }

@@ -7,7 +7,7 @@
 #include <QAbstractItemView>
 
 SelectionParameterWidget::SelectionParameterWidget(QWidget *parent, Parameter *parameter)
-    : QComboBox(parent), ParameterWidget(parameter)
+    : QComboBox(parent), ParameterEditor(parameter)
 {
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     updateFromParameter();

@@ -6,7 +6,7 @@
 
 // Editor of an option that takes one text out of its list of choices. A stored text not
 // among the choices shows the first choice; the option keeps its text until the user picks.
-class SelectionParameterWidget : public QComboBox, public ParameterWidget
+class SelectionParameterWidget : public QComboBox, public ParameterEditor<SelectionParameterWidget>
 {
     Q_OBJECT
 
@@ -15,12 +15,7 @@ public:
 
     void updateFromParameter() override;
     bool interactionInProgress() const override;
-    void updateTheme() override {}
     QVariant value() const override { return currentText(); }
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
 signals:
     void parameterValueChanged(bool startTimer);

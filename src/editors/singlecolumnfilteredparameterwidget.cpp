@@ -9,7 +9,7 @@
 
 SingleColumnFilteredParameterWidget::SingleColumnFilteredParameterWidget(QWidget *parent,
                                                                          Parameter *parameter)
-    : SingleColumnFilteredWidget(parent, false), ParameterWidget(parameter)
+    : SingleColumnFilteredWidget(parent, false), ParameterEditor(parameter)
 {
     updateFromParameter();
     updateIcons();

@@ -9,8 +9,9 @@
 // chooses. While the source is unfinished the chooser holds only the none entry and is
 // disabled (choosing it would drop the stored column unseen); while the option still holds
 // document text it is disabled as well.
-class SingleColumnFilteredParameterWidget : public SingleColumnFilteredWidget,
-                                            public ParameterWidget
+class SingleColumnFilteredParameterWidget
+    : public SingleColumnFilteredWidget,
+      public ParameterEditor<SingleColumnFilteredParameterWidget>
 {
     Q_OBJECT
 
@@ -23,10 +24,6 @@ public:
     void updateTheme() override { updateIcons(); }
     // The reference of the chosen column; the none entry gives the null reference.
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
 signals:
     void parameterValueChanged(bool startTimer);

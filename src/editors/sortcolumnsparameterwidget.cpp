@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/textutils.h"
+#include "editors/buttonrow.h"
 #include "editors/keptcolumn.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
@@ -162,27 +163,20 @@ void SortColumnsTableWidget::paintEvent(QPaintEvent *event)
 }
 
 SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
     const int type = parameter ? parameter->type() : int(ParameterType::SortColumns);
     const QString word = isPivot(type) ? QStringLiteral("pivot") : QStringLiteral("sort");
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    auto makeButton = [this, buttons](const QString &toolTip) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(toolTip);
-        buttons->addWidget(button);
-        return button;
-    };
-    const QString insertKey = QKeySequence(Qt::Key_Insert).toString(QKeySequence::NativeText);
-    const QString deleteKey = QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText);
-    m_addButton = makeButton(tr("Add a %1 level. (%2)").arg(word, insertKey));
-    m_upButton = makeButton(tr("Move selected %1 levels up.").arg(word));
-    m_downButton = makeButton(tr("Move selected %1 levels down.").arg(word));
-    m_deleteButton = makeButton(tr("Remove selected %1 levels. (%2)").arg(word, deleteKey));
-    m_clearButton = makeButton(tr("Remove all %1 levels.").arg(word));
+    const ButtonRow row(this);
+    QVBoxLayout *layout = row.column();
+    QHBoxLayout *buttons = row.row();
+    const QString insertKey = nativeKeyText(Qt::Key_Insert);
+    const QString deleteKey = nativeKeyText(Qt::Key_Delete);
+    m_addButton = row.add(tr("Add a %1 level. (%2)").arg(word, insertKey));
+    m_upButton = row.add(tr("Move selected %1 levels up.").arg(word));
+    m_downButton = row.add(tr("Move selected %1 levels down.").arg(word));
+    m_deleteButton = row.add(tr("Remove selected %1 levels. (%2)").arg(word, deleteKey));
+    m_clearButton = row.add(tr("Remove all %1 levels.").arg(word));
     buttons->addStretch();
     layout->addLayout(buttons);
     m_table = new SortColumnsTableWidget(this, type);

@@ -64,7 +64,8 @@ private:
 
 // Editor of a sort option (type 2) or of a pivot grouping option (type 22). Every edit is one
 // write. While the option holds document text the controls are disabled.
-class SortColumnsParameterWidget : public QWidget, public ParameterWidget
+class SortColumnsParameterWidget : public QWidget,
+                                   public ParameterEditor<SortColumnsParameterWidget>
 {
     Q_OBJECT
 
@@ -75,10 +76,6 @@ public:
     bool interactionInProgress() const override;
     void updateTheme() override;
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     SortColumnsTableWidget *table() const { return m_table; }
     QToolButton *addButton() const { return m_addButton; }

@@ -6,7 +6,7 @@
 #include "widgets/signalblocker.h"
 
 SplitRowsParameterWidget::SplitRowsParameterWidget(QWidget *parent, Parameter *parameter)
-    : SplitRowsWidget(parent), ParameterWidget(parameter)
+    : SplitRowsWidget(parent), ParameterEditor(parameter)
 {
     m_startColComboBox->setItemDelegate(new ColumnComboDelegate(m_startColComboBox));
     updateFromParameter();

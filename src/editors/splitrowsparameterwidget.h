@@ -6,7 +6,8 @@
 // Editor of the Split Rows record. Every change is one write (one undo step); a start column
 // the chooser cannot show (source unfinished, column gone) is kept until the user changes
 // the chooser.
-class SplitRowsParameterWidget : public SplitRowsWidget, public ParameterWidget
+class SplitRowsParameterWidget : public SplitRowsWidget,
+                                 public ParameterEditor<SplitRowsParameterWidget>
 {
     Q_OBJECT
 
@@ -15,12 +16,7 @@ public:
 
     void updateFromParameter() override;
     bool interactionInProgress() const override { return isPopupOpen(); }
-    void updateTheme() override {}
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
 signals:
     void parameterValueChanged(bool startTimer);

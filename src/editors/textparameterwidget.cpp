@@ -5,7 +5,7 @@
 #include "widgets/widgetutils.h"
 
 TextParameterWidget::TextParameterWidget(QWidget *parent, Parameter *parameter)
-    : LineEditWithInsertControlChars(parent), ParameterWidget(parameter)
+    : LineEditWithInsertControlChars(parent), ParameterEditor(parameter)
 {
     updateFromParameter();
     connect(this, &QLineEdit::textEdited, this, &TextParameterWidget::onChanged);

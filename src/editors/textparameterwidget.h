@@ -4,7 +4,8 @@
 #include "widgets/lineeditwithinsertcontrolchars.h"
 
 // Editor of a text option: every user edit (each keystroke) writes the option.
-class TextParameterWidget : public LineEditWithInsertControlChars, public ParameterWidget
+class TextParameterWidget : public LineEditWithInsertControlChars,
+                            public ParameterEditor<TextParameterWidget>
 {
     Q_OBJECT
 
@@ -12,13 +13,7 @@ public:
     TextParameterWidget(QWidget *parent, Parameter *parameter);
 
     void updateFromParameter() override;
-    bool interactionInProgress() const override { return false; }
-    void updateTheme() override {}
     QVariant value() const override { return text(); }
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
 signals:
     void parameterValueChanged(bool startTimer);

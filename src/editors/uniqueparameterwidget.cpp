@@ -151,7 +151,7 @@ void UniqueTableWidget::applyFilter()
 }
 
 UniqueParameterWidget::UniqueParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
     const QString keep = keepUniqueName();
     auto *layout = new QVBoxLayout(this);

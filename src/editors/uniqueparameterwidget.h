@@ -41,7 +41,7 @@ private:
 // Editor of the Unique column options: filter, table, "Set ... to ... Apply" and a summary
 // that turns red while no column is a key. Each change and each Apply is one write. Entries
 // of columns the source no longer has are kept.
-class UniqueParameterWidget : public QWidget, public ParameterWidget
+class UniqueParameterWidget : public QWidget, public ParameterEditor<UniqueParameterWidget>
 {
     Q_OBJECT
 
@@ -52,10 +52,6 @@ public:
     bool interactionInProgress() const override;
     void updateTheme() override;
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     QList<int> targetRows() const;
     void updateApplyButton();

@@ -14,7 +14,7 @@
 #include <QVBoxLayout>
 
 VerifyRulesParameterWidget::VerifyRulesParameterWidget(QWidget *parent, Parameter *parameter)
-    : QWidget(parent), ParameterWidget(parameter)
+    : QWidget(parent), ParameterEditor(parameter)
 {
     UpdateBlocker updates(this);
     auto *layout = new QVBoxLayout(this);

@@ -12,7 +12,8 @@ class VerifyRulesWidget;
 // tree, and the count of checked rules. Every change of the tree is one write (one undo
 // step), Uncheck all included. Columns the tree cannot show (source unfinished, column gone)
 // keep their stored types and rules through any edit.
-class VerifyRulesParameterWidget : public QWidget, public ParameterWidget
+class VerifyRulesParameterWidget : public QWidget,
+                                   public ParameterEditor<VerifyRulesParameterWidget>
 {
     Q_OBJECT
 
@@ -23,10 +24,6 @@ public:
     bool interactionInProgress() const override;
     void updateTheme() override;
     QVariant value() const override;
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        connectParameterWidgetSignals(this, context, receivers);
-    }
 
     VerifyRulesWidget *tree() const { return m_tree; }
     QLabel *countLabel() const { return m_countLabel; }

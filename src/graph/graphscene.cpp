@@ -2,15 +2,12 @@
 
 #include "app/colors.h"
 #include "app/dialoghooks.h"
-#include "charts/chartnode.h"
 #include "data/numbertext.h"
 #include "graph/connection.h"
 #include "graph/node.h"
 #include "graph/notenode.h"
 #include "graph/overlayitems.h"
 #include "graph/transformnode.h"
-#include "input/inputnode.h"
-#include "output/outputnode.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -128,54 +125,14 @@ QList<Node *> GraphScene::nodesOfType(int type, bool selectedOnly) const
     return result;
 }
 
-namespace
-{
-
-template <typename T> QList<T *> nodesOfClass(const QList<Node *> &nodes)
-{
-    QList<T *> result;
-    for (Node *node : nodes) {
-        if (auto *item = dynamic_cast<T *>(node))
-            result.append(item);
-    }
-    return result;
-}
-
-} // namespace
-
-QList<InputNode *> GraphScene::inputNodes(bool selectedOnly) const
-{
-    return nodesOfClass<InputNode>(nodes(selectedOnly));
-}
-
 QList<TransformNode *> GraphScene::transformNodes(bool selectedOnly) const
 {
-    return nodesOfClass<TransformNode>(nodes(selectedOnly));
-}
-
-QList<OutputNode *> GraphScene::outputNodes(bool selectedOnly) const
-{
-    return nodesOfClass<OutputNode>(nodes(selectedOnly));
-}
-
-QList<ChartNode *> GraphScene::chartNodes(bool selectedOnly) const
-{
-    return nodesOfClass<ChartNode>(nodes(selectedOnly));
+    return nodesOfClass<TransformNode>(selectedOnly);
 }
 
 QList<NoteNode *> GraphScene::noteNodes(bool selectedOnly) const
 {
-    return nodesOfClass<NoteNode>(nodes(selectedOnly));
-}
-
-QList<InputNode *> GraphScene::inputNodesWithAlias(const QString &alias) const
-{
-    QList<InputNode *> result;
-    for (InputNode *input : inputNodes(false)) {
-        if (input->alias() == alias)
-            result.append(input);
-    }
-    return result;
+    return nodesOfClass<NoteNode>(selectedOnly);
 }
 
 Node *GraphScene::nodeById(int id) const

@@ -78,14 +78,27 @@ public:
     // The items of nodes(selectedOnly) whose type() is the item type.
     QList<Node *> nodesOfType(int type, bool selectedOnly) const;
     // The items of nodes(selectedOnly) of one class, in the same order.
-    QList<InputNode *> inputNodes(bool selectedOnly) const;
+    template <class Item> QList<Item *> nodesOfClass(bool selectedOnly) const;
+    // The input, output and chart items: their classes live in the folders above the scene,
+    // so these are templates over the class, which the caller's use of the items makes known
+    // (scene->inputNodes(false) is a list of InputNode).
+    template <class Item = InputNode> QList<Item *> inputNodes(bool selectedOnly) const
+    {
+        return nodesOfClass<Item>(selectedOnly);
+    }
     QList<TransformNode *> transformNodes(bool selectedOnly) const;
-    QList<OutputNode *> outputNodes(bool selectedOnly) const;
-    QList<ChartNode *> chartNodes(bool selectedOnly) const;
+    template <class Item = OutputNode> QList<Item *> outputNodes(bool selectedOnly) const
+    {
+        return nodesOfClass<Item>(selectedOnly);
+    }
+    template <class Item = ChartNode> QList<Item *> chartNodes(bool selectedOnly) const
+    {
+        return nodesOfClass<Item>(selectedOnly);
+    }
     QList<NoteNode *> noteNodes(bool selectedOnly) const;
     // The input items whose alias is the text exactly: letter case counts and a part of an
     // alias is no match.
-    QList<InputNode *> inputNodesWithAlias(const QString &alias) const;
+    template <class Item = InputNode> QList<Item *> inputNodesWithAlias(const QString &alias) const;
     Node *nodeById(int id) const;
     QList<Node *> nodesWithStatus(int status, bool selectedOnly) const;
     // Items without upstream items.
@@ -362,6 +375,26 @@ private:
     bool m_requiresInputs = false;
     bool m_optionProblemsFail = false;
 };
+
+template <class Item> QList<Item *> GraphScene::nodesOfClass(bool selectedOnly) const
+{
+    QList<Item *> result;
+    for (auto *node : nodes(selectedOnly)) {
+        if (auto *item = dynamic_cast<Item *>(node))
+            result.append(item);
+    }
+    return result;
+}
+
+template <class Item> QList<Item *> GraphScene::inputNodesWithAlias(const QString &alias) const
+{
+    QList<Item *> result;
+    for (Item *input : inputNodes<Item>(false)) {
+        if (input->alias() == alias)
+            result.append(input);
+    }
+    return result;
+}
 
 // Whether an output or chart may be added for the selection counts: exactly one input or
 // transform item and no output or chart item.

@@ -9,16 +9,14 @@
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
-#include "charts/chartnode.h"
 #include "data/enumerationsui.h"
 #include "data/fileformat.h"
 #include "graph/connection.h"
+#include "graph/itemmakers.h"
 #include "graph/node.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
-#include "input/inputnode.h"
-#include "output/outputnode.h"
 #include "transform/transform.h"
 
 #include <QGraphicsView>
@@ -125,19 +123,21 @@ void GraphScene::placeNewInput(Node *input, const QPointF &point)
 bool GraphScene::addInputFile(const QString &path, const QString &sheet, const QPointF &point,
                               double &offset)
 {
+    const ItemMakers *makers = itemMakers();
+    if (!makers)
+        return false;
     const int format = optionDefaults().inputFileTypeForPath(view(), path, NoFileFormat, true);
     if (format == NoFileFormat)
         return false;
-    auto *input = new InputNode(format, path, sheet, uniqueAlias(path));
-    input->applyDefaultOptions();
-    placeNewInput(input, QPointF(point.x(), point.y() + offset));
+    placeNewInput(makers->fileInput(format, path, sheet, uniqueAlias(path)),
+                  QPointF(point.x(), point.y() + offset));
     offset += ColumnStep;
     return true;
 }
 
 int GraphScene::addInputFiles(const QStringList &paths, QPointF point)
 {
-    if (paths.isEmpty())
+    if (paths.isEmpty() || !itemMakers())
         return 0;
     if (point.isNull())
         point = newInputPosition();
@@ -187,12 +187,13 @@ int GraphScene::addInputFiles(const QStringList &paths, QPointF point)
 
 void GraphScene::addClipboardInput(const QString &text, QPointF point)
 {
+    const ItemMakers *makers = itemMakers();
+    if (!makers)
+        return;
     if (point.isNull())
         point = newInputPosition();
     clearSelection();
-    auto *input = new InputNode(sniffFileFormat(text), text);
-    input->applyDefaultOptions();
-    placeNewInput(input, point);
+    placeNewInput(makers->textInput(sniffFileFormat(text), text), point);
     emit nodesAdded();
     if (isAutoRunOn())
         run(RunChanges, false);
@@ -201,9 +202,10 @@ void GraphScene::addClipboardInput(const QString &text, QPointF point)
 void GraphScene::addOutput(const QString &path, int fileType)
 {
     const QList<Node *> selected = nodes(true);
-    if (selected.size() != 1)
+    const ItemMakers *makers = itemMakers();
+    if (selected.size() != 1 || !makers)
         return;
-    OutputNode *output = nullptr;
+    Node *output = nullptr;
     {
         BusyCursor busy;
         pulseOnce();
@@ -212,8 +214,7 @@ void GraphScene::addOutput(const QString &path, int fileType)
         const QPointF centre = downstreamPosition();
         clearSelection();
         const QString sheet = isExcelFormat(fileType) ? QStringLiteral("Quarrow") : QString();
-        output = new OutputNode(fileType, path, sheet, uniqueAlias(path));
-        output->applySettingsDefaults();
+        output = makers->output(fileType, path, sheet, uniqueAlias(path));
         addItem(output);
         output->setCenter(centre);
         output->connectToScene(this);
@@ -249,7 +250,8 @@ void GraphScene::addOutput(const QString &path, int fileType)
 void GraphScene::addChart()
 {
     const QList<Node *> selected = nodes(true);
-    if (selected.size() != 1)
+    const ItemMakers *makers = itemMakers();
+    if (selected.size() != 1 || !makers)
         return;
     BusyCursor busy;
     pulseOnce();
@@ -257,7 +259,7 @@ void GraphScene::addChart()
     Node *source = selected.first();
     const QPointF centre = downstreamPosition();
     clearSelection();
-    auto *chart = new ChartNode(uniqueAlias(QStringLiteral("chart")));
+    Node *chart = makers->chart(uniqueAlias(QStringLiteral("chart")));
     addItem(chart);
     chart->setCenter(centre);
     chart->connectToScene(this);

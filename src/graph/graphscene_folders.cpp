@@ -7,13 +7,12 @@
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
-#include "charts/chartnode.h"
 #include "data/fileformat.h"
 #include "data/folderspec.h"
 #include "data/paths.h"
+#include "graph/itemmakers.h"
+#include "graph/node.h"
 #include "graph/undohooks.h"
-#include "input/inputnode.h"
-#include "output/outputnode.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,7 +56,8 @@ QPair<QString, int> GraphScene::folderInputDefaults(const QString &folder)
 
 int GraphScene::addFolderInputs(const QStringList &folders, QPointF point)
 {
-    if (folders.isEmpty())
+    const ItemMakers *makers = itemMakers();
+    if (folders.isEmpty() || !makers)
         return 0;
     if (point.isNull())
         point = newInputPosition();
@@ -70,9 +70,8 @@ int GraphScene::addFolderInputs(const QStringList &folders, QPointF point)
         int format = proposal.second;
         if (!editFolderInput(format, source))
             break;
-        auto *input = new InputNode(format, source, uniqueAlias(source.folder));
-        input->applyDefaultOptions();
-        placeNewInput(input, QPointF(point.x(), point.y() + offset));
+        placeNewInput(makers->folderInput(format, source, uniqueAlias(source.folder)),
+                      QPointF(point.x(), point.y() + offset));
         offset += FolderColumnStep;
         ++added;
         if (Application *app = application())
@@ -88,6 +87,9 @@ int GraphScene::addFolderInputs(const QStringList &folders, QPointF point)
 
 void GraphScene::addFolderInput(const QString &folder)
 {
+    const ItemMakers *makers = itemMakers();
+    if (!makers)
+        return;
     const QPair<QString, int> proposal = folderInputDefaults(folder);
     FolderSpec source(folder, proposal.first, QStringLiteral("*"), false);
     int format = proposal.second;
@@ -99,9 +101,8 @@ void GraphScene::addFolderInput(const QString &folder)
         if (Application *app = application())
             app->setLastDataDir(source.folder);
     }
-    auto *input = new InputNode(format, source, uniqueAlias(source.folder));
-    input->applyDefaultOptions();
-    placeNewInput(input, newInputPosition());
+    placeNewInput(makers->folderInput(format, source, uniqueAlias(source.folder)),
+                  newInputPosition());
     if (Application *app = application())
         app->pulse();
     emit nodesAdded();
@@ -131,44 +132,13 @@ bool GraphScene::editFolderInput(int &format, FolderSpec &source)
 
 // --- Inputs that read a given file ------------------------------------------------------
 
-namespace
-{
-
-// The folder's path as compared: links resolved where it exists, else cleaned and absolute.
-QStringList folderComponents(const QString &folder)
-{
-    const QFileInfo info(folder);
-    QString path = info.exists() ? info.canonicalFilePath() : QString();
-    if (path.isEmpty())
-        path = QDir::cleanPath(info.absoluteFilePath());
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-}
-
-// Whether the folder of inner is outer itself, or (with below) a folder under it: whole
-// names compared, so /data/sales2 is not inside /data/sales, and letter case counts.
-bool folderWithin(const QStringList &inner, const QStringList &outer, bool below)
-{
-    if (inner.size() < outer.size() || (!below && inner.size() != outer.size()))
-        return false;
-    for (int i = 0; i < outer.size(); ++i) {
-        if (inner.at(i) != outer.at(i))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
 Node *GraphScene::fileInputReading(const QString &path) const
 {
     if (path.trimmed().isEmpty())
         return nullptr;
-    for (InputNode *input : inputNodes(false)) {
-        // The same test as the run's refusal to write over an input's file: a workbook
-        // input reads the file before its sheet suffix.
-        if (input->isFile() && !input->path().isEmpty() &&
-            isSameFile(pathWithoutSheet(input->path()), path))
-            return input;
+    for (Node *item : nodesOfType(InputItemType, false)) {
+        if (item->readsFile(path))
+            return item;
     }
     return nullptr;
 }
@@ -177,23 +147,9 @@ Node *GraphScene::folderInputReading(const QString &path) const
 {
     if (path.trimmed().isEmpty())
         return nullptr;
-    const QFileInfo file(path);
-    const QStringList fileFolder = folderComponents(file.absolutePath());
-    for (InputNode *input : inputNodes(false)) {
-        if (!input->isFolder())
-            continue;
-        const FolderSpec source = input->folderSpec();
-        if (source.folder.trimmed().isEmpty())
-            continue;
-        // The file names are matched as the folder listing matches them when it reads.
-        const QString wildcard =
-            source.fileMatch.trimmed().isEmpty() ? QStringLiteral("*") : source.fileMatch.trimmed();
-        const QRegularExpression names(QRegularExpression::wildcardToRegularExpression(wildcard),
-                                       QRegularExpression::CaseInsensitiveOption);
-        if (!names.match(file.fileName()).hasMatch())
-            continue;
-        if (folderWithin(fileFolder, folderComponents(source.dir().absolutePath()), source.recurse))
-            return input;
+    for (Node *item : nodesOfType(InputItemType, false)) {
+        if (item->readsFolderFile(path))
+            return item;
     }
     return nullptr;
 }
@@ -202,27 +158,12 @@ Node *GraphScene::itemWriting(const QString &path) const
 {
     if (path.trimmed().isEmpty())
         return nullptr;
-    for (OutputNode *output : outputNodes(false)) {
-        if (output->writeMode() == WriteDisabled)
-            continue;
-        QString file = output->path();
-        QString sheet = output->sheet();
-        output->expandPathVariables(file, sheet);
-        if (isSameFile(file, path))
-            return output;
-        // The files of one file per value are known from the last run.
-        for (const QString &written : output->writtenFiles()) {
-            if (isSameFile(written, path))
-                return output;
+    // Outputs before charts.
+    for (int type : {int(OutputItemType), int(ChartItemType)}) {
+        for (Node *item : nodesOfType(type, false)) {
+            if (item->writesTo(path))
+                return item;
         }
-    }
-    for (ChartNode *chart : chartNodes(false)) {
-        if (!chart->writesFile())
-            continue;
-        QString file = chart->path();
-        chart->expandPathVariables(file);
-        if (isSameFile(file, path))
-            return chart;
     }
     return nullptr;
 }

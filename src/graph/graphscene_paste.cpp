@@ -5,15 +5,12 @@
 
 #include "app/busycursor.h"
 #include "app/globals.h"
-#include "charts/chartnode.h"
 #include "data/enumerationsio.h"
-#include "document/documentreader.h"
 #include "graph/connection.h"
+#include "graph/itemaliases.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
-#include "input/inputnode.h"
-#include "output/outputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
@@ -46,25 +43,11 @@ void GraphScene::prepareCopiedItem(Node *item)
     item->setId(-1);
     // The copy may already be on this scene: its own alias must not count as taken, so that
     // a copy pasted where no item has the name keeps it.
-    auto renew = [this, item](const QString &text) {
+    if (const std::optional<QString> text = item->copyAliasBase()) {
         item->setAlias(QString());
-        item->setAlias(uniqueAlias(text));
-    };
-    if (auto *input = dynamic_cast<InputNode *>(item)) {
-        if (input->isFolder())
-            renew(input->folderSpec().folder);
-        else if (input->isFile())
-            renew(input->nativePath(false));
-    } else if (auto *output = dynamic_cast<OutputNode *>(item)) {
-        renew(output->singleOrMulti() == MultipleFiles ? QStringLiteral("multifile")
-                                                       : output->nativePath(false));
-        // A pasted output must not overwrite the original's file before the user says so.
-        output->setWriteMode(0);
-    } else if (auto *chart = dynamic_cast<ChartNode *>(item)) {
-        renew(chart->alias());
-        chart->setPath(QString());
-        chart->setWriteToFile(false);
+        item->setAlias(uniqueAlias(*text));
     }
+    item->detachCopyFromFiles();
 }
 
 void GraphScene::paste(const GraphScene *source, const QPointF &point)

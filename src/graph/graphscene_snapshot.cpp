@@ -6,7 +6,6 @@
 #include "graph/connection.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
-#include "input/inputnode.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
@@ -121,6 +120,6 @@ bool GraphScene::sameItems(const GraphScene *a, const GraphScene *b)
 
 void GraphScene::setWatchersActive(bool on)
 {
-    for (InputNode *input : inputNodes(false))
-        input->setWatcherActive(on);
+    for (Node *item : nodes(false))
+        item->setWatcherActive(on);
 }

@@ -9,6 +9,7 @@
 #include "graph/overlayitems.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
+#include "transform/sourceitem.h"
 
 #include <QCursor>
 #include <QGraphicsDropShadowEffect>
@@ -382,4 +383,48 @@ void Node::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
         if (isMoveUndoPending())
             endMoveUndo();
     }
+}
+
+bool Node::readsFile(const QString & /*path*/) const
+{
+    return false;
+}
+
+bool Node::readsFolderFile(const QString & /*path*/) const
+{
+    return false;
+}
+
+bool Node::writesTo(const QString & /*path*/) const
+{
+    return false;
+}
+
+void Node::setWatcherActive(bool /*on*/) {}
+
+std::optional<QString> Node::copyAliasBase() const
+{
+    return std::nullopt;
+}
+
+void Node::detachCopyFromFiles() {}
+
+const Dataset *itemDataset(const Node *item)
+{
+    return item ? item->dataset() : nullptr;
+}
+
+int itemStatus(const Node *item)
+{
+    return item ? item->status() : StatusToDo;
+}
+
+QString itemColumnListText(const Node *item, const QList<ColumnRef> &columns, int max)
+{
+    return item ? item->columnListText(columns, max) : QString();
+}
+
+double itemCanvasY(const Node *item)
+{
+    return item ? item->pos().y() : 0.0;
 }

@@ -24,6 +24,8 @@
 #include <QVariantList>
 #include <QVector>
 
+#include <optional>
+
 class Connection;
 class ConnectFromNodeOverlayItem;
 class ConnectToNodeOverlayItem;
@@ -296,6 +298,22 @@ public:
     virtual QString statusText() const = 0;
     // Reconnect column options by remembered names; nothing here.
     virtual void reconnectColumns();
+
+    // --- Files read and written, pasted copies (the scene asks these of every item) -----
+    // The item reads this one file (a file input; its path without the worksheet, the same
+    // file as the run's refusal to write over an input's file). False here.
+    virtual bool readsFile(const QString &path) const;
+    // The item is a folder input that would read this file. False here.
+    virtual bool readsFolderFile(const QString &path) const;
+    // The item writes this file (an output or a chart). False here.
+    virtual bool writesTo(const QString &path) const;
+    // Starts or stops watching the files the item reads. Nothing here.
+    virtual void setWatcherActive(bool on);
+    // The text a pasted copy makes its new alias from; none keeps the alias. None here.
+    virtual std::optional<QString> copyAliasBase() const;
+    // A pasted copy does not act on the original's files before the user says so (an output
+    // stops writing, a chart forgets its file). Nothing here.
+    virtual void detachCopyFromFiles();
 
     // The vertical box gradient of a fill colour at an effect strength (1 to 10): lighter
     // upper half, darker lower half, a sharp step in the middle.

@@ -272,3 +272,19 @@ void InputNode::onDelayedImport()
     }
     emit sourceChanged(this);
 }
+
+bool InputNode::readsFile(const QString &path) const
+{
+    // The same test as the run's refusal to write over an input's file: a workbook input
+    // reads the file before its sheet suffix.
+    return isFile() && !this->path().isEmpty() && isSameFile(pathWithoutSheet(this->path()), path);
+}
+
+std::optional<QString> InputNode::copyAliasBase() const
+{
+    if (isFolder())
+        return folderSpec().folder;
+    if (isFile())
+        return nativePath(false);
+    return std::nullopt;
+}

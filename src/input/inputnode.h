@@ -134,7 +134,17 @@ public:
     // Stores the option; on watches a file input's path, off stops.
     void setWatching(bool on);
     // Only while the option is on: switches the watcher on or off (scene copies, all inputs).
-    void setWatcherActive(bool on);
+    void setWatcherActive(bool on) override;
+
+    // --- The scene's questions ------------------------------------------------------------
+    // A file input of this file (its path before the worksheet).
+    bool readsFile(const QString &path) const override;
+    // A folder input whose wildcard matches the file's name (letter case ignored, as the
+    // folder listing does) and whose folder holds the file, or a folder below it when the
+    // input searches sub-folders; folders compare by whole names, keeping letter case.
+    bool readsFolderFile(const QString &path) const override;
+    // A file's path or a folder; none for pasted text.
+    std::optional<QString> copyAliasBase() const override;
     bool isWatcherActive() const { return m_watcher != nullptr; }
 
     // --- Reading (inputnode_read.cpp) -----------------------------------------------------

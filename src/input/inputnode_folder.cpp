@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <vector>
 
@@ -39,7 +40,49 @@ void appendLimited(QStringList &lines, const QStringList &group)
     }
 }
 
+// The folder's path as compared: links resolved where it exists, else cleaned and absolute.
+QStringList folderComponents(const QString &folder)
+{
+    const QFileInfo info(folder);
+    QString path = info.exists() ? info.canonicalFilePath() : QString();
+    if (path.isEmpty())
+        path = QDir::cleanPath(info.absoluteFilePath());
+    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+// Whether the folder of inner is outer itself, or (with below) a folder under it: whole
+// names compared, so /data/sales2 is not inside /data/sales, and letter case counts.
+bool folderWithin(const QStringList &inner, const QStringList &outer, bool below)
+{
+    if (inner.size() < outer.size() || (!below && inner.size() != outer.size()))
+        return false;
+    for (int i = 0; i < outer.size(); ++i) {
+        if (inner.at(i) != outer.at(i))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool InputNode::readsFolderFile(const QString &path) const
+{
+    if (!isFolder())
+        return false;
+    const FolderSpec source = folderSpec();
+    if (source.folder.trimmed().isEmpty())
+        return false;
+    // The file names are matched as the folder listing matches them when it reads.
+    const QFileInfo file(path);
+    const QString wildcard =
+        source.fileMatch.trimmed().isEmpty() ? QStringLiteral("*") : source.fileMatch.trimmed();
+    const QRegularExpression names(QRegularExpression::wildcardToRegularExpression(wildcard),
+                                   QRegularExpression::CaseInsensitiveOption);
+    if (!names.match(file.fileName()).hasMatch())
+        return false;
+    return folderWithin(folderComponents(file.absolutePath()),
+                        folderComponents(source.dir().absolutePath()), source.recurse);
+}
 
 QStringList InputNode::folderFiles(const QDir &folder, const QStringList &wildcards, bool recurse,
                                    const QSet<QString> &blocked)

@@ -214,8 +214,16 @@ void MainWindow::onProcessUndoRedoChanges()
     m_undoTimer.stop();
     if (!m_scene)
         return;
+    // A run the user started since the undo goes first: the undo's changes run once it has
+    // ended (a run cannot start inside another).
+    if (m_scene->isBusy()) {
+        m_undoTimer.start();
+        return;
+    }
     m_scene->runChangesIfAutoRun();
-    m_scene->clearSelection();
+    // The selection is left alone: the undo emptied it (activateScene), so whatever is
+    // selected now the user chose since, and clearing it would take away the panel they are
+    // editing in.
 }
 
 void MainWindow::onEditDeleteAction()

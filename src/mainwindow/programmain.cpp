@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "document/commandline.h"
 #include "document/commandlineprogram.h"
+#include "document/itemmakers.h"
 #include "graph/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/windowside.h"
@@ -56,6 +57,7 @@ int quarrowProgramMain(int argc, char *argv[])
     installWindowSide();
     Application app(argc, argv);
     app.setTransformCatalog(makeTransformRegistry());
+    installItemMakers();
     // Ctrl+C or a termination request stops a command-line run cleanly: its outputs are put
     // back as they were before it exits.
     if (cli)

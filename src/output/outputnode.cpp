@@ -431,3 +431,31 @@ QSet<ColumnRef> OutputNode::columnOptionRefs() const
         refs.insert(it.key());
     return refs;
 }
+
+bool OutputNode::writesTo(const QString &path) const
+{
+    if (writeMode() == WriteDisabled)
+        return false;
+    QString file = this->path();
+    QString sheet = this->sheet();
+    expandPathVariables(file, sheet);
+    if (isSameFile(file, path))
+        return true;
+    // The files of one file per value are known from the last run.
+    for (const QString &written : m_writtenFiles) {
+        if (isSameFile(written, path))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> OutputNode::copyAliasBase() const
+{
+    return singleOrMulti() == MultipleFiles ? QStringLiteral("multifile") : nativePath(false);
+}
+
+void OutputNode::detachCopyFromFiles()
+{
+    // A pasted output must not overwrite the original's file before the user says so.
+    setWriteMode(0);
+}

@@ -69,6 +69,13 @@ public:
     // Moves manual formats and types from columns that vanished upstream to the column that
     // now has the remembered name; remembers the current names.
     void reconnectColumns() override;
+    // The file of the path with its variables expanded, or one of the files one file per
+    // value wrote last (the same file, links resolved); never while writing is disabled.
+    bool writesTo(const QString &path) const override;
+    // "multifile" for one file per value, else the path.
+    std::optional<QString> copyAliasBase() const override;
+    // Writing disabled.
+    void detachCopyFromFiles() override;
     void remapSourceIds(const QMap<int, int> &idMap) override;
     void markOptionsNeedUpdating() override;
 

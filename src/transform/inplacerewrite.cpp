@@ -2,8 +2,8 @@
 
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transform/transform.h"
 
 #include <utility>
@@ -76,7 +76,7 @@ const Dataset *InPlaceRewrite::singleInput(const QList<Node *> &inputs)
 {
     if (inputs.size() != 1 || !inputs.first())
         return nullptr;
-    return inputs.first()->dataset();
+    return itemDataset(inputs.first());
 }
 
 Parameter *InPlaceRewrite::newColumnsOption(Node *source, const QString &name, const QString &label)

@@ -5,8 +5,8 @@
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "data/textbuffermap.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 #include <QHash>
 
@@ -43,7 +43,7 @@ const QSet<QString> &cachedSample(QHash<int, QSet<QString>> &cache, const Datase
 
 const Dataset *sourceData(const Parameter *option)
 {
-    return option->sourceNode() ? option->sourceNode()->dataset() : nullptr;
+    return itemDataset(option->sourceNode());
 }
 
 } // namespace
@@ -126,7 +126,7 @@ bool swapKeyOptionsIfReordered(Parameter *key1, Parameter *key2)
     Node *source2 = key2->sourceNode();
     if (!source1 || !source2)
         return false;
-    if (!(source1->pos().y() > source2->pos().y()))
+    if (!(itemCanvasY(source1) > itemCanvasY(source2)))
         return false;
     const QVariant value1 = key1->value();
     const QVariant value2 = key2->value();

@@ -1,7 +1,6 @@
 #include "transform/optioncheck.h"
 
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -10,6 +9,7 @@
 #include "transform/records/splitrowsspec.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/records/verifyrule.h"
+#include "transform/sourceitem.h"
 #include "transform/transform.h"
 
 #include <QSet>
@@ -166,9 +166,9 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
         if (!option->isColumnRelated() || disabled.contains(option->name()))
             continue;
         const Node *source = option->sourceNode();
-        if (!source || source->status() != StatusDone || source->dataset()->columnCount() == 0)
+        if (!source || itemStatus(source) != StatusDone || itemDataset(source)->columnCount() == 0)
             continue;
-        const Dataset &data = *source->dataset();
+        const Dataset &data = *itemDataset(source);
         QStringList missing = lostOnResolve.value(option->name());
         int remaining = 0;
         const QHash<ColumnRef, QString> names = option->columnNames();

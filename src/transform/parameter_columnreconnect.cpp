@@ -4,7 +4,6 @@
 #include "transform/parameter.h"
 
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -12,6 +11,7 @@
 #include "transform/records/splitrowsspec.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/records/verifyrule.h"
+#include "transform/sourceitem.h"
 
 #include <algorithm>
 #include <functional>
@@ -137,7 +137,7 @@ bool Parameter::reconnectColumn(const ColumnRef &ref, const QString &rememberedN
     currentName = rememberedName;
     if (ref.isNull() || !m_sourceNode)
         return false;
-    const Dataset *data = m_sourceNode->dataset();
+    const Dataset *data = itemDataset(m_sourceNode);
     const ColumnIndex found = data->columnIndexForRef(ref);
     if (m_needsUpdating && !found.isValid() && !rememberedName.isEmpty()) {
         const ColumnIndex byName = data->columnIndexForName(rememberedName);

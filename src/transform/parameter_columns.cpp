@@ -3,19 +3,19 @@
 #include "transform/parameter.h"
 
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
 #include "transform/records/splitrowsspec.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/records/verifyrule.h"
+#include "transform/sourceitem.h"
 
 #include <algorithm>
 
 const Dataset *Parameter::sourceDataset() const
 {
-    return m_sourceNode ? m_sourceNode->dataset() : nullptr;
+    return itemDataset(m_sourceNode);
 }
 
 QString Parameter::sourceColumnName(int index) const

@@ -3,9 +3,9 @@
 #include "transform/parameter.h"
 
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/parameterkinds.h"
 #include "transform/records/sortcolumn.h"
+#include "transform/sourceitem.h"
 
 QString Parameter::sortSummary() const
 {
@@ -39,7 +39,7 @@ QString Parameter::columnListSummary() const
 {
     if (!m_sourceNode)
         return QString();
-    return m_sourceNode->columnListText(columnRefs(), 3);
+    return itemColumnListText(m_sourceNode, columnRefs(), 3);
 }
 
 QString Parameter::summaryText() const

@@ -8,7 +8,6 @@
 #include "data/enumerationsio.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"
-#include "graph/node.h"
 #include "transform/parameterkinds.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -19,6 +18,7 @@
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/records/verifycatalogue.h"
 #include "transform/records/verifyrule.h"
+#include "transform/sourceitem.h"
 
 #include <QLocale>
 
@@ -128,7 +128,7 @@ QString Parameter::toString() const
     const Dataset *source = sourceDataset();
     const bool columnOption = isColumnRelated() && m_sourceNode;
     const bool resolvable =
-        columnOption && m_sourceNode->status() == StatusDone && source && source->hasColumns();
+        columnOption && itemStatus(m_sourceNode) == StatusDone && source && source->hasColumns();
     if (columnOption && !resolvable && m_hasLastResolvedText &&
         m_lastResolvedSource == m_sourceNode && m_lastResolvedValue == m_value)
         return m_lastResolvedText;
@@ -635,7 +635,7 @@ QString Parameter::documentColumnNames() const
     }
     const Dataset *source = sourceDataset();
     const bool resolvable =
-        m_sourceNode && m_sourceNode->status() == StatusDone && source && source->hasColumns();
+        m_sourceNode && itemStatus(m_sourceNode) == StatusDone && source && source->hasColumns();
     if (!resolvable) {
         // toString() then writes the last text that resolved: the names it was written for.
         return m_hasLastResolvedText && m_lastResolvedSource == m_sourceNode &&
@@ -661,7 +661,7 @@ void Parameter::resolvePendingText()
     if (!m_hasPendingText)
         return;
     if (m_sourceNode) {
-        if (m_sourceNode->status() != StatusDone)
+        if (itemStatus(m_sourceNode) != StatusDone)
             return;
     } else if (isColumnRelated()) {
         // Column numbers mean nothing without a source: keep the text until one is connected

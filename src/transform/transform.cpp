@@ -1,9 +1,9 @@
 #include "transform/transform.h"
 
 #include "app/optiondefaults.h"
+#include "app/runstate.h"
 #include "app/settings.h"
 #include "data/dataset.h"
-#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
 

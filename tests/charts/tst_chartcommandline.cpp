@@ -31,6 +31,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include <sys/stat.h>
@@ -240,8 +242,9 @@ void TstChartCommandLine::failuresExitWithError_data()
     QTest::addColumn<QString>("chartPath");
     QTest::addColumn<bool>("connected");
     QTest::addColumn<QString>("line");
-    QTest::newRow("missing folder")
-        << "missing/chart.png" << true << "    Warning: Unable to write to file '%1'";
+    QTest::newRow("missing folder") << "missing/chart.png" << true
+                                    << "    Warning: Unable to write to file '%1': " +
+                                           QString::fromLocal8Bit(std::strerror(ENOENT));
     QTest::newRow("no upstream") << "chart.png" << false
                                  << "    Warning: 1 upstream connection expected";
 }

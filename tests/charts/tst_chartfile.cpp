@@ -14,6 +14,8 @@
 #include "graph/connection.h"
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
+#include "support/folderflags.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -21,6 +23,9 @@
 #include <QImageReader>
 #include <QRegularExpression>
 #include <QtTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace
 {
@@ -53,6 +58,7 @@ private slots:
     void imageTypes();
     void pathVariablesAreExpanded();
     void unwritableFolderFails();
+    void failedRenameGivesTheSystemsReason();
     void repeatedLinesAppearOnce();
     void pdfPage();
     void batchFilePath();
@@ -147,7 +153,8 @@ void TstChartFile::unwritableFolderFails()
         QCOMPARE(f.chart->status(), int(StatusError));
         QCOMPARE(f.chart->statusText(), QStringLiteral("Error writing"));
         QCOMPARE(f.chart->warnings(),
-                 QStringList{QStringLiteral("Unable to write to file '%1'").arg(shown(path))});
+                 QStringList{QStringLiteral("Unable to write to file '%1': %2")
+                                 .arg(shown(path), QString::fromLocal8Bit(std::strerror(ENOENT)))});
         QVERIFY(f.chart->writtenFilePath().isEmpty());
         QCOMPARE(f.chart->expandedPath(), QDir::toNativeSeparators(path));
     }
@@ -158,6 +165,35 @@ void TstChartFile::unwritableFolderFails()
     f.run();
     QCOMPARE(f.chart->status(), int(StatusDone));
     QCOMPARE(f.chart->statusText(), QStringLiteral("Plotted"));
+}
+
+// The folder takes the temporary file but refuses to rename it over the chart: the warning
+// gives the system's reason and the old chart stays.
+void TstChartFile::failedRenameGivesTheSystemsReason()
+{
+    ChartFixture f(xy());
+    f.plot(ChartScatter, 0, {1});
+    f.chart->setWriteToFile(true);
+    const QString folder = f.filePath("out");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/chart.png");
+    f.chart->setPath(path);
+    for (int type : {int(ChartImagePng), int(ChartImagePdf)}) {
+        QVERIFY(writeFileBytes(path, "old"));
+        f.edit([&](ChartSettings &s) { s.imageType = type; });
+        {
+            const FolderFlagScope appendOnly(folder, FolderFlag::AppendOnly);
+            if (!appendOnly.isSet())
+                QSKIP("the folder cannot be made append-only here");
+            f.run();
+        }
+        QCOMPARE(f.chart->status(), int(StatusError));
+        QCOMPARE(f.chart->warnings(),
+                 QStringList{QStringLiteral("Unable to write to file '%1': %2")
+                                 .arg(shown(path), QString::fromLocal8Bit(std::strerror(EPERM)))});
+        QCOMPARE(bytesOf(path), QByteArray("old"));
+        QVERIFY(f.chart->writtenFilePath().isEmpty());
+    }
 }
 
 void TstChartFile::repeatedLinesAppearOnce()

@@ -103,6 +103,8 @@ private slots:
     void cellsAreMadeOnceForAllThreads();
     void datasetColumnsAreSharedCopyOnWrite();
     void oneColumnChangedLeavesTheOthersCompact();
+    void cellEditsLeaveTheOtherColumnsCompact_data();
+    void cellEditsLeaveTheOtherColumnsCompact();
     void selectedRowsLeaveTheRestCompact();
     void headerFromFirstRowStaysCompact();
     void selectionReadsTheSelectedRows_data();
@@ -388,6 +390,64 @@ void TstCompactColumn::oneColumnChangedLeavesTheOthersCompact()
     QVERIFY(input == plain);
 }
 
+// Per-cell writes (setCell, setColumn) and column moves and additions on a compact dataset
+// touch only the columns they change: the others stay the input's own compact columns, their
+// cells never made, and the input keeps its texts.
+void TstCompactColumn::cellEditsLeaveTheOtherColumnsCompact_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QList<int>>("untouched");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("setCell") << "setCell" << QList<int>{0, 2}
+                             << QStringList{"1|x|p", "2|new|p", "3|x|q"};
+    QTest::newRow("setCell twice")
+        << "setCell twice" << QList<int>{0, 2} << QStringList{"1|x|p", "2|new|p", "3|x|again"};
+    QTest::newRow("setColumn") << "setColumn" << QList<int>{1, 2}
+                               << QStringList{"a|x|p", "b|y|p", "c|x|q"};
+    QTest::newRow("moveColumn") << "moveColumn" << QList<int>{0, 1, 2}
+                                << QStringList{"x|p|1", "y|p|2", "x|q|3"};
+    QTest::newRow("setColumnCount")
+        << "setColumnCount" << QList<int>{0, 1, 2} << QStringList{"1|x|p|", "2|y|p|new", "3|x|q|"};
+}
+
+void TstCompactColumn::cellEditsLeaveTheOtherColumnsCompact()
+{
+    QFETCH(QString, edit);
+    QFETCH(QList<int>, untouched);
+    QFETCH(QStringList, expected);
+    const Dataset plain = makeDataset({{"1", "x", "p"}, {"2", "y", "p"}, {"3", "x", "q"}});
+    const Dataset input = compactDataset(plain, 2);
+    const CompactColumns before = input.compactColumns();
+    Dataset changed = input;
+    if (edit.startsWith(QLatin1String("setCell"))) {
+        changed.setCell(RowIndex(1), ColumnIndex(1), QStringLiteral("new"));
+        if (edit == QLatin1String("setCell twice")) {
+            // The edited column is changed in place from then on, not copied again.
+            const QString *cells = changed.columnCells(ColumnIndex(1)).constData();
+            changed.setCell(RowIndex(2), ColumnIndex(2), QStringLiteral("again"));
+            changed.setCell(RowIndex(1), ColumnIndex(1), QStringLiteral("new"));
+            QCOMPARE(changed.columnCells(ColumnIndex(1)).constData(), cells);
+            untouched = {0};
+        }
+    } else if (edit == QLatin1String("setColumn")) {
+        changed.setColumn(ColumnIndex(0), {"a", "b", "c"});
+    } else if (edit == QLatin1String("moveColumn")) {
+        changed.moveColumn(ColumnIndex(0), ColumnIndex(2));
+    } else {
+        changed.setColumnCount(4);
+        changed.setCell(RowIndex(1), ColumnIndex(3), QStringLiteral("new"));
+    }
+
+    const CompactColumns after = changed.compactColumns();
+    QCOMPARE(after.size(), changed.columnCount());
+    for (const int c : untouched) {
+        QVERIFY(std::find(after.cbegin(), after.cend(), before.at(c)) != after.cend());
+        QVERIFY(!segmentsOf(*before.at(c)).empty());
+    }
+    QCOMPARE(rowTexts(changed), expected);
+    QVERIFY(input == plain);
+}
+
 void TstCompactColumn::selectedRowsLeaveTheRestCompact()
 {
     QList<QStringList> rows;
@@ -423,6 +483,12 @@ void TstCompactColumn::headerFromFirstRowStaysCompact()
     // Back without a header, the names become the first row again.
     data.setHasHeader(false);
     QCOMPARE(rowTexts(data), QStringList({"id|name", "1|Ann", "2|"}));
+    // Removing the first row keeps the columns compact too.
+    Dataset dropped = compactDataset(plain, 1);
+    dropped.removeRow(RowIndex(0));
+    QCOMPARE(dropped.compactColumns().size(), 2);
+    QCOMPARE(dropped.rowCount(), 2);
+    QCOMPARE(rowTexts(dropped), QStringList({"1|Ann", "2|"}));
 }
 
 void TstCompactColumn::selectionReadsTheSelectedRows_data()
@@ -773,13 +839,18 @@ void TstCompactColumn::numberingIsKeptAndShared()
     // The selection's column is another column: numbered on its own.
     QVERIFY(selected.columnNumbering(ColumnIndex(1)).get() != numbering.get());
     QCOMPARE(selected.columnNumbering(ColumnIndex(1))->ids(), numbering->ids());
-    // Once the cells are made the numbering stays; an edit drops the compact columns.
+    // Once the cells are made the numbering stays; an edit numbers the edited column afresh.
     Dataset edited = input;
     QCOMPARE(edited.cell(RowIndex(0), ColumnIndex(1)), QStringLiteral("x"));
     QCOMPARE(edited.columnNumbering(ColumnIndex(1)).get(), numbering.get());
     edited.setCell(RowIndex(0), ColumnIndex(1), QStringLiteral("y"));
-    QVERIFY(!edited.keepsColumnNumbering(ColumnIndex(1)));
+    QVERIFY(edited.columnNumbering(ColumnIndex(1)).get() != numbering.get());
     QCOMPARE(edited.columnNumbering(ColumnIndex(1))->ids(), (std::vector<int>{0, 0, 1}));
+    const std::shared_ptr<const ColumnNumbering> renumbered =
+        edited.columnNumbering(ColumnIndex(1));
+    edited.setCell(RowIndex(1), ColumnIndex(1), QStringLiteral("z"));
+    QCOMPARE(edited.columnNumbering(ColumnIndex(1))->ids(), (std::vector<int>{0, 1, 2}));
+    QCOMPARE(renumbered->ids(), (std::vector<int>{0, 0, 1}));
     QVERIFY(!plain.keepsColumnNumbering(ColumnIndex(1)));
     QVERIFY(plain.columnNumbering(ColumnIndex(1)).get() !=
             plain.columnNumbering(ColumnIndex(1)).get());

@@ -1,38 +1,12 @@
 // The system's reason for a failed save, where Qt itself has none to give.
 
 #include "data/reasonkeepingfile.h"
+#include "support/folderflags.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-namespace
-{
-
-// Sets or clears the immutable flag of a folder; false where the file system or the
-// process's rights do not allow it.
-bool setImmutable(const QString &folder, bool on)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
-} // namespace
 
 class TestReasonKeepingFile : public QObject
 {
@@ -59,10 +33,13 @@ void TestReasonKeepingFile::failedRenameGivesTheSystemsReason()
     ReasonKeepingFile<QSaveFile> file(target);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     QCOMPARE(file.write("new\n"), qint64(4));
-    if (!setImmutable(folder, true))
-        QSKIP("the folder cannot be made immutable here");
-    const bool committed = file.commitKeepingReason();
-    QVERIFY(setImmutable(folder, false));
+    bool committed = true;
+    {
+        const FolderFlagScope immutable(folder, FolderFlag::Immutable);
+        if (!immutable.isSet())
+            QSKIP("the folder cannot be made immutable here");
+        committed = file.commitKeepingReason();
+    }
     QVERIFY(!committed);
     QCOMPARE(file.writeFailure(), QString::fromLocal8Bit(std::strerror(EPERM)));
     QFile kept(target);

@@ -11,6 +11,7 @@
 #include "document/documentwriter.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
+#include "graph/itemaliases.h"
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"

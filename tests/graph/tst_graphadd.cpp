@@ -8,8 +8,10 @@
 #include "document/documentfile.h"
 #include "document/documentreader.h"
 #include "document/documentwriter.h"
+#include "document/itemmakers.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
+#include "graph/itemmakers.h"
 #include "graph/notenode.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
@@ -135,6 +137,7 @@ private slots:
     }
     void cleanup()
     {
+        installItemMakers();
         stopAnswering();
         m_fixture.reset();
         m_settings.reset();
@@ -183,6 +186,23 @@ private slots:
         QCOMPARE(inputs.size(), found);
         if (found)
             QCOMPARE(inputs.first()->alias(), alias);
+    }
+
+    // The program's start installs the makers of the items the scene adds; without them the
+    // scene adds no input, output or chart, and says nothing wrong.
+    void withoutItemMakersNothingIsAdded()
+    {
+        setItemMakers(nullptr);
+        Node *from = source("in", QPointF(0, 0));
+        from->setSelected(true);
+        QCOMPARE(scene()->addInputFiles({"/a/data.csv"}, QPointF()), 0);
+        scene()->addClipboardInput(QStringLiteral("a,b\n1,2\n"), QPointF());
+        scene()->addOutput(QStringLiteral("/a/out.csv"), FormatDelimited);
+        scene()->addChart();
+        installItemMakers();
+        QCOMPARE(scene()->nodes(false).size(), 1);
+        scene()->addChart();
+        QCOMPARE(scene()->nodesOfType(ChartItemType, false).size(), 1);
     }
 
     void chartAliasesReuseFreedNames()

@@ -1,13 +1,17 @@
 // The pieces a workbook save writes with: parts compressed block by block on worker threads
-// (inflated back and checked against the input), and the test of number texts that are
-// written as they stand.
+// (inflated back and checked against the input), the test of number texts that are written as
+// they stand, and the atomic file a failed rename leaves with the system's reason.
 
 #include "input/xl/xldeflate.h"
 #include "input/xl/xlpackage.h"
+#include "support/folderflags.h"
+#include "support/testfiles.h"
 
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -53,6 +57,7 @@ private slots:
     void shortestNumberText_data();
     void shortestNumberText();
     void shortestNumberTextAgreesWithWriter();
+    void failedRenameGivesTheSystemsReason();
 };
 
 void TstXlPackageWriter::deflateStream_data()
@@ -226,6 +231,28 @@ void TstXlPackageWriter::shortestNumberTextAgreesWithWriter()
             digitCount <= 15)
             QVERIFY2(xlIsShortestNumberText(written), qPrintable(written));
     }
+}
+
+// The folder takes the temporary file but refuses to rename it: the save fails with the
+// system's reason (not Qt's "Unknown error") and the old workbook stays.
+void TstXlPackageWriter::failedRenameGivesTheSystemsReason()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("out/book.xlsx"));
+    QVERIFY(writeFileBytes(target, "old"));
+    QString error;
+    bool saved = true;
+    {
+        const FolderFlagScope appendOnly(dir.filePath(QStringLiteral("out")),
+                                         FolderFlag::AppendOnly);
+        if (!appendOnly.isSet())
+            QSKIP("the folder cannot be made append-only here");
+        saved = xlSaveBytes(target, "new", &error);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EPERM)));
+    QCOMPARE(fileBytes(target), QByteArray("old"));
 }
 
 QTEST_GUILESS_MAIN(TstXlPackageWriter)

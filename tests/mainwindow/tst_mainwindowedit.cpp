@@ -151,6 +151,7 @@ private slots:
     void fromClipboard();
     void editingDoesNothingWhileBusy_data();
     void editingDoesNothingWhileBusy();
+    void undoWorkKeepsLaterSelection();
 
 private:
     struct Items {
@@ -1179,9 +1180,8 @@ void TestMainWindowEdit::editingDoesNothingWhileBusy()
     move(window, items.transform, 10);
     move(window, items.transform, 10);
     window.m_editUndoAction->trigger();
-    // What an undo leaves for later (a run of the changes and a cleared selection, after the
-    // processing delay) is done now: on a loaded machine the delay could otherwise end during
-    // the run below and clear the selection the test sets up.
+    // What an undo leaves for later (a run of the changes, after the processing delay) is done
+    // now, so that the run below is the only one.
     window.onProcessUndoRedoChanges();
     GraphScene *scene = window.scene();
     auto *stub = new StubItem(QStringLiteral("slow"), true);
@@ -1260,6 +1260,48 @@ void TestMainWindowEdit::editingDoesNothingWhileBusy()
     QCOMPARE(scene->snapToGrid(), snap);
     QCOMPARE(s_chooserCalls, 0);
     QCOMPARE(dialogs.shown, 0);
+}
+
+// The user selects an item and runs it before the processing delay of an undo has passed: the
+// delay ends during that run. The item stays selected with its panel, and the undo's changes
+// run (Auto run) once the user's run has ended.
+void TestMainWindowEdit::undoWorkKeepsLaterSelection()
+{
+    settings()->setCachedValue(QStringLiteral("processing_delay"), 0);
+    MainWindow window(QStringList{"quarrow"});
+    window.m_runAutoAction->setChecked(false);
+    const Items items = addItems(window);
+    const int sourceId = items.source->id();
+    window.scene()->run(RunEverything, true);
+    {
+        UndoStep step(QStringLiteral("change 'Input'"));
+        items.source->setHeader(false);
+        items.source->setStatus(StatusToDo, true);
+    }
+    window.scene()->run(RunChanges, true);
+    window.m_runAutoAction->setChecked(true);
+    window.m_editUndoAction->trigger();
+    GraphScene *scene = window.scene();
+    QCOMPARE(scene->nodeById(sourceId)->status(), int(StatusToDo));
+
+    auto *stub = new StubItem(QStringLiteral("slow"), true);
+    stub->setPos(0, 300);
+    scene->addItem(stub);
+    stub->connectToScene(scene);
+    stub->setSelected(true);
+    ItemWidget *panel = window.itemPane()->itemWidget();
+    bool ran = false;
+    stub->duringWork = [&](StubItem *) {
+        // The run lets events through, the undo's timer among them.
+        QCoreApplication::processEvents();
+        ran = true;
+    };
+    scene->run(RunSelected, true);
+    QVERIFY(ran);
+    QCOMPARE(scene->nodes(true), QList<Node *>{stub});
+    QCOMPARE(window.itemPane()->itemWidget(), panel);
+    QTRY_COMPARE(scene->nodeById(sourceId)->status(), int(StatusDone));
+    QCOMPARE(scene->nodes(true), QList<Node *>{stub});
 }
 
 int main(int argc, char **argv)

@@ -17,8 +17,6 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <memory>
 
@@ -333,16 +331,11 @@ bool XlSaveFile::commit(QString *error)
     // A run stopped later puts the previous workbook back.
     if (QFileInfo::exists(d->path))
         WriteJournal::recordReplaced(d->path);
-    errno = 0;
-    const bool committed = d->file.commit();
-    const int number = errno;
+    const bool committed = d->file.commitKeepingReason();
     d->disposable.reset();
-    if (!committed) {
-        *error =
-            number != 0 ? QString::fromLocal8Bit(std::strerror(number)) : d->file.errorString();
-        return false;
-    }
-    return true;
+    if (!committed)
+        *error = d->file.failureReason();
+    return committed;
 }
 
 bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)

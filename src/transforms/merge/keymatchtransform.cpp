@@ -1,5 +1,6 @@
 #include "transforms/merge/keymatchtransform.h"
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
@@ -113,6 +114,7 @@ QList<int> KeyMatchTransform::filterByKeys(const Dataset &top, ColumnIndex topCo
 {
     const int n = top.rowCount();
     QList<int> matching;
+    std::vector<int> kept;
     QString buffer;
     for (int r = 0; r < n; ++r) {
         if (r % ProgressStep == 0)
@@ -122,7 +124,10 @@ QList<int> KeyMatchTransform::filterByKeys(const Dataset &top, ColumnIndex topCo
         if (found)
             matching.append(r);
         if (found == keepMatching)
-            result.appendRowOf(top, RowIndex(r));
+            kept.push_back(r);
     }
+    // Taken at once: rows of compact columns become one selection over the same arenas,
+    // none of the other columns' cells made.
+    appendRowsOf(result, top, kept);
     return matching;
 }

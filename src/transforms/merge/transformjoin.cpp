@@ -1,6 +1,7 @@
 #include "transforms/merge/transformjoin.h"
 
 #include "data/columncells.h"
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/idlecores.h"
 #include "data/numbertext.h"
@@ -161,6 +162,32 @@ bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, QV
     return true;
 }
 
+// groupColumn() for a column that keeps its numbering (a compact column): each distinct text
+// is folded and looked up once, in order of first appearance (so groups are numbered as
+// groupColumn() numbers them), and every row takes its text's group; the column's cells are
+// never made. Other columns go through groupColumn().
+template <typename Lookup>
+bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
+                    QVector<int> &groups, double done, double total,
+                    const ProgressCallback &progress, Lookup lookup)
+{
+    if (!data.keepsColumnNumbering(column))
+        return groupColumn(data, column, caseSensitive, groups, done, total, progress, lookup);
+    const std::shared_ptr<const ColumnNumbering> numbering = data.columnNumbering(
+        column, [&](int rowsRead) { return progress((done + rowsRead) / total); });
+    if (!numbering)
+        return false;
+    std::vector<int> groupOf(size_t(numbering->size()));
+    QString buffer;
+    for (int id = 0; id < numbering->size(); ++id)
+        groupOf[size_t(id)] = lookup(KeyIndex::folded(numbering->text(id), caseSensitive, buffer));
+    const std::vector<int> &ids = numbering->ids();
+    int *out = groups.data();
+    for (int r = 0; r < data.rowCount(); ++r)
+        out[r] = groupOf[size_t(ids[size_t(r)])];
+    return true;
+}
+
 // Numbers the distinct folded keys of the build side's column (its rows' groups go to
 // buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
 // False (the groups incomplete) when progress asked to stop.
@@ -169,10 +196,10 @@ bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive
                QVector<int> &probeGroup, KeyIndex &keys, const ProgressCallback &progress)
 {
     const double total = std::max(1.0, double(build.rowCount()) + probe.rowCount());
-    return groupColumn(build, buildColumn, caseSensitive, buildGroup, 0.0, total, progress,
-                       [&keys](QStringView key) { return keys.insert(key); }) &&
-           groupColumn(probe, probeColumn, caseSensitive, probeGroup, build.rowCount(), total,
-                       progress, [&keys](QStringView key) { return keys.find(key); });
+    return groupKeyColumn(build, buildColumn, caseSensitive, buildGroup, 0.0, total, progress,
+                          [&keys](QStringView key) { return keys.insert(key); }) &&
+           groupKeyColumn(probe, probeColumn, caseSensitive, probeGroup, build.rowCount(), total,
+                          progress, [&keys](QStringView key) { return keys.find(key); });
 }
 
 QString rowsWord(qint64 count)

@@ -71,6 +71,8 @@ Dataset TransformHeader::execute(const QList<Node *> &inputs, bool &failed)
     if (k > 0) {
         const bool append = mode->selectionIndex() == 1;
         const QString joint = delimiter->stringValue();
+        // The first rows' texts are read from compact columns without making their cells.
+        const CompactColumns compact = data.compactColumns();
         QStringList names;
         for (int c = 0; c < data.columnCount(); ++c) {
             const ColumnIndex column(c);
@@ -81,7 +83,8 @@ Dataset TransformHeader::execute(const QList<Node *> &inputs, bool &failed)
                     parts << name;
             }
             for (int r = 0; r < k; ++r) {
-                const QString &cell = data.cell(RowIndex(r), column);
+                const QString cell =
+                    compact.isEmpty() ? data.cell(RowIndex(r), column) : compact.at(c)->text(r);
                 if (!cell.isEmpty())
                     parts << cell;
             }

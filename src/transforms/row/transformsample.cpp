@@ -1,5 +1,6 @@
 #include "transforms/row/transformsample.h"
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -172,27 +173,31 @@ Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
             result.setColumnCount(data.columnCount());
             result.setColumnRefs(data.columnRefs());
             const quint32 seed = quint32(seedOption->boundedInt(seedOption->intValue()));
+            // The rows taken, in order: appended at once, so that compact columns become one
+            // selection over the same arenas rather than strings.
+            std::vector<int> rows;
+            rows.reserve(size_t(k));
             switch (spread->selectionIndex()) {
             case Evenly:
                 for (qint64 i = 1; i <= k; ++i) {
                     if (i % 1000 == 0 && progressStops(double(i) / double(k + 1)))
                         return stopped(failed);
                     const int row = int(double(n) * double(i) / double(k + 1));
-                    result.appendRowOf(data, RowIndex(row));
+                    rows.push_back(row);
                 }
                 break;
             case Top:
                 for (int r = 0; r < k; ++r) {
                     if (r % 1000 == 0 && progressStops(double(r) / k))
                         return stopped(failed);
-                    result.appendRowOf(data, RowIndex(r));
+                    rows.push_back(r);
                 }
                 break;
             case Bottom:
                 for (int j = 0; j < k; ++j) {
                     if (j % 1000 == 0 && progressStops(double(j) / k))
                         return stopped(failed);
-                    result.appendRowOf(data, RowIndex(n - k + j));
+                    rows.push_back(n - k + j);
                 }
                 break;
             case RandomQuality: {
@@ -201,7 +206,7 @@ Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
                 for (int r = 0; r < chosen.size(); ++r) {
                     if (r % 1000 == 0 && progressStops(0.9 + 0.1 * r / k))
                         return stopped(failed);
-                    result.appendRowOf(data, RowIndex(chosen.at(r)));
+                    rows.push_back(chosen.at(r));
                 }
                 break;
             }
@@ -217,13 +222,14 @@ Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
                         break;
                     if (double(draws[size_t(v)]) / 4294967295.0 <=
                         double(k - taken) / double(n - v)) {
-                        result.appendRowOf(data, RowIndex(v));
+                        rows.push_back(v);
                         ++taken;
                     }
                 }
                 break;
             }
             }
+            appendRowsOf(result, data, rows);
             if (data.hasHeader())
                 result.setHeader(data.headerNames());
         }

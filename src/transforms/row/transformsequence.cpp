@@ -2,6 +2,7 @@
 
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -353,33 +354,54 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
     Dataset sorted;
     sorted.setColumnCount(columns);
     sorted.setColumnRefs(data.columnRefs());
-    QVector<QStringList> rows(entries.size());
+    const int total = entries.size();
+    const auto keyText = [&](const Entry &entry) {
+        return dates ? QDate::fromJulianDay(entry.key).toString(format) : intText(entry.key);
+    };
     // Rows are filled in the direction of the copy so that a run of added rows takes the
     // cells of the nearest input row.
-    const int total = entries.size();
-    for (int step = 0; step < total; ++step) {
-        const int i = as == CopyBelow ? total - 1 - step : step;
-        if (step % 1000 == 0 && progressStops(0.9 + 0.1 * step / total))
-            return stopped(failed);
-        const Entry &entry = entries.at(i);
-        if (entry.sourceRow >= 0) {
-            rows[i] = data.row(RowIndex(entry.sourceRow));
-            continue;
+    const auto stepRow = [as, total](int step) {
+        return as == CopyBelow ? total - 1 - step : step;
+    };
+    if (as != UserValue) {
+        // Each row is an input row (an added row the one it copies, or none: empty cells),
+        // taken at once, so that compact columns become one selection over the same arenas;
+        // only the key column then gets the added rows' values.
+        std::vector<int> from(size_t(total), -1);
+        for (int step = 0; step < total; ++step) {
+            const int i = stepRow(step);
+            if (step % 1000 == 0 && progressStops(0.9 + 0.1 * step / total))
+                return stopped(failed);
+            const Entry &entry = entries.at(i);
+            const int neighbour = as == CopyAbove ? i - 1 : i + 1;
+            if (entry.sourceRow >= 0)
+                from[size_t(i)] = entry.sourceRow;
+            else if ((as == CopyAbove || as == CopyBelow) && neighbour >= 0 && neighbour < total)
+                from[size_t(i)] = from[size_t(neighbour)];
         }
-        QStringList cells;
-        const int neighbour = as == CopyAbove ? i - 1 : i + 1;
-        if ((as == CopyAbove || as == CopyBelow) && neighbour >= 0 && neighbour < total)
-            cells = rows.at(neighbour);
-        else if (as == UserValue)
-            cells = QVector<QString>(columns, rowValue).toList();
-        else
-            cells = QVector<QString>(columns, QString()).toList();
-        cells[column.value()] =
-            dates ? QDate::fromJulianDay(entry.key).toString(format) : intText(entry.key);
-        rows[i] = cells;
+        appendRowsOf(sorted, data, from);
+        for (int i = 0; i < total; ++i) {
+            if (entries.at(i).sourceRow < 0)
+                sorted.setCell(RowIndex(i), column, keyText(entries.at(i)));
+        }
+    } else {
+        QVector<QStringList> rows(total);
+        for (int step = 0; step < total; ++step) {
+            const int i = stepRow(step);
+            if (step % 1000 == 0 && progressStops(0.9 + 0.1 * step / total))
+                return stopped(failed);
+            const Entry &entry = entries.at(i);
+            if (entry.sourceRow >= 0) {
+                rows[i] = data.row(RowIndex(entry.sourceRow));
+                continue;
+            }
+            QStringList cells = QVector<QString>(columns, rowValue).toList();
+            cells[column.value()] = keyText(entry);
+            rows[i] = cells;
+        }
+        for (QStringList &cells : rows)
+            sorted.appendRowOfSharedCells(std::move(cells), false);
     }
-    for (QStringList &cells : rows)
-        sorted.appendRowOfSharedCells(std::move(cells), false);
     if (data.hasHeader())
         sorted.setHeader(data.headerNames());
     result = sorted;

@@ -1,5 +1,6 @@
 #include "transforms/row/transformslice.h"
 
+#include "data/columncells.h"
 #include "data/compareoperators.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
@@ -365,13 +366,17 @@ Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
         }
 
         if (hasSlice) {
+            // The rows kept, appended at once: compact columns become one selection over the
+            // same arenas rather than strings.
+            std::vector<int> rows;
             for (int r = 0; r < n; ++r) {
                 if (r % 1000 == 0 && progressStops(0.67 + 0.33 * double(r) / n))
                     return stopped(failed);
                 const bool inside = r >= s && r <= e;
                 if (inside == keep)
-                    result.appendRowOf(data, RowIndex(r));
+                    rows.push_back(r);
             }
+            appendRowsOf(result, data, rows);
         } else if (!keep) {
             result = data;
         }

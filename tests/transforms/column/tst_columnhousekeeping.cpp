@@ -60,6 +60,7 @@ class TstColumnHousekeeping : public QObject
 private slots:
     void initTestCase();
     void removeNamesHeaderlessColumns();
+    void removeKeepsCompactColumnsShared();
     void removeReselectsOnNewConnection();
     void renamesOfColumnsAllGoneFail();
     void spreadWithoutHeader();
@@ -100,6 +101,31 @@ void TstColumnHousekeeping::removeNamesHeaderlessColumns()
     QCOMPARE(all.columnNames(), (QStringList{"1", "2", "3", "4"}));
     QVERIFY(all.hasHeader());
     QCOMPARE(remove.summary(), QStringLiteral("No changes"));
+}
+
+// Columns kept from a compact input (straight from a reader) are the input's own compact
+// columns, none made into strings.
+void TstColumnHousekeeping::removeKeepsCompactColumnsShared()
+{
+    StubItem node(compactDataset(makeDataset({{"a", "b", "c"}, {"d", "e", "f"}}, {"x", "y", "z"})));
+    const CompactColumns input = node.dataset()->compactColumns();
+    QCOMPARE(input.size(), 3);
+    TransformRemoveCols remove;
+    remove.createParameters({&node}, false);
+    Parameter *columns = remove.parameter("Columns");
+    columns->setValue(columns->columnNumbersToVariant({ColumnNumber(1), ColumnNumber(3)}));
+    bool failed = true;
+    const Dataset result = remove.execute({&node}, failed);
+    QVERIFY(!failed);
+    const CompactColumns kept = result.compactColumns();
+    QCOMPARE(kept.size(), 2);
+    QCOMPARE(kept.at(0).get(), input.at(0).get());
+    QCOMPARE(kept.at(1).get(), input.at(2).get());
+    CompactColumn::Layout layout;
+    QVERIFY(input.at(0)->layout(&layout));
+    QVERIFY(input.at(2)->layout(&layout));
+    QCOMPARE(result.columnNames(), (QStringList{"x", "z"}));
+    QCOMPARE(rowTexts(result), (QStringList{"a|c", "d|f"}));
 }
 
 void TstColumnHousekeeping::removeReselectsOnNewConnection()

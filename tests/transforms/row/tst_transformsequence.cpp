@@ -19,6 +19,8 @@ private slots:
     void cleanup();
     void statesFollowKindAndBounds();
     void stopActsInsideTheWalk();
+    void addedRows_data();
+    void addedRows();
 };
 
 void TstTransformSequence::initTestCase()
@@ -81,6 +83,47 @@ void TstTransformSequence::stopActsInsideTheWalk()
     QCOMPARE(rowTexts(result), QStringList{"5"});
     QCOMPARE(transform.warnings().last(), QStringLiteral("Stopped before all rows were added"));
     QVERIFY(progress.size() < 10);
+}
+
+
+void TstTransformSequence::addedRows_data()
+{
+    QTest::addColumn<QString>("as");
+    QTest::addColumn<bool>("compact");
+    QTest::addColumn<QStringList>("expected");
+    const QList<QPair<QString, QString>> cases{{"Blank", "3|"},
+                                               {"Copy from above", "3|c"},
+                                               {"Copy from below", "3|b"},
+                                               {"User defined", "3|x"}};
+    for (const auto &c : cases) {
+        for (const bool compact : {false, true}) {
+            QTest::newRow(qPrintable(c.first + (compact ? " compact" : "")))
+                << c.first << compact << QStringList{"1|a", "2|c", c.second, "4|b"};
+        }
+    }
+}
+
+// The missing member is added as asked, from plain and from compact input alike; from compact
+// input the columns are taken as a selection of the input's rows (none made into strings but
+// the key column, which gets the new member).
+void TstTransformSequence::addedRows()
+{
+    QFETCH(QString, as);
+    QFETCH(bool, compact);
+    QFETCH(QStringList, expected);
+    const Dataset plain = makeDataset({{"1", "a"}, {"4", "b"}, {"2", "c"}}, {"n", "t"});
+    StubItem node(compact ? compactDataset(plain) : plain);
+    TransformSequence transform;
+    transform.createParameters({&node}, false);
+    transform.parameter("As_Name")->setValue(as);
+    transform.parameter("User_Defined_Row_Value")->setValue(QStringLiteral("x"));
+    bool failed = true;
+    const Dataset result = transform.execute({&node}, failed);
+    QVERIFY(!failed);
+    if (compact && as != QLatin1String("User defined"))
+        QCOMPARE(result.compactColumns().size(), 2);
+    QCOMPARE(result.columnNames(), (QStringList{"n", "t"}));
+    QCOMPARE(rowTexts(result), expected);
 }
 
 QTEST_GUILESS_MAIN(TstTransformSequence)

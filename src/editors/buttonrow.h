@@ -1,0 +1,35 @@
+#pragma once
+
+// The frame of the editors that show a row of tool buttons above a table or a list (sort,
+// filter, replace, If, column order): a column layout on the editor and the row of buttons,
+// which the editor adds to the column once the row is complete.
+
+#include <QString>
+
+class QHBoxLayout;
+class QKeySequence;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+
+class ButtonRow
+{
+public:
+    // Lays the editor out as a column (spacing 4, margins 1) and starts an empty row.
+    explicit ButtonRow(QWidget *editor);
+
+    QVBoxLayout *column() const { return m_column; }
+    QHBoxLayout *row() const { return m_row; }
+    // A tool button of the editor at the end of the row.
+    QToolButton *add(const QString &toolTip) const;
+    // The same with the text beside its icon; an empty text shows none.
+    QToolButton *add(const QString &text, const QString &toolTip) const;
+
+private:
+    QWidget *m_editor;
+    QVBoxLayout *m_column;
+    QHBoxLayout *m_row;
+};
+
+// The keys as the platform writes them in a tool tip ("Ins").
+QString nativeKeyText(const QKeySequence &keys);
