@@ -224,22 +224,35 @@ ExploreDuplicatesDialog::ExploreDuplicatesDialog(QWidget *parent, const Dataset 
 
 void ExploreDuplicatesDialog::growToContent()
 {
-    // The table's size hint follows its rows, which a run has just changed.
-    m_tableView->updateGeometry();
     if (layout())
         layout()->activate();
-    QSize wanted = sizeHint();
-    if (const QAbstractItemModel *model = m_tableView->model()) {
-        int tableWidth = m_tableView->verticalHeader()->sizeHint().width() +
-                         2 * m_tableView->frameWidth() +
+    QSize wanted = size().expandedTo(sizeHint());
+    if (isVisible()) {
+        // Shown: the table lacks what its columns and rows need beyond its present size, and
+        // the splitter hands extra height to the table's side.
+        int tableWidth = m_tableView->verticalHeader()->width() + 2 * m_tableView->frameWidth() +
                          m_tableView->verticalScrollBar()->sizeHint().width();
-        for (int column = 0; column < model->columnCount(); ++column)
-            tableWidth += m_tableView->columnWidth(column);
-        wanted.setWidth(qMax(wanted.width(), width() + tableWidth - m_tableView->width()));
+        if (const QAbstractItemModel *model = m_tableView->model()) {
+            for (int column = 0; column < model->columnCount(); ++column)
+                tableWidth += m_tableView->columnWidth(column);
+        }
+        wanted += QSize(qMax(0, tableWidth - m_tableView->width()),
+                        qMax(0, static_cast<QWidget *>(m_tableView)->sizeHint().height() -
+                                    m_tableView->height()));
     }
-    if (const QScreen *shown = screen())
-        wanted = wanted.boundedTo(shown->availableGeometry().size() * 0.9);
-    resize(size().expandedTo(wanted));
+    const QScreen *shown = screen();
+    if (!shown) {
+        resize(size().expandedTo(wanted));
+        return;
+    }
+    const QRect available = shown->availableGeometry();
+    resize(size().expandedTo(wanted.boundedTo(available.size() * 0.9)));
+    if (isVisible()) {
+        // Grown to the right and down: moved back where it would leave the screen.
+        const QRect frame = frameGeometry();
+        move(pos() - QPoint(qMax(0, frame.right() - available.right()),
+                            qMax(0, frame.bottom() - available.bottom())));
+    }
 }
 
 ExploreDuplicatesDialog::~ExploreDuplicatesDialog()

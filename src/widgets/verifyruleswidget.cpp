@@ -845,7 +845,7 @@ QSize VerifyRulesWidget::minimumSizeHint() const
     QSize minimum = QTreeWidget::minimumSizeHint();
     const int screenHeight = availableScreenHeight(this);
     if (screenHeight > 0)
-        minimum.setHeight(qMax(minimum.height(), qMin(sizeHint().height(), screenHeight / 2)));
+        minimum.setHeight(qMax(minimum.height(), qMin(sizeHint().height(), screenHeight * 2 / 5)));
     return minimum;
 }
 

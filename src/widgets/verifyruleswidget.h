@@ -67,7 +67,7 @@ public:
     // The rows shown and the columns at their widest; the height at most the screen's.
     QSize sizeHint() const override;
     // The panel shares its height between the options and the data: the tree claims the
-    // height of its rows, up to half the screen's.
+    // height of its rows, up to two fifths of the screen's.
     QSize minimumSizeHint() const override;
 
 signals:

@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "mainwindow/insufficientmemorydialog.h"
+#include "support/sanitizerbuild.h"
 #include "support/testtransform.h"
 #include "transform/transform.h"
 
@@ -258,12 +259,13 @@ void TestApplication::outOfMemoryIsReported_data()
     QTest::newRow("bad_alloc, command line") << "throw"
                                              << "alloc"
                                              << "" << message;
-#ifndef __SANITIZE_ADDRESS__
-    // The sanitizer's allocator refuses the size itself before the handler is asked.
-    QTest::newRow("failed new, command line") << "throw"
-                                              << "new"
-                                              << "" << message;
-#endif
+    // AddressSanitizer's operator new never throws: a failed one ends the program with the
+    // sanitizer's report (whatever allocator_may_return_null says).
+    if (!addressSanitizerBuild) {
+        QTest::newRow("failed new, command line") << "throw"
+                                                  << "new"
+                                                  << "" << message;
+    }
     QTest::newRow("bad_alloc, window") << "window"
                                        << "alloc"
                                        << "Out of memory|" + message << "";

@@ -9,6 +9,7 @@
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "support/quarrowprocess.h"
+#include "support/sanitizerbuild.h"
 
 #include <QApplication>
 #include <QDir>
@@ -734,6 +735,8 @@ void TestCommandLineRun::writePastTheFileSizeLimit()
 // with its name, and the run still writes its report.
 void TestCommandLineRun::outOfMemoryEndsTheItemAndReports()
 {
+    if (addressSanitizerBuild)
+        QSKIP("AddressSanitizer's shadow memory does not fit the address space limit");
     QString document =
         writeDocument(QStringLiteral("doc.transform"), m_inputPath, true,
                       {{m_outputPath, QStringLiteral("out")}}, QStringLiteral("Copy"));

@@ -2,6 +2,7 @@
 // (SIGKILL) at a random moment or at a random byte of its write; the document on disk must
 // always read back whole.
 
+#include "../support/sanitizerbuild.h"
 #include "../support/scratchsettings.h"
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
@@ -27,7 +28,9 @@ namespace
 {
 
 constexpr int inputCount = 40;
-constexpr int textLength = 50000;
+// Two megabytes of document; a fifth of it in a sanitizer build, whose child processes build
+// and save it many times slower (a kill at a random byte tests the same at either size).
+constexpr int textLength = addressSanitizerBuild ? 10000 : 50000;
 const char saveOption[] = "--save-repeatedly";
 
 // The pasted text of input i: distinct per input, so that a mixed-up file shows.
@@ -60,8 +63,6 @@ void killAtSizeLimit(int)
 int saveRepeatedly(const QString &path, qint64 sizeLimit)
 {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
-    QElapsedTimer lifetime;
-    lifetime.start();
     ScratchSettings scratch;
     GraphScene scene;
     fillScene(&scene);
@@ -72,6 +73,9 @@ int saveRepeatedly(const QString &path, qint64 sizeLimit)
     }
     std::fputs("saving\n", stdout);
     std::fflush(stdout);
+    // The minute counts from here, so that a slow start still leaves the first save whole.
+    QElapsedTimer lifetime;
+    lifetime.start();
     for (int round = 1; lifetime.elapsed() < 60000; ++round) {
         QString error;
         if (!saveDocument(nullptr, &scene, path, QStringLiteral("round %1").arg(round), true,
@@ -164,13 +168,15 @@ private slots:
             child.start(QCoreApplication::applicationFilePath(),
                         {QString::fromLatin1(saveOption), file, QString::number(limit)});
             QVERIFY(child.waitForStarted());
+            // No time limits on the child: it ends at its size limit, or at the kill below
+            // (and with this process in any case), however slow a loaded machine runs it.
             if (!whileWriting) {
-                QVERIFY(child.waitForReadyRead(30000));
+                QVERIFY(child.waitForReadyRead(-1));
                 QThread::msleep(random.bounded(200));
                 QCOMPARE(child.state(), QProcess::Running);
                 child.kill(); // SIGKILL
             }
-            QVERIFY(child.waitForFinished(30000));
+            QVERIFY(child.waitForFinished(-1));
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
             verifyWhole(file);
             if (QTest::currentTestFailed())
