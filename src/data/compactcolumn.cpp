@@ -864,6 +864,26 @@ Q_ALWAYS_INLINE CompactText CompactColumn::Reader::locate(int r, int *pieceIndex
     return piece.segment->entryText(*entry);
 }
 
+void CompactColumn::Reader::prefetch(int r, int step) const
+{
+    if (m_made)
+        return;
+    const int row = m_layout.pieceRow(r);
+    if (row < 0)
+        return;
+    const size_t p = pieceOf(m_starts, row);
+    const Piece &piece = m_layout.pieces[p];
+    if (!piece.segment)
+        return;
+    const int segmentRow = piece.from + row - m_starts[p];
+    if (step == 0)
+        piece.segment->prefetchRowEntry(segmentRow);
+    else if (step == 1)
+        piece.segment->prefetchRowBounds(segmentRow);
+    else
+        piece.segment->prefetchRowText(segmentRow);
+}
+
 bool CompactColumn::sameText(const CompactText &a, const CompactText &b)
 {
     if (a.size != b.size)

@@ -96,6 +96,21 @@ public:
             return CompactText{m_wideChars.data() + begin, size, true};
         return CompactText{m_narrowChars.data() + begin, size, false};
     }
+    // Hints for a reader that goes through rows out of order (a sorted selection): what text()
+    // of the row reads, loaded into the cache in three steps some rows apart, each needing the
+    // step before loaded: the row's entry, the entry's bounds, the entry's characters.
+    void prefetchRowEntry(int row) const
+    {
+        if (m_idWidth > 0)
+            TextTableBase::prefetchLine(m_ids.data() + size_t(row) * size_t(m_idWidth));
+    }
+    void prefetchRowBounds(int row) const
+    {
+        const quint32 entry = entryOf(row);
+        if (entry < m_ends.size())
+            TextTableBase::prefetchLine(&m_ends[entry == 0 ? 0 : entry - 1]);
+    }
+    void prefetchRowText(int row) const { prefetchEntryText(int(entryOf(row))); }
 
 private:
     // Loading ahead of a cell's append, in three steps some cells apart, so that the lookups of a
@@ -304,6 +319,12 @@ public:
         explicit Reader(const QVector<QString> &cells);
         // The text of row r; valid while the reader lives.
         CompactText text(int r);
+        // For rows read out of order (a selection's map): loads step `step` (0, 1, 2) of what
+        // text(r) reads into the cache (CompactSegment::prefetchRowEntry and the two after
+        // it); call with steps some rows apart, the higher step for the nearer row.
+        void prefetch(int r, int step) const;
+        // True when the rows are read through a selection's map (out of the pieces' order).
+        bool readsThroughMap() const { return !m_made && m_layout.map; }
         // text(r), with where the row's text is held: the index of its piece in layout() and
         // its entry in that piece's segment (*piece -1 for a made cell or an empty cell held
         // by no segment).

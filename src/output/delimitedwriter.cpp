@@ -27,6 +27,8 @@ constexpr int BlockSize = 1 << 16;
 // lists) are fetched into the cache early: cells live scattered in the string pools, and
 // waiting for each one's memory otherwise takes most of the writing time.
 constexpr int PrefetchRows = 4;
+// The rows between the steps of loading a selection's texts ahead (see CompactRows).
+constexpr int SelectionAheadRows = 4;
 
 // Tables from this many rows on are encoded in batches of batchRows on several threads.
 constexpr int DefaultMinParallelRows = 65536;
@@ -64,7 +66,24 @@ public:
     {
         std::vector<CompactColumn::Reader> readers = m_readers;
         std::vector<CompactText> cells(readers.size());
+        // A selection (a sort's result) reads its rows scattered over the arenas: what each
+        // row's texts need is loaded in steps a few rows ahead, so that the rows wait for
+        // memory together rather than one after another.
+        std::vector<const CompactColumn::Reader *> mapped;
+        for (const CompactColumn::Reader &reader : readers) {
+            if (reader.readsThroughMap())
+                mapped.push_back(&reader);
+        }
         for (int r = from; r < to; ++r) {
+            if (!mapped.empty()) {
+                for (int step = 0; step < 3; ++step) {
+                    const int ahead = r + (3 - step) * SelectionAheadRows;
+                    if (ahead < to) {
+                        for (const CompactColumn::Reader *reader : mapped)
+                            reader->prefetch(ahead, step);
+                    }
+                }
+            }
             for (size_t c = 0; c < readers.size(); ++c)
                 cells[c] = readers[c].text(r);
             builder.appendUtf8(out, cells.data(), int(cells.size()), lineEnd, changed);
