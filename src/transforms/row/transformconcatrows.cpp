@@ -58,6 +58,32 @@ struct RowCollector {
     }
 };
 
+// Runs of consecutive rows joined into one row each, taken from compact columns: run i holds
+// rows [starts[i], starts[i + 1]) (the last up to rows), and result column j * n + c holds
+// row j of each run's column c (empty for a shorter run), as a selection of the input's
+// column c, so that no text is copied. One map of rows is shared by the n columns of each j.
+CompactColumns concatenatedRuns(const CompactColumns &columns, const std::vector<int> &starts,
+                                int rows)
+{
+    const size_t runs = starts.size();
+    int longest = 0;
+    for (size_t i = 0; i < runs; ++i)
+        longest = std::max(longest, (i + 1 < runs ? starts[i + 1] : rows) - starts[i]);
+    CompactColumns result;
+    result.reserve(longest * columns.size());
+    for (int j = 0; j < longest; ++j) {
+        LargeVector<int> taken(runs);
+        for (size_t i = 0; i < runs; ++i) {
+            const int end = i + 1 < runs ? starts[i + 1] : rows;
+            taken[i] = starts[i] + j < end ? starts[i] + j : -1;
+        }
+        CompactColumn::Selector selector(std::move(taken));
+        for (const std::shared_ptr<CompactColumn> &column : columns)
+            result.append(selector.select(*column));
+    }
+    return result;
+}
+
 } // namespace
 
 TransformConcatRows::TransformConcatRows()
@@ -179,8 +205,17 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
                 return Dataset();
             }
             result.setColumnCount(int(width));
+            const CompactColumns compact = data.compactColumns();
+            if (!compact.isEmpty()) {
+                // Every group_th row of each column: selections over the input's arenas.
+                std::vector<int> starts;
+                for (int r = 0; r < rowCount; r += group)
+                    starts.push_back(r);
+                result.setCompactColumns(concatenatedRuns(compact, starts, rowCount),
+                                         int(starts.size()));
+            }
             qint64 nextReport = 0;
-            for (qint64 r = 0; r < rowCount; r += group) {
+            for (qint64 r = 0; compact.isEmpty() && r < rowCount; r += group) {
                 if (r >= nextReport) {
                     if (progressStops(double(r) / rowCount))
                         return stopped(failed);
@@ -290,9 +325,25 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
             const int c = number - 1;
             const Qt::CaseSensitivity cs =
                 caseSensitive->boolValue() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            const CompactColumns compact = data.compactColumns();
+            if (!compact.isEmpty()) {
+                // The runs of equal keys found from the key column alone; the rows are
+                // selections over the input's arenas.
+                const QVector<QString> &keys = data.columnCells(ColumnIndex(c));
+                std::vector<int> starts{0};
+                for (int r = 1; r < rowCount; ++r) {
+                    if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+                        return stopped(failed);
+                    if (QString::compare(keys.at(r - 1), keys.at(r), cs) != 0)
+                        starts.push_back(r);
+                }
+                CompactColumns columns = concatenatedRuns(compact, starts, rowCount);
+                result.setColumnCount(columns.size());
+                result.setCompactColumns(std::move(columns), int(starts.size()));
+            }
             RowCollector collector;
             QStringList current;
-            for (int r = 0; r < rowCount; ++r) {
+            for (int r = 0; compact.isEmpty() && r < rowCount; ++r) {
                 if (r % 1000 == 0 && progressStops(double(r) / rowCount))
                     return stopped(failed);
                 const QStringList &cells = data.row(RowIndex(r));
@@ -308,7 +359,8 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
             }
             if (!current.isEmpty())
                 collector.emitRow(std::move(current));
-            collector.moveInto(result);
+            if (compact.isEmpty())
+                collector.moveInto(result);
             if (data.hasHeader()) {
                 QStringList names;
                 while (names.size() < result.columnCount())
