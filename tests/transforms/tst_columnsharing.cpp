@@ -2,8 +2,8 @@
 // over a large file then holds little more than one dataset. Each case runs one transform
 // item on a small dataset and checks, by the identity of the column storage, which output
 // columns are the input's own columns; the input's cells stay as they were. Transforms that
-// add or rebuild rows over compact columns (as readers leave them) make none of the cells of
-// the columns they only carry along.
+// add, select or rebuild rows over compact columns (as readers leave them) make none of the
+// cells of the columns they only carry along.
 
 #include "support/scratchsettings.h"
 #include "support/testdatasets.h"
@@ -197,6 +197,7 @@ void TstColumnSharing::compactColumnsLeftUnmade_data()
     add("Gather one column", "Gather", "Columns=3", 1, {});
     add("Gather two columns", "Gather", "Columns=2^3", 1, {});
     add("Difference by rows", "Difference", "By=Row numbers", 2, {});
+    add("Subtract first match", "Subtract", "Column_1=1\nColumn_2=5\nMatch=First match", 2, {0, 4});
 }
 
 void TstColumnSharing::compactColumnsLeftUnmade()
