@@ -181,7 +181,7 @@ bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
     QString buffer;
     for (int id = 0; id < numbering->size(); ++id)
         groupOf[size_t(id)] = lookup(KeyIndex::folded(numbering->text(id), caseSensitive, buffer));
-    const std::vector<int> &ids = numbering->ids();
+    const RowIds &ids = numbering->ids();
     int *out = groups.data();
     for (int r = 0; r < data.rowCount(); ++r)
         out[r] = groupOf[size_t(ids[size_t(r)])];
