@@ -1,5 +1,6 @@
 #include "data/dataset.h"
 
+#include "data/dataset_p.h"
 #include "data/parallelwork.h"
 
 #include <QSet>

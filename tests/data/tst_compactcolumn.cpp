@@ -528,6 +528,9 @@ void TstCompactColumn::rowsAddedKeepTheColumnsCompact_data()
         << "rows" << sorted << QStringList{"3|x|q", "1|x|p", "2|y|p", "5|v|", "6|x|s"} << all;
     QTest::newRow("rows of a plain wider dataset")
         << "plain rows" << all << (rows + QStringList{"5|v|", "6|x|s"}) << all;
+    QTest::newRow("rows after a column was made")
+        << "made, rows" << sorted << QStringList{"3|x|q", "1|x|p", "2|y|p", "5|v|", "6|x|s"}
+        << QList<int>{0, 2};
     QTest::newRow("rows to an input without rows")
         << "rows" << QList<int>{-1} << QStringList{"5|v|", "6|x|s"} << all;
 }
@@ -576,8 +579,10 @@ void TstCompactColumn::rowsAddedKeepTheColumnsCompact()
         for (int r = 0; r < 200; ++r)
             changed.appendRow({QStringLiteral("n%1").arg(r), "z", ""});
     } else {
+        if (edit == QLatin1String("made, rows"))
+            changed.columnCells(ColumnIndex(1));
         const Dataset more = makeDataset({{"5", "v", "", "cut"}, {"6", "x", "s", "cut"}});
-        changed.appendRows(edit == QLatin1String("rows") ? compactDataset(more, 1) : more);
+        changed.appendRows(edit == QLatin1String("plain rows") ? more : compactDataset(more, 1));
     }
 
     // (Checked before the texts are read, which makes the cells.)
