@@ -10,10 +10,24 @@
 namespace
 {
 
-// A compact column joined with rows this many times is in as many pieces; beyond this its
-// cells are made, so that a loop appending row after row pays once, not per row, for pieces
-// and maps copied.
-constexpr size_t maxJoinedPieces = 64;
+// Rows joined one by one leave a run of tiny pieces at the end (or the top) of a column; past
+// this many its cells are made, so that a loop adding row after row pays once, not per row,
+// for pieces and maps copied. The pieces of a file read in many parts are left alone.
+constexpr int maxTinyPieces = 32;
+constexpr int tinyPieceRows = 16;
+
+bool joinedManyTimes(const CompactColumn::Layout &layout, bool atTop)
+{
+    const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
+    const int n = int(pieces.size());
+    if (n < maxTinyPieces)
+        return false;
+    for (int i = 0; i < maxTinyPieces; ++i) {
+        if (pieces[size_t(atTop ? i : n - 1 - i)].count > tinyPieceRows)
+            return false;
+    }
+    return true;
+}
 
 // Cuts or pads a row with empty texts to the given width.
 void fitRow(QStringList &cells, int width)
@@ -76,7 +90,7 @@ void Dataset::joinCompactRow(QStringList &&cells, bool atTop)
         const std::shared_ptr<CompactColumn> &column = m_cells.compact.at(c);
         std::shared_ptr<CompactColumn> joined;
         CompactColumn::Layout layout;
-        if (column->layout(&layout) && layout.pieces.size() < maxJoinedPieces) {
+        if (column->layout(&layout) && !joinedManyTimes(layout, atTop)) {
             const std::shared_ptr<CompactColumn> added = CompactColumn::ofTexts(&cells.at(c), 1);
             joined = atTop ? joiner.join(*added, *column) : joiner.join(*column, *added);
         } else {

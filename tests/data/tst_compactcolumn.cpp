@@ -109,6 +109,7 @@ private slots:
     void headerFromFirstRowStaysCompact();
     void rowsAddedKeepTheColumnsCompact_data();
     void rowsAddedKeepTheColumnsCompact();
+    void rowAddedBelowManyParts();
     void selectionReadsTheSelectedRows_data();
     void selectionReadsTheSelectedRows();
     void selectorSharesOneMap();
@@ -605,6 +606,21 @@ void TstCompactColumn::rowsAddedKeepTheColumnsCompact()
     QCOMPARE(rowTexts(changed), expected);
     if (selected == QList<int>{0, 1, 2})
         QCOMPARE(rowTexts(input), kept);
+}
+
+// A column read in many parts keeps them when a row is added; only the tiny pieces of rows
+// added one by one get the column made.
+void TstCompactColumn::rowAddedBelowManyParts()
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 1400; ++r)
+        rows.append({QString::number(r)});
+    Dataset data = compactDataset(makeDataset(rows), 20);
+    data.appendRow({"end"});
+    CompactColumn::Layout layout;
+    QVERIFY(data.compactColumns().at(0)->layout(&layout));
+    QCOMPARE(layout.pieces.size(), size_t(71));
+    QCOMPARE(data.cell(RowIndex(1400), ColumnIndex(0)), QStringLiteral("end"));
 }
 
 void TstCompactColumn::selectionReadsTheSelectedRows_data()
