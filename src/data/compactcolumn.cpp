@@ -816,6 +816,130 @@ std::shared_ptr<CompactColumn> CompactColumn::Selector::select(const Layout &lay
     return std::make_shared<CompactColumn>(std::move(selection), count);
 }
 
+// --- CompactColumn::Joiner -------------------------------------------------------------
+
+std::shared_ptr<CompactColumn> CompactColumn::ofTexts(const QString *texts, int count)
+{
+    if (count <= 0)
+        return std::make_shared<CompactColumn>(std::vector<Piece>());
+    auto segment = std::make_shared<CompactSegment>();
+    for (int i = 0; i < count; ++i)
+        segment->append(texts[i], TextTableBase::hashOf(texts[i]));
+    segment->seal();
+    return std::make_shared<CompactColumn>(std::vector<Piece>{Piece{std::move(segment), 0, count}});
+}
+
+std::shared_ptr<CompactColumn> CompactColumn::empty(int rows)
+{
+    return std::make_shared<CompactColumn>(std::vector<Piece>{Piece{nullptr, 0, rows}});
+}
+
+namespace
+{
+
+// Adds a piece after the others, merged with the last one when it continues it (the next rows
+// of the same segment, or more empty cells).
+void appendPiece(std::vector<CompactColumn::Piece> &pieces, const CompactColumn::Piece &piece)
+{
+    if (piece.count <= 0)
+        return;
+    if (!pieces.empty()) {
+        CompactColumn::Piece &last = pieces.back();
+        if (last.segment == piece.segment &&
+            (!piece.segment || last.from + last.count == piece.from)) {
+            last.count += piece.count;
+            return;
+        }
+    }
+    pieces.push_back(piece);
+}
+
+} // namespace
+
+std::shared_ptr<CompactColumn>
+CompactColumn::Joiner::join(const std::vector<const CompactColumn *> &columns)
+{
+    std::vector<Layout> layouts(columns.size());
+    std::vector<int> rows(columns.size());
+    bool firstMade = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        rows[i] = columns[i]->rowCount();
+        if (columns[i]->layout(&layouts[i]))
+            continue;
+        if (i == 0) {
+            firstMade = true;
+            break;
+        }
+        // Made cells after compact ones (a row edited since, say): their texts get a segment.
+        const QVector<QString> &cells = columns[i]->cells();
+        ofTexts(cells.constData(), cells.size())->layout(&layouts[i]);
+    }
+    if (firstMade) {
+        QVector<QString> cells = columns.front()->cells();
+        for (size_t i = 1; i < columns.size(); ++i) {
+            const CompactColumn &column = *columns[i];
+            Layout held;
+            if (!column.layout(&held)) {
+                cells += column.cells();
+                continue;
+            }
+            const int at = cells.size();
+            cells.resize(at + column.rowCount());
+            makeCells(held, column.rowCount(), cells.data() + at);
+        }
+        return std::make_shared<CompactColumn>(std::move(cells));
+    }
+
+    // The pieces one after another; with a map anywhere, one map over all of them.
+    std::vector<Piece> pieces;
+    std::vector<Part> parts;
+    bool mapped = false;
+    int base = 0;
+    qint64 total = 0;
+    for (size_t i = 0; i < layouts.size(); ++i) {
+        const Layout &layout = layouts[i];
+        mapped = mapped || layout.map;
+        parts.push_back(Part{layout.map, layout.mapFrom, rows[i], base});
+        for (const Piece &piece : layout.pieces) {
+            pieces.push_back(piece);
+            base += piece.count;
+        }
+        total += rows[i];
+    }
+    if (total > std::numeric_limits<int>::max())
+        throw std::bad_alloc();
+    if (!mapped) {
+        std::vector<Piece> merged;
+        merged.reserve(pieces.size());
+        for (const Piece &piece : pieces)
+            appendPiece(merged, piece);
+        return std::make_shared<CompactColumn>(std::move(merged));
+    }
+    Layout joined;
+    joined.pieces = std::move(pieces);
+    for (const Composed &composed : m_composed) {
+        if (composed.parts == parts) {
+            joined.map = composed.map;
+            return std::make_shared<CompactColumn>(std::move(joined), int(total));
+        }
+    }
+    LargeVector<int> map;
+    map.reserve(size_t(total));
+    for (const Part &part : parts) {
+        if (!part.map) {
+            for (int r = 0; r < part.rows; ++r)
+                map.push_back(part.base + r);
+            continue;
+        }
+        const int *from = part.map->data() + part.mapFrom;
+        for (int r = 0; r < part.rows; ++r)
+            map.push_back(from[r] < 0 ? -1 : part.base + from[r]);
+    }
+    joined.map = std::make_shared<const LargeVector<int>>(std::move(map));
+    m_composed.push_back(Composed{std::move(parts), joined.map});
+    return std::make_shared<CompactColumn>(std::move(joined), int(total));
+}
+
 // --- CompactColumn::Reader --------------------------------------------------------------
 
 CompactColumn::Reader::Reader(const CompactColumn &column)

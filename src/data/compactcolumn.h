@@ -310,6 +310,48 @@ public:
         std::vector<Composed> m_composed;
     };
 
+    // A column of the texts in order, held in one segment of its own (equal texts share an
+    // entry; empty texts read back as null): for rows added to compact columns.
+    static std::shared_ptr<CompactColumn> ofTexts(const QString *texts, int count);
+    // A column of `rows` empty cells (one piece without a segment).
+    static std::shared_ptr<CompactColumn> empty(int rows);
+
+    // Joins columns end to end: the rows of the first, then those of the next, over the pieces
+    // of all of them, so that no text is copied. Columns without a map give a column without
+    // one; a selection among them gives a map over the joined pieces, made once for every
+    // column whose parts share the same maps (as Selector composes them). A made column
+    // first gives a made column of all the cells (the later columns' cells made for it); a
+    // made column after a compact one has its texts stored in a segment of their own.
+    class Joiner
+    {
+    public:
+        std::shared_ptr<CompactColumn> join(const std::vector<const CompactColumn *> &columns);
+        std::shared_ptr<CompactColumn> join(const CompactColumn &first, const CompactColumn &second)
+        {
+            return join({&first, &second});
+        }
+
+    private:
+        // What a joined map was made of: per part its map, start and rows and where its
+        // pieces begin among the joined ones.
+        struct Part {
+            RowMap map;
+            int mapFrom;
+            int rows;
+            int base;
+            bool operator==(const Part &other) const
+            {
+                return map == other.map && mapFrom == other.mapFrom && rows == other.rows &&
+                       base == other.base;
+            }
+        };
+        struct Composed {
+            std::vector<Part> parts;
+            RowMap map;
+        };
+        std::vector<Composed> m_composed;
+    };
+
     // Reads a column's texts row by row from its arenas (its cells once they are made, or
     // plain cells given), holding what it reads; best in rising row order. One per thread.
     class Reader

@@ -1,22 +1,16 @@
 #include "data/dataset.h"
 
 #include "data/columnnumbering.h"
+#include "data/dataset_p.h"
 
 #include <algorithm>
 #include <mutex>
 
-namespace
-{
-
-// Guards turning compact columns into cell vectors against a copy of the same dataset made
-// on another thread meanwhile. Taken only while a dataset holds compact columns.
 std::mutex &compactMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
-
-} // namespace
 
 Dataset::CellStore &Dataset::CellStore::operator=(const CellStore &other)
 {

@@ -136,6 +136,11 @@ public:
     // Inserts a row at the top; with fit as appendRow, without fit only a row of exactly
     // the column count is taken.
     void prependRow(QStringList cells, bool fit = true);
+    // Appends the rows of other below these, fitted as appendRow fits a row: a dataset
+    // without columns takes other's width, narrower rows get empty cells, wider ones are cut.
+    // The cells are taken unchanged. Compact columns stay compact: each is joined with
+    // other's column (CompactColumn::Joiner), no text copied and no cell made.
+    void appendRows(const Dataset &other);
     // Appends rows whose cells were already interned with internCell() at their positions,
     // without interning again: the dataset first widens to `width` columns when narrower,
     // then every row is padded (or cut) to the column count once. For readers that collect
@@ -445,6 +450,10 @@ private:
     bool fitForAppend(QStringList &row, bool fit);
     // Stores a fitted row (columnCount() cells) below the last.
     void pushRow(QStringList &&cells);
+    // Stores a fitted row at the end (or the top) of compact columns: each column is joined
+    // with a one-row column of its text, sharing the rest. A column whose cells are made, or
+    // that many joins have cut into many pieces, gets its cells made and the text added.
+    void joinCompactRow(QStringList &&cells, bool atTop);
     // Keeps only the rows listed, in list order (each an existing row).
     void selectRows(const std::vector<int> &rows);
 

@@ -1,5 +1,6 @@
 #include "data/dataset.h"
 
+#include "data/dataset_p.h"
 #include "data/parallelwork.h"
 
 #include <QSet>
@@ -9,11 +10,23 @@
 namespace
 {
 
-// A compact column of `rows` empty cells.
-std::shared_ptr<CompactColumn> emptyCompactColumn(int rows)
+// Rows joined one by one leave a run of tiny pieces at the end (or the top) of a column; past
+// this many its cells are made, so that a loop adding row after row pays once, not per row,
+// for pieces and maps copied. The pieces of a file read in many parts are left alone.
+constexpr int maxTinyPieces = 32;
+constexpr int tinyPieceRows = 16;
+
+bool joinedManyTimes(const CompactColumn::Layout &layout, bool atTop)
 {
-    return std::make_shared<CompactColumn>(
-        std::vector<CompactColumn::Piece>{CompactColumn::Piece{nullptr, 0, rows}});
+    const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
+    const int n = int(pieces.size());
+    if (n < maxTinyPieces)
+        return false;
+    for (int i = 0; i < maxTinyPieces; ++i) {
+        if (pieces[size_t(atTop ? i : n - 1 - i)].count > tinyPieceRows)
+            return false;
+    }
+    return true;
 }
 
 // Cuts or pads a row with empty texts to the given width.
@@ -32,7 +45,9 @@ void Dataset::appendRow(QStringList row, bool fit)
 {
     if (!fitForAppend(row, fit))
         return;
-    internRow(row);
+    // Compact columns store the texts in segments of their own: pooling them here is no use.
+    if (!m_cells.hasCompact.load(std::memory_order_acquire))
+        internRow(row);
     pushRow(std::move(row));
 }
 
@@ -57,10 +72,88 @@ void Dataset::appendRowOf(const Dataset &source, RowIndex row)
 
 void Dataset::pushRow(QStringList &&cells)
 {
+    if (m_cells.hasCompact.load(std::memory_order_acquire)) {
+        joinCompactRow(std::move(cells), false);
+        return;
+    }
     QVector<QVector<QString>> &columns = editColumns();
     for (int c = 0; c < m_columnCount; ++c)
         columns[c].append(std::move(cells[c]));
     ++m_rowCount;
+}
+
+void Dataset::joinCompactRow(QStringList &&cells, bool atTop)
+{
+    CompactColumn::Joiner joiner;
+    const bool soleHolder = m_cells.compact.isDetached();
+    for (int c = 0; c < m_columnCount; ++c) {
+        const std::shared_ptr<CompactColumn> &column = m_cells.compact.at(c);
+        std::shared_ptr<CompactColumn> joined;
+        CompactColumn::Layout layout;
+        if (column->layout(&layout) && !joinedManyTimes(layout, atTop)) {
+            const std::shared_ptr<CompactColumn> added = CompactColumn::ofTexts(&cells.at(c), 1);
+            joined = atTop ? joiner.join(*added, *column) : joiner.join(*column, *added);
+        } else {
+            // The cells of a column held here alone are taken over; others are copied.
+            const std::shared_ptr<CompactColumn> own =
+                soleHolder && column.use_count() == 1 ? column : column->madeCopy();
+            QVector<QString> made = std::move(own->editableCells());
+            if (atTop)
+                made.prepend(std::move(cells[c]));
+            else
+                made.append(std::move(cells[c]));
+            joined = std::make_shared<CompactColumn>(std::move(made));
+        }
+        std::lock_guard<std::mutex> lock(compactMutex());
+        m_cells.compact[c] = std::move(joined);
+    }
+    ++m_rowCount;
+}
+
+void Dataset::appendRows(const Dataset &other)
+{
+    if (other.m_rowCount == 0 || other.m_columnCount == 0)
+        return;
+    if (m_columnCount == 0)
+        setColumnCount(other.m_columnCount);
+    const int rows = other.m_rowCount;
+    CompactColumns theirs = other.compactColumns();
+    if (theirs.isEmpty() && m_cells.hasCompact.load(std::memory_order_acquire)) {
+        // Plain cells below compact columns: the joins store their texts in segments.
+        for (int c = 0; c < other.m_columnCount; ++c)
+            theirs.append(std::make_shared<CompactColumn>(other.columnCells(ColumnIndex(c))));
+    }
+    while (theirs.size() > m_columnCount)
+        theirs.removeLast();
+    if (!theirs.isEmpty()) {
+        while (theirs.size() < m_columnCount)
+            theirs.append(CompactColumn::empty(rows));
+    }
+    if (m_rowCount == 0 && !theirs.isEmpty()) {
+        // Nothing to join: other's columns are taken as they are.
+        m_cells = CellStore();
+        setCompactColumns(std::move(theirs), rows);
+        return;
+    }
+    if (m_cells.hasCompact.load(std::memory_order_acquire)) {
+        CompactColumn::Joiner joiner;
+        for (int c = 0; c < m_columnCount; ++c) {
+            std::shared_ptr<CompactColumn> joined =
+                joiner.join(*m_cells.compact.at(c), *theirs.at(c));
+            std::lock_guard<std::mutex> lock(compactMutex());
+            m_cells.compact[c] = std::move(joined);
+        }
+        m_rowCount += rows;
+        return;
+    }
+    QVector<QVector<QString>> &columns = editColumns();
+    for (int c = 0; c < m_columnCount; ++c) {
+        if (c < other.m_columnCount)
+            columns[c] += other.columnCells(ColumnIndex(c));
+        else
+            columns[c].resize(m_rowCount + rows);
+    }
+    m_rowCount += rows;
 }
 
 bool Dataset::fitForAppend(QStringList &row, bool fit)
@@ -124,6 +217,10 @@ void Dataset::prependRow(QStringList row, bool fit)
         return;
     if (fit)
         fitRow(row, m_columnCount);
+    if (m_cells.hasCompact.load(std::memory_order_acquire)) {
+        joinCompactRow(std::move(row), true);
+        return;
+    }
     internRow(row);
     QVector<QVector<QString>> &columns = editColumns();
     for (int c = 0; c < m_columnCount; ++c)
@@ -213,7 +310,7 @@ void Dataset::insertColumn(ColumnIndex at, const QString &name)
         // Compact columns stay compact (a rank column added before a sort, say): the new
         // column is one run of empty cells.
         CompactColumns &compact = m_cells.compact;
-        compact.insert(std::clamp(c, 0, int(compact.size())), emptyCompactColumn(m_rowCount));
+        compact.insert(std::clamp(c, 0, int(compact.size())), CompactColumn::empty(m_rowCount));
     } else {
         QVector<QVector<QString>> &columns = editColumns();
         columns.insert(std::clamp(c, 0, int(columns.size())), QVector<QString>(m_rowCount));
@@ -301,7 +398,7 @@ void Dataset::setColumnCount(int n)
         if (compact.size() > n)
             compact.resize(n);
         while (compact.size() < n)
-            compact.append(emptyCompactColumn(m_rowCount));
+            compact.append(CompactColumn::empty(m_rowCount));
     } else {
         QVector<QVector<QString>> &columns = editColumns();
         if (columns.size() > n)
@@ -357,6 +454,12 @@ void Dataset::setHasHeader(bool on)
             // fitted like any other, so that no row is ragged.
             QStringList first = m_headerNames;
             fitRow(first, m_columnCount);
+            if (m_cells.hasCompact.load(std::memory_order_acquire)) {
+                joinCompactRow(std::move(first), true);
+                m_headerNames.clear();
+                m_hasHeader = false;
+                return;
+            }
             QVector<QVector<QString>> &columns = editColumns();
             for (int c = 0; c < m_columnCount; ++c)
                 columns[c].prepend(first.at(c));

@@ -107,6 +107,9 @@ private slots:
     void cellEditsLeaveTheOtherColumnsCompact();
     void selectedRowsLeaveTheRestCompact();
     void headerFromFirstRowStaysCompact();
+    void rowsAddedKeepTheColumnsCompact_data();
+    void rowsAddedKeepTheColumnsCompact();
+    void rowAddedBelowManyParts();
     void selectionReadsTheSelectedRows_data();
     void selectionReadsTheSelectedRows();
     void selectorSharesOneMap();
@@ -489,6 +492,135 @@ void TstCompactColumn::headerFromFirstRowStaysCompact()
     QCOMPARE(dropped.compactColumns().size(), 2);
     QCOMPARE(dropped.rowCount(), 2);
     QCOMPARE(rowTexts(dropped), QStringList({"1|Ann", "2|"}));
+}
+
+void TstCompactColumn::rowsAddedKeepTheColumnsCompact_data()
+{
+    QTest::addColumn<QString>("edit");
+    // The input: its rows (-1: no rows), or a selection of them (a sort, say) through a map.
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QStringList>("expected");
+    // The columns that still hold the input's segments afterwards.
+    QTest::addColumn<QList<int>>("shared");
+    const QList<int> all{0, 1, 2};
+    const QList<int> sorted{2, 0, 1};
+    const QStringList rows{"1|x|p", "2|y|p", "3|x|q"};
+    QTest::newRow("row at the end") << "append" << all << (rows + QStringList{"4|z|r"}) << all;
+    QTest::newRow("row at the end of a selection")
+        << "append" << sorted << QStringList{"3|x|q", "1|x|p", "2|y|p", "4|z|r"} << all;
+    QTest::newRow("narrower row padded")
+        << "append narrow" << all << (rows + QStringList{"4||"}) << all;
+    QTest::newRow("wider row cut") << "append wide" << all << (rows + QStringList{"4|z|r"}) << all;
+    QTest::newRow("other width without fit dropped") << "append unfitted" << all << rows << all;
+    QTest::newRow("row at the top") << "prepend" << all << (QStringList{"0|w|o"} + rows) << all;
+    QTest::newRow("row at the top of a selection")
+        << "prepend" << sorted << QStringList{"0|w|o", "3|x|q", "1|x|p", "2|y|p"} << all;
+    QTest::newRow("header back into a row")
+        << "header" << all << (QStringList{"id|name|"} + rows) << all;
+    QTest::newRow("row to an input without rows")
+        << "append" << QList<int>{-1} << QStringList{"4|z|r"} << all;
+    QTest::newRow("row after a column was made")
+        << "made, append" << all << (rows + QStringList{"4|z|r"}) << QList<int>{0, 2};
+    QStringList many = rows;
+    for (int r = 0; r < 200; ++r)
+        many.append(QStringLiteral("n%1|z|").arg(r));
+    QTest::newRow("many rows one by one") << "many" << all << many << QList<int>{};
+    QTest::newRow("rows of a compact dataset")
+        << "rows" << sorted << QStringList{"3|x|q", "1|x|p", "2|y|p", "5|v|", "6|x|s"} << all;
+    QTest::newRow("rows of a plain wider dataset")
+        << "plain rows" << all << (rows + QStringList{"5|v|", "6|x|s"}) << all;
+    QTest::newRow("rows after a column was made")
+        << "made, rows" << sorted << QStringList{"3|x|q", "1|x|p", "2|y|p", "5|v|", "6|x|s"}
+        << QList<int>{0, 2};
+    QTest::newRow("rows to an input without rows")
+        << "rows" << QList<int>{-1} << QStringList{"5|v|", "6|x|s"} << all;
+}
+
+// Rows added to compact columns (a row of texts at either end, another dataset's rows) leave
+// the columns compact, over the same segments as before, and the input untouched.
+void TstCompactColumn::rowsAddedKeepTheColumnsCompact()
+{
+    QFETCH(QString, edit);
+    QFETCH(QList<int>, selected);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<int>, shared);
+    const Dataset plain = makeDataset({{"1", "x", "p"}, {"2", "y", "p"}, {"3", "x", "q"}});
+    const Dataset source = compactDataset(plain, 2);
+    Dataset input;
+    if (selected == QList<int>{-1}) {
+        input.setCompactColumns(
+            {CompactColumn::empty(0), CompactColumn::empty(0), CompactColumn::empty(0)}, 0);
+    } else {
+        CompactColumn::Selector selector(rowVector(selected));
+        CompactColumns columns;
+        for (const std::shared_ptr<CompactColumn> &column : source.compactColumns())
+            columns.append(selected == QList<int>{0, 1, 2} ? column : selector.select(*column));
+        input.setCompactColumns(columns, selected.size());
+    }
+    const CompactColumns before = input.compactColumns();
+    const QStringList kept = rowTexts(plain);
+    Dataset changed = input;
+    if (edit == QLatin1String("append")) {
+        changed.appendRow({"4", "z", "r"});
+    } else if (edit == QLatin1String("append narrow")) {
+        changed.appendRow({"4"});
+    } else if (edit == QLatin1String("append wide")) {
+        changed.appendRow({"4", "z", "r", "extra"});
+    } else if (edit == QLatin1String("append unfitted")) {
+        changed.appendRow({"4", "z"}, false);
+    } else if (edit == QLatin1String("prepend")) {
+        changed.prependRow({"0", "w", "o"});
+    } else if (edit == QLatin1String("header")) {
+        changed.setHeader({"id", "name"});
+        changed.setHasHeader(false);
+    } else if (edit == QLatin1String("made, append")) {
+        changed.columnCells(ColumnIndex(1));
+        changed.appendRow({"4", "z", "r"});
+    } else if (edit == QLatin1String("many")) {
+        for (int r = 0; r < 200; ++r)
+            changed.appendRow({QStringLiteral("n%1").arg(r), "z", ""});
+    } else {
+        if (edit == QLatin1String("made, rows"))
+            changed.columnCells(ColumnIndex(1));
+        const Dataset more = makeDataset({{"5", "v", "", "cut"}, {"6", "x", "s", "cut"}});
+        changed.appendRows(edit == QLatin1String("plain rows") ? more : compactDataset(more, 1));
+    }
+
+    // (Checked before the texts are read, which makes the cells.)
+    const CompactColumns after = changed.compactColumns();
+    QCOMPARE(after.size(), 3);
+    CompactColumn::RowMap map;
+    for (const int c : shared) {
+        const std::vector<const CompactSegment *> segments = segmentsOf(*after.at(c));
+        for (const CompactSegment *segment : segmentsOf(*before.at(c))) {
+            if (segment)
+                QVERIFY(std::find(segments.cbegin(), segments.cend(), segment) != segments.cend());
+        }
+        // The columns of a selection share one joined map.
+        CompactColumn::Layout layout;
+        QVERIFY(after.at(c)->layout(&layout));
+        if (c == shared.first())
+            map = layout.map;
+        QCOMPARE(layout.map, map);
+    }
+    QCOMPARE(rowTexts(changed), expected);
+    if (selected == QList<int>{0, 1, 2})
+        QCOMPARE(rowTexts(input), kept);
+}
+
+// A column read in many parts keeps them when a row is added; only the tiny pieces of rows
+// added one by one get the column made.
+void TstCompactColumn::rowAddedBelowManyParts()
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 1400; ++r)
+        rows.append({QString::number(r)});
+    Dataset data = compactDataset(makeDataset(rows), 20);
+    data.appendRow({"end"});
+    CompactColumn::Layout layout;
+    QVERIFY(data.compactColumns().at(0)->layout(&layout));
+    QCOMPARE(layout.pieces.size(), size_t(71));
+    QCOMPARE(data.cell(RowIndex(1400), ColumnIndex(0)), QStringLiteral("end"));
 }
 
 void TstCompactColumn::selectionReadsTheSelectedRows_data()

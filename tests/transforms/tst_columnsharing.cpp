@@ -1,7 +1,9 @@
 // Column transforms share the columns they do not change with their input: a chain of them
 // over a large file then holds little more than one dataset. Each case runs one transform
 // item on a small dataset and checks, by the identity of the column storage, which output
-// columns are the input's own columns; the input's cells stay as they were.
+// columns are the input's own columns; the input's cells stay as they were. Transforms that
+// add, select or rebuild rows over compact columns (as readers leave them) make none of the
+// cells of the columns they only carry along.
 
 #include "support/scratchsettings.h"
 #include "support/testdatasets.h"
@@ -29,6 +31,23 @@ Dataset sample()
                        {"name", "date", "amount", "note", "code"});
 }
 
+// Creates the transform over the fixture's inputs, gives it the options ("Name=text" lines)
+// and runs it; false, with error set, when it cannot be made or does not end done.
+bool runWithOptions(TransformFixture &fixture, const QString &transform, const QString &options,
+                    TransformRunResult *result, QString *error)
+{
+    if (!fixture.create(transform, error))
+        return false;
+    for (const QString &line : options.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const int at = line.indexOf(QLatin1Char('='));
+        if (!fixture.setOption(line.left(at), line.mid(at + 1), error))
+            return false;
+    }
+    *result = fixture.run();
+    *error = result->warnings.join(QStringLiteral(" | "));
+    return result->status == StatusDone;
+}
+
 } // namespace
 
 using ColumnMap = QVector<int>;
@@ -42,6 +61,8 @@ private slots:
     void cleanupTestCase();
     void unchangedColumnsShared_data();
     void unchangedColumnsShared();
+    void compactColumnsLeftUnmade_data();
+    void compactColumnsLeftUnmade();
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
@@ -134,14 +155,9 @@ void TstColumnSharing::unchangedColumnsShared()
 
     TransformFixture fixture;
     StubItem *source = fixture.addInput(original);
+    TransformRunResult result;
     QString error;
-    QVERIFY2(fixture.create(transform, &error), qPrintable(error));
-    for (const QString &line : options.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const int at = line.indexOf(QLatin1Char('='));
-        QVERIFY2(fixture.setOption(line.left(at), line.mid(at + 1), &error), qPrintable(error));
-    }
-    const TransformRunResult result = fixture.run();
-    QVERIFY2(result.status == StatusDone, qPrintable(result.warnings.join(QStringLiteral(" | "))));
+    QVERIFY2(runWithOptions(fixture, transform, options, &result, &error), qPrintable(error));
 
     const Dataset &input = *static_cast<Node *>(source)->dataset();
     QCOMPARE(result.data.columnCount(), shared.size());
@@ -157,6 +173,59 @@ void TstColumnSharing::unchangedColumnsShared()
     }
     // The item's own columns hold the item's results; its input is untouched.
     QCOMPARE(rowTexts(input), before);
+}
+
+void TstColumnSharing::compactColumnsLeftUnmade_data()
+{
+    // inputs: how many items feed the transform (each the same compact data). read: the
+    // input columns whose cells the transform may make (those its options name).
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("options");
+    QTest::addColumn<int>("inputs");
+    QTest::addColumn<QList<int>>("read");
+    const auto add = [](const char *row, const char *transform, const char *options, int inputs,
+                        const QList<int> &read) {
+        QTest::newRow(row) << QString::fromLatin1(transform) << QString::fromUtf8(options) << inputs
+                           << read;
+    };
+    add("Stats row", "Stats", "Columns=3\nCalculation=Sum", 1, {2});
+    add("Stats row and column", "Stats", "Columns=3\nCalculation=Sum\nOn=Columns and rows", 1, {2});
+    add("Stamp at start", "Stamp", "Format=!made\nPosition=At start", 1, {});
+    add("Stamp at end", "Stamp", "Format=!made\nPosition=At end", 1, {});
+    add("Concat_Rows fixed", "Concat_Rows", "Mode=Fixed\nRows=2", 1, {});
+    add("Concat_Rows by key", "Concat_Rows", "Mode=By key\nKey_Column=5", 1, {4});
+    add("Concat_Rows variable", "Concat_Rows",
+        "Mode=Variable\nValue=late\nConcat_Value=Add to row end", 1, {});
+    add("Gather one column", "Gather", "Columns=3", 1, {});
+    add("Gather two columns", "Gather", "Columns=2^3", 1, {});
+    add("Difference by rows", "Difference", "By=Row numbers", 2, {});
+    add("Subtract first match", "Subtract", "Column_1=1\nColumn_2=5\nMatch=First match", 2, {0, 4});
+}
+
+void TstColumnSharing::compactColumnsLeftUnmade()
+{
+    QFETCH(QString, transform);
+    QFETCH(QString, options);
+    QFETCH(int, inputs);
+    QFETCH(QList<int>, read);
+    const Dataset data = compactDataset(sample(), 2);
+    const CompactColumns columns = data.compactColumns();
+
+    TransformFixture fixture;
+    for (int i = 0; i < inputs; ++i)
+        fixture.addInput(data);
+    TransformRunResult result;
+    QString error;
+    QVERIFY2(runWithOptions(fixture, transform, options, &result, &error), qPrintable(error));
+
+    CompactColumn::Layout layout;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!read.contains(c))
+            QVERIFY2(columns.at(c)->layout(&layout), qPrintable(QString::number(c + 1)));
+    }
+    // Rows built from the input's are compact too (a report of differences is a new table).
+    if (transform != QLatin1String("Difference"))
+        QVERIFY(!result.data.compactColumns().isEmpty());
 }
 
 QTEST_MAIN(TstColumnSharing)

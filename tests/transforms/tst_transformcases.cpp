@@ -1,9 +1,12 @@
 // Every transform case folder under tests/fixtures/transforms/NAME/CASE/ (see
 // tests/fixtures/README.md): the inputs run through the registered transform NAME with the
 // case's options, and the result, status and messages are compared with the expected files.
+// Each case runs twice: over plain inputs, and over the same inputs held in compact columns
+// (as a reader leaves them, cut into segments), which must give the same results.
 
 #include "support/goldenfolders.h"
 #include "support/scratchsettings.h"
+#include "support/testdatasets.h"
 #include "support/transformfixture.h"
 
 #include "data/enumerationsio.h"
@@ -54,16 +57,21 @@ void TstTransformCases::cases_data()
 {
     QTest::addColumn<QString>("transform");
     QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("compact");
     const QList<GoldenCase> cases = goldenCases(QStringLiteral("transforms"));
     QVERIFY(!cases.isEmpty());
-    for (const GoldenCase &c : cases)
-        QTest::newRow(qPrintable(c.name)) << c.group << c.path;
+    for (const GoldenCase &c : cases) {
+        QTest::newRow(qPrintable(c.name)) << c.group << c.path << false;
+        QTest::newRow(qPrintable(c.name + QStringLiteral(", compact columns")))
+            << c.group << c.path << true;
+    }
 }
 
 void TstTransformCases::cases()
 {
     QFETCH(QString, transform);
     QFETCH(QString, folder);
+    QFETCH(bool, compact);
     const QDir dir(folder);
     QString error;
 
@@ -74,7 +82,7 @@ void TstTransformCases::cases()
     for (const QString &input : inputs) {
         Dataset data;
         QVERIFY2(readGoldenCsv(dir.filePath(input), &data, &error), qPrintable(error));
-        fixture.addInput(data);
+        fixture.addInput(compact ? compactDataset(data, 2) : data);
     }
     QVERIFY2(fixture.create(transform, &error), qPrintable(error));
 

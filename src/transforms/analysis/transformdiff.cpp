@@ -46,6 +46,41 @@ bool sortKeyLess(const SortKey &a, const SortKey &b)
     return a.text < b.text;
 }
 
+// The cells of a dataset's columns as they are compared: read from the arenas of compact
+// columns, so that comparing makes no cell, or from the cells.
+class ColumnTexts
+{
+public:
+    explicit ColumnTexts(const Dataset &data) : m_compact(data.compactColumns())
+    {
+        for (int c = 0; c < data.columnCount(); ++c) {
+            if (m_compact.isEmpty()) {
+                const QVector<QString> &cells = data.columnCells(ColumnIndex(c));
+                m_identities.push_back(cells.constData());
+                m_readers.emplace_back(cells);
+            } else {
+                m_identities.push_back(m_compact.at(c).get());
+                m_readers.emplace_back(*m_compact.at(c));
+            }
+        }
+    }
+
+    // The text of a cell; valid until the next read of the column.
+    CompactText text(int row, int column) { return m_readers[size_t(column)].text(row); }
+    QString string(int row, int column) { return text(row, column).toString(); }
+    // True when the column holds the very cells of the other's column (the same column
+    // shared, or the same data twice): rows of one index are then equal.
+    bool sharesColumn(int column, const ColumnTexts &other) const
+    {
+        return m_identities[size_t(column)] == other.m_identities[size_t(column)];
+    }
+
+private:
+    CompactColumns m_compact;
+    std::vector<const void *> m_identities;
+    std::vector<CompactColumn::Reader> m_readers;
+};
+
 // Appends difference rows until the maximum is reached.
 class DiffWriter
 {
@@ -234,6 +269,8 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
 
     const int topRows = top.rowCount();
     const int bottomRows = bottom.rowCount();
+    ColumnTexts topTexts(top);
+    ColumnTexts bottomTexts(bottom);
     if (!keyed) {
         const int commonRows = qMin(topRows, bottomRows);
         const int allRows = qMax(topRows, bottomRows);
@@ -241,11 +278,13 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
             if (r % 1000 == 0 && progressStops(double(r) / allRows))
                 return stopped(failed);
             for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
-                const QString &t = top.cell(RowIndex(r), ColumnIndex(c));
-                const QString &b = bottom.cell(RowIndex(r), ColumnIndex(c));
-                if (t != b) {
+                if (topTexts.sharesColumn(c, bottomTexts))
+                    continue;
+                const CompactText t = topTexts.text(r, c);
+                const CompactText b = bottomTexts.text(r, c);
+                if (!CompactColumn::sameText(t, b)) {
                     diffs.add(QStringLiteral("Value change"), number(c + 1), number(r + 1),
-                              number(r + 1), t, b);
+                              number(r + 1), t.toString(), b.toString());
                 }
             }
         }
@@ -254,12 +293,10 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
                 return stopped(failed);
             if (r >= topRows) {
                 diffs.add(QStringLiteral("Row in bottom only"), NotApplicable, NotApplicable,
-                          number(r + 1), QString(),
-                          bottom.cell(RowIndex(r), ColumnIndex(0)) + Ellipsis);
+                          number(r + 1), QString(), bottomTexts.string(r, 0) + Ellipsis);
             } else {
                 diffs.add(QStringLiteral("Row in top only"), NotApplicable, number(r + 1),
-                          NotApplicable, top.cell(RowIndex(r), ColumnIndex(0)) + Ellipsis,
-                          QString());
+                          NotApplicable, topTexts.string(r, 0) + Ellipsis, QString());
             }
         }
     } else if (!diffs.stopped()) {
@@ -350,23 +387,23 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
                     const int t = topList.at(i);
                     const int b = bottomList.at(i);
                     for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
-                        const QString &topCell = top.cell(RowIndex(t), ColumnIndex(c));
-                        const QString &bottomCell = bottom.cell(RowIndex(b), ColumnIndex(c));
-                        if (topCell != bottomCell) {
+                        const CompactText topCell = topTexts.text(t, c);
+                        const CompactText bottomCell = bottomTexts.text(b, c);
+                        if (!CompactColumn::sameText(topCell, bottomCell)) {
                             diffs.add(QStringLiteral("Value change"), number(c + 1), number(t + 1),
-                                      number(b + 1), topCell, bottomCell, key);
+                                      number(b + 1), topCell.toString(), bottomCell.toString(),
+                                      key);
                         }
                     }
                 } else if (i < topList.size()) {
                     const int t = topList.at(i);
                     diffs.add(QStringLiteral("Row in top only"), NotApplicable, number(t + 1),
-                              NotApplicable, top.cell(RowIndex(t), ColumnIndex(0)) + Ellipsis,
-                              NotApplicable, key);
+                              NotApplicable, topTexts.string(t, 0) + Ellipsis, NotApplicable, key);
                 } else {
                     const int b = bottomList.at(i);
                     diffs.add(QStringLiteral("Row in bottom only"), NotApplicable, NotApplicable,
-                              number(b + 1), NotApplicable,
-                              bottom.cell(RowIndex(b), ColumnIndex(0)) + Ellipsis, key);
+                              number(b + 1), NotApplicable, bottomTexts.string(b, 0) + Ellipsis,
+                              key);
                 }
             }
         }

@@ -1,11 +1,14 @@
 #include "transforms/column/transformgather.h"
 
 #include "data/dataset.h"
+#include "data/numbertext.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
 
 #include <QSet>
+
+#include <limits>
 
 namespace
 {
@@ -13,6 +16,57 @@ namespace
 const QString ColumnsName = QStringLiteral("Columns");
 const QString KeyName = QStringLiteral("Key_Column");
 const QString ValueName = QStringLiteral("Value_Column");
+
+// The gathered rows taken from compact columns, each input row once per gathered column: the
+// kept columns are selections of the input's (one map shared by all), the key column is a
+// segment of the gathered columns' names and the value column a selection of the gathered
+// columns joined end to end. No text of the input is copied and no cell made.
+CompactColumns gatheredColumns(const CompactColumns &compact, const QList<int> &kept,
+                               const QList<int> &selected, const QStringList &names, int rows)
+{
+    const int k = selected.size();
+    const int total = rows * k;
+    CompactColumns result;
+    std::shared_ptr<CompactColumn> values;
+    if (k == 1) {
+        // One row each: the columns are the input's own.
+        for (const int c : kept)
+            result.append(compact.at(c));
+        values = compact.at(selected.first());
+    } else {
+        LargeVector<int> repeated;
+        LargeVector<int> interleaved;
+        repeated.reserve(size_t(total));
+        interleaved.reserve(size_t(total));
+        for (int r = 0; r < rows; ++r) {
+            for (int j = 0; j < k; ++j) {
+                repeated.push_back(r);
+                interleaved.push_back(j * rows + r);
+            }
+        }
+        CompactColumn::Selector keptRows(std::move(repeated));
+        for (const int c : kept)
+            result.append(keptRows.select(*compact.at(c)));
+        std::vector<const CompactColumn *> gathered;
+        for (const int c : selected)
+            gathered.push_back(compact.at(c).get());
+        const std::shared_ptr<CompactColumn> joined = CompactColumn::Joiner().join(gathered);
+        values = CompactColumn::Selector(std::move(interleaved)).select(*joined);
+    }
+    auto keys = std::make_shared<CompactSegment>();
+    std::vector<uint> hashes;
+    for (const int c : selected)
+        hashes.push_back(TextTableBase::hashOf(names.at(c)));
+    for (int r = 0; r < rows; ++r) {
+        for (int j = 0; j < k; ++j)
+            keys->append(names.at(selected.at(j)), hashes[size_t(j)]);
+    }
+    keys->seal();
+    result.append(std::make_shared<CompactColumn>(
+        std::vector<CompactColumn::Piece>{CompactColumn::Piece{std::move(keys), 0, total}}));
+    result.append(std::move(values));
+    return result;
+}
 
 } // namespace
 
@@ -81,8 +135,19 @@ Dataset TransformGather::execute(const QList<Node *> &inputs, bool &failed)
             refs << ColumnRef() << ColumnRef();
             header << key->stringValue() << value->stringValue();
             const int rowCount = data.rowCount();
+            const qint64 total = qint64(rowCount) * selected.size();
+            if (total > std::numeric_limits<int>::max()) {
+                failed = true;
+                m_warnings.append(QStringLiteral("Too many rows (%1)").arg(intText(total, true)));
+                return Dataset();
+            }
             result.setColumnCount(kept.size() + 2);
-            for (int r = 0; r < rowCount; ++r) {
+            const CompactColumns compact = data.compactColumns();
+            if (!compact.isEmpty()) {
+                result.setCompactColumns(gatheredColumns(compact, kept, selected, names, rowCount),
+                                         int(total));
+            }
+            for (int r = 0; compact.isEmpty() && r < rowCount; ++r) {
                 if (r % 1000 == 0 && progressStops(double(r) / rowCount))
                     return stopped(failed);
                 const RowIndex source(r);

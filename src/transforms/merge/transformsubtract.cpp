@@ -1,5 +1,6 @@
 #include "transforms/merge/transformsubtract.h"
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -110,9 +112,10 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool &failed)
             ++counts[foldKey(bottom.cell(RowIndex(r), bottomColumn), caseSensitive)];
         }
         const bool fromLast = mode == MatchLast;
-        // Matching from the last row finds the kept rows bottom up; they are stored in top
-        // order afterwards.
-        std::vector<int> keptFromLast;
+        // The kept rows are taken at the end, in top order, as one selection of top's rows
+        // (compact columns stay compact); matching from the last row finds them bottom up.
+        std::vector<int> kept;
+        kept.reserve(size_t(t));
         for (int i = 0; i < t; ++i) {
             if (i % ProgressStep == 0 && progressStops(0.5 + 0.5 * i / t))
                 return stopped(failed);
@@ -123,14 +126,13 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool &failed)
                 removed.append(r);
                 if (--found.value() == 0)
                     counts.erase(found);
-            } else if (fromLast) {
-                keptFromLast.push_back(r);
             } else {
-                result.appendRowOf(top, RowIndex(r));
+                kept.push_back(r);
             }
         }
-        for (auto r = keptFromLast.crbegin(); r != keptFromLast.crend(); ++r)
-            result.appendRowOf(top, RowIndex(*r));
+        if (fromLast)
+            std::reverse(kept.begin(), kept.end());
+        appendRowsOf(result, top, kept);
     } else {
         removed = filterByKeys(top, topColumn, foldedKeys(bottom, bottomColumn, caseSensitive),
                                caseSensitive, false, result);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -57,6 +58,71 @@ struct RowCollector {
         rows.clear();
     }
 };
+
+// Runs of consecutive rows joined into one row each, taken from compact columns: run i holds
+// rows [starts[i], starts[i + 1]) (the last up to rows), and result column j * n + c holds
+// row j of each run's column c (empty for a shorter run), as a selection of the input's
+// column c, so that no text is copied. One map of rows is shared by the n columns of each j.
+CompactColumns concatenatedRuns(const CompactColumns &columns, const std::vector<int> &starts,
+                                int rows)
+{
+    const size_t runs = starts.size();
+    int longest = 0;
+    for (size_t i = 0; i < runs; ++i)
+        longest = std::max(longest, (i + 1 < runs ? starts[i + 1] : rows) - starts[i]);
+    CompactColumns result;
+    result.reserve(longest * columns.size());
+    for (int j = 0; j < longest; ++j) {
+        LargeVector<int> taken(runs);
+        for (size_t i = 0; i < runs; ++i) {
+            const int end = i + 1 < runs ? starts[i + 1] : rows;
+            taken[i] = starts[i] + j < end ? starts[i] + j : -1;
+        }
+        CompactColumn::Selector selector(std::move(taken));
+        for (const std::shared_ptr<CompactColumn> &column : columns)
+            result.append(selector.select(*column));
+    }
+    return result;
+}
+
+// A run of consecutive cells in row order (cell row * n + column of an input of n columns).
+struct CellRun {
+    qint64 from = 0;
+    int count = 0;
+
+    // Adds the cell at `at`, the next one after the run's (or the first of an empty run).
+    void add(qint64 at)
+    {
+        if (count++ == 0)
+            from = at;
+    }
+};
+
+// The rows made of runs of cells, from compact columns: result column p holds cell p of each
+// run (empty for a shorter run), as a selection of the input's columns joined end to end (cell
+// (r, c) is row c * rows + r of the joined column), so that no text is copied.
+CompactColumns cellRunColumns(const CompactColumns &columns, const std::vector<CellRun> &runs,
+                              int rows)
+{
+    const qint64 n = columns.size();
+    std::vector<const CompactColumn *> parts;
+    for (const std::shared_ptr<CompactColumn> &column : columns)
+        parts.push_back(column.get());
+    const std::shared_ptr<CompactColumn> joined = CompactColumn::Joiner().join(parts);
+    int longest = 0;
+    for (const CellRun &run : runs)
+        longest = std::max(longest, run.count);
+    CompactColumns result;
+    for (int p = 0; p < longest; ++p) {
+        LargeVector<int> taken(runs.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            const qint64 at = runs[i].from + p;
+            taken[i] = p < runs[i].count ? int((at % n) * rows + at / n) : -1;
+        }
+        result.append(CompactColumn::Selector(std::move(taken)).select(*joined));
+    }
+    return result;
+}
 
 } // namespace
 
@@ -179,8 +245,17 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
                 return Dataset();
             }
             result.setColumnCount(int(width));
+            const CompactColumns compact = data.compactColumns();
+            if (!compact.isEmpty()) {
+                // Every group_th row of each column: selections over the input's arenas.
+                std::vector<int> starts;
+                for (int r = 0; r < rowCount; r += group)
+                    starts.push_back(r);
+                result.setCompactColumns(concatenatedRuns(compact, starts, rowCount),
+                                         int(starts.size()));
+            }
             qint64 nextReport = 0;
-            for (qint64 r = 0; r < rowCount; r += group) {
+            for (qint64 r = 0; compact.isEmpty() && r < rowCount; r += group) {
                 if (r >= nextReport) {
                     if (progressStops(double(r) / rowCount))
                         return stopped(failed);
@@ -234,33 +309,58 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
             for (auto it = formats.cbegin(); it != formats.cend(); ++it)
                 formatOf[it.key().value()] = it.value();
 
-            RowCollector collector;
-            QStringList current = data.row(RowIndex(0));
+            // Compact columns are read from their arenas and the result taken as selections
+            // of them (while the cells can be numbered as one joined column).
+            CompactColumns compact = data.compactColumns();
+            if (qint64(rowCount) * n > std::numeric_limits<int>::max())
+                compact.clear();
+            std::vector<CompactColumn::Reader> readers;
+            for (const std::shared_ptr<CompactColumn> &column : qAsConst(compact))
+                readers.emplace_back(*column);
+            // The new rows are runs of consecutive cells in row order (cell row * n + column):
+            // the first row whole, then each cell tested ends a run or joins it.
+            std::vector<CellRun> runs;
+            CellRun current{0, n};
             for (int r = 1; r < rowCount; ++r) {
                 if (r % 1000 == 0 && progressStops(double(r) / rowCount))
                     return stopped(failed);
-                const QStringList &cells = data.row(RowIndex(r));
                 for (int c = 0; c < n; ++c) {
-                    const QString &cell = cells.at(c);
+                    const qint64 at = qint64(r) * n + c;
+                    const QString cell = compact.isEmpty() ? data.cell(RowIndex(r), ColumnIndex(c))
+                                                           : readers[size_t(c)].text(r).toString();
                     const bool test =
                         compareValues(op, cell, operand, formatOf.at(c), formatOf.at(c), cs);
                     if (test != until) {
-                        current << cell;
+                        current.add(at);
                         continue;
                     }
                     if (place == AddToEnd)
-                        current << cell;
-                    if (!current.isEmpty()) {
-                        collector.emitRow(std::move(current));
-                        current = QStringList();
+                        current.add(at);
+                    if (current.count > 0) {
+                        runs.push_back(current);
+                        current = CellRun();
                     }
                     if (place == AddToStart)
-                        current << cell;
+                        current.add(at);
                 }
             }
-            if (!current.isEmpty())
-                collector.emitRow(std::move(current));
-            collector.moveInto(result);
+            if (current.count > 0)
+                runs.push_back(current);
+            if (!compact.isEmpty()) {
+                CompactColumns columns = cellRunColumns(compact, runs, rowCount);
+                result.setColumnCount(columns.size());
+                result.setCompactColumns(std::move(columns), int(runs.size()));
+            } else {
+                RowCollector collector;
+                for (const CellRun &run : runs) {
+                    QStringList cells;
+                    cells.reserve(run.count);
+                    for (qint64 at = run.from; at < run.from + run.count; ++at)
+                        cells << data.cell(RowIndex(int(at / n)), ColumnIndex(int(at % n)));
+                    collector.emitRow(std::move(cells));
+                }
+                collector.moveInto(result);
+            }
             if (data.hasHeader()) {
                 QStringList names = data.headerNames();
                 while (names.size() > result.columnCount())
@@ -290,9 +390,25 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
             const int c = number - 1;
             const Qt::CaseSensitivity cs =
                 caseSensitive->boolValue() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            const CompactColumns compact = data.compactColumns();
+            if (!compact.isEmpty()) {
+                // The runs of equal keys found from the key column alone; the rows are
+                // selections over the input's arenas.
+                const QVector<QString> &keys = data.columnCells(ColumnIndex(c));
+                std::vector<int> starts{0};
+                for (int r = 1; r < rowCount; ++r) {
+                    if (r % 1000 == 0 && progressStops(double(r) / rowCount))
+                        return stopped(failed);
+                    if (QString::compare(keys.at(r - 1), keys.at(r), cs) != 0)
+                        starts.push_back(r);
+                }
+                CompactColumns columns = concatenatedRuns(compact, starts, rowCount);
+                result.setColumnCount(columns.size());
+                result.setCompactColumns(std::move(columns), int(starts.size()));
+            }
             RowCollector collector;
             QStringList current;
-            for (int r = 0; r < rowCount; ++r) {
+            for (int r = 0; compact.isEmpty() && r < rowCount; ++r) {
                 if (r % 1000 == 0 && progressStops(double(r) / rowCount))
                     return stopped(failed);
                 const QStringList &cells = data.row(RowIndex(r));
@@ -308,7 +424,8 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
             }
             if (!current.isEmpty())
                 collector.emitRow(std::move(current));
-            collector.moveInto(result);
+            if (compact.isEmpty())
+                collector.moveInto(result);
             if (data.hasHeader()) {
                 QStringList names;
                 while (names.size() < result.columnCount())
