@@ -52,17 +52,17 @@ QString KeyIndex::key(int group) const
                    int(m_offsets[size_t(group) + 1] - begin));
 }
 
-QStringView KeyIndex::folded(const QString &key, bool caseSensitive, QString &buffer)
+QStringView KeyIndex::folded(QStringView key, bool caseSensitive, QString &buffer)
 {
     if (caseSensitive)
         return key;
-    const int size = key.size();
-    const QChar *text = key.constData();
+    const int size = int(key.size());
+    const QChar *text = key.data();
     bool upper = false;
     for (int i = 0; i < size; ++i) {
         const char16_t c = text[i].unicode();
         if (c >= 128) {
-            buffer = key.toLower();
+            buffer = key.toString().toLower();
             return buffer;
         }
         upper = upper || (c >= u'A' && c <= u'Z');
@@ -76,4 +76,20 @@ QStringView KeyIndex::folded(const QString &key, bool caseSensitive, QString &bu
         out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
     }
     return buffer;
+}
+
+QStringView KeyIndex::folded(const CompactText &key, bool caseSensitive, QString &buffer)
+{
+    if (key.wide)
+        return folded(QStringView(key.utf16(), key.size), caseSensitive, buffer);
+    if (key.size == 0)
+        return QStringView();
+    buffer.resize(key.size);
+    QChar *out = buffer.data();
+    const uchar *in = key.latin1();
+    for (int i = 0; i < key.size; ++i)
+        out[i] = QChar(char16_t(in[i]));
+    // Folding the widened text builds its result in the same buffer: an ASCII key is
+    // lower-cased in place, any other made anew from a copy.
+    return folded(QStringView(buffer), caseSensitive, buffer);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/compactcolumn.h"
 #include "data/texttable.h"
 
 #include <QString>
@@ -30,7 +31,10 @@ public:
     // The key as matched: key itself when caseSensitive, else key.toLower(). A lower-cased
     // ASCII key is built in buffer (reused from call to call, so no text is allocated per
     // key); the view is valid until buffer or key changes.
-    static QStringView folded(const QString &key, bool caseSensitive, QString &buffer);
+    static QStringView folded(QStringView key, bool caseSensitive, QString &buffer);
+    // folded() for a text stored in a compact column: Latin-1 texts are widened in buffer,
+    // so that the key matches the same text stored as UTF-16 or made into a cell.
+    static QStringView folded(const CompactText &key, bool caseSensitive, QString &buffer);
 
 private:
     struct Slot {

@@ -4,6 +4,7 @@
 #include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/idlecores.h"
+#include "data/largearray.h"
 #include "data/numbertext.h"
 #include "data/parallelwork.h"
 #include "data/textbuffermap.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
 
 namespace
 {
@@ -29,6 +31,8 @@ const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
 const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
+// The rows of one side that make up each row of a result (-1: none).
+using RowList = LargeVector<int>;
 // Results from this many rows on gather their columns on several threads.
 const int ParallelGatherRows = 65536;
 
@@ -41,8 +45,8 @@ int gatherThreads(int columns)
 
 // Bottom rows without a match carry their key in the top key column: keyCells (the top key
 // column of the result) gets the bottom key (column kB, counted from 1) of each such row.
-void giveUnmatchedBottomKeys(QVector<QString> &keyCells, const std::vector<int> &topOf,
-                             const Dataset &bottom, const std::vector<int> &bottomOf, int kB)
+void giveUnmatchedBottomKeys(QVector<QString> &keyCells, const RowList &topOf,
+                             const Dataset &bottom, const RowList &bottomOf, int kB)
 {
     const QVector<QString> &bottomKeys = bottom.columnCells(ColumnIndex(kB - 1));
     for (size_t i = 0; i < topOf.size(); ++i) {
@@ -54,9 +58,9 @@ void giveUnmatchedBottomKeys(QVector<QString> &keyCells, const std::vector<int> 
 // The columns of a joined result, gathered from the rows paired up (top rows topOf, bottom rows
 // bottomOf, -1: none), the bottom key column left out (kT, kB: the key columns, counted from
 // 1). Empty when progress asked to stop.
-QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<int> &topOf,
-                                          const Dataset &bottom, const std::vector<int> &bottomOf,
-                                          int kT, int kB, const ProgressCallback &progress)
+QVector<QVector<QString>> gatheredColumns(const Dataset &top, const RowList &topOf,
+                                          const Dataset &bottom, const RowList &bottomOf, int kT,
+                                          int kB, const ProgressCallback &progress)
 {
     const int cT = top.columnCount();
     const int cB = bottom.columnCount();
@@ -66,7 +70,7 @@ QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<
     // Each result column: the top or bottom column it comes from and the rows it takes.
     struct Source {
         const QVector<QString> *cells;
-        const std::vector<int> *rows;
+        const RowList *rows;
     };
     std::vector<Source> sources;
     for (int c = 0; c < cT; ++c)
@@ -97,38 +101,39 @@ QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<
 }
 
 // gatheredColumns() for inputs holding compact columns (straight from a reader, or selected
-// from one): selections of their rows over the same arenas, one map of rows per side, no cell
-// copied. Columns whose cells are made (the keys, a side without compact columns) are
-// gathered; the top key column is made when bottom rows without a match give it their keys.
-CompactColumns selectedColumns(const Dataset &top, const std::vector<int> &topOf,
-                               const Dataset &bottom, const std::vector<int> &bottomOf, int kT,
-                               int kB)
+// from one): selections of their rows over the same arenas, one map of rows per side (the
+// lists taken over), no cell copied. Columns whose cells are made (the keys, a side without
+// compact columns) are gathered; the top key column is made when bottom rows without a match
+// (`unmatchedBottom`) give it their keys.
+CompactColumns selectedColumns(const Dataset &top, RowList topOf, const Dataset &bottom,
+                               RowList bottomOf, int kT, int kB, bool unmatchedBottom)
 {
     const CompactColumns topCompact = top.compactColumns();
     const CompactColumns bottomCompact = bottom.compactColumns();
-    CompactColumn::Selector topSelector(topOf);
-    CompactColumn::Selector bottomSelector(bottomOf);
+    CompactColumn::Selector topSelector(std::move(topOf));
+    CompactColumn::Selector bottomSelector(std::move(bottomOf));
+    const RowList &topRows = *topSelector.rows();
+    const RowList &bottomRows = *bottomSelector.rows();
     const auto take = [](const Dataset &side, const CompactColumns &compact,
-                         CompactColumn::Selector &selector, const std::vector<int> &rows, int c) {
+                         CompactColumn::Selector &selector, int c) {
         if (!compact.isEmpty())
             return selector.select(*compact.at(c));
-        return std::make_shared<CompactColumn>(gatherCells(side.columnCells(ColumnIndex(c)), rows));
+        return std::make_shared<CompactColumn>(
+            gatherCells(side.columnCells(ColumnIndex(c)), *selector.rows()));
     };
-    const bool unmatchedBottom =
-        std::any_of(topOf.begin(), topOf.end(), [](int r) { return r < 0; });
     CompactColumns columns;
     for (int c = 0; c < top.columnCount(); ++c) {
         if (c != kT - 1 || !unmatchedBottom) {
-            columns.append(take(top, topCompact, topSelector, topOf, c));
+            columns.append(take(top, topCompact, topSelector, c));
             continue;
         }
-        QVector<QString> keys = gatherCells(top.columnCells(ColumnIndex(c)), topOf);
-        giveUnmatchedBottomKeys(keys, topOf, bottom, bottomOf, kB);
+        QVector<QString> keys = gatherCells(top.columnCells(ColumnIndex(c)), topRows);
+        giveUnmatchedBottomKeys(keys, topRows, bottom, bottomRows, kB);
         columns.append(std::make_shared<CompactColumn>(std::move(keys)));
     }
     for (int c = 0; c < bottom.columnCount(); ++c) {
         if (c != kB - 1)
-            columns.append(take(bottom, bottomCompact, bottomSelector, bottomOf, c));
+            columns.append(take(bottom, bottomCompact, bottomSelector, c));
     }
     return columns;
 }
@@ -162,20 +167,111 @@ bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, QV
     return true;
 }
 
-// groupColumn() for a column that keeps its numbering (a compact column): each distinct text
-// is folded and looked up once, in order of first appearance (so groups are numbered as
-// groupColumn() numbers them), and every row takes its text's group; the column's cells are
-// never made. Other columns go through groupColumn().
+// Rows of a key column looked up together: the unit of spreading the lookups over threads
+// and of reporting their progress.
+const int GroupChunkRows = 8192;
+
+// Threads for a pass over `rows` rows in `pieces` pieces: the idle cores from
+// ParallelGatherRows rows on, at most one per piece.
+int threadsFor(qint64 rows, int pieces)
+{
+    return rows < ParallelGatherRows ? 1 : std::max(1, std::min(idleProcessorCores(), pieces));
+}
+
+// groupColumn() for the rows of a compact column's layout, read from its arenas: the text of
+// each entry of a segment that shares its entries between rows is folded and looked up once
+// (when its first row is met), every other text once per row. With `threads` above 1 (only
+// for a lookup that changes nothing) the rows are shared out in chunks: threads meeting one
+// entry at once may both look it up, finding the same group.
+template <typename Lookup>
+bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensitive, int *out,
+                 int threads, double done, double total, const ProgressCallback &progress,
+                 Lookup lookup)
+{
+    const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
+    const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
+    // Per segment that shares its entries, the group + 2 of each entry once looked up (0
+    // before; group -1 is a key the other side lacks), and for the empty text.
+    std::vector<const CompactSegment *> shared;
+    std::vector<std::vector<std::atomic<int>>> entryGroups;
+    std::vector<int> sharedOf(pieces.size(), -1);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const CompactSegment *segment = pieces[p].segment.get();
+        if (!segment || !segment->hasRowReferences())
+            continue;
+        const auto found = std::find(shared.begin(), shared.end(), segment);
+        sharedOf[p] = int(found - shared.begin());
+        if (found == shared.end()) {
+            shared.push_back(segment);
+            entryGroups.emplace_back(size_t(segment->entries()));
+        }
+    }
+    std::atomic<int> emptyGroup{0};
+    const auto cached = [](std::atomic<int> &slot, auto look) {
+        int group = slot.load(std::memory_order_relaxed);
+        if (group == 0) {
+            group = look() + 2;
+            slot.store(group, std::memory_order_relaxed);
+        }
+        return group - 2;
+    };
+    const int chunks = (rows + GroupChunkRows - 1) / GroupChunkRows;
+    std::atomic<int> begun{0};
+    return runInParallel(
+        chunks, threads - 1,
+        [&](int chunk) {
+            ++begun;
+            QString buffer;
+            const auto look = [&](const CompactText &text) {
+                return lookup(KeyIndex::folded(text, caseSensitive, buffer));
+            };
+            const int end = std::min(rows, (chunk + 1) * GroupChunkRows);
+            size_t p = 0;
+            int pieceEnd = -1;
+            for (int r = chunk * GroupChunkRows; r < end; ++r) {
+                const int row = layout.pieceRow(r);
+                if (row >= 0 && (row >= pieceEnd || row < starts[p])) {
+                    p = CompactColumn::pieceOf(starts, row);
+                    pieceEnd = starts[p] + pieces[p].count;
+                }
+                const CompactSegment *segment = row < 0 ? nullptr : pieces[p].segment.get();
+                if (!segment) {
+                    out[r] = cached(emptyGroup, [&]() { return look(CompactText()); });
+                    continue;
+                }
+                const quint32 entry = segment->entryOf(pieces[p].from + row - starts[p]);
+                const int s = sharedOf[p];
+                if (s < 0) {
+                    out[r] = look(segment->entryText(entry));
+                    continue;
+                }
+                out[r] = cached(entryGroups[size_t(s)][entry],
+                                [&]() { return look(segment->entryText(entry)); });
+            }
+        },
+        [&]() { return progress((done + double(begun) * GroupChunkRows) / total); });
+}
+
+// groupColumn() for a column that keeps its numbering (a compact column): from a numbering
+// kept already, each distinct text is folded and looked up once, in order of first
+// appearance, and every row takes its text's group; else from the column's arenas
+// (groupLayout()), on `threads` threads. The column's cells are never made. Other columns go
+// through groupColumn(). Either way groups are numbered as groupColumn() numbers them.
 template <typename Lookup>
 bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
-                    QVector<int> &groups, double done, double total,
+                    QVector<int> &groups, int threads, double done, double total,
                     const ProgressCallback &progress, Lookup lookup)
 {
-    if (!data.keepsColumnNumbering(column))
-        return groupColumn(data, column, caseSensitive, groups, done, total, progress, lookup);
-    const std::shared_ptr<const ColumnNumbering> numbering = data.columnNumbering(
-        column, [&](int rowsRead) { return progress((done + rowsRead) / total); });
-    if (!numbering)
+    CompactColumn::Layout layout;
+    const std::shared_ptr<const ColumnNumbering> numbering = data.keptColumnNumbering(column);
+    if (!numbering) {
+        const CompactColumns compact = data.compactColumns();
+        if (compact.isEmpty() || !compact.at(column.value())->layout(&layout))
+            return groupColumn(data, column, caseSensitive, groups, done, total, progress, lookup);
+        return groupLayout(layout, data.rowCount(), caseSensitive, groups.data(), threads, done,
+                           total, progress, lookup);
+    }
+    if (!progress(done / total))
         return false;
     std::vector<int> groupOf(size_t(numbering->size()));
     QString buffer;
@@ -196,9 +292,12 @@ bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive
                QVector<int> &probeGroup, KeyIndex &keys, const ProgressCallback &progress)
 {
     const double total = std::max(1.0, double(build.rowCount()) + probe.rowCount());
-    return groupKeyColumn(build, buildColumn, caseSensitive, buildGroup, 0.0, total, progress,
+    // Numbering changes the index, so it takes one thread; looking up only reads it.
+    const int probeChunks = (probe.rowCount() + GroupChunkRows - 1) / GroupChunkRows;
+    return groupKeyColumn(build, buildColumn, caseSensitive, buildGroup, 1, 0.0, total, progress,
                           [&keys](QStringView key) { return keys.insert(key); }) &&
-           groupKeyColumn(probe, probeColumn, caseSensitive, probeGroup, build.rowCount(), total,
+           groupKeyColumn(probe, probeColumn, caseSensitive, probeGroup,
+                          threadsFor(probe.rowCount(), probeChunks), build.rowCount(), total,
                           progress, [&keys](QStringView key) { return keys.find(key); });
 }
 
@@ -287,7 +386,8 @@ Dataset TransformJoin::execute(const QList<Node *> &inputs, bool &failed)
         by->selectionIndex() == 1
             ? joinByRowNumber(top, bottom, include1->boolValue(), include2->boolValue())
             : joinByKey(top, bottom, *topKey, *bottomKey, include1->boolValue(),
-                        include2->boolValue(), caseSensitive->boolValue(), detailed->boolValue());
+                        include2->boolValue(), caseSensitive->boolValue(), detailed->boolValue(),
+                        failed);
     // The loops end early with an empty result once Stop was pressed.
     if (stopRequested)
         return stopped(failed);
@@ -354,7 +454,7 @@ Dataset TransformJoin::joinByRowNumber(const Dataset &top, const Dataset &bottom
 
 Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, const Parameter &topKey,
                                  const Parameter &bottomKey, bool includeTop, bool includeBottom,
-                                 bool caseSensitive, bool detailed)
+                                 bool caseSensitive, bool detailed, bool &failed)
 {
     ColumnIndex topColumn;
     ColumnIndex bottomColumn;
@@ -407,47 +507,89 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
         return g < 0 ? 0 : groupStart.at(g + 1) - groupStart.at(g);
     };
 
+    // Groups with rows on both sides: their keys are the matched keys.
+    std::vector<char> matched;
+    if (includeBottom || detailed) {
+        matched.assign(size_t(groups), 0);
+        for (const int g : qAsConst(topGroup)) {
+            if (bottomCount(g) > 0)
+                matched[size_t(g)] = 1;
+        }
+    }
+    qint64 rightRows = 0;
+    if (includeBottom) {
+        for (const int g : qAsConst(bottomGroup))
+            rightRows += g >= 0 && matched[size_t(g)] ? 0 : 1;
+    }
+
     // The rows of the result as pairs of a top and a bottom row (-1: none): the joined rows
     // in top order, each with its group's bottom rows in bottom order, then the top rows
     // without a match, then the bottom rows without one. The columns are gathered from these
-    // pairs afterwards, one column at a time.
-    std::vector<int> topOf;
-    std::vector<int> bottomOf;
-    topOf.reserve(size_t(t));
-    bottomOf.reserve(size_t(t));
-    // Groups with rows on both sides: their keys are the matched keys.
-    QVector<bool> matched(groups, false);
-    qint64 pairs = 0;
-    for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0 && progressStops(0.3 + 0.2 * r / t))
-            return Dataset();
-        const int g = topGroup.at(r);
-        const int count = bottomCount(g);
-        if (count == 0)
-            continue;
-        matched[g] = true;
-        const int first = groupStart.at(g);
-        for (int i = first; i < first + count; ++i) {
-            topOf.push_back(r);
-            bottomOf.push_back(bottomRows.at(i));
-        }
-        pairs += count;
+    // pairs afterwards, one column at a time. The top rows go in pieces of ProgressStep rows,
+    // on the idle cores: each piece's pairs and rows without a match are counted, then
+    // written where the pieces before leave off.
+    const int pieces = (t + ProgressStep - 1) / ProgressStep;
+    const int threads = threadsFor(t, pieces);
+    std::vector<qint64> pairsBefore(size_t(pieces) + 1, 0);
+    std::vector<qint64> leftBefore(size_t(pieces) + 1, 0);
+    const auto pieceEnd = [t](int piece) { return std::min(t, (piece + 1) * ProgressStep); };
+    std::atomic<int> begun{0};
+    const bool counted = runInParallel(
+        pieces, threads - 1,
+        [&](int piece) {
+            ++begun;
+            qint64 joined = 0;
+            qint64 left = 0;
+            for (int r = piece * ProgressStep; r < pieceEnd(piece); ++r) {
+                const int count = bottomCount(topGroup.at(r));
+                joined += count;
+                left += count == 0 ? 1 : 0;
+            }
+            pairsBefore[size_t(piece) + 1] = joined;
+            leftBefore[size_t(piece) + 1] = left;
+        },
+        [&]() { return !progressStops(0.3 + 0.2 * (double(begun) * ProgressStep) / t); });
+    if (!counted)
+        return Dataset();
+    for (size_t p = 0; p < size_t(pieces); ++p) {
+        pairsBefore[p + 1] += pairsBefore[p];
+        leftBefore[p + 1] += leftBefore[p];
     }
-    if (includeTop) {
-        for (int r = 0; r < t; ++r) {
-            if (bottomCount(topGroup.at(r)) > 0)
+    const qint64 pairs = pairsBefore.back();
+    const qint64 leftRows = includeTop ? leftBefore.back() : 0;
+    const qint64 total = pairs + leftRows + rightRows;
+    if (total > std::numeric_limits<int>::max()) {
+        m_warnings.append(QStringLiteral("Too many rows"));
+        m_summary = QStringLiteral("Too many rows");
+        failed = true;
+        return Dataset();
+    }
+    RowList topOf(size_t(total), -1);
+    RowList bottomOf(size_t(total), -1);
+    runInParallel(pieces, threads - 1, [&](int piece) {
+        size_t pairAt = size_t(pairsBefore[size_t(piece)]);
+        size_t leftAt = size_t(pairs + leftBefore[size_t(piece)]);
+        for (int r = piece * ProgressStep; r < pieceEnd(piece); ++r) {
+            const int g = topGroup.at(r);
+            const int count = bottomCount(g);
+            if (count == 0) {
+                if (includeTop)
+                    topOf[leftAt++] = r;
                 continue;
-            topOf.push_back(r);
-            bottomOf.push_back(-1);
+            }
+            const int first = groupStart.at(g);
+            for (int i = first; i < first + count; ++i) {
+                topOf[pairAt] = r;
+                bottomOf[pairAt++] = bottomRows.at(i);
+            }
         }
-    }
+    });
     if (includeBottom) {
+        size_t rightAt = size_t(pairs + leftRows);
         for (int r = 0; r < b; ++r) {
             const int g = bottomGroup.at(r);
-            if (g >= 0 && matched.at(g))
-                continue;
-            topOf.push_back(-1);
-            bottomOf.push_back(r);
+            if (g < 0 || !matched[size_t(g)])
+                bottomOf[rightAt++] = r;
         }
     }
 
@@ -457,14 +599,15 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     if (!topCompact.isEmpty() || !bottomCompact.isEmpty()) {
         if (progressStops(0.5))
             return Dataset();
-        result.setCompactColumns(selectedColumns(top, topOf, bottom, bottomOf, kT, kB),
-                                 int(topOf.size()));
+        result.setCompactColumns(selectedColumns(top, std::move(topOf), bottom, std::move(bottomOf),
+                                                 kT, kB, rightRows > 0),
+                                 int(total));
     } else {
         QVector<QVector<QString>> columns =
             gatheredColumns(top, topOf, bottom, bottomOf, kT, kB, progressCallback(0.5, 1.0));
         if (columns.isEmpty())
             return Dataset();
-        result.appendInternedColumns(std::move(columns), int(topOf.size()));
+        result.appendInternedColumns(std::move(columns), int(total));
     }
 
     QList<ColumnRef> refs = columnRefsOf(top) + columnRefsOf(bottom);
@@ -484,7 +627,7 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     if (detailed) {
         QSet<QString> matchedKeys;
         for (int g = 0; g < groups; ++g) {
-            if (matched.at(g))
+            if (matched[size_t(g)])
                 matchedKeys.insert(keys.key(g));
         }
         const QString topLabel = topKey.label();
