@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -143,11 +144,11 @@ CompactColumns selectedColumns(const Dataset &top, RowList topOf, const Dataset 
 // share their characters with an earlier cell take its group without hashing the key again.
 // False (the groups incomplete) when progress asked to stop.
 template <typename Lookup>
-bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, QVector<int> &groups,
+bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
                  double done, double total, const ProgressCallback &progress, Lookup lookup)
 {
     const QString *cells = data.columnCells(column).constData();
-    int *out = groups.data();
+    int *out = groups;
     TextBufferMap seen;
     QString buffer;
     for (int r = 0; r < data.rowCount(); ++r) {
@@ -258,9 +259,9 @@ bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensiti
 // (groupLayout()), on `threads` threads. The column's cells are never made. Other columns go
 // through groupColumn(). Either way groups are numbered as groupColumn() numbers them.
 template <typename Lookup>
-bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
-                    QVector<int> &groups, int threads, double done, double total,
-                    const ProgressCallback &progress, Lookup lookup)
+bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
+                    int threads, double done, double total, const ProgressCallback &progress,
+                    Lookup lookup)
 {
     CompactColumn::Layout layout;
     const std::shared_ptr<const ColumnNumbering> numbering = data.keptColumnNumbering(column);
@@ -268,8 +269,8 @@ bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
         const CompactColumns compact = data.compactColumns();
         if (compact.isEmpty() || !compact.at(column.value())->layout(&layout))
             return groupColumn(data, column, caseSensitive, groups, done, total, progress, lookup);
-        return groupLayout(layout, data.rowCount(), caseSensitive, groups.data(), threads, done,
-                           total, progress, lookup);
+        return groupLayout(layout, data.rowCount(), caseSensitive, groups, threads, done, total,
+                           progress, lookup);
     }
     if (!progress(done / total))
         return false;
@@ -278,18 +279,17 @@ bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
     for (int id = 0; id < numbering->size(); ++id)
         groupOf[size_t(id)] = lookup(KeyIndex::folded(numbering->text(id), caseSensitive, buffer));
     const std::vector<int> &ids = numbering->ids();
-    int *out = groups.data();
     for (int r = 0; r < data.rowCount(); ++r)
-        out[r] = groupOf[size_t(ids[size_t(r)])];
+        groups[r] = groupOf[size_t(ids[size_t(r)])];
     return true;
 }
 
 // Numbers the distinct folded keys of the build side's column (its rows' groups go to
 // buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
 // False (the groups incomplete) when progress asked to stop.
-bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive,
-               QVector<int> &buildGroup, const Dataset &probe, ColumnIndex probeColumn,
-               QVector<int> &probeGroup, KeyIndex &keys, const ProgressCallback &progress)
+bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive, int *buildGroup,
+               const Dataset &probe, ColumnIndex probeColumn, int *probeGroup, KeyIndex &keys,
+               const ProgressCallback &progress)
 {
     const double total = std::max(1.0, double(build.rowCount()) + probe.rowCount());
     // Numbering changes the index, so it takes one thread; looking up only reads it.
@@ -473,15 +473,19 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     const int width = cT + cB - 1;
     // Every key is hashed once: the distinct keys of the smaller side are numbered as
     // groups, the other side's keys are only looked up (-1: no such key there).
-    QVector<int> topGroup(t);
-    QVector<int> bottomGroup(b);
+    // Every row's group is written by the grouping, where the pages of a large side are first
+    // touched on the threads that share out its rows.
+    const std::unique_ptr<int[]> topGroups(new int[size_t(t)]);
+    const std::unique_ptr<int[]> bottomGroups(new int[size_t(b)]);
+    const int *const topGroup = topGroups.get();
+    const int *const bottomGroup = bottomGroups.get();
     // Numbering the keys is the first third of the work, joining the rows the rest.
     KeyIndex keys(std::min(t, b));
     const ProgressCallback grouping = progressCallback(0.0, 0.3);
-    const bool grouped = t < b ? groupKeys(top, topColumn, caseSensitive, topGroup, bottom,
-                                           bottomColumn, bottomGroup, keys, grouping)
-                               : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroup, top,
-                                           topColumn, topGroup, keys, grouping);
+    const bool grouped = t < b ? groupKeys(top, topColumn, caseSensitive, topGroups.get(), bottom,
+                                           bottomColumn, bottomGroups.get(), keys, grouping)
+                               : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroups.get(),
+                                           top, topColumn, topGroups.get(), keys, grouping);
     if (!grouped)
         return Dataset();
     const int groups = keys.size();
@@ -489,9 +493,9 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     // The bottom rows of each group in bottom order: group g holds
     // bottomRows[groupStart[g] .. groupStart[g + 1]).
     QVector<int> groupStart(groups + 1, 0);
-    for (int g : qAsConst(bottomGroup)) {
-        if (g >= 0)
-            ++groupStart[g + 1];
+    for (int r = 0; r < b; ++r) {
+        if (bottomGroup[r] >= 0)
+            ++groupStart[bottomGroup[r] + 1];
     }
     for (int g = 0; g < groups; ++g)
         groupStart[g + 1] += groupStart[g];
@@ -499,8 +503,8 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     {
         QVector<int> next = groupStart;
         for (int r = 0; r < b; ++r) {
-            if (bottomGroup.at(r) >= 0)
-                bottomRows[next[bottomGroup.at(r)]++] = r;
+            if (bottomGroup[r] >= 0)
+                bottomRows[next[bottomGroup[r]]++] = r;
         }
     }
     const auto bottomCount = [&groupStart](int g) {
@@ -511,15 +515,15 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     std::vector<char> matched;
     if (includeBottom || detailed) {
         matched.assign(size_t(groups), 0);
-        for (const int g : qAsConst(topGroup)) {
-            if (bottomCount(g) > 0)
-                matched[size_t(g)] = 1;
+        for (int r = 0; r < t; ++r) {
+            if (bottomCount(topGroup[r]) > 0)
+                matched[size_t(topGroup[r])] = 1;
         }
     }
     qint64 rightRows = 0;
     if (includeBottom) {
-        for (const int g : qAsConst(bottomGroup))
-            rightRows += g >= 0 && matched[size_t(g)] ? 0 : 1;
+        for (int r = 0; r < b; ++r)
+            rightRows += bottomGroup[r] >= 0 && matched[size_t(bottomGroup[r])] ? 0 : 1;
     }
 
     // The rows of the result as pairs of a top and a bottom row (-1: none): the joined rows
@@ -541,7 +545,7 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
             qint64 joined = 0;
             qint64 left = 0;
             for (int r = piece * ProgressStep; r < pieceEnd(piece); ++r) {
-                const int count = bottomCount(topGroup.at(r));
+                const int count = bottomCount(topGroup[r]);
                 joined += count;
                 left += count == 0 ? 1 : 0;
             }
@@ -564,13 +568,16 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
         failed = true;
         return Dataset();
     }
-    RowList topOf(size_t(total), -1);
-    RowList bottomOf(size_t(total), -1);
+    // The two lists are made side by side: first touching fresh memory is most of their cost.
+    RowList topOf;
+    RowList bottomOf;
+    runInParallel(2, threads > 1 && total >= ParallelGatherRows ? 1 : 0,
+                  [&](int list) { (list == 0 ? topOf : bottomOf).assign(size_t(total), -1); });
     runInParallel(pieces, threads - 1, [&](int piece) {
         size_t pairAt = size_t(pairsBefore[size_t(piece)]);
         size_t leftAt = size_t(pairs + leftBefore[size_t(piece)]);
         for (int r = piece * ProgressStep; r < pieceEnd(piece); ++r) {
-            const int g = topGroup.at(r);
+            const int g = topGroup[r];
             const int count = bottomCount(g);
             if (count == 0) {
                 if (includeTop)
@@ -587,7 +594,7 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     if (includeBottom) {
         size_t rightAt = size_t(pairs + leftRows);
         for (int r = 0; r < b; ++r) {
-            const int g = bottomGroup.at(r);
+            const int g = bottomGroup[r];
             if (g < 0 || !matched[size_t(g)])
                 bottomOf[rightAt++] = r;
         }
