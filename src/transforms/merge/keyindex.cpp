@@ -27,9 +27,8 @@ size_t KeyIndex::slotOf(QStringView key, uint hash) const
     });
 }
 
-int KeyIndex::insert(QStringView key)
+int KeyIndex::insert(QStringView key, uint hash)
 {
-    const uint hash = TextTableBase::hashOf(key);
     const size_t i = slotOf(key, hash);
     if (!m_table.slot(i).isFree())
         return m_table.slot(i).group;
@@ -40,9 +39,9 @@ int KeyIndex::insert(QStringView key)
     return group;
 }
 
-int KeyIndex::find(QStringView key) const
+int KeyIndex::find(QStringView key, uint hash) const
 {
-    return m_table.slot(slotOf(key, TextTableBase::hashOf(key))).group;
+    return m_table.slot(slotOf(key, hash)).group;
 }
 
 QString KeyIndex::key(int group) const

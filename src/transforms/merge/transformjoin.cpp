@@ -158,7 +158,8 @@ bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, in
         int group = seen.find(cell);
         if (group == TextBufferMap::NotFound) {
             // The map holds the group + 1, so that -1 (not found) is kept as 0.
-            group = lookup(KeyIndex::folded(cell, caseSensitive, buffer));
+            const QStringView key = KeyIndex::folded(cell, caseSensitive, buffer);
+            group = lookup(key, KeyIndex::hashOf(key));
             seen.insert(cell, group + 1);
         } else {
             group -= 1;
@@ -187,7 +188,7 @@ int threadsFor(qint64 rows, int pieces)
 template <typename Lookup>
 bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensitive, int *out,
                  int threads, double done, double total, const ProgressCallback &progress,
-                 Lookup lookup)
+                 const KeyIndex &index, Lookup lookup)
 {
     const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
     const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
@@ -224,7 +225,27 @@ bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensiti
             ++begun;
             QString buffer;
             const auto look = [&](const CompactText &text) {
-                return lookup(KeyIndex::folded(text, caseSensitive, buffer));
+                const QStringView key = KeyIndex::folded(text, caseSensitive, buffer);
+                return lookup(key, KeyIndex::hashOf(key));
+            };
+            // Lookups wait a few rows, their slots loaded meanwhile: in a large index nearly
+            // every lookup would otherwise wait for memory on its own. A row whose shared
+            // entry is met again before its lookup was made is looked up again (to the same
+            // group).
+            constexpr int Ahead = 8;
+            struct Pending {
+                int row;
+                std::atomic<int> *cache; // the entry's group + 2, where kept
+                uint hash;
+                QStringView key;
+                QString buffer;
+            };
+            Pending pending[Ahead];
+            int queued = 0;
+            const auto lookUpPending = [&](Pending &waiting) {
+                out[waiting.row] = lookup(waiting.key, waiting.hash);
+                if (waiting.cache)
+                    waiting.cache->store(out[waiting.row] + 2, std::memory_order_relaxed);
             };
             const int end = std::min(rows, (chunk + 1) * GroupChunkRows);
             size_t p = 0;
@@ -242,13 +263,26 @@ bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensiti
                 }
                 const quint32 entry = segment->entryOf(pieces[p].from + row - starts[p]);
                 const int s = sharedOf[p];
-                if (s < 0) {
-                    out[r] = look(segment->entryText(entry));
-                    continue;
+                std::atomic<int> *cache = s < 0 ? nullptr : &entryGroups[size_t(s)][entry];
+                if (cache) {
+                    const int group = cache->load(std::memory_order_relaxed);
+                    if (group != 0) {
+                        out[r] = group - 2;
+                        continue;
+                    }
                 }
-                out[r] = cached(entryGroups[size_t(s)][entry],
-                                [&]() { return look(segment->entryText(entry)); });
+                Pending &next = pending[queued % Ahead];
+                if (queued >= Ahead)
+                    lookUpPending(next);
+                next.row = r;
+                next.cache = cache;
+                next.key = KeyIndex::folded(segment->entryText(entry), caseSensitive, next.buffer);
+                next.hash = KeyIndex::hashOf(next.key);
+                index.prefetch(next.hash);
+                ++queued;
             }
+            for (int i = std::max(0, queued - Ahead); i < queued; ++i)
+                lookUpPending(pending[i % Ahead]);
         },
         [&]() { return progress((done + double(begun) * GroupChunkRows) / total); });
 }
@@ -257,11 +291,11 @@ bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensiti
 // kept already, each distinct text is folded and looked up once, in order of first
 // appearance, and every row takes its text's group; else from the column's arenas
 // (groupLayout()), on `threads` threads. The column's cells are never made. Other columns go
-// through groupColumn(). Either way groups are numbered as groupColumn() numbers them.
+// through groupColumn(). lookup(key, hash) looks up in index (insert or find).
 template <typename Lookup>
 bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
                     int threads, double done, double total, const ProgressCallback &progress,
-                    Lookup lookup)
+                    const KeyIndex &index, Lookup lookup)
 {
     CompactColumn::Layout layout;
     const std::shared_ptr<const ColumnNumbering> numbering = data.keptColumnNumbering(column);
@@ -270,14 +304,16 @@ bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
         if (compact.isEmpty() || !compact.at(column.value())->layout(&layout))
             return groupColumn(data, column, caseSensitive, groups, done, total, progress, lookup);
         return groupLayout(layout, data.rowCount(), caseSensitive, groups, threads, done, total,
-                           progress, lookup);
+                           progress, index, lookup);
     }
     if (!progress(done / total))
         return false;
     std::vector<int> groupOf(size_t(numbering->size()));
     QString buffer;
-    for (int id = 0; id < numbering->size(); ++id)
-        groupOf[size_t(id)] = lookup(KeyIndex::folded(numbering->text(id), caseSensitive, buffer));
+    for (int id = 0; id < numbering->size(); ++id) {
+        const QStringView key = KeyIndex::folded(numbering->text(id), caseSensitive, buffer);
+        groupOf[size_t(id)] = lookup(key, KeyIndex::hashOf(key));
+    }
     const std::vector<int> &ids = numbering->ids();
     for (int r = 0; r < data.rowCount(); ++r)
         groups[r] = groupOf[size_t(ids[size_t(r)])];
@@ -295,10 +331,12 @@ bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive
     // Numbering changes the index, so it takes one thread; looking up only reads it.
     const int probeChunks = (probe.rowCount() + GroupChunkRows - 1) / GroupChunkRows;
     return groupKeyColumn(build, buildColumn, caseSensitive, buildGroup, 1, 0.0, total, progress,
-                          [&keys](QStringView key) { return keys.insert(key); }) &&
+                          keys,
+                          [&keys](QStringView key, uint hash) { return keys.insert(key, hash); }) &&
            groupKeyColumn(probe, probeColumn, caseSensitive, probeGroup,
                           threadsFor(probe.rowCount(), probeChunks), build.rowCount(), total,
-                          progress, [&keys](QStringView key) { return keys.find(key); });
+                          progress, keys,
+                          [&keys](QStringView key, uint hash) { return keys.find(key, hash); });
 }
 
 QString rowsWord(qint64 count)

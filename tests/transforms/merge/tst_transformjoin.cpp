@@ -256,10 +256,10 @@ void TstTransformJoin::compactKeyLayouts_data()
     QTest::addColumn<int>("emptyRows");          // rows of no segment after the source's
     QTest::addColumn<bool>("caseSensitive");
 
-    // Latin-1 and UTF-16 keys of either case, repeated within a segment and across segments,
-    // the empty key, and a key the bottom lacks.
-    const QStringList source{"t1:\u00C9A", "t2:c", "t3:\u0141B", "t4:zz", "t5:C",
-                             "t6:c",       "t7:",  "t8:\u00E9a", "t9:C",  "t10:\u0142b"};
+    // Latin-1 and UTF-16 keys of either case, repeated across segments and within one (rows
+    // 4-6 share the entry of "c"), the empty key, and a key the bottom lacks.
+    const QStringList source{"t1:\u00C9A", "t2:c", "t3:\u0141B", "t4:c",  "t5:C",
+                             "t6:c",       "t7:",  "t8:\u00E9a", "t9:zz", "t10:\u0142b"};
     for (const bool caseSensitive : {true, false}) {
         const QByteArray cs = caseSensitive ? " (case sensitive)" : "";
         QTest::newRow("parts" + cs) << source << QVector<int>{} << 0 << caseSensitive;
