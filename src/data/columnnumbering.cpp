@@ -90,7 +90,7 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
 {
     if (numberings)
         numberings->clear();
-    std::vector<int> folded;
+    RowIds folded;
     for (int k = 0; k < keyColumns.size(); ++k) {
         const std::shared_ptr<const ColumnNumbering> numbering =
             data.columnNumbering(keyColumns.at(k), progress, interval);
@@ -100,17 +100,17 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
             numberings->push_back(numbering);
         ++phase;
         int distinct = numbering->size();
-        const std::vector<int> *columnIds = &numbering->ids();
+        const RowIds *columnIds = &numbering->ids();
         if (fold) {
             distinct = numbering->texts().foldedIds(fold, folded);
             columnIds = &folded;
         }
         if (k == 0) {
-            ids = *columnIds;
+            ids.assign(columnIds->begin(), columnIds->end());
             count = distinct;
             continue;
         }
-        count = combineIds(ids, count, *columnIds, distinct, progress, interval);
+        count = combineIds(ids, count, columnIds->data(), distinct, progress, interval);
         if (count < 0)
             return false;
         ++phase;
@@ -125,7 +125,7 @@ namespace
 std::vector<double> valuesOfRows(const ColumnNumbering &numbering,
                                  const std::vector<double> &values)
 {
-    const std::vector<int> &ids = numbering.ids();
+    const RowIds &ids = numbering.ids();
     std::vector<double> rows;
     rows.reserve(ids.size());
     for (const int id : ids)

@@ -46,7 +46,7 @@ public:
     const DistinctTexts &texts() const { return m_texts; }
     int size() const { return m_texts.size(); }
     int rowCount() const { return m_texts.rowCount(); }
-    const std::vector<int> &ids() const { return m_texts.ids(); }
+    const RowIds &ids() const { return m_texts.ids(); }
     int id(int row) const { return m_texts.id(row); }
     const QString &text(int id) const { return m_texts.text(id); }
 

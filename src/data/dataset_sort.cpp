@@ -275,7 +275,7 @@ void prepareKey(SortKey &key, const Dataset &data, TextMode mode, const QCollato
     }
     key.positions = distinct > 0 ? current + 1 : 0;
     steppedAssign(key.ordinal, n, 0, progress);
-    const std::vector<int> &ids = texts.ids();
+    const RowIds &ids = texts.ids();
     for (int r = 0; r < n; ++r) {
         progress.step();
         key.ordinal[r] = position[ids[size_t(r)]];

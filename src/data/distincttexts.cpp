@@ -164,8 +164,8 @@ int bitsFor(quint64 count)
 // number and sorted by the pair (a radix sort, passes over memory in order rather than a
 // probe of a large table per row); a row whose pair starts a run of equal pairs is that
 // pair's first appearance. False when progress asked to stop.
-bool numberPairsBySorting(const std::vector<int> &ids, int count, const std::vector<int> &more,
-                          int moreCount, const DistinctTexts::Progress &progress, int interval,
+bool numberPairsBySorting(const std::vector<int> &ids, int count, const int *more, int moreCount,
+                          const DistinctTexts::Progress &progress, int interval,
                           std::vector<int> &combined, int &next)
 {
     const size_t n = ids.size();
@@ -374,8 +374,7 @@ void DistinctTexts::fold(const std::function<QString(const QString &)> &fold)
     m_numbersRead = false;
 }
 
-int DistinctTexts::foldedIds(const std::function<QString(const QString &)> &fold,
-                             std::vector<int> &ids) const
+int DistinctTexts::foldedIds(const std::function<QString(const QString &)> &fold, RowIds &ids) const
 {
     std::vector<int> newId;
     std::vector<const QString *> firstTexts;
@@ -464,7 +463,7 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
     return numbers;
 }
 
-int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, int moreCount,
+int combineIds(std::vector<int> &ids, int count, const int *more, int moreCount,
                const DistinctTexts::Progress &progress, int interval)
 {
     interval = std::max(interval, 1);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/compactcolumn.h"
+#include "data/largearray.h"
 
 #include <QString>
 #include <QVector>
@@ -20,6 +21,9 @@
 // dropped for a column whose first rows show that it does not pay: nearly every text
 // distinct, or equal texts in separate buffers.
 class CellNumberReader;
+
+// A number per row (a text's number, a key's number): a large array.
+using RowIds = LargeVector<int>;
 
 class DistinctTexts
 {
@@ -48,7 +52,7 @@ public:
     int size() const { return int(m_texts.size()); }
     int rowCount() const { return int(m_ids.size()); }
     // Per row, the number of its text: 0 .. size() - 1, in order of first appearance.
-    const std::vector<int> &ids() const { return m_ids; }
+    const RowIds &ids() const { return m_ids; }
     int id(int row) const { return m_ids[size_t(row)]; }
     // The cell text of the first row with this number.
     const QString &text(int id) const { return *m_texts[size_t(id)]; }
@@ -59,7 +63,7 @@ public:
     void fold(const std::function<QString(const QString &)> &fold);
     // fold() into `ids` (one per row) without changing this object: returns the number of
     // distinct folded texts.
-    int foldedIds(const std::function<QString(const QString &)> &fold, std::vector<int> &ids) const;
+    int foldedIds(const std::function<QString(const QString &)> &fold, RowIds &ids) const;
 
     // Per number, the text read as textToDouble(text, false, true) reads it (trimmed,
     // currency signs removed, the empty text no number); NaN for a text that does not read.
@@ -69,7 +73,7 @@ public:
 private:
     // Empties the numbering before a build.
     void clear();
-    std::vector<int> m_ids;
+    RowIds m_ids;
     std::vector<const QString *> m_texts;
     // The texts m_texts points to when they were made from arenas (shared by copies).
     std::shared_ptr<const std::vector<QString>> m_ownTexts;
@@ -91,10 +95,11 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
                                 int interval = DistinctTexts::DefaultInterval);
 
 // Numbers the rows by the pair (ids[r], more[r]), in order of first appearance, replacing
-// ids; ids holds numbers 0 .. count - 1 and more 0 .. moreCount - 1, both one per row.
+// ids; ids holds numbers 0 .. count - 1 and more 0 .. moreCount - 1, both one per row (more
+// points to ids.size() numbers).
 // Returns the number of distinct pairs, or -1 (ids unchanged) when progress asked to stop.
 // Combining the numbers of several key columns one after the other numbers the rows by
 // their whole key.
-int combineIds(std::vector<int> &ids, int count, const std::vector<int> &more, int moreCount,
+int combineIds(std::vector<int> &ids, int count, const int *more, int moreCount,
                const DistinctTexts::Progress &progress = {},
                int interval = DistinctTexts::DefaultInterval);

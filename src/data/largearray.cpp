@@ -16,7 +16,7 @@ namespace
 
 #if defined(__linux__)
 // The size of a huge page on the machines the program runs on.
-constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
+constexpr std::size_t HugePageBytes = LargeBlockBytes;
 
 std::size_t mappedSize(std::size_t bytes)
 {
@@ -84,6 +84,6 @@ void keepMidSizedBlocksInHeap()
     const char *tunables = std::getenv("GLIBC_TUNABLES");
     if (tunables && std::strstr(tunables, "glibc.malloc.mmap_threshold"))
         return;
-    mallopt(M_MMAP_THRESHOLD, int(LargeBlockBytes));
+    mallopt(M_MMAP_THRESHOLD, int(MidSizedHeapBytes));
 #endif
 }

@@ -1,19 +1,24 @@
 #pragma once
 
 // The one allocator of the engine's large arrays (column arenas, row references, row
-// selections, a sort's arrays): a block of a few megabytes or more is mapped from the system
-// on its own, aligned to and sized in huge pages, and the system is asked to back it with huge
-// pages where it gives them on request. A large read touches hundreds of megabytes of fresh
-// memory; in pages of 4 KB each one costs a fault and an address translation of its own.
-// Smaller blocks come from the heap as usual.
+// selections, a sort's arrays, the numbers of a column's texts): a block of a huge page (2 MB)
+// or more is mapped from the system on its own, aligned to and sized in huge pages, and the
+// system is asked to back it with huge pages where it gives them on request. A large read touches
+// hundreds of megabytes of fresh memory; in pages of 4 KB each one costs a fault and an address
+// translation of its own. Smaller blocks come from the heap as usual.
 
 #include <cstddef>
 #include <limits>
 #include <new>
 #include <vector>
 
-// Blocks of at least this many bytes are mapped on their own.
-constexpr std::size_t LargeBlockBytes = std::size_t(4) << 20;
+// Blocks of at least this many bytes (one huge page) are mapped on their own. An array of an
+// int per row of a million rows (4,000,000 bytes) is one of them.
+constexpr std::size_t LargeBlockBytes = std::size_t(2) << 20;
+// Blocks the C library serves from its heaps rather than mapping each afresh (see
+// keepMidSizedBlocksInHeap); above LargeBlockBytes, so that the mid-sized blocks of
+// containers that do not use LargeAllocator are reused too.
+constexpr std::size_t MidSizedHeapBytes = std::size_t(4) << 20;
 
 // A block of `bytes` bytes; fails as operator new does (the new handler is called, then
 // std::bad_alloc is thrown).
@@ -21,7 +26,7 @@ void *largeAllocate(std::size_t bytes);
 // Gives back a block from largeAllocate, with the same size.
 void largeRelease(void *block, std::size_t bytes) noexcept;
 
-// Lets the C library serve blocks up to LargeBlockBytes from its heaps instead of mapping each
+// Lets the C library serve blocks up to MidSizedHeapBytes from its heaps instead of mapping each
 // one afresh: the tables and column parts a large read grows and drops are then reused rather
 // than faulted in page by page again, while larger blocks still go back to the system as soon
 // as they are freed. A threshold the user set in the C library's tunables is kept. Called by

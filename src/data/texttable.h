@@ -9,6 +9,8 @@
 // the table is a template on its slot, while the hashing, the growth and the rule for giving
 // up are stated here once.
 
+#include "data/largearray.h"
+
 #include <QString>
 #include <QStringView>
 #include <QtEndian>
@@ -241,7 +243,7 @@ public:
     // Gives the slots back (what only building needed); the counts stay.
     void releaseSlots()
     {
-        std::vector<Slot>().swap(m_slots);
+        LargeVector<Slot>().swap(m_slots);
         m_mask = 0;
         m_count = 0;
     }
@@ -266,7 +268,7 @@ private:
     template <typename HashOfSlot> void rehash(size_t slotCount, HashOfSlot hashOf)
     {
         constexpr size_t slice = size_t(1) << 16;
-        std::vector<Slot> fresh;
+        LargeVector<Slot> fresh;
         if (m_poll && slotCount > slice) {
             fresh.reserve(slotCount);
             while (fresh.size() < slotCount) {
@@ -292,7 +294,7 @@ private:
         m_mask = mask;
     }
 
-    std::vector<Slot> m_slots;
+    LargeVector<Slot> m_slots;
     size_t m_mask = 0;
     size_t m_count = 0;
     std::function<void()> m_poll;

@@ -845,17 +845,17 @@ void TstCompactColumn::numberingIsKeptAndShared()
     QCOMPARE(edited.columnNumbering(ColumnIndex(1)).get(), numbering.get());
     edited.setCell(RowIndex(0), ColumnIndex(1), QStringLiteral("y"));
     QVERIFY(edited.columnNumbering(ColumnIndex(1)).get() != numbering.get());
-    QCOMPARE(edited.columnNumbering(ColumnIndex(1))->ids(), (std::vector<int>{0, 0, 1}));
+    QCOMPARE(edited.columnNumbering(ColumnIndex(1))->ids(), (RowIds{0, 0, 1}));
     const std::shared_ptr<const ColumnNumbering> renumbered =
         edited.columnNumbering(ColumnIndex(1));
     edited.setCell(RowIndex(1), ColumnIndex(1), QStringLiteral("z"));
-    QCOMPARE(edited.columnNumbering(ColumnIndex(1))->ids(), (std::vector<int>{0, 1, 2}));
-    QCOMPARE(renumbered->ids(), (std::vector<int>{0, 0, 1}));
+    QCOMPARE(edited.columnNumbering(ColumnIndex(1))->ids(), (RowIds{0, 1, 2}));
+    QCOMPARE(renumbered->ids(), (RowIds{0, 0, 1}));
     QVERIFY(!plain.keepsColumnNumbering(ColumnIndex(1)));
     QVERIFY(plain.columnNumbering(ColumnIndex(1)).get() !=
             plain.columnNumbering(ColumnIndex(1)).get());
     QVERIFY(!plain.keptColumnNumbering(ColumnIndex(1)));
-    QCOMPARE(numbering->ids(), (std::vector<int>{0, 1, 0}));
+    QCOMPARE(numbering->ids(), (RowIds{0, 1, 0}));
 }
 
 void TstCompactColumn::stoppedNumberingKeepsNothing()

@@ -121,7 +121,7 @@ void TestDistinctTexts::longColumns()
     DistinctTexts texts;
     QVERIFY(texts.build(column));
     QCOMPARE(texts.size(), count);
-    QVERIFY(texts.ids() == expected);
+    QVERIFY(std::equal(texts.ids().begin(), texts.ids().end(), expected.begin(), expected.end()));
 
     // Reading the cells as numbers through the same tables gives every cell's own reading.
     const std::vector<double> numbers = readNumbers(column);
@@ -141,14 +141,14 @@ void TestDistinctTexts::fold()
     QCOMPARE(texts.size(), 6);
     const auto lower = [](const QString &text) { return text.toLower(); };
     // Folded into fresh numbers, the numbering itself left as it is.
-    std::vector<int> folded;
+    RowIds folded;
     QCOMPARE(texts.foldedIds(lower, folded), 3);
-    QVERIFY((folded == std::vector<int>{0, 0, 1, 0, 1, 2}));
-    QVERIFY((texts.ids() == std::vector<int>{0, 1, 2, 3, 4, 5}));
+    QVERIFY((folded == RowIds{0, 0, 1, 0, 1, 2}));
+    QVERIFY((texts.ids() == RowIds{0, 1, 2, 3, 4, 5}));
     QCOMPARE(texts.text(1), QStringLiteral("apple"));
     texts.fold(lower);
     QCOMPARE(texts.size(), 3);
-    QVERIFY((texts.ids() == std::vector<int>{0, 0, 1, 0, 1, 2}));
+    QVERIFY((texts.ids() == RowIds{0, 0, 1, 0, 1, 2}));
     // Each number keeps the text of its first row.
     QCOMPARE(texts.text(0), QStringLiteral("Apple"));
     QCOMPARE(texts.text(1), QStringLiteral("Pear"));
@@ -194,7 +194,7 @@ void TestDistinctTexts::combine()
         ids.push_back(first[i] * (count / 3));
         more.push_back(second[i] * (moreCount / 4));
     }
-    QCOMPARE(combineIds(ids, count, more, moreCount), 4);
+    QCOMPARE(combineIds(ids, count, more.data(), moreCount), 4);
     QVERIFY((ids == std::vector<int>{0, 1, 0, 2, 1, 3}));
 }
 
@@ -215,7 +215,7 @@ void TestDistinctTexts::combineManyRows()
             it = seen.insert(pair, seen.size());
         expected.push_back(it.value());
     }
-    QCOMPARE(combineIds(ids, 3000, more, 2000), seen.size());
+    QCOMPARE(combineIds(ids, 3000, more.data(), 2000), seen.size());
     QVERIFY(ids == expected);
 }
 
@@ -260,7 +260,7 @@ void TestDistinctTexts::progressAndStop()
     std::vector<int> ids(column.size(), 0);
     const std::vector<int> more(column.size(), 1);
     QCOMPARE(combineIds(
-                 ids, 1, more, 2, [](int rowsRead) { return rowsRead == 0; }, 4000),
+                 ids, 1, more.data(), 2, [](int rowsRead) { return rowsRead == 0; }, 4000),
              -1);
     QVERIFY(ids == std::vector<int>(column.size(), 0));
 }

@@ -979,8 +979,10 @@ void TestCommandLineRun::environmentStaysAsGiven()
         QFile file(proc + name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    // Once the window library is in, the program is past every step of its start.
-    QTRY_VERIFY_WITH_TIMEOUT(read(QStringLiteral("maps")).contains("libquarrow_window"), 30000);
+    // Once the platform plugin is loaded (the application object is made), the program is past
+    // every step of its start; the plugin is loaded from its own file whether the program's
+    // libraries are shared or linked in.
+    QTRY_VERIFY_WITH_TIMEOUT(read(QStringLiteral("maps")).contains("libqoffscreen"), 30000);
     QStringList running;
     for (const QByteArray &entry : read(QStringLiteral("environ")).split('\0')) {
         if (!entry.isEmpty())

@@ -14,7 +14,9 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <zlib.h>
 
 namespace
@@ -58,6 +60,7 @@ private slots:
     void shortestNumberText();
     void shortestNumberTextAgreesWithWriter();
     void failedRenameGivesTheSystemsReason();
+    void shortWriteGivesTheSystemsReason();
 };
 
 void TstXlPackageWriter::deflateStream_data()
@@ -253,6 +256,30 @@ void TstXlPackageWriter::failedRenameGivesTheSystemsReason()
     QVERIFY(!saved);
     QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EPERM)));
     QCOMPARE(fileBytes(target), QByteArray("old"));
+}
+
+// A write cut short by the file size limit fails with the system's reason and leaves the old
+// workbook and no temporary file behind.
+void TstXlPackageWriter::shortWriteGivesTheSystemsReason()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("book.xls"));
+    QVERIFY(writeFileBytes(target, "old"));
+    rlimit old;
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit limited = old;
+    limited.rlim_cur = 64 * 1024;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString error;
+    const bool saved = xlSaveBytes(target, QByteArray(256 * 1024, 'x'), &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    QVERIFY(!saved);
+    QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
+    QCOMPARE(fileBytes(target), QByteArray("old"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xls"});
 }
 
 QTEST_GUILESS_MAIN(TstXlPackageWriter)

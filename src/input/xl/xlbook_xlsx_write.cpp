@@ -326,6 +326,11 @@ QString XlSaveFile::writeFailure() const
     return d->file.writeFailure();
 }
 
+QString XlSaveFile::failureReason() const
+{
+    return d->file.failureReason();
+}
+
 bool XlSaveFile::commit(QString *error)
 {
     // A run stopped later puts the previous workbook back.
@@ -345,7 +350,7 @@ bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
         return false;
     if (file.device()->write(bytes) != bytes.size()) {
         // The system's reason ("No space left on device"), not Qt's "Unknown error".
-        *error = file.writeFailure().isEmpty() ? file.device()->errorString() : file.writeFailure();
+        *error = file.failureReason();
         return false;
     }
     return file.commit(error);

@@ -180,6 +180,8 @@ public:
     QIODevice *device();
     // The system's reason for the first write that fell short, else empty.
     QString writeFailure() const;
+    // The reason to show for a failed write: the system's where it was kept, else the file's.
+    QString failureReason() const;
     // Puts the written file in place of the target; false with the reason.
     bool commit(QString *error);
 

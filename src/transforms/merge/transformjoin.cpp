@@ -314,7 +314,7 @@ bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
         const QStringView key = KeyIndex::folded(numbering->text(id), caseSensitive, buffer);
         groupOf[size_t(id)] = lookup(key, KeyIndex::hashOf(key));
     }
-    const std::vector<int> &ids = numbering->ids();
+    const RowIds &ids = numbering->ids();
     for (int r = 0; r < data.rowCount(); ++r)
         groups[r] = groupOf[size_t(ids[size_t(r)])];
     return true;
