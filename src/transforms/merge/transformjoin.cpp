@@ -180,54 +180,31 @@ int threadsFor(qint64 rows, int pieces)
     return rows < ParallelGatherRows ? 1 : std::max(1, std::min(idleProcessorCores(), pieces));
 }
 
-// groupColumn() for the rows of a compact column's layout, read from its arenas: the text of
-// each entry of a segment that shares its entries between rows is folded and looked up once
-// (when its first row is met), every other text once per row. With `threads` above 1 (only
-// for a lookup that changes nothing) the rows are shared out in chunks: threads meeting one
-// entry at once may both look it up, finding the same group.
+// groupColumn() for a compact column's rows, read from its arenas: the text of each entry of
+// a segment that shares its entries between rows is folded and looked up once (when its first
+// row is met), every other text once per row. With `threads` above 1 (only for a lookup that
+// changes nothing) the rows are shared out in chunks: threads meeting one entry at once may
+// both look it up, finding the same group. lookup(key, hash) looks up in index.
 template <typename Lookup>
-bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensitive, int *out,
-                 int threads, double done, double total, const ProgressCallback &progress,
-                 const KeyIndex &index, Lookup lookup)
+bool groupCompactColumn(const CompactColumn &column, const CompactColumn::Layout &layout,
+                        bool caseSensitive, int *out, int threads, double done, double total,
+                        const ProgressCallback &progress, const KeyIndex &index, Lookup lookup)
 {
-    const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
-    const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
     // Per segment that shares its entries, the group + 2 of each entry once looked up (0
-    // before; group -1 is a key the other side lacks), and for the empty text.
-    std::vector<const CompactSegment *> shared;
+    // before; group -1 is a key the other side lacks).
+    std::vector<int> sharedOf;
     std::vector<std::vector<std::atomic<int>>> entryGroups;
-    std::vector<int> sharedOf(pieces.size(), -1);
-    for (size_t p = 0; p < pieces.size(); ++p) {
-        const CompactSegment *segment = pieces[p].segment.get();
-        if (!segment || !segment->hasRowReferences())
-            continue;
-        const auto found = std::find(shared.begin(), shared.end(), segment);
-        sharedOf[p] = int(found - shared.begin());
-        if (found == shared.end()) {
-            shared.push_back(segment);
-            entryGroups.emplace_back(size_t(segment->entries()));
-        }
-    }
-    std::atomic<int> emptyGroup{0};
-    const auto cached = [](std::atomic<int> &slot, auto look) {
-        int group = slot.load(std::memory_order_relaxed);
-        if (group == 0) {
-            group = look() + 2;
-            slot.store(group, std::memory_order_relaxed);
-        }
-        return group - 2;
-    };
+    for (const CompactSegment *segment :
+         CompactColumn::segmentsSharingEntries(layout.pieces, &sharedOf))
+        entryGroups.emplace_back(size_t(segment->entries()));
+    const int rows = column.rowCount();
     const int chunks = (rows + GroupChunkRows - 1) / GroupChunkRows;
     std::atomic<int> begun{0};
     return runInParallel(
         chunks, threads - 1,
         [&](int chunk) {
             ++begun;
-            QString buffer;
-            const auto look = [&](const CompactText &text) {
-                const QStringView key = KeyIndex::folded(text, caseSensitive, buffer);
-                return lookup(key, KeyIndex::hashOf(key));
-            };
+            CompactColumn::Reader reader(column);
             // Lookups wait a few rows, their slots loaded meanwhile: in a large index nearly
             // every lookup would otherwise wait for memory on its own. A row whose shared
             // entry is met again before its lookup was made is looked up again (to the same
@@ -248,21 +225,12 @@ bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensiti
                     waiting.cache->store(out[waiting.row] + 2, std::memory_order_relaxed);
             };
             const int end = std::min(rows, (chunk + 1) * GroupChunkRows);
-            size_t p = 0;
-            int pieceEnd = -1;
             for (int r = chunk * GroupChunkRows; r < end; ++r) {
-                const int row = layout.pieceRow(r);
-                if (row >= 0 && (row >= pieceEnd || row < starts[p])) {
-                    p = CompactColumn::pieceOf(starts, row);
-                    pieceEnd = starts[p] + pieces[p].count;
-                }
-                const CompactSegment *segment = row < 0 ? nullptr : pieces[p].segment.get();
-                if (!segment) {
-                    out[r] = cached(emptyGroup, [&]() { return look(CompactText()); });
-                    continue;
-                }
-                const quint32 entry = segment->entryOf(pieces[p].from + row - starts[p]);
-                const int s = sharedOf[p];
+                int piece;
+                quint32 entry;
+                const CompactText text = reader.text(r, &piece, &entry);
+                // An empty cell of no segment, or a made cell, is looked up on its own.
+                const int s = piece < 0 ? -1 : sharedOf[size_t(piece)];
                 std::atomic<int> *cache = s < 0 ? nullptr : &entryGroups[size_t(s)][entry];
                 if (cache) {
                     const int group = cache->load(std::memory_order_relaxed);
@@ -276,7 +244,7 @@ bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensiti
                     lookUpPending(next);
                 next.row = r;
                 next.cache = cache;
-                next.key = KeyIndex::folded(segment->entryText(entry), caseSensitive, next.buffer);
+                next.key = KeyIndex::folded(text, caseSensitive, next.buffer);
                 next.hash = KeyIndex::hashOf(next.key);
                 index.prefetch(next.hash);
                 ++queued;
@@ -290,7 +258,7 @@ bool groupLayout(const CompactColumn::Layout &layout, int rows, bool caseSensiti
 // groupColumn() for a column that keeps its numbering (a compact column): from a numbering
 // kept already, each distinct text is folded and looked up once, in order of first
 // appearance, and every row takes its text's group; else from the column's arenas
-// (groupLayout()), on `threads` threads. The column's cells are never made. Other columns go
+// (groupCompactColumn()), on `threads` threads. The column's cells are never made. Other columns go
 // through groupColumn(). lookup(key, hash) looks up in index (insert or find).
 template <typename Lookup>
 bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
@@ -303,8 +271,8 @@ bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
         const CompactColumns compact = data.compactColumns();
         if (compact.isEmpty() || !compact.at(column.value())->layout(&layout))
             return groupColumn(data, column, caseSensitive, groups, done, total, progress, lookup);
-        return groupLayout(layout, data.rowCount(), caseSensitive, groups, threads, done, total,
-                           progress, index, lookup);
+        return groupCompactColumn(*compact.at(column.value()), layout, caseSensitive, groups,
+                                  threads, done, total, progress, index, lookup);
     }
     if (!progress(done / total))
         return false;
