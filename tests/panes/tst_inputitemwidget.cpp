@@ -450,11 +450,15 @@ void TstInputItemWidget::quickChangesGiveOneRun()
     f.scene.runAll();
     const int before = f.step->workCount;
     QSignalSpy restarts(f.panel, &ItemWidget::restartTimer);
+    // The changes come well within the delay however slowly the machine runs them; the last
+    // restart then brings the run close.
+    m_settings->settings().setProcessingDelay(60);
     act(f.panel, QStringLiteral("trim"));
     act(f.panel, QStringLiteral("emptyRows"));
+    m_settings->settings().setProcessingDelay(0.05);
     act(f.panel, QStringLiteral("quoting"));
     QCOMPARE(restarts.count(), 3);
-    QTRY_COMPARE_WITH_TIMEOUT(f.input->status(), int(StatusDone), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.input->status(), int(StatusDone), 10000);
     QTest::qWait(200);
     QCOMPARE(f.step->workCount, before + 1);
 }

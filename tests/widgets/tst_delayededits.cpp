@@ -35,6 +35,14 @@ struct Window {
         QTRY_VERIFY(edit->hasFocus());
     }
 };
+
+// The earliest a timer of `delay` ms may fire: a coarse timer (Qt's default) fires up to 5 %
+// early.
+qint64 earliestFiring(int delay)
+{
+    return delay - delay / 20;
+}
+
 } // namespace
 
 // Text boxes that report after a pause in typing, the search box and the control-character
@@ -73,12 +81,12 @@ void TestDelayedEdits::burstOfKeysReportsOnceAfterDelay()
     QTest::qWait(300);
     QTest::keyClick(edit, Qt::Key_B);
     QTest::qWait(300);
-    QTest::keyClick(edit, Qt::Key_C);
     clock.start();
+    QTest::keyClick(edit, Qt::Key_C);
     QTest::qWait(800);
     QCOMPARE(spy.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 1000);
-    QVERIFY(clock.elapsed() >= DelayedEditLineEdit::Delay);
+    QVERIFY(clock.elapsed() >= earliestFiring(DelayedEditLineEdit::Delay));
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("abc"));
 }
 
@@ -215,7 +223,7 @@ void TestDelayedEdits::escapeClearsFilter()
     QVERIFY(edit->text().isEmpty());
     QCOMPARE(spy.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 1000);
-    QVERIFY(clock.elapsed() >= DelayedFilterEdit::Delay);
+    QVERIFY(clock.elapsed() >= earliestFiring(DelayedFilterEdit::Delay));
 }
 
 void TestDelayedEdits::clearButtonFollowsText()
