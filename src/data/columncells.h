@@ -12,8 +12,10 @@
 
 #include <vector>
 
-// The cells of a column at the rows listed, in list order; a row of -1 gives an empty cell.
-inline QVector<QString> gatherCells(const QVector<QString> &cells, const std::vector<int> &rows)
+// The cells of a column at the rows listed (a vector of int), in list order; a row of -1 gives
+// an empty cell.
+template <typename Rows>
+QVector<QString> gatherCells(const QVector<QString> &cells, const Rows &rows)
 {
     QVector<QString> result;
     const size_t n = rows.size();

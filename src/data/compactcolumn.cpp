@@ -433,6 +433,23 @@ CompactColumn::CompactColumn(QVector<QString> cells)
     std::call_once(m_made, []() {});
 }
 
+std::vector<const CompactSegment *>
+CompactColumn::segmentsSharingEntries(const std::vector<Piece> &pieces, std::vector<int> *indexOf)
+{
+    std::vector<const CompactSegment *> segments;
+    indexOf->assign(pieces.size(), -1);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const CompactSegment *segment = pieces[p].segment.get();
+        if (!segment || !segment->hasRowReferences())
+            continue;
+        const auto found = std::find(segments.begin(), segments.end(), segment);
+        (*indexOf)[p] = int(found - segments.begin());
+        if (found == segments.end())
+            segments.push_back(segment);
+    }
+    return segments;
+}
+
 std::vector<int> CompactColumn::pieceStarts(const std::vector<Piece> &pieces)
 {
     std::vector<int> starts;
@@ -487,16 +504,7 @@ struct SharedTexts {
 SharedTexts sharedTextsOf(const std::vector<CompactColumn::Piece> &pieces)
 {
     SharedTexts shared;
-    shared.of.assign(pieces.size(), -1);
-    for (size_t p = 0; p < pieces.size(); ++p) {
-        const CompactSegment *segment = pieces[p].segment.get();
-        if (!segment || !segment->hasRowReferences())
-            continue;
-        const auto found = std::find(shared.segments.begin(), shared.segments.end(), segment);
-        shared.of[p] = int(found - shared.segments.begin());
-        if (found == shared.segments.end())
-            shared.segments.push_back(segment);
-    }
+    shared.segments = CompactColumn::segmentsSharingEntries(pieces, &shared.of);
     shared.texts.resize(shared.segments.size());
     const int count = int(shared.segments.size());
     runInParallel(count, idleHelperThreads(count, runRows), [&](int i) {

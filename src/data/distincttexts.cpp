@@ -274,20 +274,10 @@ bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const P
     // Per segment that shares its entries between rows, the number of each entry once met
     // (-1 before), so that a repeated entry costs no lookup by its characters. Rows of a
     // segment that stores every text on its own are looked up by their characters.
-    std::vector<const CompactSegment *> shared;
+    std::vector<int> sharedOf;
     std::vector<std::vector<int>> idOfEntry;
-    std::vector<int> sharedOf(pieces.size(), -1);
-    for (size_t p = 0; p < pieces.size(); ++p) {
-        const CompactSegment *segment = pieces[p].segment.get();
-        if (!segment || !segment->hasRowReferences())
-            continue;
-        const auto found = std::find(shared.begin(), shared.end(), segment);
-        sharedOf[p] = int(found - shared.begin());
-        if (found == shared.end()) {
-            shared.push_back(segment);
-            idOfEntry.emplace_back(size_t(segment->entries()), -1);
-        }
-    }
+    for (const CompactSegment *segment : CompactColumn::segmentsSharingEntries(pieces, &sharedOf))
+        idOfEntry.emplace_back(size_t(segment->entries()), -1);
     m_ids.reserve(size_t(rows));
     int r = 0;
     std::function<void()> poll;

@@ -27,9 +27,8 @@ size_t KeyIndex::slotOf(QStringView key, uint hash) const
     });
 }
 
-int KeyIndex::insert(QStringView key)
+int KeyIndex::insert(QStringView key, uint hash)
 {
-    const uint hash = TextTableBase::hashOf(key);
     const size_t i = slotOf(key, hash);
     if (!m_table.slot(i).isFree())
         return m_table.slot(i).group;
@@ -40,9 +39,9 @@ int KeyIndex::insert(QStringView key)
     return group;
 }
 
-int KeyIndex::find(QStringView key) const
+int KeyIndex::find(QStringView key, uint hash) const
 {
-    return m_table.slot(slotOf(key, TextTableBase::hashOf(key))).group;
+    return m_table.slot(slotOf(key, hash)).group;
 }
 
 QString KeyIndex::key(int group) const
@@ -52,17 +51,17 @@ QString KeyIndex::key(int group) const
                    int(m_offsets[size_t(group) + 1] - begin));
 }
 
-QStringView KeyIndex::folded(const QString &key, bool caseSensitive, QString &buffer)
+QStringView KeyIndex::folded(QStringView key, bool caseSensitive, QString &buffer)
 {
     if (caseSensitive)
         return key;
-    const int size = key.size();
-    const QChar *text = key.constData();
+    const int size = int(key.size());
+    const QChar *text = key.data();
     bool upper = false;
     for (int i = 0; i < size; ++i) {
         const char16_t c = text[i].unicode();
         if (c >= 128) {
-            buffer = key.toLower();
+            buffer = key.toString().toLower();
             return buffer;
         }
         upper = upper || (c >= u'A' && c <= u'Z');
@@ -76,4 +75,20 @@ QStringView KeyIndex::folded(const QString &key, bool caseSensitive, QString &bu
         out[i] = QChar(c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c);
     }
     return buffer;
+}
+
+QStringView KeyIndex::folded(const CompactText &key, bool caseSensitive, QString &buffer)
+{
+    if (key.wide)
+        return folded(QStringView(key.utf16(), key.size), caseSensitive, buffer);
+    if (key.size == 0)
+        return QStringView();
+    buffer.resize(key.size);
+    QChar *out = buffer.data();
+    const uchar *in = key.latin1();
+    for (int i = 0; i < key.size; ++i)
+        out[i] = QChar(char16_t(in[i]));
+    // Folding the widened text builds its result in the same buffer: an ASCII key is
+    // lower-cased in place, any other made anew from a copy.
+    return folded(QStringView(buffer), caseSensitive, buffer);
 }

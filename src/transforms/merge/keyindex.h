@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/compactcolumn.h"
 #include "data/texttable.h"
 
 #include <QString>
@@ -19,9 +20,16 @@ public:
     explicit KeyIndex(int expected = 0);
 
     // The group of key, numbering it as the next group when it is new.
-    int insert(QStringView key);
+    int insert(QStringView key) { return insert(key, hashOf(key)); }
     // The group of key; -1 when it was never added.
-    int find(QStringView key) const;
+    int find(QStringView key) const { return find(key, hashOf(key)); }
+    // insert() and find() for a key whose hashOf() is known.
+    int insert(QStringView key, uint hash);
+    int find(QStringView key, uint hash) const;
+    // The hash a key is filed under.
+    static uint hashOf(QStringView key) { return TextTableBase::hashOf(key); }
+    // Starts loading where a key of this hash is filed, for a lookup a few keys later.
+    void prefetch(uint hash) const { m_table.prefetch(hash); }
     // Number of distinct keys added.
     int size() const { return int(m_offsets.size()) - 1; }
     // The key of a group (0 .. size() - 1).
@@ -30,7 +38,10 @@ public:
     // The key as matched: key itself when caseSensitive, else key.toLower(). A lower-cased
     // ASCII key is built in buffer (reused from call to call, so no text is allocated per
     // key); the view is valid until buffer or key changes.
-    static QStringView folded(const QString &key, bool caseSensitive, QString &buffer);
+    static QStringView folded(QStringView key, bool caseSensitive, QString &buffer);
+    // folded() for a text stored in a compact column: Latin-1 texts are widened in buffer,
+    // so that the key matches the same text stored as UTF-16 or made into a cell.
+    static QStringView folded(const CompactText &key, bool caseSensitive, QString &buffer);
 
 private:
     struct Slot {

@@ -4,6 +4,7 @@
 #include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/idlecores.h"
+#include "data/largearray.h"
 #include "data/numbertext.h"
 #include "data/parallelwork.h"
 #include "data/textbuffermap.h"
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <memory>
 
 namespace
 {
@@ -29,6 +32,8 @@ const QString Include2Name = QStringLiteral("Include_Non_Matching_2");
 const QString DetailedName = QStringLiteral("Detailed_Report");
 
 const int ProgressStep = 1000;
+// The rows of one side that make up each row of a result (-1: none).
+using RowList = LargeVector<int>;
 // Results from this many rows on gather their columns on several threads.
 const int ParallelGatherRows = 65536;
 
@@ -41,8 +46,8 @@ int gatherThreads(int columns)
 
 // Bottom rows without a match carry their key in the top key column: keyCells (the top key
 // column of the result) gets the bottom key (column kB, counted from 1) of each such row.
-void giveUnmatchedBottomKeys(QVector<QString> &keyCells, const std::vector<int> &topOf,
-                             const Dataset &bottom, const std::vector<int> &bottomOf, int kB)
+void giveUnmatchedBottomKeys(QVector<QString> &keyCells, const RowList &topOf,
+                             const Dataset &bottom, const RowList &bottomOf, int kB)
 {
     const QVector<QString> &bottomKeys = bottom.columnCells(ColumnIndex(kB - 1));
     for (size_t i = 0; i < topOf.size(); ++i) {
@@ -54,9 +59,9 @@ void giveUnmatchedBottomKeys(QVector<QString> &keyCells, const std::vector<int> 
 // The columns of a joined result, gathered from the rows paired up (top rows topOf, bottom rows
 // bottomOf, -1: none), the bottom key column left out (kT, kB: the key columns, counted from
 // 1). Empty when progress asked to stop.
-QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<int> &topOf,
-                                          const Dataset &bottom, const std::vector<int> &bottomOf,
-                                          int kT, int kB, const ProgressCallback &progress)
+QVector<QVector<QString>> gatheredColumns(const Dataset &top, const RowList &topOf,
+                                          const Dataset &bottom, const RowList &bottomOf, int kT,
+                                          int kB, const ProgressCallback &progress)
 {
     const int cT = top.columnCount();
     const int cB = bottom.columnCount();
@@ -66,7 +71,7 @@ QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<
     // Each result column: the top or bottom column it comes from and the rows it takes.
     struct Source {
         const QVector<QString> *cells;
-        const std::vector<int> *rows;
+        const RowList *rows;
     };
     std::vector<Source> sources;
     for (int c = 0; c < cT; ++c)
@@ -97,38 +102,39 @@ QVector<QVector<QString>> gatheredColumns(const Dataset &top, const std::vector<
 }
 
 // gatheredColumns() for inputs holding compact columns (straight from a reader, or selected
-// from one): selections of their rows over the same arenas, one map of rows per side, no cell
-// copied. Columns whose cells are made (the keys, a side without compact columns) are
-// gathered; the top key column is made when bottom rows without a match give it their keys.
-CompactColumns selectedColumns(const Dataset &top, const std::vector<int> &topOf,
-                               const Dataset &bottom, const std::vector<int> &bottomOf, int kT,
-                               int kB)
+// from one): selections of their rows over the same arenas, one map of rows per side (the
+// lists taken over), no cell copied. Columns whose cells are made (the keys, a side without
+// compact columns) are gathered; the top key column is made when bottom rows without a match
+// (`unmatchedBottom`) give it their keys.
+CompactColumns selectedColumns(const Dataset &top, RowList topOf, const Dataset &bottom,
+                               RowList bottomOf, int kT, int kB, bool unmatchedBottom)
 {
     const CompactColumns topCompact = top.compactColumns();
     const CompactColumns bottomCompact = bottom.compactColumns();
-    CompactColumn::Selector topSelector(topOf);
-    CompactColumn::Selector bottomSelector(bottomOf);
+    CompactColumn::Selector topSelector(std::move(topOf));
+    CompactColumn::Selector bottomSelector(std::move(bottomOf));
+    const RowList &topRows = *topSelector.rows();
+    const RowList &bottomRows = *bottomSelector.rows();
     const auto take = [](const Dataset &side, const CompactColumns &compact,
-                         CompactColumn::Selector &selector, const std::vector<int> &rows, int c) {
+                         CompactColumn::Selector &selector, int c) {
         if (!compact.isEmpty())
             return selector.select(*compact.at(c));
-        return std::make_shared<CompactColumn>(gatherCells(side.columnCells(ColumnIndex(c)), rows));
+        return std::make_shared<CompactColumn>(
+            gatherCells(side.columnCells(ColumnIndex(c)), *selector.rows()));
     };
-    const bool unmatchedBottom =
-        std::any_of(topOf.begin(), topOf.end(), [](int r) { return r < 0; });
     CompactColumns columns;
     for (int c = 0; c < top.columnCount(); ++c) {
         if (c != kT - 1 || !unmatchedBottom) {
-            columns.append(take(top, topCompact, topSelector, topOf, c));
+            columns.append(take(top, topCompact, topSelector, c));
             continue;
         }
-        QVector<QString> keys = gatherCells(top.columnCells(ColumnIndex(c)), topOf);
-        giveUnmatchedBottomKeys(keys, topOf, bottom, bottomOf, kB);
+        QVector<QString> keys = gatherCells(top.columnCells(ColumnIndex(c)), topRows);
+        giveUnmatchedBottomKeys(keys, topRows, bottom, bottomRows, kB);
         columns.append(std::make_shared<CompactColumn>(std::move(keys)));
     }
     for (int c = 0; c < bottom.columnCount(); ++c) {
         if (c != kB - 1)
-            columns.append(take(bottom, bottomCompact, bottomSelector, bottomOf, c));
+            columns.append(take(bottom, bottomCompact, bottomSelector, c));
     }
     return columns;
 }
@@ -138,11 +144,11 @@ CompactColumns selectedColumns(const Dataset &top, const std::vector<int> &topOf
 // share their characters with an earlier cell take its group without hashing the key again.
 // False (the groups incomplete) when progress asked to stop.
 template <typename Lookup>
-bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, QVector<int> &groups,
+bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
                  double done, double total, const ProgressCallback &progress, Lookup lookup)
 {
     const QString *cells = data.columnCells(column).constData();
-    int *out = groups.data();
+    int *out = groups;
     TextBufferMap seen;
     QString buffer;
     for (int r = 0; r < data.rowCount(); ++r) {
@@ -152,7 +158,8 @@ bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, QV
         int group = seen.find(cell);
         if (group == TextBufferMap::NotFound) {
             // The map holds the group + 1, so that -1 (not found) is kept as 0.
-            group = lookup(KeyIndex::folded(cell, caseSensitive, buffer));
+            const QStringView key = KeyIndex::folded(cell, caseSensitive, buffer);
+            group = lookup(key, KeyIndex::hashOf(key));
             seen.insert(cell, group + 1);
         } else {
             group -= 1;
@@ -162,44 +169,142 @@ bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, QV
     return true;
 }
 
-// groupColumn() for a column that keeps its numbering (a compact column): each distinct text
-// is folded and looked up once, in order of first appearance (so groups are numbered as
-// groupColumn() numbers them), and every row takes its text's group; the column's cells are
-// never made. Other columns go through groupColumn().
-template <typename Lookup>
-bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive,
-                    QVector<int> &groups, double done, double total,
-                    const ProgressCallback &progress, Lookup lookup)
+// Rows of a key column looked up together: the unit of spreading the lookups over threads
+// and of reporting their progress.
+const int GroupChunkRows = 8192;
+
+// Threads for a pass over `rows` rows in `pieces` pieces: the idle cores from
+// ParallelGatherRows rows on, at most one per piece.
+int threadsFor(qint64 rows, int pieces)
 {
-    if (!data.keepsColumnNumbering(column))
-        return groupColumn(data, column, caseSensitive, groups, done, total, progress, lookup);
-    const std::shared_ptr<const ColumnNumbering> numbering = data.columnNumbering(
-        column, [&](int rowsRead) { return progress((done + rowsRead) / total); });
-    if (!numbering)
+    return rows < ParallelGatherRows ? 1 : std::max(1, std::min(idleProcessorCores(), pieces));
+}
+
+// groupColumn() for a compact column's rows, read from its arenas: the text of each entry of
+// a segment that shares its entries between rows is folded and looked up once (when its first
+// row is met), every other text once per row. With `threads` above 1 (only for a lookup that
+// changes nothing) the rows are shared out in chunks: threads meeting one entry at once may
+// both look it up, finding the same group. lookup(key, hash) looks up in index.
+template <typename Lookup>
+bool groupCompactColumn(const CompactColumn &column, const CompactColumn::Layout &layout,
+                        bool caseSensitive, int *out, int threads, double done, double total,
+                        const ProgressCallback &progress, const KeyIndex &index, Lookup lookup)
+{
+    // Per segment that shares its entries, the group + 2 of each entry once looked up (0
+    // before; group -1 is a key the other side lacks).
+    std::vector<int> sharedOf;
+    std::vector<std::vector<std::atomic<int>>> entryGroups;
+    for (const CompactSegment *segment :
+         CompactColumn::segmentsSharingEntries(layout.pieces, &sharedOf))
+        entryGroups.emplace_back(size_t(segment->entries()));
+    const int rows = column.rowCount();
+    const int chunks = (rows + GroupChunkRows - 1) / GroupChunkRows;
+    std::atomic<int> begun{0};
+    return runInParallel(
+        chunks, threads - 1,
+        [&](int chunk) {
+            ++begun;
+            CompactColumn::Reader reader(column);
+            // Lookups wait a few rows, their slots loaded meanwhile: in a large index nearly
+            // every lookup would otherwise wait for memory on its own. A row whose shared
+            // entry is met again before its lookup was made is looked up again (to the same
+            // group).
+            constexpr int Ahead = 8;
+            struct Pending {
+                int row;
+                std::atomic<int> *cache; // the entry's group + 2, where kept
+                uint hash;
+                QStringView key;
+                QString buffer;
+            };
+            Pending pending[Ahead];
+            int queued = 0;
+            const auto lookUpPending = [&](Pending &waiting) {
+                out[waiting.row] = lookup(waiting.key, waiting.hash);
+                if (waiting.cache)
+                    waiting.cache->store(out[waiting.row] + 2, std::memory_order_relaxed);
+            };
+            const int end = std::min(rows, (chunk + 1) * GroupChunkRows);
+            for (int r = chunk * GroupChunkRows; r < end; ++r) {
+                int piece;
+                quint32 entry;
+                const CompactText text = reader.text(r, &piece, &entry);
+                // An empty cell of no segment, or a made cell, is looked up on its own.
+                const int s = piece < 0 ? -1 : sharedOf[size_t(piece)];
+                std::atomic<int> *cache = s < 0 ? nullptr : &entryGroups[size_t(s)][entry];
+                if (cache) {
+                    const int group = cache->load(std::memory_order_relaxed);
+                    if (group != 0) {
+                        out[r] = group - 2;
+                        continue;
+                    }
+                }
+                Pending &next = pending[queued % Ahead];
+                if (queued >= Ahead)
+                    lookUpPending(next);
+                next.row = r;
+                next.cache = cache;
+                next.key = KeyIndex::folded(text, caseSensitive, next.buffer);
+                next.hash = KeyIndex::hashOf(next.key);
+                index.prefetch(next.hash);
+                ++queued;
+            }
+            for (int i = std::max(0, queued - Ahead); i < queued; ++i)
+                lookUpPending(pending[i % Ahead]);
+        },
+        [&]() { return progress((done + double(begun) * GroupChunkRows) / total); });
+}
+
+// groupColumn() for a column that keeps its numbering (a compact column): from a numbering
+// kept already, each distinct text is folded and looked up once, in order of first
+// appearance, and every row takes its text's group; else from the column's arenas
+// (groupCompactColumn()), on `threads` threads. The column's cells are never made. Other columns go
+// through groupColumn(). lookup(key, hash) looks up in index (insert or find).
+template <typename Lookup>
+bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
+                    int threads, double done, double total, const ProgressCallback &progress,
+                    const KeyIndex &index, Lookup lookup)
+{
+    CompactColumn::Layout layout;
+    const std::shared_ptr<const ColumnNumbering> numbering = data.keptColumnNumbering(column);
+    if (!numbering) {
+        const CompactColumns compact = data.compactColumns();
+        if (compact.isEmpty() || !compact.at(column.value())->layout(&layout))
+            return groupColumn(data, column, caseSensitive, groups, done, total, progress, lookup);
+        return groupCompactColumn(*compact.at(column.value()), layout, caseSensitive, groups,
+                                  threads, done, total, progress, index, lookup);
+    }
+    if (!progress(done / total))
         return false;
     std::vector<int> groupOf(size_t(numbering->size()));
     QString buffer;
-    for (int id = 0; id < numbering->size(); ++id)
-        groupOf[size_t(id)] = lookup(KeyIndex::folded(numbering->text(id), caseSensitive, buffer));
+    for (int id = 0; id < numbering->size(); ++id) {
+        const QStringView key = KeyIndex::folded(numbering->text(id), caseSensitive, buffer);
+        groupOf[size_t(id)] = lookup(key, KeyIndex::hashOf(key));
+    }
     const RowIds &ids = numbering->ids();
-    int *out = groups.data();
     for (int r = 0; r < data.rowCount(); ++r)
-        out[r] = groupOf[size_t(ids[size_t(r)])];
+        groups[r] = groupOf[size_t(ids[size_t(r)])];
     return true;
 }
 
 // Numbers the distinct folded keys of the build side's column (its rows' groups go to
 // buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
 // False (the groups incomplete) when progress asked to stop.
-bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive,
-               QVector<int> &buildGroup, const Dataset &probe, ColumnIndex probeColumn,
-               QVector<int> &probeGroup, KeyIndex &keys, const ProgressCallback &progress)
+bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive, int *buildGroup,
+               const Dataset &probe, ColumnIndex probeColumn, int *probeGroup, KeyIndex &keys,
+               const ProgressCallback &progress)
 {
     const double total = std::max(1.0, double(build.rowCount()) + probe.rowCount());
-    return groupKeyColumn(build, buildColumn, caseSensitive, buildGroup, 0.0, total, progress,
-                          [&keys](QStringView key) { return keys.insert(key); }) &&
-           groupKeyColumn(probe, probeColumn, caseSensitive, probeGroup, build.rowCount(), total,
-                          progress, [&keys](QStringView key) { return keys.find(key); });
+    // Numbering changes the index, so it takes one thread; looking up only reads it.
+    const int probeChunks = (probe.rowCount() + GroupChunkRows - 1) / GroupChunkRows;
+    return groupKeyColumn(build, buildColumn, caseSensitive, buildGroup, 1, 0.0, total, progress,
+                          keys,
+                          [&keys](QStringView key, uint hash) { return keys.insert(key, hash); }) &&
+           groupKeyColumn(probe, probeColumn, caseSensitive, probeGroup,
+                          threadsFor(probe.rowCount(), probeChunks), build.rowCount(), total,
+                          progress, keys,
+                          [&keys](QStringView key, uint hash) { return keys.find(key, hash); });
 }
 
 QString rowsWord(qint64 count)
@@ -287,7 +392,8 @@ Dataset TransformJoin::execute(const QList<Node *> &inputs, bool &failed)
         by->selectionIndex() == 1
             ? joinByRowNumber(top, bottom, include1->boolValue(), include2->boolValue())
             : joinByKey(top, bottom, *topKey, *bottomKey, include1->boolValue(),
-                        include2->boolValue(), caseSensitive->boolValue(), detailed->boolValue());
+                        include2->boolValue(), caseSensitive->boolValue(), detailed->boolValue(),
+                        failed);
     // The loops end early with an empty result once Stop was pressed.
     if (stopRequested)
         return stopped(failed);
@@ -354,7 +460,7 @@ Dataset TransformJoin::joinByRowNumber(const Dataset &top, const Dataset &bottom
 
 Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, const Parameter &topKey,
                                  const Parameter &bottomKey, bool includeTop, bool includeBottom,
-                                 bool caseSensitive, bool detailed)
+                                 bool caseSensitive, bool detailed, bool &failed)
 {
     ColumnIndex topColumn;
     ColumnIndex bottomColumn;
@@ -373,15 +479,19 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     const int width = cT + cB - 1;
     // Every key is hashed once: the distinct keys of the smaller side are numbered as
     // groups, the other side's keys are only looked up (-1: no such key there).
-    QVector<int> topGroup(t);
-    QVector<int> bottomGroup(b);
+    // Every row's group is written by the grouping, where the pages of a large side are first
+    // touched on the threads that share out its rows.
+    const std::unique_ptr<int[]> topGroups(new int[size_t(t)]);
+    const std::unique_ptr<int[]> bottomGroups(new int[size_t(b)]);
+    const int *const topGroup = topGroups.get();
+    const int *const bottomGroup = bottomGroups.get();
     // Numbering the keys is the first third of the work, joining the rows the rest.
     KeyIndex keys(std::min(t, b));
     const ProgressCallback grouping = progressCallback(0.0, 0.3);
-    const bool grouped = t < b ? groupKeys(top, topColumn, caseSensitive, topGroup, bottom,
-                                           bottomColumn, bottomGroup, keys, grouping)
-                               : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroup, top,
-                                           topColumn, topGroup, keys, grouping);
+    const bool grouped = t < b ? groupKeys(top, topColumn, caseSensitive, topGroups.get(), bottom,
+                                           bottomColumn, bottomGroups.get(), keys, grouping)
+                               : groupKeys(bottom, bottomColumn, caseSensitive, bottomGroups.get(),
+                                           top, topColumn, topGroups.get(), keys, grouping);
     if (!grouped)
         return Dataset();
     const int groups = keys.size();
@@ -389,9 +499,9 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     // The bottom rows of each group in bottom order: group g holds
     // bottomRows[groupStart[g] .. groupStart[g + 1]).
     QVector<int> groupStart(groups + 1, 0);
-    for (int g : qAsConst(bottomGroup)) {
-        if (g >= 0)
-            ++groupStart[g + 1];
+    for (int r = 0; r < b; ++r) {
+        if (bottomGroup[r] >= 0)
+            ++groupStart[bottomGroup[r] + 1];
     }
     for (int g = 0; g < groups; ++g)
         groupStart[g + 1] += groupStart[g];
@@ -399,55 +509,100 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     {
         QVector<int> next = groupStart;
         for (int r = 0; r < b; ++r) {
-            if (bottomGroup.at(r) >= 0)
-                bottomRows[next[bottomGroup.at(r)]++] = r;
+            if (bottomGroup[r] >= 0)
+                bottomRows[next[bottomGroup[r]]++] = r;
         }
     }
     const auto bottomCount = [&groupStart](int g) {
         return g < 0 ? 0 : groupStart.at(g + 1) - groupStart.at(g);
     };
 
+    // Groups with rows on both sides: their keys are the matched keys.
+    std::vector<char> matched;
+    if (includeBottom || detailed) {
+        matched.assign(size_t(groups), 0);
+        for (int r = 0; r < t; ++r) {
+            if (bottomCount(topGroup[r]) > 0)
+                matched[size_t(topGroup[r])] = 1;
+        }
+    }
+    qint64 rightRows = 0;
+    if (includeBottom) {
+        for (int r = 0; r < b; ++r)
+            rightRows += bottomGroup[r] >= 0 && matched[size_t(bottomGroup[r])] ? 0 : 1;
+    }
+
     // The rows of the result as pairs of a top and a bottom row (-1: none): the joined rows
     // in top order, each with its group's bottom rows in bottom order, then the top rows
     // without a match, then the bottom rows without one. The columns are gathered from these
-    // pairs afterwards, one column at a time.
-    std::vector<int> topOf;
-    std::vector<int> bottomOf;
-    topOf.reserve(size_t(t));
-    bottomOf.reserve(size_t(t));
-    // Groups with rows on both sides: their keys are the matched keys.
-    QVector<bool> matched(groups, false);
-    qint64 pairs = 0;
-    for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0 && progressStops(0.3 + 0.2 * r / t))
-            return Dataset();
-        const int g = topGroup.at(r);
-        const int count = bottomCount(g);
-        if (count == 0)
-            continue;
-        matched[g] = true;
-        const int first = groupStart.at(g);
-        for (int i = first; i < first + count; ++i) {
-            topOf.push_back(r);
-            bottomOf.push_back(bottomRows.at(i));
-        }
-        pairs += count;
+    // pairs afterwards, one column at a time. The top rows go in pieces of ProgressStep rows,
+    // on the idle cores: each piece's pairs and rows without a match are counted, then
+    // written where the pieces before leave off.
+    const int pieces = (t + ProgressStep - 1) / ProgressStep;
+    const int threads = threadsFor(t, pieces);
+    std::vector<qint64> pairsBefore(size_t(pieces) + 1, 0);
+    std::vector<qint64> leftBefore(size_t(pieces) + 1, 0);
+    const auto pieceEnd = [t](int piece) { return std::min(t, (piece + 1) * ProgressStep); };
+    std::atomic<int> begun{0};
+    const bool counted = runInParallel(
+        pieces, threads - 1,
+        [&](int piece) {
+            ++begun;
+            qint64 joined = 0;
+            qint64 left = 0;
+            for (int r = piece * ProgressStep; r < pieceEnd(piece); ++r) {
+                const int count = bottomCount(topGroup[r]);
+                joined += count;
+                left += count == 0 ? 1 : 0;
+            }
+            pairsBefore[size_t(piece) + 1] = joined;
+            leftBefore[size_t(piece) + 1] = left;
+        },
+        [&]() { return !progressStops(0.3 + 0.2 * (double(begun) * ProgressStep) / t); });
+    if (!counted)
+        return Dataset();
+    for (size_t p = 0; p < size_t(pieces); ++p) {
+        pairsBefore[p + 1] += pairsBefore[p];
+        leftBefore[p + 1] += leftBefore[p];
     }
-    if (includeTop) {
-        for (int r = 0; r < t; ++r) {
-            if (bottomCount(topGroup.at(r)) > 0)
+    const qint64 pairs = pairsBefore.back();
+    const qint64 leftRows = includeTop ? leftBefore.back() : 0;
+    const qint64 total = pairs + leftRows + rightRows;
+    if (total > std::numeric_limits<int>::max()) {
+        m_warnings.append(QStringLiteral("Too many rows"));
+        m_summary = QStringLiteral("Too many rows");
+        failed = true;
+        return Dataset();
+    }
+    // The two lists are made side by side: first touching fresh memory is most of their cost.
+    RowList topOf;
+    RowList bottomOf;
+    runInParallel(2, threads > 1 && total >= ParallelGatherRows ? 1 : 0,
+                  [&](int list) { (list == 0 ? topOf : bottomOf).assign(size_t(total), -1); });
+    runInParallel(pieces, threads - 1, [&](int piece) {
+        size_t pairAt = size_t(pairsBefore[size_t(piece)]);
+        size_t leftAt = size_t(pairs + leftBefore[size_t(piece)]);
+        for (int r = piece * ProgressStep; r < pieceEnd(piece); ++r) {
+            const int g = topGroup[r];
+            const int count = bottomCount(g);
+            if (count == 0) {
+                if (includeTop)
+                    topOf[leftAt++] = r;
                 continue;
-            topOf.push_back(r);
-            bottomOf.push_back(-1);
+            }
+            const int first = groupStart.at(g);
+            for (int i = first; i < first + count; ++i) {
+                topOf[pairAt] = r;
+                bottomOf[pairAt++] = bottomRows.at(i);
+            }
         }
-    }
+    });
     if (includeBottom) {
+        size_t rightAt = size_t(pairs + leftRows);
         for (int r = 0; r < b; ++r) {
-            const int g = bottomGroup.at(r);
-            if (g >= 0 && matched.at(g))
-                continue;
-            topOf.push_back(-1);
-            bottomOf.push_back(r);
+            const int g = bottomGroup[r];
+            if (g < 0 || !matched[size_t(g)])
+                bottomOf[rightAt++] = r;
         }
     }
 
@@ -457,14 +612,15 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     if (!topCompact.isEmpty() || !bottomCompact.isEmpty()) {
         if (progressStops(0.5))
             return Dataset();
-        result.setCompactColumns(selectedColumns(top, topOf, bottom, bottomOf, kT, kB),
-                                 int(topOf.size()));
+        result.setCompactColumns(selectedColumns(top, std::move(topOf), bottom, std::move(bottomOf),
+                                                 kT, kB, rightRows > 0),
+                                 int(total));
     } else {
         QVector<QVector<QString>> columns =
             gatheredColumns(top, topOf, bottom, bottomOf, kT, kB, progressCallback(0.5, 1.0));
         if (columns.isEmpty())
             return Dataset();
-        result.appendInternedColumns(std::move(columns), int(topOf.size()));
+        result.appendInternedColumns(std::move(columns), int(total));
     }
 
     QList<ColumnRef> refs = columnRefsOf(top) + columnRefsOf(bottom);
@@ -484,7 +640,7 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     if (detailed) {
         QSet<QString> matchedKeys;
         for (int g = 0; g < groups; ++g) {
-            if (matched.at(g))
+            if (matched[size_t(g)])
                 matchedKeys.insert(keys.key(g));
         }
         const QString topLabel = topKey.label();

@@ -17,7 +17,8 @@ public:
     // the key columns are guessed from the two inputs.
     void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformJoin>(); }
-    // Never fails; one input gives a copy of it, missing options an empty result.
+    // Fails only for a result of more rows than a dataset holds; one input gives a copy of
+    // it, missing options an empty result.
     Dataset execute(const QList<Node *> &inputs, bool &failed) override;
     // The key and report options are disabled when joining by row number.
     QList<QPair<QString, bool>> parameterStates() const override;
@@ -27,5 +28,5 @@ private:
                             bool includeBottom);
     Dataset joinByKey(const Dataset &top, const Dataset &bottom, const Parameter &topKey,
                       const Parameter &bottomKey, bool includeTop, bool includeBottom,
-                      bool caseSensitive, bool detailed);
+                      bool caseSensitive, bool detailed, bool &failed);
 };

@@ -1,6 +1,7 @@
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
 
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "transform/parameter.h"
 #include "transforms/merge/transformjoin.h"
@@ -52,6 +53,21 @@ struct JoinFixture {
     }
 };
 
+// The rows of a join of top and bottom on their second columns that keeps the rows of both
+// sides without a match, followed by the summary and the information lines.
+QStringList fullJoin(const Dataset &top, const Dataset &bottom, bool caseSensitive)
+{
+    JoinFixture f;
+    f.top.setData(top);
+    f.bottom.setData(bottom);
+    f.create();
+    f.setKeys(2, 2);
+    f.option("Include_Non_Matching_1")->setValue(true);
+    f.option("Include_Non_Matching_2")->setValue(true);
+    f.option("Case_Sensitive")->setValue(caseSensitive);
+    return rowTexts(f.run()) << f.join->summary() << f.join->info();
+}
+
 } // namespace
 
 class TstTransformJoin : public QObject
@@ -63,6 +79,8 @@ private slots:
     void keyJoin_data();
     void keyJoin();
     void keyJoinColumns();
+    void compactKeyLayouts_data();
+    void compactKeyLayouts();
     void rowNumberJoin_data();
     void rowNumberJoin();
     void detailedReport();
@@ -72,6 +90,7 @@ private slots:
     void guessOnCreation();
     void progressIsFractional();
     void largeResultKeepsItsOrder();
+    void tooManyRowsFailsCleanly();
 };
 
 void TstTransformJoin::identityAndOptions()
@@ -228,6 +247,68 @@ void TstTransformJoin::keyJoinColumns()
     result = g.run();
     QCOMPARE(result.columnNames(), (QStringList{"id", "v", "2", "3"}));
     QCOMPARE(rowTexts(result), QStringList{"1|x|p|q"});
+}
+
+void TstTransformJoin::compactKeyLayouts_data()
+{
+    QTest::addColumn<QStringList>("source");     // "value:key", in segments of three rows
+    QTest::addColumn<QVector<int>>("selection"); // rows of source taken (-1: empty), or all
+    QTest::addColumn<int>("emptyRows");          // rows of no segment after the source's
+    QTest::addColumn<bool>("caseSensitive");
+
+    // Latin-1 and UTF-16 keys of either case, repeated across segments and within one (rows
+    // 4-6 share the entry of "c"), the empty key, and a key the bottom lacks.
+    const QStringList source{"t1:\u00C9A", "t2:c", "t3:\u0141B", "t4:c",  "t5:C",
+                             "t6:c",       "t7:",  "t8:\u00E9a", "t9:zz", "t10:\u0142b"};
+    for (const bool caseSensitive : {true, false}) {
+        const QByteArray cs = caseSensitive ? " (case sensitive)" : "";
+        QTest::newRow("parts" + cs) << source << QVector<int>{} << 0 << caseSensitive;
+        QTest::newRow("selection in reverse with empty rows" + cs)
+            << source << QVector<int>{9, -1, 7, 6, 5, 4, -1, 3, 2, 1, 0} << 0 << caseSensitive;
+        QTest::newRow("rows of no segment" + cs) << source << QVector<int>{} << 2 << caseSensitive;
+    }
+}
+
+void TstTransformJoin::compactKeyLayouts()
+{
+    QFETCH(QStringList, source);
+    QFETCH(QVector<int>, selection);
+    QFETCH(int, emptyRows);
+    QFETCH(bool, caseSensitive);
+
+    // The keys of compact columns are read from their arenas in whatever layout a reader, a
+    // selection or a filter left: the result is that of the same texts as plain cells.
+    const QList<QStringList> sourceRows = pairs(source);
+    QList<QStringList> plainRows;
+    CompactColumns columns =
+        compactDataset(makeDataset(sourceRows, {"v", "k"}), 3).compactColumns();
+    if (selection.isEmpty()) {
+        plainRows = sourceRows;
+    } else {
+        CompactColumn::Selector selector(LargeVector<int>(selection.begin(), selection.end()));
+        for (std::shared_ptr<CompactColumn> &column : columns)
+            column = selector.select(*column);
+        for (const int r : selection)
+            plainRows.append(r < 0 ? QStringList{QString(), QString()} : sourceRows.at(r));
+    }
+    for (std::shared_ptr<CompactColumn> &column : columns) {
+        std::vector<CompactColumn::Piece> pieces;
+        if (emptyRows == 0 || !column->pieces(&pieces))
+            continue;
+        pieces.push_back(CompactColumn::Piece{nullptr, 0, emptyRows});
+        column = std::make_shared<CompactColumn>(std::move(pieces));
+    }
+    for (int i = 0; i < emptyRows; ++i)
+        plainRows.append({QString(), QString()});
+    Dataset compactTop;
+    compactTop.setCompactColumns(columns, plainRows.size());
+    compactTop.setHeader({"v", "k"});
+
+    const Dataset plainBottom =
+        makeDataset(pairs({"b1:\u00E9a", "b2:\u0141B", "b3:", "b4:C", "b5:c", "b6:x"}), {"w", "k"});
+    const QStringList expected =
+        fullJoin(makeDataset(plainRows, {"v", "k"}), plainBottom, caseSensitive);
+    QCOMPARE(fullJoin(compactTop, compactDataset(plainBottom, 2), caseSensitive), expected);
 }
 
 void TstTransformJoin::rowNumberJoin_data()
@@ -421,30 +502,57 @@ void TstTransformJoin::largeResultKeepsItsOrder()
     QList<QStringList> bottomRows;
     for (int k = 0; k < 997; k += 2)
         bottomRows.append({QStringLiteral("k%1").arg(k), QStringLiteral("w%1").arg(k)});
-    JoinFixture f;
-    f.top.setData({"v", "k"}, topRows);
-    f.bottom.setData({"k", "w"}, bottomRows);
-    f.create();
-    f.setKeys(2, 1);
-    f.option("Include_Non_Matching_1")->setValue(true);
-    const Dataset result = f.run();
-    QCOMPARE(result.rowCount(), 70000);
-    int row = 0;
-    for (int pass = 0; pass < 2; ++pass) {
-        // Joined rows (even keys) first, then the left rows (odd keys), each in top order.
-        for (int i = 0; i < 70000; ++i) {
-            const int k = i % 997;
-            if (k % 2 != pass)
-                continue;
-            const QString expected = QStringLiteral("%1|k%2|%3")
-                                         .arg(i)
-                                         .arg(k)
-                                         .arg(pass == 0 ? QStringLiteral("w%1").arg(k) : QString());
-            if (result.row(RowIndex(row)).join(QLatin1Char('|')) != expected)
-                QFAIL(qPrintable(QStringLiteral("row %1 is not %2").arg(row).arg(expected)));
-            ++row;
+    // Plain cells, then compact columns in parts, whose keys are looked up in chunks of rows.
+    for (const bool compact : {false, true}) {
+        JoinFixture f;
+        f.top.setData({"v", "k"}, topRows);
+        f.bottom.setData({"k", "w"}, bottomRows);
+        if (compact) {
+            f.top.setData(compactDataset(*f.top.dataset(), 16384));
+            f.bottom.setData(compactDataset(*f.bottom.dataset()));
+        }
+        f.create();
+        f.setKeys(2, 1);
+        f.option("Include_Non_Matching_1")->setValue(true);
+        const Dataset result = f.run();
+        QCOMPARE(result.rowCount(), 70000);
+        int row = 0;
+        for (int pass = 0; pass < 2; ++pass) {
+            // Joined rows (even keys) first, then the left rows (odd keys), each in top order.
+            for (int i = 0; i < 70000; ++i) {
+                const int k = i % 997;
+                if (k % 2 != pass)
+                    continue;
+                const QString expected =
+                    QStringLiteral("%1|k%2|%3")
+                        .arg(i)
+                        .arg(k)
+                        .arg(pass == 0 ? QStringLiteral("w%1").arg(k) : QString());
+                if (result.row(RowIndex(row)).join(QLatin1Char('|')) != expected)
+                    QFAIL(qPrintable(QStringLiteral("row %1 is not %2").arg(row).arg(expected)));
+                ++row;
+            }
         }
     }
+}
+
+void TstTransformJoin::tooManyRowsFailsCleanly()
+{
+    // One key on 46,341 rows of each side pairs up into more rows than a dataset holds.
+    QList<QStringList> rows;
+    for (int i = 0; i < 46341; ++i)
+        rows.append({QStringLiteral("a")});
+    JoinFixture f;
+    f.top.setData({"k"}, rows);
+    f.bottom.setData({"k"}, rows);
+    f.create();
+    f.setKeys(1, 1);
+    bool failed = false;
+    const Dataset result = f.join->execute(f.inputs(), failed);
+    QVERIFY(failed);
+    QCOMPARE(result.rowCount(), 0);
+    QCOMPARE(f.join->summary(), QStringLiteral("Too many rows"));
+    QCOMPARE(f.join->warnings(), QStringList{QStringLiteral("Too many rows")});
 }
 
 QTEST_GUILESS_MAIN(TstTransformJoin)
