@@ -9,6 +9,7 @@
 #include "graph/runstate.h"
 #include "input/excelworkbook.h"
 #include "input/xl/xlbook.h"
+#include "support/filesizelimit.h"
 #include "support/stubitem.h"
 
 #include <QDir>
@@ -18,9 +19,6 @@
 #include <QtTest>
 
 #include <algorithm>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace
 {
@@ -1357,16 +1355,13 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
         x = x * 1103515245u + 12345u;
         d.appendRow({QString::number(r), QString::number(x, 36) + QString::number(x * 7u, 36)});
     }
-    rlimit old;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit limited = old;
-    limited.rlim_cur = 64 * 1024;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool ok =
-        writeExcelSheet(FormatExcelXlsx, file, "New", existing, false, d, {}, {}, true, &error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool ok = true;
+    {
+        const FileSizeLimitScope limit(64 * 1024);
+        QVERIFY(limit.isSet());
+        ok =
+            writeExcelSheet(FormatExcelXlsx, file, "New", existing, false, d, {}, {}, true, &error);
+    }
     QVERIFY(!ok);
     QVERIFY2(error.contains(QStringLiteral("Unable to write '%1': File too large").arg(file)),
              qPrintable(error));

@@ -4,6 +4,7 @@
 
 #include "input/xl/xldeflate.h"
 #include "input/xl/xlpackage.h"
+#include "support/filesizelimit.h"
 #include "support/folderflags.h"
 #include "support/testfiles.h"
 
@@ -14,9 +15,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <zlib.h>
 
 namespace
@@ -266,16 +265,13 @@ void TstXlPackageWriter::shortWriteGivesTheSystemsReason()
     QVERIFY(dir.isValid());
     const QString target = dir.filePath(QStringLiteral("book.xls"));
     QVERIFY(writeFileBytes(target, "old"));
-    rlimit old;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit limited = old;
-    limited.rlim_cur = 64 * 1024;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString error;
-    const bool saved = xlSaveBytes(target, QByteArray(256 * 1024, 'x'), &error);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    bool saved = true;
+    {
+        const FileSizeLimitScope limit(64 * 1024);
+        QVERIFY(limit.isSet());
+        saved = xlSaveBytes(target, QByteArray(256 * 1024, 'x'), &error);
+    }
     QVERIFY(!saved);
     QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
     QCOMPARE(fileBytes(target), QByteArray("old"));
