@@ -273,6 +273,17 @@ void Dataset::setColumnCells(ColumnIndex column, QVector<QString> cells)
     editColumns()[column.value()] = std::move(cells);
 }
 
+void Dataset::setCompactColumn(ColumnIndex column, std::shared_ptr<CompactColumn> compact)
+{
+    Q_ASSERT(compact && compact->rowCount() == m_rowCount);
+    if (!m_cells.hasCompact.load(std::memory_order_acquire)) {
+        editColumns()[column.value()] = compact->cells();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(compactMutex());
+    m_cells.compact[column.value()] = std::move(compact);
+}
+
 void Dataset::rebuildRefIndex() const
 {
     m_refIndex.clear();

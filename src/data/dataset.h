@@ -314,6 +314,10 @@ public:
     // are stored as given, not pooled: pass texts that share their characters with pooled
     // ones (another dataset's cells, internedText()) or that need no sharing.
     void setColumnCells(ColumnIndex column, QVector<QString> cells);
+    // Replaces an existing column's cells whole with a column of rowCount() rows built from
+    // the arenas (a selection, texts rewritten into segments of their own): a dataset holding
+    // compact columns keeps it so; one of cells takes its cells.
+    void setCompactColumn(ColumnIndex column, std::shared_ptr<CompactColumn> compact);
     // The column's cell in every row.
     QStringList columnValues(ColumnIndex column) const;
     // The row's cells of the listed columns, in list order.
