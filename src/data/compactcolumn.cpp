@@ -376,6 +376,12 @@ void CompactSegment::appendEmpty(int count)
     }
 }
 
+void CompactSegment::appendEntry(quint32 entry)
+{
+    Q_ASSERT(entry < m_ends.size());
+    pushId(entry);
+}
+
 void CompactSegment::stopPooling()
 {
     m_pooling = false;

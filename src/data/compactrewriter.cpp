@@ -1,0 +1,76 @@
+#include "data/compactrewriter.h"
+
+#include <limits>
+
+namespace
+{
+
+// Rows written before the new segment reserves room for the whole run, judged from them.
+constexpr int reserveAfterRows = 4096;
+
+} // namespace
+
+CompactRewriter::CompactRewriter(const CompactColumn &column, int from, int to, bool byText)
+    : m_reader(column), m_next(from), m_from(from), m_to(std::max(from, to)), m_byText(byText),
+      m_segment(std::make_shared<CompactSegment>())
+{
+    if (m_byText && !m_reader.madeCells()) {
+        m_sharedSegments =
+            CompactColumn::segmentsSharingEntries(m_reader.layout().pieces, &m_sharedOf);
+        m_known.resize(m_sharedSegments.size());
+    }
+}
+
+void CompactRewriter::write(const CompactText &text, bool changed)
+{
+    CompactSegment &segment = *m_segment;
+    // The hash is only looked at while the segment pools its texts.
+    const bool hashed = text.size > 0 && segment.isPooling();
+    if (text.wide) {
+        const QStringView view(text.utf16(), text.size);
+        segment.append(view, hashed ? TextTableBase::hashOf(view) : 0);
+    } else {
+        segment.appendLatin1(text.latin1(), text.size,
+                             hashed ? TextTableBase::hashOf(text.latin1(), text.size) : 0);
+    }
+    ++(changed ? m_changed : m_unchanged);
+    if (Q_UNLIKELY(!m_reserved && segment.rowCount() >= reserveAfterRows)) {
+        m_reserved = true;
+        segment.reserveRows(m_to - m_from);
+    }
+}
+
+void CompactRewriter::repeat(quint32 known)
+{
+    m_segment->appendEntry(known / 2 - 1);
+    ++((known & 1) ? m_changed : m_unchanged);
+}
+
+quint32 CompactRewriter::lastWritten(bool changed) const
+{
+    const quint32 entry = m_segment->entryOf(m_segment->rowCount() - 1);
+    return (entry + 1) * 2 + (changed ? 1 : 0);
+}
+
+void CompactRewriter::rememberBuffer(const QString &cell, quint32 known)
+{
+    if (known <= quint32(std::numeric_limits<int>::max()))
+        m_knownBuffers.insert(cell, int(known));
+}
+
+std::shared_ptr<CompactSegment> CompactRewriter::finish()
+{
+    m_segment->seal();
+    return std::move(m_segment);
+}
+
+std::shared_ptr<CompactColumn>
+CompactRewriter::join(const std::vector<std::shared_ptr<CompactSegment>> &segments)
+{
+    std::vector<CompactColumn::Piece> pieces;
+    for (const std::shared_ptr<CompactSegment> &segment : segments) {
+        if (segment && segment->rowCount() > 0)
+            pieces.push_back(CompactColumn::Piece{segment, 0, segment->rowCount()});
+    }
+    return std::make_shared<CompactColumn>(std::move(pieces));
+}
