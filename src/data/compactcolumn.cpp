@@ -35,6 +35,20 @@ QString CompactText::toString() const
     return QString::fromLatin1(reinterpret_cast<const char *>(latin1()), size);
 }
 
+void CompactText::assignTo(QString &target) const
+{
+    if (size == 0) {
+        target = QString();
+        return;
+    }
+    target.resize(size);
+    char16_t *out = reinterpret_cast<char16_t *>(target.data());
+    if (wide)
+        std::copy(utf16(), utf16() + size, out);
+    else
+        std::copy(latin1(), latin1() + size, out);
+}
+
 // --- CompactSegment ---------------------------------------------------------------------
 
 CompactSegment::CompactSegment() = default;

@@ -35,6 +35,9 @@ struct CompactText {
     bool isEmpty() const { return size == 0; }
     // The text as a QString; null for an empty one, as readers store empty cells.
     QString toString() const;
+    // target = toString(), reusing target's characters when it holds them alone (a text
+    // handed from cell to cell without an allocation each).
+    void assignTo(QString &target) const;
 };
 
 // The cells of one column for a run of rows, built by appending texts in row order. While it

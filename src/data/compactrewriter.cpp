@@ -5,9 +5,6 @@
 namespace
 {
 
-// Rows written before the new segment reserves room for the whole run, judged from them.
-constexpr int reserveAfterRows = 4096;
-
 } // namespace
 
 CompactRewriter::CompactRewriter(const CompactColumn &column, int from, int to, bool byText)
@@ -34,10 +31,20 @@ void CompactRewriter::write(const CompactText &text, bool changed)
                              hashed ? TextTableBase::hashOf(text.latin1(), text.size) : 0);
     }
     ++(changed ? m_changed : m_unchanged);
-    if (Q_UNLIKELY(!m_reserved && segment.rowCount() >= reserveAfterRows)) {
-        m_reserved = true;
-        segment.reserveRows(m_to - m_from);
-    }
+    if (Q_UNLIKELY(segment.rowCount() == m_reserveAt))
+        reserve();
+}
+
+void CompactRewriter::reserve()
+{
+    // Room for the whole run and a little more, so that the arrays neither grow again nor are
+    // cut to size (copied) when sealed. While the segment pools, only its row references are
+    // reserved: its texts are looked at again when the rows have doubled, as pooling may have
+    // stopped by then.
+    CompactSegment &segment = *m_segment;
+    const qint64 rows = m_to - m_from;
+    segment.reserveRows(rows + rows / 20 + 256);
+    m_reserveAt = segment.isPooling() && m_reserveAt < rows / 2 ? m_reserveAt * 2 : -1;
 }
 
 void CompactRewriter::repeat(quint32 known)

@@ -53,6 +53,8 @@ private:
     quint32 *knownFor(int piece, quint32 entry);
     // Appends the text of one row (new or old) and counts it.
     void write(const CompactText &text, bool changed);
+    // Reserves room in the new segment for the rows of the run (see m_reserveAt).
+    void reserve();
     // Appends a row holding what was written for an earlier row of the same text.
     void repeat(quint32 known);
     // What repeat() needs to repeat the row just written.
@@ -68,7 +70,9 @@ private:
     qint64 m_changed = 0;
     qint64 m_unchanged = 0;
     std::shared_ptr<CompactSegment> m_segment;
-    bool m_reserved = false;
+    // The rows written when room for the whole run is next reserved, judged from them (-1:
+    // reserved already).
+    int m_reserveAt = 4096;
     // The segments of the reader's layout that share their entries, and per piece the index
     // of its segment among them, or -1.
     std::vector<const CompactSegment *> m_sharedSegments;

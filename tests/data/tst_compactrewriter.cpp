@@ -26,9 +26,11 @@ std::shared_ptr<CompactColumn> mixedColumn()
     for (int r = 0; r < 30; ++r)
         distinct.append(QStringLiteral("id%1").arg(r));
     const auto wide = segmentOfTexts({"\u20acx", "stra\u00dfe", "\u20acx", "\u20acx"});
-    return std::make_shared<CompactColumn>(std::vector<CompactColumn::Piece>{
-        {segmentOfTexts(pooled), 2, 30}, {nullptr, 0, 3}, {segmentOfTexts(distinct), 5, 20},
-        {wide, 0, 4}});
+    return std::make_shared<CompactColumn>(
+        std::vector<CompactColumn::Piece>{{segmentOfTexts(pooled), 2, 30},
+                                          {nullptr, 0, 3},
+                                          {segmentOfTexts(distinct), 5, 20},
+                                          {wide, 0, 4}});
 }
 
 QStringList textsOf(const CompactColumn &column)
@@ -155,13 +157,13 @@ void TstCompactRewriter::sharedTextsShareTheirNewText()
         CompactRewriter rewriter(*column, 0, column->rowCount(), byText);
         int calls = 0;
         QString fresh;
-        rewriter.rewriteUntil(column->rowCount(), [&](const CompactText &old, int,
-                                                      CompactText *out) {
-            ++calls;
-            fresh = old.toString().toUpper();
-            *out = CompactText{fresh.utf16(), int(fresh.size()), true};
-            return true;
-        });
+        rewriter.rewriteUntil(column->rowCount(),
+                              [&](const CompactText &old, int, CompactText *out) {
+                                  ++calls;
+                                  fresh = old.toString().toUpper();
+                                  *out = CompactText{fresh.utf16(), int(fresh.size()), true};
+                                  return true;
+                              });
         QCOMPARE(calls, byText ? 3 : 10000);
         QCOMPARE(rewriter.changed(), qint64(6667));
         QCOMPARE(rewriter.unchanged(), qint64(3333));

@@ -2,6 +2,7 @@
 #include "support/testdatasets.h"
 #include "support/testtransform.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
@@ -20,8 +21,10 @@ private slots:
     void initTestCase();
     void mask_data();
     void mask();
+    void countsAndWrites_data();
     void countsAndWrites();
     void compactColumnsNotChosenStayShared();
+    void progressEvery1000Rows_data();
     void progressEvery1000Rows();
     void noColumnsVisitsNothing();
     void summary_data();
@@ -62,9 +65,18 @@ void TstInPlaceRewrite::mask()
     QVERIFY(!rewrite.isChosen(ColumnIndex(3)));
 }
 
+void TstInPlaceRewrite::countsAndWrites_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("cells") << false;
+    QTest::newRow("compact columns") << true;
+}
+
 void TstInPlaceRewrite::countsAndWrites()
 {
-    Dataset data = makeDataset({{"a", "", "x"}, {"B", "b", "y"}}, {"one", "two", "three"});
+    QFETCH(bool, compact);
+    const Dataset plain = makeDataset({{"a", "", "x"}, {"B", "b", "y"}}, {"one", "two", "three"});
+    Dataset data = compact ? compactDataset(plain) : plain;
     const Dataset before = data;
     TestTransform progress;
     QList<QPair<int, int>> visited;
@@ -103,19 +115,34 @@ void TstInPlaceRewrite::compactColumnsNotChosenStayShared()
     // made.
     QCOMPARE(after.at(0).get(), before.at(0).get());
     QCOMPARE(after.at(2).get(), before.at(2).get());
-    CompactColumn::Layout layout;
-    QVERIFY(after.at(0)->layout(&layout));
     QVERIFY(after.at(1).get() != before.at(1).get());
+    // Neither the input's columns nor the new one have their cells made: the rewrite read the
+    // arenas and wrote a compact column.
+    for (const CompactColumns &columns : {before, after}) {
+        for (const std::shared_ptr<CompactColumn> &column : columns) {
+            CompactColumn::Layout layout;
+            QVERIFY(column->layout(&layout));
+        }
+    }
     QCOMPARE(rowTexts(data), (QStringList{"a|b!|c", "d|e!|f"}));
     QCOMPARE(rowTexts(input), (QStringList{"a|b|c", "d|e|f"}));
 }
 
+void TstInPlaceRewrite::progressEvery1000Rows_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("cells") << false;
+    QTest::newRow("compact columns") << true;
+}
+
 void TstInPlaceRewrite::progressEvery1000Rows()
 {
-    Dataset data;
-    data.setColumnCount(1);
+    QFETCH(bool, compact);
+    Dataset plain;
+    plain.setColumnCount(1);
     for (int r = 0; r < 2500; ++r)
-        data.appendRow({QStringLiteral("v")});
+        plain.appendRow({QStringLiteral("v")});
+    Dataset data = compact ? compactDataset(plain, 700) : plain;
     TestTransform progress;
     QSignalSpy spy(&progress, &Transform::processed);
     const InPlaceRewrite rewrite({ColumnNumber(1)}, 1);
@@ -126,6 +153,25 @@ void TstInPlaceRewrite::progressEvery1000Rows()
     QCOMPARE(spy.at(1).at(0).toDouble(), 0.4);
     QCOMPARE(spy.at(2).at(0).toDouble(), 0.8);
     QCOMPARE(InPlaceRewrite::summary(counts), QStringLiteral("2,500 changed, 0 unchanged"));
+
+    // Stop heard at the report before row 1000: the rows from there on are not visited, and
+    // no compact column is replaced by one cut short.
+    Dataset stopped = compact ? compactDataset(plain, 700) : plain;
+    const CompactColumns before = stopped.compactColumns();
+    QObject::connect(&progress, &Transform::processed, [](double fraction) {
+        if (fraction > 0.3)
+            stopRequested = true;
+    });
+    int calls = 0;
+    rewrite.run(stopped, progress, [&calls](const QString &, RowIndex, ColumnIndex) {
+        ++calls;
+        return QStringLiteral("w");
+    });
+    stopRequested = false;
+    QCOMPARE(calls, 1000);
+    QCOMPARE(stopped.rowCount(), 2500);
+    if (compact)
+        QCOMPARE(stopped.compactColumns().at(0).get(), before.at(0).get());
 }
 
 void TstInPlaceRewrite::noColumnsVisitsNothing()
