@@ -394,6 +394,10 @@ void CompactSegment::appendEntry(quint32 entry)
 {
     Q_ASSERT(entry < m_ends.size());
     pushId(entry);
+    // Counted as a text the pool found, so that a column of repeated texts keeps pooling the
+    // texts appended afresh.
+    if (m_pool.hasSlots() && m_pool.countFound())
+        stopPooling();
 }
 
 void CompactSegment::stopPooling()

@@ -70,7 +70,8 @@ public:
     // Appends count empty cells.
     void appendEmpty(int count = 1);
     // Appends one cell holding an entry stored before (the text of an earlier row), found
-    // by the caller rather than by the pool: for texts rewritten once for many rows.
+    // by the caller rather than by the pool (for texts rewritten once for many rows); the
+    // pool counts it as a text found.
     void appendEntry(quint32 entry);
     // Stores every further text on its own (already stored texts keep their entries). Also
     // done on its own when the pool gives up, the texts being nearly all distinct (the rule

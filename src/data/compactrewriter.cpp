@@ -23,13 +23,28 @@ void CompactRewriter::write(const CompactText &text, bool changed)
     CompactSegment &segment = *m_segment;
     // The hash is only looked at while the segment pools its texts.
     const bool hashed = text.size > 0 && segment.isPooling();
+    const uchar *bytes = text.latin1();
     if (text.wide) {
-        const QStringView view(text.utf16(), text.size);
-        segment.append(view, hashed ? TextTableBase::hashOf(view) : 0);
-    } else {
-        segment.appendLatin1(text.latin1(), text.size,
-                             hashed ? TextTableBase::hashOf(text.latin1(), text.size) : 0);
+        // A text in UTF-16 (a QString) of Latin-1 characters goes in as bytes: the segment
+        // hashes and compares those faster.
+        const char16_t *units = text.utf16();
+        m_bytes.resize(size_t(text.size));
+        unsigned any = 0;
+        for (int i = 0; i < text.size; ++i) {
+            any |= units[i];
+            m_bytes[size_t(i)] = uchar(units[i]);
+        }
+        bytes = m_bytes.data();
+        if (any >= 0x100) {
+            const QStringView view(units, text.size);
+            segment.append(view, hashed ? TextTableBase::hashOf(view) : 0);
+            bytes = nullptr;
+        }
     }
+    // An empty text may come without characters at all.
+    if (bytes || text.size == 0)
+        segment.appendLatin1(bytes, text.size,
+                             hashed ? TextTableBase::hashOf(bytes, text.size) : 0);
     ++(changed ? m_changed : m_unchanged);
     if (Q_UNLIKELY(segment.rowCount() == m_reserveAt))
         reserve();

@@ -80,6 +80,8 @@ private:
     // Per segment that shares its entries, per entry: what was written for it (sized when
     // first used).
     std::vector<std::vector<quint32>> m_known;
+    // A new text given in UTF-16 as Latin-1 bytes.
+    std::vector<uchar> m_bytes;
     // Made cells: what was written per buffer, kept as above.
     TextBufferMap m_knownBuffers;
 };

@@ -20,7 +20,7 @@ namespace
 // reused from cell to cell.
 InPlaceCounts runInArenas(Dataset &data, const CompactColumns &compact,
                           const QList<ColumnIndex> &columns, Transform &progress,
-                          const InPlaceRewrite::CellRewrite &rewrite)
+                          const InPlaceRewrite::CellRewrite &rewrite, bool byText)
 {
     struct Target {
         ColumnIndex column;
@@ -30,8 +30,9 @@ InPlaceCounts runInArenas(Dataset &data, const CompactColumns &compact,
     std::vector<Target> targets;
     for (const ColumnIndex column : columns) {
         if (column.value() < compact.size())
-            targets.push_back(Target{column, std::make_unique<CompactRewriter>(
-                                                 *compact.at(column.value()), 0, rowCount, false)});
+            targets.push_back(
+                Target{column, std::make_unique<CompactRewriter>(*compact.at(column.value()), 0,
+                                                                 rowCount, byText)});
     }
     QString old;
     QString fresh;
@@ -88,15 +89,15 @@ bool InPlaceRewrite::isChosen(ColumnIndex column) const
     return column.isValid() && column.value() < m_mask.size() && m_mask.at(column.value());
 }
 
-InPlaceCounts InPlaceRewrite::run(Dataset &data, Transform &progress,
-                                  const CellRewrite &rewrite) const
+InPlaceCounts InPlaceRewrite::run(Dataset &data, Transform &progress, const CellRewrite &rewrite,
+                                  bool byText) const
 {
     InPlaceCounts counts;
     if (m_columns.isEmpty())
         return counts;
     const CompactColumns compact = data.compactColumns();
     if (!compact.isEmpty())
-        return runInArenas(data, compact, m_columns, progress, rewrite);
+        return runInArenas(data, compact, m_columns, progress, rewrite, byText);
     // The chosen columns are rewritten as copies of their cells and put back whole: every
     // other column stays as it was, shared with the input (and compact, when it was read so).
     struct Rewritten {

@@ -58,8 +58,11 @@ public:
     // multiple of 1000, reports r / rowCount through progress.progressStops and leaves the
     // rest of the rows unvisited once the run is stopped (the caller's item then fails as
     // stopped; of compact columns none is replaced then). Without chosen columns nothing is
-    // visited and no progress is reported.
-    InPlaceCounts run(Dataset &data, Transform &progress, const CellRewrite &rewrite) const;
+    // visited and no progress is reported. With byText the new text depends on the old text
+    // alone (not on its row or column): of compact columns, the rewrite is then called once
+    // per text shared by rows and not again for its other rows (which count as it did).
+    InPlaceCounts run(Dataset &data, Transform &progress, const CellRewrite &rewrite,
+                      bool byText = false) const;
 
     // The dataset of the one upstream item; null unless `inputs` holds exactly one item.
     static const Dataset *singleInput(const QList<Node *> &inputs);

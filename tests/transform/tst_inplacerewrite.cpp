@@ -24,6 +24,7 @@ private slots:
     void countsAndWrites_data();
     void countsAndWrites();
     void compactColumnsNotChosenStayShared();
+    void textAloneRewrittenOnce();
     void progressEvery1000Rows_data();
     void progressEvery1000Rows();
     void noColumnsVisitsNothing();
@@ -126,6 +127,33 @@ void TstInPlaceRewrite::compactColumnsNotChosenStayShared()
     }
     QCOMPARE(rowTexts(data), (QStringList{"a|b!|c", "d|e!|f"}));
     QCOMPARE(rowTexts(input), (QStringList{"a|b|c", "d|e|f"}));
+}
+
+void TstInPlaceRewrite::textAloneRewrittenOnce()
+{
+    // A rewrite of the text alone over compact columns is called once per text a segment
+    // shares between rows; every row counts and reads as if it had been called for each.
+    QList<QStringList> rows;
+    for (int r = 0; r < 3000; ++r)
+        rows.append({QStringList{"north", "SOUTH", "east"}.at(r % 3)});
+    const Dataset plain = makeDataset(rows, {"region"});
+    for (const bool byText : {false, true}) {
+        Dataset data = compactDataset(plain, 1000);
+        TestTransform progress;
+        int calls = 0;
+        const InPlaceCounts counts = InPlaceRewrite({ColumnNumber(1)}, 1)
+                                         .run(
+                                             data, progress,
+                                             [&calls](const QString &text, RowIndex, ColumnIndex) {
+                                                 ++calls;
+                                                 return text.toUpper();
+                                             },
+                                             byText);
+        QCOMPARE(calls, byText ? 9 : 3000);
+        QCOMPARE(counts.changed, qint64(2000));
+        QCOMPARE(counts.unchanged, qint64(1000));
+        QCOMPARE(columnOf(data, 0).mid(2997), (QStringList{"NORTH", "SOUTH", "EAST"}));
+    }
 }
 
 void TstInPlaceRewrite::progressEvery1000Rows_data()
