@@ -284,6 +284,23 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                                        &changedIn[size_t(thread)]);
                 }
             };
+            // A round's buffers go to the device on a thread of their own while the next
+            // round is encoded into the other set, so that the encoding threads never wait
+            // for the device (nor the device for them). Only that thread uses the device
+            // meanwhile; without a thread to spare, this one writes.
+            std::vector<QByteArray> writing(static_cast<size_t>(threads));
+            bool writtenThere = true;
+            const auto writeAll = [device](const std::vector<QByteArray> &blocks, bool *ok) {
+                for (const QByteArray &block : blocks) {
+                    if (*ok && !block.isEmpty())
+                        *ok = device->write(block) == block.size();
+                }
+            };
+            ConcurrentTasks writer;
+            const auto waitForWriter = [&]() {
+                writer.wait();
+                written = written && writtenThere;
+            };
             const qint64 round = qint64(threads) * batchRows;
             for (qint64 start = 0; start < rows && written; start += round) {
                 const int end = int(std::min<qint64>(rows, start + round));
@@ -299,11 +316,12 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                     else
                         buffers[size_t(t)].resize(0);
                 });
-                for (const QByteArray &buffer : buffers) {
-                    if (written && !buffer.isEmpty())
-                        written = device->write(buffer) == buffer.size();
-                }
+                waitForWriter();
+                buffers.swap(writing);
+                if (!written || !writer.start([&]() { writeAll(writing, &writtenThere); }))
+                    writeAll(writing, &written);
             }
+            waitForWriter();
             for (const int count : changedIn)
                 changed += count;
         }
