@@ -468,23 +468,45 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     m_info.append(QStringLiteral("%1 rows have keys in both datasets").arg(intText(pairs, true)));
 
     if (detailed) {
-        QSet<QString> matchedKeys;
-        for (int g = 0; g < groups; ++g) {
-            if (matched[size_t(g)])
-                matchedKeys.insert(keys.key(g));
-        }
+        // The reports come from the keys' groups: a row misses when its key has no rows on the
+        // other side, and the side whose keys were only looked up has its other keys numbered
+        // now, so that each side's rows can be counted per key.
+        int matchedKeys = 0;
+        for (int g = 0; g < groups; ++g)
+            matchedKeys += matched[size_t(g)] ? 1 : 0;
+        const auto missed = [&matched](const int *groupOf) {
+            return [&matched, groupOf](int r) {
+                return groupOf[r] < 0 || !matched[size_t(groupOf[r])];
+            };
+        };
         const QString topLabel = topKey.label();
         const QString bottomLabel = bottomKey.label();
-        const int topOnly =
-            reportUnmatchedKeys(m_info, topLabel, top, topColumn, matchedKeys, caseSensitive);
-        const int bottomOnly = reportUnmatchedKeys(m_info, bottomLabel, bottom, bottomColumn,
-                                                   matchedKeys, caseSensitive);
+        const int topOnly = reportMissedKeys(m_info, topLabel, top, topColumn, missed(topGroup));
+        const int bottomOnly =
+            reportMissedKeys(m_info, bottomLabel, bottom, bottomColumn, missed(bottomGroup));
         m_info.append(QStringLiteral("%1 unique keys appear in both datasets")
-                          .arg(intText(matchedKeys.size(), true)));
+                          .arg(intText(matchedKeys, true)));
         m_info.append(QStringLiteral("%1 top only").arg(intText(topOnly, true)));
         m_info.append(QStringLiteral("%1 bottom only").arg(intText(bottomOnly, true)));
-        reportDuplicateKeys(m_warnings, topLabel, top, topColumn, caseSensitive);
-        reportDuplicateKeys(m_warnings, bottomLabel, bottom, bottomColumn, caseSensitive);
+        const bool topProbed = !(t < b);
+        const Dataset &probe = topProbed ? top : bottom;
+        LargeVector<int> probeGroups(static_cast<size_t>(probe.rowCount()));
+        if (!::numberKeys(probe, topProbed ? topColumn : bottomColumn, caseSensitive,
+                          probeGroups.data(), keys, 0.0, 1.0, [](double) { return true; }))
+            return Dataset();
+        const auto counted = [&keys](const int *groupOf, int rows) {
+            std::vector<int> counts(size_t(keys.size()), 0);
+            for (int r = 0; r < rows; ++r)
+                ++counts[size_t(groupOf[r])];
+            return counts;
+        };
+        const auto keyOf = [&keys](int g) { return keys.key(g); };
+        reportRepeatedKeys(m_warnings, topLabel,
+                           counted(topProbed ? probeGroups.data() : topGroup, t), keyOf,
+                           caseSensitive);
+        reportRepeatedKeys(m_warnings, bottomLabel,
+                           counted(topProbed ? bottomGroup : probeGroups.data(), b), keyOf,
+                           caseSensitive);
         // The keys are looked over once more: the window goes on repainting meanwhile.
         const auto stillWorking = [this]() { emit processed(0.99); };
         reportWhitespaceKeys(m_info, topLabel, top, topColumn, stillWorking);
