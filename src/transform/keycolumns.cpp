@@ -167,49 +167,6 @@ int countCommonValues(const QSet<QString> &a, const QSet<QString> &b, bool inclu
     return count;
 }
 
-QSet<QString> lowerCaseSet(const QSet<QString> &values)
-{
-    QSet<QString> lower;
-    lower.reserve(values.size());
-    for (const QString &value : values)
-        lower.insert(value.toLower());
-    return lower;
-}
-
-void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, const Dataset &data,
-                         ColumnIndex column, bool caseSensitive)
-{
-    if (!column.isValid() || column.value() >= data.columnCount())
-        return;
-    // The keys are counted in a hash (cells sharing a buffer found by its address) and only
-    // the repeated ones are sorted, into the order of the text comparison.
-    const QString *cells = data.columnCells(column).constData();
-    TextBufferMap seen;
-    QHash<QString, int> numbers;
-    std::vector<QString> keys;
-    std::vector<int> counts;
-    for (int r = 0; r < data.rowCount(); ++r) {
-        const QString &text = cells[r];
-        int number = seen.find(text);
-        if (number == TextBufferMap::NotFound) {
-            const QString key = caseSensitive ? text : text.toLower();
-            const auto found = numbers.constFind(key);
-            if (found == numbers.constEnd()) {
-                number = int(keys.size());
-                numbers.insert(key, number);
-                keys.push_back(key);
-                counts.push_back(0);
-            } else {
-                number = found.value();
-            }
-            seen.insert(text, number);
-        }
-        ++counts[size_t(number)];
-    }
-    reportRepeatedKeys(
-        warnings, columnLabel, counts, [&keys](int k) { return keys[size_t(k)]; }, caseSensitive);
-}
-
 void reportRepeatedKeys(QStringList &warnings, const QString &columnLabel,
                         const std::vector<int> &counts, const std::function<QString(int)> &keyOf,
                         bool caseSensitive)
@@ -287,18 +244,6 @@ void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const D
                     .arg(intText(found, true), columnLabel));
     info.append(lines);
     info.append(QStringLiteral("(keys are whitespace and case sensitive)"));
-}
-
-int reportUnmatchedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
-                        ColumnIndex column, const QSet<QString> &otherKeys, bool caseSensitive)
-{
-    if (!column.isValid() || column.value() >= data.columnCount())
-        return 0;
-    const QSet<QString> keys = caseSensitive ? otherKeys : lowerCaseSet(otherKeys);
-    return reportMissedKeys(info, columnLabel, data, column, [&](int r) {
-        const QString &text = data.cell(RowIndex(r), column);
-        return !keys.contains(caseSensitive ? text : text.toLower());
-    });
 }
 
 int reportMissedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
