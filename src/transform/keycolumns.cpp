@@ -4,7 +4,6 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "data/textbuffermap.h"
 #include "transform/parameter.h"
 #include "transform/sourceitem.h"
 
