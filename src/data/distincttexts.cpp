@@ -164,15 +164,14 @@ int bitsFor(quint64 count)
 // number and sorted by the pair (a radix sort, passes over memory in order rather than a
 // probe of a large table per row); a row whose pair starts a run of equal pairs is that
 // pair's first appearance. False when progress asked to stop.
-bool numberPairsBySorting(const std::vector<int> &ids, int count, const int *more, int moreCount,
-                          const DistinctTexts::Progress &progress, int interval,
-                          std::vector<int> &combined, int &next)
+bool numberPairsBySorting(const int *ids, size_t n, int count, const int *more, int moreCount,
+                          const DistinctTexts::Progress &progress, int interval, RowIds &combined,
+                          int &next)
 {
-    const size_t n = ids.size();
     const int rowBits = bitsFor(quint64(n));
     const int moreBits = bitsFor(quint64(moreCount));
     const int pairBits = bitsFor(quint64(count)) + moreBits;
-    std::vector<quint64> entries;
+    LargeVector<quint64> entries;
     entries.reserve(n);
     for (size_t r = 0; r < n; ++r) {
         const quint64 pair = (quint64(ids[r]) << moreBits) | quint64(more[r]);
@@ -180,7 +179,7 @@ bool numberPairsBySorting(const std::vector<int> &ids, int count, const int *mor
     }
     constexpr int DigitBits = 11;
     const quint64 mask = (quint64(1) << DigitBits) - 1;
-    std::vector<quint64> scratch(n);
+    LargeVector<quint64> scratch(n);
     std::vector<size_t> starts(size_t(1) << DigitBits);
     for (int shift = rowBits; shift < rowBits + pairBits; shift += DigitBits) {
         std::fill(starts.begin(), starts.end(), 0);
@@ -198,7 +197,7 @@ bool numberPairsBySorting(const std::vector<int> &ids, int count, const int *mor
     }
     // Per row, the first row with its pair (rows of a run are in ascending order).
     const quint64 rowMask = rowBits == 0 ? 0 : (quint64(1) << rowBits) - 1;
-    std::vector<int> firstRow(n);
+    RowIds firstRow(n);
     int runFirst = 0;
     for (size_t i = 0; i < n; ++i) {
         const int row = int(entries[i] & rowMask);
@@ -215,6 +214,131 @@ bool numberPairsBySorting(const std::vector<int> &ids, int count, const int *mor
     }
     return true;
 }
+
+// Numbering rows by first appearance of a token per row, spread over the idle cores: each
+// block of rows writes its rows' tokens and notes the tokens it meets first (with their
+// rows); the calling thread then names the tokens block after block, so in order of first
+// appearance over all rows; last the blocks replace every token by its number.
+class FirstAppearances
+{
+public:
+    // A row's token: 0 .. tokenCount - 1, or OwnRow for a row named on its own.
+    static constexpr int OwnRow = -1;
+
+    // Blocks for `rows` rows: one where the rows are few or no core is idle.
+    FirstAppearances(int rows, int tokenCount) : m_rows(rows), m_tokenCount(tokenCount)
+    {
+        constexpr int BlockRows = 1 << 16;
+        const int pieces = int((qint64(rows) + BlockRows - 1) / BlockRows);
+        const int threads = idleHelperThreads(pieces, BlockRows) + 1;
+        const int blocks = threads == 1 ? 1 : std::min(pieces, threads * 2);
+        m_helpers = threads - 1;
+        m_blockRows = std::max(1, int((qint64(rows) + blocks - 1) / blocks));
+        m_blocks.resize(size_t(std::max(1, int((qint64(rows) + m_blockRows - 1) / m_blockRows))));
+    }
+
+    // Numbers rows [0, rows) into out. tokens(begin, end, out) writes the tokens of rows
+    // [begin, end) to out[begin] .. out[end - 1] (on any thread); then, on the calling thread
+    // and in order of first appearance, nameToken(token) gives the number of each token and
+    // nameRow(row) that of each OwnRow row; progress is told every interval rows in between,
+    // as the naming passes them. False, out left undefined, when progress asked to stop.
+    template <typename Tokens, typename NameToken, typename NameRow>
+    bool number(int *out, Tokens tokens, NameToken nameToken, NameRow nameRow,
+                const DistinctTexts::Progress &progress, int interval)
+    {
+        runInParallel(int(m_blocks.size()), m_helpers, [&](int b) {
+            const int begin = b * m_blockRows;
+            const int end = int(std::min<qint64>(m_rows, qint64(begin) + m_blockRows));
+            tokens(begin, end, out);
+            noteFirstTokens(m_blocks[size_t(b)], begin, end, out);
+        });
+        // Numbers of rows named on their own are held as -1 - number until the tokens are
+        // replaced.
+        std::vector<int> numberOf(size_t(m_tokenCount), -1);
+        int told = 0;
+        const auto tell = [&](int row) {
+            for (; told <= row && told < m_rows; told += interval) {
+                if (!keepGoing(progress, told, interval))
+                    return false;
+            }
+            return true;
+        };
+        for (size_t b = 0; b < m_blocks.size(); ++b) {
+            const Block &block = m_blocks[b];
+            const auto nameFirst = [&](const First &first) {
+                if (!tell(first.row))
+                    return false;
+                numberOf[size_t(first.token)] = nameToken(first.token);
+                return true;
+            };
+            if (!block.ownRows) {
+                for (const First &first : block.firsts) {
+                    if (numberOf[size_t(first.token)] < 0 && !nameFirst(first))
+                        return false;
+                }
+                continue;
+            }
+            const int begin = int(b) * m_blockRows;
+            const int end = int(std::min<qint64>(m_rows, qint64(begin) + m_blockRows));
+            size_t i = 0;
+            for (int r = begin; r < end; ++r) {
+                if (i < block.firsts.size() && block.firsts[i].row == r) {
+                    if (numberOf[size_t(block.firsts[i].token)] < 0 && !nameFirst(block.firsts[i]))
+                        return false;
+                    ++i;
+                } else if (out[r] == OwnRow) {
+                    if (!tell(r))
+                        return false;
+                    out[r] = -1 - nameRow(r);
+                }
+            }
+        }
+        if (!tell(m_rows))
+            return false;
+        runInParallel(int(m_blocks.size()), m_helpers, [&](int b) {
+            const int begin = b * m_blockRows;
+            const int end = int(std::min<qint64>(m_rows, qint64(begin) + m_blockRows));
+            for (int r = begin; r < end; ++r)
+                out[r] = out[r] >= 0 ? numberOf[size_t(out[r])] : -1 - out[r];
+        });
+        return true;
+    }
+
+private:
+    struct First {
+        int token;
+        int row;
+    };
+    struct Block {
+        // The tokens met first in the block, in row order.
+        std::vector<First> firsts;
+        bool ownRows = false;
+    };
+
+    void noteFirstTokens(Block &block, int begin, int end, const int *tokens) const
+    {
+        std::vector<quint64> seen((size_t(m_tokenCount) + 63) / 64, 0);
+        for (int r = begin; r < end; ++r) {
+            const int token = tokens[r];
+            if (token < 0) {
+                block.ownRows = true;
+                continue;
+            }
+            quint64 &word = seen[size_t(token) / 64];
+            const quint64 bit = quint64(1) << (token % 64);
+            if (word & bit)
+                continue;
+            word |= bit;
+            block.firsts.push_back(First{token, r});
+        }
+    }
+
+    int m_rows;
+    int m_tokenCount;
+    int m_helpers = 0;
+    int m_blockRows = 1;
+    std::vector<Block> m_blocks;
+};
 
 } // namespace
 
@@ -271,50 +395,70 @@ bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const P
     clear();
     const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
     const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
-    // Per segment that shares its entries between rows, the number of each entry once met
-    // (-1 before), so that a repeated entry costs no lookup by its characters. Rows of a
-    // segment that stores every text on its own are looked up by their characters.
+    // A row's token: 0 for the empty text of a row outside every segment, else for a segment
+    // that shares its entries between rows the segment's first token plus the row's entry, so
+    // that each entry is looked up by its characters once. Rows of a segment that stores every
+    // text on its own are looked up by their characters.
     std::vector<int> sharedOf;
-    std::vector<std::vector<int>> idOfEntry;
-    for (const CompactSegment *segment : CompactColumn::segmentsSharingEntries(pieces, &sharedOf))
-        idOfEntry.emplace_back(size_t(segment->entries()), -1);
-    m_ids.reserve(size_t(rows));
-    int r = 0;
+    const std::vector<const CompactSegment *> shared =
+        CompactColumn::segmentsSharingEntries(pieces, &sharedOf);
+    std::vector<int> firstToken;
+    qint64 tokenCount = 1;
+    for (const CompactSegment *segment : shared) {
+        firstToken.push_back(int(tokenCount));
+        tokenCount += segment->entries();
+    }
+    if (tokenCount > std::numeric_limits<int>::max()) {
+        std::fill(sharedOf.begin(), sharedOf.end(), -1);
+        tokenCount = 1;
+    }
+    const auto tokens = [&](int begin, int end, int *out) {
+        size_t p = 0;
+        int pieceEnd = -1;
+        for (int r = begin; r < end; ++r) {
+            const int row = layout.pieceRow(r);
+            if (row >= 0 && (row >= pieceEnd || row < starts[p])) {
+                p = CompactColumn::pieceOf(starts, row);
+                pieceEnd = starts[p] + pieces[p].count;
+            }
+            const CompactSegment *segment = row < 0 ? nullptr : pieces[p].segment.get();
+            if (!segment) {
+                out[r] = 0;
+                continue;
+            }
+            const int s = sharedOf[p];
+            out[r] = s < 0 ? FirstAppearances::OwnRow
+                           : firstToken[size_t(s)] +
+                                 int(segment->entryOf(pieces[p].from + row - starts[p]));
+        }
+    };
+    // Told while the table of texts grows: the rows named so far are not known there.
+    int rowsTold = 0;
     std::function<void()> poll;
     if (progress)
-        poll = [&progress, &r]() { progress(r); };
+        poll = [&progress, &rowsTold]() { progress(rowsTold); };
     std::vector<CompactText> first;
     ArenaTexts table(first, poll);
-    int emptyId = -1;
-    size_t p = 0;
-    int pieceEnd = -1;
-    for (; r < rows; ++r) {
-        if (!keepGoing(progress, r, interval)) {
-            m_ids.clear();
-            return false;
-        }
-        const int row = layout.pieceRow(r);
-        if (row >= 0 && (row >= pieceEnd || row < starts[p])) {
-            p = CompactColumn::pieceOf(starts, row);
-            pieceEnd = starts[p] + pieces[p].count;
-        }
-        const CompactSegment *segment = row < 0 ? nullptr : pieces[p].segment.get();
-        if (!segment) {
-            if (emptyId < 0)
-                emptyId = table.idOf(CompactText());
-            m_ids.push_back(emptyId);
-            continue;
-        }
-        const quint32 entry = segment->entryOf(pieces[p].from + row - starts[p]);
-        const int s = sharedOf[p];
-        if (s < 0) {
-            m_ids.push_back(table.idOf(segment->entryText(entry)));
-            continue;
-        }
-        int &id = idOfEntry[size_t(s)][entry];
-        if (id < 0)
-            id = table.idOf(segment->entryText(entry));
-        m_ids.push_back(id);
+    const auto nameToken = [&](int token) {
+        if (token == 0)
+            return table.idOf(CompactText());
+        const size_t s = size_t(std::upper_bound(firstToken.begin(), firstToken.end(), token) -
+                                firstToken.begin()) -
+                         1;
+        return table.idOf(shared[s]->entryText(quint32(token - firstToken[s])));
+    };
+    const auto nameRow = [&](int r) {
+        return table.idOf(CompactColumn::textAt(layout, starts, r));
+    };
+    const auto told = [&progress, &rowsTold](int rowsRead) {
+        rowsTold = rowsRead;
+        return !progress || progress(rowsRead);
+    };
+    m_ids.resize(size_t(rows));
+    FirstAppearances numbering(rows, int(tokenCount));
+    if (!numbering.number(m_ids.data(), tokens, nameToken, nameRow, told, interval)) {
+        m_ids.clear();
+        return false;
     }
     auto texts = std::make_shared<std::vector<QString>>(first.size());
     for (size_t i = 0; i < first.size(); ++i)
@@ -394,14 +538,14 @@ const std::vector<double> &DistinctTexts::numbers()
     return m_numbers;
 }
 
-std::vector<double> readNumbers(const QVector<QString> &cells,
-                                const DistinctTexts::Progress &progress, int interval)
+RowValues readNumbers(const QVector<QString> &cells, const DistinctTexts::Progress &progress,
+                      int interval)
 {
     interval = std::max(interval, 1);
     const int n = cells.size();
     const CellNumberReader reader;
     const auto read = [&reader](const QString &cell) { return cellNumberOrNaN(reader, cell); };
-    std::vector<double> numbers(size_t(n), 0.0);
+    RowValues numbers(size_t(n), 0.0);
     std::vector<double> byBufferId;
     // Where the buffers turn out nearly all new (prices, amounts of a column read in parts),
     // looking every cell up costs more than reading it: the map gives up and the rest is read
@@ -453,28 +597,41 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
     return numbers;
 }
 
-int combineIds(std::vector<int> &ids, int count, const int *more, int moreCount,
+int combineIds(RowIds &ids, int count, const int *more, int moreCount,
                const DistinctTexts::Progress &progress, int interval)
 {
+    RowIds combined;
+    const int pairs = combineIds(ids.data(), int(ids.size()), count, more, moreCount, combined,
+                                 progress, interval);
+    if (pairs >= 0)
+        ids = std::move(combined);
+    return pairs;
+}
+
+int combineIds(const int *ids, int rows, int count, const int *more, int moreCount,
+               RowIds &combined, const DistinctTexts::Progress &progress, int interval)
+{
     interval = std::max(interval, 1);
-    const size_t n = ids.size();
-    std::vector<int> combined;
+    const size_t n = size_t(std::max(rows, 0));
+    combined.clear();
     combined.reserve(n);
     int next = 0;
     const quint64 pairs = quint64(std::max(count, 0)) * quint64(std::max(moreCount, 0));
     if (pairs <= std::max<quint64>(quint64(n), 1u << 20)) {
-        // Few enough pairs for a plain table indexed by the pair.
-        std::vector<int> table(size_t(pairs), -1);
-        for (size_t r = 0; r < n; ++r) {
-            if (!keepGoing(progress, int(r), interval))
-                return -1;
-            int &id = table[size_t(ids[r]) * size_t(moreCount) + size_t(more[r])];
-            if (id < 0)
-                id = next++;
-            combined.push_back(id);
-        }
+        // Few enough pairs to number the pairs themselves, in blocks of rows on the idle cores.
+        combined.resize(n);
+        const auto tokens = [&](int begin, int end, int *out) {
+            for (int r = begin; r < end; ++r)
+                out[r] = ids[r] * moreCount + more[r];
+        };
+        const auto nameToken = [&next](int) { return next++; };
+        const auto nameRow = [](int) { return 0; };
+        FirstAppearances numbering(static_cast<int>(n), static_cast<int>(pairs));
+        if (!numbering.number(combined.data(), tokens, nameToken, nameRow, progress, interval))
+            return -1;
     } else if (bitsFor(quint64(count)) + bitsFor(quint64(moreCount)) + bitsFor(quint64(n)) <= 64) {
-        if (!numberPairsBySorting(ids, count, more, moreCount, progress, interval, combined, next))
+        if (!numberPairsBySorting(ids, n, count, more, moreCount, progress, interval, combined,
+                                  next))
             return -1;
     } else {
         struct Slot {
@@ -502,6 +659,5 @@ int combineIds(std::vector<int> &ids, int count, const int *more, int moreCount,
             combined.push_back(pairSlots[i].id);
         }
     }
-    ids = std::move(combined);
     return next;
 }

@@ -24,6 +24,8 @@ class CellNumberReader;
 
 // A number per row (a text's number, a key's number): a large array.
 using RowIds = LargeVector<int>;
+// A value per row (a cell read as a number): a large array.
+using RowValues = LargeVector<double>;
 
 class DistinctTexts
 {
@@ -90,9 +92,8 @@ double cellNumberOrNaN(const CellNumberReader &reader, const QString &text);
 // column, kept per buffer so that no text is hashed. A column whose first rows are nearly
 // all in buffers of their own is read cell by cell. progress is told as by
 // DistinctTexts::build; when it asks to stop the result is empty.
-std::vector<double> readNumbers(const QVector<QString> &cells,
-                                const DistinctTexts::Progress &progress = {},
-                                int interval = DistinctTexts::DefaultInterval);
+RowValues readNumbers(const QVector<QString> &cells, const DistinctTexts::Progress &progress = {},
+                      int interval = DistinctTexts::DefaultInterval);
 
 // Numbers the rows by the pair (ids[r], more[r]), in order of first appearance, replacing
 // ids; ids holds numbers 0 .. count - 1 and more 0 .. moreCount - 1, both one per row (more
@@ -100,6 +101,11 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
 // Returns the number of distinct pairs, or -1 (ids unchanged) when progress asked to stop.
 // Combining the numbers of several key columns one after the other numbers the rows by
 // their whole key.
-int combineIds(std::vector<int> &ids, int count, const int *more, int moreCount,
+int combineIds(RowIds &ids, int count, const int *more, int moreCount,
                const DistinctTexts::Progress &progress = {},
+               int interval = DistinctTexts::DefaultInterval);
+// combineIds() of `rows` numbers at ids into combined, leaving ids as they are; combined is
+// left undefined when progress asked to stop.
+int combineIds(const int *ids, int rows, int count, const int *more, int moreCount,
+               RowIds &combined, const DistinctTexts::Progress &progress = {},
                int interval = DistinctTexts::DefaultInterval);
