@@ -231,7 +231,10 @@ public:
         constexpr int BlockRows = 1 << 16;
         const int pieces = int((qint64(rows) + BlockRows - 1) / BlockRows);
         const int threads = idleHelperThreads(pieces, BlockRows) + 1;
-        const int blocks = threads == 1 ? 1 : std::min(pieces, threads * 2);
+        // A few blocks more than threads, so that a thread held up elsewhere leaves its share
+        // to the others; at least a few whatever the threads, so that the blocks come out the
+        // same on a busy machine.
+        const int blocks = std::max(1, std::min(pieces, std::max(8, threads * 2)));
         m_helpers = threads - 1;
         m_blockRows = std::max(1, int((qint64(rows) + blocks - 1) / blocks));
         m_blocks.resize(size_t(std::max(1, int((qint64(rows) + m_blockRows - 1) / m_blockRows))));
@@ -340,6 +343,86 @@ private:
     std::vector<Block> m_blocks;
 };
 
+// The tokens of a layout's segments that share their entries: token 0 for the empty text,
+// then each such segment's entries from its first token on.
+struct EntryTokens {
+    std::vector<const CompactSegment *> segments;
+    std::vector<int> firstToken;
+    int count = 1;
+
+    CompactText text(int token) const
+    {
+        if (token == 0)
+            return CompactText();
+        const size_t s = size_t(std::upper_bound(firstToken.begin(), firstToken.end(), token) -
+                                firstToken.begin()) -
+                         1;
+        return segments[s]->entryText(quint32(token - firstToken[s]));
+    }
+};
+
+uint textHash(const CompactText &text)
+{
+    return text.wide ? TextTableBase::hashOf(QStringView(text.utf16(), text.size))
+                     : TextTableBase::hashOf(text.latin1(), text.size);
+}
+
+// Per token, the first token holding the same text, found on the idle cores: the tokens are
+// hashed in parallel, dealt into parts by their hashes, and each part filed in a table of its
+// own. Empty when there are too few tokens for it to pay or no core is idle.
+std::vector<int> firstTokensOfTexts(const EntryTokens &tokens)
+{
+    constexpr int PartBits = 6;
+    constexpr int Parts = 1 << PartBits;
+    constexpr int ChunkTokens = 1 << 14;
+    const int chunks = (tokens.count + ChunkTokens - 1) / ChunkTokens;
+    const int helpers = idleHelperThreads(chunks, ChunkTokens * 16);
+    if (tokens.count < ChunkTokens * 4 || helpers == 0)
+        return {};
+    std::vector<uint> hashes(size_t(tokens.count));
+    runInParallel(chunks, helpers, [&](int chunk) {
+        const int end = std::min(tokens.count, (chunk + 1) * ChunkTokens);
+        for (int t = chunk * ChunkTokens; t < end; ++t)
+            hashes[size_t(t)] = textHash(tokens.text(t));
+    });
+    // The tokens of each part in ascending order, so that the first of equal texts is met
+    // first.
+    std::vector<int> partStart(Parts + 1, 0);
+    for (const uint hash : hashes)
+        ++partStart[size_t(hash >> (32 - PartBits)) + 1];
+    for (int p = 0; p < Parts; ++p)
+        partStart[size_t(p) + 1] += partStart[size_t(p)];
+    std::vector<int> inPart(size_t(tokens.count));
+    {
+        std::vector<int> fill(partStart.begin(), partStart.end() - 1);
+        for (int t = 0; t < tokens.count; ++t)
+            inPart[size_t(fill[size_t(hashes[size_t(t)] >> (32 - PartBits))]++)] = t;
+    }
+    std::vector<int> first(size_t(tokens.count));
+    runInParallel(Parts, std::min(helpers, Parts - 1), [&](int part) {
+        const int begin = partStart[size_t(part)];
+        const int end = partStart[size_t(part) + 1];
+        std::vector<int> filed(tableSizeFor(static_cast<size_t>(end - begin)), -1);
+        const size_t mask = filed.size() - 1;
+        for (int i = begin; i < end; ++i) {
+            const int token = inPart[size_t(i)];
+            const uint hash = hashes[size_t(token)];
+            const CompactText text = tokens.text(token);
+            size_t slot = mix(hash) & mask;
+            for (; filed[slot] >= 0; slot = (slot + 1) & mask) {
+                const int other = filed[slot];
+                if (hashes[size_t(other)] == hash &&
+                    CompactColumn::sameText(tokens.text(other), text))
+                    break;
+            }
+            if (filed[slot] < 0)
+                filed[slot] = token;
+            first[size_t(token)] = filed[slot];
+        }
+    });
+    return first;
+}
+
 } // namespace
 
 void DistinctTexts::clear()
@@ -400,18 +483,20 @@ bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const P
     // that each entry is looked up by its characters once. Rows of a segment that stores every
     // text on its own are looked up by their characters.
     std::vector<int> sharedOf;
-    const std::vector<const CompactSegment *> shared =
-        CompactColumn::segmentsSharingEntries(pieces, &sharedOf);
-    std::vector<int> firstToken;
+    EntryTokens entries;
+    entries.segments = CompactColumn::segmentsSharingEntries(pieces, &sharedOf);
     qint64 tokenCount = 1;
-    for (const CompactSegment *segment : shared) {
-        firstToken.push_back(int(tokenCount));
+    for (const CompactSegment *segment : entries.segments) {
+        entries.firstToken.push_back(int(tokenCount));
         tokenCount += segment->entries();
     }
     if (tokenCount > std::numeric_limits<int>::max()) {
         std::fill(sharedOf.begin(), sharedOf.end(), -1);
+        entries.segments.clear();
+        entries.firstToken.clear();
         tokenCount = 1;
     }
+    entries.count = int(tokenCount);
     const auto tokens = [&](int begin, int end, int *out) {
         size_t p = 0;
         int pieceEnd = -1;
@@ -428,10 +513,18 @@ bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const P
             }
             const int s = sharedOf[p];
             out[r] = s < 0 ? FirstAppearances::OwnRow
-                           : firstToken[size_t(s)] +
+                           : entries.firstToken[size_t(s)] +
                                  int(segment->entryOf(pieces[p].from + row - starts[p]));
         }
     };
+    // Where many entries are to be named, equal texts among them are found on the idle cores
+    // first; the texts are then looked up by their characters only where rows of segments that
+    // store each text on its own may hold them too.
+    const std::vector<int> firstOfText = firstTokensOfTexts(entries);
+    bool ownRows = false;
+    for (size_t p = 0; p < pieces.size(); ++p)
+        ownRows = ownRows || (pieces[p].segment && sharedOf[p] < 0);
+    std::vector<int> idOfFirst(firstOfText.empty() ? 0 : size_t(entries.count), -1);
     // Told while the table of texts grows: the rows named so far are not known there.
     int rowsTold = 0;
     std::function<void()> poll;
@@ -440,12 +533,18 @@ bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const P
     std::vector<CompactText> first;
     ArenaTexts table(first, poll);
     const auto nameToken = [&](int token) {
-        if (token == 0)
-            return table.idOf(CompactText());
-        const size_t s = size_t(std::upper_bound(firstToken.begin(), firstToken.end(), token) -
-                                firstToken.begin()) -
-                         1;
-        return table.idOf(shared[s]->entryText(quint32(token - firstToken[s])));
+        if (firstOfText.empty())
+            return table.idOf(entries.text(token));
+        int &id = idOfFirst[size_t(firstOfText[size_t(token)])];
+        if (id >= 0)
+            return id;
+        if (ownRows) {
+            id = table.idOf(entries.text(token));
+        } else {
+            id = int(first.size());
+            first.push_back(entries.text(token));
+        }
+        return id;
     };
     const auto nameRow = [&](int r) {
         return table.idOf(CompactColumn::textAt(layout, starts, r));
@@ -455,14 +554,19 @@ bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const P
         return !progress || progress(rowsRead);
     };
     m_ids.resize(size_t(rows));
-    FirstAppearances numbering(rows, int(tokenCount));
+    FirstAppearances numbering(rows, entries.count);
     if (!numbering.number(m_ids.data(), tokens, nameToken, nameRow, told, interval)) {
         m_ids.clear();
         return false;
     }
     auto texts = std::make_shared<std::vector<QString>>(first.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        (*texts)[i] = first[i].toString();
+    constexpr int ChunkTexts = 1 << 14;
+    const int chunks = int((first.size() + ChunkTexts - 1) / ChunkTexts);
+    runInParallel(chunks, idleHelperThreads(chunks, ChunkTexts * 16), [&](int chunk) {
+        const size_t end = std::min(first.size(), size_t(chunk + 1) * ChunkTexts);
+        for (size_t i = size_t(chunk) * ChunkTexts; i < end; ++i)
+            (*texts)[i] = first[i].toString();
+    });
     m_texts.reserve(texts->size());
     for (const QString &text : *texts)
         m_texts.push_back(&text);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Numbers the distinct texts of a column in order of first appearance and gives every row
@@ -22,8 +23,27 @@
 // distinct, or equal texts in separate buffers.
 class CellNumberReader;
 
-// A number per row (a text's number, a key's number): a large array.
-using RowIds = LargeVector<int>;
+// LargeAllocator whose containers leave the values they add without a value given
+// uninitialised: RowIds(n) and resize(n) write nothing, so that the threads that fill an array
+// of a number per row are the first to write its memory, and the system clears its fresh pages
+// on those threads rather than all on the calling one. Every such value must be written before
+// it is read.
+template <typename T> struct UninitialisedLargeAllocator : LargeAllocator<T> {
+    UninitialisedLargeAllocator() noexcept = default;
+    template <typename U>
+    UninitialisedLargeAllocator(const UninitialisedLargeAllocator<U> &) noexcept
+    {
+    }
+    template <typename U> void construct(U *at) noexcept { ::new (static_cast<void *>(at)) U; }
+    template <typename U, typename... Args> void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A number per row (a text's number, a key's number): a large array, left uninitialised by
+// RowIds(n) and resize(n).
+using RowIds = std::vector<int, UninitialisedLargeAllocator<int>>;
 // A value per row (a cell read as a number): a large array.
 using RowValues = LargeVector<double>;
 

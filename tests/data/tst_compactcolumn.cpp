@@ -918,6 +918,16 @@ void TstCompactColumn::numberingFromTheArenas_data()
                                           {regionsB, 1000, 100000},
                                           {segmentOfTexts(wideTexts), 0, 120000}});
 
+    // Many entries, most in both segments (found equal on the idle cores where some are).
+    QStringList prices;
+    for (int r = 0; r < 150000; ++r)
+        prices.append(QString::number((r / 3 * 7919) % 50000 / 100.0, 'f', 2));
+    const auto pricesA = segmentOfTexts(prices);
+    const auto pricesB = segmentOfTexts(prices.mid(1000) + QStringList{"9999.99"});
+    QVERIFY(pricesA->hasRowReferences() && pricesA->entries() == 50000);
+    QTest::newRow("many entries shared by segments") << std::make_shared<CompactColumn>(
+        std::vector<CompactColumn::Piece>{{pricesA, 0, 150000}, {pricesB, 0, 149001}});
+
     const std::shared_ptr<CompactColumn> pieces = multiPieceColumn();
     CompactColumn::Selector selector({10, -1, 0, 3, 3, -1, 8, 2, 9, 0});
     const std::shared_ptr<CompactColumn> selection = selector.select(*pieces);
