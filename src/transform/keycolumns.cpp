@@ -206,23 +206,37 @@ void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, cons
         }
         ++counts[size_t(number)];
     }
+    reportRepeatedKeys(
+        warnings, columnLabel, counts, [&keys](int k) { return keys[size_t(k)]; }, caseSensitive);
+}
+
+void reportRepeatedKeys(QStringList &warnings, const QString &columnLabel,
+                        const std::vector<int> &counts, const std::function<QString(int)> &keyOf,
+                        bool caseSensitive)
+{
     std::vector<int> repeated;
-    for (size_t i = 0; i < keys.size(); ++i) {
+    std::vector<QString> texts;
+    for (size_t i = 0; i < counts.size(); ++i) {
         if (counts[i] >= 2)
             repeated.push_back(int(i));
     }
-    std::sort(repeated.begin(), repeated.end(),
-              [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    if (repeated.empty())
+        return;
+    std::vector<int> order(repeated.size());
+    for (size_t i = 0; i < repeated.size(); ++i) {
+        texts.push_back(keyOf(repeated[i]));
+        order[i] = int(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&texts](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
     const QString suffix = caseSensitive ? QString() : QStringLiteral(" (case insensitive)");
     QStringList lines;
     const int duplicated = int(repeated.size());
     for (int i = 0; i < std::min(duplicated, ListedLines); ++i) {
-        const size_t k = size_t(repeated[size_t(i)]);
+        const size_t k = size_t(order[size_t(i)]);
         lines.append(QStringLiteral("'%1' occurs %2 times%3")
-                         .arg(keys[k], intText(counts[k], true), suffix));
+                         .arg(texts[k], intText(counts[size_t(repeated[k])], true), suffix));
     }
-    if (duplicated == 0)
-        return;
     if (duplicated > ListedLines) {
         const int rest = duplicated - ListedLines;
         lines.append(QStringLiteral("+ %1 other %2")
@@ -243,24 +257,23 @@ void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const D
         return;
     QStringList lines;
     int found = 0;
-    // Cells sharing a buffer are looked at once.
-    const QString *cells = data.columnCells(column).constData();
-    TextBufferMap seen;
+    // Read from the arenas: only the first and the last character of each text are looked at,
+    // so a compact column's cells are not made for it.
+    CompactColumn::Reader reader(*data.compactColumn(column));
+    const auto isSpace = [](const CompactText &text, int i) {
+        return QChar(text.wide ? text.utf16()[i] : char16_t(text.latin1()[i])).isSpace();
+    };
     for (int r = 0; r < data.rowCount(); ++r) {
         if (poll && r % 65536 == 65535)
             poll();
-        const QString &text = cells[r];
-        const int known = seen.find(text);
-        bool spaced = known == 1;
-        if (known == TextBufferMap::NotFound) {
-            spaced = (!text.isEmpty() && text.at(0).isSpace()) ||
-                     (text.size() >= 2 && text.at(text.size() - 1).isSpace());
-            seen.insert(text, spaced ? 1 : 0);
-        }
+        const CompactText text = reader.text(r);
+        const bool spaced = (text.size >= 1 && isSpace(text, 0)) ||
+                            (text.size >= 2 && isSpace(text, text.size - 1));
         if (!spaced)
             continue;
         if (++found <= ListedLines)
-            lines.append(QStringLiteral("'%1' at row %2").arg(text, intText(r + 1, true)));
+            lines.append(
+                QStringLiteral("'%1' at row %2").arg(text.toString(), intText(r + 1, true)));
     }
     if (found == 0)
         return;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 // Shared services of the transforms that match the rows of two datasets by one key column
 // each (Join, Intersect, Subtract, Lookup): guessing the key columns when the transform is
 // added, and the three key reports (duplicate keys, keys with white space at an end, keys
@@ -13,6 +11,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <vector>
 
 class Dataset;
 class Parameter;
@@ -65,6 +66,11 @@ QSet<QString> lowerCaseSet(const QSet<QString> &values);
 // compared in lower case unless caseSensitive); nothing when no key repeats.
 void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, const Dataset &data,
                          ColumnIndex column, bool caseSensitive);
+// reportDuplicateKeys() for keys counted already: counts[k] rows hold key k, whose text (as
+// compared) keyOf(k) gives; only the repeated keys' texts are asked for.
+void reportRepeatedKeys(QStringList &warnings, const QString &columnLabel,
+                        const std::vector<int> &counts, const std::function<QString(int)> &keyOf,
+                        bool caseSensitive);
 
 // Appends to `info` a block on the key cells with white space at the start, or at the end
 // of a text of two or more characters; nothing when there are none. poll, when given, is
