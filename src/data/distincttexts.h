@@ -66,7 +66,9 @@ public:
     // making its cells: the same numbers as build() over the column's cells (equal texts of
     // different segments, Latin-1 or UTF-16, share one number; a row mapped to -1 is the empty
     // text). text() then gives objects of its own, one per distinct text, which copies of
-    // this object share. False, leaving the object empty, when progress asked to stop.
+    // this object share. The rows are read in blocks on the idle cores; progress is told on the
+    // calling thread as the numbers are given out in order. False, leaving the object empty,
+    // when progress asked to stop.
     bool build(const CompactColumn::Layout &layout, int rows, const Progress &progress = {},
                int interval = DefaultInterval);
 
@@ -120,7 +122,8 @@ RowValues readNumbers(const QVector<QString> &cells, const DistinctTexts::Progre
 // points to ids.size() numbers).
 // Returns the number of distinct pairs, or -1 (ids unchanged) when progress asked to stop.
 // Combining the numbers of several key columns one after the other numbers the rows by
-// their whole key.
+// their whole key. Where the possible pairs are few enough to be numbered themselves, the
+// rows are read in blocks on the idle cores.
 int combineIds(RowIds &ids, int count, const int *more, int moreCount,
                const DistinctTexts::Progress &progress = {},
                int interval = DistinctTexts::DefaultInterval);
