@@ -295,14 +295,26 @@ int reportUnmatchedKeys(QStringList &info, const QString &columnLabel, const Dat
     if (!column.isValid() || column.value() >= data.columnCount())
         return 0;
     const QSet<QString> keys = caseSensitive ? otherKeys : lowerCaseSet(otherKeys);
+    return reportMissedKeys(info, columnLabel, data, column, [&](int r) {
+        const QString &text = data.cell(RowIndex(r), column);
+        return !keys.contains(caseSensitive ? text : text.toLower());
+    });
+}
+
+int reportMissedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
+                     ColumnIndex column, const std::function<bool(int row)> &missed)
+{
+    if (!column.isValid() || column.value() >= data.columnCount())
+        return 0;
+    CompactColumn::Reader keys(*data.compactColumn(column));
     QStringList lines;
     int misses = 0;
     for (int r = 0; r < data.rowCount(); ++r) {
-        const QString &text = data.cell(RowIndex(r), column);
-        if (keys.contains(caseSensitive ? text : text.toLower()))
+        if (!missed(r))
             continue;
         if (++misses <= ListedLines)
-            lines.append(QStringLiteral("'%1' at row %2").arg(text, intText(r + 1, true)));
+            lines.append(QStringLiteral("'%1' at row %2")
+                             .arg(keys.text(r).toString(), intText(r + 1, true)));
     }
     if (misses == 0)
         return 0;

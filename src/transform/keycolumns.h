@@ -82,3 +82,7 @@ void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const D
 // in otherKeys, and returns their number (0 adds nothing).
 int reportUnmatchedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
                         ColumnIndex column, const QSet<QString> &otherKeys, bool caseSensitive);
+// reportUnmatchedKeys() for rows known to miss: missed(row) tells of each row. The listed keys
+// are read without making a compact column's cells.
+int reportMissedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
+                     ColumnIndex column, const std::function<bool(int row)> &missed);

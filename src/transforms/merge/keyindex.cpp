@@ -254,6 +254,13 @@ int keyPassThreads(qint64 rows, int pieces)
     return rows < ParallelKeyRows ? 1 : std::max(1, std::min(idleProcessorCores(), pieces));
 }
 
+bool numberKeys(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
+                KeyIndex &keys, double done, double total, const ProgressCallback &progress)
+{
+    return groupKeyColumn(data, column, caseSensitive, groups, 1, done, total, progress, keys,
+                          [&keys](QStringView key, uint hash) { return keys.insert(key, hash); });
+}
+
 bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive, int *buildGroup,
                const Dataset &probe, ColumnIndex probeColumn, int *probeGroup, KeyIndex &keys,
                const ProgressCallback &progress)
@@ -261,9 +268,7 @@ bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive
     const double total = std::max(1.0, double(build.rowCount()) + probe.rowCount());
     // Numbering changes the index, so it takes one thread; looking up only reads it.
     const int probeChunks = (probe.rowCount() + GroupChunkRows - 1) / GroupChunkRows;
-    return groupKeyColumn(build, buildColumn, caseSensitive, buildGroup, 1, 0.0, total, progress,
-                          keys,
-                          [&keys](QStringView key, uint hash) { return keys.insert(key, hash); }) &&
+    return numberKeys(build, buildColumn, caseSensitive, buildGroup, keys, 0.0, total, progress) &&
            groupKeyColumn(probe, probeColumn, caseSensitive, probeGroup,
                           keyPassThreads(probe.rowCount(), probeChunks), build.rowCount(), total,
                           progress, keys,

@@ -71,6 +71,13 @@ constexpr int ParallelKeyRows = 65536;
 // rows on, at most one per piece.
 int keyPassThreads(qint64 rows, int pieces);
 
+// Numbers the distinct folded keys (KeyIndex::folded) of a column in keys, continuing its
+// numbering (each row's group goes to groups), on this thread. A compact column is read from
+// its arenas. progress hears (done + rows numbered) / total; false (the groups incomplete)
+// when it asked to stop.
+bool numberKeys(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
+                KeyIndex &keys, double done, double total, const ProgressCallback &progress);
+
 // Numbers the distinct folded keys (KeyIndex::folded) of the build side's column in keys, in
 // order of their first row (each row's group goes to buildGroup), and looks up the probe
 // side's keys (probeGroup; -1 for a key the build side lacks), the probe rows on the idle
