@@ -349,6 +349,10 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                     writeAll(writing, &written);
             }
             waitForWriter();
+            // The last rounds reached the device after the last report: a stop asked for
+            // meanwhile is heard here, while the write can still be taken back.
+            if (progress && written)
+                progress(rows, rows);
             for (const int count : changedIn)
                 changed += count;
         }
