@@ -349,10 +349,6 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                     writeAll(writing, &written);
             }
             waitForWriter();
-            // The last rounds reached the device after the last report: a stop asked for
-            // meanwhile is heard here, while the write can still be taken back.
-            if (progress && written)
-                progress(rows, rows);
             for (const int count : changedIn)
                 changed += count;
         }
@@ -378,6 +374,12 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
         if (!block.isEmpty())
             stream << block;
     }
+
+    // Every line is written: the last report, where a stop asked for while the last lines went
+    // to the device (on the writing thread, after the report before) is heard while the write
+    // can still be taken back.
+    if (progress && written && rows > 0)
+        progress(rows, rows);
 
     if (changed > 0 && message) {
         *message = QStringLiteral(

@@ -397,7 +397,7 @@ void TstDelimitedWriter::batchesOnThreadsWriteTheSameBytes()
     QString singleMessage;
     const QByteArray single = writeAll(singleCalls, singleMessage, objects);
     QVERIFY(!single.isEmpty());
-    QCOMPARE(singleCalls, (QList<qint64>{0, 1000, 2000}));
+    QCOMPARE(singleCalls, (QList<qint64>{0, 1000, 2000, objects.rowCount()}));
     for (const bool batches : {false, true}) {
         for (const Dataset *d : {&objects, &compact}) {
             if (batches)
