@@ -84,15 +84,19 @@ ColumnNumbering::Values ColumnNumbering::julianDays(const QString &format, const
 
 bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
                      const std::function<QString(const QString &)> &fold,
-                     const DistinctTexts::Progress &progress, int &phase, std::vector<int> &ids,
-                     int &count, int interval,
-                     std::vector<std::shared_ptr<const ColumnNumbering>> *numberings)
+                     const DistinctTexts::Progress &progress, int &phase, RowIds &ids, int &count,
+                     int interval, std::vector<std::shared_ptr<const ColumnNumbering>> *numberings)
 {
     if (numberings)
         numberings->clear();
+    // The first column's numbers are combined with the second's where they lie (a kept
+    // numbering's, or folded ones), and copied only for a key of one column.
+    std::shared_ptr<const ColumnNumbering> firstNumbering;
+    RowIds firstFolded;
+    const RowIds *firstIds = nullptr;
     RowIds folded;
     for (int k = 0; k < keyColumns.size(); ++k) {
-        const std::shared_ptr<const ColumnNumbering> numbering =
+        std::shared_ptr<const ColumnNumbering> numbering =
             data.columnNumbering(keyColumns.at(k), progress, interval);
         if (!numbering)
             return false;
@@ -102,64 +106,56 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
         int distinct = numbering->size();
         const RowIds *columnIds = &numbering->ids();
         if (fold) {
-            distinct = numbering->texts().foldedIds(fold, folded);
-            columnIds = &folded;
+            RowIds &into = k == 0 ? firstFolded : folded;
+            distinct = numbering->texts().foldedIds(fold, into);
+            columnIds = &into;
         }
         if (k == 0) {
-            ids.assign(columnIds->begin(), columnIds->end());
             count = distinct;
+            firstIds = columnIds;
+            firstNumbering = std::move(numbering);
+            if (keyColumns.size() == 1)
+                ids.assign(columnIds->begin(), columnIds->end());
             continue;
         }
-        count = combineIds(ids, count, columnIds->data(), distinct, progress, interval);
+        count = k == 1 ? combineIds(firstIds->data(), int(firstIds->size()), count,
+                                    columnIds->data(), distinct, ids, progress, interval)
+                       : combineIds(ids, count, columnIds->data(), distinct, progress, interval);
         if (count < 0)
             return false;
+        if (k == 1) {
+            firstFolded = RowIds();
+            firstNumbering.reset();
+        }
         ++phase;
     }
     return true;
 }
 
-namespace
+bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &dateFormat,
+                        const DistinctTexts::Progress &progress, int interval)
 {
-
-// values[id] for every row's id.
-std::vector<double> valuesOfRows(const ColumnNumbering &numbering,
-                                 const std::vector<double> &values)
-{
-    const RowIds &ids = numbering.ids();
-    std::vector<double> rows;
-    rows.reserve(ids.size());
-    for (const int id : ids)
-        rows.push_back(values[size_t(id)]);
-    return rows;
-}
-
-} // namespace
-
-std::vector<double> readColumnNumbers(const Dataset &data, ColumnIndex column,
-                                      const DistinctTexts::Progress &progress, int interval)
-{
-    if (!data.keepsColumnNumbering(column))
-        return readNumbers(data.columnCells(column), progress, interval);
-    const std::shared_ptr<const ColumnNumbering> numbering =
+    *this = ColumnValues();
+    if (dateFormat.isEmpty() && !data.keepsColumnNumbering(column)) {
+        RowValues rows = readNumbers(data.columnCells(column), progress, interval);
+        if (int(rows.size()) != data.rowCount())
+            return false;
+        m_rows = std::move(rows);
+        m_rowCount = int(m_rows.size());
+        return true;
+    }
+    std::shared_ptr<const ColumnNumbering> numbering =
         data.columnNumbering(column, progress, interval);
     if (!numbering)
-        return {};
-    const ColumnNumbering::Values numbers = numbering->numbers(progress, interval);
-    if (!numbers)
-        return {};
-    return valuesOfRows(*numbering, *numbers);
-}
-
-std::vector<double> readColumnJulianDays(const Dataset &data, ColumnIndex column,
-                                         const QString &format,
-                                         const DistinctTexts::Progress &progress, int interval)
-{
-    const std::shared_ptr<const ColumnNumbering> numbering =
-        data.columnNumbering(column, progress, interval);
-    if (!numbering)
-        return {};
-    const ColumnNumbering::Values days = numbering->julianDays(format, progress, interval);
-    if (!days)
-        return {};
-    return valuesOfRows(*numbering, *days);
+        return false;
+    ColumnNumbering::Values values = dateFormat.isEmpty()
+                                         ? numbering->numbers(progress, interval)
+                                         : numbering->julianDays(dateFormat, progress, interval);
+    if (!values)
+        return false;
+    m_ids = numbering->ids().data();
+    m_rowCount = numbering->rowCount();
+    m_numbering = std::move(numbering);
+    m_values = std::move(values);
+    return true;
 }

@@ -98,22 +98,36 @@ private:
 // row's key: numbering->text(numbering->id(row))).
 bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
                      const std::function<QString(const QString &)> &fold,
-                     const DistinctTexts::Progress &progress, int &phase, std::vector<int> &ids,
-                     int &count, int interval = DistinctTexts::DefaultInterval,
+                     const DistinctTexts::Progress &progress, int &phase, RowIds &ids, int &count,
+                     int interval = DistinctTexts::DefaultInterval,
                      std::vector<std::shared_ptr<const ColumnNumbering>> *numberings = nullptr);
 
-// Every cell of the column read as readNumbers() reads it: through the column's kept
-// numbering (each distinct text read once per locale, kept for the next use) when
-// Dataset::keepsColumnNumbering, else by readNumbers() over its cells. Empty when progress
-// asked to stop.
-std::vector<double> readColumnNumbers(const Dataset &data, ColumnIndex column,
-                                      const DistinctTexts::Progress &progress = {},
-                                      int interval = DistinctTexts::DefaultInterval);
+// A column's cells read as numbers (as readNumbers() reads them), or as dates in one format
+// (their Julian days), NaN where they do not read, for reading row by row: through the
+// column's numbering (each distinct text read once, and kept with a compact column's numbering
+// for the next use) or, for the numbers of a column that keeps no numbering, a value per row.
+// No array of a value per row is made where a numbering is read through.
+class ColumnValues
+{
+public:
+    // Reads the column: its numbers for an empty dateFormat, else its dates in that format.
+    // False, leaving the object empty, when progress asked to stop.
+    bool read(const Dataset &data, ColumnIndex column, const QString &dateFormat = QString(),
+              const DistinctTexts::Progress &progress = {},
+              int interval = DistinctTexts::DefaultInterval);
 
-// Every cell of the column read as a date with the format, as its Julian day (NaN where it
-// does not read): through the column's numbering, each distinct text read once (and kept with
-// a compact column's numbering for the next use). Empty when progress asked to stop.
-std::vector<double> readColumnJulianDays(const Dataset &data, ColumnIndex column,
-                                         const QString &format,
-                                         const DistinctTexts::Progress &progress = {},
-                                         int interval = DistinctTexts::DefaultInterval);
+    int rowCount() const { return m_rowCount; }
+    double at(int row) const
+    {
+        return m_ids ? (*m_values)[size_t(m_ids[row])] : m_rows[size_t(row)];
+    }
+
+private:
+    int m_rowCount = 0;
+    // Read through a numbering: the numbering (which holds m_ids), its values per text.
+    std::shared_ptr<const ColumnNumbering> m_numbering;
+    ColumnNumbering::Values m_values;
+    const int *m_ids = nullptr;
+    // Read per row.
+    RowValues m_rows;
+};

@@ -518,17 +518,27 @@ constexpr int runRows = 32768;
 
 // The segments of the pieces that share their texts (a reference per row), each once, with one
 // object per entry made on the idle cores; `of` gives, per piece, its segment's index among
-// them or -1.
+// them or -1. A selection of `selectedRows` rows shares the texts of every segment with fewer
+// entries too: it takes some of their rows more than once (a lookup's values, a joined side).
 struct SharedTexts {
     std::vector<const CompactSegment *> segments;
     std::vector<std::vector<QString>> texts;
     std::vector<int> of;
 };
 
-SharedTexts sharedTextsOf(const std::vector<CompactColumn::Piece> &pieces)
+SharedTexts sharedTextsOf(const std::vector<CompactColumn::Piece> &pieces, int selectedRows = -1)
 {
     SharedTexts shared;
     shared.segments = CompactColumn::segmentsSharingEntries(pieces, &shared.of);
+    for (size_t p = 0; p < pieces.size(); ++p) {
+        const CompactSegment *segment = pieces[p].segment.get();
+        if (!segment || shared.of[p] >= 0 || selectedRows <= segment->entries())
+            continue;
+        const auto found = std::find(shared.segments.begin(), shared.segments.end(), segment);
+        shared.of[p] = int(found - shared.segments.begin());
+        if (found == shared.segments.end())
+            shared.segments.push_back(segment);
+    }
     shared.texts.resize(shared.segments.size());
     const int count = int(shared.segments.size());
     runInParallel(count, idleHelperThreads(count, runRows), [&](int i) {
@@ -619,7 +629,7 @@ void makeSelectedCells(const CompactColumn::Layout &layout, int rows, QString *o
 {
     const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
     const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
-    SharedTexts shared = sharedTextsOf(pieces);
+    SharedTexts shared = sharedTextsOf(pieces, rows);
     std::vector<std::vector<QString>> &texts = shared.texts;
     const int runs = (rows + runRows - 1) / runRows;
     const int blocks = std::max(1, std::min(runs, idleHelperThreads(runs, runRows) + 1));

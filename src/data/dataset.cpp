@@ -80,6 +80,12 @@ CompactColumns Dataset::compactColumns() const
     return m_cells.compact;
 }
 
+std::shared_ptr<const CompactColumn> Dataset::compactColumn(ColumnIndex column) const
+{
+    std::shared_ptr<const CompactColumn> held = compactColumnOf(column);
+    return held ? held : std::make_shared<CompactColumn>(columnCells(column));
+}
+
 std::shared_ptr<const CompactColumn> Dataset::compactColumnOf(ColumnIndex column) const
 {
     // Compact columns stay after their cells are made, until the next edit (which drops

@@ -296,6 +296,10 @@ public:
     // column whose cells were asked for has them made): for writers and gatherers that read
     // the arenas. The copies keep the columns alive while they are read.
     CompactColumns compactColumns() const;
+    // The column as a CompactColumn, for readers of the arenas (CompactColumn::Reader,
+    // selections): the one held while the dataset holds compact columns, else one sharing
+    // the column's cells.
+    std::shared_ptr<const CompactColumn> compactColumn(ColumnIndex column) const;
     // The column's distinct texts numbered in order of first appearance, with their typed
     // values read once (ColumnNumbering). A compact column keeps its numbering: built once
     // from its arenas without making its cells, and shared by every dataset holding the

@@ -164,15 +164,14 @@ int bitsFor(quint64 count)
 // number and sorted by the pair (a radix sort, passes over memory in order rather than a
 // probe of a large table per row); a row whose pair starts a run of equal pairs is that
 // pair's first appearance. False when progress asked to stop.
-bool numberPairsBySorting(const std::vector<int> &ids, int count, const int *more, int moreCount,
-                          const DistinctTexts::Progress &progress, int interval,
-                          std::vector<int> &combined, int &next)
+bool numberPairsBySorting(const int *ids, size_t n, int count, const int *more, int moreCount,
+                          const DistinctTexts::Progress &progress, int interval, RowIds &combined,
+                          int &next)
 {
-    const size_t n = ids.size();
     const int rowBits = bitsFor(quint64(n));
     const int moreBits = bitsFor(quint64(moreCount));
     const int pairBits = bitsFor(quint64(count)) + moreBits;
-    std::vector<quint64> entries;
+    LargeVector<quint64> entries;
     entries.reserve(n);
     for (size_t r = 0; r < n; ++r) {
         const quint64 pair = (quint64(ids[r]) << moreBits) | quint64(more[r]);
@@ -180,7 +179,7 @@ bool numberPairsBySorting(const std::vector<int> &ids, int count, const int *mor
     }
     constexpr int DigitBits = 11;
     const quint64 mask = (quint64(1) << DigitBits) - 1;
-    std::vector<quint64> scratch(n);
+    LargeVector<quint64> scratch(n);
     std::vector<size_t> starts(size_t(1) << DigitBits);
     for (int shift = rowBits; shift < rowBits + pairBits; shift += DigitBits) {
         std::fill(starts.begin(), starts.end(), 0);
@@ -198,7 +197,7 @@ bool numberPairsBySorting(const std::vector<int> &ids, int count, const int *mor
     }
     // Per row, the first row with its pair (rows of a run are in ascending order).
     const quint64 rowMask = rowBits == 0 ? 0 : (quint64(1) << rowBits) - 1;
-    std::vector<int> firstRow(n);
+    RowIds firstRow(n);
     int runFirst = 0;
     for (size_t i = 0; i < n; ++i) {
         const int row = int(entries[i] & rowMask);
@@ -214,6 +213,214 @@ bool numberPairsBySorting(const std::vector<int> &ids, int count, const int *mor
         combined.push_back(id);
     }
     return true;
+}
+
+// Numbering rows by first appearance of a token per row, spread over the idle cores: each
+// block of rows writes its rows' tokens and notes the tokens it meets first (with their
+// rows); the calling thread then names the tokens block after block, so in order of first
+// appearance over all rows; last the blocks replace every token by its number.
+class FirstAppearances
+{
+public:
+    // A row's token: 0 .. tokenCount - 1, or OwnRow for a row named on its own.
+    static constexpr int OwnRow = -1;
+
+    // Blocks for `rows` rows: one where the rows are few or no core is idle.
+    FirstAppearances(int rows, int tokenCount) : m_rows(rows), m_tokenCount(tokenCount)
+    {
+        constexpr int BlockRows = 1 << 16;
+        const int pieces = int((qint64(rows) + BlockRows - 1) / BlockRows);
+        const int threads = idleHelperThreads(pieces, BlockRows) + 1;
+        // A few blocks more than threads, so that a thread held up elsewhere leaves its share
+        // to the others; at least a few whatever the threads, so that the blocks come out the
+        // same on a busy machine.
+        const int blocks = std::max(1, std::min(pieces, std::max(8, threads * 2)));
+        m_helpers = threads - 1;
+        m_blockRows = std::max(1, int((qint64(rows) + blocks - 1) / blocks));
+        m_blocks.resize(size_t(std::max(1, int((qint64(rows) + m_blockRows - 1) / m_blockRows))));
+    }
+
+    // Numbers rows [0, rows) into out. tokens(begin, end, out) writes the tokens of rows
+    // [begin, end) to out[begin] .. out[end - 1] (on any thread); then, on the calling thread
+    // and in order of first appearance, nameToken(token) gives the number of each token and
+    // nameRow(row) that of each OwnRow row; progress is told every interval rows in between,
+    // as the naming passes them. False, out left undefined, when progress asked to stop.
+    template <typename Tokens, typename NameToken, typename NameRow>
+    bool number(int *out, Tokens tokens, NameToken nameToken, NameRow nameRow,
+                const DistinctTexts::Progress &progress, int interval)
+    {
+        runInParallel(int(m_blocks.size()), m_helpers, [&](int b) {
+            const int begin = b * m_blockRows;
+            const int end = int(std::min<qint64>(m_rows, qint64(begin) + m_blockRows));
+            tokens(begin, end, out);
+            noteFirstTokens(m_blocks[size_t(b)], begin, end, out);
+        });
+        // Numbers of rows named on their own are held as -1 - number until the tokens are
+        // replaced.
+        std::vector<int> numberOf(size_t(m_tokenCount), -1);
+        int told = 0;
+        const auto tell = [&](int row) {
+            for (; told <= row && told < m_rows; told += interval) {
+                if (!keepGoing(progress, told, interval))
+                    return false;
+            }
+            return true;
+        };
+        for (size_t b = 0; b < m_blocks.size(); ++b) {
+            const Block &block = m_blocks[b];
+            const auto nameFirst = [&](const First &first) {
+                if (!tell(first.row))
+                    return false;
+                numberOf[size_t(first.token)] = nameToken(first.token);
+                return true;
+            };
+            if (!block.ownRows) {
+                for (const First &first : block.firsts) {
+                    if (numberOf[size_t(first.token)] < 0 && !nameFirst(first))
+                        return false;
+                }
+                continue;
+            }
+            const int begin = int(b) * m_blockRows;
+            const int end = int(std::min<qint64>(m_rows, qint64(begin) + m_blockRows));
+            size_t i = 0;
+            for (int r = begin; r < end; ++r) {
+                if (i < block.firsts.size() && block.firsts[i].row == r) {
+                    if (numberOf[size_t(block.firsts[i].token)] < 0 && !nameFirst(block.firsts[i]))
+                        return false;
+                    ++i;
+                } else if (out[r] == OwnRow) {
+                    if (!tell(r))
+                        return false;
+                    out[r] = -1 - nameRow(r);
+                }
+            }
+        }
+        if (!tell(m_rows))
+            return false;
+        runInParallel(int(m_blocks.size()), m_helpers, [&](int b) {
+            const int begin = b * m_blockRows;
+            const int end = int(std::min<qint64>(m_rows, qint64(begin) + m_blockRows));
+            for (int r = begin; r < end; ++r)
+                out[r] = out[r] >= 0 ? numberOf[size_t(out[r])] : -1 - out[r];
+        });
+        return true;
+    }
+
+private:
+    struct First {
+        int token;
+        int row;
+    };
+    struct Block {
+        // The tokens met first in the block, in row order.
+        std::vector<First> firsts;
+        bool ownRows = false;
+    };
+
+    void noteFirstTokens(Block &block, int begin, int end, const int *tokens) const
+    {
+        std::vector<quint64> seen((size_t(m_tokenCount) + 63) / 64, 0);
+        for (int r = begin; r < end; ++r) {
+            const int token = tokens[r];
+            if (token < 0) {
+                block.ownRows = true;
+                continue;
+            }
+            quint64 &word = seen[size_t(token) / 64];
+            const quint64 bit = quint64(1) << (token % 64);
+            if (word & bit)
+                continue;
+            word |= bit;
+            block.firsts.push_back(First{token, r});
+        }
+    }
+
+    int m_rows;
+    int m_tokenCount;
+    int m_helpers = 0;
+    int m_blockRows = 1;
+    std::vector<Block> m_blocks;
+};
+
+// The tokens of a layout's segments that share their entries: token 0 for the empty text,
+// then each such segment's entries from its first token on.
+struct EntryTokens {
+    std::vector<const CompactSegment *> segments;
+    std::vector<int> firstToken;
+    int count = 1;
+
+    CompactText text(int token) const
+    {
+        if (token == 0)
+            return CompactText();
+        const size_t s = size_t(std::upper_bound(firstToken.begin(), firstToken.end(), token) -
+                                firstToken.begin()) -
+                         1;
+        return segments[s]->entryText(quint32(token - firstToken[s]));
+    }
+};
+
+uint textHash(const CompactText &text)
+{
+    return text.wide ? TextTableBase::hashOf(QStringView(text.utf16(), text.size))
+                     : TextTableBase::hashOf(text.latin1(), text.size);
+}
+
+// Per token, the first token holding the same text, found on the idle cores: the tokens are
+// hashed in parallel, dealt into parts by their hashes, and each part filed in a table of its
+// own. Empty when there are too few tokens for it to pay or no core is idle.
+std::vector<int> firstTokensOfTexts(const EntryTokens &tokens)
+{
+    constexpr int PartBits = 6;
+    constexpr int Parts = 1 << PartBits;
+    constexpr int ChunkTokens = 1 << 14;
+    const int chunks = (tokens.count + ChunkTokens - 1) / ChunkTokens;
+    const int helpers = idleHelperThreads(chunks, ChunkTokens * 16);
+    if (tokens.count < ChunkTokens * 4 || helpers == 0)
+        return {};
+    std::vector<uint> hashes(size_t(tokens.count));
+    runInParallel(chunks, helpers, [&](int chunk) {
+        const int end = std::min(tokens.count, (chunk + 1) * ChunkTokens);
+        for (int t = chunk * ChunkTokens; t < end; ++t)
+            hashes[size_t(t)] = textHash(tokens.text(t));
+    });
+    // The tokens of each part in ascending order, so that the first of equal texts is met
+    // first.
+    std::vector<int> partStart(Parts + 1, 0);
+    for (const uint hash : hashes)
+        ++partStart[size_t(hash >> (32 - PartBits)) + 1];
+    for (int p = 0; p < Parts; ++p)
+        partStart[size_t(p) + 1] += partStart[size_t(p)];
+    std::vector<int> inPart(size_t(tokens.count));
+    {
+        std::vector<int> fill(partStart.begin(), partStart.end() - 1);
+        for (int t = 0; t < tokens.count; ++t)
+            inPart[size_t(fill[size_t(hashes[size_t(t)] >> (32 - PartBits))]++)] = t;
+    }
+    std::vector<int> first(size_t(tokens.count));
+    runInParallel(Parts, std::min(helpers, Parts - 1), [&](int part) {
+        const int begin = partStart[size_t(part)];
+        const int end = partStart[size_t(part) + 1];
+        std::vector<int> filed(tableSizeFor(static_cast<size_t>(end - begin)), -1);
+        const size_t mask = filed.size() - 1;
+        for (int i = begin; i < end; ++i) {
+            const int token = inPart[size_t(i)];
+            const uint hash = hashes[size_t(token)];
+            const CompactText text = tokens.text(token);
+            size_t slot = mix(hash) & mask;
+            for (; filed[slot] >= 0; slot = (slot + 1) & mask) {
+                const int other = filed[slot];
+                if (hashes[size_t(other)] == hash &&
+                    CompactColumn::sameText(tokens.text(other), text))
+                    break;
+            }
+            if (filed[slot] < 0)
+                filed[slot] = token;
+            first[size_t(token)] = filed[slot];
+        }
+    });
+    return first;
 }
 
 } // namespace
@@ -271,54 +478,95 @@ bool DistinctTexts::build(const CompactColumn::Layout &layout, int rows, const P
     clear();
     const std::vector<CompactColumn::Piece> &pieces = layout.pieces;
     const std::vector<int> starts = CompactColumn::pieceStarts(pieces);
-    // Per segment that shares its entries between rows, the number of each entry once met
-    // (-1 before), so that a repeated entry costs no lookup by its characters. Rows of a
-    // segment that stores every text on its own are looked up by their characters.
+    // A row's token: 0 for the empty text of a row outside every segment, else for a segment
+    // that shares its entries between rows the segment's first token plus the row's entry, so
+    // that each entry is looked up by its characters once. Rows of a segment that stores every
+    // text on its own are looked up by their characters.
     std::vector<int> sharedOf;
-    std::vector<std::vector<int>> idOfEntry;
-    for (const CompactSegment *segment : CompactColumn::segmentsSharingEntries(pieces, &sharedOf))
-        idOfEntry.emplace_back(size_t(segment->entries()), -1);
-    m_ids.reserve(size_t(rows));
-    int r = 0;
+    EntryTokens entries;
+    entries.segments = CompactColumn::segmentsSharingEntries(pieces, &sharedOf);
+    qint64 tokenCount = 1;
+    for (const CompactSegment *segment : entries.segments) {
+        entries.firstToken.push_back(int(tokenCount));
+        tokenCount += segment->entries();
+    }
+    if (tokenCount > std::numeric_limits<int>::max()) {
+        std::fill(sharedOf.begin(), sharedOf.end(), -1);
+        entries.segments.clear();
+        entries.firstToken.clear();
+        tokenCount = 1;
+    }
+    entries.count = int(tokenCount);
+    const auto tokens = [&](int begin, int end, int *out) {
+        size_t p = 0;
+        int pieceEnd = -1;
+        for (int r = begin; r < end; ++r) {
+            const int row = layout.pieceRow(r);
+            if (row >= 0 && (row >= pieceEnd || row < starts[p])) {
+                p = CompactColumn::pieceOf(starts, row);
+                pieceEnd = starts[p] + pieces[p].count;
+            }
+            const CompactSegment *segment = row < 0 ? nullptr : pieces[p].segment.get();
+            if (!segment) {
+                out[r] = 0;
+                continue;
+            }
+            const int s = sharedOf[p];
+            out[r] = s < 0 ? FirstAppearances::OwnRow
+                           : entries.firstToken[size_t(s)] +
+                                 int(segment->entryOf(pieces[p].from + row - starts[p]));
+        }
+    };
+    // Where many entries are to be named, equal texts among them are found on the idle cores
+    // first; the texts are then looked up by their characters only where rows of segments that
+    // store each text on its own may hold them too.
+    const std::vector<int> firstOfText = firstTokensOfTexts(entries);
+    bool ownRows = false;
+    for (size_t p = 0; p < pieces.size(); ++p)
+        ownRows = ownRows || (pieces[p].segment && sharedOf[p] < 0);
+    std::vector<int> idOfFirst(firstOfText.empty() ? 0 : size_t(entries.count), -1);
+    // Told while the table of texts grows: the rows named so far are not known there.
+    int rowsTold = 0;
     std::function<void()> poll;
     if (progress)
-        poll = [&progress, &r]() { progress(r); };
+        poll = [&progress, &rowsTold]() { progress(rowsTold); };
     std::vector<CompactText> first;
     ArenaTexts table(first, poll);
-    int emptyId = -1;
-    size_t p = 0;
-    int pieceEnd = -1;
-    for (; r < rows; ++r) {
-        if (!keepGoing(progress, r, interval)) {
-            m_ids.clear();
-            return false;
+    const auto nameToken = [&](int token) {
+        if (firstOfText.empty())
+            return table.idOf(entries.text(token));
+        int &id = idOfFirst[size_t(firstOfText[size_t(token)])];
+        if (id >= 0)
+            return id;
+        if (ownRows) {
+            id = table.idOf(entries.text(token));
+        } else {
+            id = int(first.size());
+            first.push_back(entries.text(token));
         }
-        const int row = layout.pieceRow(r);
-        if (row >= 0 && (row >= pieceEnd || row < starts[p])) {
-            p = CompactColumn::pieceOf(starts, row);
-            pieceEnd = starts[p] + pieces[p].count;
-        }
-        const CompactSegment *segment = row < 0 ? nullptr : pieces[p].segment.get();
-        if (!segment) {
-            if (emptyId < 0)
-                emptyId = table.idOf(CompactText());
-            m_ids.push_back(emptyId);
-            continue;
-        }
-        const quint32 entry = segment->entryOf(pieces[p].from + row - starts[p]);
-        const int s = sharedOf[p];
-        if (s < 0) {
-            m_ids.push_back(table.idOf(segment->entryText(entry)));
-            continue;
-        }
-        int &id = idOfEntry[size_t(s)][entry];
-        if (id < 0)
-            id = table.idOf(segment->entryText(entry));
-        m_ids.push_back(id);
+        return id;
+    };
+    const auto nameRow = [&](int r) {
+        return table.idOf(CompactColumn::textAt(layout, starts, r));
+    };
+    const auto told = [&progress, &rowsTold](int rowsRead) {
+        rowsTold = rowsRead;
+        return !progress || progress(rowsRead);
+    };
+    m_ids.resize(size_t(rows));
+    FirstAppearances numbering(rows, entries.count);
+    if (!numbering.number(m_ids.data(), tokens, nameToken, nameRow, told, interval)) {
+        m_ids.clear();
+        return false;
     }
     auto texts = std::make_shared<std::vector<QString>>(first.size());
-    for (size_t i = 0; i < first.size(); ++i)
-        (*texts)[i] = first[i].toString();
+    constexpr int ChunkTexts = 1 << 14;
+    const int chunks = int((first.size() + ChunkTexts - 1) / ChunkTexts);
+    runInParallel(chunks, idleHelperThreads(chunks, ChunkTexts * 16), [&](int chunk) {
+        const size_t end = std::min(first.size(), size_t(chunk + 1) * ChunkTexts);
+        for (size_t i = size_t(chunk) * ChunkTexts; i < end; ++i)
+            (*texts)[i] = first[i].toString();
+    });
     m_texts.reserve(texts->size());
     for (const QString &text : *texts)
         m_texts.push_back(&text);
@@ -394,14 +642,14 @@ const std::vector<double> &DistinctTexts::numbers()
     return m_numbers;
 }
 
-std::vector<double> readNumbers(const QVector<QString> &cells,
-                                const DistinctTexts::Progress &progress, int interval)
+RowValues readNumbers(const QVector<QString> &cells, const DistinctTexts::Progress &progress,
+                      int interval)
 {
     interval = std::max(interval, 1);
     const int n = cells.size();
     const CellNumberReader reader;
     const auto read = [&reader](const QString &cell) { return cellNumberOrNaN(reader, cell); };
-    std::vector<double> numbers(size_t(n), 0.0);
+    RowValues numbers(size_t(n), 0.0);
     std::vector<double> byBufferId;
     // Where the buffers turn out nearly all new (prices, amounts of a column read in parts),
     // looking every cell up costs more than reading it: the map gives up and the rest is read
@@ -453,28 +701,41 @@ std::vector<double> readNumbers(const QVector<QString> &cells,
     return numbers;
 }
 
-int combineIds(std::vector<int> &ids, int count, const int *more, int moreCount,
+int combineIds(RowIds &ids, int count, const int *more, int moreCount,
                const DistinctTexts::Progress &progress, int interval)
 {
+    RowIds combined;
+    const int pairs = combineIds(ids.data(), int(ids.size()), count, more, moreCount, combined,
+                                 progress, interval);
+    if (pairs >= 0)
+        ids = std::move(combined);
+    return pairs;
+}
+
+int combineIds(const int *ids, int rows, int count, const int *more, int moreCount,
+               RowIds &combined, const DistinctTexts::Progress &progress, int interval)
+{
     interval = std::max(interval, 1);
-    const size_t n = ids.size();
-    std::vector<int> combined;
+    const size_t n = size_t(std::max(rows, 0));
+    combined.clear();
     combined.reserve(n);
     int next = 0;
     const quint64 pairs = quint64(std::max(count, 0)) * quint64(std::max(moreCount, 0));
     if (pairs <= std::max<quint64>(quint64(n), 1u << 20)) {
-        // Few enough pairs for a plain table indexed by the pair.
-        std::vector<int> table(size_t(pairs), -1);
-        for (size_t r = 0; r < n; ++r) {
-            if (!keepGoing(progress, int(r), interval))
-                return -1;
-            int &id = table[size_t(ids[r]) * size_t(moreCount) + size_t(more[r])];
-            if (id < 0)
-                id = next++;
-            combined.push_back(id);
-        }
+        // Few enough pairs to number the pairs themselves, in blocks of rows on the idle cores.
+        combined.resize(n);
+        const auto tokens = [&](int begin, int end, int *out) {
+            for (int r = begin; r < end; ++r)
+                out[r] = ids[r] * moreCount + more[r];
+        };
+        const auto nameToken = [&next](int) { return next++; };
+        const auto nameRow = [](int) { return 0; };
+        FirstAppearances numbering(static_cast<int>(n), static_cast<int>(pairs));
+        if (!numbering.number(combined.data(), tokens, nameToken, nameRow, progress, interval))
+            return -1;
     } else if (bitsFor(quint64(count)) + bitsFor(quint64(moreCount)) + bitsFor(quint64(n)) <= 64) {
-        if (!numberPairsBySorting(ids, count, more, moreCount, progress, interval, combined, next))
+        if (!numberPairsBySorting(ids, n, count, more, moreCount, progress, interval, combined,
+                                  next))
             return -1;
     } else {
         struct Slot {
@@ -502,6 +763,5 @@ int combineIds(std::vector<int> &ids, int count, const int *more, int moreCount,
             combined.push_back(pairSlots[i].id);
         }
     }
-    ids = std::move(combined);
     return next;
 }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Numbers the distinct texts of a column in order of first appearance and gives every row
@@ -22,8 +23,29 @@
 // distinct, or equal texts in separate buffers.
 class CellNumberReader;
 
-// A number per row (a text's number, a key's number): a large array.
-using RowIds = LargeVector<int>;
+// LargeAllocator whose containers leave the values they add without a value given
+// uninitialised: RowIds(n) and resize(n) write nothing, so that the threads that fill an array
+// of a number per row are the first to write its memory, and the system clears its fresh pages
+// on those threads rather than all on the calling one. Every such value must be written before
+// it is read.
+template <typename T> struct UninitialisedLargeAllocator : LargeAllocator<T> {
+    UninitialisedLargeAllocator() noexcept = default;
+    template <typename U>
+    UninitialisedLargeAllocator(const UninitialisedLargeAllocator<U> &) noexcept
+    {
+    }
+    template <typename U> void construct(U *at) noexcept { ::new (static_cast<void *>(at)) U; }
+    template <typename U, typename... Args> void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A number per row (a text's number, a key's number): a large array, left uninitialised by
+// RowIds(n) and resize(n).
+using RowIds = std::vector<int, UninitialisedLargeAllocator<int>>;
+// A value per row (a cell read as a number): a large array.
+using RowValues = LargeVector<double>;
 
 class DistinctTexts
 {
@@ -44,7 +66,9 @@ public:
     // making its cells: the same numbers as build() over the column's cells (equal texts of
     // different segments, Latin-1 or UTF-16, share one number; a row mapped to -1 is the empty
     // text). text() then gives objects of its own, one per distinct text, which copies of
-    // this object share. False, leaving the object empty, when progress asked to stop.
+    // this object share. The rows are read in blocks on the idle cores; progress is told on the
+    // calling thread as the numbers are given out in order. False, leaving the object empty,
+    // when progress asked to stop.
     bool build(const CompactColumn::Layout &layout, int rows, const Progress &progress = {},
                int interval = DefaultInterval);
 
@@ -90,16 +114,21 @@ double cellNumberOrNaN(const CellNumberReader &reader, const QString &text);
 // column, kept per buffer so that no text is hashed. A column whose first rows are nearly
 // all in buffers of their own is read cell by cell. progress is told as by
 // DistinctTexts::build; when it asks to stop the result is empty.
-std::vector<double> readNumbers(const QVector<QString> &cells,
-                                const DistinctTexts::Progress &progress = {},
-                                int interval = DistinctTexts::DefaultInterval);
+RowValues readNumbers(const QVector<QString> &cells, const DistinctTexts::Progress &progress = {},
+                      int interval = DistinctTexts::DefaultInterval);
 
 // Numbers the rows by the pair (ids[r], more[r]), in order of first appearance, replacing
 // ids; ids holds numbers 0 .. count - 1 and more 0 .. moreCount - 1, both one per row (more
 // points to ids.size() numbers).
 // Returns the number of distinct pairs, or -1 (ids unchanged) when progress asked to stop.
 // Combining the numbers of several key columns one after the other numbers the rows by
-// their whole key.
-int combineIds(std::vector<int> &ids, int count, const int *more, int moreCount,
+// their whole key. Where the possible pairs are few enough to be numbered themselves, the
+// rows are read in blocks on the idle cores.
+int combineIds(RowIds &ids, int count, const int *more, int moreCount,
                const DistinctTexts::Progress &progress = {},
+               int interval = DistinctTexts::DefaultInterval);
+// combineIds() of `rows` numbers at ids into combined, leaving ids as they are; combined is
+// left undefined when progress asked to stop.
+int combineIds(const int *ids, int rows, int count, const int *more, int moreCount,
+               RowIds &combined, const DistinctTexts::Progress &progress = {},
                int interval = DistinctTexts::DefaultInterval);

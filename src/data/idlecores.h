@@ -4,7 +4,13 @@
 
 #include <QString>
 
-// The cores other processes leave idle: the cores less what the other processes keep busy,
+// The processors this process may run on: those its affinity mask allows (a start under
+// taskset, a container's cpuset), fewer where its control group's processor quota (cgroup v2
+// "cpu.max") gives it less time than that; the processors online when neither can be read.
+// At least 1. Worked out once.
+int usableProcessorCores();
+
+// The cores other processes leave idle: the usable cores less what the other processes keep busy,
 // taken as the larger of the one-minute load average and the threads running right now (both
 // from /proc/loadavg, less the calling thread), at least 1. All cores when the load cannot be
 // read. Every call is noted for the run's report (parallelUseText).

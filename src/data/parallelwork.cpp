@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QThread>
 
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -198,9 +202,61 @@ int idleProcessorCores(int cores, double loadAverage, int running)
     return std::max(1, std::min(cores, cores - busy));
 }
 
+namespace
+{
+
+// The processors the control group's quota ("200000 100000": 2 processors' time; "max": no
+// quota) gives this process, rounded up; 0 when there is no quota or it cannot be read.
+int quotaProcessors()
+{
+    QFile membership(QStringLiteral("/proc/self/cgroup"));
+    if (!membership.open(QIODevice::ReadOnly))
+        return 0;
+    // cgroup v2: the one line "0::/path".
+    QByteArray group;
+    for (const QByteArray &line : membership.readAll().split('\n')) {
+        if (line.startsWith("0::"))
+            group = line.mid(3).trimmed();
+    }
+    if (group.isEmpty() || group.contains(".."))
+        return 0;
+    QFile limit(QStringLiteral("/sys/fs/cgroup") + QString::fromUtf8(group) +
+                QStringLiteral("/cpu.max"));
+    if (!limit.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = limit.readLine().trimmed().split(' ');
+    bool quotaOk = false;
+    bool periodOk = false;
+    const double quota = fields.value(0).toDouble(&quotaOk);
+    const double period = fields.value(1).toDouble(&periodOk);
+    if (!quotaOk || !periodOk || quota <= 0 || period <= 0)
+        return 0;
+    return std::max(1, int(std::ceil(quota / period)));
+}
+
+} // namespace
+
+int usableProcessorCores()
+{
+    static const int usable = []() {
+        int cores = std::max(1, QThread::idealThreadCount());
+#ifdef Q_OS_LINUX
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+            cores = std::min(cores, CPU_COUNT(&allowed));
+#endif
+        const int quota = quotaProcessors();
+        if (quota > 0)
+            cores = std::min(cores, quota);
+        return std::max(1, cores);
+    }();
+    return usable;
+}
+
 int idleProcessorCores()
 {
-    const int cores = std::max(1, QThread::idealThreadCount());
+    const int cores = usableProcessorCores();
     // "0.52 0.58 0.59 3/245 12345": three load averages, runnable / all threads, last pid.
     QFile loadavg(QStringLiteral("/proc/loadavg"));
     if (!loadavg.open(QIODevice::ReadOnly))
@@ -245,6 +301,8 @@ QString parallelUseText()
     const QString load = QStringLiteral("one-minute load %1, %2 thread(s) running")
                              .arg(use.loadAverage, 0, 'f', 2)
                              .arg(use.running);
+    if (use.cores <= 1)
+        return QStringLiteral("Threads: 1 of 1 core(s) (%1)").arg(load);
     if (use.mostThreads <= 1 && use.fewestIdle <= 1) {
         return QStringLiteral("Threads: 1 of %1 core(s): other processes kept them busy (%2)")
             .arg(use.cores)

@@ -4,12 +4,23 @@
 // way (a disk that fills up, a file size limit) or a commit that failed, which Qt drops or
 // reports as "Unknown error". Open it Unbuffered, so that every write reaches writeData
 // while the system's error number is still fresh.
+//
+// An atomic save (QSaveFile) flushes the whole file to the disk when it is committed. So that
+// the commit does not wait for all of a large file at the end, the system is asked to start
+// writing each part to the disk as soon as it is written (without waiting for it), while the
+// rest is still being made.
 
 #include <QFileDevice>
+#include <QSaveFile>
 #include <QString>
 
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#endif
 
 template <class File> class ReasonKeepingFile : public File
 {
@@ -49,9 +60,38 @@ protected:
         const qint64 written = File::writeData(data, length);
         if (written < length && errno != 0 && m_reason.isEmpty())
             m_reason = QString::fromLocal8Bit(std::strerror(errno));
+        if (written > 0)
+            startWriteback(written);
         return written;
     }
 
 private:
+    // Bytes written between two requests to start writing to the disk.
+    static constexpr qint64 WritebackBytes = qint64(16) << 20;
+
+    void startWriteback(qint64 written)
+    {
+#ifdef Q_OS_LINUX
+        if (!std::is_base_of<QSaveFile, File>::value)
+            return;
+        m_unsynced += written;
+        if (m_unsynced < WritebackBytes)
+            return;
+        const int handle = File::handle();
+        if (handle >= 0) {
+            // Only a hint: a file system that cannot take it writes the part at the commit.
+            const int kept = errno;
+            sync_file_range(handle, m_synced, m_unsynced, SYNC_FILE_RANGE_WRITE);
+            errno = kept;
+        }
+        m_synced += m_unsynced;
+        m_unsynced = 0;
+#else
+        Q_UNUSED(written);
+#endif
+    }
+
     QString m_reason;
+    qint64 m_synced = 0;
+    qint64 m_unsynced = 0;
 };

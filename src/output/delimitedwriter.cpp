@@ -71,7 +71,7 @@ public:
         // memory together rather than one after another.
         std::vector<const CompactColumn::Reader *> mapped;
         for (const CompactColumn::Reader &reader : readers) {
-            if (reader.readsThroughMap())
+            if (reader.readsThroughMap() && worthLoadingAhead(reader.layout(), from, to))
                 mapped.push_back(&reader);
         }
         for (int r = from; r < to; ++r) {
@@ -91,6 +91,30 @@ public:
     }
 
 private:
+    // Loading ahead pays only for rows scattered over arenas too large to stay in the cache:
+    // a selection of few source rows (the bottom side of a join, a lookup's values) or one
+    // that goes through its rows in rising order (a filter, the top side of a join) is read
+    // as fast without it, and the hints would only cost their own work.
+    static bool worthLoadingAhead(const CompactColumn::Layout &layout, int from, int to)
+    {
+        constexpr qint64 CachedRows = 262144;
+        constexpr int Samples = 64;
+        qint64 sourceRows = 0;
+        for (const CompactColumn::Piece &piece : layout.pieces)
+            sourceRows += piece.count;
+        if (sourceRows <= CachedRows || to - from < 2)
+            return false;
+        const int step = std::max(1, (to - from - 1) / Samples);
+        int rising = 0;
+        int samples = 0;
+        for (int r = from; r + 1 < to && samples < Samples; r += step, ++samples) {
+            const int at = layout.pieceRow(r);
+            const int next = layout.pieceRow(r + 1);
+            rising += next >= at && next - at <= 64 ? 1 : 0;
+        }
+        return rising * 10 < samples * 9;
+    }
+
     bool m_used = false;
     std::vector<CompactColumn::Reader> m_readers;
 };
@@ -284,6 +308,26 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                                        &changedIn[size_t(thread)]);
                 }
             };
+            // A round's buffers go to the device on a thread of their own while the next
+            // round is encoded into the other set, so that the encoding threads never wait
+            // for the device (nor the device for them). Only that thread uses the device
+            // meanwhile; without a thread to spare, this one writes.
+            std::vector<QByteArray> writing(static_cast<size_t>(threads));
+            // Reserved, the buffers keep their room when emptied for the next round.
+            for (QByteArray &buffer : writing)
+                buffer.reserve(BlockSize);
+            bool writtenThere = true;
+            const auto writeAll = [device](const std::vector<QByteArray> &blocks, bool *ok) {
+                for (const QByteArray &block : blocks) {
+                    if (*ok && !block.isEmpty())
+                        *ok = device->write(block) == block.size();
+                }
+            };
+            ConcurrentTasks writer;
+            const auto waitForWriter = [&]() {
+                writer.wait();
+                written = written && writtenThere;
+            };
             const qint64 round = qint64(threads) * batchRows;
             for (qint64 start = 0; start < rows && written; start += round) {
                 const int end = int(std::min<qint64>(rows, start + round));
@@ -299,11 +343,12 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                     else
                         buffers[size_t(t)].resize(0);
                 });
-                for (const QByteArray &buffer : buffers) {
-                    if (written && !buffer.isEmpty())
-                        written = device->write(buffer) == buffer.size();
-                }
+                waitForWriter();
+                buffers.swap(writing);
+                if (!written || !writer.start([&]() { writeAll(writing, &writtenThere); }))
+                    writeAll(writing, &written);
             }
+            waitForWriter();
             for (const int count : changedIn)
                 changed += count;
         }
@@ -329,6 +374,12 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
         if (!block.isEmpty())
             stream << block;
     }
+
+    // Every line is written: the last report, where a stop asked for while the last lines went
+    // to the device (on the writing thread, after the report before) is heard while the write
+    // can still be taken back.
+    if (progress && written && rows > 0)
+        progress(rows, rows);
 
     if (changed > 0 && message) {
         *message = QStringLiteral(

@@ -4,7 +4,6 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "data/textbuffermap.h"
 #include "transform/parameter.h"
 #include "transform/sourceitem.h"
 
@@ -167,62 +166,33 @@ int countCommonValues(const QSet<QString> &a, const QSet<QString> &b, bool inclu
     return count;
 }
 
-QSet<QString> lowerCaseSet(const QSet<QString> &values)
+void reportRepeatedKeys(QStringList &warnings, const QString &columnLabel,
+                        const std::vector<int> &counts, const std::function<QString(int)> &keyOf,
+                        bool caseSensitive)
 {
-    QSet<QString> lower;
-    lower.reserve(values.size());
-    for (const QString &value : values)
-        lower.insert(value.toLower());
-    return lower;
-}
-
-void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, const Dataset &data,
-                         ColumnIndex column, bool caseSensitive)
-{
-    if (!column.isValid() || column.value() >= data.columnCount())
-        return;
-    // The keys are counted in a hash (cells sharing a buffer found by its address) and only
-    // the repeated ones are sorted, into the order of the text comparison.
-    const QString *cells = data.columnCells(column).constData();
-    TextBufferMap seen;
-    QHash<QString, int> numbers;
-    std::vector<QString> keys;
-    std::vector<int> counts;
-    for (int r = 0; r < data.rowCount(); ++r) {
-        const QString &text = cells[r];
-        int number = seen.find(text);
-        if (number == TextBufferMap::NotFound) {
-            const QString key = caseSensitive ? text : text.toLower();
-            const auto found = numbers.constFind(key);
-            if (found == numbers.constEnd()) {
-                number = int(keys.size());
-                numbers.insert(key, number);
-                keys.push_back(key);
-                counts.push_back(0);
-            } else {
-                number = found.value();
-            }
-            seen.insert(text, number);
-        }
-        ++counts[size_t(number)];
-    }
     std::vector<int> repeated;
-    for (size_t i = 0; i < keys.size(); ++i) {
+    std::vector<QString> texts;
+    for (size_t i = 0; i < counts.size(); ++i) {
         if (counts[i] >= 2)
             repeated.push_back(int(i));
     }
-    std::sort(repeated.begin(), repeated.end(),
-              [&keys](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+    if (repeated.empty())
+        return;
+    std::vector<int> order(repeated.size());
+    for (size_t i = 0; i < repeated.size(); ++i) {
+        texts.push_back(keyOf(repeated[i]));
+        order[i] = int(i);
+    }
+    std::sort(order.begin(), order.end(),
+              [&texts](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
     const QString suffix = caseSensitive ? QString() : QStringLiteral(" (case insensitive)");
     QStringList lines;
     const int duplicated = int(repeated.size());
     for (int i = 0; i < std::min(duplicated, ListedLines); ++i) {
-        const size_t k = size_t(repeated[size_t(i)]);
+        const size_t k = size_t(order[size_t(i)]);
         lines.append(QStringLiteral("'%1' occurs %2 times%3")
-                         .arg(keys[k], intText(counts[k], true), suffix));
+                         .arg(texts[k], intText(counts[size_t(repeated[k])], true), suffix));
     }
-    if (duplicated == 0)
-        return;
     if (duplicated > ListedLines) {
         const int rest = duplicated - ListedLines;
         lines.append(QStringLiteral("+ %1 other %2")
@@ -243,24 +213,23 @@ void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const D
         return;
     QStringList lines;
     int found = 0;
-    // Cells sharing a buffer are looked at once.
-    const QString *cells = data.columnCells(column).constData();
-    TextBufferMap seen;
+    // Read from the arenas: only the first and the last character of each text are looked at,
+    // so a compact column's cells are not made for it.
+    CompactColumn::Reader reader(*data.compactColumn(column));
+    const auto isSpace = [](const CompactText &text, int i) {
+        return QChar(text.wide ? text.utf16()[i] : char16_t(text.latin1()[i])).isSpace();
+    };
     for (int r = 0; r < data.rowCount(); ++r) {
         if (poll && r % 65536 == 65535)
             poll();
-        const QString &text = cells[r];
-        const int known = seen.find(text);
-        bool spaced = known == 1;
-        if (known == TextBufferMap::NotFound) {
-            spaced = (!text.isEmpty() && text.at(0).isSpace()) ||
-                     (text.size() >= 2 && text.at(text.size() - 1).isSpace());
-            seen.insert(text, spaced ? 1 : 0);
-        }
+        const CompactText text = reader.text(r);
+        const bool spaced = (text.size >= 1 && isSpace(text, 0)) ||
+                            (text.size >= 2 && isSpace(text, text.size - 1));
         if (!spaced)
             continue;
         if (++found <= ListedLines)
-            lines.append(QStringLiteral("'%1' at row %2").arg(text, intText(r + 1, true)));
+            lines.append(
+                QStringLiteral("'%1' at row %2").arg(text.toString(), intText(r + 1, true)));
     }
     if (found == 0)
         return;
@@ -276,20 +245,20 @@ void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const D
     info.append(QStringLiteral("(keys are whitespace and case sensitive)"));
 }
 
-int reportUnmatchedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
-                        ColumnIndex column, const QSet<QString> &otherKeys, bool caseSensitive)
+int reportMissedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
+                     ColumnIndex column, const std::function<bool(int row)> &missed)
 {
     if (!column.isValid() || column.value() >= data.columnCount())
         return 0;
-    const QSet<QString> keys = caseSensitive ? otherKeys : lowerCaseSet(otherKeys);
+    CompactColumn::Reader keys(*data.compactColumn(column));
     QStringList lines;
     int misses = 0;
     for (int r = 0; r < data.rowCount(); ++r) {
-        const QString &text = data.cell(RowIndex(r), column);
-        if (keys.contains(caseSensitive ? text : text.toLower()))
+        if (!missed(r))
             continue;
         if (++misses <= ListedLines)
-            lines.append(QStringLiteral("'%1' at row %2").arg(text, intText(r + 1, true)));
+            lines.append(QStringLiteral("'%1' at row %2")
+                             .arg(keys.text(r).toString(), intText(r + 1, true)));
     }
     if (misses == 0)
         return 0;

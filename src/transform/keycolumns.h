@@ -1,18 +1,20 @@
 #pragma once
 
-#include <functional>
-
 // Shared services of the transforms that match the rows of two datasets by one key column
 // each (Join, Intersect, Subtract, Lookup): guessing the key columns when the transform is
 // added, and the three key reports (duplicate keys, keys with white space at an end, keys
 // without a partner in the other dataset). The reports append their lines to the message
-// list the caller passes (a transform's warnings or info).
+// list the caller passes (a transform's warnings or info); the callers count and match the
+// keys themselves (KeyIndex numbers them once) and pass what they found.
 
 #include "data/indexes.h"
 
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <vector>
 
 class Dataset;
 class Parameter;
@@ -58,13 +60,13 @@ QSet<QString> sampleDistinctValues(const Dataset &data, ColumnIndex column, int 
 // How many values of a are also in b; empty values of a count only with includeEmpty.
 int countCommonValues(const QSet<QString> &a, const QSet<QString> &b, bool includeEmpty);
 
-// The set with every value in lower case.
-QSet<QString> lowerCaseSet(const QSet<QString> &values);
-
-// Appends to `warnings` a block on the keys that occur more than once in the column (keys
-// compared in lower case unless caseSensitive); nothing when no key repeats.
-void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, const Dataset &data,
-                         ColumnIndex column, bool caseSensitive);
+// Appends to `warnings` a block on the keys that occur more than once: counts[k] rows hold
+// key k, whose text as compared (lower case unless caseSensitive) keyOf(k) gives; only the
+// repeated keys' texts are asked for, and the first five in text order are listed. Nothing
+// when no key repeats.
+void reportRepeatedKeys(QStringList &warnings, const QString &columnLabel,
+                        const std::vector<int> &counts, const std::function<QString(int)> &keyOf,
+                        bool caseSensitive);
 
 // Appends to `info` a block on the key cells with white space at the start, or at the end
 // of a text of two or more characters; nothing when there are none. poll, when given, is
@@ -72,7 +74,8 @@ void reportDuplicateKeys(QStringList &warnings, const QString &columnLabel, cons
 void reportWhitespaceKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
                           ColumnIndex column, const std::function<void()> &poll = {});
 
-// Appends to `info` a block on the rows whose key (lower case unless caseSensitive) is not
-// in otherKeys, and returns their number (0 adds nothing).
-int reportUnmatchedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
-                        ColumnIndex column, const QSet<QString> &otherKeys, bool caseSensitive);
+// Appends to `info` a block on the rows whose key has no partner in the other dataset
+// (missed(row) tells of each row), and returns their number (0 adds nothing). The listed keys
+// are read as they stand, without making a compact column's cells.
+int reportMissedKeys(QStringList &info, const QString &columnLabel, const Dataset &data,
+                     ColumnIndex column, const std::function<bool(int row)> &missed);

@@ -886,6 +886,38 @@ void TstCompactColumn::numberingFromTheArenas_data()
     QVERIFY(!stored->isPooling());
     QTest::newRow("repeated texts stored apart") << columnOfSegment(stored);
 
+    // Enough rows to be numbered in several blocks: segments that share their texts (with new
+    // texts met late), one that stores each text on its own, empty rows and a wide segment.
+    QStringList regions;
+    QStringList notes;
+    QStringList wideTexts;
+    for (int r = 0; r < 120000; ++r) {
+        regions.append(QStringLiteral("r%1").arg(r < 100000 ? r % 40 : r % 90));
+        notes.append(QStringLiteral("r%1 %2").arg(r % 7).arg(r));
+        wideTexts.append(QStringLiteral("\u20ac%1").arg(r % 30));
+    }
+    notes[5] = QStringLiteral("r3");
+    const auto regionsA = segmentOfTexts(regions);
+    const auto regionsB = segmentOfTexts(regions.mid(60000) + regions.mid(0, 60000));
+    const auto ownTexts = segmentOfTexts(notes);
+    QVERIFY(regionsA->hasRowReferences() && !ownTexts->hasRowReferences());
+    QTest::newRow("many rows in several blocks") << std::make_shared<CompactColumn>(
+        std::vector<CompactColumn::Piece>{{regionsA, 0, 120000},
+                                          {nullptr, 0, 5000},
+                                          {ownTexts, 0, 120000},
+                                          {regionsB, 1000, 100000},
+                                          {segmentOfTexts(wideTexts), 0, 120000}});
+
+    // Many entries, most in both segments (found equal on the idle cores where some are).
+    QStringList prices;
+    for (int r = 0; r < 150000; ++r)
+        prices.append(QString::number((r / 3 * 7919) % 50000 / 100.0, 'f', 2));
+    const auto pricesA = segmentOfTexts(prices);
+    const auto pricesB = segmentOfTexts(prices.mid(1000) + QStringList{"9999.99"});
+    QVERIFY(pricesA->hasRowReferences() && pricesA->entries() == 50000);
+    QTest::newRow("many entries shared by segments") << std::make_shared<CompactColumn>(
+        std::vector<CompactColumn::Piece>{{pricesA, 0, 150000}, {pricesB, 0, 149001}});
+
     const std::shared_ptr<CompactColumn> pieces = multiPieceColumn();
     CompactColumn::Selector selector({10, -1, 0, 3, 3, -1, 8, 2, 9, 0});
     const std::shared_ptr<CompactColumn> selection = selector.select(*pieces);
@@ -1119,8 +1151,8 @@ void TstCompactColumn::sortingAndGroupingLeaveTheCellsUnmade()
     } else if (work == QLatin1String("group")) {
         const auto fold = [](const QString &text) { return text.toLower(); };
         const QList<ColumnIndex> keys{ColumnIndex(3), ColumnIndex(1)};
-        std::vector<int> expected;
-        std::vector<int> actual;
+        RowIds expected;
+        RowIds actual;
         int expectedCount = 0;
         int actualCount = 0;
         int phase = 0;
@@ -1131,9 +1163,12 @@ void TstCompactColumn::sortingAndGroupingLeaveTheCellsUnmade()
         // Folding left the kept numbering as it was.
         QCOMPARE(input.keptColumnNumbering(ColumnIndex(3))->size(), 3);
     } else {
-        const std::vector<double> expected = readNumbers(plain.columnCells(ColumnIndex(0)));
-        const std::vector<double> actual = readColumnNumbers(input, ColumnIndex(0));
-        QCOMPARE(actual, expected);
+        const RowValues expected = readNumbers(plain.columnCells(ColumnIndex(0)));
+        ColumnValues actual;
+        QVERIFY(actual.read(input, ColumnIndex(0)));
+        QCOMPARE(actual.rowCount(), int(expected.size()));
+        for (int r = 0; r < actual.rowCount(); ++r)
+            QCOMPARE(actual.at(r), expected[size_t(r)]);
         QVERIFY(input.keptColumnNumbering(ColumnIndex(0)));
     }
     for (const std::shared_ptr<CompactColumn> &column : columns)

@@ -49,6 +49,7 @@ private slots:
     void numbers();
     void combine_data();
     void combine();
+    void combineManyRows_data();
     void combineManyRows();
     void progressAndStop();
     void numbersOfALongDistinctColumn();
@@ -124,7 +125,7 @@ void TestDistinctTexts::longColumns()
     QVERIFY(std::equal(texts.ids().begin(), texts.ids().end(), expected.begin(), expected.end()));
 
     // Reading the cells as numbers through the same tables gives every cell's own reading.
-    const std::vector<double> numbers = readNumbers(column);
+    const RowValues numbers = readNumbers(column);
     QCOMPARE(int(numbers.size()), n);
     for (int r = 0; r < n; r += 7) {
         bool ok = false;
@@ -187,7 +188,7 @@ void TestDistinctTexts::combine()
     QFETCH(int, moreCount);
     const std::vector<int> first{0, 2, 0, 1, 2, 0};
     const std::vector<int> second{1, 3, 1, 1, 3, 0};
-    std::vector<int> ids;
+    RowIds ids;
     std::vector<int> more;
     for (size_t i = 0; i < first.size(); ++i) {
         // In the wide case the numbers are spread over their whole range.
@@ -195,27 +196,46 @@ void TestDistinctTexts::combine()
         more.push_back(second[i] * (moreCount / 4));
     }
     QCOMPARE(combineIds(ids, count, more.data(), moreCount), 4);
-    QVERIFY((ids == std::vector<int>{0, 1, 0, 2, 1, 3}));
+    QVERIFY((ids == RowIds{0, 1, 0, 2, 1, 3}));
 }
 
-// Many rows with many possible pairs: the same numbers as a plain numbering of the pairs.
+void TestDistinctTexts::combineManyRows_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("moreCount");
+    QTest::newRow("many possible pairs, sorted") << 100000 << 3000 << 2000;
+    // Numbered in blocks of rows, each noting the pairs it meets first.
+    QTest::newRow("few pairs over several blocks of rows") << 300000 << 40 << 700;
+}
+
+// Many rows: the same numbers as a plain numbering of the pairs, and the same from numbers
+// left in place.
 void TestDistinctTexts::combineManyRows()
 {
+    QFETCH(int, rows);
+    QFETCH(int, count);
+    QFETCH(int, moreCount);
     QRandomGenerator random(9);
-    std::vector<int> ids;
+    RowIds ids;
     std::vector<int> more;
     QHash<QPair<int, int>, int> seen;
-    std::vector<int> expected;
-    for (int r = 0; r < 100000; ++r) {
-        ids.push_back(int(random.bounded(3000u)));
-        more.push_back(int(random.bounded(2000u)));
+    RowIds expected;
+    for (int r = 0; r < rows; ++r) {
+        // Later rows bring pairs not met before, so that first appearances fall in every block.
+        const quint32 spread = quint32(qint64(count) * (r + 1) / rows);
+        ids.push_back(int(random.bounded(std::max(spread, 1u))));
+        more.push_back(int(random.bounded(quint32(moreCount))));
         const QPair<int, int> pair(ids.back(), more.back());
         auto it = seen.constFind(pair);
         if (it == seen.constEnd())
             it = seen.insert(pair, seen.size());
         expected.push_back(it.value());
     }
-    QCOMPARE(combineIds(ids, 3000, more.data(), 2000), seen.size());
+    RowIds combined;
+    QCOMPARE(combineIds(ids.data(), rows, count, more.data(), moreCount, combined), seen.size());
+    QVERIFY(combined == expected);
+    QCOMPARE(combineIds(ids, count, more.data(), moreCount), seen.size());
     QVERIFY(ids == expected);
 }
 
@@ -257,12 +277,12 @@ void TestDistinctTexts::progressAndStop()
                 column, [](int rowsRead) { return rowsRead < 3000; }, 3000)
                 .empty());
 
-    std::vector<int> ids(column.size(), 0);
+    RowIds ids(column.size(), 0);
     const std::vector<int> more(column.size(), 1);
     QCOMPARE(combineIds(
                  ids, 1, more.data(), 2, [](int rowsRead) { return rowsRead == 0; }, 4000),
              -1);
-    QVERIFY(ids == std::vector<int>(column.size(), 0));
+    QVERIFY(ids == RowIds(column.size(), 0));
 }
 
 // A long column of texts of their own is read in batches, each spread over the idle cores:
@@ -276,7 +296,7 @@ void TestDistinctTexts::numbersOfALongDistinctColumn()
         column.append(r % 1000 == 999 ? QStringLiteral("n/a %1").arg(r)
                                       : QString::number(r * 0.25 - 5000, 'f', 2));
     QList<int> reports;
-    const std::vector<double> numbers = readNumbers(
+    const RowValues numbers = readNumbers(
         column,
         [&reports](int rowsRead) {
             reports << rowsRead;

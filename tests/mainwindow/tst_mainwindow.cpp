@@ -315,8 +315,10 @@ void TestMainWindow::screenshot()
     const QImage image = window.grab().toImage();
     QVERIFY(!image.isNull());
     QCOMPARE(image.size(), window.size() * window.devicePixelRatioF());
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath("mainwindow.png");
-    QVERIFY(image.save(path));
+    // The image is written as a file would be, where it leaves nothing behind.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(image.save(folder.filePath("mainwindow.png")));
     window.m_menuFile->close();
 }
 

@@ -179,6 +179,22 @@ void TstDelimitedWriter::bytes_data()
                                QStringLiteral("\U0001F600\u20AC,")}}
         << int(DelimiterComma) << QString() << int(OutputQuotingAsNeeded) << int(LineEndingUnix)
         << false << QByteArray("?a?,\"\xF0\x9F\x98\x80\xE2\x82\xAC,\"\n");
+    // Long cells with the byte that makes them quoted, or one above ASCII, well inside.
+    const QList<QStringList> longCells{
+        {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnop,qrstuvwxyz",
+         "abcdefghijklmnopqrstuvwxyz\"0123",
+         QStringLiteral("abcdefghijklmnopqrs\u00E9tuvwxyz0123456789"),
+         "abcdefghijklmno\nabcdefghijklmnop"}};
+    QTest::newRow("long cells, as needed")
+        << QStringList() << longCells << int(DelimiterComma) << QString()
+        << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false
+        << QByteArray("abcdefghijklmnopqrstuvwxyz0123456789,\"abcdefghijklmnop,qrstuvwxyz\","
+                      "\"abcdefghijklmnopqrstuvwxyz\"\"0123\",abcdefghijklmnopqrs\xC3\xA9"
+                      "tuvwxyz0123456789,\"abcdefghijklmno\nabcdefghijklmnop\"\n");
+    QTest::newRow("long cells, always")
+        << QStringList() << QList<QStringList>{{"abcdefghijklmnopqrstuvwxyz0123456789"}}
+        << int(DelimiterComma) << QString() << int(OutputQuotingAlways) << int(LineEndingUnix)
+        << false << QByteArray("\"abcdefghijklmnopqrstuvwxyz0123456789\"\n");
     QTest::newRow("no rows, no header: nothing")
         << QStringList{"a"} << QList<QStringList>() << int(DelimiterComma) << QString()
         << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false << QByteArray();
@@ -208,6 +224,32 @@ void TstDelimitedWriter::bytes()
     QCOMPARE(c.bytes, expected);
     QCOMPARE(c.message, r.message);
     QCOMPARE(compact.compactColumns().size(), data.columnCount());
+    // Texts read from a file without a character above U+00FF are held as Latin-1 bytes,
+    // which are encoded on their own path.
+    CompactColumns latin1;
+    bool narrow = true;
+    for (int col = 0; col < data.columnCount() && narrow; ++col) {
+        auto segment = std::make_shared<CompactSegment>();
+        for (int row = 0; row < data.rowCount() && narrow; ++row) {
+            const QString &text = data.cell(RowIndex(row), ColumnIndex(col));
+            const QByteArray bytes = text.toLatin1();
+            narrow = QString::fromLatin1(bytes) == text;
+            const auto *units = reinterpret_cast<const uchar *>(bytes.constData());
+            segment->appendLatin1(units, bytes.size(), TextTableBase::hashOf(units, bytes.size()));
+        }
+        segment->seal();
+        latin1.append(std::make_shared<CompactColumn>(
+            std::vector<CompactColumn::Piece>{{std::move(segment), 0, data.rowCount()}}));
+    }
+    if (!narrow || data.columnCount() == 0)
+        return;
+    Dataset bytes;
+    bytes.setCompactColumns(latin1, data.rowCount());
+    if (data.hasHeader())
+        bytes.setHeader(data.headerNames());
+    const WriteResult l = writeDelimited(bytes, delimiter, customChar, quoting, lineEnding, header);
+    QVERIFY(l.ok);
+    QCOMPARE(l.bytes, expected);
 }
 
 void TstDelimitedWriter::replacementWarning_data()
@@ -355,7 +397,7 @@ void TstDelimitedWriter::batchesOnThreadsWriteTheSameBytes()
     QString singleMessage;
     const QByteArray single = writeAll(singleCalls, singleMessage, objects);
     QVERIFY(!single.isEmpty());
-    QCOMPARE(singleCalls, (QList<qint64>{0, 1000, 2000}));
+    QCOMPARE(singleCalls, (QList<qint64>{0, 1000, 2000, objects.rowCount()}));
     for (const bool batches : {false, true}) {
         for (const Dataset *d : {&objects, &compact}) {
             if (batches)

@@ -252,7 +252,6 @@ void TstWriteStops::stopSignalLeavesTargetsAsTheyWere()
             QVERIFY(process.waitForFinished(120000));
             return;
         }
-        *caught = true;
         QVERIFY(QFile::exists(path(QStringLiteral("created.csv"))));
         ::kill(pid_t(process.processId()), signalNumber);
         resume(process);
@@ -260,6 +259,12 @@ void TstWriteStops::stopSignalLeavesTargetsAsTheyWere()
         const QString output =
             QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        // The last lines may have reached the file, and the run its end, before the process was
+        // held: a run that ended without a stop leaves both files written, and a longer input
+        // is tried.
+        if (process.exitCode() == 0 && !output.contains(QStringLiteral("Processing stopped")))
+            return;
+        *caught = true;
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(output.contains(QStringLiteral("Processing stopped by %1").arg(name)),
                  qPrintable(output));

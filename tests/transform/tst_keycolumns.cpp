@@ -168,34 +168,33 @@ void TstKeyColumns::sampleDistinctValuesKeepsSmallest()
 
     QCOMPARE(countCommonValues({"", "a", "b"}, {"", "a"}, false), 1);
     QCOMPARE(countCommonValues({"", "a", "b"}, {"", "a"}, true), 2);
-    QCOMPARE(lowerCaseSet({"A", "a", "Bc"}), (QSet<QString>{"a", "bc"}));
 }
 
 void TstKeyColumns::duplicateKeys()
 {
     // Seven keys repeat; the five smallest are listed in text order.
-    QStringList values;
-    for (const QString &key : {"g", "f", "e", "d", "c", "b", "a"})
-        values << key << key;
-    values << "z";
+    const QStringList keys{"g", "f", "e", "d", "c", "b", "a", "z"};
+    const auto keyOf = [&keys](int k) { return keys.at(k); };
     QStringList warnings;
-    reportDuplicateKeys(warnings, QStringLiteral("Top key column"), singleColumn(values),
-                        ColumnIndex(0), true);
+    reportRepeatedKeys(warnings, QStringLiteral("Top key column"), {2, 2, 2, 2, 2, 2, 2, 1}, keyOf,
+                       true);
     QCOMPARE(warnings,
              (QStringList{"7 duplicated keys in the Top key column:", "'a' occurs 2 times",
                           "'b' occurs 2 times", "'c' occurs 2 times", "'d' occurs 2 times",
                           "'e' occurs 2 times", "+ 2 other duplicates"}));
 
+    // Keys compared in lower case say so.
     warnings.clear();
-    reportDuplicateKeys(warnings, QStringLiteral("Key"), singleColumn({"A", "a", "b", "B ", "b"}),
-                        ColumnIndex(0), false);
+    const QStringList folded{"b", "a", "b "};
+    reportRepeatedKeys(
+        warnings, QStringLiteral("Key"), {3, 2, 1}, [&folded](int k) { return folded.at(k); },
+        false);
     QCOMPARE(warnings,
              (QStringList{"2 duplicated keys in the Key:", "'a' occurs 2 times (case insensitive)",
-                          "'b' occurs 2 times (case insensitive)"}));
+                          "'b' occurs 3 times (case insensitive)"}));
 
     warnings.clear();
-    reportDuplicateKeys(warnings, QStringLiteral("Key"), singleColumn({"a", "A"}), ColumnIndex(0),
-                        true);
+    reportRepeatedKeys(warnings, QStringLiteral("Key"), {1, 1}, keyOf, true);
     QVERIFY(warnings.isEmpty());
 }
 
@@ -218,26 +217,29 @@ void TstKeyColumns::whitespaceKeys()
 
 void TstKeyColumns::unmatchedKeys()
 {
-    QStringList info;
+    // The rows said to miss are listed with their keys as they stand, from cells or from the
+    // arenas of a compact column.
     const Dataset data = singleColumn({"a", "B", "c", "d", "e", "f", "g"});
-    QCOMPARE(reportUnmatchedKeys(info, QStringLiteral("Top key column"), data, ColumnIndex(0),
-                                 {"a"}, true),
-             6);
-    QCOMPARE(info, (QStringList{"6 misses in the Top key column:", "'B' at row 2", "'c' at row 3",
-                                "'d' at row 4", "'e' at row 5", "'f' at row 6", "+ 1 other miss"}));
-
-    // Case-insensitive: the other keys are lowered too; the cell text is shown as it stands.
-    info.clear();
-    QCOMPARE(reportUnmatchedKeys(info, QStringLiteral("K"), singleColumn({"A", "B"}),
-                                 ColumnIndex(0), {"a"}, false),
-             1);
-    QCOMPARE(info, (QStringList{"1 miss in the K:", "'B' at row 2"}));
-
-    info.clear();
-    QCOMPARE(reportUnmatchedKeys(info, QStringLiteral("K"), singleColumn({"a"}), ColumnIndex(0),
-                                 {"a"}, true),
-             0);
-    QVERIFY(info.isEmpty());
+    for (const bool compact : {false, true}) {
+        QStringList info;
+        const Dataset keys = compact ? compactDataset(data, 3) : data;
+        QCOMPARE(reportMissedKeys(info, QStringLiteral("Top key column"), keys, ColumnIndex(0),
+                                  [](int r) { return r > 0; }),
+                 6);
+        QCOMPARE(info,
+                 (QStringList{"6 misses in the Top key column:", "'B' at row 2", "'c' at row 3",
+                              "'d' at row 4", "'e' at row 5", "'f' at row 6", "+ 1 other miss"}));
+        info.clear();
+        QCOMPARE(reportMissedKeys(info, QStringLiteral("K"), keys, ColumnIndex(0),
+                                  [](int r) { return r == 1; }),
+                 1);
+        QCOMPARE(info, (QStringList{"1 miss in the K:", "'B' at row 2"}));
+        info.clear();
+        QCOMPARE(reportMissedKeys(info, QStringLiteral("K"), keys, ColumnIndex(0),
+                                  [](int) { return false; }),
+                 0);
+        QVERIFY(info.isEmpty());
+    }
 }
 
 QTEST_GUILESS_MAIN(TstKeyColumns)

@@ -1,6 +1,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "support/scratchsettings.h"
+#include "support/testdatasets.h"
 #include "support/testmetatypes.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -331,38 +332,46 @@ void TstRecords::filterEvaluation()
 }
 
 // The whole-column pass remembers a term's result per shared cell text only where the
-// operand is the same in every row; an operand naming a column is worked out row by row.
+// operand is the same in every row; an operand naming a column is worked out row by row. Over
+// compact columns the same rows pass, read from the arenas without making the cells.
 void TstRecords::filterPassingRowsOfRepeatedTexts()
 {
-    const Dataset data =
+    const Dataset cells =
         makeData({"P", "Q"}, {{"b", "b"}, {"b", "c"}, {"b", "b"}, {"a", "b"}, {"b", "c"}});
-    QVERIFY(data.cell(RowIndex(0), ColumnIndex(0)).constData() ==
-            data.cell(RowIndex(1), ColumnIndex(0)).constData());
-    const QHash<QString, ColumnIndex> names = data.columnIndexByName();
-    const ColumnRef first(1, 1), second(1, 2);
-    const auto passing = [&](const QList<ColumnCondition> &terms, bool keep, bool matchAny) {
-        FilterTerms filter;
-        filter.keep = keep;
-        filter.matchAny = matchAny;
-        filter.terms = terms;
-        std::vector<int> rows;
-        if (!filter.passingRows(data, names, {}, true, rows, {}))
-            return std::vector<int>{-1};
-        return rows;
-    };
-    const ColumnCondition equalsQ(first, CompareEqual, "$(Q)");
-    const ColumnCondition isB(first, CompareEqual, "b");
-    QCOMPARE(passing({equalsQ}, true, true), (std::vector<int>{0, 2}));
-    QCOMPARE(passing({equalsQ}, false, true), (std::vector<int>{1, 3, 4}));
-    QCOMPARE(passing({isB}, true, true), (std::vector<int>{0, 1, 2, 4}));
-    QCOMPARE(passing({isB, ColumnCondition(second, CompareEqual, "c")}, true, false),
-             (std::vector<int>{1, 4}));
+    QVERIFY(cells.cell(RowIndex(0), ColumnIndex(0)).constData() ==
+            cells.cell(RowIndex(1), ColumnIndex(0)).constData());
+    for (const bool compact : {false, true}) {
+        Dataset data = compact ? compactDataset(cells, 3) : cells;
+        data.assignColumnRefs(1);
+        const QHash<QString, ColumnIndex> names = data.columnIndexByName();
+        const ColumnRef first(1, 1), second(1, 2);
+        const auto passing = [&](const QList<ColumnCondition> &terms, bool keep, bool matchAny) {
+            FilterTerms filter;
+            filter.keep = keep;
+            filter.matchAny = matchAny;
+            filter.terms = terms;
+            std::vector<int> rows;
+            if (!filter.passingRows(data, names, {}, true, rows, {}))
+                return std::vector<int>{-1};
+            return rows;
+        };
+        const ColumnCondition isB(first, CompareEqual, "b");
+        QCOMPARE(passing({isB}, true, true), (std::vector<int>{0, 1, 2, 4}));
+        QCOMPARE(passing({isB, ColumnCondition(second, CompareEqual, "c")}, true, false),
+                 (std::vector<int>{1, 4}));
+        CompactColumn::Layout layout;
+        QVERIFY(!compact || (data.compactColumns().at(0)->layout(&layout) &&
+                             data.compactColumns().at(1)->layout(&layout)));
+        const ColumnCondition equalsQ(first, CompareEqual, "$(Q)");
+        QCOMPARE(passing({equalsQ}, true, true), (std::vector<int>{0, 2}));
+        QCOMPARE(passing({equalsQ}, false, true), (std::vector<int>{1, 3, 4}));
 
-    // A stop asked for leaves the pass unfinished.
-    FilterTerms filter;
-    filter.terms = {isB};
-    std::vector<int> rows;
-    QVERIFY(!filter.passingRows(data, names, {}, true, rows, [](int) { return false; }));
+        // A stop asked for leaves the pass unfinished.
+        FilterTerms filter;
+        filter.terms = {isB};
+        std::vector<int> rows;
+        QVERIFY(!filter.passingRows(data, names, {}, true, rows, [](int) { return false; }));
+    }
 }
 
 void TstRecords::filterAndIfColumns()

@@ -1,8 +1,7 @@
 #include "input/xl/xldeflate.h"
 
+#include "data/idlecores.h"
 #include "data/parallelwork.h"
-
-#include <QThread>
 
 #include <zlib.h>
 
@@ -238,7 +237,7 @@ struct XlDeflateStream::Pool {
 };
 
 XlDeflateStream::XlDeflateStream(int level, int threads)
-    : m_level(level), m_threads(threads > 0 ? threads : qBound(1, QThread::idealThreadCount(), 8))
+    : m_level(level), m_threads(threads > 0 ? threads : qBound(1, usableProcessorCores(), 8))
 {
 }
 

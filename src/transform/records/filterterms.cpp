@@ -110,6 +110,12 @@ bool FilterTerms::passingRows(const Dataset &data,
         // A term on one column whose operand is the same in every row gives the same result
         // for the same text: results are kept by the text's buffer.
         std::unique_ptr<TextBufferMap> results;
+        // Such a term on a compact column reads it from its arenas instead, so that its cells
+        // are not made: the result of each entry of a segment that shares its entries between
+        // rows is kept (per segment, per entry: 0 not yet, 1 unsatisfied, 2 satisfied).
+        std::unique_ptr<CompactColumn::Reader> reader;
+        std::vector<int> sharedOf;
+        std::vector<std::vector<char>> entryResults;
     };
     std::vector<ActiveTerm> active;
     QVector<QString> formats(data.columnCount());
@@ -126,12 +132,38 @@ bool FilterTerms::passingRows(const Dataset &data,
             if (column.isValid())
                 entry.first = entry.last = column.value();
         }
-        if (entry.first == entry.last && !term.value().contains(QLatin1String("$(")))
-            entry.results = std::make_unique<TextBufferMap>();
+        if (entry.first == entry.last && !term.value().contains(QLatin1String("$("))) {
+            const CompactColumns compact = data.compactColumns();
+            CompactColumn::Layout layout;
+            if (!compact.isEmpty() && compact.at(entry.first)->layout(&layout)) {
+                entry.reader = std::make_unique<CompactColumn::Reader>(*compact.at(entry.first));
+                for (const CompactSegment *segment :
+                     CompactColumn::segmentsSharingEntries(layout.pieces, &entry.sharedOf))
+                    entry.entryResults.emplace_back(size_t(segment->entries()), char(0));
+            } else {
+                entry.results = std::make_unique<TextBufferMap>();
+            }
+        }
         active.push_back(std::move(entry));
     }
 
+    const auto satisfiesFromArenas = [&](ActiveTerm &term, RowIndex row) {
+        int piece;
+        quint32 entry;
+        const CompactText text = term.reader->text(row.value(), &piece, &entry);
+        const int s = piece < 0 ? -1 : term.sharedOf[size_t(piece)];
+        char *kept = s < 0 ? nullptr : &term.entryResults[size_t(s)][entry];
+        if (kept && *kept != 0)
+            return *kept == 2;
+        const bool satisfied = term.condition->matchesCached(
+            data, columnIndexByName, row, text.toString(), formats.at(term.first), caseSensitive);
+        if (kept)
+            *kept = satisfied ? 2 : 1;
+        return satisfied;
+    };
     const auto satisfies = [&](ActiveTerm &term, RowIndex row) {
+        if (term.reader)
+            return satisfiesFromArenas(term, row);
         bool satisfied = false;
         for (int c = term.first; c <= term.last && !satisfied; ++c) {
             const QString &cell = data.cell(row, ColumnIndex(c));

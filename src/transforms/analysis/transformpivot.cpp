@@ -122,9 +122,9 @@ bool allEmpty(const QStringList &key)
 // in ascending row order.
 struct Groups {
     std::vector<int> start;
-    std::vector<int> rows;
+    RowIds rows;
 
-    Groups(const std::vector<int> &keyOfRow, const std::vector<int> &usedRows, int keyCount)
+    Groups(const RowIds &keyOfRow, const RowIds &usedRows, int keyCount)
         : start(size_t(keyCount) + 1, 0), rows(usedRows.size())
     {
         for (int r : usedRows)
@@ -337,15 +337,15 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     // The key texts of a row are read from the key columns' numberings (kept with compact
     // columns, whose cells are then not made).
     using Numberings = std::vector<std::shared_ptr<const ColumnNumbering>>;
-    auto numberKeys = [&](const QList<ColumnIndex> &keyColumns, std::vector<int> &ids, int &count,
+    auto numberKeys = [&](const QList<ColumnIndex> &keyColumns, RowIds &ids, int &count,
                           Numberings &numberings) {
         ids.assign(size_t(n), 0);
         count = 1;
         return numberRowsByKey(data, keyColumns, {}, progress, phase, ids, count, 1000,
                                &numberings);
     };
-    std::vector<int> rowIds;
-    std::vector<int> columnIds;
+    RowIds rowIds;
+    RowIds columnIds;
     int rowIdCount = 0;
     int columnIdCount = 0;
     Numberings rowKeyTexts;
@@ -353,12 +353,9 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     if (!numberKeys(rowKeyColumns, rowIds, rowIdCount, rowKeyTexts) ||
         !numberKeys(columnKeyColumns, columnIds, columnIdCount, columnKeyTexts))
         return stopped(failed);
-    std::vector<double> valueNumbers;
-    if (numeric) {
-        valueNumbers = readColumnNumbers(data, valueColumn, progress, 1000);
-        if (int(valueNumbers.size()) != n)
-            return stopped(failed);
-    }
+    ColumnValues valueNumbers;
+    if (numeric && !valueNumbers.read(data, valueColumn, QString(), progress, 1000))
+        return stopped(failed);
     // The value texts: through the kept numbering of a compact column, else the cells.
     std::shared_ptr<const ColumnNumbering> valueTexts;
     const QVector<QString> *valueCells = nullptr;
@@ -378,9 +375,9 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     // The numbers over all rows are replaced in place by these (-1 for a row without value).
     QList<QStringList> rowKeys;
     QList<QStringList> columnKeys;
-    std::vector<int> &rowKeyOfRow = rowIds;
-    std::vector<int> &columnKeyOfRow = columnIds;
-    std::vector<int> usedRows;
+    RowIds &rowKeyOfRow = rowIds;
+    RowIds &columnKeyOfRow = columnIds;
+    RowIds usedRows;
     usedRows.reserve(size_t(n));
     std::vector<int> rowKeyOfId(size_t(rowIdCount), -1);
     std::vector<int> columnKeyOfId(size_t(columnIdCount), -1);
@@ -400,7 +397,7 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
             return stopped(failed);
         const QString &value = valueText(r);
         if (numeric) {
-            const double number = valueNumbers[size_t(r)];
+            const double number = valueNumbers.at(r);
             if (std::isnan(number) && ++notNumbers <= MaxNumberWarnings) {
                 m_warnings.append(
                     QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
@@ -454,7 +451,7 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     // Cells numbered by (row key, column key) in order of first appearance among the rows
     // with a value; cellNumbers finds the number of each pair that received values.
     QHash<quint64, int> cellNumbers;
-    std::vector<int> cellOfRow(size_t(n), -1);
+    RowIds cellOfRow(size_t(n), -1);
     {
         const bool direct = quint64(R) * quint64(C) <= (quint64(1) << 22);
         std::vector<int> cellOfPair(direct ? size_t(R) * size_t(C) : 0, -1);
@@ -493,7 +490,7 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
         columnSums.assign(size_t(C), 0.0);
         cellSums.assign(size_t(cellCount), 0.0);
         for (const int r : usedRows) {
-            const double number = valueNumbers[size_t(r)];
+            const double number = valueNumbers.at(r);
             if (std::isnan(number))
                 continue;
             rowSums[size_t(rowKeyOfRow[size_t(r)])] += number;
@@ -512,12 +509,12 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
         byCell = std::make_unique<Groups>(cellOfRow, usedRows, cellCount);
     }
 
-    auto summary = [&](const std::vector<int> &rows, int from, int to) {
+    auto summary = [&](const RowIds &rows, int from, int to) {
         if (numeric) {
             QList<double> numbers;
             numbers.reserve(to - from);
             for (int i = from; i < to; ++i) {
-                const double number = valueNumbers[size_t(rows[size_t(i)])];
+                const double number = valueNumbers.at(rows[size_t(i)]);
                 if (!std::isnan(number))
                     numbers.append(number);
             }

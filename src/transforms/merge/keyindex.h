@@ -1,12 +1,16 @@
 #pragma once
 
 #include "data/compactcolumn.h"
+#include "data/indexes.h"
+#include "data/progresscallback.h"
 #include "data/texttable.h"
 
 #include <QString>
 #include <QStringView>
 
 #include <vector>
+
+class Dataset;
 
 // The distinct keys of a key column, each numbered by the order it was first added (its
 // group). Built for matching one dataset's keys against another's on the table of distinct
@@ -59,3 +63,26 @@ private:
     std::vector<char16_t> m_chars;
     std::vector<size_t> m_offsets{0}; // group g spans m_offsets[g] .. m_offsets[g + 1]
 };
+
+// Passes over key columns from this many rows on share out their rows among the idle cores.
+constexpr int ParallelKeyRows = 65536;
+
+// Threads for a pass over `rows` rows in `pieces` pieces: the idle cores from ParallelKeyRows
+// rows on, at most one per piece.
+int keyPassThreads(qint64 rows, int pieces);
+
+// Numbers the distinct folded keys (KeyIndex::folded) of a column in keys, continuing its
+// numbering (each row's group goes to groups), on this thread. A compact column is read from
+// its arenas. progress hears (done + rows numbered) / total; false (the groups incomplete)
+// when it asked to stop.
+bool numberKeys(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
+                KeyIndex &keys, double done, double total, const ProgressCallback &progress);
+
+// Numbers the distinct folded keys (KeyIndex::folded) of the build side's column in keys, in
+// order of their first row (each row's group goes to buildGroup), and looks up the probe
+// side's keys (probeGroup; -1 for a key the build side lacks), the probe rows on the idle
+// cores. A compact column is read from its arenas, its cells never made. False (the groups
+// incomplete) when progress asked to stop.
+bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive, int *buildGroup,
+               const Dataset &probe, ColumnIndex probeColumn, int *probeGroup, KeyIndex &keys,
+               const ProgressCallback &progress);

@@ -14,8 +14,6 @@ const QString Key1Name = QStringLiteral("Column_1");
 const QString Key2Name = QStringLiteral("Column_2");
 const QString CaseName = QStringLiteral("Case_Sensitive");
 
-const int ProgressStep = 1000;
-
 } // namespace
 
 KeyMatchTransform::KeyMatchTransform(const TransformDescriptor &descriptor, int key1Index,
@@ -90,44 +88,20 @@ bool KeyMatchTransform::keyColumns(const Parameter &topKey, const Dataset &top,
     return true;
 }
 
-QString KeyMatchTransform::foldKey(const QString &key, bool caseSensitive)
+bool KeyMatchTransform::numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset &bottom,
+                                   ColumnIndex bottomColumn, bool caseSensitive,
+                                   NumberedKeys *numbered)
 {
-    return caseSensitive ? key : key.toLower();
-}
-
-KeyIndex KeyMatchTransform::foldedKeys(const Dataset &data, ColumnIndex column, bool caseSensitive)
-{
-    const int n = data.rowCount();
-    KeyIndex keys(n);
-    QString buffer;
-    for (int r = 0; r < n; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(0.5 * r / n);
-        keys.insert(KeyIndex::folded(data.cell(RowIndex(r), column), caseSensitive, buffer));
-    }
-    return keys;
-}
-
-QList<int> KeyMatchTransform::filterByKeys(const Dataset &top, ColumnIndex topColumn,
-                                           const KeyIndex &keys, bool caseSensitive,
-                                           bool keepMatching, Dataset &result)
-{
-    const int n = top.rowCount();
-    QList<int> matching;
-    std::vector<int> kept;
-    QString buffer;
-    for (int r = 0; r < n; ++r) {
-        if (r % ProgressStep == 0)
-            emit processed(0.5 + 0.5 * r / n);
-        const bool found = keys.find(KeyIndex::folded(top.cell(RowIndex(r), topColumn),
-                                                      caseSensitive, buffer)) >= 0;
-        if (found)
-            matching.append(r);
-        if (found == keepMatching)
-            kept.push_back(r);
-    }
-    // Taken at once: rows of compact columns become one selection over the same arenas,
-    // none of the other columns' cells made.
-    appendRowsOf(result, top, kept);
-    return matching;
+    const int t = top.rowCount();
+    const int b = bottom.rowCount();
+    numbered->top.assign(size_t(t), -1);
+    numbered->bottom.assign(size_t(b), -1);
+    const ProgressCallback progress = progressCallback(0.0, 0.5);
+    const double total = std::max(1.0, double(t) + b);
+    if (!::numberKeys(bottom, bottomColumn, caseSensitive, numbered->bottom.data(), numbered->keys,
+                      0.0, total, progress))
+        return false;
+    numbered->bottomKeys = numbered->keys.size();
+    return ::numberKeys(top, topColumn, caseSensitive, numbered->top.data(), numbered->keys, b,
+                        total, progress);
 }

@@ -41,15 +41,21 @@ protected:
     static bool keyColumns(const Parameter &topKey, const Dataset &top, const Parameter &bottomKey,
                            const Dataset &bottom, ColumnIndex &topColumn,
                            ColumnIndex &bottomColumn);
-    // The key as matched: as is, or in lower case when not case sensitive.
-    static QString foldKey(const QString &key, bool caseSensitive);
-    // The distinct folded keys of the column, reporting progress from 0 to 0.5.
-    KeyIndex foldedKeys(const Dataset &data, ColumnIndex column, bool caseSensitive);
-    // Goes through the top rows in order, reporting progress from 0.5 to 1, and appends to
-    // result each row whose folded key is in keys (keepMatching) or is not (otherwise).
-    // Returns the numbers of the rows whose key is in keys, in order.
-    QList<int> filterByKeys(const Dataset &top, ColumnIndex topColumn, const KeyIndex &keys,
-                            bool caseSensitive, bool keepMatching, Dataset &result);
+    // The folded keys (KeyIndex::folded) of both key columns numbered together: the bottom's
+    // distinct keys first (groups 0 .. bottomKeys - 1), then the top's others, with every
+    // row's group. Keys are hashed once per distinct text of a compact column, read from its
+    // arenas; no cell is made.
+    struct NumberedKeys {
+        KeyIndex keys;
+        int bottomKeys = 0;
+        LargeVector<int> top;
+        LargeVector<int> bottom;
+        // True when the top row's key is also a bottom key.
+        bool topInBottom(int row) const { return top[size_t(row)] < bottomKeys; }
+    };
+    // Numbers the keys, reporting progress from 0 to 0.5; false when Stop was pressed.
+    bool numberKeys(const Dataset &top, ColumnIndex topColumn, const Dataset &bottom,
+                    ColumnIndex bottomColumn, bool caseSensitive, NumberedKeys *numbered);
 
 private:
     int m_key1Index;

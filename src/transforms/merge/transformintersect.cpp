@@ -1,5 +1,6 @@
 #include "transforms/merge/transformintersect.h"
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -32,7 +33,7 @@ void TransformIntersect::createParameters(const QList<Node *> &upstream, bool us
     chooseKeyColumns(key1, key2, useUserDefaults, false);
 }
 
-Dataset TransformIntersect::execute(const QList<Node *> &inputs, bool & /*failed*/)
+Dataset TransformIntersect::execute(const QList<Node *> &inputs, bool &failed)
 {
     Dataset result;
     if (inputs.isEmpty())
@@ -73,21 +74,44 @@ Dataset TransformIntersect::execute(const QList<Node *> &inputs, bool & /*failed
         return result;
     }
     const bool caseSensitive = caseOption->boolValue();
-    const KeyIndex bottomKeys = foldedKeys(bottom, bottomColumn, caseSensitive);
-    QSet<QString> matched;
-    for (int r : filterByKeys(top, topColumn, bottomKeys, caseSensitive, true, result))
-        matched.insert(foldKey(top.cell(RowIndex(r), topColumn), caseSensitive));
+    NumberedKeys numbered;
+    if (!numberKeys(top, topColumn, bottom, bottomColumn, caseSensitive, &numbered))
+        return stopped(failed);
+    const int t = top.rowCount();
+    const int b = bottom.rowCount();
+    const int groups = numbered.keys.size();
+    // The top rows with a bottom key, taken at once: rows of compact columns become one
+    // selection over the same arenas, none of the other columns' cells made. Each side's
+    // rows are counted per key, for the keys in both and the repeated ones.
+    std::vector<int> kept;
+    std::vector<int> topCounts(size_t(groups), 0);
+    std::vector<int> bottomCounts(size_t(groups), 0);
+    for (int r = 0; r < t; ++r) {
+        if (r % 65536 == 0)
+            emit processed(0.5 + 0.4 * r / t);
+        ++topCounts[size_t(numbered.top[size_t(r)])];
+        if (numbered.topInBottom(r))
+            kept.push_back(r);
+    }
+    for (int r = 0; r < b; ++r)
+        ++bottomCounts[size_t(numbered.bottom[size_t(r)])];
+    appendRowsOf(result, top, kept);
+    int matched = 0;
+    for (int g = 0; g < numbered.bottomKeys; ++g)
+        matched += topCounts[size_t(g)] > 0 ? 1 : 0;
 
     const int rows = result.rowCount();
     m_info.append(QStringLiteral("%1 rows have keys in both datasets").arg(intText(rows, true)));
-    m_info.append(QStringLiteral("%1 unique keys appear in both datasets")
-                      .arg(intText(matched.size(), true)));
-    const int topOnly =
-        reportUnmatchedKeys(m_info, topKey->label(), top, topColumn, matched, caseSensitive);
-    const int bottomOnly = reportUnmatchedKeys(m_info, bottomKey->label(), bottom, bottomColumn,
-                                               matched, caseSensitive);
-    reportDuplicateKeys(m_warnings, topKey->label(), top, topColumn, caseSensitive);
-    reportDuplicateKeys(m_warnings, bottomKey->label(), bottom, bottomColumn, caseSensitive);
+    m_info.append(
+        QStringLiteral("%1 unique keys appear in both datasets").arg(intText(matched, true)));
+    const int topOnly = reportMissedKeys(m_info, topKey->label(), top, topColumn,
+                                         [&](int r) { return !numbered.topInBottom(r); });
+    const int bottomOnly =
+        reportMissedKeys(m_info, bottomKey->label(), bottom, bottomColumn,
+                         [&](int r) { return topCounts[size_t(numbered.bottom[size_t(r)])] == 0; });
+    const auto keyOf = [&numbered](int g) { return numbered.keys.key(g); };
+    reportRepeatedKeys(m_warnings, topKey->label(), topCounts, keyOf, caseSensitive);
+    reportRepeatedKeys(m_warnings, bottomKey->label(), bottomCounts, keyOf, caseSensitive);
     // The keys are looked over once more: the window goes on repainting meanwhile.
     const auto stillWorking = [this]() { emit processed(0.99); };
     reportWhitespaceKeys(m_info, topKey->label(), top, topColumn, stillWorking);

@@ -1,13 +1,11 @@
 #include "transforms/merge/transformjoin.h"
 
 #include "data/columncells.h"
-#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/idlecores.h"
 #include "data/largearray.h"
 #include "data/numbertext.h"
 #include "data/parallelwork.h"
-#include "data/textbuffermap.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "transform/keycolumns.h"
@@ -35,7 +33,7 @@ const int ProgressStep = 1000;
 // The rows of one side that make up each row of a result (-1: none).
 using RowList = LargeVector<int>;
 // Results from this many rows on gather their columns on several threads.
-const int ParallelGatherRows = 65536;
+const int ParallelGatherRows = ParallelKeyRows;
 
 // Threads for gathering the columns of a large result: the idle cores, at most one per
 // column.
@@ -137,174 +135,6 @@ CompactColumns selectedColumns(const Dataset &top, RowList topOf, const Dataset 
             columns.append(take(bottom, bottomCompact, bottomSelector, c));
     }
     return columns;
-}
-
-// The group of every cell of a key column, in row order: keys.insert (numbering new keys) on
-// the build side, keys.find (-1 for a key the build side lacks) on the probe side. Cells that
-// share their characters with an earlier cell take its group without hashing the key again.
-// False (the groups incomplete) when progress asked to stop.
-template <typename Lookup>
-bool groupColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
-                 double done, double total, const ProgressCallback &progress, Lookup lookup)
-{
-    const QString *cells = data.columnCells(column).constData();
-    int *out = groups;
-    TextBufferMap seen;
-    QString buffer;
-    for (int r = 0; r < data.rowCount(); ++r) {
-        if (r % ProgressStep == 0 && !progress((done + r) / total))
-            return false;
-        const QString &cell = cells[r];
-        int group = seen.find(cell);
-        if (group == TextBufferMap::NotFound) {
-            // The map holds the group + 1, so that -1 (not found) is kept as 0.
-            const QStringView key = KeyIndex::folded(cell, caseSensitive, buffer);
-            group = lookup(key, KeyIndex::hashOf(key));
-            seen.insert(cell, group + 1);
-        } else {
-            group -= 1;
-        }
-        out[r] = group;
-    }
-    return true;
-}
-
-// Rows of a key column looked up together: the unit of spreading the lookups over threads
-// and of reporting their progress.
-const int GroupChunkRows = 8192;
-
-// Threads for a pass over `rows` rows in `pieces` pieces: the idle cores from
-// ParallelGatherRows rows on, at most one per piece.
-int threadsFor(qint64 rows, int pieces)
-{
-    return rows < ParallelGatherRows ? 1 : std::max(1, std::min(idleProcessorCores(), pieces));
-}
-
-// groupColumn() for a compact column's rows, read from its arenas: the text of each entry of
-// a segment that shares its entries between rows is folded and looked up once (when its first
-// row is met), every other text once per row. With `threads` above 1 (only for a lookup that
-// changes nothing) the rows are shared out in chunks: threads meeting one entry at once may
-// both look it up, finding the same group. lookup(key, hash) looks up in index.
-template <typename Lookup>
-bool groupCompactColumn(const CompactColumn &column, const CompactColumn::Layout &layout,
-                        bool caseSensitive, int *out, int threads, double done, double total,
-                        const ProgressCallback &progress, const KeyIndex &index, Lookup lookup)
-{
-    // Per segment that shares its entries, the group + 2 of each entry once looked up (0
-    // before; group -1 is a key the other side lacks).
-    std::vector<int> sharedOf;
-    std::vector<std::vector<std::atomic<int>>> entryGroups;
-    for (const CompactSegment *segment :
-         CompactColumn::segmentsSharingEntries(layout.pieces, &sharedOf))
-        entryGroups.emplace_back(size_t(segment->entries()));
-    const int rows = column.rowCount();
-    const int chunks = (rows + GroupChunkRows - 1) / GroupChunkRows;
-    std::atomic<int> begun{0};
-    return runInParallel(
-        chunks, threads - 1,
-        [&](int chunk) {
-            ++begun;
-            CompactColumn::Reader reader(column);
-            // Lookups wait a few rows, their slots loaded meanwhile: in a large index nearly
-            // every lookup would otherwise wait for memory on its own. A row whose shared
-            // entry is met again before its lookup was made is looked up again (to the same
-            // group).
-            constexpr int Ahead = 8;
-            struct Pending {
-                int row;
-                std::atomic<int> *cache; // the entry's group + 2, where kept
-                uint hash;
-                QStringView key;
-                QString buffer;
-            };
-            Pending pending[Ahead];
-            int queued = 0;
-            const auto lookUpPending = [&](Pending &waiting) {
-                out[waiting.row] = lookup(waiting.key, waiting.hash);
-                if (waiting.cache)
-                    waiting.cache->store(out[waiting.row] + 2, std::memory_order_relaxed);
-            };
-            const int end = std::min(rows, (chunk + 1) * GroupChunkRows);
-            for (int r = chunk * GroupChunkRows; r < end; ++r) {
-                int piece;
-                quint32 entry;
-                const CompactText text = reader.text(r, &piece, &entry);
-                // An empty cell of no segment, or a made cell, is looked up on its own.
-                const int s = piece < 0 ? -1 : sharedOf[size_t(piece)];
-                std::atomic<int> *cache = s < 0 ? nullptr : &entryGroups[size_t(s)][entry];
-                if (cache) {
-                    const int group = cache->load(std::memory_order_relaxed);
-                    if (group != 0) {
-                        out[r] = group - 2;
-                        continue;
-                    }
-                }
-                Pending &next = pending[queued % Ahead];
-                if (queued >= Ahead)
-                    lookUpPending(next);
-                next.row = r;
-                next.cache = cache;
-                next.key = KeyIndex::folded(text, caseSensitive, next.buffer);
-                next.hash = KeyIndex::hashOf(next.key);
-                index.prefetch(next.hash);
-                ++queued;
-            }
-            for (int i = std::max(0, queued - Ahead); i < queued; ++i)
-                lookUpPending(pending[i % Ahead]);
-        },
-        [&]() { return progress((done + double(begun) * GroupChunkRows) / total); });
-}
-
-// groupColumn() for a column that keeps its numbering (a compact column): from a numbering
-// kept already, each distinct text is folded and looked up once, in order of first
-// appearance, and every row takes its text's group; else from the column's arenas
-// (groupCompactColumn()), on `threads` threads. The column's cells are never made. Other columns go
-// through groupColumn(). lookup(key, hash) looks up in index (insert or find).
-template <typename Lookup>
-bool groupKeyColumn(const Dataset &data, ColumnIndex column, bool caseSensitive, int *groups,
-                    int threads, double done, double total, const ProgressCallback &progress,
-                    const KeyIndex &index, Lookup lookup)
-{
-    CompactColumn::Layout layout;
-    const std::shared_ptr<const ColumnNumbering> numbering = data.keptColumnNumbering(column);
-    if (!numbering) {
-        const CompactColumns compact = data.compactColumns();
-        if (compact.isEmpty() || !compact.at(column.value())->layout(&layout))
-            return groupColumn(data, column, caseSensitive, groups, done, total, progress, lookup);
-        return groupCompactColumn(*compact.at(column.value()), layout, caseSensitive, groups,
-                                  threads, done, total, progress, index, lookup);
-    }
-    if (!progress(done / total))
-        return false;
-    std::vector<int> groupOf(size_t(numbering->size()));
-    QString buffer;
-    for (int id = 0; id < numbering->size(); ++id) {
-        const QStringView key = KeyIndex::folded(numbering->text(id), caseSensitive, buffer);
-        groupOf[size_t(id)] = lookup(key, KeyIndex::hashOf(key));
-    }
-    const RowIds &ids = numbering->ids();
-    for (int r = 0; r < data.rowCount(); ++r)
-        groups[r] = groupOf[size_t(ids[size_t(r)])];
-    return true;
-}
-
-// Numbers the distinct folded keys of the build side's column (its rows' groups go to
-// buildGroup) and looks up the probe side's keys (-1 for a key the build side lacks).
-// False (the groups incomplete) when progress asked to stop.
-bool groupKeys(const Dataset &build, ColumnIndex buildColumn, bool caseSensitive, int *buildGroup,
-               const Dataset &probe, ColumnIndex probeColumn, int *probeGroup, KeyIndex &keys,
-               const ProgressCallback &progress)
-{
-    const double total = std::max(1.0, double(build.rowCount()) + probe.rowCount());
-    // Numbering changes the index, so it takes one thread; looking up only reads it.
-    const int probeChunks = (probe.rowCount() + GroupChunkRows - 1) / GroupChunkRows;
-    return groupKeyColumn(build, buildColumn, caseSensitive, buildGroup, 1, 0.0, total, progress,
-                          keys,
-                          [&keys](QStringView key, uint hash) { return keys.insert(key, hash); }) &&
-           groupKeyColumn(probe, probeColumn, caseSensitive, probeGroup,
-                          threadsFor(probe.rowCount(), probeChunks), build.rowCount(), total,
-                          progress, keys,
-                          [&keys](QStringView key, uint hash) { return keys.find(key, hash); });
 }
 
 QString rowsWord(qint64 count)
@@ -539,7 +369,7 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     // on the idle cores: each piece's pairs and rows without a match are counted, then
     // written where the pieces before leave off.
     const int pieces = (t + ProgressStep - 1) / ProgressStep;
-    const int threads = threadsFor(t, pieces);
+    const int threads = keyPassThreads(t, pieces);
     std::vector<qint64> pairsBefore(size_t(pieces) + 1, 0);
     std::vector<qint64> leftBefore(size_t(pieces) + 1, 0);
     const auto pieceEnd = [t](int piece) { return std::min(t, (piece + 1) * ProgressStep); };
@@ -638,23 +468,45 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
     m_info.append(QStringLiteral("%1 rows have keys in both datasets").arg(intText(pairs, true)));
 
     if (detailed) {
-        QSet<QString> matchedKeys;
-        for (int g = 0; g < groups; ++g) {
-            if (matched[size_t(g)])
-                matchedKeys.insert(keys.key(g));
-        }
+        // The reports come from the keys' groups: a row misses when its key has no rows on the
+        // other side, and the side whose keys were only looked up has its other keys numbered
+        // now, so that each side's rows can be counted per key.
+        int matchedKeys = 0;
+        for (int g = 0; g < groups; ++g)
+            matchedKeys += matched[size_t(g)] ? 1 : 0;
+        const auto missed = [&matched](const int *groupOf) {
+            return [&matched, groupOf](int r) {
+                return groupOf[r] < 0 || !matched[size_t(groupOf[r])];
+            };
+        };
         const QString topLabel = topKey.label();
         const QString bottomLabel = bottomKey.label();
-        const int topOnly =
-            reportUnmatchedKeys(m_info, topLabel, top, topColumn, matchedKeys, caseSensitive);
-        const int bottomOnly = reportUnmatchedKeys(m_info, bottomLabel, bottom, bottomColumn,
-                                                   matchedKeys, caseSensitive);
+        const int topOnly = reportMissedKeys(m_info, topLabel, top, topColumn, missed(topGroup));
+        const int bottomOnly =
+            reportMissedKeys(m_info, bottomLabel, bottom, bottomColumn, missed(bottomGroup));
         m_info.append(QStringLiteral("%1 unique keys appear in both datasets")
-                          .arg(intText(matchedKeys.size(), true)));
+                          .arg(intText(matchedKeys, true)));
         m_info.append(QStringLiteral("%1 top only").arg(intText(topOnly, true)));
         m_info.append(QStringLiteral("%1 bottom only").arg(intText(bottomOnly, true)));
-        reportDuplicateKeys(m_warnings, topLabel, top, topColumn, caseSensitive);
-        reportDuplicateKeys(m_warnings, bottomLabel, bottom, bottomColumn, caseSensitive);
+        const bool topProbed = !(t < b);
+        const Dataset &probe = topProbed ? top : bottom;
+        LargeVector<int> probeGroups(static_cast<size_t>(probe.rowCount()));
+        if (!::numberKeys(probe, topProbed ? topColumn : bottomColumn, caseSensitive,
+                          probeGroups.data(), keys, 0.0, 1.0, [](double) { return true; }))
+            return Dataset();
+        const auto counted = [&keys](const int *groupOf, int rows) {
+            std::vector<int> counts(size_t(keys.size()), 0);
+            for (int r = 0; r < rows; ++r)
+                ++counts[size_t(groupOf[r])];
+            return counts;
+        };
+        const auto keyOf = [&keys](int g) { return keys.key(g); };
+        reportRepeatedKeys(m_warnings, topLabel,
+                           counted(topProbed ? probeGroups.data() : topGroup, t), keyOf,
+                           caseSensitive);
+        reportRepeatedKeys(m_warnings, bottomLabel,
+                           counted(topProbed ? bottomGroup : probeGroups.data(), b), keyOf,
+                           caseSensitive);
         // The keys are looked over once more: the window goes on repainting meanwhile.
         const auto stillWorking = [this]() { emit processed(0.99); };
         reportWhitespaceKeys(m_info, topLabel, top, topColumn, stillWorking);

@@ -373,27 +373,28 @@ Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
     run.bottomKey = ColumnIndex(kB - 1);
     run.bottomValue = ColumnIndex(kV - 1);
     run.newColumn = ColumnIndex(result.columnCount() - 1);
-    // The matchers fill the new column's cells in place: the result lends them out, holding
-    // the top key's cells (shared, of the same length) meanwhile, so that writing them
-    // neither copies them nor makes a second column.
-    run.cells = result.columnCells(run.newColumn);
-    result.setColumnCells(run.newColumn, top.columnCells(run.topKey));
     if (run.useNoMatchValue)
         run.names = top.columnIndexByName();
 
     bool completed = true;
-    if (run.matchType == MatchExact)
+    if (run.matchType == MatchExact) {
+        // The new column selects its texts from the arenas of the inputs.
         completed = matchExact(run);
-    else if (run.matchType == MatchFuzzy)
-        completed = matchFuzzy(run);
-    else
-        completed = matchComparison(run);
+    } else {
+        // The matchers fill the new column's cells in place: the result lends them out,
+        // holding the top key's cells (shared, of the same length) meanwhile, so that writing
+        // them neither copies them nor makes a second column.
+        run.cells = result.columnCells(run.newColumn);
+        result.setColumnCells(run.newColumn, top.columnCells(run.topKey));
+        completed = run.matchType == MatchFuzzy ? matchFuzzy(run) : matchComparison(run);
+        if (completed)
+            result.setColumnCells(run.newColumn, std::move(run.cells));
+    }
     if (!completed) {
         m_warnings.append(QStringLiteral("Stopped before all rows were looked up"));
         failed = true;
         return Dataset();
     }
-    result.setColumnCells(run.newColumn, std::move(run.cells));
 
     if (run.unmatched > 0) {
         QStringList lines;

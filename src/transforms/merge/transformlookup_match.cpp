@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
+#include "data/largearray.h"
 #include "data/numbertext.h"
 #include "data/textbuffermap.h"
 #include "data/textsimilarity.h"
@@ -257,59 +258,105 @@ bool TransformLookup::matchExact(Run &run)
     const Dataset &bottom = *run.bottom;
     const int t = top.rowCount();
     const int b = bottom.rowCount();
-    const double share = (t + b) == 0 ? 0.0 : double(b) / (double(b) + double(t));
 
-    // The distinct bottom keys, numbered in order of their first row (rows ignored as
-    // empty add no key), with the values of each: "First" keeps the first value of a key,
-    // "All" every distinct value in bottom row order.
+    // Every key is hashed once: the distinct bottom keys are numbered as groups in order of
+    // their first row, the top keys only looked up (-1: no such key), on the idle cores and
+    // from the arenas of compact columns.
+    LargeVector<int> bottomGroups(static_cast<size_t>(b));
+    LargeVector<int> topGroups(static_cast<size_t>(t));
     KeyIndex keys(b);
-    std::vector<QStringList> values;
-    QString buffer;
-    const QString *bottomKeys = bottom.columnCells(run.bottomKey).constData();
-    const QString *bottomValues = bottom.columnCells(run.bottomValue).constData();
-    for (int r = 0; r < b; ++r) {
-        if (r % ProgressStep == 0 && progressStops(share * r / b))
-            return false;
-        if (run.ignored(r))
-            continue;
-        const int group = keys.insert(KeyIndex::folded(bottomKeys[r], run.caseSensitive, buffer));
-        if (group == int(values.size()))
-            values.push_back(QStringList{bottomValues[r]});
-        else if (run.allValues)
-            addDistinct(values[size_t(group)], bottomValues[r]);
-    }
-    // The text each key writes, made once per key.
-    std::vector<QString> written(values.size());
-    for (size_t g = 0; g < values.size(); ++g) {
-        const QStringList &list = values[g];
-        written[g] = list.size() == 1
-                         ? list.first()
-                         : run.result->internedText(run.newColumn, list.join(run.delimiter));
-    }
+    if (!groupKeys(bottom, run.bottomKey, run.caseSensitive, bottomGroups.data(), top, run.topKey,
+                   topGroups.data(), keys, progressCallback(0.0, 0.9)))
+        return false;
+    const int groups = keys.size();
 
-    // Top cells that share their characters take the group found for the first of them.
-    TextBufferMap seen;
-    const QString *topKeys = top.columnCells(run.topKey).constData();
-    for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0 && progressStops(share + (1.0 - share) * r / t))
-            return false;
-        const QString &cell = topKeys[r];
-        // The map holds the group + 1, so that -1 (no such key) is kept as 0.
-        int group = seen.find(cell);
-        if (group == TextBufferMap::NotFound) {
-            group = keys.find(KeyIndex::folded(cell, run.caseSensitive, buffer));
-            seen.insert(cell, group + 1);
-        } else {
-            group -= 1;
+    // What each group writes, as a row of `values`: "First" takes the group's first bottom
+    // row (rows ignored as empty give none), so the new column selects rows of the bottom
+    // value column and no text is copied; "All" joins every distinct value in bottom row order
+    // into one text per group. -1: the group has no value, and its top rows are misses.
+    std::vector<int> valueRow(size_t(groups), -1);
+    std::shared_ptr<const CompactColumn> values;
+    if (!run.allValues) {
+        for (int r = 0; r < b; ++r) {
+            int &first = valueRow[size_t(bottomGroups[size_t(r)])];
+            if (first < 0 && !run.ignored(r))
+                first = r;
         }
-        if (group < 0)
-            writeMiss(run, r);
-        else
-            writeMatch(run, r, written[size_t(group)]);
+        values = bottom.compactColumn(run.bottomValue);
+    } else {
+        std::vector<QStringList> lists(static_cast<size_t>(groups));
+        const QString *bottomValues = bottom.columnCells(run.bottomValue).constData();
+        for (int r = 0; r < b; ++r) {
+            if (!run.ignored(r))
+                addDistinct(lists[size_t(bottomGroups[size_t(r)])], bottomValues[r]);
+        }
+        std::vector<QString> written;
+        for (int g = 0; g < groups; ++g) {
+            const QStringList &list = lists[size_t(g)];
+            if (list.isEmpty())
+                continue;
+            valueRow[size_t(g)] = int(written.size());
+            written.push_back(list.size() == 1 ? list.first() : list.join(run.delimiter));
+        }
+        values = CompactColumn::ofTexts(written.data(), int(written.size()));
     }
 
-    if (!run.allValues)
-        reportDuplicateKeys(m_warnings, BottomKeyLabel, bottom, run.bottomKey, run.caseSensitive);
+    // The new column selects, per top row, a row of the values or of what misses write after
+    // them: the top key ("Leave unchanged"), the no-match value once (a plain text) or once per
+    // miss (a text with column variables); an empty no-match value is an empty cell.
+    const int valueRows = values->rowCount();
+    const bool keyOnMiss = !run.useNoMatchValue;
+    const bool missPerRow = run.useNoMatchValue && run.noMatchText.contains(QLatin1String("$("));
+    std::vector<QString> missTexts;
+    CompactColumn::Reader topKeys(*top.compactColumn(run.topKey));
+    LargeVector<int> rows(static_cast<size_t>(t));
+    for (int r = 0; r < t; ++r) {
+        if (r % (64 * ProgressStep) == 0 && progressStops(0.9 + 0.1 * r / t))
+            return false;
+        const int group = topGroups[size_t(r)];
+        const int row = group < 0 ? -1 : valueRow[size_t(group)];
+        if (row >= 0) {
+            rows[size_t(r)] = row;
+            continue;
+        }
+        if (++run.unmatched <= ListedLines) {
+            run.missLines.append(QStringLiteral("'%1' at row %2")
+                                     .arg(topKeys.text(r).toString(), intText(r + 1, true)));
+        }
+        if (keyOnMiss) {
+            rows[size_t(r)] = valueRows + r;
+        } else if (missPerRow) {
+            rows[size_t(r)] = valueRows + int(missTexts.size());
+            missTexts.push_back(
+                top.substituteColumnVariables(run.names, RowIndex(r), run.noMatchText));
+        } else {
+            rows[size_t(r)] = run.noMatchText.isEmpty() ? -1 : valueRows;
+        }
+    }
+    run.matched = t - run.unmatched;
+    std::shared_ptr<const CompactColumn> source = values;
+    if (run.unmatched > 0 && (keyOnMiss || !run.noMatchText.isEmpty())) {
+        std::shared_ptr<const CompactColumn> misses;
+        if (keyOnMiss)
+            misses = top.compactColumn(run.topKey);
+        else if (missPerRow)
+            misses = CompactColumn::ofTexts(missTexts.data(), int(missTexts.size()));
+        else
+            misses = CompactColumn::ofTexts(&run.noMatchText, 1);
+        source = CompactColumn::Joiner().join(*values, *misses);
+    }
+    run.result->setCompactColumn(run.newColumn,
+                                 CompactColumn::Selector(std::move(rows)).select(*source));
+
+    if (!run.allValues) {
+        // The groups numbered every bottom row's key: counted, they give the repeated keys.
+        std::vector<int> counts(size_t(groups), 0);
+        for (int r = 0; r < b; ++r)
+            ++counts[size_t(bottomGroups[size_t(r)])];
+        reportRepeatedKeys(
+            m_warnings, BottomKeyLabel, counts, [&keys](int g) { return keys.key(g); },
+            run.caseSensitive);
+    }
     return true;
 }
 

@@ -227,9 +227,7 @@ Dataset TransformStack::execute(const QList<Node *> &inputs, bool & /*failed*/)
 void TransformStack::alignByName(Run &run, const Dataset &data, int input)
 {
     Dataset &result = run.result;
-    const int offset = result.rowCount();
     const int rows = data.rowCount();
-    result.setRowCount(offset + rows);
 
     const QStringList resultNames = columnNamesOf(result);
     const std::array<QStringList, 4> targets = nameForms(resultNames);
@@ -240,11 +238,8 @@ void TransformStack::alignByName(Run &run, const Dataset &data, int input)
     QVector<bool> taken(resultNames.size(), false);
     const QString inputNumber = QString::number(input + 1);
 
-    const auto copyColumn = [&](int from, int to) {
-        for (int r = 0; r < rows; ++r)
-            result.setCell(RowIndex(offset + r), ColumnIndex(to),
-                           data.cell(RowIndex(r), ColumnIndex(from)));
-    };
+    // Per result column, the input's column whose cells go below it (-1: empty cells).
+    std::vector<int> sourceOf(size_t(resultNames.size()), -1);
 
     for (int c = 0; c < data.columnCount(); ++c) {
         int target = -1;
@@ -257,7 +252,7 @@ void TransformStack::alignByName(Run &run, const Dataset &data, int input)
             }
         }
         if (target >= 0) {
-            copyColumn(c, target);
+            sourceOf[size_t(target)] = c;
             run.addInfo(QStringLiteral("Aligned '%1' (column %2) under '%3' (column %4)")
                             .arg(dataNames.at(c), QString::number(c + 1), resultNames.at(target),
                                  QString::number(target + 1)));
@@ -266,7 +261,7 @@ void TransformStack::alignByName(Run &run, const Dataset &data, int input)
             result.addColumn();
             const ColumnIndex added = result.lastColumn();
             result.setColumnRef(added, data.columnRef(ColumnIndex(c)));
-            copyColumn(c, added.value());
+            sourceOf.push_back(c);
             if (result.hasHeader() && data.hasHeader()) {
                 QStringList names = result.headerNames();
                 names.last() = data.headerNames().value(c);
@@ -290,6 +285,21 @@ void TransformStack::alignByName(Run &run, const Dataset &data, int input)
                         .arg(resultNames.at(j), QString::number(j + 1)));
         run.lacking[input].append(resultNames.at(j));
     }
+
+    // The rows go below as whole columns: compact columns are joined, no cell is made.
+    const CompactColumns compact = data.compactColumns();
+    CompactColumns below;
+    for (const int c : sourceOf) {
+        if (c < 0)
+            below.append(CompactColumn::empty(rows));
+        else if (!compact.isEmpty())
+            below.append(compact.at(c));
+        else
+            below.append(std::make_shared<CompactColumn>(data.columnCells(ColumnIndex(c))));
+    }
+    Dataset aligned;
+    aligned.setCompactColumns(std::move(below), rows);
+    result.appendRows(aligned);
 }
 
 void TransformStack::alignByNumber(Run &run, const Dataset &data, int input)
@@ -311,8 +321,9 @@ void TransformStack::alignByNumber(Run &run, const Dataset &data, int input)
             result.setHeader(names);
         }
     }
-    for (int r = 0; r < data.rowCount(); ++r)
-        result.appendRow(data.row(RowIndex(r)), true);
+    // Fitted to the columns as each row would be, the columns joined rather than the rows
+    // copied.
+    result.appendRows(data);
 
     for (int c = 0; c < result.columnCount(); ++c) {
         const QString number = QString::number(c + 1);

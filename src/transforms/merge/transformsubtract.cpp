@@ -8,8 +8,6 @@
 #include "transform/parameter.h"
 #include "transforms/merge/mergecolumns.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <vector>
 
@@ -101,47 +99,51 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool &failed)
     const int t = top.rowCount();
     const int b = bottom.rowCount();
 
-    // Rows removed, in the order of the scan.
+    NumberedKeys numbered;
+    if (!numberKeys(top, topColumn, bottom, bottomColumn, caseSensitive, &numbered))
+        return stopped(failed);
+    // Rows removed, in the order of the scan. The kept rows are taken at the end, in top
+    // order, as one selection of top's rows (compact columns stay compact).
     QList<int> removed;
+    std::vector<int> kept;
+    kept.reserve(size_t(t));
     if (mode == MatchFirst || mode == MatchLast) {
-        // Each bottom row removes at most one top row.
-        QHash<QString, int> counts;
-        for (int r = 0; r < b; ++r) {
-            if (r % ProgressStep == 0 && progressStops(0.5 * r / b))
-                return stopped(failed);
-            ++counts[foldKey(bottom.cell(RowIndex(r), bottomColumn), caseSensitive)];
-        }
+        // Each bottom row removes at most one top row: the bottom rows of each key are
+        // counted, and matching from the last row finds the top rows bottom up.
+        std::vector<int> counts(size_t(numbered.bottomKeys), 0);
+        for (int r = 0; r < b; ++r)
+            ++counts[size_t(numbered.bottom[size_t(r)])];
         const bool fromLast = mode == MatchLast;
-        // The kept rows are taken at the end, in top order, as one selection of top's rows
-        // (compact columns stay compact); matching from the last row finds them bottom up.
-        std::vector<int> kept;
-        kept.reserve(size_t(t));
         for (int i = 0; i < t; ++i) {
             if (i % ProgressStep == 0 && progressStops(0.5 + 0.5 * i / t))
                 return stopped(failed);
             const int r = fromLast ? t - 1 - i : i;
-            const auto found =
-                counts.find(foldKey(top.cell(RowIndex(r), topColumn), caseSensitive));
-            if (found != counts.end()) {
+            if (numbered.topInBottom(r) && counts[size_t(numbered.top[size_t(r)])] > 0) {
                 removed.append(r);
-                if (--found.value() == 0)
-                    counts.erase(found);
+                --counts[size_t(numbered.top[size_t(r)])];
             } else {
                 kept.push_back(r);
             }
         }
         if (fromLast)
             std::reverse(kept.begin(), kept.end());
-        appendRowsOf(result, top, kept);
     } else {
-        removed = filterByKeys(top, topColumn, foldedKeys(bottom, bottomColumn, caseSensitive),
-                               caseSensitive, false, result);
+        for (int r = 0; r < t; ++r) {
+            if (r % ProgressStep == 0 && progressStops(0.5 + 0.5 * r / t))
+                return stopped(failed);
+            if (numbered.topInBottom(r))
+                removed.append(r);
+            else
+                kept.push_back(r);
+        }
     }
+    appendRowsOf(result, top, kept);
 
+    const std::shared_ptr<const CompactColumn> topKeys = top.compactColumn(topColumn);
     for (int i = 0; i < removed.size() && i < ListedRows; ++i) {
         const int r = removed.at(i);
         m_info.append(QStringLiteral("Subtracted row %1 with key '%2'")
-                          .arg(intText(r + 1, true), top.cell(RowIndex(r), topColumn)));
+                          .arg(intText(r + 1, true), topKeys->text(r)));
     }
     if (removed.size() > ListedRows) {
         const int rest = removed.size() - ListedRows;

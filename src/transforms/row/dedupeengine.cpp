@@ -183,9 +183,8 @@ struct GroupedRow {
 // so that a row repeats an earlier key exactly when its number is not new. Returns the
 // number of every row's key, numbered in order of first appearance, and sets keyCount; an
 // empty list when a stop was asked for.
-std::vector<int> exactKeyNumbers(const Dataset &input, DedupeProgress *progress,
-                                 const QVector<int> &columns, bool caseSensitive, bool ignoreSpaces,
-                                 bool ignorePunctuation, int &keyCount)
+RowIds exactKeyNumbers(const Dataset &input, DedupeProgress *progress, const QVector<int> &columns,
+                       bool caseSensitive, bool ignoreSpaces, bool ignorePunctuation, int &keyCount)
 {
     const int rowCount = input.rowCount();
     const bool normalised = !caseSensitive || ignoreSpaces || ignorePunctuation;
@@ -197,7 +196,7 @@ std::vector<int> exactKeyNumbers(const Dataset &input, DedupeProgress *progress,
             emit progress->processed((phase + double(rowsRead) / rowCount) / phases);
         return !stopRequested(progress);
     };
-    std::vector<int> keys(size_t(rowCount), 0);
+    RowIds keys(size_t(rowCount), 0);
     keyCount = rowCount > 0 ? 1 : 0;
     // Without key columns every row has the same (empty) key.
     if (columns.isEmpty() && rowCount > 0 && !report(0))
@@ -229,8 +228,8 @@ Dataset removeOrKeepDuplicates(const Dataset &input, Dataset result, DedupeProgr
     const int base = result.rowCount();
     if (exact) {
         int keyCount = 0;
-        const std::vector<int> keys = exactKeyNumbers(input, progress, columns, caseSensitive,
-                                                      ignoreSpaces, ignorePunctuation, keyCount);
+        const RowIds keys = exactKeyNumbers(input, progress, columns, caseSensitive, ignoreSpaces,
+                                            ignorePunctuation, keyCount);
         if (rowCount > 0 && keys.empty()) {
             *stopped = true;
             return result;

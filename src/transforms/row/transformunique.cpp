@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -197,7 +198,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
     // Grouping pass: the group number of every row, groups numbered by first appearance.
     // Each key column's distinct texts are numbered (lower-cased first when case does not
     // count), then the numbers of the key columns are combined row by row.
-    std::vector<int> groupOfRow;
+    RowIds groupOfRow;
     int groupCount = 0;
     {
         const int phases = 2 * keys.size() - 1;
@@ -210,24 +211,6 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
             fold = [](const QString &text) { return text.toLower(); };
         if (!numberRowsByKey(data, keys, fold, progress, phase, groupOfRow, groupCount, 1000))
             return stopped(failed);
-    }
-    std::vector<int> groupSizes(size_t(groupCount), 0);
-    for (int r = 0; r < rowCount; ++r) {
-        const int group = groupOfRow[size_t(r)];
-        ++groupSizes[size_t(group)];
-        if (withDrilldown)
-            result.addDrilldownRow(RowIndex(group), ColumnIndex(-1), RowIndex(r));
-    }
-    // The rows of every group, contiguous and ascending: group g holds
-    // rowsByGroup[start[g]] .. rowsByGroup[start[g + 1] - 1].
-    std::vector<int> start(size_t(groupCount) + 1, 0);
-    for (int g = 0; g < groupCount; ++g)
-        start[size_t(g) + 1] = start[size_t(g)] + groupSizes[size_t(g)];
-    std::vector<int> rowsByGroup(static_cast<size_t>(rowCount));
-    {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (int r = 0; r < rowCount; ++r)
-            rowsByGroup[size_t(fill[size_t(groupOfRow[size_t(r)])]++)] = r;
     }
 
     // Operation and date format per column, looked up once.
@@ -257,6 +240,39 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         }
     }
 
+    // Per group its size and first row (groups are numbered in order of their first rows),
+    // and all its rows, contiguous and ascending, only where an operation reads more than the
+    // first: group g holds rowsByGroup[start[g]] .. rowsByGroup[start[g + 1] - 1].
+    const auto readsGroupRows = [](int op) {
+        return op == UniqueKeepLast || op == UniqueKeepFirstNonEmpty ||
+               op == UniqueKeepLastNonEmpty || op == UniqueConcat || op == UniqueConcatDistinct ||
+               op == UniqueCountDistinct || op == UniqueCountUnique || op == UniqueCountDuplicate ||
+               op == UniqueCountEmpty || op == UniqueCountNonEmpty;
+    };
+    const bool groupRows = std::any_of(operation.cbegin(), operation.cend(), readsGroupRows);
+    std::vector<int> groupSizes(size_t(groupCount), 0);
+    std::vector<int> firstRows(size_t(groupCount), 0);
+    int firstsSeen = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const int group = groupOfRow[size_t(r)];
+        ++groupSizes[size_t(group)];
+        if (group == firstsSeen)
+            firstRows[size_t(firstsSeen++)] = r;
+        if (withDrilldown)
+            result.addDrilldownRow(RowIndex(group), ColumnIndex(-1), RowIndex(r));
+    }
+    std::vector<int> start;
+    RowIds rowsByGroup;
+    if (groupRows) {
+        start.assign(size_t(groupCount) + 1, 0);
+        for (int g = 0; g < groupCount; ++g)
+            start[size_t(g) + 1] = start[size_t(g)] + groupSizes[size_t(g)];
+        rowsByGroup.resize(size_t(rowCount));
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (int r = 0; r < rowCount; ++r)
+            rowsByGroup[size_t(fill[size_t(groupOfRow[size_t(r)])]++)] = r;
+    }
+
     // Sum, Average and the numeric Maximum and Minimum, column by column in one pass over
     // the rows in row order: each group's numbers are added and compared in the same order
     // as when its rows are read one after another, and cells sharing a text buffer are read once.
@@ -281,11 +297,8 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         if (op != UniqueSum && op != UniqueAverage && !extreme)
             continue;
         // Maximum and Minimum of a date column compare the dates as Julian days.
-        const std::vector<double> values =
-            dateFormat[c].isEmpty()
-                ? readColumnNumbers(data, ColumnIndex(c), stillRunning, 65536)
-                : readColumnJulianDays(data, ColumnIndex(c), dateFormat[c], stillRunning, 65536);
-        if (int(values.size()) != rowCount)
+        ColumnValues values;
+        if (!values.read(data, ColumnIndex(c), dateFormat[c], stillRunning, 65536))
             return stopped(failed);
         keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
         std::vector<QString> &out = numericTexts[size_t(c)];
@@ -294,7 +307,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
             std::vector<double> sums(size_t(groupCount), 0.0);
             std::vector<qint64> counts(size_t(groupCount), 0);
             for (int r = 0; r < rowCount; ++r) {
-                const double value = values[size_t(r)];
+                const double value = values.at(r);
                 if (std::isnan(value))
                     continue;
                 const size_t g = size_t(groupOfRow[size_t(r)]);
@@ -315,7 +328,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                                                              : std::numeric_limits<double>::max());
         std::vector<int> bestRow(size_t(groupCount), -1);
         for (int r = 0; r < rowCount; ++r) {
-            const double value = values[size_t(r)];
+            const double value = values.at(r);
             if (std::isnan(value))
                 continue;
             const size_t g = size_t(groupOfRow[size_t(r)]);
@@ -343,7 +356,8 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0 && progressStops(0.5 + g * 0.5 / groupCount))
             return stopped(failed);
-        const int *rows = rowsByGroup.data() + start[size_t(g)];
+        // Without all of a group's rows only its first is read.
+        const int *rows = groupRows ? rowsByGroup.data() + start[size_t(g)] : firstRows.data() + g;
         const int count = groupSizes[size_t(g)];
         QStringList out;
         out.reserve(columns + 1);

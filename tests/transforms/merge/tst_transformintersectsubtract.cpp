@@ -97,6 +97,7 @@ private slots:
     void subtractWithoutKeyOrSecondInput();
     void swapFollowsItems();
     void progressIsFractional();
+    void compactKeysStayCompact();
 };
 
 void TstTransformIntersectSubtract::intersectOptions()
@@ -320,21 +321,57 @@ void TstTransformIntersectSubtract::swapFollowsItems()
 
 void TstTransformIntersectSubtract::progressIsFractional()
 {
+    // Progress goes up in fractions through both inputs' keys and the top rows, never
+    // jumping from 0 to the end.
     QStringList keys;
     for (int i = 0; i < 2000; ++i)
         keys.append(QString::number(i));
-    const QList<double> expected{0.0, 0.25, 0.5, 0.75};
+    const auto checkRising = [](const QList<double> &values) {
+        QVERIFY2(values.size() >= 4, qPrintable(QString::number(values.size())));
+        QCOMPARE(values.first(), 0.0);
+        for (int i = 1; i < values.size(); ++i)
+            QVERIFY(values.at(i) > values.at(i - 1) && values.at(i) < 1.0);
+    };
 
     KeyFixture<TransformIntersect> intersect(keys, keys);
     QSignalSpy intersectSpy(intersect.transform.get(), &Transform::processed);
     QCOMPARE(intersect.run().rowCount(), 2000);
-    QCOMPARE(fractions(intersectSpy), expected);
+    checkRising(fractions(intersectSpy));
 
     KeyFixture<TransformSubtract> subtract(keys, keys);
     subtract.option("Match")->setValue(QStringLiteral("Last match"));
     QSignalSpy subtractSpy(subtract.transform.get(), &Transform::processed);
     QCOMPARE(subtract.run().rowCount(), 0);
-    QCOMPARE(fractions(subtractSpy), expected);
+    checkRising(fractions(subtractSpy));
+}
+
+// Inputs straight from a reader are matched from their arenas: the results and the reports
+// are those of plain inputs, and no input's cells are made.
+void TstTransformIntersectSubtract::compactKeysStayCompact()
+{
+    const QStringList topKeys{"a", "b", " c", "a", "z"};
+    const QStringList bottomKeys{"a", "y", "a", " c"};
+    const auto check = [&](auto &fixture) {
+        const Dataset plain = fixture.run();
+        const QStringList info = fixture.transform->info();
+        const QStringList warnings = fixture.transform->warnings();
+        fixture.top.setData(compactDataset(*fixture.top.dataset(), 2));
+        fixture.bottom.setData(compactDataset(*fixture.bottom.dataset(), 3));
+        const Dataset compact = fixture.run();
+        QCOMPARE(fixture.transform->info(), info);
+        QCOMPARE(fixture.transform->warnings(), warnings);
+        for (const StubItem *item : {&fixture.top, &fixture.bottom}) {
+            CompactColumn::Layout layout;
+            for (const std::shared_ptr<CompactColumn> &column : item->dataset()->compactColumns())
+                QVERIFY(column->layout(&layout));
+        }
+        QCOMPARE(rowTexts(compact), rowTexts(plain));
+    };
+    KeyFixture<TransformIntersect> intersect(topKeys, bottomKeys);
+    check(intersect);
+    KeyFixture<TransformSubtract> subtract(topKeys, bottomKeys);
+    subtract.option("Match")->setValue(QStringLiteral("First match"));
+    check(subtract);
 }
 
 QTEST_GUILESS_MAIN(TstTransformIntersectSubtract)

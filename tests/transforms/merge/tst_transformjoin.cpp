@@ -353,28 +353,44 @@ void TstTransformJoin::rowNumberJoin()
 
 void TstTransformJoin::detailedReport()
 {
-    JoinFixture f;
-    f.top.setData({"k"}, {{"a"}, {"a"}, {" b"}, {"c"}});
-    f.bottom.setData({"k"}, {{"a"}, {"d"}, {"d"}, {"e "}});
-    f.create();
-    f.setKeys(1, 1);
-    f.option("Detailed_Report")->setValue(true);
-    const Dataset result = f.run();
-    QCOMPARE(result.rowCount(), 2);
-    QCOMPARE(
-        f.join->info(),
-        (QStringList{
-            "2 rows have keys in both datasets", "2 misses in the Top key column:", "' b' at row 3",
-            "'c' at row 4", "3 misses in the Bottom key column:", "'d' at row 2", "'d' at row 3",
-            "'e ' at row 4", "1 unique keys appear in both datasets", "2 top only", "3 bottom only",
-            "1 values with leading or trailing whitespace in the Top key column:", "' b' at row 3",
-            "(keys are whitespace and case sensitive)",
-            "1 values with leading or trailing whitespace in the Bottom key "
-            "column:",
-            "'e ' at row 4", "(keys are whitespace and case sensitive)"}));
-    QCOMPARE(f.join->warnings(),
-             (QStringList{"1 duplicated key in the Top key column:", "'a' occurs 2 times",
-                          "1 duplicated key in the Bottom key column:", "'d' occurs 2 times"}));
+    // The side with fewer rows has its keys numbered and the other's looked up: with as many
+    // rows in both (the bottom numbered) and with one more bottom row (the top numbered), the
+    // report is the same but for that row.
+    for (const bool extraBottomRow : {false, true}) {
+        JoinFixture f;
+        f.top.setData({"k"}, {{"a"}, {"a"}, {" b"}, {"c"}});
+        QList<QStringList> bottomRows{{"a"}, {"d"}, {"d"}, {"e "}};
+        if (extraBottomRow)
+            bottomRows.append({"x"});
+        f.bottom.setData({"k"}, bottomRows);
+        f.create();
+        f.setKeys(1, 1);
+        f.option("Detailed_Report")->setValue(true);
+        const Dataset result = f.run();
+        QCOMPARE(result.rowCount(), 2);
+        QStringList bottomMisses{extraBottomRow ? "4 misses in the Bottom key column:"
+                                                : "3 misses in the Bottom key column:",
+                                 "'d' at row 2", "'d' at row 3", "'e ' at row 4"};
+        if (extraBottomRow)
+            bottomMisses.append("'x' at row 5");
+        const QStringList info =
+            QStringList{"2 rows have keys in both datasets",
+                        "2 misses in the Top key column:", "' b' at row 3", "'c' at row 4"} +
+            bottomMisses +
+            QStringList{"1 unique keys appear in both datasets",
+                        "2 top only",
+                        extraBottomRow ? "4 bottom only" : "3 bottom only",
+                        "1 values with leading or trailing whitespace in the Top key column:",
+                        "' b' at row 3",
+                        "(keys are whitespace and case sensitive)",
+                        "1 values with leading or trailing whitespace in the Bottom key column:",
+                        "'e ' at row 4",
+                        "(keys are whitespace and case sensitive)"};
+        QCOMPARE(f.join->info(), info);
+        QCOMPARE(f.join->warnings(),
+                 (QStringList{"1 duplicated key in the Top key column:", "'a' occurs 2 times",
+                              "1 duplicated key in the Bottom key column:", "'d' occurs 2 times"}));
+    }
 }
 
 void TstTransformJoin::missingKeyGivesTopUnchanged()

@@ -70,6 +70,7 @@ private slots:
     void identityAndOptions();
     void headerNameAlignment();
     void headerNameOnlyFirstColumns();
+    void compactInputsStayCompact();
     void headerNameMatching_data();
     void headerNameMatching();
     void repeatedNames();
@@ -126,6 +127,31 @@ void TstTransformStack::headerNameAlignment()
     QCOMPARE(
         f.stack->warnings(),
         (QStringList{f.heading(0) + " missing 1 column(s) in the final dataset:", "extra", ""}));
+}
+
+// Inputs straight from a reader are stacked column by column: the result's columns join the
+// inputs' arenas, and no input's cells are made, aligned by name or by number.
+void TstTransformStack::compactInputsStayCompact()
+{
+    for (const bool byName : {true, false}) {
+        StackFixture f;
+        StubItem &first = f.add({"id", "name"});
+        StubItem &second = f.add({"name", "ID", "extra"});
+        first.setData(compactDataset(makeDataset(rows({"1|ann", "3|cy"}), {"id", "name"}), 1));
+        second.setData(compactDataset(makeDataset(rows({"bob|2|x"}), {"name", "ID", "extra"})));
+        f.create();
+        if (!byName)
+            f.option("Align_Cols")->setValue(QStringLiteral("Column number"));
+        const Dataset result = f.run();
+        QVERIFY(!result.compactColumns().isEmpty());
+        for (const StubItem *item : {&first, &second}) {
+            CompactColumn::Layout layout;
+            for (const std::shared_ptr<CompactColumn> &column : item->dataset()->compactColumns())
+                QVERIFY(column->layout(&layout));
+        }
+        QCOMPARE(rowTexts(result), byName ? (QStringList{"1|ann|", "3|cy|", "2|bob|x"})
+                                          : (QStringList{"1|ann|", "3|cy|", "bob|2|x"}));
+    }
 }
 
 void TstTransformStack::headerNameOnlyFirstColumns()
