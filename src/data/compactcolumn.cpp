@@ -35,6 +35,20 @@ QString CompactText::toString() const
     return QString::fromLatin1(reinterpret_cast<const char *>(latin1()), size);
 }
 
+void CompactText::assignTo(QString &target) const
+{
+    if (size == 0) {
+        target = QString();
+        return;
+    }
+    target.resize(size);
+    char16_t *out = reinterpret_cast<char16_t *>(target.data());
+    if (wide)
+        std::copy(utf16(), utf16() + size, out);
+    else
+        std::copy(latin1(), latin1() + size, out);
+}
+
 // --- CompactSegment ---------------------------------------------------------------------
 
 CompactSegment::CompactSegment() = default;
@@ -374,6 +388,16 @@ void CompactSegment::appendEmpty(int count)
             m_emptyEntryPlusOne = entry + 1;
         pushId(entry);
     }
+}
+
+void CompactSegment::appendEntry(quint32 entry)
+{
+    Q_ASSERT(entry < m_ends.size());
+    pushId(entry);
+    // Counted as a text the pool found, so that a column of repeated texts keeps pooling the
+    // texts appended afresh.
+    if (m_pool.hasSlots() && m_pool.countFound())
+        stopPooling();
 }
 
 void CompactSegment::stopPooling()

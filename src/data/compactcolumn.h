@@ -35,6 +35,9 @@ struct CompactText {
     bool isEmpty() const { return size == 0; }
     // The text as a QString; null for an empty one, as readers store empty cells.
     QString toString() const;
+    // target = toString(), reusing target's characters when it holds them alone (a text
+    // handed from cell to cell without an allocation each).
+    void assignTo(QString &target) const;
 };
 
 // The cells of one column for a run of rows, built by appending texts in row order. While it
@@ -66,6 +69,10 @@ public:
     void appendCells(const CompactText *cells, size_t count);
     // Appends count empty cells.
     void appendEmpty(int count = 1);
+    // Appends one cell holding an entry stored before (the text of an earlier row), found
+    // by the caller rather than by the pool (for texts rewritten once for many rows); the
+    // pool counts it as a text found.
+    void appendEntry(quint32 entry);
     // Stores every further text on its own (already stored texts keep their entries). Also
     // done on its own when the pool gives up, the texts being nearly all distinct (the rule
     // of TextTableBase).

@@ -51,12 +51,18 @@ public:
     // a new text that equals the old one code unit by code unit counts as unchanged and is
     // not written; any other is pooled for its column and counts as changed. A column with a
     // change is replaced whole at the end (Dataset::setColumnCells), so the callback reads
-    // the cells as they were, and the columns not chosen are never made or copied. Empty
-    // cells are visited and counted too. Before row r, when r is a multiple of 1000, reports
-    // r / rowCount through progress.progressStops and leaves the rest of the rows unvisited
-    // once the run is stopped (the caller's item then fails as stopped). Without chosen columns
-    // nothing is visited and no progress is reported.
-    InPlaceCounts run(Dataset &data, Transform &progress, const CellRewrite &rewrite) const;
+    // the cells as they were, and the columns not chosen are never made or copied. Of a
+    // dataset holding compact columns, the chosen columns are read from their arenas and the
+    // changed ones replaced by compact columns of the new texts (Dataset::setCompactColumn):
+    // no cell is made. Empty cells are visited and counted too. Before row r, when r is a
+    // multiple of 1000, reports r / rowCount through progress.progressStops and leaves the
+    // rest of the rows unvisited once the run is stopped (the caller's item then fails as
+    // stopped; of compact columns none is replaced then). Without chosen columns nothing is
+    // visited and no progress is reported. With byText the new text depends on the old text
+    // alone (not on its row or column): of compact columns, the rewrite is then called once
+    // per text shared by rows and not again for its other rows (which count as it did).
+    InPlaceCounts run(Dataset &data, Transform &progress, const CellRewrite &rewrite,
+                      bool byText = false) const;
 
     // The dataset of the one upstream item; null unless `inputs` holds exactly one item.
     static const Dataset *singleInput(const QList<Node *> &inputs);

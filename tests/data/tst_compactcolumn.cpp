@@ -21,16 +21,6 @@ using CompactColumnPointer = std::shared_ptr<CompactColumn>;
 namespace
 {
 
-// A sealed segment of the texts, in order.
-std::shared_ptr<CompactSegment> segmentOfTexts(const QStringList &texts)
-{
-    auto segment = std::make_shared<CompactSegment>();
-    for (const QString &text : texts)
-        segment->append(text, TextTableBase::hashOf(text));
-    segment->seal();
-    return segment;
-}
-
 // A column of one piece over all of the segment's rows.
 std::shared_ptr<CompactColumn> columnOfSegment(std::shared_ptr<CompactSegment> segment)
 {

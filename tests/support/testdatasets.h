@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 
 // A dataset of the rows (appended as they are) under the header; without a header the
 // first row gives the number of columns.
@@ -38,6 +39,16 @@ inline QStringList columnOf(const Dataset &data, int column)
     for (int r = 0; r < data.rowCount(); ++r)
         values.append(data.cell(RowIndex(r), ColumnIndex(column)));
     return values;
+}
+
+// A sealed segment of the texts, in order.
+inline std::shared_ptr<CompactSegment> segmentOfTexts(const QStringList &texts)
+{
+    auto segment = std::make_shared<CompactSegment>();
+    for (const QString &text : texts)
+        segment->append(text, TextTableBase::hashOf(text));
+    segment->seal();
+    return segment;
 }
 
 // A dataset with the cells and header names of source held in compact columns, as a reader

@@ -2,6 +2,7 @@
 #include "support/testdatasets.h"
 #include "support/testtransform.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
@@ -20,8 +21,11 @@ private slots:
     void initTestCase();
     void mask_data();
     void mask();
+    void countsAndWrites_data();
     void countsAndWrites();
     void compactColumnsNotChosenStayShared();
+    void textAloneRewrittenOnce();
+    void progressEvery1000Rows_data();
     void progressEvery1000Rows();
     void noColumnsVisitsNothing();
     void summary_data();
@@ -62,9 +66,18 @@ void TstInPlaceRewrite::mask()
     QVERIFY(!rewrite.isChosen(ColumnIndex(3)));
 }
 
+void TstInPlaceRewrite::countsAndWrites_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("cells") << false;
+    QTest::newRow("compact columns") << true;
+}
+
 void TstInPlaceRewrite::countsAndWrites()
 {
-    Dataset data = makeDataset({{"a", "", "x"}, {"B", "b", "y"}}, {"one", "two", "three"});
+    QFETCH(bool, compact);
+    const Dataset plain = makeDataset({{"a", "", "x"}, {"B", "b", "y"}}, {"one", "two", "three"});
+    Dataset data = compact ? compactDataset(plain) : plain;
     const Dataset before = data;
     TestTransform progress;
     QList<QPair<int, int>> visited;
@@ -103,19 +116,61 @@ void TstInPlaceRewrite::compactColumnsNotChosenStayShared()
     // made.
     QCOMPARE(after.at(0).get(), before.at(0).get());
     QCOMPARE(after.at(2).get(), before.at(2).get());
-    CompactColumn::Layout layout;
-    QVERIFY(after.at(0)->layout(&layout));
     QVERIFY(after.at(1).get() != before.at(1).get());
+    // Neither the input's columns nor the new one have their cells made: the rewrite read the
+    // arenas and wrote a compact column.
+    for (const CompactColumns &columns : {before, after}) {
+        for (const std::shared_ptr<CompactColumn> &column : columns) {
+            CompactColumn::Layout layout;
+            QVERIFY(column->layout(&layout));
+        }
+    }
     QCOMPARE(rowTexts(data), (QStringList{"a|b!|c", "d|e!|f"}));
     QCOMPARE(rowTexts(input), (QStringList{"a|b|c", "d|e|f"}));
 }
 
+void TstInPlaceRewrite::textAloneRewrittenOnce()
+{
+    // A rewrite of the text alone over compact columns is called once per text a segment
+    // shares between rows; every row counts and reads as if it had been called for each.
+    QList<QStringList> rows;
+    for (int r = 0; r < 3000; ++r)
+        rows.append({QStringList{"north", "SOUTH", "east"}.at(r % 3)});
+    const Dataset plain = makeDataset(rows, {"region"});
+    for (const bool byText : {false, true}) {
+        Dataset data = compactDataset(plain, 1000);
+        TestTransform progress;
+        int calls = 0;
+        const InPlaceCounts counts = InPlaceRewrite({ColumnNumber(1)}, 1)
+                                         .run(
+                                             data, progress,
+                                             [&calls](const QString &text, RowIndex, ColumnIndex) {
+                                                 ++calls;
+                                                 return text.toUpper();
+                                             },
+                                             byText);
+        QCOMPARE(calls, byText ? 9 : 3000);
+        QCOMPARE(counts.changed, qint64(2000));
+        QCOMPARE(counts.unchanged, qint64(1000));
+        QCOMPARE(columnOf(data, 0).mid(2997), (QStringList{"NORTH", "SOUTH", "EAST"}));
+    }
+}
+
+void TstInPlaceRewrite::progressEvery1000Rows_data()
+{
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("cells") << false;
+    QTest::newRow("compact columns") << true;
+}
+
 void TstInPlaceRewrite::progressEvery1000Rows()
 {
-    Dataset data;
-    data.setColumnCount(1);
+    QFETCH(bool, compact);
+    Dataset plain;
+    plain.setColumnCount(1);
     for (int r = 0; r < 2500; ++r)
-        data.appendRow({QStringLiteral("v")});
+        plain.appendRow({QStringLiteral("v")});
+    Dataset data = compact ? compactDataset(plain, 700) : plain;
     TestTransform progress;
     QSignalSpy spy(&progress, &Transform::processed);
     const InPlaceRewrite rewrite({ColumnNumber(1)}, 1);
@@ -126,6 +181,25 @@ void TstInPlaceRewrite::progressEvery1000Rows()
     QCOMPARE(spy.at(1).at(0).toDouble(), 0.4);
     QCOMPARE(spy.at(2).at(0).toDouble(), 0.8);
     QCOMPARE(InPlaceRewrite::summary(counts), QStringLiteral("2,500 changed, 0 unchanged"));
+
+    // Stop heard at the report before row 1000: the rows from there on are not visited, and
+    // no compact column is replaced by one cut short.
+    Dataset stopped = compact ? compactDataset(plain, 700) : plain;
+    const CompactColumns before = stopped.compactColumns();
+    QObject::connect(&progress, &Transform::processed, [](double fraction) {
+        if (fraction > 0.3)
+            stopRequested = true;
+    });
+    int calls = 0;
+    rewrite.run(stopped, progress, [&calls](const QString &, RowIndex, ColumnIndex) {
+        ++calls;
+        return QStringLiteral("w");
+    });
+    stopRequested = false;
+    QCOMPARE(calls, 1000);
+    QCOMPARE(stopped.rowCount(), 2500);
+    if (compact)
+        QCOMPARE(stopped.compactColumns().at(0).get(), before.at(0).get());
 }
 
 void TstInPlaceRewrite::noColumnsVisitsNothing()

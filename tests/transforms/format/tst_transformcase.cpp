@@ -1,6 +1,7 @@
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
 #include "transform/parameter.h"
 #include "transforms/format/transformcase.h"
@@ -23,6 +24,9 @@ private slots:
     void removedColumnLeavesOthers();
     void sharedTextsConvertOnce();
     void manyDistinctTexts();
+    void compactColumnsFromTheArenas_data();
+    void compactColumnsFromTheArenas();
+    void stoppedCompactRunKeepsTheInput();
     void guards();
 };
 
@@ -214,6 +218,94 @@ void TstTransformCase::manyDistinctTexts()
     QCOMPARE(transform.summary(), QStringLiteral("35,000 changed, 35,000 unchanged"));
     for (int r : {0, 1, 65536, 69998, 69999})
         QCOMPARE(result.cell(RowIndex(r), ColumnIndex(0)), QStringLiteral("K%1").arg(r));
+}
+
+void TstTransformCase::compactColumnsFromTheArenas_data()
+{
+    QTest::addColumn<QString>("caseName");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("rowsPerSegment");
+
+    QTest::newRow("upper, one segment") << "Upper case" << 40 << 0;
+    QTest::newRow("lower, segments of 3") << "Lower case" << 40 << 3;
+    QTest::newRow("title, segments of 7") << "Title case" << 40 << 7;
+    QTest::newRow("inverted, one segment") << "Inverted case" << 40 << 0;
+    // Enough rows for ranges on several threads, cut across the read parts.
+    QTest::newRow("upper, many rows in parts") << "Upper case" << 70000 << 9000;
+}
+
+void TstTransformCase::compactColumnsFromTheArenas()
+{
+    // A dataset as a reader leaves it: the chosen columns are read from the arenas and come out
+    // as compact columns of their own, equal to what the cells of a plain dataset give; the
+    // other columns, and a chosen one without a change, stay the input's own columns, and no
+    // column has its cells made.
+    QFETCH(QString, caseName);
+    QFETCH(int, rows);
+    QFETCH(int, rowsPerSegment);
+    const QStringList texts{
+        "abc",       "ABC",        "",    "x y",   "Stra\u00dfe", "\u00e0 la carte",
+        "\u20acuro", "mIxEd cAsE", "abc", "\u00ff"};
+    QList<QStringList> cells;
+    for (int r = 0; r < rows; ++r) {
+        cells.append({texts.at(r % texts.size()), QStringLiteral("n%1").arg(r % 13),
+                      r % 5 ? QStringLiteral("k") : QStringLiteral("q%1").arg(r), "123"});
+    }
+    StubItem plain(makeDataset(cells, {"A", "B", "C", "D"}));
+    StubItem compact(compactDataset(*plain.dataset(), rowsPerSegment));
+    const CompactColumns before = compact.dataset()->compactColumns();
+    QCOMPARE(before.size(), 4);
+
+    QString summary;
+    Dataset expected;
+    Dataset result;
+    for (StubItem *input : {&plain, &compact}) {
+        TransformCase transform;
+        transform.createParameters({input}, false);
+        transform.parameter("Columns")->setValue(QVariantList{
+            input->ref(0).toVariant(), input->ref(2).toVariant(), input->ref(3).toVariant()});
+        transform.parameter("Case")->setValue(caseName);
+        bool failed = true;
+        (input == &plain ? expected : result) = transform.execute({input}, failed);
+        QVERIFY(!failed);
+        if (input == &plain)
+            summary = transform.summary();
+        else
+            QCOMPARE(transform.summary(), summary);
+    }
+    const CompactColumns after = result.compactColumns();
+    QCOMPARE(after.size(), 4);
+    QCOMPARE(after.at(1).get(), before.at(1).get());
+    QCOMPARE(after.at(3).get(), before.at(3).get());
+    QVERIFY(after.at(0).get() != before.at(0).get());
+    for (const CompactColumns &columns : {before, after}) {
+        for (const std::shared_ptr<CompactColumn> &column : columns) {
+            CompactColumn::Layout layout;
+            QVERIFY(column->layout(&layout));
+        }
+    }
+    QCOMPARE(result.headerNames(), expected.headerNames());
+    QVERIFY(result == expected);
+    QVERIFY(*compact.dataset() == *plain.dataset());
+}
+
+void TstTransformCase::stoppedCompactRunKeepsTheInput()
+{
+    // Stop heard at the first progress report: no column is replaced by one cut short.
+    QList<QStringList> cells;
+    for (int r = 0; r < 5000; ++r)
+        cells.append({QStringLiteral("t%1").arg(r)});
+    StubItem input(compactDataset(makeDataset(cells, {"A"}), 1000));
+    TransformCase transform;
+    transform.createParameters({&input}, false);
+    transform.parameter("Case")->setValue(QStringLiteral("Upper case"));
+    QObject::connect(&transform, &Transform::processed, [](double) { stopRequested = true; });
+    bool failed = false;
+    const Dataset result = transform.execute({&input}, failed);
+    stopRequested = false;
+    QCOMPARE(result.rowCount(), 5000);
+    QCOMPARE(result.compactColumns().value(0).get(),
+             input.dataset()->compactColumns().value(0).get());
 }
 
 void TstTransformCase::guards()
