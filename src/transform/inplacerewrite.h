@@ -63,6 +63,8 @@ public:
     // per text shared by rows and not again for its other rows (which count as it did).
     InPlaceCounts run(Dataset &data, Transform &progress, const CellRewrite &rewrite,
                       bool byText = false) const;
+    // run()'s byText, for a rewrite that is a function of the old text alone.
+    static constexpr bool ByText = true;
 
     // The dataset of the one upstream item; null unless `inputs` holds exactly one item.
     static const Dataset *singleInput(const QList<Node *> &inputs);

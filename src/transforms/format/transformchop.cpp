@@ -58,10 +58,13 @@ Dataset TransformChop::execute(const QList<Node *> &inputs, bool &failed)
     InPlaceCounts counts;
     if (removed >= 1) {
         const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-        counts = rewrite.run(result, *this, [=](const QString &text, RowIndex, ColumnIndex) {
-            const int kept = qMax(0, int(text.size()) - removed);
-            return fromEnd ? text.left(kept) : text.right(kept);
-        });
+        counts = rewrite.run(
+            result, *this,
+            [=](const QString &text, RowIndex, ColumnIndex) {
+                const int kept = qMax(0, int(text.size()) - removed);
+                return fromEnd ? text.left(kept) : text.right(kept);
+            },
+            InPlaceRewrite::ByText);
     }
     m_summary = InPlaceRewrite::summary(counts);
     return result;

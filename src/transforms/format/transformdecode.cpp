@@ -137,9 +137,10 @@ Dataset TransformDecode::execute(const QList<Node *> &inputs, bool &failed)
     InPlaceCounts counts;
     if (index != NoConversion) {
         const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-        counts = rewrite.run(result, *this, [index](const QString &text, RowIndex, ColumnIndex) {
-            return convert(text, index);
-        });
+        counts = rewrite.run(
+            result, *this,
+            [index](const QString &text, RowIndex, ColumnIndex) { return convert(text, index); },
+            InPlaceRewrite::ByText);
     }
     m_summary = InPlaceRewrite::summary(counts);
     return result;

@@ -67,12 +67,14 @@ Dataset TransformPad::execute(const QList<Node *> &inputs, bool &failed)
     const bool right = leftRight->selectionIndex() == 1;
     const QChar pad = padWith->charValue();
     const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-    const InPlaceCounts counts =
-        rewrite.run(result, *this, [=](const QString &text, RowIndex, ColumnIndex) {
+    const InPlaceCounts counts = rewrite.run(
+        result, *this,
+        [=](const QString &text, RowIndex, ColumnIndex) {
             if (text.size() >= minimum)
                 return text;
             return right ? text.leftJustified(minimum, pad) : text.rightJustified(minimum, pad);
-        });
+        },
+        InPlaceRewrite::ByText);
     m_summary = InPlaceRewrite::summary(counts);
     return result;
 }

@@ -157,10 +157,10 @@ Dataset TransformWhitespace::execute(const QList<Node *> &inputs, bool &failed)
     steps.nonPrintable = on.at(6);
     Dataset result = *input;
     const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-    const InPlaceCounts counts =
-        rewrite.run(result, *this, [&steps](const QString &text, RowIndex, ColumnIndex) {
-            return tidy(text, steps);
-        });
+    const InPlaceCounts counts = rewrite.run(
+        result, *this,
+        [&steps](const QString &text, RowIndex, ColumnIndex) { return tidy(text, steps); },
+        InPlaceRewrite::ByText);
     m_summary = InPlaceRewrite::summary(counts);
     return result;
 }

@@ -128,21 +128,23 @@ Dataset TransformHash::execute(const QList<Node *> &inputs, bool &failed)
         if (index == HmacMd5Index && !secretOption) {
             // Without a key there is nothing to hash with: every chosen cell becomes empty.
             const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
-            counts = rewrite.run(result, *this,
-                                 [](const QString &, RowIndex, ColumnIndex) { return QString(); });
+            counts = rewrite.run(
+                result, *this, [](const QString &, RowIndex, ColumnIndex) { return QString(); },
+                InPlaceRewrite::ByText);
         } else {
             const QString secret = secretOption ? secretOption->stringValue() : QString();
             const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
             // Repeated values are hashed once per run.
             QHash<QString, QString> digests;
-            counts =
-                rewrite.run(result, *this,
-                            [index, &secret, &digests](const QString &text, RowIndex, ColumnIndex) {
-                                auto it = digests.constFind(text);
-                                if (it == digests.constEnd())
-                                    it = digests.insert(text, hashText(text, index, secret));
-                                return it.value();
-                            });
+            counts = rewrite.run(
+                result, *this,
+                [index, &secret, &digests](const QString &text, RowIndex, ColumnIndex) {
+                    auto it = digests.constFind(text);
+                    if (it == digests.constEnd())
+                        it = digests.insert(text, hashText(text, index, secret));
+                    return it.value();
+                },
+                InPlaceRewrite::ByText);
         }
     }
     m_summary = InPlaceRewrite::summary(counts);
