@@ -72,7 +72,7 @@ private:
     void startWriteback(qint64 written)
     {
 #ifdef Q_OS_LINUX
-        if (!std::is_base_of<QSaveFile, File>::value)
+        if constexpr (!std::is_base_of<QSaveFile, File>::value)
             return;
         m_unsynced += written;
         if (m_unsynced < WritebackBytes)

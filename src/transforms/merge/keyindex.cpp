@@ -249,6 +249,14 @@ QStringView KeyIndex::folded(const CompactText &key, bool caseSensitive, QString
     return folded(QStringView(buffer), caseSensitive, buffer);
 }
 
+std::vector<int> rowsPerGroup(const int *groups, int rows, int groupCount)
+{
+    std::vector<int> counts(size_t(std::max(groupCount, 0)), 0);
+    for (int r = 0; r < rows; ++r)
+        ++counts[size_t(groups[r])];
+    return counts;
+}
+
 int keyPassThreads(qint64 rows, int pieces)
 {
     return rows < ParallelKeyRows ? 1 : std::max(1, std::min(idleProcessorCores(), pieces));

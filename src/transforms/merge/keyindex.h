@@ -64,6 +64,9 @@ private:
     std::vector<size_t> m_offsets{0}; // group g spans m_offsets[g] .. m_offsets[g + 1]
 };
 
+// The rows of each group (0 .. groupCount - 1) among `rows` rows' groups.
+std::vector<int> rowsPerGroup(const int *groups, int rows, int groupCount);
+
 // Passes over key columns from this many rows on share out their rows among the idle cores.
 constexpr int ParallelKeyRows = 65536;
 

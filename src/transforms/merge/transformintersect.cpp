@@ -84,17 +84,14 @@ Dataset TransformIntersect::execute(const QList<Node *> &inputs, bool &failed)
     // selection over the same arenas, none of the other columns' cells made. Each side's
     // rows are counted per key, for the keys in both and the repeated ones.
     std::vector<int> kept;
-    std::vector<int> topCounts(size_t(groups), 0);
-    std::vector<int> bottomCounts(size_t(groups), 0);
     for (int r = 0; r < t; ++r) {
         if (r % 65536 == 0)
             emit processed(0.5 + 0.4 * r / t);
-        ++topCounts[size_t(numbered.top[size_t(r)])];
         if (numbered.topInBottom(r))
             kept.push_back(r);
     }
-    for (int r = 0; r < b; ++r)
-        ++bottomCounts[size_t(numbered.bottom[size_t(r)])];
+    const std::vector<int> topCounts = rowsPerGroup(numbered.top.data(), t, groups);
+    const std::vector<int> bottomCounts = rowsPerGroup(numbered.bottom.data(), b, groups);
     appendRowsOf(result, top, kept);
     int matched = 0;
     for (int g = 0; g < numbered.bottomKeys; ++g)

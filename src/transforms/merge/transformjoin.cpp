@@ -494,19 +494,14 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
         if (!::numberKeys(probe, topProbed ? topColumn : bottomColumn, caseSensitive,
                           probeGroups.data(), keys, 0.0, 1.0, [](double) { return true; }))
             return Dataset();
-        const auto counted = [&keys](const int *groupOf, int rows) {
-            std::vector<int> counts(size_t(keys.size()), 0);
-            for (int r = 0; r < rows; ++r)
-                ++counts[size_t(groupOf[r])];
-            return counts;
-        };
         const auto keyOf = [&keys](int g) { return keys.key(g); };
         reportRepeatedKeys(m_warnings, topLabel,
-                           counted(topProbed ? probeGroups.data() : topGroup, t), keyOf,
-                           caseSensitive);
-        reportRepeatedKeys(m_warnings, bottomLabel,
-                           counted(topProbed ? bottomGroup : probeGroups.data(), b), keyOf,
-                           caseSensitive);
+                           rowsPerGroup(topProbed ? probeGroups.data() : topGroup, t, keys.size()),
+                           keyOf, caseSensitive);
+        reportRepeatedKeys(
+            m_warnings, bottomLabel,
+            rowsPerGroup(topProbed ? bottomGroup : probeGroups.data(), b, keys.size()), keyOf,
+            caseSensitive);
         // The keys are looked over once more: the window goes on repainting meanwhile.
         const auto stillWorking = [this]() { emit processed(0.99); };
         reportWhitespaceKeys(m_info, topLabel, top, topColumn, stillWorking);

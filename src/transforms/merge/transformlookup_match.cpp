@@ -350,12 +350,9 @@ bool TransformLookup::matchExact(Run &run)
 
     if (!run.allValues) {
         // The groups numbered every bottom row's key: counted, they give the repeated keys.
-        std::vector<int> counts(size_t(groups), 0);
-        for (int r = 0; r < b; ++r)
-            ++counts[size_t(bottomGroups[size_t(r)])];
         reportRepeatedKeys(
-            m_warnings, BottomKeyLabel, counts, [&keys](int g) { return keys.key(g); },
-            run.caseSensitive);
+            m_warnings, BottomKeyLabel, rowsPerGroup(bottomGroups.data(), b, groups),
+            [&keys](int g) { return keys.key(g); }, run.caseSensitive);
     }
     return true;
 }

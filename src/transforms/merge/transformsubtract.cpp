@@ -110,9 +110,7 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool &failed)
     if (mode == MatchFirst || mode == MatchLast) {
         // Each bottom row removes at most one top row: the bottom rows of each key are
         // counted, and matching from the last row finds the top rows bottom up.
-        std::vector<int> counts(size_t(numbered.bottomKeys), 0);
-        for (int r = 0; r < b; ++r)
-            ++counts[size_t(numbered.bottom[size_t(r)])];
+        std::vector<int> counts = rowsPerGroup(numbered.bottom.data(), b, numbered.bottomKeys);
         const bool fromLast = mode == MatchLast;
         for (int i = 0; i < t; ++i) {
             if (i % ProgressStep == 0 && progressStops(0.5 + 0.5 * i / t))
