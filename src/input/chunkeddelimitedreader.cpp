@@ -34,7 +34,8 @@ constexpr qint64 defaultMinFileBytes = qint64(8) << 20;
 // columns in full, each part again).
 constexpr qint64 defaultPartBytes = qint64(1) << 20;
 constexpr int partsPerThread = 1;
-constexpr qint64 scanBlock = 64 * 1024;
+// The bytes of a file per thread reading it in parts, at most (see read()).
+constexpr qint64 bytesPerThread = qint64(24) << 20;
 constexpr auto progressInterval = std::chrono::milliseconds(40);
 
 qint64 minFileBytesSetting = 0;
@@ -104,12 +105,10 @@ public:
                 break;
             }
             case QuoteInQuoted:
-                if (c == m_delimiter)
-                    m_state = FieldStart;
-                else if (c == '\n' || c == '\r')
+                if (c == '\n' || c == '\r')
                     rowEnd = true;
                 else
-                    m_state = Quoted; // a doubled quote, or text after a closing quote
+                    endQuotedByte(c);
                 break;
             }
             if (rowEnd) {
@@ -122,10 +121,71 @@ public:
         return false;
     }
 
+    // feed() without stopping, over a whole run of bytes, as fast as the bytes allow: outside
+    // quotes only a quote can change more than the state the run's last byte leaves, so the
+    // bytes between quotes are skipped rather than read one by one (inside quotes the closing
+    // quote is looked for the same way). Ends in the state, and with the pending CR, that
+    // feed() ends in.
+    void feedAll(const char *p, const char *end)
+    {
+        while (p < end) {
+            if (m_state == Quoted) {
+                const void *quote = memchr(p, '"', size_t(end - p));
+                if (!quote)
+                    return;
+                p = static_cast<const char *>(quote) + 1;
+                m_state = QuoteInQuoted;
+                continue;
+            }
+            if (m_state == QuoteInQuoted) {
+                endQuotedByte(*p++);
+                continue;
+            }
+            if (m_pendingCr) {
+                m_pendingCr = false;
+                if (*p == '\n') {
+                    ++p;
+                    continue;
+                }
+            }
+            // Outside quotes: a delimiter or a row end leaves the field's start, any other byte
+            // but a quote the middle of a field; a quote opens a quoted field at a field's
+            // start only.
+            const void *quote = memchr(p, '"', size_t(end - p));
+            const char *runEnd = quote ? static_cast<const char *>(quote) : end;
+            if (runEnd > p) {
+                const char last = runEnd[-1];
+                const bool fieldStart = last == m_delimiter || last == '\n' || last == '\r';
+                m_state = fieldStart ? FieldStart : Unquoted;
+                // An LF right after a CR was skipped as part of the CR's row end; a CR ending
+                // the run still waits for its LF.
+                m_pendingCr = last == '\r';
+            }
+            if (!quote)
+                return;
+            m_pendingCr = false;
+            m_state = m_state == FieldStart ? Quoted : Unquoted;
+            p = runEnd + 1;
+        }
+    }
+
     // A CR that ended a row waits to see whether an LF follows.
     bool pendingCr() const { return m_pendingCr; }
 
 private:
+    // The byte after a quote inside a quoted field.
+    void endQuotedByte(char c)
+    {
+        if (c == m_delimiter) {
+            m_state = FieldStart;
+        } else if (c == '\n' || c == '\r') {
+            m_state = FieldStart;
+            m_pendingCr = c == '\r';
+        } else {
+            m_state = Quoted; // a doubled quote, or text after a closing quote
+        }
+    }
+
     const char m_delimiter;
     State m_state;
     bool m_pendingCr = false;
@@ -147,6 +207,8 @@ template <typename Fn>
 bool forBytes(const TextBlocks &text, qint64 from, qint64 to, std::vector<char> &buffer,
               QString *error, Fn fn)
 {
+    // Windows of the text's block size (small in tests, so that short texts cross edges).
+    const qint64 scanBlock = TextBlocks::blockSize();
     buffer.resize(size_t(scanBlock));
     for (qint64 at = from; at < to;) {
         const qint64 got = text.bytesAt(at, buffer.data(), std::min(scanBlock, to - at), error);
@@ -170,7 +232,7 @@ bool runMachine(const TextBlocks &text, RowMachine &machine, qint64 from, qint64
                 std::vector<char> &buffer, QString *error)
 {
     return forBytes(text, from, to, buffer, error, [&](const char *p, const char *end, qint64) {
-        machine.feed(p, end, false);
+        machine.feedAll(p, end);
         return true;
     });
 }
@@ -270,6 +332,7 @@ qint64 nextLineStart(const TextBlocks &text, qint64 from, qint64 limit)
 {
     if (from <= 0)
         return 0;
+    const qint64 scanBlock = TextBlocks::blockSize();
     std::vector<char> buffer(size_t(scanBlock) + 1);
     QString error;
     // Reads from the byte before the candidate, one byte of overlap between windows.
@@ -329,12 +392,17 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
     // texts and touches fresh memory), so they pay only on idle cores, and only from three
     // of them: two threads doing twice the work gain nothing, and lose to the single pass
     // when another process takes a share of their cores.
-    const int threads = forced ? std::max(1, QThread::idealThreadCount()) : idleProcessorCores();
+    int threads = forced ? std::max(1, QThread::idealThreadCount()) : idleProcessorCores();
     if (threads < 3 && !forced)
         return result;
+    // A thread pays for its part's own pools and fresh memory whatever the part's size, while
+    // the time it saves shrinks with the part: below about bytesPerThread a further thread
+    // saves a few milliseconds for a tenth of a second of processor time.
+    const qint64 size = text.fileSize();
+    if (!forced)
+        threads = int(std::min<qint64>(threads, std::max<qint64>(3, size / bytesPerThread)));
 
     // Parts of about equal size, each starting where a line starts.
-    const qint64 size = text.fileSize();
     const qint64 partBytes =
         partBytesSetting > 0
             ? partBytesSetting

@@ -151,6 +151,18 @@ private slots:
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF"
                                                        "a,b\nc,d\n")
                                          << plain;
+        // Quotes, delimiters and line breaks in every order, so that the quick scan for where
+        // rows start meets each of them at every block and part edge.
+        static const char alphabet[] = {'a', ',', '"', '\n', '\r', '"'};
+        quint32 seed = 12345;
+        for (int text = 0; text < 4; ++text) {
+            QByteArray mixed;
+            for (int i = 0; i < 160; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                mixed += alphabet[(seed >> 16) % sizeof alphabet];
+            }
+            QTest::addRow("quotes mixed %d", text) << mixed << plain;
+        }
         QTest::newRow("unquoted: quotes are text")
             << QByteArray("\"a,b\nc\",d\r\ne,\"\n") << unquoted;
     }
