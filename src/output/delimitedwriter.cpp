@@ -35,6 +35,9 @@ constexpr int DefaultMinParallelRows = 65536;
 constexpr int DefaultBatchRows = 16384;
 // More threads than this gain nothing: the device takes the bytes on one.
 constexpr int MaxThreads = 8;
+// Below this many rows per thread another thread saves little time (the device and the
+// commit's flush to the disk take most of it) for the processor time it costs.
+constexpr int RowsPerThread = 262144;
 int minParallelRowsSetting = 0;
 int batchRowsSetting = 0;
 
@@ -252,10 +255,12 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
             minParallelRowsSetting > 0 ? minParallelRowsSetting : DefaultMinParallelRows;
         const int batchRows = batchRowsSetting > 0 ? batchRowsSetting : DefaultBatchRows;
         const int cores = std::max(1, QThread::idealThreadCount());
-        const int threads = rows < minParallelRows
-                                ? 1
-                                : std::min({MaxThreads, forced ? cores : idleProcessorCores(),
-                                            (rows + batchRows - 1) / batchRows});
+        const int threads =
+            rows < minParallelRows
+                ? 1
+                : std::min({MaxThreads, forced ? cores : idleProcessorCores(),
+                            (rows + batchRows - 1) / batchRows,
+                            forced ? MaxThreads : std::max(2, rows / RowsPerThread)});
         if (threads <= 1 && compact.isUsed()) {
             if (writeHeader)
                 builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed);
