@@ -18,12 +18,6 @@ constexpr size_t cachedTableSlots = 8192;
 // An arena addressed by 32-bit offsets; a column part this large is refused as too big.
 constexpr qint64 maxArenaChars = qint64(std::numeric_limits<quint32>::max()) - 1;
 
-template <typename Vector> void giveBackRoom(Vector &v)
-{
-    if (v.capacity() > v.size() + v.size() / 8 + 64)
-        v.shrink_to_fit();
-}
-
 } // namespace
 
 QString CompactText::toString() const

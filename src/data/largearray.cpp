@@ -78,6 +78,25 @@ void largeRelease(void *block, std::size_t bytes) noexcept
     ::operator delete(block);
 }
 
+bool largeTrim(void *block, std::size_t bytes, std::size_t used) noexcept
+{
+#if defined(__linux__)
+    if (!block || bytes < LargeBlockBytes)
+        return false;
+    const std::size_t kept = mappedSize(used);
+    const std::size_t mapped = mappedSize(bytes);
+    // The pages stay mapped (the block is unmapped whole when released); their memory goes.
+    if (kept < mapped)
+        madvise(static_cast<char *>(block) + kept, mapped - kept, MADV_DONTNEED);
+    return true;
+#else
+    (void)block;
+    (void)bytes;
+    (void)used;
+    return false;
+#endif
+}
+
 void keepMidSizedBlocksInHeap()
 {
 #if defined(__GLIBC__)

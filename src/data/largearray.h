@@ -25,6 +25,11 @@ constexpr std::size_t MidSizedHeapBytes = std::size_t(4) << 20;
 void *largeAllocate(std::size_t bytes);
 // Gives back a block from largeAllocate, with the same size.
 void largeRelease(void *block, std::size_t bytes) noexcept;
+// For a mapped block from largeAllocate (`bytes` long, at least LargeBlockBytes): gives the
+// memory of its whole huge pages past the first `used` bytes back to the system, keeping the
+// block's size and its first bytes where they are. False, with nothing done, for a block from
+// the heap: only a copy gives room back there.
+bool largeTrim(void *block, std::size_t bytes, std::size_t used) noexcept;
 
 // Lets the C library serve blocks up to MidSizedHeapBytes from its heaps instead of mapping each
 // one afresh: the tables and column parts a large read grows and drops are then reused rather
@@ -56,3 +61,16 @@ template <typename T> struct LargeAllocator {
 };
 
 template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+// Gives back the room a vector holds beyond its size once it will grow no more: a mapped block
+// loses its unused huge pages in place (a copy would touch as much fresh memory again), a block
+// from the heap is copied into one of the vector's size. Slack of an eighth is kept.
+template <typename T> void giveBackRoom(LargeVector<T> &v)
+{
+    if (v.capacity() <= v.size() + v.size() / 8 + 64)
+        return;
+    if (v.size() * sizeof(T) >= LargeBlockBytes &&
+        largeTrim(v.data(), v.capacity() * sizeof(T), v.size() * sizeof(T)))
+        return;
+    v.shrink_to_fit();
+}

@@ -86,6 +86,8 @@ class TstCompactColumn : public QObject
 private slots:
     void segmentKeepsEveryText_data();
     void segmentKeepsEveryText();
+    void roomGivenBackKeepsTheValues_data();
+    void roomGivenBackKeepsTheValues();
     void latin1AndUtf16TextsShareEntries();
     void cellsAppendedInBatches_data();
     void cellsAppendedInBatches();
@@ -117,6 +119,44 @@ private slots:
     void sortingAndGroupingLeaveTheCellsUnmade_data();
     void sortingAndGroupingLeaveTheCellsUnmade();
 };
+
+void TstCompactColumn::roomGivenBackKeepsTheValues_data()
+{
+    QTest::addColumn<int>("capacity");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("inPlace");
+    // A mapped block loses its unused huge pages where it is; a heap block is copied.
+    QTest::newRow("mapped, most room unused") << (9 << 20) << (3 << 20) + 5 << true;
+    QTest::newRow("mapped, little left in use") << (6 << 20) << (1 << 20) << false;
+    QTest::newRow("heap") << (1 << 20) << 1000 << false;
+    QTest::newRow("nearly full: kept") << (4 << 20) << (4 << 20) - 1000 << true;
+}
+
+void TstCompactColumn::roomGivenBackKeepsTheValues()
+{
+    QFETCH(int, capacity);
+    QFETCH(int, size);
+    QFETCH(bool, inPlace);
+    LargeVector<uchar> bytes;
+    bytes.reserve(size_t(capacity));
+    // The room past the size touched too, as a vector resized ahead of its rows leaves it.
+    bytes.resize(size_t(capacity), 7);
+    bytes.resize(size_t(size));
+    for (int i = 0; i < size; ++i)
+        bytes[size_t(i)] = uchar(i * 31);
+    const uchar *before = bytes.data();
+    giveBackRoom(bytes);
+    QCOMPARE(bytes.data() == before, inPlace);
+    QCOMPARE(int(bytes.size()), size);
+    for (int i = 0; i < size; ++i) {
+        if (bytes[size_t(i)] != uchar(i * 31))
+            QFAIL(qPrintable(QStringLiteral("byte %1 changed").arg(i)));
+    }
+    // Grown again past the room given back, the vector still works.
+    bytes.resize(size_t(capacity) + 10, 1);
+    QCOMPARE(bytes[size_t(size) - 1], uchar((size - 1) * 31));
+    QCOMPARE(bytes.back(), uchar(1));
+}
 
 void TstCompactColumn::segmentKeepsEveryText_data()
 {
