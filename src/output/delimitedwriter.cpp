@@ -36,7 +36,8 @@ constexpr int DefaultBatchRows = 16384;
 // More threads than this gain nothing: the device takes the bytes on one.
 constexpr int MaxThreads = 8;
 // Below this many rows per thread another thread saves little time (the device and the
-// commit's flush to the disk take most of it) for the processor time it costs.
+// commit's flush to the disk take most of it) for the processor time it costs; rows scattered
+// over a large source (see CompactRows) are not held to it.
 constexpr int RowsPerThread = 262144;
 int minParallelRowsSetting = 0;
 int batchRowsSetting = 0;
@@ -50,17 +51,24 @@ const char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
 class CompactRows
 {
 public:
-    CompactRows(const CompactColumns &columns, int count)
+    CompactRows(const CompactColumns &columns, int count, int rows)
     {
         if (columns.size() != count || count == 0)
             return;
         m_readers.reserve(size_t(count));
-        for (const std::shared_ptr<CompactColumn> &column : columns)
+        for (const std::shared_ptr<CompactColumn> &column : columns) {
             m_readers.emplace_back(*column);
+            const CompactColumn::Reader &reader = m_readers.back();
+            m_scattered = m_scattered ||
+                          (reader.readsThroughMap() && worthLoadingAhead(reader.layout(), 0, rows));
+        }
         m_used = true;
     }
 
     bool isUsed() const { return m_used; }
+    // True when some column's rows are scattered over a large source (a sort's result): each
+    // row then waits for memory, and every thread to spare shortens the write.
+    bool isScattered() const { return m_scattered; }
 
     // Encodes rows [from, to) into out. Calls may run on several threads: each reads with
     // readers of its own, which keep the piece they are in.
@@ -119,6 +127,7 @@ private:
     }
 
     bool m_used = false;
+    bool m_scattered = false;
     std::vector<CompactColumn::Reader> m_readers;
 };
 
@@ -205,7 +214,8 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
     const bool utf8 = device && codec->mibEnum() == Utf8Mib;
     // Compact columns (a dataset straight from a reader) are encoded from their arenas; the
     // cells' objects are not made for it.
-    const CompactRows compact(utf8 ? dataset.compactColumns() : CompactColumns(), columnCount);
+    const CompactRows compact(utf8 ? dataset.compactColumns() : CompactColumns(), columnCount,
+                              rows);
     std::vector<const QString *> columns(static_cast<size_t>(columnCount));
     if (!compact.isUsed()) {
         for (int c = 0; c < columnCount; ++c)
@@ -260,7 +270,8 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                 ? 1
                 : std::min({MaxThreads, forced ? cores : idleProcessorCores(),
                             (rows + batchRows - 1) / batchRows,
-                            forced ? MaxThreads : std::max(2, rows / RowsPerThread)});
+                            forced || compact.isScattered() ? MaxThreads
+                                                            : std::max(2, rows / RowsPerThread)});
         if (threads <= 1 && compact.isUsed()) {
             if (writeHeader)
                 builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed);
