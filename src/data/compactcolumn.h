@@ -431,3 +431,46 @@ private:
 };
 
 using CompactColumns = QVector<std::shared_ptr<CompactColumn>>;
+
+// One result kept per distinct text of the segments of a column that share their entries
+// between rows, so that work that depends on the text alone is done once for all the rows
+// holding it (a filter's verdict, a key's group, a rewritten text). T() stands for no result
+// yet. The texts of other pieces (rows each holding a text of their own, empty pieces, made
+// cells) have no place.
+template <typename T> class EntryResults
+{
+public:
+    // The places of every segment are made at once (for threads that share them), or those
+    // of a segment when the first of them is asked for (for a reader of a few of the rows).
+    enum Sizing { AtOnce, WhenFirstUsed };
+
+    EntryResults() = default;
+    EntryResults(const std::vector<CompactColumn::Piece> &pieces, Sizing sizing)
+        : m_segments(CompactColumn::segmentsSharingEntries(pieces, &m_sharedOf)),
+          m_results(m_segments.size())
+    {
+        if (sizing == AtOnce) {
+            for (size_t s = 0; s < m_segments.size(); ++s)
+                m_results[s] = std::vector<T>(size_t(m_segments[s]->entries()));
+        }
+    }
+
+    // The place of the text held at `entry` of piece `piece` (as CompactColumn::Reader::text(r,
+    // &piece, &entry) tells them); null for a text without one.
+    T *at(int piece, quint32 entry)
+    {
+        const int s =
+            piece < 0 || size_t(piece) >= m_sharedOf.size() ? -1 : m_sharedOf[size_t(piece)];
+        if (s < 0)
+            return nullptr;
+        std::vector<T> &results = m_results[size_t(s)];
+        if (Q_UNLIKELY(results.empty()))
+            results = std::vector<T>(size_t(m_segments[size_t(s)]->entries()));
+        return &results[entry];
+    }
+
+private:
+    std::vector<int> m_sharedOf;
+    std::vector<const CompactSegment *> m_segments;
+    std::vector<std::vector<T>> m_results;
+};

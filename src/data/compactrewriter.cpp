@@ -11,11 +11,9 @@ CompactRewriter::CompactRewriter(const CompactColumn &column, int from, int to, 
     : m_reader(column), m_next(from), m_from(from), m_to(std::max(from, to)), m_byText(byText),
       m_segment(std::make_shared<CompactSegment>())
 {
-    if (m_byText && !m_reader.madeCells()) {
-        m_sharedSegments =
-            CompactColumn::segmentsSharingEntries(m_reader.layout().pieces, &m_sharedOf);
-        m_known.resize(m_sharedSegments.size());
-    }
+    if (m_byText && !m_reader.madeCells())
+        m_known =
+            EntryResults<quint32>(m_reader.layout().pieces, EntryResults<quint32>::WhenFirstUsed);
 }
 
 void CompactRewriter::write(const CompactText &text, bool changed)

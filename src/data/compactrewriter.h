@@ -48,9 +48,6 @@ public:
 private:
     // What was written for a text seen before is kept (per shared text, while byText) as
     // (entry + 1) * 2 + changed, the entry of the new segment; 0 when nothing is known.
-    // The place where what was written for the row's text is kept, or null when it is not
-    // kept (each row holds a text of its own, or the rewrite depends on the row).
-    quint32 *knownFor(int piece, quint32 entry);
     // Appends the text of one row (new or old) and counts it.
     void write(const CompactText &text, bool changed);
     // Reserves room in the new segment for the rows of the run (see m_reserveAt).
@@ -73,29 +70,14 @@ private:
     // The rows written when room for the whole run is next reserved, judged from them (-1:
     // reserved already).
     int m_reserveAt = 4096;
-    // The segments of the reader's layout that share their entries, and per piece the index
-    // of its segment among them, or -1.
-    std::vector<const CompactSegment *> m_sharedSegments;
-    std::vector<int> m_sharedOf;
-    // Per segment that shares its entries, per entry: what was written for it (sized when
-    // first used).
-    std::vector<std::vector<quint32>> m_known;
+    // Per entry of a segment of the reader's layout that shares its entries: what was written
+    // for it.
+    EntryResults<quint32> m_known;
     // A new text given in UTF-16 as Latin-1 bytes.
     std::vector<uchar> m_bytes;
     // Made cells: what was written per buffer, kept as above.
     TextBufferMap m_knownBuffers;
 };
-
-inline quint32 *CompactRewriter::knownFor(int piece, quint32 entry)
-{
-    const int s = m_sharedOf[size_t(piece)];
-    if (s < 0)
-        return nullptr;
-    std::vector<quint32> &known = m_known[size_t(s)];
-    if (Q_UNLIKELY(known.empty()))
-        known.assign(size_t(m_sharedSegments[size_t(s)]->entries()), 0);
-    return &known[entry];
-}
 
 template <typename Rewrite> void CompactRewriter::rewriteUntil(int until, Rewrite &&rewrite)
 {
@@ -108,7 +90,7 @@ template <typename Rewrite> void CompactRewriter::rewriteUntil(int until, Rewrit
         quint32 *known = nullptr;
         if (m_byText) {
             if (piece >= 0) {
-                known = knownFor(piece, entry);
+                known = m_known.at(piece, entry);
                 if (known && *known != 0) {
                     repeat(*known);
                     continue;

@@ -114,8 +114,7 @@ bool FilterTerms::passingRows(const Dataset &data,
         // are not made: the result of each entry of a segment that shares its entries between
         // rows is kept (per segment, per entry: 0 not yet, 1 unsatisfied, 2 satisfied).
         std::unique_ptr<CompactColumn::Reader> reader;
-        std::vector<int> sharedOf;
-        std::vector<std::vector<char>> entryResults;
+        EntryResults<char> entryResults;
     };
     std::vector<ActiveTerm> active;
     QVector<QString> formats(data.columnCount());
@@ -137,9 +136,8 @@ bool FilterTerms::passingRows(const Dataset &data,
             CompactColumn::Layout layout;
             if (!compact.isEmpty() && compact.at(entry.first)->layout(&layout)) {
                 entry.reader = std::make_unique<CompactColumn::Reader>(*compact.at(entry.first));
-                for (const CompactSegment *segment :
-                     CompactColumn::segmentsSharingEntries(layout.pieces, &entry.sharedOf))
-                    entry.entryResults.emplace_back(size_t(segment->entries()), char(0));
+                entry.entryResults =
+                    EntryResults<char>(layout.pieces, EntryResults<char>::WhenFirstUsed);
             } else {
                 entry.results = std::make_unique<TextBufferMap>();
             }
@@ -151,8 +149,7 @@ bool FilterTerms::passingRows(const Dataset &data,
         int piece;
         quint32 entry;
         const CompactText text = term.reader->text(row.value(), &piece, &entry);
-        const int s = piece < 0 ? -1 : term.sharedOf[size_t(piece)];
-        char *kept = s < 0 ? nullptr : &term.entryResults[size_t(s)][entry];
+        char *kept = term.entryResults.at(piece, entry);
         if (kept && *kept != 0)
             return *kept == 2;
         const bool satisfied = term.condition->matchesCached(

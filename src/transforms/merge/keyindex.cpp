@@ -59,13 +59,10 @@ bool groupCompactColumn(const CompactColumn &column, const CompactColumn::Layout
                         bool caseSensitive, int *out, int threads, double done, double total,
                         const ProgressCallback &progress, const KeyIndex &index, Lookup lookup)
 {
-    // Per segment that shares its entries, the group + 2 of each entry once looked up (0
-    // before; group -1 is a key the other side lacks).
-    std::vector<int> sharedOf;
-    std::vector<std::vector<std::atomic<int>>> entryGroups;
-    for (const CompactSegment *segment :
-         CompactColumn::segmentsSharingEntries(layout.pieces, &sharedOf))
-        entryGroups.emplace_back(size_t(segment->entries()));
+    // The group + 2 of each shared entry once looked up (0 before; group -1 is a key the other
+    // side lacks).
+    EntryResults<std::atomic<int>> entryGroups(layout.pieces,
+                                               EntryResults<std::atomic<int>>::AtOnce);
     const int rows = column.rowCount();
     const int chunks = (rows + GroupChunkRows - 1) / GroupChunkRows;
     std::atomic<int> begun{0};
@@ -99,8 +96,7 @@ bool groupCompactColumn(const CompactColumn &column, const CompactColumn::Layout
                 quint32 entry;
                 const CompactText text = reader.text(r, &piece, &entry);
                 // An empty cell of no segment, or a made cell, is looked up on its own.
-                const int s = piece < 0 ? -1 : sharedOf[size_t(piece)];
-                std::atomic<int> *cache = s < 0 ? nullptr : &entryGroups[size_t(s)][entry];
+                std::atomic<int> *cache = entryGroups.at(piece, entry);
                 if (cache) {
                     const int group = cache->load(std::memory_order_relaxed);
                     if (group != 0) {
