@@ -210,10 +210,7 @@ Q_ALWAYS_INLINE bool CompactSegment::entryEquals(quint32 entry, const Unit *text
 
 uint CompactSegment::entryHash(quint32 entry) const
 {
-    const CompactText text = entryText(entry);
-    if (text.wide)
-        return TextTableBase::hashOf(QStringView(text.utf16(), text.size));
-    return TextTableBase::hashOf(text.latin1(), text.size);
+    return entryText(entry).hash();
 }
 
 void CompactSegment::makeTable()
@@ -324,13 +321,7 @@ void CompactSegment::appendCells(const CompactText *cells, size_t count)
     int *entries = m_batchEntries.data();
     for (size_t i = 0; i < count; ++i) {
         const CompactText &cell = cells[i];
-        if (cell.size == 0)
-            hashes[i] = 0;
-        else if (cell.wide)
-            hashes[i] = TextTableBase::hashOf(
-                QStringView(static_cast<const char16_t *>(cell.data), cell.size));
-        else
-            hashes[i] = TextTableBase::hashOf(static_cast<const uchar *>(cell.data), cell.size);
+        hashes[i] = cell.size == 0 ? 0 : cell.hash();
     }
     // Each lookup of a text not in the cache misses three times: the table slot, the entry's
     // end offsets, its characters. Each is requested some cells ahead, one step after the

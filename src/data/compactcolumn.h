@@ -35,6 +35,12 @@ struct CompactText {
     bool isEmpty() const { return size == 0; }
     // The text as a QString; null for an empty one, as readers store empty cells.
     QString toString() const;
+    // TextTableBase::hashOf of the text, the same for its Latin-1 and its UTF-16 form.
+    uint hash() const
+    {
+        return wide ? TextTableBase::hashOf(QStringView(utf16(), size))
+                    : TextTableBase::hashOf(latin1(), size);
+    }
     // target = toString(), reusing target's characters when it holds them alone (a text
     // handed from cell to cell without an allocation each).
     void assignTo(QString &target) const;

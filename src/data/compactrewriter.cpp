@@ -2,11 +2,6 @@
 
 #include <limits>
 
-namespace
-{
-
-} // namespace
-
 CompactRewriter::CompactRewriter(const CompactColumn &column, int from, int to, bool byText)
     : m_reader(column), m_next(from), m_from(from), m_to(std::max(from, to)), m_byText(byText),
       m_segment(std::make_shared<CompactSegment>())

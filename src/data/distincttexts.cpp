@@ -111,8 +111,7 @@ public:
 
     int idOf(const CompactText &text)
     {
-        const uint hash = text.wide ? TextTableBase::hashOf(QStringView(text.utf16(), text.size))
-                                    : TextTableBase::hashOf(text.latin1(), text.size);
+        const uint hash = text.hash();
         const size_t i = m_table.find(hash, [&](const Slot &slot) {
             return slot.hash == hash && CompactColumn::sameText(m_first[size_t(slot.id)], text);
         });
@@ -361,12 +360,6 @@ struct EntryTokens {
     }
 };
 
-uint textHash(const CompactText &text)
-{
-    return text.wide ? TextTableBase::hashOf(QStringView(text.utf16(), text.size))
-                     : TextTableBase::hashOf(text.latin1(), text.size);
-}
-
 // Per token, the first token holding the same text, found on the idle cores: the tokens are
 // hashed in parallel, dealt into parts by their hashes, and each part filed in a table of its
 // own. Empty when there are too few tokens for it to pay or no core is idle.
@@ -383,7 +376,7 @@ std::vector<int> firstTokensOfTexts(const EntryTokens &tokens)
     runInParallel(chunks, helpers, [&](int chunk) {
         const int end = std::min(tokens.count, (chunk + 1) * ChunkTokens);
         for (int t = chunk * ChunkTokens; t < end; ++t)
-            hashes[size_t(t)] = textHash(tokens.text(t));
+            hashes[size_t(t)] = tokens.text(t).hash();
     });
     // The tokens of each part in ascending order, so that the first of equal texts is met
     // first.

@@ -59,8 +59,9 @@ public:
         for (const std::shared_ptr<CompactColumn> &column : columns) {
             m_readers.emplace_back(*column);
             const CompactColumn::Reader &reader = m_readers.back();
-            m_scattered = m_scattered ||
-                          (reader.readsThroughMap() && worthLoadingAhead(reader.layout(), 0, rows));
+            // Judged once for all the rows: a selection's rows are scattered alike throughout.
+            if (reader.readsThroughMap() && worthLoadingAhead(reader.layout(), rows))
+                m_loadedAhead.push_back(m_readers.size() - 1);
         }
         m_used = true;
     }
@@ -68,7 +69,7 @@ public:
     bool isUsed() const { return m_used; }
     // True when some column's rows are scattered over a large source (a sort's result): each
     // row then waits for memory, and every thread to spare shortens the write.
-    bool isScattered() const { return m_scattered; }
+    bool isScattered() const { return !m_loadedAhead.empty(); }
 
     // Encodes rows [from, to) into out. Calls may run on several threads: each reads with
     // readers of its own, which keep the piece they are in.
@@ -81,10 +82,8 @@ public:
         // row's texts need is loaded in steps a few rows ahead, so that the rows wait for
         // memory together rather than one after another.
         std::vector<const CompactColumn::Reader *> mapped;
-        for (const CompactColumn::Reader &reader : readers) {
-            if (reader.readsThroughMap() && worthLoadingAhead(reader.layout(), from, to))
-                mapped.push_back(&reader);
-        }
+        for (const size_t c : m_loadedAhead)
+            mapped.push_back(&readers[c]);
         for (int r = from; r < to; ++r) {
             if (!mapped.empty()) {
                 for (int step = 0; step < 3; ++step) {
@@ -106,19 +105,19 @@ private:
     // a selection of few source rows (the bottom side of a join, a lookup's values) or one
     // that goes through its rows in rising order (a filter, the top side of a join) is read
     // as fast without it, and the hints would only cost their own work.
-    static bool worthLoadingAhead(const CompactColumn::Layout &layout, int from, int to)
+    static bool worthLoadingAhead(const CompactColumn::Layout &layout, int rows)
     {
         constexpr qint64 CachedRows = 262144;
         constexpr int Samples = 64;
         qint64 sourceRows = 0;
         for (const CompactColumn::Piece &piece : layout.pieces)
             sourceRows += piece.count;
-        if (sourceRows <= CachedRows || to - from < 2)
+        if (sourceRows <= CachedRows || rows < 2)
             return false;
-        const int step = std::max(1, (to - from - 1) / Samples);
+        const int step = std::max(1, (rows - 1) / Samples);
         int rising = 0;
         int samples = 0;
-        for (int r = from; r + 1 < to && samples < Samples; r += step, ++samples) {
+        for (int r = 0; r + 1 < rows && samples < Samples; r += step, ++samples) {
             const int at = layout.pieceRow(r);
             const int next = layout.pieceRow(r + 1);
             rising += next >= at && next - at <= 64 ? 1 : 0;
@@ -127,8 +126,9 @@ private:
     }
 
     bool m_used = false;
-    bool m_scattered = false;
     std::vector<CompactColumn::Reader> m_readers;
+    // The readers whose rows are loaded ahead (see worthLoadingAhead()).
+    std::vector<size_t> m_loadedAhead;
 };
 
 } // namespace
