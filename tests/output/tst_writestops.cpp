@@ -368,13 +368,17 @@ void TstWriteStops::stopSignalPutsBackReplacedTargets()
             QVERIFY(process.waitForFinished(120000));
             return;
         }
-        *caught = true;
         QVERIFY(fileBytes(targetPath) != before);
         ::kill(pid_t(process.processId()), SIGINT);
         resume(process);
         QVERIFY(process.waitForFinished(120000));
         const QString output =
             QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+        // As in stopSignalLeavesTargetsAsTheyWere: the append may have reached its end before
+        // the process was held; a run that ended without a stop is tried again, longer.
+        if (process.exitCode() == 0 && !output.contains(QStringLiteral("Processing stopped")))
+            return;
+        *caught = true;
         QCOMPARE(process.exitCode(), 1);
         QVERIFY2(output.contains(QStringLiteral("Processing stopped by SIGINT")),
                  qPrintable(output));
