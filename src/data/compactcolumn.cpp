@@ -142,11 +142,14 @@ void CompactSegment::pushIdSlowly(quint32 id)
     if (width > m_idWidth)
         widenIds(width);
     // The vector runs ahead of the rows (cut to them by seal()), so that a row costs no
-    // resize of its own.
+    // resize of its own. Room reserved ahead is taken a step at a time: filled at once, the
+    // room for a whole text's rows would be written (and its memory faulted in) even where
+    // wider ids replace these soon after.
+    constexpr size_t reservedStep = size_t(256) << 10;
     const size_t at = size_t(m_rows) * size_t(m_idWidth);
     if (at + sizeof(quint32) > m_ids.size())
         m_ids.resize(m_ids.capacity() >= at + sizeof(quint32)
-                         ? m_ids.capacity()
+                         ? std::min(m_ids.capacity(), at + reservedStep)
                          : std::max(at + sizeof(quint32), m_ids.size() * 2));
     uchar *out = m_ids.data() + at;
     if (m_idWidth == 1) {

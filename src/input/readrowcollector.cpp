@@ -185,6 +185,8 @@ void ReadRowCollector::flushRows()
         m_finished[c].push_back(CompactColumn::Piece{std::move(segment), 0, count});
         segment = std::make_shared<CompactSegment>();
         segment->stopPooling();
+        if (c < m_segmentReserved.size())
+            m_segmentReserved[c] = false;
     }
     // The current row's cells stay, moved to the front, and so do its copied characters.
     for (std::vector<CompactText> &cells : m_columnCells)
@@ -203,12 +205,23 @@ void ReadRowCollector::setCharsRead(qint64 chars)
     // whole text promises (and a little more), instead of doubling its arrays as it grows.
     // Judged between blocks, when the rows stored and the characters read agree.
     constexpr int rowsToJudge = 8192;
-    if (m_reserved || m_rowCount < rowsToJudge || m_expectedChars <= 0 || chars <= 0)
-        return;
-    m_reserved = true;
-    const double promised = double(m_rowCount) * double(m_expectedChars) / double(chars);
-    for (const std::shared_ptr<CompactSegment> &segment : m_segments)
-        segment->reserveRows(qint64(promised * 1.05) + 256);
+    if (m_promisedRows <= 0) {
+        if (m_rowCount < rowsToJudge || m_expectedChars <= 0 || chars <= 0)
+            return;
+        m_promisedRows = double(m_rowCount) * double(m_expectedChars) / double(chars);
+    }
+    // A segment judges its texts' length from rows of its own: one that took over from a
+    // segment that gave up pooling waits for some.
+    constexpr int segmentRowsToJudge = 1024;
+    m_segmentReserved.resize(m_segments.size(), false);
+    for (size_t c = 0; c < m_segments.size(); ++c) {
+        CompactSegment &segment = *m_segments[c];
+        if (m_segmentReserved[c] || segment.rowCount() < segmentRowsToJudge)
+            continue;
+        m_segmentReserved[c] = true;
+        const double rowsBefore = double(m_rowCount - segment.rowCount());
+        segment.reserveRows(qint64((m_promisedRows - rowsBefore) * 1.05) + 256);
+    }
 }
 
 void ReadRowCollector::endBlock()
@@ -281,6 +294,7 @@ std::vector<std::vector<CompactColumn::Piece>> ReadRowCollector::takeColumns(int
             columns[c].push_back(CompactColumn::Piece{std::move(segment), 0, rows});
     }
     m_segments.clear();
+    m_segmentReserved.clear();
     *rowCount = m_rowCount;
     m_rowCount = 0;
     return columns;
@@ -289,6 +303,7 @@ std::vector<std::vector<CompactColumn::Piece>> ReadRowCollector::takeColumns(int
 void ReadRowCollector::discard()
 {
     m_segments.clear();
+    m_segmentReserved.clear();
     m_finished.clear();
     m_rowCount = 0;
     m_columnCells.clear();

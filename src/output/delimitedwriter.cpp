@@ -84,6 +84,10 @@ public:
         std::vector<const CompactColumn::Reader *> mapped;
         for (const size_t c : m_loadedAhead)
             mapped.push_back(&readers[c]);
+        if (mapped.empty()) {
+            appendInOrder(readers, builder, out, from, to, lineEnd, changed);
+            return;
+        }
         for (int r = from; r < to; ++r) {
             if (!mapped.empty()) {
                 for (int step = 0; step < 3; ++step) {
@@ -101,6 +105,33 @@ public:
     }
 
 private:
+    // Rows read in their pieces' order: a run of rows is located column by column (where
+    // each column's texts are, their characters asked for), then encoded row by row. The
+    // loads of one column's rows do not wait on one another, so they overlap; row by row,
+    // each cell waited for the one before.
+    static void appendInOrder(std::vector<CompactColumn::Reader> &readers,
+                              const DelimitedLineBuilder &builder, QByteArray &out, int from,
+                              int to, const QByteArray &lineEnd, int *changed)
+    {
+        constexpr int RunRows = 64;
+        const size_t columns = readers.size();
+        std::vector<CompactText> run(columns * RunRows);
+        for (int start = from; start < to; start += RunRows) {
+            const int count = std::min(RunRows, to - start);
+            for (size_t c = 0; c < columns; ++c) {
+                CompactColumn::Reader &reader = readers[c];
+                for (int i = 0; i < count; ++i) {
+                    const CompactText text = reader.text(start + i);
+                    TextTableBase::prefetchLine(text.data);
+                    run[size_t(i) * columns + c] = text;
+                }
+            }
+            for (int i = 0; i < count; ++i)
+                builder.appendUtf8(out, run.data() + size_t(i) * columns, int(columns), lineEnd,
+                                   changed);
+        }
+    }
+
     // Loading ahead pays only for rows scattered over arenas too large to stay in the cache:
     // a selection of few source rows (the bottom side of a join, a lookup's values) or one
     // that goes through its rows in rising order (a filter, the top side of a join) is read
