@@ -996,6 +996,17 @@ CompactText CompactColumn::Reader::text(int r, int *piece, quint32 *entry)
     return locate(r, piece, entry);
 }
 
+void CompactColumn::Reader::texts(int from, int count, CompactText *out, size_t stride)
+{
+    int piece;
+    quint32 entry;
+    for (int i = 0; i < count; ++i) {
+        const CompactText text = locate(from + i, &piece, &entry);
+        TextTableBase::prefetchLine(text.data);
+        out[size_t(i) * stride] = text;
+    }
+}
+
 Q_ALWAYS_INLINE CompactText CompactColumn::Reader::locate(int r, int *pieceIndex, quint32 *entry)
 {
     *pieceIndex = -1;

@@ -374,6 +374,10 @@ public:
         explicit Reader(const QVector<QString> &cells);
         // The text of row r; valid while the reader lives.
         CompactText text(int r);
+        // text() of rows [from, from + count) into out[0], out[stride], ...; each text's
+        // characters are asked for in the cache, for a caller that locates a run of rows
+        // before it reads their characters.
+        void texts(int from, int count, CompactText *out, size_t stride);
         // For rows read out of order (a selection's map): loads step `step` (0, 1, 2) of what
         // text(r) reads into the cache (CompactSegment::prefetchRowEntry and the two after
         // it); call with steps some rows apart, the higher step for the nearer row.

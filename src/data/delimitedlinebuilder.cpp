@@ -4,6 +4,7 @@
 #include "data/enumerationsio.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -166,16 +167,30 @@ void DelimitedLineBuilder::appendCell(QString &out, const QString &cell, int *ch
 }
 
 template <typename CellAt>
+int DelimitedLineBuilder::lineBoundUtf8(int count, const CellAt &cellAt,
+                                        const QByteArray &lineEnd) const
+{
+    int bound = lineEnd.size() + 2;
+    for (int i = 0; i < count; ++i)
+        bound += MaxBytesPerUnit * cellSize(cellAt(i)) + 2 + m_delimiterUtf8.size();
+    return bound;
+}
+
+template <typename CellAt>
 void DelimitedLineBuilder::appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt,
                                           const QByteArray &lineEnd, int *changed) const
 {
     // Room for the worst case, so that the cells are written through a plain pointer.
-    int bound = lineEnd.size() + 2;
-    for (int i = 0; i < count; ++i)
-        bound += MaxBytesPerUnit * cellSize(cellAt(i)) + 2 + m_delimiterUtf8.size();
     const int start = out.size();
-    out.resize(start + bound);
-    char *p = out.data() + start;
+    out.resize(start + lineBoundUtf8(count, cellAt, lineEnd));
+    char *p = putLineUtf8(out.data() + start, count, cellAt, lineEnd, changed);
+    out.resize(int(p - out.constData()));
+}
+
+template <typename CellAt>
+char *DelimitedLineBuilder::putLineUtf8(char *p, int count, const CellAt &cellAt,
+                                        const QByteArray &lineEnd, int *changed) const
+{
     if (count > 0 && isLoneEmptyCell(count, cellAt(0).isEmpty())) {
         *p++ = '"';
         *p++ = '"';
@@ -190,7 +205,7 @@ void DelimitedLineBuilder::appendLineUtf8(QByteArray &out, int count, const Cell
     }
     for (char byte : lineEnd)
         *p++ = byte;
-    out.resize(int(p - out.constData()));
+    return p;
 }
 
 void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QStringList &cells,
@@ -214,6 +229,31 @@ void DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells,
 {
     appendLineUtf8(
         out, count, [cells](int i) -> const CompactText & { return cells[i]; }, lineEnd, changed);
+}
+
+void DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells, int count,
+                                      int lines, const QByteArray &lineEnd, int *changed) const
+{
+    // One resize for all the lines: the room is judged as for each line alone.
+    const auto lineAt = [cells, count](int line) {
+        const CompactText *first = cells + size_t(line) * size_t(count);
+        return [first](int i) -> const CompactText & { return first[i]; };
+    };
+    qint64 bound = 0;
+    for (int line = 0; line < lines; ++line)
+        bound += lineBoundUtf8(count, lineAt(line), lineEnd);
+    const int start = out.size();
+    if (bound > std::numeric_limits<int>::max() - start) {
+        // Too much for one array at once: line by line, as far as it goes.
+        for (int line = 0; line < lines; ++line)
+            appendLineUtf8(out, count, lineAt(line), lineEnd, changed);
+        return;
+    }
+    out.resize(start + int(bound));
+    char *p = out.data() + start;
+    for (int line = 0; line < lines; ++line)
+        p = putLineUtf8(p, count, lineAt(line), lineEnd, changed);
+    out.resize(int(p - out.constData()));
 }
 
 char *DelimitedLineBuilder::putCellUtf8(char *p, const QString &cell, int *changed) const

@@ -42,6 +42,9 @@ public:
     // appendUtf8() for a line whose count cells are read from compact columns.
     void appendUtf8(QByteArray &out, const CompactText *cells, int count, const QByteArray &lineEnd,
                     int *changed = nullptr) const;
+    // The same for `lines` lines, their cells one line after another in cells.
+    void appendUtf8(QByteArray &out, const CompactText *cells, int count, int lines,
+                    const QByteArray &lineEnd, int *changed = nullptr) const;
 
 private:
     // Whether c makes a cell quoted (or, with Never, is replaced).
@@ -53,6 +56,12 @@ private:
     template <typename CellAt>
     void appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt, const QByteArray &lineEnd,
                         int *changed) const;
+    // The most bytes such a line takes, and the line written from p on (returning its end).
+    template <typename CellAt>
+    int lineBoundUtf8(int count, const CellAt &cellAt, const QByteArray &lineEnd) const;
+    template <typename CellAt>
+    char *putLineUtf8(char *p, int count, const CellAt &cellAt, const QByteArray &lineEnd,
+                      int *changed) const;
     void appendCell(QString &out, const QString &cell, int *changed) const;
     // Writes the cell's bytes from p on (room for 3 bytes per character and 2 quotes) and
     // returns the end.

@@ -118,17 +118,9 @@ private:
         std::vector<CompactText> run(columns * RunRows);
         for (int start = from; start < to; start += RunRows) {
             const int count = std::min(RunRows, to - start);
-            for (size_t c = 0; c < columns; ++c) {
-                CompactColumn::Reader &reader = readers[c];
-                for (int i = 0; i < count; ++i) {
-                    const CompactText text = reader.text(start + i);
-                    TextTableBase::prefetchLine(text.data);
-                    run[size_t(i) * columns + c] = text;
-                }
-            }
-            for (int i = 0; i < count; ++i)
-                builder.appendUtf8(out, run.data() + size_t(i) * columns, int(columns), lineEnd,
-                                   changed);
+            for (size_t c = 0; c < columns; ++c)
+                readers[c].texts(start, count, run.data() + c, columns);
+            builder.appendUtf8(out, run.data(), int(columns), count, lineEnd, changed);
         }
     }
 
