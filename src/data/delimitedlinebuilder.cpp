@@ -6,8 +6,29 @@
 #include <algorithm>
 #include <limits>
 
+// Plain bytes are tested and copied 16 at a time with SSE2 (every x86-64 processor has it).
+// A block may be loaded past a text's end, within the page of its first byte: no load can
+// fault, but an address sanitizer would take it for an overflow, so such builds go byte by
+// byte.
+#if defined(__SSE2__)
+#define QUARROW_PLAIN_BLOCKS 1
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#undef QUARROW_PLAIN_BLOCKS
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#undef QUARROW_PLAIN_BLOCKS
+#endif
+#endif
+#if defined(QUARROW_PLAIN_BLOCKS)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
+
+constexpr int PlainBlockBytes = 16;
 
 constexpr char16_t QuoteCode = u'"';
 constexpr char16_t RecordSeparatorCode = 0x1E;
@@ -86,6 +107,51 @@ DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting, bool re
         m_ascii[QuoteCode] = true;
     if (m_delimiter < 128)
         m_ascii[m_delimiter] = true;
+    int specials = 0;
+    for (int c = 0; c < 128; ++c) {
+        if (m_ascii[c])
+            m_specialBytes[specials++] = char(c);
+    }
+    std::fill(m_specialBytes + specials, std::end(m_specialBytes), m_specialBytes[0]);
+}
+
+int DelimitedLineBuilder::copyPlainStart(char *q, const uchar *text, int size) const
+{
+    int i = 0;
+#if defined(QUARROW_PLAIN_BLOCKS)
+    const __m128i special0 = _mm_set1_epi8(m_specialBytes[0]);
+    const __m128i special1 = _mm_set1_epi8(m_specialBytes[1]);
+    const __m128i special2 = _mm_set1_epi8(m_specialBytes[2]);
+    const __m128i special3 = _mm_set1_epi8(m_specialBytes[3]);
+    const __m128i special4 = _mm_set1_epi8(m_specialBytes[4]);
+    constexpr quintptr PageBytes = 4096;
+    while (i < size) {
+        const uchar *at = text + i;
+        const int left = size - i;
+        if (left < PlainBlockBytes &&
+            (reinterpret_cast<quintptr>(at) & (PageBytes - 1)) > PageBytes - PlainBlockBytes)
+            break;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+        __m128i hits =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, special0), _mm_cmpeq_epi8(bytes, special1));
+        hits = _mm_or_si128(
+            hits, _mm_or_si128(_mm_cmpeq_epi8(bytes, special2), _mm_cmpeq_epi8(bytes, special3)));
+        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, special4));
+        // A byte's top bit: a special one, or one above ASCII.
+        unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(hits, bytes)));
+        if (left < PlainBlockBytes)
+            stops &= (1u << left) - 1;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(q + i), bytes);
+        if (stops != 0)
+            return i + __builtin_ctz(stops);
+        i += std::min(PlainBlockBytes, left);
+    }
+#endif
+    while (i < size && text[i] < 128 && !m_ascii[text[i]]) {
+        q[i] = char(text[i]);
+        ++i;
+    }
+    return i;
 }
 
 bool DelimitedLineBuilder::isLoneEmptyCell(int count, bool firstIsEmpty) const
@@ -170,7 +236,9 @@ template <typename CellAt>
 int DelimitedLineBuilder::lineBoundUtf8(int count, const CellAt &cellAt,
                                         const QByteArray &lineEnd) const
 {
-    int bound = lineEnd.size() + 2;
+    // The 2 of a lone empty cell's quotes, and room for the last cell's plain bytes copied
+    // a block at a time.
+    int bound = lineEnd.size() + 2 + PlainBlockBytes;
     for (int i = 0; i < count; ++i)
         bound += MaxBytesPerUnit * cellSize(cellAt(i)) + 2 + m_delimiterUtf8.size();
     return bound;
@@ -273,11 +341,16 @@ template <typename Char>
 char *DelimitedLineBuilder::putCharsUtf8(char *p, const Char *text, int size, int *changed) const
 {
 
-    // The usual cell: plain ASCII, copied byte by byte (after room for an opening quote).
+    // The usual cell: plain ASCII, copied as it is (after room for an opening quote).
     char *q = m_always ? p + 1 : p;
     int i = 0;
-    while (i < size && text[i] < 128 && !m_ascii[text[i]])
-        *q++ = char(text[i++]);
+    if constexpr (sizeof(Char) == 1) {
+        i = copyPlainStart(q, text, size);
+        q += i;
+    } else {
+        while (i < size && text[i] < 128 && !m_ascii[text[i]])
+            *q++ = char(text[i++]);
+    }
     int special = i;
     while (special < size && !isSpecial(text[special]))
         ++special;

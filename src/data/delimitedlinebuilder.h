@@ -70,6 +70,10 @@ private:
     // The cell's characters: UTF-16 units or Latin-1 bytes.
     template <typename Char>
     char *putCharsUtf8(char *p, const Char *text, int size, int *changed) const;
+    // Copies the Latin-1 bytes at the start of text to q up to the first that is not plain
+    // (special, or above ASCII), 16 at a time where the processor can; returns how many.
+    // May write up to 15 bytes past them, into the room a line's bound keeps for that.
+    int copyPlainStart(char *q, const uchar *text, int size) const;
 
     char16_t m_delimiter;
     char16_t m_replacement;
@@ -77,5 +81,7 @@ private:
     bool m_always;
     bool m_quoteLoneEmptyCell;
     bool m_ascii[128];
+    // The ASCII characters m_ascii marks, as bytes (the first repeated to fill the five).
+    char m_specialBytes[5];
     QByteArray m_delimiterUtf8;
 };

@@ -47,6 +47,33 @@ WriteResult writeDelimited(const Dataset &d, int delimiter, QChar custom, int qu
     return result;
 }
 
+// The dataset's cells as a reader holds texts without a character above U+00FF: Latin-1
+// bytes in one segment per column. False when a cell has such a character.
+bool latin1Dataset(const Dataset &data, Dataset *out)
+{
+    CompactColumns latin1;
+    for (int col = 0; col < data.columnCount(); ++col) {
+        auto segment = std::make_shared<CompactSegment>();
+        for (int row = 0; row < data.rowCount(); ++row) {
+            const QString &text = data.cell(RowIndex(row), ColumnIndex(col));
+            const QByteArray bytes = text.toLatin1();
+            if (QString::fromLatin1(bytes) != text)
+                return false;
+            const auto *units = reinterpret_cast<const uchar *>(bytes.constData());
+            segment->appendLatin1(units, bytes.size(), TextTableBase::hashOf(units, bytes.size()));
+        }
+        segment->seal();
+        latin1.append(std::make_shared<CompactColumn>(
+            std::vector<CompactColumn::Piece>{{std::move(segment), 0, data.rowCount()}}));
+    }
+    if (data.columnCount() == 0)
+        return false;
+    out->setCompactColumns(latin1, data.rowCount());
+    if (data.hasHeader())
+        out->setHeader(data.headerNames());
+    return true;
+}
+
 } // namespace
 
 class TstDelimitedWriter : public QObject
@@ -62,6 +89,8 @@ private slots:
     void encodings();
     void unknownEncodingWritesNothing();
     void manyRowsAcrossBlocks();
+    void latin1CellsStopAtEveryPosition_data();
+    void latin1CellsStopAtEveryPosition();
     void batchesOnThreadsWriteTheSameBytes_data();
     void batchesOnThreadsWriteTheSameBytes();
     void selectedRowsWriteTheSameBytes_data();
@@ -226,30 +255,55 @@ void TstDelimitedWriter::bytes()
     QCOMPARE(compact.compactColumns().size(), data.columnCount());
     // Texts read from a file without a character above U+00FF are held as Latin-1 bytes,
     // which are encoded on their own path.
-    CompactColumns latin1;
-    bool narrow = true;
-    for (int col = 0; col < data.columnCount() && narrow; ++col) {
-        auto segment = std::make_shared<CompactSegment>();
-        for (int row = 0; row < data.rowCount() && narrow; ++row) {
-            const QString &text = data.cell(RowIndex(row), ColumnIndex(col));
-            const QByteArray bytes = text.toLatin1();
-            narrow = QString::fromLatin1(bytes) == text;
-            const auto *units = reinterpret_cast<const uchar *>(bytes.constData());
-            segment->appendLatin1(units, bytes.size(), TextTableBase::hashOf(units, bytes.size()));
-        }
-        segment->seal();
-        latin1.append(std::make_shared<CompactColumn>(
-            std::vector<CompactColumn::Piece>{{std::move(segment), 0, data.rowCount()}}));
-    }
-    if (!narrow || data.columnCount() == 0)
-        return;
     Dataset bytes;
-    bytes.setCompactColumns(latin1, data.rowCount());
-    if (data.hasHeader())
-        bytes.setHeader(data.headerNames());
+    if (!latin1Dataset(data, &bytes))
+        return;
     const WriteResult l = writeDelimited(bytes, delimiter, customChar, quoting, lineEnding, header);
     QVERIFY(l.ok);
     QCOMPARE(l.bytes, expected);
+}
+
+void TstDelimitedWriter::latin1CellsStopAtEveryPosition_data()
+{
+    QTest::addColumn<int>("quoting");
+    QTest::addColumn<int>("delimiter");
+    QTest::newRow("as needed, comma") << int(OutputQuotingAsNeeded) << int(DelimiterComma);
+    QTest::newRow("always, tab") << int(OutputQuotingAlways) << int(DelimiterTab);
+    QTest::newRow("never, semicolon") << int(OutputQuotingNever) << int(DelimiterSemicolon);
+}
+
+void TstDelimitedWriter::latin1CellsStopAtEveryPosition()
+{
+    // Plain bytes of Latin-1 cells are copied in blocks: whatever the length of a cell and
+    // wherever the first byte that is not plain (one that quotes, or one above ASCII) lies,
+    // within or past a block, the bytes are those of cells held as UTF-16. Many cells of
+    // each shape, so that some end near a page's end in their arena.
+    QFETCH(int, quoting);
+    QFETCH(int, delimiter);
+    const QString stoppers = QStringLiteral(",;\t\"\n\r\u00e9\u00ff");
+    QList<QStringList> rows;
+    for (int length = 1; length <= 40; ++length) {
+        const QString plain = QString(length, QLatin1Char('a'));
+        rows.append({plain, QString::number(length)});
+        for (const QChar stopper : stoppers) {
+            for (int at = 0; at < length; ++at) {
+                QString cell = plain;
+                cell[at] = stopper;
+                rows.append({cell, cell.left(at)});
+            }
+        }
+    }
+    const Dataset objects = makeWriterDataset({"text", "start"}, rows);
+    Dataset bytes;
+    QVERIFY(latin1Dataset(objects, &bytes));
+    const WriteResult expected =
+        writeDelimited(objects, delimiter, QChar(), quoting, LineEndingUnix, true);
+    QVERIFY(expected.ok);
+    const WriteResult fromBytes =
+        writeDelimited(bytes, delimiter, QChar(), quoting, LineEndingUnix, true);
+    QVERIFY(fromBytes.ok);
+    QVERIFY(fromBytes.bytes == expected.bytes);
+    QCOMPARE(fromBytes.message, expected.message);
 }
 
 void TstDelimitedWriter::replacementWarning_data()
