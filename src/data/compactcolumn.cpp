@@ -109,8 +109,13 @@ void CompactSegment::widenIds(int width)
 
 Q_ALWAYS_INLINE void CompactSegment::pushId(quint32 id)
 {
-    // Most rows: the width holds every entry and the vector has room.
+    // Most rows: the width holds every entry and the vector has room, or (a segment that
+    // stores each text on its own) the row holds its own entry.
     const size_t at = size_t(m_rows) * size_t(m_idWidth);
+    if (m_idWidth == 0 && id == quint32(m_rows)) {
+        ++m_rows;
+        return;
+    }
     if (m_idWidth == 1 && m_ends.size() <= 0x100 && at < m_ids.size()) {
         m_ids[at] = uchar(id);
         ++m_rows;
@@ -132,10 +137,6 @@ Q_ALWAYS_INLINE void CompactSegment::pushId(quint32 id)
 
 void CompactSegment::pushIdSlowly(quint32 id)
 {
-    if (m_idWidth == 0 && id == quint32(m_rows)) {
-        ++m_rows;
-        return;
-    }
     // The first row whose entry is not its own, or an entry too large for the width.
     const quint32 entries = quint32(m_ends.size());
     const int width = entries <= 0x100 ? 1 : entries <= 0x10000 ? 2 : 4;
