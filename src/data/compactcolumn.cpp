@@ -1004,7 +1004,12 @@ void CompactColumn::Reader::texts(int from, int count, CompactText *out, size_t 
     for (int i = 0; i < count; ++i) {
         const CompactText text = locate(from + i, &piece, &entry);
         TextTableBase::prefetchLine(text.data);
-        out[size_t(i) * stride] = text;
+        // Member by member: copied whole, the text went through the stack and was read back
+        // in an overlapping word, which waits for both stores.
+        CompactText &slot = out[size_t(i) * stride];
+        slot.data = text.data;
+        slot.size = text.size;
+        slot.wide = text.wide;
     }
 }
 
