@@ -4,7 +4,7 @@
 
 CompactRewriter::CompactRewriter(const CompactColumn &column, int from, int to, bool byText)
     : m_reader(column), m_next(from), m_from(from), m_to(std::max(from, to)), m_byText(byText),
-      m_segment(std::make_shared<CompactSegment>())
+      m_segment(std::make_shared<CompactSegment>()), m_segmentFrom(from)
 {
     if (m_byText && !m_reader.madeCells())
         m_known =
@@ -13,6 +13,8 @@ CompactRewriter::CompactRewriter(const CompactColumn &column, int from, int to, 
 
 void CompactRewriter::write(const CompactText &text, bool changed)
 {
+    if (Q_UNLIKELY(!m_segment->isPooling() && m_segment->hasRowReferences()))
+        startSegmentOfOwnTexts();
     CompactSegment &segment = *m_segment;
     // The hash is only looked at while the segment pools its texts.
     const bool hashed = text.size > 0 && segment.isPooling();
@@ -50,9 +52,22 @@ void CompactRewriter::reserve()
     // reserved: its texts are looked at again when the rows have doubled, as pooling may have
     // stopped by then.
     CompactSegment &segment = *m_segment;
-    const qint64 rows = m_to - m_from;
+    const qint64 rows = m_to - m_segmentFrom;
     segment.reserveRows(rows + rows / 20 + 256);
     m_reserveAt = segment.isPooling() && m_reserveAt < rows / 2 ? m_reserveAt * 2 : -1;
+}
+
+void CompactRewriter::startSegmentOfOwnTexts()
+{
+    m_segment->seal();
+    m_sealed.push_back(std::move(m_segment));
+    m_segment = std::make_shared<CompactSegment>();
+    m_segment->stopPooling();
+    m_segmentFrom = m_next;
+    m_reserveAt = 1024;
+    m_byText = false;
+    m_known = EntryResults<quint32>();
+    m_knownBuffers = TextBufferMap();
 }
 
 void CompactRewriter::repeat(quint32 known)
@@ -73,10 +88,11 @@ void CompactRewriter::rememberBuffer(const QString &cell, quint32 known)
         m_knownBuffers.insert(cell, int(known));
 }
 
-std::shared_ptr<CompactSegment> CompactRewriter::finish()
+std::vector<std::shared_ptr<CompactSegment>> CompactRewriter::finish()
 {
     m_segment->seal();
-    return std::move(m_segment);
+    m_sealed.push_back(std::move(m_segment));
+    return std::move(m_sealed);
 }
 
 std::shared_ptr<CompactColumn>

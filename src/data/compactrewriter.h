@@ -15,8 +15,11 @@
 #include <memory>
 #include <vector>
 
-// Rewrites rows from .. to - 1 of one column into a new segment, in row order; one per thread
-// and run of rows. The column must stay alive while it is used.
+// Rewrites rows from .. to - 1 of one column into new segments, in row order; one per thread
+// and run of rows. The column must stay alive while it is used. The new texts go into one
+// segment, or into two when they turn out nearly all distinct: once the first gives up pooling,
+// the rows after go into a segment that stores each text on its own, without a reference per
+// row (as a reader's columns do).
 class CompactRewriter
 {
 public:
@@ -38,8 +41,9 @@ public:
     // The rows rewritten so far whose text changed, and those whose text stayed.
     qint64 changed() const { return m_changed; }
     qint64 unchanged() const { return m_unchanged; }
-    // The new texts of the rows rewritten, sealed; the rewriter is done with it.
-    std::shared_ptr<CompactSegment> finish();
+    // The new texts of the rows rewritten, in segments sealed and in row order; the rewriter
+    // is done with them.
+    std::vector<std::shared_ptr<CompactSegment>> finish();
 
     // A column of the segments' rows one after another (the runs of rows in order).
     static std::shared_ptr<CompactColumn>
@@ -52,6 +56,10 @@ private:
     void write(const CompactText &text, bool changed);
     // Reserves room in the new segment for the rows of the run (see m_reserveAt).
     void reserve();
+    // Seals the segment that gave up pooling and goes on in a segment that stores each text
+    // on its own. What was written for shared texts is forgotten: it names entries of the
+    // segment sealed.
+    void startSegmentOfOwnTexts();
     // Appends a row holding what was written for an earlier row of the same text.
     void repeat(quint32 known);
     // What repeat() needs to repeat the row just written.
@@ -67,8 +75,11 @@ private:
     qint64 m_changed = 0;
     qint64 m_unchanged = 0;
     std::shared_ptr<CompactSegment> m_segment;
-    // The rows written when room for the whole run is next reserved, judged from them (-1:
-    // reserved already).
+    // The segments sealed before m_segment, and the row m_segment begins at.
+    std::vector<std::shared_ptr<CompactSegment>> m_sealed;
+    int m_segmentFrom;
+    // The rows of m_segment written when room for the rest of the run is next reserved,
+    // judged from them (-1: reserved already).
     int m_reserveAt = 4096;
     // Per entry of a segment of the reader's layout that shares its entries: what was written
     // for it.

@@ -62,8 +62,7 @@ InPlaceCounts runInArenas(Dataset &data, const CompactColumns &compact,
     }
     for (Target &target : targets) {
         if (target.rewriter->changed() > 0)
-            data.setCompactColumn(target.column,
-                                  CompactRewriter::join({target.rewriter->finish()}));
+            data.setCompactColumn(target.column, CompactRewriter::join(target.rewriter->finish()));
     }
     return counted();
 }

@@ -58,6 +58,7 @@ private slots:
     void rewritesEveryLayout_data();
     void rewritesEveryLayout();
     void sharedTextsShareTheirNewText();
+    void distinctTextsGoOnInASegmentOfTheirOwn();
 };
 
 void TstCompactRewriter::rewritesEveryLayout_data()
@@ -125,7 +126,8 @@ void TstCompactRewriter::rewritesEveryLayout()
             rewriter.rewriteUntil(rewriter.nextRow() + step, rewrite);
         changed += rewriter.changed();
         unchanged += rewriter.unchanged();
-        segments.push_back(rewriter.finish());
+        for (std::shared_ptr<CompactSegment> &segment : rewriter.finish())
+            segments.push_back(std::move(segment));
     }
     const std::shared_ptr<CompactColumn> result = CompactRewriter::join(segments);
     QCOMPARE(result->rowCount(), rows);
@@ -167,11 +169,49 @@ void TstCompactRewriter::sharedTextsShareTheirNewText()
         QCOMPARE(calls, byText ? 3 : 10000);
         QCOMPARE(rewriter.changed(), qint64(6667));
         QCOMPARE(rewriter.unchanged(), qint64(3333));
-        const std::shared_ptr<CompactSegment> segment = rewriter.finish();
+        const std::vector<std::shared_ptr<CompactSegment>> segments = rewriter.finish();
+        QCOMPARE(segments.size(), size_t(1));
+        const std::shared_ptr<CompactSegment> &segment = segments.front();
         QCOMPARE(segment->entries(), 3);
         QVERIFY(segment->hasRowReferences());
         QCOMPARE(segment->text(9997).toString(), QStringLiteral("SOUTH"));
         QVERIFY(!segment->text(9999).wide);
+    }
+}
+
+void TstCompactRewriter::distinctTextsGoOnInASegmentOfTheirOwn()
+{
+    // New texts nearly all distinct, one text shared by a row in 500: once the new segment
+    // gives up pooling, the rows after it go into a segment without a reference per row, and
+    // every row's new text comes out right, the shared text's rows after the switch included.
+    // The rows select a segment whose first two rows share that text's entry.
+    QStringList texts{"again", "again"};
+    std::vector<int> rows;
+    QStringList expected;
+    for (int r = 0; r < 10000; ++r) {
+        texts.append(QStringLiteral("text %1").arg(r));
+        rows.push_back(r % 500 == 0 ? 0 : r + 2);
+        expected.append(r % 500 == 0 ? QStringLiteral("AGAIN") : QStringLiteral("TEXT %1").arg(r));
+    }
+    const CompactColumn source(
+        std::vector<CompactColumn::Piece>{{segmentOfTexts(texts), 0, int(texts.size())}});
+    const std::shared_ptr<CompactColumn> column = CompactColumn::Selector(rows).select(source);
+    for (const bool byText : {true, false}) {
+        CompactRewriter rewriter(*column, 0, column->rowCount(), byText);
+        QString fresh;
+        rewriter.rewriteUntil(column->rowCount(),
+                              [&](const CompactText &old, int, CompactText *out) {
+                                  fresh = old.toString().toUpper();
+                                  *out = CompactText{fresh.utf16(), int(fresh.size()), true};
+                                  return true;
+                              });
+        QCOMPARE(rewriter.changed(), qint64(10000));
+        const std::vector<std::shared_ptr<CompactSegment>> segments = rewriter.finish();
+        QCOMPARE(segments.size(), size_t(2));
+        QVERIFY(segments.front()->hasRowReferences());
+        QVERIFY(!segments.back()->hasRowReferences());
+        QCOMPARE(segments.front()->rowCount() + segments.back()->rowCount(), 10000);
+        QCOMPARE(textsOf(*CompactRewriter::join(segments)), expected);
     }
 }
 

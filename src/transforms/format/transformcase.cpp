@@ -205,8 +205,8 @@ InPlaceCounts convertInArenas(Transform &transform, Dataset &data, const Compact
     const size_t n = size_t(columns.size());
     RowRanges ranges(transform, data.rowCount());
     struct Part {
-        std::vector<std::shared_ptr<CompactSegment>> segments; // per column
-        std::vector<InPlaceCounts> counts;                     // per column
+        std::vector<std::vector<std::shared_ptr<CompactSegment>>> segments; // per column
+        std::vector<InPlaceCounts> counts;                                  // per column
     };
     std::vector<Part> parts(static_cast<size_t>(ranges.count()));
     ranges.run([&](int t, int from, int to) {
@@ -237,7 +237,7 @@ InPlaceCounts convertInArenas(Transform &transform, Dataset &data, const Compact
         for (const Part &part : parts) {
             changed += part.counts[i].changed;
             counts.unchanged += part.counts[i].unchanged;
-            segments.push_back(part.segments[i]);
+            segments.insert(segments.end(), part.segments[i].begin(), part.segments[i].end());
         }
         counts.changed += changed;
         if (changed > 0)
