@@ -13,8 +13,6 @@ CompactRewriter::CompactRewriter(const CompactColumn &column, int from, int to, 
 
 void CompactRewriter::write(const CompactText &text, bool changed)
 {
-    if (Q_UNLIKELY(!m_segment->isPooling() && m_segment->hasRowReferences()))
-        startSegmentOfOwnTexts();
     CompactSegment &segment = *m_segment;
     // The hash is only looked at while the segment pools its texts.
     const bool hashed = text.size > 0 && segment.isPooling();

@@ -95,6 +95,9 @@ template <typename Rewrite> void CompactRewriter::rewriteUntil(int until, Rewrit
     until = std::min(until, m_to);
     const QString *made = m_reader.madeCells();
     for (; m_next < until; ++m_next) {
+        // Between rows, where no pointer into what was written for shared texts is held.
+        if (Q_UNLIKELY(!m_segment->isPooling() && m_segment->hasRowReferences()))
+            startSegmentOfOwnTexts();
         int piece;
         quint32 entry;
         const CompactText old = m_reader.text(m_next, &piece, &entry);
