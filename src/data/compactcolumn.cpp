@@ -111,11 +111,11 @@ Q_ALWAYS_INLINE void CompactSegment::pushId(quint32 id)
 {
     // Most rows: the width holds every entry and the vector has room, or (a segment that
     // stores each text on its own) the row holds its own entry.
-    const size_t at = size_t(m_rows) * size_t(m_idWidth);
     if (m_idWidth == 0 && id == quint32(m_rows)) {
         ++m_rows;
         return;
     }
+    const size_t at = size_t(m_rows) * size_t(m_idWidth);
     if (m_idWidth == 1 && m_ends.size() <= 0x100 && at < m_ids.size()) {
         m_ids[at] = uchar(id);
         ++m_rows;
@@ -398,7 +398,10 @@ void CompactSegment::stopPooling()
 
 void CompactSegment::reserveRows(qint64 rows)
 {
-    if (m_rows == 0 || rows <= m_rows)
+    if (m_rows == 0)
+        return;
+    m_reservedRows = true;
+    if (rows <= m_rows)
         return;
     const double growth = double(rows) / double(m_rows);
     if (m_pooling) {

@@ -86,11 +86,18 @@ public:
     bool isPooling() const { return m_pooling; }
     // True when rows do not each hold an entry of their own (a reference per row is kept).
     bool hasRowReferences() const { return m_idWidth > 0; }
+    // True once the segment stopped pooling after rows of it shared entries: the rows to come
+    // are better stored in a segment that stores each text on its own, without a reference per
+    // row, and this one sealed as it is.
+    bool gaveUpSharing() const { return !m_pooling && m_idWidth > 0; }
     // Distinct entries stored so far.
     int entryCount() const { return int(m_ends.size()); }
     // Reserves room for about `rows` rows in all, judged from the rows stored so far, so that
-    // the arrays need not grow (and be copied) again and again.
+    // the arrays need not grow (and be copied) again and again. Nothing for a segment without
+    // rows yet.
     void reserveRows(qint64 rows);
+    // Whether reserveRows() judged the room (it then had rows).
+    bool reservedRows() const { return m_reservedRows; }
     // Frees what only building needed and gives back unused room.
     void seal();
 
@@ -185,6 +192,7 @@ private:
     int m_rows = 0;
     bool m_wide = false;
     bool m_pooling = true;
+    bool m_reservedRows = false;
     LargeVector<uchar> m_narrowChars;
     LargeVector<char16_t> m_wideChars;
     // Entry k holds the characters [m_ends[k - 1], m_ends[k]) (from 0 for the first).

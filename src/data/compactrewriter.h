@@ -96,7 +96,7 @@ template <typename Rewrite> void CompactRewriter::rewriteUntil(int until, Rewrit
     const QString *made = m_reader.madeCells();
     for (; m_next < until; ++m_next) {
         // Between rows, where no pointer into what was written for shared texts is held.
-        if (Q_UNLIKELY(!m_segment->isPooling() && m_segment->hasRowReferences()))
+        if (Q_UNLIKELY(m_segment->gaveUpSharing()))
             startSegmentOfOwnTexts();
         int piece;
         quint32 entry;

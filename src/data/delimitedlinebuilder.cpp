@@ -115,10 +115,25 @@ DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting, bool re
     std::fill(m_specialBytes + specials, std::end(m_specialBytes), m_specialBytes[0]);
 }
 
-int DelimitedLineBuilder::copyPlainStart(char *q, const uchar *text, int size) const
+template <typename Char>
+int DelimitedLineBuilder::copyPlainStart(char *q, const Char *text, int size) const
 {
     int i = 0;
 #if defined(QUARROW_PLAIN_BLOCKS)
+    if constexpr (sizeof(Char) == 1)
+        i = copyPlainBlocks(q, text, size);
+#endif
+    while (i < size && text[i] < 128 && !m_ascii[text[i]]) {
+        q[i] = char(text[i]);
+        ++i;
+    }
+    return i;
+}
+
+#if defined(QUARROW_PLAIN_BLOCKS)
+int DelimitedLineBuilder::copyPlainBlocks(char *q, const uchar *text, int size) const
+{
+    int i = 0;
     const __m128i special0 = _mm_set1_epi8(m_specialBytes[0]);
     const __m128i special1 = _mm_set1_epi8(m_specialBytes[1]);
     const __m128i special2 = _mm_set1_epi8(m_specialBytes[2]);
@@ -146,13 +161,9 @@ int DelimitedLineBuilder::copyPlainStart(char *q, const uchar *text, int size) c
             return i + __builtin_ctz(stops);
         i += std::min(PlainBlockBytes, left);
     }
-#endif
-    while (i < size && text[i] < 128 && !m_ascii[text[i]]) {
-        q[i] = char(text[i]);
-        ++i;
-    }
     return i;
 }
+#endif
 
 bool DelimitedLineBuilder::isLoneEmptyCell(int count, bool firstIsEmpty) const
 {
@@ -343,14 +354,8 @@ char *DelimitedLineBuilder::putCharsUtf8(char *p, const Char *text, int size, in
 
     // The usual cell: plain ASCII, copied as it is (after room for an opening quote).
     char *q = m_always ? p + 1 : p;
-    int i = 0;
-    if constexpr (sizeof(Char) == 1) {
-        i = copyPlainStart(q, text, size);
-        q += i;
-    } else {
-        while (i < size && text[i] < 128 && !m_ascii[text[i]])
-            *q++ = char(text[i++]);
-    }
+    int i = copyPlainStart(q, text, size);
+    q += i;
     int special = i;
     while (special < size && !isSpecial(text[special]))
         ++special;

@@ -70,10 +70,12 @@ private:
     // The cell's characters: UTF-16 units or Latin-1 bytes.
     template <typename Char>
     char *putCharsUtf8(char *p, const Char *text, int size, int *changed) const;
-    // Copies the Latin-1 bytes at the start of text to q up to the first that is not plain
-    // (special, or above ASCII), 16 at a time where the processor can; returns how many.
-    // May write up to 15 bytes past them, into the room a line's bound keeps for that.
-    int copyPlainStart(char *q, const uchar *text, int size) const;
+    // Copies the characters at the start of text to q up to the first that is not plain
+    // (special, or above ASCII); returns how many. Latin-1 bytes go 16 at a time where the
+    // processor can (copyPlainBlocks), which may write up to 15 bytes past them, into the room
+    // a line's bound keeps for that.
+    template <typename Char> int copyPlainStart(char *q, const Char *text, int size) const;
+    int copyPlainBlocks(char *q, const uchar *text, int size) const;
 
     char16_t m_delimiter;
     char16_t m_replacement;

@@ -178,15 +178,13 @@ void ReadRowCollector::flushRows()
     m_pendingRows = 0;
     for (size_t c = 0; c < m_segments.size(); ++c) {
         std::shared_ptr<CompactSegment> &segment = m_segments[c];
-        if (segment->isPooling() || !segment->hasRowReferences())
+        if (!segment->gaveUpSharing())
             continue;
         segment->seal();
         const int count = segment->rowCount();
         m_finished[c].push_back(CompactColumn::Piece{std::move(segment), 0, count});
         segment = std::make_shared<CompactSegment>();
         segment->stopPooling();
-        if (c < m_segmentReserved.size())
-            m_segmentReserved[c] = false;
     }
     // The current row's cells stay, moved to the front, and so do its copied characters.
     for (std::vector<CompactText> &cells : m_columnCells)
@@ -213,12 +211,10 @@ void ReadRowCollector::setCharsRead(qint64 chars)
     // A segment judges its texts' length from rows of its own: one that took over from a
     // segment that gave up pooling waits for some.
     constexpr int segmentRowsToJudge = 1024;
-    m_segmentReserved.resize(m_segments.size(), false);
-    for (size_t c = 0; c < m_segments.size(); ++c) {
-        CompactSegment &segment = *m_segments[c];
-        if (m_segmentReserved[c] || segment.rowCount() < segmentRowsToJudge)
+    for (const std::shared_ptr<CompactSegment> &held : m_segments) {
+        CompactSegment &segment = *held;
+        if (segment.reservedRows() || segment.rowCount() < segmentRowsToJudge)
             continue;
-        m_segmentReserved[c] = true;
         const double rowsBefore = double(m_rowCount - segment.rowCount());
         segment.reserveRows(qint64((m_promisedRows - rowsBefore) * 1.05) + 256);
     }
@@ -294,7 +290,6 @@ std::vector<std::vector<CompactColumn::Piece>> ReadRowCollector::takeColumns(int
             columns[c].push_back(CompactColumn::Piece{std::move(segment), 0, rows});
     }
     m_segments.clear();
-    m_segmentReserved.clear();
     *rowCount = m_rowCount;
     m_rowCount = 0;
     return columns;
@@ -303,7 +298,6 @@ std::vector<std::vector<CompactColumn::Piece>> ReadRowCollector::takeColumns(int
 void ReadRowCollector::discard()
 {
     m_segments.clear();
-    m_segmentReserved.clear();
     m_finished.clear();
     m_rowCount = 0;
     m_columnCells.clear();

@@ -164,12 +164,10 @@ private:
     std::vector<std::shared_ptr<CompactSegment>> m_segments;
     std::vector<std::vector<CompactColumn::Piece>> m_finished;
     int m_rowCount = 0;
-    // The rows the whole text promises, judged once enough rows are read (0 before), and
-    // by column whether the segment being filled reserved room for its share of them: a
-    // segment that takes over from one that gave up pooling reserves once it has rows of
-    // its own to judge by.
+    // The rows the whole text promises, judged once enough rows are read (0 before). Each
+    // segment reserves room for its share once; one that takes over from a segment that gave
+    // up pooling, once it has rows of its own to judge by.
     double m_promisedRows = 0;
-    std::vector<bool> m_segmentReserved;
     qint64 m_expectedChars = 0;
     qint64 m_charsRead = 0;
     std::vector<QChar> m_clean;

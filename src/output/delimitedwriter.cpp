@@ -77,25 +77,23 @@ public:
                     const QByteArray &lineEnd, int *changed) const
     {
         std::vector<CompactColumn::Reader> readers = m_readers;
-        std::vector<CompactText> cells(readers.size());
+        if (!isScattered()) {
+            appendInOrder(readers, builder, out, from, to, lineEnd, changed);
+            return;
+        }
         // A selection (a sort's result) reads its rows scattered over the arenas: what each
         // row's texts need is loaded in steps a few rows ahead, so that the rows wait for
         // memory together rather than one after another.
         std::vector<const CompactColumn::Reader *> mapped;
         for (const size_t c : m_loadedAhead)
             mapped.push_back(&readers[c]);
-        if (mapped.empty()) {
-            appendInOrder(readers, builder, out, from, to, lineEnd, changed);
-            return;
-        }
+        std::vector<CompactText> cells(readers.size());
         for (int r = from; r < to; ++r) {
-            if (!mapped.empty()) {
-                for (int step = 0; step < 3; ++step) {
-                    const int ahead = r + (3 - step) * SelectionAheadRows;
-                    if (ahead < to) {
-                        for (const CompactColumn::Reader *reader : mapped)
-                            reader->prefetch(ahead, step);
-                    }
+            for (int step = 0; step < 3; ++step) {
+                const int ahead = r + (3 - step) * SelectionAheadRows;
+                if (ahead < to) {
+                    for (const CompactColumn::Reader *reader : mapped)
+                        reader->prefetch(ahead, step);
                 }
             }
             for (size_t c = 0; c < readers.size(); ++c)
