@@ -99,14 +99,12 @@ void ReadRowCollector::addCell(const QChar *text, qsizetype length, bool stable,
             }
         }
     }
-    CompactText cell;
-    cell.size = int(end - begin);
-    cell.wide = true;
+    const void *data = nullptr;
     if (begin < end) {
         m_rowHasText = true;
-        cell.data = stable && !copied ? begin : keep(begin, end);
+        data = stable && !copied ? begin : keep(begin, end);
     }
-    pushCell(cell);
+    pushCell(data, int(end - begin), true);
 }
 
 void ReadRowCollector::addWidenedCell(const char *text, qsizetype length)

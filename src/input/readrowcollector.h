@@ -58,13 +58,9 @@ public:
             while (end > begin && *(end - 1) == ' ')
                 --end;
         }
-        CompactText cell;
-        cell.size = int(end - begin);
-        if (begin < end) {
+        if (begin < end)
             m_rowHasText = true;
-            cell.data = begin;
-        }
-        pushCell(cell);
+        pushCell(begin < end ? begin : nullptr, int(end - begin), false);
     }
     // True when the current row has no cell yet.
     bool rowIsEmpty() const { return m_rowWidth == 0; }
@@ -117,15 +113,20 @@ private:
     void moveKeptCells(qsizetype from, const QChar *to);
     // The ASCII bytes as UTF-16, in m_widened.
     const QChar *widened(const char *text, qsizetype length);
-    // Adds a cell to the current row.
-    void pushCell(const CompactText &cell)
+    // Adds a cell to the current row. The members are written into the column's vector one by
+    // one: a cell built on the stack and copied in whole was read back as one 16-byte word
+    // over the smaller stores that made it, which stalled every cell of a read.
+    void pushCell(const void *data, int size, bool wide)
     {
         const size_t column = size_t(m_rowWidth);
         if (column >= size_t(maxColumns))
             throw TooManyColumns{m_rowsEnded};
         if (column == m_columnCells.size())
             addColumn();
-        m_columnCells[column].push_back(cell);
+        CompactText &cell = m_columnCells[column].emplace_back();
+        cell.data = data;
+        cell.size = size;
+        cell.wide = wide;
         ++m_rowWidth;
     }
     // A column no row had before: empty in the rows pending.
