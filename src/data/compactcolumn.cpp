@@ -1007,12 +1007,7 @@ void CompactColumn::Reader::texts(int from, int count, CompactText *out, size_t 
     for (int i = 0; i < count; ++i) {
         const CompactText text = locate(from + i, &piece, &entry);
         TextTableBase::prefetchLine(text.data);
-        // Member by member: copied whole, the text went through the stack and was read back
-        // in an overlapping word, which waits for both stores.
-        CompactText &slot = out[size_t(i) * stride];
-        slot.data = text.data;
-        slot.size = text.size;
-        slot.wide = text.wide;
+        out[size_t(i) * stride].set(text.data, text.size, text.wide);
     }
 }
 

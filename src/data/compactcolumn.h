@@ -44,6 +44,15 @@ struct CompactText {
     // target = toString(), reusing target's characters when it holds them alone (a text
     // handed from cell to cell without an allocation each).
     void assignTo(QString &target) const;
+    // Sets the members one by one, for loops that fill arrays of texts: a text built on the
+    // stack and copied in whole is read back as one 16-byte word over the smaller stores
+    // that made it, which waits for them all, once per cell.
+    void set(const void *chars, int length, bool isWide)
+    {
+        data = chars;
+        size = length;
+        wide = isWide;
+    }
 };
 
 // The cells of one column for a run of rows, built by appending texts in row order. While it

@@ -4,7 +4,7 @@
 
 CompactRewriter::CompactRewriter(const CompactColumn &column, int from, int to, bool byText)
     : m_reader(column), m_next(from), m_from(from), m_to(std::max(from, to)), m_byText(byText),
-      m_segment(std::make_shared<CompactSegment>()), m_segmentFrom(from)
+      m_segment(std::make_shared<CompactSegment>())
 {
     if (m_byText && !m_reader.madeCells())
         m_known =
@@ -50,7 +50,8 @@ void CompactRewriter::reserve()
     // reserved: its texts are looked at again when the rows have doubled, as pooling may have
     // stopped by then.
     CompactSegment &segment = *m_segment;
-    const qint64 rows = m_to - m_segmentFrom;
+    // Called as row m_next is written: its rows so far and those after m_next.
+    const qint64 rows = qint64(segment.rowCount()) + (m_to - m_next - 1);
     segment.reserveRows(rows + rows / 20 + 256);
     m_reserveAt = segment.isPooling() && m_reserveAt < rows / 2 ? m_reserveAt * 2 : -1;
 }
@@ -61,7 +62,6 @@ void CompactRewriter::startSegmentOfOwnTexts()
     m_sealed.push_back(std::move(m_segment));
     m_segment = std::make_shared<CompactSegment>();
     m_segment->stopPooling();
-    m_segmentFrom = m_next;
     m_reserveAt = 1024;
     m_byText = false;
     m_known = EntryResults<quint32>();

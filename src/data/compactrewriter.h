@@ -75,9 +75,8 @@ private:
     qint64 m_changed = 0;
     qint64 m_unchanged = 0;
     std::shared_ptr<CompactSegment> m_segment;
-    // The segments sealed before m_segment, and the row m_segment begins at.
+    // The segments sealed before m_segment.
     std::vector<std::shared_ptr<CompactSegment>> m_sealed;
-    int m_segmentFrom;
     // The rows of m_segment written when room for the rest of the run is next reserved,
     // judged from them (-1: reserved already).
     int m_reserveAt = 4096;

@@ -113,9 +113,7 @@ private:
     void moveKeptCells(qsizetype from, const QChar *to);
     // The ASCII bytes as UTF-16, in m_widened.
     const QChar *widened(const char *text, qsizetype length);
-    // Adds a cell to the current row. The members are written into the column's vector one by
-    // one: a cell built on the stack and copied in whole was read back as one 16-byte word
-    // over the smaller stores that made it, which stalled every cell of a read.
+    // Adds a cell to the current row, set in place in its column's vector (CompactText::set).
     void pushCell(const void *data, int size, bool wide)
     {
         const size_t column = size_t(m_rowWidth);
@@ -123,10 +121,7 @@ private:
             throw TooManyColumns{m_rowsEnded};
         if (column == m_columnCells.size())
             addColumn();
-        CompactText &cell = m_columnCells[column].emplace_back();
-        cell.data = data;
-        cell.size = size;
-        cell.wide = wide;
+        m_columnCells[column].emplace_back().set(data, size, wide);
         ++m_rowWidth;
     }
     // A column no row had before: empty in the rows pending.
