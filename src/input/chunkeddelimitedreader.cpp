@@ -171,6 +171,11 @@ public:
 
     // A CR that ended a row waits to see whether an LF follows.
     bool pendingCr() const { return m_pendingCr; }
+    // True when both machines go on alike from here, whatever bytes come.
+    bool agreesWith(const RowMachine &other) const
+    {
+        return m_state == other.m_state && m_pendingCr == other.m_pendingCr;
+    }
 
 private:
     // The byte after a quote inside a quoted field.
@@ -306,6 +311,45 @@ PartScan scanPart(const TextBlocks &text, char delimiter, qint64 from, qint64 to
     return scan;
 }
 
+// Where rows start for certain near the part edge `from` (a line start), from the bytes after
+// it alone: whether the edge lies in a quoted field or not, the row states of both readings
+// meet within a row or two wherever quotes are about, and the first row start after they meet
+// is a row start either way. -1 when they do not meet within a block's bytes (no quote in
+// sight, as in most files: the edge is then taken for a row start and checked after the
+// parse); -3 when no row ends before `to` after they meet (the part has no row start of its
+// own); -2 on a read error.
+qint64 certainRowStart(const TextBlocks &text, char delimiter, qint64 from, qint64 to,
+                       QString *error)
+{
+    RowMachine atRowStart(delimiter, RowMachine::FieldStart);
+    RowMachine inQuotes(delimiter, RowMachine::Quoted);
+    std::vector<char> buffer;
+    qint64 metAt = -1;
+    const qint64 windowEnd = std::min(to, from + TextBlocks::blockSize());
+    const bool ok = forBytes(text, from, windowEnd, buffer, error,
+                             [&](const char *begin, const char *end, qint64 offset) {
+                                 // A byte at a time, so that the two readings are compared
+                                 // after every byte.
+                                 for (const char *p = begin; p < end; ++p) {
+                                     const char *a = p;
+                                     const char *b = p;
+                                     atRowStart.feed(a, p + 1, false);
+                                     inQuotes.feed(b, p + 1, false);
+                                     if (atRowStart.agreesWith(inQuotes)) {
+                                         metAt = offset + (p + 1 - begin);
+                                         return false;
+                                     }
+                                 }
+                                 return true;
+                             });
+    if (!ok)
+        return -2;
+    if (metAt < 0)
+        return -1;
+    const qint64 start = firstRowStart(text, atRowStart, metAt, to, buffer, error);
+    return start == -1 ? -3 : start;
+}
+
 } // namespace
 
 namespace
@@ -429,14 +473,18 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
         }
     };
 
-    // Where rows start. A line break inside a quoted field may fall on an edge: each part's
-    // bytes are run through the row states from both states it can start in, and the states
-    // are chained from the file's start. A part that starts inside quotes begins after the
+    // Where rows start. A line break inside a quoted field may fall on an edge, which is then
+    // no row start. Near each edge the two readings (a row start, or inside quotes) meet
+    // within a row or two wherever quotes are about, and the part starts after they meet; an
+    // edge without a quote in sight is taken for a row start, which the parse of the part
+    // before it confirms (it ends outside quotes). Otherwise the whole text is scanned.
+    const char quoteDelimiter = char(delimiter);
+    enum class Found { Starts, Stopped, Failed };
+    // Each part's bytes run through the row states from both states it can start in, the
+    // states chained from the file's start: a part that starts inside quotes begins after the
     // first row end instead (or nowhere, when the quoted field runs through it).
-    std::vector<qint64> starts;
-    if (parse.quoted) {
+    const auto scannedStarts = [&](std::vector<qint64> *starts) {
         std::vector<PartScan> scans(static_cast<size_t>(chunks));
-        const char quoteDelimiter = char(delimiter);
         runTasks(
             chunks, threads,
             [&](int i) {
@@ -450,104 +498,179 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
                 }
             },
             [&]() { poll(0); });
-        if (stopped) {
-            result.outcome = Result::Stopped;
-            return result;
-        }
+        if (stopped)
+            return Found::Stopped;
         bool quotedAtStart = false;
         for (int i = 0; i < chunks; ++i) {
             const PartScan &scan = scans[size_t(i)];
-            if (!scan.error.isEmpty()) {
-                // The single pass meets the same fault and names it.
-                return result;
-            }
+            // The single pass meets the same fault and names it.
+            if (!scan.error.isEmpty())
+                return Found::Failed;
             if (!quotedAtStart)
-                starts.push_back(edges[size_t(i)]);
+                starts->push_back(edges[size_t(i)]);
             else if (scan.rowStartFromQuoted >= 0 && scan.rowStartFromQuoted < edges[size_t(i) + 1])
-                starts.push_back(scan.rowStartFromQuoted);
+                starts->push_back(scan.rowStartFromQuoted);
             quotedAtStart = quotedAtStart ? scan.endsQuotedFromQuoted : scan.endsQuotedFromRowStart;
         }
-    } else {
+        return Found::Starts;
+    };
+    // The starts found near the edges; guessed tells those taken for row starts unchecked.
+    const auto nearStarts = [&](std::vector<qint64> *starts, std::vector<char> *guessed) {
+        std::vector<qint64> found(static_cast<size_t>(chunks), 0);
+        std::vector<QString> errors(static_cast<size_t>(chunks));
+        runTasks(
+            chunks - 1, threads,
+            [&](int k) {
+                const size_t i = size_t(k) + 1;
+                if (cancel)
+                    return;
+                try {
+                    found[i] =
+                        certainRowStart(text, quoteDelimiter, edges[i], edges[i + 1], &errors[i]);
+                } catch (const std::bad_alloc &) {
+                    found[i] = -2;
+                }
+            },
+            [&]() { poll(0); });
+        if (stopped)
+            return Found::Stopped;
+        starts->push_back(0);
+        guessed->push_back(0);
+        for (size_t i = 1; i < found.size(); ++i) {
+            if (found[i] == -2)
+                return Found::Failed;
+            const bool guess = found[i] == -1;
+            const qint64 start = guess ? edges[i] : found[i];
+            // A start found for certain may reach the next edge, which then adds nothing.
+            if (found[i] == -3 || start <= starts->back())
+                continue;
+            starts->push_back(start);
+            guessed->push_back(guess ? 1 : 0);
+        }
+        return Found::Starts;
+    };
+
+    std::vector<qint64> starts;
+    std::vector<char> guessed;
+    Found found = Found::Starts;
+    if (!parse.quoted)
         starts.assign(edges.begin(), edges.end() - 1);
+    else
+        found = nearStarts(&starts, &guessed);
+    if (found == Found::Stopped) {
+        result.outcome = Result::Stopped;
+        return result;
     }
-    if (starts.size() < 2)
+    if (found == Found::Failed || starts.size() < 2)
         return result;
 
     // The parts, parsed and collected each on its own.
-    const int count = int(starts.size());
-    std::vector<Part> parts(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        parts[size_t(i)].from = starts[size_t(i)];
-        parts[size_t(i)].to = i + 1 < count ? starts[size_t(i) + 1] : size;
-    }
+    std::vector<Part> parts;
     std::atomic<qint64> parsed{0};
-    // The first part (in file order) with a fault: the parts after it need not finish.
-    std::atomic<int> firstFault{count};
-    const auto fail = [&](int i) {
-        int seen = firstFault.load();
-        while (i < seen && !firstFault.compare_exchange_weak(seen, i)) {
+    const auto parseParts = [&]() {
+        const int count = int(starts.size());
+        std::vector<Part>(static_cast<size_t>(count)).swap(parts);
+        for (int i = 0; i < count; ++i) {
+            parts[size_t(i)].from = starts[size_t(i)];
+            parts[size_t(i)].to = i + 1 < count ? starts[size_t(i) + 1] : size;
         }
-    };
-    runTasks(
-        count, threads,
-        [&](int i) {
-            Part &part = parts[size_t(i)];
-            if (cancel || i > firstFault) {
-                part.fault = Part::Stopped;
-                return;
+        parsed = 0;
+        // The first part (in file order) with a fault: the parts after it need not finish.
+        std::atomic<int> firstFault{count};
+        const auto fail = [&](int i) {
+            int seen = firstFault.load();
+            while (i < seen && !firstFault.compare_exchange_weak(seen, i)) {
             }
-            const bool last = i + 1 == count;
-            ReadRowCollector rows(part.target, parse.trim, parse.simplify, parse.ignoreEmptyRows);
-            // The part's columns reserve room for the rows its bytes promise.
-            rows.setExpectedChars(part.to - part.from);
-            qint64 reported = 0;
-            const DelimitedText::Progress partProgress = [&](qint64 chars) {
-                parsed += chars - reported;
-                reported = chars;
-                return !cancel && i <= firstFault;
-            };
-            const int ignoredRows = i == 0 ? parse.ignoredRows : 0;
-            try {
-                part.text = text.range(part.from, part.to, last);
-                if (parse.quoted) {
-                    DelimitedText::parseQuoted(
-                        *part.text, parse.delimiter, parse.ignoreRepeatedDelimiters, ignoredRows,
-                        rows, partProgress, last ? &part.unclosed : nullptr, &part.counts);
-                } else {
-                    DelimitedText::parseUnquoted(*part.text, parse.delimiter,
-                                                 parse.ignoreRepeatedDelimiters, ignoredRows, rows,
-                                                 partProgress, &part.counts);
-                }
-                if (part.text->foundNul() || part.text->hasError()) {
-                    part.fault = Part::TextFault;
-                } else if (cancel || i > firstFault) {
+        };
+        runTasks(
+            count, threads,
+            [&](int i) {
+                Part &part = parts[size_t(i)];
+                if (cancel || i > firstFault) {
                     part.fault = Part::Stopped;
-                } else {
-                    part.columns = rows.takeColumns(&part.rows);
-                    part.emptyRows = rows.emptyRowCount();
-                    part.widths = rows.widths();
+                    return;
                 }
-            } catch (const std::bad_alloc &) {
-                part.fault = Part::TooBig;
-            } catch (const ReadRowCollector::TooManyColumns &tooMany) {
-                part.fault = Part::TooManyColumns;
-                part.faultRow = tooMany.inputRow;
-            }
-            if (part.fault != Part::None && part.fault != Part::Stopped)
-                fail(i);
-            if (part.fault != Part::None)
-                rows.discard();
+                const bool last = i + 1 == count;
+                ReadRowCollector rows(part.target, parse.trim, parse.simplify,
+                                      parse.ignoreEmptyRows);
+                // The part's columns reserve room for the rows its bytes promise.
+                rows.setExpectedChars(part.to - part.from);
+                qint64 reported = 0;
+                const DelimitedText::Progress partProgress = [&](qint64 chars) {
+                    parsed += chars - reported;
+                    reported = chars;
+                    return !cancel && i <= firstFault;
+                };
+                const int ignoredRows = i == 0 ? parse.ignoredRows : 0;
+                try {
+                    part.text = text.range(part.from, part.to, last);
+                    if (parse.quoted) {
+                        DelimitedText::parseQuoted(
+                            *part.text, parse.delimiter, parse.ignoreRepeatedDelimiters,
+                            ignoredRows, rows, partProgress, &part.unclosed, &part.counts);
+                    } else {
+                        DelimitedText::parseUnquoted(*part.text, parse.delimiter,
+                                                     parse.ignoreRepeatedDelimiters, ignoredRows,
+                                                     rows, partProgress, &part.counts);
+                    }
+                    if (part.text->foundNul() || part.text->hasError()) {
+                        part.fault = Part::TextFault;
+                    } else if (cancel || i > firstFault) {
+                        part.fault = Part::Stopped;
+                    } else {
+                        part.columns = rows.takeColumns(&part.rows);
+                        part.emptyRows = rows.emptyRowCount();
+                        part.widths = rows.widths();
+                    }
+                } catch (const std::bad_alloc &) {
+                    part.fault = Part::TooBig;
+                } catch (const ReadRowCollector::TooManyColumns &tooMany) {
+                    part.fault = Part::TooManyColumns;
+                    part.faultRow = tooMany.inputRow;
+                }
+                if (part.fault != Part::None && part.fault != Part::Stopped)
+                    fail(i);
+                if (part.fault != Part::None)
+                    rows.discard();
 #if defined(__GLIBC__)
-            // The part's building arrays and tables were freed into this thread's heap, where
-            // no other part can use them: the pages go back now, while other parts still grow.
-            malloc_trim(0);
+                // The part's building arrays and tables were freed into this thread's heap, where
+                // no other part can use them: the pages go back now, while other parts still grow.
+                malloc_trim(0);
 #endif
-        },
-        [&]() { poll(parsed.load()); });
+            },
+            [&]() { poll(parsed.load()); });
+    };
+    parseParts();
     if (stopped) {
         result.outcome = Result::Stopped;
         return result;
     }
+    // A part before an edge taken for a row start that ends inside quotes: the edge was none
+    // (a quoted field without a quote over a block's bytes ran across it). The parts from
+    // there on hold rows cut in the wrong places: the text is scanned and parsed again. The
+    // parts after the first fault do not count (they stopped, or ran from a wrong start).
+    for (size_t i = 1; i < guessed.size(); ++i) {
+        const Part &before = parts[i - 1];
+        if (before.fault != Part::None)
+            break;
+        if (!guessed[i] || !before.unclosed.found)
+            continue;
+        starts.clear();
+        found = scannedStarts(&starts);
+        if (found == Found::Stopped) {
+            result.outcome = Result::Stopped;
+            return result;
+        }
+        if (found == Found::Failed || starts.size() < 2)
+            return result;
+        parseParts();
+        if (stopped) {
+            result.outcome = Result::Stopped;
+            return result;
+        }
+        break;
+    }
+    const int count = int(parts.size());
 
     // The parts in file order: the first fault is the read's; row numbers and lines go on
     // from part to part.
