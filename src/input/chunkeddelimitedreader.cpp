@@ -379,9 +379,11 @@ qint64 nextLineStart(const TextBlocks &text, qint64 from, qint64 limit)
     const qint64 scanBlock = TextBlocks::blockSize();
     std::vector<char> buffer(size_t(scanBlock) + 1);
     QString error;
-    // Reads from the byte before the candidate, one byte of overlap between windows.
+    // Reads from the byte before the candidate, one byte of overlap between windows, and no
+    // further than the limit needs.
     for (qint64 at = from - 1; at < limit;) {
-        const qint64 got = text.bytesAt(at, buffer.data(), scanBlock + 1, &error);
+        const qint64 want = std::min(scanBlock + 1, limit - at + 1);
+        const qint64 got = text.bytesAt(at, buffer.data(), want, &error);
         if (got < 2)
             return -1;
         for (qint64 i = 1; i < got; ++i) {

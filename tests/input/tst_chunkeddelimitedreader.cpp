@@ -189,6 +189,21 @@ private slots:
         }
     }
 
+    // A line break inside a quoted field with no quote over more than a block (64 KB) after it:
+    // the part edge there is taken for a row start until the part before it is parsed, which
+    // ends inside the quotes, and the text is then scanned and parsed again.
+    void quotedFieldLongerThanABlockAcrossAnEdge()
+    {
+        const QString path = write("a,b\nc,\"" + QByteArray(2000, 'x') + "\n" +
+                                   QByteArray(70000, 'y') + "\",d\ne,f\n");
+        const QString single = outcome(*read(path, Options()));
+        QVERIFY(single.contains(QStringLiteral("[e][f]")));
+        for (const int partBytes : {1, 40, 4096}) {
+            ChunkedDelimitedReader::setSizes(1, partBytes);
+            QCOMPARE(outcome(*read(path, Options())), single);
+        }
+    }
+
     void tooManyColumnsInALatePart()
     {
         const QString path =
