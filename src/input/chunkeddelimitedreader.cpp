@@ -479,7 +479,8 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
     // no row start. Near each edge the two readings (a row start, or inside quotes) meet
     // within a row or two wherever quotes are about, and the part starts after they meet; an
     // edge without a quote in sight is taken for a row start, which the parse of the part
-    // before it confirms (it ends outside quotes). Otherwise the whole text is scanned.
+    // before it confirms (it ends outside quotes). Where one does not, the whole text is
+    // scanned and the parts are parsed again.
     const char quoteDelimiter = char(delimiter);
     enum class Found { Starts, Stopped, Failed };
     // Each part's bytes run through the row states from both states it can start in, the
