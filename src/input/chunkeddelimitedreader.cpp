@@ -481,8 +481,9 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
     // edge without a quote in sight is taken for a row start, which the parse of the part
     // before it confirms (it ends outside quotes). Where one does not, the whole text is
     // scanned and the parts are parsed again.
+    // Both ways of finding them give false on a read error (the single pass meets the same
+    // fault and names it); a stop asked for meanwhile is told by `stopped`.
     const char quoteDelimiter = char(delimiter);
-    enum class Found { Starts, Stopped, Failed };
     // Each part's bytes run through the row states from both states it can start in, the
     // states chained from the file's start: a part that starts inside quotes begins after the
     // first row end instead (or nowhere, when the quoted field runs through it).
@@ -502,46 +503,45 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
             },
             [&]() { poll(0); });
         if (stopped)
-            return Found::Stopped;
+            return true;
         bool quotedAtStart = false;
         for (int i = 0; i < chunks; ++i) {
             const PartScan &scan = scans[size_t(i)];
-            // The single pass meets the same fault and names it.
             if (!scan.error.isEmpty())
-                return Found::Failed;
+                return false;
             if (!quotedAtStart)
                 starts->push_back(edges[size_t(i)]);
             else if (scan.rowStartFromQuoted >= 0 && scan.rowStartFromQuoted < edges[size_t(i) + 1])
                 starts->push_back(scan.rowStartFromQuoted);
             quotedAtStart = quotedAtStart ? scan.endsQuotedFromQuoted : scan.endsQuotedFromRowStart;
         }
-        return Found::Starts;
+        return true;
     };
     // The starts found near the edges; guessed tells those taken for row starts unchecked.
     const auto nearStarts = [&](std::vector<qint64> *starts, std::vector<char> *guessed) {
         std::vector<qint64> found(static_cast<size_t>(chunks), 0);
-        std::vector<QString> errors(static_cast<size_t>(chunks));
         runTasks(
             chunks - 1, threads,
             [&](int k) {
                 const size_t i = size_t(k) + 1;
                 if (cancel)
                     return;
+                QString error;
                 try {
                     found[i] =
-                        certainRowStart(text, quoteDelimiter, edges[i], edges[i + 1], &errors[i]);
+                        certainRowStart(text, quoteDelimiter, edges[i], edges[i + 1], &error);
                 } catch (const std::bad_alloc &) {
                     found[i] = -2;
                 }
             },
             [&]() { poll(0); });
         if (stopped)
-            return Found::Stopped;
+            return true;
         starts->push_back(0);
         guessed->push_back(0);
         for (size_t i = 1; i < found.size(); ++i) {
             if (found[i] == -2)
-                return Found::Failed;
+                return false;
             const bool guess = found[i] == -1;
             const qint64 start = guess ? edges[i] : found[i];
             // A start found for certain may reach the next edge, which then adds nothing.
@@ -550,22 +550,16 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
             starts->push_back(start);
             guessed->push_back(guess ? 1 : 0);
         }
-        return Found::Starts;
+        return true;
     };
 
     std::vector<qint64> starts;
     std::vector<char> guessed;
-    Found found = Found::Starts;
+    bool startsFound = true;
     if (!parse.quoted)
         starts.assign(edges.begin(), edges.end() - 1);
     else
-        found = nearStarts(&starts, &guessed);
-    if (found == Found::Stopped) {
-        result.outcome = Result::Stopped;
-        return result;
-    }
-    if (found == Found::Failed || starts.size() < 2)
-        return result;
+        startsFound = nearStarts(&starts, &guessed);
 
     // The parts, parsed and collected each on its own.
     std::vector<Part> parts;
@@ -643,36 +637,37 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
             },
             [&]() { poll(parsed.load()); });
     };
-    parseParts();
+    // A part before an edge taken for a row start that ends inside quotes: the edge was none
+    // (a quoted field without a quote over a block's bytes ran across it). The parts after the
+    // first fault do not count (they stopped, or ran from a wrong start).
+    const auto guessesHold = [&]() {
+        for (size_t i = 1; i < guessed.size(); ++i) {
+            const Part &before = parts[i - 1];
+            if (before.fault != Part::None)
+                return true;
+            if (guessed[i] && before.unclosed.found)
+                return false;
+        }
+        return true;
+    };
+    const auto canParse = [&]() { return startsFound && !stopped && starts.size() >= 2; };
+    if (canParse()) {
+        parseParts();
+        // Where a guess failed, the parts from there on hold rows cut in the wrong places: the
+        // text is scanned and parsed again.
+        if (!stopped && !guessesHold()) {
+            starts.clear();
+            startsFound = scannedStarts(&starts);
+            if (canParse())
+                parseParts();
+        }
+    }
     if (stopped) {
         result.outcome = Result::Stopped;
         return result;
     }
-    // A part before an edge taken for a row start that ends inside quotes: the edge was none
-    // (a quoted field without a quote over a block's bytes ran across it). The parts from
-    // there on hold rows cut in the wrong places: the text is scanned and parsed again. The
-    // parts after the first fault do not count (they stopped, or ran from a wrong start).
-    for (size_t i = 1; i < guessed.size(); ++i) {
-        const Part &before = parts[i - 1];
-        if (before.fault != Part::None)
-            break;
-        if (!guessed[i] || !before.unclosed.found)
-            continue;
-        starts.clear();
-        found = scannedStarts(&starts);
-        if (found == Found::Stopped) {
-            result.outcome = Result::Stopped;
-            return result;
-        }
-        if (found == Found::Failed || starts.size() < 2)
-            return result;
-        parseParts();
-        if (stopped) {
-            result.outcome = Result::Stopped;
-            return result;
-        }
-        break;
-    }
+    if (!canParse())
+        return result;
     const int count = int(parts.size());
 
     // The parts in file order: the first fault is the read's; row numbers and lines go on
