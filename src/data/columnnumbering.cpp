@@ -2,8 +2,10 @@
 
 #include "data/dataset.h"
 #include "data/numbertext.h"
+#include "data/parallelwork.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -136,13 +138,38 @@ bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &
                         const DistinctTexts::Progress &progress, int interval)
 {
     *this = ColumnValues();
-    if (dateFormat.isEmpty() && !data.keepsColumnNumbering(column)) {
+    const CompactColumns held = data.compactColumns();
+    const std::shared_ptr<const CompactColumn> compact =
+        held.isEmpty() ? nullptr : held.at(column.value());
+    if (dateFormat.isEmpty() && !compact) {
         RowValues rows = readNumbers(data.columnCells(column), progress, interval);
         if (int(rows.size()) != data.rowCount())
             return false;
         m_rows = std::move(rows);
         m_rowCount = int(m_rows.size());
         return true;
+    }
+    CompactColumn::Layout layout;
+    if (compact && !compact->keptNumbering() && compact->layout(&layout)) {
+        // Read from the arenas while their entries are no more than the rows (a selection of
+        // a few rows of large segments is numbered instead, which reads only those rows).
+        std::vector<const CompactSegment *> segments;
+        std::vector<int> valuesOf(layout.pieces.size(), -1);
+        qint64 entries = 0;
+        for (size_t p = 0; p < layout.pieces.size(); ++p) {
+            const CompactSegment *segment = layout.pieces[p].segment.get();
+            if (!segment)
+                continue;
+            const auto found = std::find(segments.begin(), segments.end(), segment);
+            valuesOf[p] = int(found - segments.begin());
+            if (found == segments.end()) {
+                segments.push_back(segment);
+                entries += segment->entries();
+            }
+        }
+        if (entries <= compact->rowCount())
+            return readArenas(std::move(layout), segments, valuesOf, compact->rowCount(),
+                              dateFormat, progress, interval);
     }
     std::shared_ptr<const ColumnNumbering> numbering =
         data.columnNumbering(column, progress, interval);
@@ -158,4 +185,83 @@ bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &
     m_numbering = std::move(numbering);
     m_values = std::move(values);
     return true;
+}
+
+bool ColumnValues::readArenas(CompactColumn::Layout layout,
+                              const std::vector<const CompactSegment *> &segments,
+                              const std::vector<int> &valuesOf, int rows, const QString &dateFormat,
+                              const DistinctTexts::Progress &progress, int interval)
+{
+    const CellNumberReader reader;
+    const auto valueOf = [&reader, &dateFormat](const QString &text) {
+        if (dateFormat.isEmpty())
+            return cellNumberOrNaN(reader, text);
+        const QDate date = textToDate(text, dateFormat);
+        return date.isValid() ? double(date.toJulianDay())
+                              : std::numeric_limits<double>::quiet_NaN();
+    };
+    // Each segment's entries are read once, however many pieces share it, a segment a piece
+    // of work on the idle cores (progress told between pieces).
+    std::vector<std::vector<double>> segmentValues(segments.size());
+    qint64 entries = 0;
+    for (const CompactSegment *segment : segments)
+        entries += segment->entries();
+    const int count = int(segments.size());
+    const int helpers = idleHelperThreads(count, entries / std::max(1, count));
+    std::atomic<qint64> entriesRead{0};
+    qint64 told = 0;
+    const bool done = runInParallel(
+        count, helpers,
+        [&](int s) {
+            const CompactSegment &segment = *segments[size_t(s)];
+            std::vector<double> &values = segmentValues[size_t(s)];
+            values.resize(size_t(segment.entries()));
+            for (int e = 0; e < segment.entries(); ++e)
+                values[size_t(e)] = valueOf(segment.entryText(quint32(e)).toString());
+            entriesRead += segment.entries();
+        },
+        [&]() {
+            // Told as rows, in steps of the interval, however the entries compare with them.
+            const qint64 read = std::min<qint64>(entriesRead, rows);
+            for (; progress && told + std::max(interval, 1) <= read;
+                 told += std::max(interval, 1)) {
+                if (!progress(int(told)))
+                    return false;
+            }
+            return true;
+        });
+    if (!done)
+        return false;
+
+    const std::vector<int> starts = CompactColumn::pieceStarts(layout.pieces);
+    for (size_t p = 0; p < layout.pieces.size(); ++p) {
+        const CompactColumn::Piece &piece = layout.pieces[p];
+        ArenaPiece arena;
+        arena.start = starts[p];
+        arena.end = starts[p] + piece.count;
+        arena.from = piece.from;
+        if (piece.segment) {
+            arena.segment = piece.segment.get();
+            arena.values = segmentValues[size_t(valuesOf[p])].data();
+        }
+        m_pieces.push_back(arena);
+    }
+    // A piece for a layout without any, so that every row finds one.
+    if (m_pieces.empty())
+        m_pieces.push_back(ArenaPiece());
+    m_emptyValue = valueOf(QString());
+    m_segmentValues = std::move(segmentValues);
+    m_layout = std::move(layout);
+    m_rowCount = rows;
+    m_fromArenas = true;
+    return true;
+}
+
+size_t ColumnValues::findPiece(int at) const
+{
+    const auto after =
+        std::upper_bound(m_pieces.cbegin(), m_pieces.cend(), at,
+                         [](int row, const ArenaPiece &piece) { return row < piece.start; });
+    m_lastPiece = after == m_pieces.cbegin() ? 0 : size_t(after - m_pieces.cbegin()) - 1;
+    return m_lastPiece;
 }

@@ -103,13 +103,23 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
                      std::vector<std::shared_ptr<const ColumnNumbering>> *numberings = nullptr);
 
 // A column's cells read as numbers (as readNumbers() reads them), or as dates in one format
-// (their Julian days), NaN where they do not read, for reading row by row: through the
-// column's numbering (each distinct text read once, and kept with a compact column's numbering
-// for the next use) or, for the numbers of a column that keeps no numbering, a value per row.
-// No array of a value per row is made where a numbering is read through.
+// (their Julian days), NaN where they do not read, for reading row by row. A compact column is
+// read through the numbering it keeps; one that keeps none from its arenas, each entry of a
+// segment read once and each row finding its entry through the segment, with no numbering
+// built (numbering a column only to add up its values would make and name a number per row),
+// unless the segments hold more entries than the column has rows (a selection of a few rows):
+// that column is numbered first (each distinct text read once, and kept with the numbering
+// for the next use). The numbers of a column that is not compact are read per row.
 class ColumnValues
 {
 public:
+    ColumnValues() = default;
+    // Not copied: the pieces read from the arenas point into the values held here.
+    ColumnValues(const ColumnValues &) = delete;
+    ColumnValues &operator=(const ColumnValues &) = delete;
+    ColumnValues(ColumnValues &&) = default;
+    ColumnValues &operator=(ColumnValues &&) = default;
+
     // Reads the column: its numbers for an empty dateFormat, else its dates in that format.
     // False, leaving the object empty, when progress asked to stop.
     bool read(const Dataset &data, ColumnIndex column, const QString &dateFormat = QString(),
@@ -117,17 +127,64 @@ public:
               int interval = DistinctTexts::DefaultInterval);
 
     int rowCount() const { return m_rowCount; }
+    // The value of a row. From the arenas, rows read in rising order are found fastest (the
+    // piece of the last row read is remembered, so one thread reads an object at a time).
     double at(int row) const
     {
-        return m_ids ? (*m_values)[size_t(m_ids[row])] : m_rows[size_t(row)];
+        if (m_ids)
+            return (*m_values)[size_t(m_ids[row])];
+        if (m_fromArenas)
+            return arenaValue(row);
+        return m_rows[size_t(row)];
     }
 
 private:
+    // A piece of the arenas' layout: its rows [start, end) among the pieces' rows, read from
+    // row `from` of its segment on, whose values per entry are at `values` (no segment: empty
+    // cells).
+    struct ArenaPiece {
+        int start = 0;
+        int end = 0;
+        int from = 0;
+        const CompactSegment *segment = nullptr;
+        const double *values = nullptr;
+    };
+
+    // Reads the values of rows [0, rows) of a layout: those of every entry of its segments,
+    // each segment once (valuesOf: per piece, its segment's index among them). False when
+    // progress asked to stop.
+    bool readArenas(CompactColumn::Layout layout,
+                    const std::vector<const CompactSegment *> &segments,
+                    const std::vector<int> &valuesOf, int rows, const QString &dateFormat,
+                    const DistinctTexts::Progress &progress, int interval);
+    double arenaValue(int row) const
+    {
+        const int at = m_layout.pieceRow(row);
+        if (at < 0)
+            return m_emptyValue;
+        const ArenaPiece *piece = &m_pieces[m_lastPiece];
+        if (Q_UNLIKELY(at < piece->start || at >= piece->end))
+            piece = &m_pieces[findPiece(at)];
+        if (!piece->segment)
+            return m_emptyValue;
+        return piece->values[piece->segment->entryOf(piece->from + at - piece->start)];
+    }
+    // The piece holding row `at` of the pieces, remembered as the last one read.
+    size_t findPiece(int at) const;
+
     int m_rowCount = 0;
     // Read through a numbering: the numbering (which holds m_ids), its values per text.
     std::shared_ptr<const ColumnNumbering> m_numbering;
     ColumnNumbering::Values m_values;
     const int *m_ids = nullptr;
+    // Read from the arenas: the layout (which holds the segments), its pieces, the values of
+    // each segment's entries and the value of an empty cell.
+    bool m_fromArenas = false;
+    CompactColumn::Layout m_layout;
+    std::vector<ArenaPiece> m_pieces;
+    std::vector<std::vector<double>> m_segmentValues;
+    double m_emptyValue = 0.0;
+    mutable size_t m_lastPiece = 0;
     // Read per row.
     RowValues m_rows;
 };

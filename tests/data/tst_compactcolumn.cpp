@@ -118,6 +118,8 @@ private slots:
     void typedValuesAreKeptPerLocaleAndFormat();
     void sortingAndGroupingLeaveTheCellsUnmade_data();
     void sortingAndGroupingLeaveTheCellsUnmade();
+    void columnValuesReadTheArenas_data();
+    void columnValuesReadTheArenas();
 };
 
 void TstCompactColumn::roomGivenBackKeepsTheValues_data()
@@ -1209,10 +1211,88 @@ void TstCompactColumn::sortingAndGroupingLeaveTheCellsUnmade()
         QCOMPARE(actual.rowCount(), int(expected.size()));
         for (int r = 0; r < actual.rowCount(); ++r)
             QCOMPARE(actual.at(r), expected[size_t(r)]);
-        QVERIFY(input.keptColumnNumbering(ColumnIndex(0)));
+        // Read from the arenas: no numbering was built for it.
+        QVERIFY(!input.keptColumnNumbering(ColumnIndex(0)));
     }
     for (const std::shared_ptr<CompactColumn> &column : columns)
         QVERIFY(!segmentsOf(*column).empty());
+}
+
+void TstCompactColumn::columnValuesReadTheArenas_data()
+{
+    QTest::addColumn<QString>("dateFormat");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("keepsNumbering");
+    for (const QString &format : {QString(), QStringLiteral("yyyy-MM-dd")}) {
+        const QString kind = format.isEmpty() ? QStringLiteral("numbers") : QStringLiteral("dates");
+        QTest::newRow(qPrintable(kind + ", whole column")) << format << "whole" << false;
+        QTest::newRow(qPrintable(kind + ", a selection with empty cells"))
+            << format << "selection" << false;
+        QTest::newRow(qPrintable(kind + ", a few rows of the segments")) << format << "few" << true;
+        QTest::newRow(qPrintable(kind + ", through a numbering kept before"))
+            << format << "numbered" << true;
+        QTest::newRow(qPrintable(kind + ", each text stored on its own"))
+            << format << "distinct" << false;
+    }
+}
+
+// The numbers or dates of a compact column are those of the same column held as strings,
+// row for row, whether they are read from the segments' entries (no numbering built), through
+// a numbering kept before, or (a few rows selected from segments of more entries) through a
+// numbering built for them; the cells are never made.
+void TstCompactColumn::columnValuesReadTheArenas()
+{
+    QFETCH(QString, dateFormat);
+    QFETCH(QString, shape);
+    QFETCH(bool, keepsNumbering);
+    QList<QStringList> rows;
+    for (int r = 0; r < 50; ++r) {
+        const int k = shape == QLatin1String("distinct") ? r : (r * 7) % 11;
+        const QString value =
+            dateFormat.isEmpty() ? QStringList{QString::number(k * 1.5), "", "x"}.at(r % 5 % 3)
+                                 : QStringLiteral("2024-03-%1").arg(k + 1, 2, 10, QLatin1Char('0'));
+        rows.append({value});
+    }
+    const Dataset plain = makeDataset(rows, {"value"});
+    Dataset input = compactDataset(plain, 16);
+    Dataset expected = plain;
+    if (shape == QLatin1String("selection") || shape == QLatin1String("few")) {
+        std::vector<int> selected{3, -1, 20, 3, 49, 0, -1, 17};
+        for (int r = 0; shape == QLatin1String("selection") && r < 100; ++r)
+            selected.push_back(r % 7 == 0 ? -1 : (r * 13) % 50);
+        CompactColumn::Selector selector(selected);
+        CompactColumns columns{selector.select(*input.compactColumns().at(0))};
+        input = Dataset();
+        input.setCompactColumns(columns, int(selected.size()));
+        QList<QStringList> picked;
+        for (const int r : selected)
+            picked.append({r < 0 ? QString() : rows.at(r).at(0)});
+        expected = makeDataset(picked, {"value"});
+    } else if (shape == QLatin1String("numbered")) {
+        QVERIFY(input.columnNumbering(ColumnIndex(0)));
+    }
+    ColumnValues wanted;
+    QVERIFY(wanted.read(expected, ColumnIndex(0), dateFormat));
+    ColumnValues actual;
+    QVERIFY(actual.read(input, ColumnIndex(0), dateFormat));
+    QCOMPARE(actual.rowCount(), expected.rowCount());
+    int read = 0;
+    for (int r = 0; r < actual.rowCount(); ++r) {
+        const double value = actual.at(r);
+        QCOMPARE(std::isnan(value), std::isnan(wanted.at(r)));
+        if (!std::isnan(value)) {
+            QCOMPARE(value, wanted.at(r));
+            ++read;
+        }
+    }
+    QVERIFY(read > 0);
+    // Rows read out of order find their pieces too.
+    for (int r = actual.rowCount() - 1; r >= 0; r -= 3) {
+        if (!std::isnan(wanted.at(r)))
+            QCOMPARE(actual.at(r), wanted.at(r));
+    }
+    QCOMPARE(bool(input.keptColumnNumbering(ColumnIndex(0))), keepsNumbering);
+    QVERIFY(!segmentsOf(*input.compactColumns().at(0)).empty());
 }
 
 QTEST_GUILESS_MAIN(TstCompactColumn)

@@ -353,10 +353,8 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     if (!numberKeys(rowKeyColumns, rowIds, rowIdCount, rowKeyTexts) ||
         !numberKeys(columnKeyColumns, columnIds, columnIdCount, columnKeyTexts))
         return stopped(failed);
-    ColumnValues valueNumbers;
-    if (numeric && !valueNumbers.read(data, valueColumn, QString(), progress, 1000))
-        return stopped(failed);
-    // The value texts: through the kept numbering of a compact column, else the cells.
+    // The value texts: through the kept numbering of a compact column, else the cells. The
+    // numbers are read after it, through the same numbering.
     std::shared_ptr<const ColumnNumbering> valueTexts;
     const QVector<QString> *valueCells = nullptr;
     if (data.keepsColumnNumbering(valueColumn)) {
@@ -366,6 +364,9 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     } else {
         valueCells = &data.columnCells(valueColumn);
     }
+    ColumnValues valueNumbers;
+    if (numeric && !valueNumbers.read(data, valueColumn, QString(), progress, 1000))
+        return stopped(failed);
     const auto valueText = [&valueTexts, valueCells](int r) -> const QString & {
         return valueTexts ? valueTexts->text(valueTexts->id(r)) : valueCells->at(r);
     };

@@ -291,6 +291,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         return data.cell(RowIndex(r), ColumnIndex(c));
     };
     const auto stillRunning = [this](int) { return !progressStops(0.5); };
+    const CompactColumns compact = data.compactColumns();
     for (int c = 0; c < columns; ++c) {
         const int op = operation[c];
         const bool extreme = op == UniqueMaximum || op == UniqueMinimum;
@@ -301,6 +302,10 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         if (!values.read(data, ColumnIndex(c), dateFormat[c], stillRunning, 65536))
             return stopped(failed);
         keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
+        // Values read from the arenas leave no numbering: the winners' texts come from there
+        // too.
+        if (extreme && !keptTexts[size_t(c)] && !compact.isEmpty())
+            readers[size_t(c)].emplace(*compact.at(c));
         std::vector<QString> &out = numericTexts[size_t(c)];
         out.resize(size_t(groupCount));
         if (!extreme) {
@@ -343,7 +348,6 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         }
     }
 
-    const CompactColumns compact = data.compactColumns();
     for (int c = 0; c < columns; ++c) {
         keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
         const int op = operation[c];
