@@ -91,6 +91,27 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
 {
     if (numberings)
         numberings->clear();
+    // Key columns that are compact and keep no numbering are numbered at once from their arenas
+    // when their keys are few enough, with no number per row made (nor kept) for each column.
+    const CompactColumns held = data.compactColumns();
+    if (!numberings && !keyColumns.isEmpty() && !held.isEmpty()) {
+        std::vector<CompactColumn::Layout> layouts(size_t(keyColumns.size()));
+        bool fromArenas = true;
+        for (int k = 0; fromArenas && k < keyColumns.size(); ++k) {
+            const CompactColumn &column = *held.at(keyColumns.at(k).value());
+            fromArenas = !column.keptNumbering() && column.layout(&layouts[size_t(k)]);
+        }
+        const int keys = fromArenas ? numberKeysFromArenas(layouts, data.rowCount(), fold, ids,
+                                                           progress, interval)
+                                    : NotFromArenas;
+        if (keys == -1)
+            return false;
+        if (keys != NotFromArenas) {
+            count = keys;
+            phase += 2 * keyColumns.size() - 1;
+            return true;
+        }
+    }
     // The first column's numbers are combined with the second's where they lie (a kept
     // numbering's, or folded ones), and copied only for a key of one column.
     std::shared_ptr<const ColumnNumbering> firstNumbering;

@@ -88,14 +88,16 @@ private:
 };
 
 // Numbers the rows by their whole key over the key columns of a dataset, in order of first
-// appearance: each column's distinct texts numbered through Dataset::columnNumbering (kept with
-// a compact column, so numbered once however many transforms group by it; merged through fold
-// when one is given, into numbers made apart so that the kept numbering never changes), then
-// combined column after column into ids and count. With no key columns ids and count stay as
+// appearance: straight from the arenas when every key column is compact and keeps no
+// numbering and their keys are few enough (numberKeysFromArenas; nothing kept), else each
+// column's distinct texts numbered through Dataset::columnNumbering (kept with a compact
+// column, so numbered once however many transforms group by it; merged through fold when one
+// is given, into numbers made apart so that the kept numbering never changes), then combined
+// column after column into ids and count. With no key columns ids and count stay as
 // they are. phase is counted up after each pass (2 per column but the first, which takes 1),
 // for a progress that tells the passes apart. False when progress asked to stop.
 // The numberings used go to `numberings` when given (one per key column, for the texts of a
-// row's key: numbering->text(numbering->id(row))).
+// row's key: numbering->text(numbering->id(row))); the columns are then always numbered.
 bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
                      const std::function<QString(const QString &)> &fold,
                      const DistinctTexts::Progress &progress, int &phase, RowIds &ids, int &count,

@@ -159,6 +159,13 @@ int bitsFor(quint64 count)
     return bits;
 }
 
+// The most keys (pairs of numbers, whole keys of rows) numbered themselves, a table of that many
+// numbers, for `rows` rows; more are numbered by sorting or hashing the rows' keys.
+quint64 keysNumberedThemselves(size_t rows)
+{
+    return std::max<quint64>(quint64(rows), 1u << 20);
+}
+
 // combineIds for many possible pairs: every row's pair and row number packed into one
 // number and sorted by the pair (a radix sort, passes over memory in order rather than a
 // probe of a large table per row); a row whose pair starts a run of equal pairs is that
@@ -714,7 +721,7 @@ int combineIds(const int *ids, int rows, int count, const int *more, int moreCou
     combined.reserve(n);
     int next = 0;
     const quint64 pairs = quint64(std::max(count, 0)) * quint64(std::max(moreCount, 0));
-    if (pairs <= std::max<quint64>(quint64(n), 1u << 20)) {
+    if (pairs <= keysNumberedThemselves(n)) {
         // Few enough pairs to number the pairs themselves, in blocks of rows on the idle cores.
         combined.resize(n);
         const auto tokens = [&](int begin, int end, int *out) {
@@ -756,5 +763,117 @@ int combineIds(const int *ids, int rows, int count, const int *more, int moreCou
             combined.push_back(pairSlots[i].id);
         }
     }
+    return next;
+}
+
+int numberKeysFromArenas(const std::vector<CompactColumn::Layout> &layouts, int rows,
+                         const std::function<QString(const QString &)> &fold, RowIds &ids,
+                         const DistinctTexts::Progress &progress, int interval)
+{
+    // Per column: where its pieces start, per piece the token of its segment's first entry (-1
+    // for empty cells), and per token the number of its text, token 0 standing for an empty
+    // cell held by no segment.
+    struct KeyColumn {
+        std::vector<int> starts;
+        std::vector<int> firstToken;
+        std::vector<int> numberOf;
+        int distinct = 0;
+    };
+    if (layouts.empty())
+        return NotFromArenas;
+    rows = std::max(rows, 0);
+    std::vector<KeyColumn> columns(layouts.size());
+    quint64 keys = 1;
+    for (size_t k = 0; k < layouts.size(); ++k) {
+        const std::vector<CompactColumn::Piece> &pieces = layouts[k].pieces;
+        KeyColumn &column = columns[k];
+        column.starts = CompactColumn::pieceStarts(pieces);
+        column.firstToken.assign(pieces.size(), -1);
+        std::vector<const CompactSegment *> segments;
+        std::vector<int> segmentToken;
+        qint64 tokens = 1;
+        for (size_t p = 0; p < pieces.size(); ++p) {
+            const CompactSegment *segment = pieces[p].segment.get();
+            if (!segment)
+                continue;
+            const size_t s =
+                size_t(std::find(segments.begin(), segments.end(), segment) - segments.begin());
+            if (s == segments.size()) {
+                segments.push_back(segment);
+                segmentToken.push_back(int(tokens));
+                tokens += segment->entries();
+                if (tokens > qint64(rows) + 1)
+                    return NotFromArenas;
+            }
+            column.firstToken[p] = segmentToken[s];
+        }
+        column.numberOf.resize(size_t(tokens));
+        const auto eachText = [&](const auto &number) {
+            column.numberOf[0] = number(CompactText());
+            for (size_t s = 0; s < segments.size(); ++s) {
+                for (int e = 0; e < segments[s]->entries(); ++e) {
+                    column.numberOf[size_t(segmentToken[s] + e)] =
+                        number(segments[s]->entryText(quint32(e)));
+                }
+            }
+        };
+        if (fold) {
+            // The folded texts are held here while the table refers to them.
+            std::vector<QString> folded;
+            folded.reserve(size_t(tokens));
+            std::vector<const QString *> firstTexts;
+            CellTexts table(firstTexts);
+            eachText([&](const CompactText &text) {
+                folded.push_back(fold(text.toString()));
+                return table.idOf(folded.back());
+            });
+            column.distinct = int(firstTexts.size());
+        } else {
+            std::vector<CompactText> firstTexts;
+            ArenaTexts table(firstTexts);
+            eachText([&table](const CompactText &text) { return table.idOf(text); });
+            column.distinct = int(firstTexts.size());
+        }
+        keys *= quint64(column.distinct);
+        if (keys > keysNumberedThemselves(size_t(rows)))
+            return NotFromArenas;
+    }
+
+    // A row's key: its numbers in the columns one after another, the first most significant.
+    const auto tokens = [&](int begin, int end, int *out) {
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const CompactColumn::Layout &layout = layouts[k];
+            const KeyColumn &column = columns[k];
+            size_t p = 0;
+            int pieceStart = 0;
+            int pieceEnd = -1;
+            for (int r = begin; r < end; ++r) {
+                const int row = layout.pieceRow(r);
+                int number = column.numberOf[0];
+                if (row >= 0) {
+                    if (row >= pieceEnd || row < pieceStart) {
+                        p = CompactColumn::pieceOf(column.starts, row);
+                        pieceStart = column.starts[p];
+                        pieceEnd = pieceStart + layout.pieces[p].count;
+                    }
+                    const int first = column.firstToken[p];
+                    if (first >= 0) {
+                        const CompactColumn::Piece &piece = layout.pieces[p];
+                        number =
+                            column.numberOf[size_t(first) +
+                                            piece.segment->entryOf(piece.from + row - pieceStart)];
+                    }
+                }
+                out[r] = k == 0 ? number : out[r] * column.distinct + number;
+            }
+        }
+    };
+    ids.resize(size_t(rows));
+    int next = 0;
+    FirstAppearances numbering(rows, int(keys));
+    if (!numbering.number(
+            ids.data(), tokens, [&next](int) { return next++; }, [](int) { return 0; }, progress,
+            interval))
+        return -1;
     return next;
 }

@@ -132,3 +132,18 @@ int combineIds(RowIds &ids, int count, const int *more, int moreCount,
 int combineIds(const int *ids, int rows, int count, const int *more, int moreCount,
                RowIds &combined, const DistinctTexts::Progress &progress = {},
                int interval = DistinctTexts::DefaultInterval);
+
+// What numberKeysFromArenas() returns for layouts it does not number.
+constexpr int NotFromArenas = -2;
+// Numbers rows [0, rows) by their whole key over the layouts of compact columns (the key
+// columns), in order of first appearance, straight from the arenas: per column each entry of
+// its segments is numbered by its text (folded through fold when one is given), and the rows'
+// keys are numbered themselves in blocks on the idle cores, with no number per row made for
+// each column. Returns the number of keys into ids; -1 when progress asked to stop (ids left
+// undefined); NotFromArenas (ids untouched) when a column's segments hold more entries than
+// there are rows (a selection of a few rows) or the possible keys are too many to be numbered
+// themselves, for the caller to number the columns one by one.
+int numberKeysFromArenas(const std::vector<CompactColumn::Layout> &layouts, int rows,
+                         const std::function<QString(const QString &)> &fold, RowIds &ids,
+                         const DistinctTexts::Progress &progress = {},
+                         int interval = DistinctTexts::DefaultInterval);

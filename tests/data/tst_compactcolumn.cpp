@@ -120,6 +120,8 @@ private slots:
     void sortingAndGroupingLeaveTheCellsUnmade();
     void columnValuesReadTheArenas_data();
     void columnValuesReadTheArenas();
+    void keysNumberedFromTheArenas_data();
+    void keysNumberedFromTheArenas();
 };
 
 void TstCompactColumn::roomGivenBackKeepsTheValues_data()
@@ -1199,6 +1201,13 @@ void TstCompactColumn::sortingAndGroupingLeaveTheCellsUnmade()
         int actualCount = 0;
         int phase = 0;
         QVERIFY(numberRowsByKey(plain, keys, fold, {}, phase, expected, expectedCount));
+        // From the arenas (nothing kept), then through the numberings of the columns.
+        QVERIFY(numberRowsByKey(input, keys, fold, {}, phase, actual, actualCount));
+        QCOMPARE(actual, expected);
+        QCOMPARE(actualCount, 3);
+        QVERIFY(!input.keptColumnNumbering(ColumnIndex(3)));
+        QVERIFY(input.columnNumbering(ColumnIndex(3)));
+        actual.clear();
         QVERIFY(numberRowsByKey(input, keys, fold, {}, phase, actual, actualCount));
         QCOMPARE(actual, expected);
         QCOMPARE(actualCount, 3);
@@ -1293,6 +1302,72 @@ void TstCompactColumn::columnValuesReadTheArenas()
     }
     QCOMPARE(bool(input.keptColumnNumbering(ColumnIndex(0))), keepsNumbering);
     QVERIFY(!segmentsOf(*input.compactColumns().at(0)).empty());
+}
+
+void TstCompactColumn::keysNumberedFromTheArenas_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<bool>("fromArenas");
+    QTest::newRow("two keys") << QList<int>{0, 1} << "whole" << true;
+    QTest::newRow("one key, folded") << QList<int>{1} << "folded" << true;
+    QTest::newRow("a selection with empty cells") << QList<int>{1, 0} << "selection" << true;
+    QTest::newRow("a few rows of the segments") << QList<int>{0, 1} << "few" << false;
+    QTest::newRow("keys too many to number themselves") << QList<int>{2, 3, 4} << "whole" << false;
+}
+
+// Rows numbered by their whole key straight from the arenas are numbered as the same rows held
+// as strings are, in order of first appearance; where the segments hold more entries than the
+// rows read, or the possible keys are too many, the columns are numbered one by one instead
+// (and their numberings kept).
+void TstCompactColumn::keysNumberedFromTheArenas()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, shape);
+    QFETCH(bool, fromArenas);
+    QList<QStringList> rows;
+    for (int r = 0; r < 120; ++r) {
+        rows.append({QStringList{"North", "", "south", "South"}.at(r % 4),
+                     QString::number((r * 7) % 5), QString::number(r % 101),
+                     QString::number((r * 7) % 103), QString::number((r * 13) % 107)});
+    }
+    const Dataset plain = makeDataset(rows, {"region", "code", "a", "b", "c"});
+    Dataset input = compactDataset(plain, 32);
+    Dataset expectedData = plain;
+    if (shape == QLatin1String("selection") || shape == QLatin1String("few")) {
+        std::vector<int> selected{7, -1, 3, 7, 119, 0, -1};
+        for (int r = 0; shape == QLatin1String("selection") && r < 200; ++r)
+            selected.push_back(r % 9 == 0 ? -1 : (r * 31) % 120);
+        CompactColumn::Selector selector(selected);
+        CompactColumns columns;
+        for (const std::shared_ptr<CompactColumn> &column : input.compactColumns())
+            columns.append(selector.select(*column));
+        input = Dataset();
+        input.setCompactColumns(columns, int(selected.size()));
+        QList<QStringList> picked;
+        for (const int r : selected)
+            picked.append(r < 0 ? QStringList{"", "", "", "", ""} : rows.at(r));
+        expectedData = makeDataset(picked, {"region", "code", "a", "b", "c"});
+    }
+    std::function<QString(const QString &)> fold;
+    if (shape == QLatin1String("folded"))
+        fold = [](const QString &text) { return text.toLower(); };
+    QList<ColumnIndex> keyColumns;
+    for (const int k : keys)
+        keyColumns.append(ColumnIndex(k));
+    RowIds expected;
+    RowIds actual;
+    int expectedCount = 0;
+    int actualCount = 0;
+    int phase = 0;
+    QVERIFY(numberRowsByKey(expectedData, keyColumns, fold, {}, phase, expected, expectedCount));
+    QVERIFY(numberRowsByKey(input, keyColumns, fold, {}, phase, actual, actualCount));
+    QCOMPARE(actual, expected);
+    QCOMPARE(actualCount, expectedCount);
+    for (const ColumnIndex &column : keyColumns)
+        QCOMPARE(!input.keptColumnNumbering(column), fromArenas);
+    for (const std::shared_ptr<CompactColumn> &column : input.compactColumns())
+        QVERIFY(!segmentsOf(*column).empty());
 }
 
 QTEST_GUILESS_MAIN(TstCompactColumn)

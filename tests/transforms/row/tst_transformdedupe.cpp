@@ -218,7 +218,7 @@ void TstTransformDedupe::keyNormalisation()
     QFETCH(bool, ignorePunctuation);
     QFETCH(bool, duplicate);
     const Dataset data = makeDataset(singleCells({first, second, first}));
-    // Folded keys of a compact column are numbered apart: its kept numbering stays unfolded.
+    // Folded keys of a compact column are numbered from its arenas, alike run after run.
     const Dataset compact = compactDataset(data, 2);
     for (const Dataset *input : {&data, &compact, &compact}) {
         const Dataset result = runEngine(*input, {1}, 100, DedupeRemove, caseSensitive,

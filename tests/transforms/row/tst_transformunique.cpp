@@ -161,8 +161,7 @@ void TstTransformUnique::datesCompareAsDates()
     const Dataset result = u.run();
     QVERIFY(!u.failed);
     QCOMPARE(rowTexts(result), (QStringList{"k|01/02/2020|17/03/2019", "j|01/01/2000|02/02/2002"}));
-    // The key columns are read through their kept numberings, the date columns from their
-    // arenas: no cells made.
+    // The key and date columns are read from their arenas: no cells made.
     const CompactColumns columns = node.dataset()->compactColumns();
     for (int c = 0; c < columns.size(); ++c) {
         std::vector<CompactColumn::Piece> pieces;
