@@ -87,14 +87,12 @@ ColumnNumbering::Values ColumnNumbering::julianDays(const QString &format, const
 bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
                      const std::function<QString(const QString &)> &fold,
                      const DistinctTexts::Progress &progress, int &phase, RowIds &ids, int &count,
-                     int interval, std::vector<std::shared_ptr<const ColumnNumbering>> *numberings)
+                     int interval)
 {
-    if (numberings)
-        numberings->clear();
     // Key columns that are compact and keep no numbering are numbered at once from their arenas
     // when their keys are few enough, with no number per row made (nor kept) for each column.
     const CompactColumns held = data.compactColumns();
-    if (!numberings && !keyColumns.isEmpty() && !held.isEmpty()) {
+    if (!keyColumns.isEmpty() && !held.isEmpty()) {
         std::vector<CompactColumn::Layout> layouts(size_t(keyColumns.size()));
         bool fromArenas = true;
         for (int k = 0; fromArenas && k < keyColumns.size(); ++k) {
@@ -123,8 +121,6 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
             data.columnNumbering(keyColumns.at(k), progress, interval);
         if (!numbering)
             return false;
-        if (numberings)
-            numberings->push_back(numbering);
         ++phase;
         int distinct = numbering->size();
         const RowIds *columnIds = &numbering->ids();
@@ -153,6 +149,37 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
         ++phase;
     }
     return true;
+}
+
+ColumnTexts::ColumnTexts(const Dataset &data, ColumnIndex column)
+{
+    const CompactColumns held = data.compactColumns();
+    if (held.isEmpty()) {
+        m_cells = &data.columnCells(column);
+        return;
+    }
+    const CompactColumn &compact = *held.at(column.value());
+    m_numbering = compact.keptNumbering();
+    if (!m_numbering)
+        m_reader.emplace(compact);
+}
+
+QString ColumnTexts::text(int row)
+{
+    if (m_numbering)
+        return m_numbering->text(m_numbering->id(row));
+    if (m_reader)
+        return m_reader->text(row).toString();
+    return m_cells->at(row);
+}
+
+bool ColumnTexts::isEmpty(int row)
+{
+    if (m_numbering)
+        return m_numbering->text(m_numbering->id(row)).isEmpty();
+    if (m_reader)
+        return m_reader->text(row).isEmpty();
+    return m_cells->at(row).isEmpty();
 }
 
 bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &dateFormat,

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class Dataset;
@@ -95,14 +96,30 @@ private:
 // is given, into numbers made apart so that the kept numbering never changes), then combined
 // column after column into ids and count. With no key columns ids and count stay as
 // they are. phase is counted up after each pass (2 per column but the first, which takes 1),
-// for a progress that tells the passes apart. False when progress asked to stop.
-// The numberings used go to `numberings` when given (one per key column, for the texts of a
-// row's key: numbering->text(numbering->id(row))); the columns are then always numbered.
+// for a progress that tells the passes apart. False when progress asked to stop. The texts of
+// a row's key are then read through ColumnTexts.
 bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
                      const std::function<QString(const QString &)> &fold,
                      const DistinctTexts::Progress &progress, int &phase, RowIds &ids, int &count,
-                     int interval = DistinctTexts::DefaultInterval,
-                     std::vector<std::shared_ptr<const ColumnNumbering>> *numberings = nullptr);
+                     int interval = DistinctTexts::DefaultInterval);
+
+// The texts of a column's rows for one reader going through them (fastest in rising row
+// order): through the numbering the column keeps, from the arenas of a compact column that
+// keeps none, or from the cells of a column that is not compact, so that no compact column's
+// cells are made.
+class ColumnTexts
+{
+public:
+    ColumnTexts(const Dataset &data, ColumnIndex column);
+
+    QString text(int row);
+    bool isEmpty(int row);
+
+private:
+    std::shared_ptr<const ColumnNumbering> m_numbering;
+    std::optional<CompactColumn::Reader> m_reader;
+    const QVector<QString> *m_cells = nullptr;
+};
 
 // A column's cells read as numbers (as readNumbers() reads them), or as dates in one format
 // (their Julian days), NaN where they do not read, for reading row by row. A compact column is

@@ -334,42 +334,37 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     };
     // Every row's number of its key over all rows (one number when there are no key
     // columns of the kind), in order of first appearance.
-    // The key texts of a row are read from the key columns' numberings (kept with compact
-    // columns, whose cells are then not made).
-    using Numberings = std::vector<std::shared_ptr<const ColumnNumbering>>;
-    auto numberKeys = [&](const QList<ColumnIndex> &keyColumns, RowIds &ids, int &count,
-                          Numberings &numberings) {
+    auto numberKeys = [&](const QList<ColumnIndex> &keyColumns, RowIds &ids, int &count) {
         ids.assign(size_t(n), 0);
         count = 1;
-        return numberRowsByKey(data, keyColumns, {}, progress, phase, ids, count, 1000,
-                               &numberings);
+        return numberRowsByKey(data, keyColumns, {}, progress, phase, ids, count, 1000);
     };
     RowIds rowIds;
     RowIds columnIds;
     int rowIdCount = 0;
     int columnIdCount = 0;
-    Numberings rowKeyTexts;
-    Numberings columnKeyTexts;
-    if (!numberKeys(rowKeyColumns, rowIds, rowIdCount, rowKeyTexts) ||
-        !numberKeys(columnKeyColumns, columnIds, columnIdCount, columnKeyTexts))
+    if (!numberKeys(rowKeyColumns, rowIds, rowIdCount) ||
+        !numberKeys(columnKeyColumns, columnIds, columnIdCount))
         return stopped(failed);
-    // The value texts: through the kept numbering of a compact column, else the cells. The
-    // numbers are read after it, through the same numbering.
-    std::shared_ptr<const ColumnNumbering> valueTexts;
-    const QVector<QString> *valueCells = nullptr;
-    if (data.keepsColumnNumbering(valueColumn)) {
-        valueTexts = data.columnNumbering(valueColumn, progress, 1000);
-        if (!valueTexts)
-            return stopped(failed);
-    } else {
-        valueCells = &data.columnCells(valueColumn);
-    }
+    // The texts of the keys and values are read through the numberings the columns keep, from
+    // their arenas or from their cells (the cells of compact columns are not made). A summary
+    // of texts reads the value column through its numbering (each distinct text made once),
+    // numbers read it from its arenas.
+    if (!numeric && data.keepsColumnNumbering(valueColumn) &&
+        !data.columnNumbering(valueColumn, progress, 1000))
+        return stopped(failed);
+    const auto textsOf = [&data](const QList<ColumnIndex> &columns) {
+        std::vector<ColumnTexts> texts;
+        for (const ColumnIndex &column : columns)
+            texts.emplace_back(data, column);
+        return texts;
+    };
+    std::vector<ColumnTexts> rowKeyTexts = textsOf(rowKeyColumns);
+    std::vector<ColumnTexts> columnKeyTexts = textsOf(columnKeyColumns);
+    ColumnTexts valueTexts(data, valueColumn);
     ColumnValues valueNumbers;
     if (numeric && !valueNumbers.read(data, valueColumn, QString(), progress, 1000))
         return stopped(failed);
-    const auto valueText = [&valueTexts, valueCells](int r) -> const QString & {
-        return valueTexts ? valueTexts->text(valueTexts->id(r)) : valueCells->at(r);
-    };
     phase = phases - 1;
 
     // The keys of the rows with a value, numbered in order of first appearance among them.
@@ -384,29 +379,28 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     std::vector<int> columnKeyOfId(size_t(columnIdCount), -1);
     qint64 notNumbers = 0;
     // Without key columns of one kind, the other kind's column names stand in for every row.
-    auto keyAt = [&](const Numberings &keyTexts, const QStringList &names, int r) {
+    auto keyAt = [&](std::vector<ColumnTexts> &keyTexts, const QStringList &names, int r) {
         if (keyTexts.empty())
             return names;
         QStringList key;
         key.reserve(int(keyTexts.size()));
-        for (const std::shared_ptr<const ColumnNumbering> &texts : keyTexts)
-            key.append(texts->text(texts->id(r)));
+        for (ColumnTexts &texts : keyTexts)
+            key.append(texts.text(r));
         return key;
     };
     for (int r = 0; r < n; ++r) {
         if (r % 1000 == 0 && progressStops(0.5 * (phase + double(r) / n) / phases))
             return stopped(failed);
-        const QString &value = valueText(r);
         if (numeric) {
             const double number = valueNumbers.at(r);
             if (std::isnan(number) && ++notNumbers <= MaxNumberWarnings) {
                 m_warnings.append(
                     QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
-                        .arg(value, data.columnName(valueColumn))
+                        .arg(valueTexts.text(r), data.columnName(valueColumn))
                         .arg(r + 1));
             }
         }
-        if (value.isEmpty()) {
+        if (valueTexts.isEmpty(r)) {
             rowKeyOfRow[size_t(r)] = -1;
             columnKeyOfRow[size_t(r)] = -1;
             continue;
@@ -524,7 +518,7 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
         QStringList texts;
         texts.reserve(to - from);
         for (int i = from; i < to; ++i)
-            texts.append(valueText(rows[size_t(i)]));
+            texts.append(valueTexts.text(rows[size_t(i)]));
         return pivotSummaryText(kind, texts);
     };
     auto groupSummary = [&](const std::unique_ptr<Groups> &groups, const std::vector<double> &sums,

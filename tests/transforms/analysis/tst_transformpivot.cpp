@@ -25,6 +25,7 @@ private slots:
     void summaryText();
     void totalsAndKinds_data();
     void totalsAndKinds();
+    void valuesThatAreNotNumbers();
     void drilldownLeadsToSourceRows();
     void progressOverManyColumnKeys();
     void lostColumnsFail_data();
@@ -214,6 +215,44 @@ void TstTransformPivot::totalsAndKinds()
             QVERIFY(column->pieces(&pieces));
         }
     }
+}
+
+// Values that are not numbers are warned of by their texts and rows, and empty values leave
+// their rows out, alike for an input held as strings and one held as read (whose value and key
+// columns are then read from their arenas, keeping no numbering and making no cells).
+void TstTransformPivot::valuesThatAreNotNumbers()
+{
+    const Dataset plain = makeDataset({{"a", "x", "1"},
+                                       {"B", "y", "n/a"},
+                                       {"a", "y", ""},
+                                       {"B", "x", "4"},
+                                       {"a", "x", "2.5"},
+                                       {"c", "y", "7"}},
+                                      {"K", "P", "V"});
+    QStringList rows[2];
+    QStringList warnings[2];
+    for (const bool compact : {false, true}) {
+        StubItem node;
+        node.setData(compact ? compactDataset(plain, 4) : plain);
+        TransformPivot pivot;
+        setUp(pivot, node, {1}, {0});
+        bool failed = true;
+        const Dataset result = pivot.execute({&node}, failed);
+        QVERIFY(!failed);
+        rows[compact] = rowTexts(result);
+        warnings[compact] = pivot.warnings();
+        for (const std::shared_ptr<CompactColumn> &column : node.dataset()->compactColumns()) {
+            std::vector<CompactColumn::Piece> pieces;
+            QVERIFY(column->pieces(&pieces));
+            QVERIFY(!column->keptNumbering());
+        }
+    }
+    QCOMPARE(rows[1], rows[0]);
+    QCOMPARE(warnings[1], warnings[0]);
+    QVERIFY(warnings[0].contains(
+        QStringLiteral("'n/a' is not a numerical value in column 'V' at row 2")));
+    // The empty value of "a|y" leaves that cell empty: no row of "a" has a value under y.
+    QCOMPARE(rows[0], (QStringList{"B|4|0|4", "a|3.5|0|3.5", "c|0|7|7", "Grand Sum|7.5|7|14.5"}));
 }
 
 void TstTransformPivot::drilldownLeadsToSourceRows()
