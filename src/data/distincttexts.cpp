@@ -802,7 +802,9 @@ int numberKeysFromArenas(const std::vector<CompactColumn::Layout> &layouts, int 
                 segments.push_back(segment);
                 segmentToken.push_back(int(tokens));
                 tokens += segment->entries();
-                if (tokens > qint64(rows) + 1)
+                // Texts mostly distinct are numbered faster one column at a time, their texts
+                // hashed on the idle cores.
+                if (tokens > qint64(rows) / 4 + 1)
                     return NotFromArenas;
             }
             column.firstToken[p] = segmentToken[s];

@@ -140,9 +140,9 @@ constexpr int NotFromArenas = -2;
 // its segments is numbered by its text (folded through fold when one is given), and the rows'
 // keys are numbered themselves in blocks on the idle cores, with no number per row made for
 // each column. Returns the number of keys into ids; -1 when progress asked to stop (ids left
-// undefined); NotFromArenas (ids untouched) when a column's segments hold more entries than
-// there are rows (a selection of a few rows) or the possible keys are too many to be numbered
-// themselves, for the caller to number the columns one by one.
+// undefined); NotFromArenas (ids untouched) when a column's segments hold more entries than a
+// quarter of the rows (texts mostly distinct, or a selection of a few rows) or the possible
+// keys are too many to be numbered themselves, for the caller to number the columns one by one.
 int numberKeysFromArenas(const std::vector<CompactColumn::Layout> &layouts, int rows,
                          const std::function<QString(const QString &)> &fold, RowIds &ids,
                          const DistinctTexts::Progress &progress = {},

@@ -1313,31 +1313,35 @@ void TstCompactColumn::keysNumberedFromTheArenas_data()
     QTest::newRow("one key, folded") << QList<int>{1} << "folded" << true;
     QTest::newRow("a selection with empty cells") << QList<int>{1, 0} << "selection" << true;
     QTest::newRow("a few rows of the segments") << QList<int>{0, 1} << "few" << false;
-    QTest::newRow("keys too many to number themselves") << QList<int>{2, 3, 4} << "whole" << false;
+    QTest::newRow("texts mostly distinct") << QList<int>{0, 6} << "whole" << false;
+    QTest::newRow("keys too many to number themselves")
+        << QList<int>{2, 3, 4, 5} << "one segment" << false;
 }
 
 // Rows numbered by their whole key straight from the arenas are numbered as the same rows held
-// as strings are, in order of first appearance; where the segments hold more entries than the
-// rows read, or the possible keys are too many, the columns are numbered one by one instead
-// (and their numberings kept).
+// as strings are, in order of first appearance; where the segments hold more entries than a
+// quarter of the rows read, or the possible keys are too many, the columns are numbered one by
+// one instead (and their numberings kept).
 void TstCompactColumn::keysNumberedFromTheArenas()
 {
     QFETCH(QList<int>, keys);
     QFETCH(QString, shape);
     QFETCH(bool, fromArenas);
     QList<QStringList> rows;
-    for (int r = 0; r < 120; ++r) {
+    for (int r = 0; r < 200; ++r) {
         rows.append({QStringList{"North", "", "south", "South"}.at(r % 4),
-                     QString::number((r * 7) % 5), QString::number(r % 101),
-                     QString::number((r * 7) % 103), QString::number((r * 13) % 107)});
+                     QString::number((r * 7) % 5), QString::number(r % 40),
+                     QString::number((r * 7) % 41), QString::number((r * 13) % 43),
+                     QString::number((r * 3) % 37), QString::number(r)});
     }
-    const Dataset plain = makeDataset(rows, {"region", "code", "a", "b", "c"});
-    Dataset input = compactDataset(plain, 32);
+    const QStringList names{"region", "code", "a", "b", "c", "d", "id"};
+    const Dataset plain = makeDataset(rows, names);
+    Dataset input = compactDataset(plain, shape == QLatin1String("one segment") ? 0 : 32);
     Dataset expectedData = plain;
     if (shape == QLatin1String("selection") || shape == QLatin1String("few")) {
-        std::vector<int> selected{7, -1, 3, 7, 119, 0, -1};
-        for (int r = 0; shape == QLatin1String("selection") && r < 200; ++r)
-            selected.push_back(r % 9 == 0 ? -1 : (r * 31) % 120);
+        std::vector<int> selected{7, -1, 3, 7, 199, 0, -1};
+        for (int r = 0; shape == QLatin1String("selection") && r < 300; ++r)
+            selected.push_back(r % 9 == 0 ? -1 : (r * 31) % 200);
         CompactColumn::Selector selector(selected);
         CompactColumns columns;
         for (const std::shared_ptr<CompactColumn> &column : input.compactColumns())
@@ -1346,8 +1350,8 @@ void TstCompactColumn::keysNumberedFromTheArenas()
         input.setCompactColumns(columns, int(selected.size()));
         QList<QStringList> picked;
         for (const int r : selected)
-            picked.append(r < 0 ? QStringList{"", "", "", "", ""} : rows.at(r));
-        expectedData = makeDataset(picked, {"region", "code", "a", "b", "c"});
+            picked.append(r < 0 ? QStringList{"", "", "", "", "", "", ""} : rows.at(r));
+        expectedData = makeDataset(picked, names);
     }
     std::function<QString(const QString &)> fold;
     if (shape == QLatin1String("folded"))

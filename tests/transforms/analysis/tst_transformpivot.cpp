@@ -222,18 +222,19 @@ void TstTransformPivot::totalsAndKinds()
 // columns are then read from their arenas, keeping no numbering and making no cells).
 void TstTransformPivot::valuesThatAreNotNumbers()
 {
-    const Dataset plain = makeDataset({{"a", "x", "1"},
-                                       {"B", "y", "n/a"},
-                                       {"a", "y", ""},
-                                       {"B", "x", "4"},
-                                       {"a", "x", "2.5"},
-                                       {"c", "y", "7"}},
-                                      {"K", "P", "V"});
+    // Six rows four times over: the compact columns' segments (of 12 rows) share their texts.
+    QList<QStringList> cells;
+    for (int copy = 0; copy < 4; ++copy) {
+        cells << QStringList{"a", "x", "1"} << QStringList{"B", "y", "n/a"}
+              << QStringList{"a", "y", ""} << QStringList{"B", "x", "4"}
+              << QStringList{"a", "x", "2.5"} << QStringList{"c", "y", "7"};
+    }
+    const Dataset plain = makeDataset(cells, {"K", "P", "V"});
     QStringList rows[2];
     QStringList warnings[2];
     for (const bool compact : {false, true}) {
         StubItem node;
-        node.setData(compact ? compactDataset(plain, 4) : plain);
+        node.setData(compact ? compactDataset(plain, 12) : plain);
         TransformPivot pivot;
         setUp(pivot, node, {1}, {0});
         bool failed = true;
@@ -249,10 +250,14 @@ void TstTransformPivot::valuesThatAreNotNumbers()
     }
     QCOMPARE(rows[1], rows[0]);
     QCOMPARE(warnings[1], warnings[0]);
-    QVERIFY(warnings[0].contains(
-        QStringLiteral("'n/a' is not a numerical value in column 'V' at row 2")));
-    // The empty value of "a|y" leaves that cell empty: no row of "a" has a value under y.
-    QCOMPARE(rows[0], (QStringList{"B|4|0|4", "a|3.5|0|3.5", "c|0|7|7", "Grand Sum|7.5|7|14.5"}));
+    // The first few are told, empty values among them, and the others counted.
+    QCOMPARE(warnings[0],
+             (QStringList{"'n/a' is not a numerical value in column 'V' at row 2",
+                          "'' is not a numerical value in column 'V' at row 3",
+                          "'n/a' is not a numerical value in column 'V' at row 8",
+                          "'' is not a numerical value in column 'V' at row 9", "+ 4 others"}));
+    // The empty values of "a|y" leave that cell empty: no row of "a" has a value under y.
+    QCOMPARE(rows[0], (QStringList{"B|16|0|16", "a|14|0|14", "c|0|28|28", "Grand Sum|30|28|58"}));
 }
 
 void TstTransformPivot::drilldownLeadsToSourceRows()
