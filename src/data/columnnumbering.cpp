@@ -74,14 +74,23 @@ ColumnNumbering::Values ColumnNumbering::numbers(const Progress &progress, int i
                       [&reader](const QString &text) { return cellNumberOrNaN(reader, text); });
 }
 
+namespace
+{
+
+// The Julian day of the text read with the date format (textToDate), NaN where it does not read.
+double julianDayOrNaN(const QString &text, const QString &format)
+{
+    const QDate date = textToDate(text, format);
+    return date.isValid() ? double(date.toJulianDay()) : std::numeric_limits<double>::quiet_NaN();
+}
+
+} // namespace
+
 ColumnNumbering::Values ColumnNumbering::julianDays(const QString &format, const Progress &progress,
                                                     int interval) const
 {
-    return keptValues(true, format, progress, interval, [&format](const QString &text) {
-        const QDate date = textToDate(text, format);
-        return date.isValid() ? double(date.toJulianDay())
-                              : std::numeric_limits<double>::quiet_NaN();
-    });
+    return keptValues(true, format, progress, interval,
+                      [&format](const QString &text) { return julianDayOrNaN(text, format); });
 }
 
 bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
@@ -91,13 +100,13 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
 {
     // Key columns that are compact and keep no numbering are numbered at once from their arenas
     // when their keys are few enough, with no number per row made (nor kept) for each column.
-    const CompactColumns held = data.compactColumns();
-    if (!keyColumns.isEmpty() && !held.isEmpty()) {
+    if (!keyColumns.isEmpty()) {
         std::vector<CompactColumn::Layout> layouts(size_t(keyColumns.size()));
         bool fromArenas = true;
         for (int k = 0; fromArenas && k < keyColumns.size(); ++k) {
-            const CompactColumn &column = *held.at(keyColumns.at(k).value());
-            fromArenas = !column.keptNumbering() && column.layout(&layouts[size_t(k)]);
+            const std::shared_ptr<const CompactColumn> column =
+                data.compactColumnOf(keyColumns.at(k));
+            fromArenas = column && !column->keptNumbering() && column->layout(&layouts[size_t(k)]);
         }
         const int keys = fromArenas ? numberKeysFromArenas(layouts, data.rowCount(), fold, ids,
                                                            progress, interval)
@@ -153,15 +162,14 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
 
 ColumnTexts::ColumnTexts(const Dataset &data, ColumnIndex column)
 {
-    const CompactColumns held = data.compactColumns();
-    if (held.isEmpty()) {
+    const std::shared_ptr<const CompactColumn> compact = data.compactColumnOf(column);
+    if (!compact) {
         m_cells = &data.columnCells(column);
         return;
     }
-    const CompactColumn &compact = *held.at(column.value());
-    m_numbering = compact.keptNumbering();
+    m_numbering = compact->keptNumbering();
     if (!m_numbering)
-        m_reader.emplace(compact);
+        m_reader.emplace(*compact);
 }
 
 QString ColumnTexts::text(int row)
@@ -186,9 +194,7 @@ bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &
                         const DistinctTexts::Progress &progress, int interval)
 {
     *this = ColumnValues();
-    const CompactColumns held = data.compactColumns();
-    const std::shared_ptr<const CompactColumn> compact =
-        held.isEmpty() ? nullptr : held.at(column.value());
+    const std::shared_ptr<const CompactColumn> compact = data.compactColumnOf(column);
     if (dateFormat.isEmpty() && !compact) {
         RowValues rows = readNumbers(data.columnCells(column), progress, interval);
         if (int(rows.size()) != data.rowCount())
@@ -201,22 +207,14 @@ bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &
     if (compact && !compact->keptNumbering() && compact->layout(&layout)) {
         // Read from the arenas while their entries are no more than the rows (a selection of
         // a few rows of large segments is numbered instead, which reads only those rows).
-        std::vector<const CompactSegment *> segments;
-        std::vector<int> valuesOf(layout.pieces.size(), -1);
+        std::vector<int> valuesOf;
+        const std::vector<const CompactSegment *> segments =
+            CompactColumn::distinctSegments(layout.pieces, &valuesOf);
         qint64 entries = 0;
-        for (size_t p = 0; p < layout.pieces.size(); ++p) {
-            const CompactSegment *segment = layout.pieces[p].segment.get();
-            if (!segment)
-                continue;
-            const auto found = std::find(segments.begin(), segments.end(), segment);
-            valuesOf[p] = int(found - segments.begin());
-            if (found == segments.end()) {
-                segments.push_back(segment);
-                entries += segment->entries();
-            }
-        }
+        for (const CompactSegment *segment : segments)
+            entries += segment->entries();
         if (entries <= compact->rowCount())
-            return readArenas(std::move(layout), segments, valuesOf, compact->rowCount(),
+            return readArenas(std::move(layout), segments, valuesOf, entries, compact->rowCount(),
                               dateFormat, progress, interval);
     }
     std::shared_ptr<const ColumnNumbering> numbering =
@@ -237,23 +235,18 @@ bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &
 
 bool ColumnValues::readArenas(CompactColumn::Layout layout,
                               const std::vector<const CompactSegment *> &segments,
-                              const std::vector<int> &valuesOf, int rows, const QString &dateFormat,
-                              const DistinctTexts::Progress &progress, int interval)
+                              const std::vector<int> &valuesOf, qint64 entries, int rows,
+                              const QString &dateFormat, const DistinctTexts::Progress &progress,
+                              int interval)
 {
     const CellNumberReader reader;
     const auto valueOf = [&reader, &dateFormat](const QString &text) {
-        if (dateFormat.isEmpty())
-            return cellNumberOrNaN(reader, text);
-        const QDate date = textToDate(text, dateFormat);
-        return date.isValid() ? double(date.toJulianDay())
-                              : std::numeric_limits<double>::quiet_NaN();
+        return dateFormat.isEmpty() ? cellNumberOrNaN(reader, text)
+                                    : julianDayOrNaN(text, dateFormat);
     };
     // Each segment's entries are read once, however many pieces share it, a segment a piece
     // of work on the idle cores (progress told between pieces).
     std::vector<std::vector<double>> segmentValues(segments.size());
-    qint64 entries = 0;
-    for (const CompactSegment *segment : segments)
-        entries += segment->entries();
     const int count = int(segments.size());
     const int helpers = idleHelperThreads(count, entries / std::max(1, count));
     std::atomic<qint64> entriesRead{0};

@@ -169,13 +169,14 @@ private:
         const double *values = nullptr;
     };
 
-    // Reads the values of rows [0, rows) of a layout: those of every entry of its segments,
-    // each segment once (valuesOf: per piece, its segment's index among them). False when
-    // progress asked to stop.
+    // Reads the values of rows [0, rows) of a layout: those of every entry of its segments
+    // (`entries` in all), each segment once (valuesOf: per piece, its segment's index among
+    // them). False when progress asked to stop.
     bool readArenas(CompactColumn::Layout layout,
                     const std::vector<const CompactSegment *> &segments,
-                    const std::vector<int> &valuesOf, int rows, const QString &dateFormat,
-                    const DistinctTexts::Progress &progress, int interval);
+                    const std::vector<int> &valuesOf, qint64 entries, int rows,
+                    const QString &dateFormat, const DistinctTexts::Progress &progress,
+                    int interval);
     double arenaValue(int row) const
     {
         const int at = m_layout.pieceRow(row);

@@ -449,14 +449,20 @@ CompactColumn::CompactColumn(QVector<QString> cells)
     std::call_once(m_made, []() {});
 }
 
-std::vector<const CompactSegment *>
-CompactColumn::segmentsSharingEntries(const std::vector<Piece> &pieces, std::vector<int> *indexOf)
+namespace
+{
+
+// The segments of the pieces for which taken(segment) holds, each once, in order of its first
+// piece, and per piece the index of its segment among them or -1.
+template <typename Taken>
+std::vector<const CompactSegment *> segmentsWhere(const std::vector<CompactColumn::Piece> &pieces,
+                                                  std::vector<int> *indexOf, Taken taken)
 {
     std::vector<const CompactSegment *> segments;
     indexOf->assign(pieces.size(), -1);
     for (size_t p = 0; p < pieces.size(); ++p) {
         const CompactSegment *segment = pieces[p].segment.get();
-        if (!segment || !segment->hasRowReferences())
+        if (!segment || !taken(*segment))
             continue;
         const auto found = std::find(segments.begin(), segments.end(), segment);
         (*indexOf)[p] = int(found - segments.begin());
@@ -464,6 +470,21 @@ CompactColumn::segmentsSharingEntries(const std::vector<Piece> &pieces, std::vec
             segments.push_back(segment);
     }
     return segments;
+}
+
+} // namespace
+
+std::vector<const CompactSegment *>
+CompactColumn::distinctSegments(const std::vector<Piece> &pieces, std::vector<int> *indexOf)
+{
+    return segmentsWhere(pieces, indexOf, [](const CompactSegment &) { return true; });
+}
+
+std::vector<const CompactSegment *>
+CompactColumn::segmentsSharingEntries(const std::vector<Piece> &pieces, std::vector<int> *indexOf)
+{
+    return segmentsWhere(pieces, indexOf,
+                         [](const CompactSegment &segment) { return segment.hasRowReferences(); });
 }
 
 std::vector<int> CompactColumn::pieceStarts(const std::vector<Piece> &pieces)

@@ -431,9 +431,11 @@ public:
     {
         return size_t(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin()) - 1;
     }
-    // The segments of the pieces that share their entries between rows (hasRowReferences()),
-    // each once, in order of its first piece; indexOf gets, per piece, the index of its
-    // segment among them or -1.
+    // The segments of the pieces, each once, in order of its first piece; indexOf gets, per
+    // piece, the index of its segment among them or -1 (empty cells).
+    static std::vector<const CompactSegment *> distinctSegments(const std::vector<Piece> &pieces,
+                                                                std::vector<int> *indexOf);
+    // distinctSegments() of those that share their entries between rows (hasRowReferences()).
     static std::vector<const CompactSegment *>
     segmentsSharingEntries(const std::vector<Piece> &pieces, std::vector<int> *indexOf);
     // The text of row r of a layout whose pieces begin at starts, found without state, so that

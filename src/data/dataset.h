@@ -314,6 +314,9 @@ public:
     // The column's kept numbering when one was built already (null otherwise): for reading
     // texts of rows without making the cells of a compact column.
     std::shared_ptr<const ColumnNumbering> keptColumnNumbering(ColumnIndex column) const;
+    // The compact column holding the column's cells (also once its cells are made, until an
+    // edit); null for a column of cells.
+    std::shared_ptr<const CompactColumn> compactColumnOf(ColumnIndex column) const;
     // Replaces an existing column's cells whole: cells must hold rowCount() texts. The texts
     // are stored as given, not pooled: pass texts that share their characters with pooled
     // ones (another dataset's cells, internedText()) or that need no sharing.
@@ -499,10 +502,6 @@ private:
     // column's cells are made (a copy of its own when other datasets share the column); the
     // other columns stay compact and shared.
     QVector<QString> &editColumn(ColumnIndex column);
-    // The compact column holding the column's cells (also once its cells are made, until an
-    // edit); null for a column of cells.
-    std::shared_ptr<const CompactColumn> compactColumnOf(ColumnIndex column) const;
-
     int m_columnCount = 0;
     int m_rowCount = 0;
     mutable CellStore m_cells;

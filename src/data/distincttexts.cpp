@@ -788,26 +788,23 @@ int numberKeysFromArenas(const std::vector<CompactColumn::Layout> &layouts, int 
         const std::vector<CompactColumn::Piece> &pieces = layouts[k].pieces;
         KeyColumn &column = columns[k];
         column.starts = CompactColumn::pieceStarts(pieces);
-        column.firstToken.assign(pieces.size(), -1);
-        std::vector<const CompactSegment *> segments;
+        std::vector<int> segmentOf;
+        const std::vector<const CompactSegment *> segments =
+            CompactColumn::distinctSegments(pieces, &segmentOf);
         std::vector<int> segmentToken;
         qint64 tokens = 1;
+        for (const CompactSegment *segment : segments) {
+            segmentToken.push_back(int(tokens));
+            tokens += segment->entries();
+            // Texts mostly distinct are numbered faster one column at a time, their texts
+            // hashed on the idle cores.
+            if (tokens > qint64(rows) / 4 + 1)
+                return NotFromArenas;
+        }
+        column.firstToken.assign(pieces.size(), -1);
         for (size_t p = 0; p < pieces.size(); ++p) {
-            const CompactSegment *segment = pieces[p].segment.get();
-            if (!segment)
-                continue;
-            const size_t s =
-                size_t(std::find(segments.begin(), segments.end(), segment) - segments.begin());
-            if (s == segments.size()) {
-                segments.push_back(segment);
-                segmentToken.push_back(int(tokens));
-                tokens += segment->entries();
-                // Texts mostly distinct are numbered faster one column at a time, their texts
-                // hashed on the idle cores.
-                if (tokens > qint64(rows) / 4 + 1)
-                    return NotFromArenas;
-            }
-            column.firstToken[p] = segmentToken[s];
+            if (segmentOf[p] >= 0)
+                column.firstToken[p] = segmentToken[size_t(segmentOf[p])];
         }
         column.numberOf.resize(size_t(tokens));
         const auto eachText = [&](const auto &number) {

@@ -65,6 +65,23 @@ std::vector<int> rowVector(const QList<int> &rows)
     return std::vector<int>(rows.begin(), rows.end());
 }
 
+// The rows of a dataset numbered by their whole key (numberRowsByKey), and whether it ran to
+// the end.
+struct KeyNumbers {
+    RowIds ids;
+    int count = 0;
+    bool done = false;
+};
+
+KeyNumbers keyNumbers(const Dataset &data, const QList<ColumnIndex> &keys,
+                      const std::function<QString(const QString &)> &fold)
+{
+    KeyNumbers numbers;
+    int phase = 0;
+    numbers.done = numberRowsByKey(data, keys, fold, {}, phase, numbers.ids, numbers.count);
+    return numbers;
+}
+
 // The segments of a column's pieces (none once its cells are made).
 std::vector<const CompactSegment *> segmentsOf(const CompactColumn &column)
 {
@@ -1195,22 +1212,19 @@ void TstCompactColumn::sortingAndGroupingLeaveTheCellsUnmade()
     } else if (work == QLatin1String("group")) {
         const auto fold = [](const QString &text) { return text.toLower(); };
         const QList<ColumnIndex> keys{ColumnIndex(3), ColumnIndex(1)};
-        RowIds expected;
-        RowIds actual;
-        int expectedCount = 0;
-        int actualCount = 0;
-        int phase = 0;
-        QVERIFY(numberRowsByKey(plain, keys, fold, {}, phase, expected, expectedCount));
+        const KeyNumbers expected = keyNumbers(plain, keys, fold);
+        QVERIFY(expected.done);
         // From the arenas (nothing kept), then through the numberings of the columns.
-        QVERIFY(numberRowsByKey(input, keys, fold, {}, phase, actual, actualCount));
-        QCOMPARE(actual, expected);
-        QCOMPARE(actualCount, 3);
-        QVERIFY(!input.keptColumnNumbering(ColumnIndex(3)));
-        QVERIFY(input.columnNumbering(ColumnIndex(3)));
-        actual.clear();
-        QVERIFY(numberRowsByKey(input, keys, fold, {}, phase, actual, actualCount));
-        QCOMPARE(actual, expected);
-        QCOMPARE(actualCount, 3);
+        for (const bool numbered : {false, true}) {
+            if (numbered)
+                QVERIFY(input.columnNumbering(ColumnIndex(3)));
+            const KeyNumbers actual = keyNumbers(input, keys, fold);
+            QVERIFY(actual.done);
+            QCOMPARE(actual.ids, expected.ids);
+            QCOMPARE(actual.count, 3);
+            if (!numbered)
+                QVERIFY(!input.keptColumnNumbering(ColumnIndex(3)));
+        }
         // Folding left the kept numbering as it was.
         QCOMPARE(input.keptColumnNumbering(ColumnIndex(3))->size(), 3);
     } else {
@@ -1359,15 +1373,12 @@ void TstCompactColumn::keysNumberedFromTheArenas()
     QList<ColumnIndex> keyColumns;
     for (const int k : keys)
         keyColumns.append(ColumnIndex(k));
-    RowIds expected;
-    RowIds actual;
-    int expectedCount = 0;
-    int actualCount = 0;
-    int phase = 0;
-    QVERIFY(numberRowsByKey(expectedData, keyColumns, fold, {}, phase, expected, expectedCount));
-    QVERIFY(numberRowsByKey(input, keyColumns, fold, {}, phase, actual, actualCount));
-    QCOMPARE(actual, expected);
-    QCOMPARE(actualCount, expectedCount);
+    const KeyNumbers expected = keyNumbers(expectedData, keyColumns, fold);
+    const KeyNumbers actual = keyNumbers(input, keyColumns, fold);
+    QVERIFY(expected.done);
+    QVERIFY(actual.done);
+    QCOMPARE(actual.ids, expected.ids);
+    QCOMPARE(actual.count, expected.count);
     for (const ColumnIndex &column : keyColumns)
         QCOMPARE(!input.keptColumnNumbering(column), fromArenas);
     for (const std::shared_ptr<CompactColumn> &column : input.compactColumns())
