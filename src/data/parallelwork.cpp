@@ -19,6 +19,27 @@
 #include <thread>
 #include <vector>
 
+// Counts the helpers of one call that have not ended; shared with them, so that the last one
+// can still tell the caller it ended while the caller returns.
+struct HelperCount {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
+
+    // Called by a helper as the last thing it does for the call.
+    void end()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (--running == 0)
+            ended.notify_all();
+    }
+    void waitForAll()
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        ended.wait(guard, [this]() { return running == 0; });
+    }
+};
+
 namespace
 {
 
@@ -36,21 +57,109 @@ thread_local bool t_helper = false;
 // Thread starts left before each fails (tests); -1: no limit.
 std::atomic<int> s_startsLeft{-1};
 
-// A thread running body, the one place where threads are made; std::system_error, as from
-// std::thread, when none can be had.
-std::thread startThread(std::function<void()> body)
+// Takes one of the thread starts the tests leave (see setThreadStartsLeftForTesting); false
+// when none is left.
+bool takeThreadStart()
 {
     for (int left = s_startsLeft.load(); left >= 0;) {
         if (left == 0)
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                    "no thread can be started");
+            return false;
         if (s_startsLeft.compare_exchange_weak(left, left - 1))
             break;
     }
-    return std::thread([body = std::move(body)]() {
-        t_helper = true;
-        body();
-    });
+    return true;
+}
+
+// How long a helper thread whose task is done waits for the next one before it ends.
+constexpr auto IdleThreadLifetime = std::chrono::seconds(30);
+
+// The helper threads, the one place where threads are made. A thread is kept once started: when
+// its task is done it waits a while to be handed the next one. A thread started afresh costs
+// its stack's pages and, when it ends, a flush of every core's address cache as its stack is
+// given back; a write of ten million rows runs hundreds of rounds of a few threads each.
+class HelperThreads
+{
+public:
+    // Runs task on a waiting thread, or on a new one, counted in `count` until it has ended;
+    // false when no thread can be had, and then the task never runs. The task must not throw.
+    bool start(std::function<void()> task, const std::shared_ptr<HelperCount> &count)
+    {
+        if (!takeThreadStart())
+            return false;
+        {
+            std::lock_guard<std::mutex> guard(count->lock);
+            ++count->running;
+        }
+        Handed handed{std::move(task), count};
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            if (!m_waiting.empty()) {
+                // The thread that waited least: its caches are the warmest.
+                Waiting *waiting = m_waiting.back();
+                m_waiting.pop_back();
+                waiting->handed = std::move(handed);
+                waiting->wake.notify_one();
+                return true;
+            }
+        }
+        try {
+            std::thread([this, handed = std::move(handed)]() mutable {
+                t_helper = true;
+                serve(std::move(handed));
+            }).detach();
+        } catch (const std::system_error &) {
+            count->end();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    struct Handed {
+        std::function<void()> task;
+        std::shared_ptr<HelperCount> count;
+    };
+    struct Waiting {
+        std::condition_variable wake;
+        Handed handed;
+    };
+
+    // A thread's life: its first task, then the tasks it is handed while it waits.
+    void serve(Handed handed)
+    {
+        Waiting self;
+        for (;;) {
+            handed.task();
+            // What the task holds goes now, not when the next task comes.
+            handed.task = nullptr;
+            std::unique_lock<std::mutex> guard(m_lock);
+            m_waiting.push_back(&self);
+            guard.unlock();
+            // The task ends for its caller only once the thread waits for the next: a caller
+            // that hands out work again at once finds the thread rather than starting one.
+            handed.count->end();
+            handed.count = nullptr;
+            guard.lock();
+            // A thread is taken off the list only together with a task for it.
+            if (!self.wake.wait_for(guard, IdleThreadLifetime,
+                                    [&self]() { return bool(self.handed.task); })) {
+                m_waiting.erase(std::find(m_waiting.begin(), m_waiting.end(), &self));
+                return;
+            }
+            handed = std::move(self.handed);
+            self.handed = Handed();
+        }
+    }
+
+    std::mutex m_lock;
+    std::vector<Waiting *> m_waiting;
+};
+
+// Never destroyed: threads waiting for a task when the program ends still refer to it.
+HelperThreads &helperThreads()
+{
+    static HelperThreads *const threads = new HelperThreads;
+    return *threads;
 }
 
 // What both forms of runInParallel do; poll may be empty.
@@ -64,8 +173,7 @@ bool runPieces(int count, int helpers, const std::function<void(int)> &work,
     std::atomic<bool> halted{false};
     bool stopped = false;
     std::mutex lock;
-    std::condition_variable helperEnded;
-    int helpersRunning = 0;
+    const auto helpersRunning = std::make_shared<HelperCount>();
     std::exception_ptr error;
     const auto fail = [&](std::exception_ptr thrown) {
         std::lock_guard<std::mutex> guard(lock);
@@ -103,41 +211,24 @@ bool runPieces(int count, int helpers, const std::function<void(int)> &work,
         t_enclosingThreads = before;
     };
 
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(helpers));
-    try {
-        for (int t = 0; t < helpers; ++t) {
-            {
-                std::lock_guard<std::mutex> guard(lock);
-                ++helpersRunning;
-            }
-            try {
-                threads.push_back(startThread([&]() {
-                    takePieces(false);
-                    std::lock_guard<std::mutex> guard(lock);
-                    if (--helpersRunning == 0)
-                        helperEnded.notify_all();
-                }));
-            } catch (...) {
-                std::lock_guard<std::mutex> guard(lock);
-                --helpersRunning;
-                throw;
-            }
-        }
-    } catch (...) {
-        // No thread to be had: the pieces are taken by those that started.
-    }
+    int started = 0;
+    // A helper touches this call's state only until it has ended. Without a thread to be had,
+    // the pieces are taken by those that started.
+    while (started < helpers &&
+           helperThreads().start([&takePieces]() { takePieces(false); }, helpersRunning))
+        ++started;
 
     // For the run's report: the threads that take pieces (a calling thread that only watches
     // takes none).
-    noteThreadsUsed(std::max(1, int(threads.size()) + (watchOnly && !threads.empty() ? 0 : 1)));
-    if (watchOnly && !threads.empty()) {
+    noteThreadsUsed(std::max(1, started + (watchOnly && started > 0 ? 0 : 1)));
+    if (watchOnly && started > 0) {
         try {
             // A first report at once: a Stop already asked for takes effect before any work.
             keepGoing();
-            std::unique_lock<std::mutex> guard(lock);
-            while (helpersRunning > 0) {
-                if (helperEnded.wait_for(guard, interval, [&]() { return helpersRunning == 0; }))
+            std::unique_lock<std::mutex> guard(helpersRunning->lock);
+            while (helpersRunning->running > 0) {
+                if (helpersRunning->ended.wait_for(guard, interval,
+                                                   [&]() { return helpersRunning->running == 0; }))
                     break;
                 guard.unlock();
                 keepGoing();
@@ -149,8 +240,7 @@ bool runPieces(int count, int helpers, const std::function<void(int)> &work,
     } else {
         takePieces(bool(poll));
     }
-    for (std::thread &thread : threads)
-        thread.join();
+    helpersRunning->waitForAll();
     if (error)
         std::rethrow_exception(error);
     return !stopped;
@@ -341,7 +431,9 @@ bool onHelperThread()
 }
 
 struct ConcurrentTasks::Threads {
-    std::vector<std::thread> threads;
+    // The tasks that have not ended; the tasks started and not waited for.
+    std::shared_ptr<HelperCount> running = std::make_shared<HelperCount>();
+    int started = 0;
     std::mutex errorLock;
     std::exception_ptr error;
 };
@@ -356,10 +448,9 @@ ConcurrentTasks::~ConcurrentTasks()
 bool ConcurrentTasks::start(std::function<void()> task)
 {
     Threads &t = *m_threads;
-    // Room first: a thread once started is never dropped unjoined.
-    t.threads.reserve(t.threads.size() + 1);
-    try {
-        t.threads.push_back(startThread([&t, task = std::move(task)]() {
+    // The task touches the owner's state only until it has ended, and the owner waits for that.
+    const bool started = helperThreads().start(
+        [&t, task = std::move(task)]() {
             try {
                 task();
             } catch (...) {
@@ -367,24 +458,24 @@ bool ConcurrentTasks::start(std::function<void()> task)
                 if (!t.error)
                     t.error = std::current_exception();
             }
-        }));
-    } catch (const std::system_error &) {
+        },
+        t.running);
+    if (!started)
         return false;
-    }
-    noteThreadsUsed(int(t.threads.size()) + 1);
+    ++t.started;
+    noteThreadsUsed(t.started + 1);
     return true;
 }
 
 int ConcurrentTasks::running() const
 {
-    return int(m_threads->threads.size());
+    return m_threads->started;
 }
 
 void ConcurrentTasks::join()
 {
-    for (std::thread &thread : m_threads->threads)
-        thread.join();
-    m_threads->threads.clear();
+    m_threads->running->waitForAll();
+    m_threads->started = 0;
 }
 
 void ConcurrentTasks::wait()

@@ -9,8 +9,9 @@
 // Every thread the engine starts, in two shapes: independent pieces of work (one per column,
 // say) spread over the cores that other processes leave idle at the moment, and a few
 // long-lived tasks that run side by side (a producer and its consumer). Both survive a thread
-// that cannot be started and an exception on any thread: no thread is left running or
-// unjoined when the call or its owner ends.
+// that cannot be started and an exception on any thread: no work is left running when the
+// call or its owner ends. The threads themselves are kept: one whose work is done waits half a
+// minute for the next before it ends, so that the many short passes of a run start no threads.
 
 // The helper threads worth starting beside the calling thread for `pieces` pieces of about
 // `cellsPerPiece` cells each: none for small work, else one per idle core (the calling

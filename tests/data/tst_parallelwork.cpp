@@ -7,10 +7,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#ifdef Q_OS_LINUX
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 namespace
 {
@@ -47,6 +54,7 @@ private slots:
     void pollSeesStop();
     void pollThatThrows();
     void concurrentTasks();
+    void helperThreadsAreKept();
     void smallWorkStaysOnOneThread();
     void nestedWorkSharesTheCores();
     void idleCoresFromLoad_data();
@@ -264,6 +272,35 @@ void TestParallelWork::concurrentTasks()
         caught = true;
     }
     QVERIFY(caught);
+}
+
+// Rounds of work handed out one after another run on the threads of the first round: a
+// helper whose work is done waits for the next rather than ending.
+void TestParallelWork::helperThreadsAreKept()
+{
+#ifdef Q_OS_LINUX
+    // The system's own thread numbers: a thread started afresh gets a new one.
+    std::set<long> helpers;
+    std::mutex lock;
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> taken{0};
+        runInParallel(4, 3, [&](int) {
+            if (onHelperThread()) {
+                std::lock_guard<std::mutex> guard(lock);
+                helpers.insert(long(syscall(SYS_gettid)));
+            }
+            // Every piece waits for the others, so that each of the four threads takes one.
+            ++taken;
+            QDeadlineTimer deadline(10000);
+            while (taken < 4 && !deadline.hasExpired())
+                std::this_thread::yield();
+        });
+        QCOMPARE(taken.load(), 4);
+    }
+    QCOMPARE(int(helpers.size()), 3);
+#else
+    QSKIP("thread numbers are read from Linux");
+#endif
 }
 
 void TestParallelWork::smallWorkStaysOnOneThread()
