@@ -93,10 +93,10 @@ public:
         Handed handed{std::move(task), count};
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            if (!m_waiting.empty()) {
+            if (m_waiting) {
                 // The thread that waited least: its caches are the warmest.
-                Waiting *waiting = m_waiting.back();
-                m_waiting.pop_back();
+                Waiting *waiting = m_waiting;
+                m_waiting = waiting->below;
                 waiting->handed = std::move(handed);
                 waiting->wake.notify_one();
                 return true;
@@ -107,7 +107,8 @@ public:
                 t_helper = true;
                 serve(std::move(handed));
             }).detach();
-        } catch (const std::system_error &) {
+        } catch (...) {
+            // No thread (std::system_error) or no memory for one.
             count->end();
             return false;
         }
@@ -119,9 +120,11 @@ private:
         std::function<void()> task;
         std::shared_ptr<HelperCount> count;
     };
+    // A thread waiting for a task, on the stack of those waiting.
     struct Waiting {
         std::condition_variable wake;
         Handed handed;
+        Waiting *below = nullptr;
     };
 
     // A thread's life: its first task, then the tasks it is handed while it waits.
@@ -133,7 +136,8 @@ private:
             // What the task holds goes now, not when the next task comes.
             handed.task = nullptr;
             std::unique_lock<std::mutex> guard(m_lock);
-            m_waiting.push_back(&self);
+            self.below = m_waiting;
+            m_waiting = &self;
             guard.unlock();
             // The task ends for its caller only once the thread waits for the next: a caller
             // that hands out work again at once finds the thread rather than starting one.
@@ -143,7 +147,10 @@ private:
             // A thread is taken off the list only together with a task for it.
             if (!self.wake.wait_for(guard, IdleThreadLifetime,
                                     [&self]() { return bool(self.handed.task); })) {
-                m_waiting.erase(std::find(m_waiting.begin(), m_waiting.end(), &self));
+                Waiting **at = &m_waiting;
+                while (*at != &self)
+                    at = &(*at)->below;
+                *at = self.below;
                 return;
             }
             handed = std::move(self.handed);
@@ -152,7 +159,8 @@ private:
     }
 
     std::mutex m_lock;
-    std::vector<Waiting *> m_waiting;
+    // The thread that began waiting last; the others below it.
+    Waiting *m_waiting = nullptr;
 };
 
 // Never destroyed: threads waiting for a task when the program ends still refer to it.
