@@ -1,8 +1,8 @@
 #include "transforms/format/filloptions.h"
 
 #include "data/enumerations.h"
+#include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
-#include "transform/transform.h"
 
 namespace
 {
@@ -90,4 +90,44 @@ bool FillOptions::read(const Transform &transform, Choices *choices, QString *er
             choices->key = number.index();
     }
     return true;
+}
+
+FillOptionsTransform::FillOptionsTransform(const TransformDescriptor &descriptor, ToolTips toolTips)
+    : Transform(descriptor), m_toolTips(std::move(toolTips))
+{
+}
+
+void FillOptionsTransform::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+{
+    Transform::createParameters(upstream, useUserDefaults);
+    addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
+    addOption(FillOptions::newDirectionOption(),
+              m_toolTips.direction.arg(FillOptions::directionChoices().first()), useUserDefaults);
+    addOption(FillOptions::newForOption(), m_toolTips.keyed.arg(FillOptions::forChoices().at(1)),
+              useUserDefaults);
+    addOption(FillOptions::newKeyColumnOption(upstream.value(0)), m_toolTips.key, NotRemembered);
+}
+
+QList<QPair<QString, bool>> FillOptionsTransform::parameterStates() const
+{
+    return FillOptions::states(*this);
+}
+
+const Dataset *FillOptionsTransform::readRun(const QList<Node *> &inputs, bool &failed,
+                                             FillOptions::Choices *choices, Dataset *early)
+{
+    failed = false;
+    const Dataset *input = InPlaceRewrite::singleInput(inputs);
+    if (!input || !FillOptions::hasOptions(*this)) {
+        *early = Dataset();
+        return nullptr;
+    }
+    QString error;
+    if (!FillOptions::read(*this, choices, &error)) {
+        failed = true;
+        m_warnings << error;
+        *early = *input;
+        return nullptr;
+    }
+    return input;
 }

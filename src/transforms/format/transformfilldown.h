@@ -1,19 +1,16 @@
 #pragma once
 
-#include "transform/transform.h"
+#include "transforms/format/filloptions.h"
 
 // Fills the empty cells of the chosen columns from the adjacent non-empty cell in one
 // direction; vertically optionally only between rows of the same key value.
-class TransformFillDown : public Transform
+class TransformFillDown : public FillOptionsTransform
 {
 public:
     TransformFillDown();
 
-    // "Columns", "Direction", "For", "Key_Column".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformFillDown>(); }
     // A copy of the upstream dataset with the gaps filled; the summary counts filled and
     // other chosen cells. Fails on a stored choice that names no choice.
     Dataset execute(const QList<Node *> &inputs, bool &failed) override;
-    QList<QPair<QString, bool>> parameterStates() const override;
 };

@@ -4,7 +4,6 @@
 #include "data/enumerations.h"
 #include "data/numbertext.h"
 #include "transform/inplacerewrite.h"
-#include "transform/parameter.h"
 #include "transforms/format/filloptions.h"
 
 #include <functional>
@@ -40,55 +39,29 @@ void pack(QStringList &cells, int begin, int end, bool toFront,
 } // namespace
 
 TransformSlide::TransformSlide()
-    : Transform(
+    : FillOptionsTransform(
           TransformDescriptor(56, QStringLiteral("Slide"), QStringLiteral("Slide"), CategoryFormat)
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
               .description(QStringLiteral(
                   "Move non-empty values in selected columns to adjacent empty cells."))
               .keywords({"fills", "aligns", "indents", "unindents", "justify", "up", "down", "left",
-                         "right", "empty", "moves", "shuffles", "across"}))
+                         "right", "empty", "moves", "shuffles", "across"}),
+          {QStringLiteral("Direction to move non-empty values. E.g. '%1' means move non-empty "
+                          "values downward into empty cells."),
+           QStringLiteral("Use '%1' to slide a cell only when it has the same value in the 'Key "
+                          "column' column as an adjacent cell."),
+           QStringLiteral("Only slide if the 2 adjacent rows have the same value in this column.")})
 {
-}
-
-void TransformSlide::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
-{
-    Transform::createParameters(upstream, useUserDefaults);
-    addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
-    addOption(FillOptions::newDirectionOption(),
-              QStringLiteral("Direction to move non-empty values. E.g. '%1' means move non-empty "
-                             "values downward into empty cells.")
-                  .arg(FillOptions::directionChoices().first()),
-              useUserDefaults);
-    addOption(FillOptions::newForOption(),
-              QStringLiteral("Use '%1' to slide a cell only when it has the same value in the "
-                             "'Key column' column as an adjacent cell.")
-                  .arg(FillOptions::forChoices().at(1)),
-              useUserDefaults);
-    addOption(FillOptions::newKeyColumnOption(upstream.value(0)),
-              QStringLiteral("Only slide if the 2 adjacent rows have the same value in this "
-                             "column."),
-              NotRemembered);
-}
-
-QList<QPair<QString, bool>> TransformSlide::parameterStates() const
-{
-    return FillOptions::states(*this);
 }
 
 Dataset TransformSlide::execute(const QList<Node *> &inputs, bool &failed)
 {
-    failed = false;
-    const Dataset *input = InPlaceRewrite::singleInput(inputs);
-    if (!input || !FillOptions::hasOptions(*this))
-        return Dataset();
     FillOptions::Choices choices;
-    QString error;
-    if (!FillOptions::read(*this, &choices, &error)) {
-        failed = true;
-        m_warnings << error;
-        return *input;
-    }
+    Dataset early;
+    const Dataset *input = readRun(inputs, failed, &choices, &early);
+    if (!input)
+        return early;
     const Dataset &upstream = *input;
     Dataset result = upstream;
     const InPlaceRewrite chosen(choices.columns, result.columnCount());

@@ -1,20 +1,17 @@
 #pragma once
 
-#include "transform/transform.h"
+#include "transforms/format/filloptions.h"
 
 // Empties the cells of the chosen columns that repeat the adjacent cell in one direction,
 // so that each run of equal values keeps only its first cell; vertically optionally only
 // between rows of the same key value.
-class TransformUnfill : public Transform
+class TransformUnfill : public FillOptionsTransform
 {
 public:
     TransformUnfill();
 
-    // "Columns", "Direction", "For", "Key_Column".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformUnfill>(); }
     // A copy of the upstream dataset with the repeats emptied; the summary counts emptied
     // and other chosen cells. Fails on a stored choice that names no choice.
     Dataset execute(const QList<Node *> &inputs, bool &failed) override;
-    QList<QPair<QString, bool>> parameterStates() const override;
 };

@@ -1,5 +1,5 @@
 // Unfill and Fill undo each other on columns without empty cells of their own, with and
-// without a key.
+// without a key; across columns each reads its neighbour as the order of the columns leaves it.
 
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
@@ -35,6 +35,8 @@ class TstTransformUnfill : public QObject
 private slots:
     void fillRestoresUnfill_data();
     void fillRestoresUnfill();
+    void acrossColumns_data();
+    void acrossColumns();
 };
 
 void TstTransformUnfill::fillRestoresUnfill_data()
@@ -66,6 +68,37 @@ void TstTransformUnfill::fillRestoresUnfill()
     const Dataset filled = run(fill, emptied, options);
     QCOMPARE(columnOf(filled, 1), columnOf(data, 1));
     QCOMPARE(fill.summary(), unfill.summary());
+}
+
+void TstTransformUnfill::acrossColumns_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("expected");
+
+    // Fill carries a value on through the cells it fills; Unfill compares each cell with its
+    // neighbour as it was, not as it has just been emptied.
+    QTest::newRow("fill right") << "Fill" << QStringList{"Columns=2^3", "Direction=Right"}
+                                << QStringList{"x|x|x", "|z|z", "w|w|w"};
+    QTest::newRow("fill left") << "Fill" << QStringList{"Columns=1^2", "Direction=Left"}
+                               << QStringList{"x|x|x", "z|z|", "w|w|w"};
+    QTest::newRow("unfill right") << "Unfill" << QStringList{"Columns=2^3", "Direction=Right"}
+                                  << QStringList{"x||x", "|z|", "w||"};
+    QTest::newRow("unfill left") << "Unfill" << QStringList{"Columns=1^2", "Direction=Left"}
+                                 << QStringList{"x||x", "|z|", "||w"};
+}
+
+void TstTransformUnfill::acrossColumns()
+{
+    QFETCH(QString, transform);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, expected);
+    const Dataset data =
+        makeDataset({{"x", "", "x"}, {"", "z", ""}, {"w", "w", "w"}}, {"a", "b", "c"});
+    TransformFillDown fill;
+    TransformUnfill unfill;
+    Transform &chosen = transform == "Fill" ? static_cast<Transform &>(fill) : unfill;
+    QCOMPARE(rowTexts(run(chosen, data, options)), expected);
 }
 
 QTEST_GUILESS_MAIN(TstTransformUnfill)
