@@ -1,11 +1,16 @@
 #include "goldendocument.h"
 
+#include "quarrowprocess.h"
+
 #include "transform/parameter.h"
 #include "transform/transform.h"
 #include "transforms/registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QTemporaryDir>
+#include <QtTest>
 
 #include <memory>
 
@@ -68,4 +73,44 @@ bool writeGoldenDocument(const QString &path, const QString &transformName,
         return false;
     }
     return true;
+}
+
+void checkGoldenCaseRun(const QString &folder, int exitCode)
+{
+    const QDir source(QStringLiteral(QUARROW_FIXTURES "/transforms/") + folder);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    GoldenOptions options;
+    QVERIFY2(readGoldenOptions(source.filePath("options.txt"), &options, &error),
+             qPrintable(error));
+    const QString document = dir.filePath("case.transform");
+    QVERIFY2(writeGoldenDocument(document, folder.section('/', 0, 0), options, &error),
+             qPrintable(error));
+    const QString log = dir.filePath("run.log");
+    const QString output = dir.filePath("result.csv");
+
+    QuarrowRunOptions run;
+    run.workingDirectory = dir.path();
+    run.home = dir.path();
+    run.configHome = dir.filePath("cfg");
+    const QuarrowRunResult result =
+        runQuarrow({"-cli", document, "-verbosity", "3", "-log", log, "-file",
+                    "input=" + source.filePath("input.csv"), "-file", "result=" + output},
+                   run);
+    QVERIFY2(result.exitCode == exitCode,
+             qPrintable(QString::number(result.exitCode) + ": " + result.lines().join('\n')));
+
+    if (exitCode != 0) {
+        // The item failed: its message is in the log and no result file was written.
+        const QStringList warnings = readGoldenLines(source.filePath("expected_warnings.txt"));
+        QVERIFY(!warnings.isEmpty());
+        const QString logText = readGoldenText(log);
+        QVERIFY2(logText.contains(warnings.first()), qPrintable(logText));
+        QVERIFY(!QFile::exists(output));
+        return;
+    }
+    Dataset written;
+    QVERIFY2(readGoldenCsv(output, &written, &error), qPrintable(error));
+    QCOMPARE(goldenCsvText(written), readGoldenText(source.filePath("expected.csv")));
 }

@@ -4,14 +4,9 @@
 // with exit code 1, its message in the log and no file written.
 
 #include "support/goldendocument.h"
-#include "support/goldenfolders.h"
-#include "support/quarrowprocess.h"
 
 #include "data/dataset.h"
 
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class TstRowAnalysisCommandLine : public QObject
@@ -39,41 +34,7 @@ void TstRowAnalysisCommandLine::goldenCase()
 {
     QFETCH(QString, folder);
     QFETCH(int, exitCode);
-    const QDir source(QStringLiteral(QUARROW_FIXTURES "/transforms/") + folder);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QString error;
-    GoldenOptions options;
-    QVERIFY2(readGoldenOptions(source.filePath("options.txt"), &options, &error),
-             qPrintable(error));
-    const QString document = dir.filePath("case.transform");
-    QVERIFY2(writeGoldenDocument(document, folder.section('/', 0, 0), options, &error),
-             qPrintable(error));
-    const QString log = dir.filePath("run.log");
-    const QString output = dir.filePath("result.csv");
-
-    QuarrowRunOptions run;
-    run.workingDirectory = dir.path();
-    run.home = dir.path();
-    run.configHome = dir.filePath("cfg");
-    const QuarrowRunResult result =
-        runQuarrow({"-cli", document, "-verbosity", "3", "-log", log, "-file",
-                    "input=" + source.filePath("input.csv"), "-file", "result=" + output},
-                   run);
-    QVERIFY2(result.exitCode == exitCode,
-             qPrintable(QString::number(result.exitCode) + ": " + result.lines().join('\n')));
-
-    if (exitCode != 0) {
-        const QStringList warnings = readGoldenLines(source.filePath("expected_warnings.txt"));
-        QVERIFY(!warnings.isEmpty());
-        const QString logText = readGoldenText(log);
-        QVERIFY2(logText.contains(warnings.first()), qPrintable(logText));
-        QVERIFY(!QFile::exists(output));
-        return;
-    }
-    Dataset written;
-    QVERIFY2(readGoldenCsv(output, &written, &error), qPrintable(error));
-    QCOMPARE(goldenCsvText(written), readGoldenText(source.filePath("expected.csv")));
+    checkGoldenCaseRun(folder, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TstRowAnalysisCommandLine)
