@@ -451,40 +451,7 @@ QString jsonEscape(const QString &text)
 {
     QString out;
     out.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
-        switch (u) {
-        case '"':
-            out += QLatin1String("\\\"");
-            break;
-        case '/':
-            out += QLatin1String("\\/");
-            break;
-        case '\\':
-            out += QLatin1String("\\\\");
-            break;
-        case 0x08:
-            out += QLatin1String("\\b");
-            break;
-        case '\t':
-            out += QLatin1String("\\t");
-            break;
-        case '\n':
-            out += QLatin1String("\\n");
-            break;
-        case 0x0C:
-            out += QLatin1String("\\f");
-            break;
-        case '\r':
-            out += QLatin1String("\\r");
-            break;
-        default:
-            if (u < 0x20)
-                out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
+    appendJsonEscaped(out, text);
     return out;
 }
 
