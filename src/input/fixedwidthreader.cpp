@@ -6,6 +6,7 @@
 #include "input/inputnode.h"
 #include "input/inputoptions.h"
 #include "input/readrowcollector.h"
+#include "input/structuredrows.h"
 #include "input/textblocks.h"
 
 #include <QHash>
@@ -157,9 +158,7 @@ bool FixedWidthReader::parseFixedWidth(const QStringList &lines, const InputRead
     } catch (const ReadRowCollector::TooManyColumns &) {
         rows.discard();
         dataset.clear();
-        context.warning(QStringLiteral("'%1' has more than %2 columns: not read")
-                            .arg(context.name)
-                            .arg(ReadRowCollector::maxColumns));
+        context.warning(StructuredRows::tooManyColumnsMessage(context.name));
         return false;
     } catch (...) {
         rows.discard();

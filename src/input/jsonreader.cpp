@@ -265,25 +265,11 @@ bool JsonReader::read(TextBlocks &text, const InputReadContext &context) const
             dataset.setHeader(header);
             removeNulCharacters(dataset, context);
         }
-    } catch (const StructuredRows::Stopped &) {
+    } catch (...) {
         clearJsonStringPool();
         rows.discard();
         dataset.clear();
-        context.warning(StructuredRows::stoppedMessage(context.name));
-        return false;
-    } catch (const std::bad_alloc &) {
-        clearJsonStringPool();
-        rows.discard();
-        dataset.clear();
-        context.warning(StructuredRows::tooBigMessage(context.name));
-        return false;
-    } catch (const ReadRowCollector::TooManyColumns &) {
-        clearJsonStringPool();
-        rows.discard();
-        dataset.clear();
-        context.warning(QStringLiteral("'%1' has more than %2 columns: not read")
-                            .arg(context.name)
-                            .arg(ReadRowCollector::maxColumns));
+        context.warning(StructuredRows::failureMessage(context.name));
         return false;
     }
     return true;

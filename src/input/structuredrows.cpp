@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "graph/runstate.h"
 #include "input/inputreader.h"
+#include "input/readrowcollector.h"
 #include "input/textblocks.h"
 
 namespace StructuredRows
@@ -66,6 +67,26 @@ QString stoppedMessage(const QString &name)
 QString tooBigMessage(const QString &name)
 {
     return QStringLiteral("'%1' is too big for Quarrow to read").arg(name);
+}
+
+QString tooManyColumnsMessage(const QString &name)
+{
+    return QStringLiteral("'%1' has more than %2 columns: not read")
+        .arg(name)
+        .arg(ReadRowCollector::maxColumns);
+}
+
+QString failureMessage(const QString &name)
+{
+    try {
+        throw;
+    } catch (const Stopped &) {
+        return stoppedMessage(name);
+    } catch (const std::bad_alloc &) {
+        return tooBigMessage(name);
+    } catch (const ReadRowCollector::TooManyColumns &) {
+        return tooManyColumnsMessage(name);
+    }
 }
 
 } // namespace StructuredRows

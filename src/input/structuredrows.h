@@ -35,5 +35,10 @@ void fill(Dataset &dataset, const QStringList &header, QList<QStringList> &rows,
 QString stoppedMessage(const QString &name);
 // The warning of a read that ran out of memory.
 QString tooBigMessage(const QString &name);
+// The warning of a read whose rows have more columns than a dataset holds.
+QString tooManyColumnsMessage(const QString &name);
+// Inside a catch block: the warning of a read ended by what it threw (a Stop, a lack of
+// memory, too many columns); anything else is thrown on.
+QString failureMessage(const QString &name);
 
 } // namespace StructuredRows

@@ -25,13 +25,9 @@ bool VCardReader::read(TextBlocks &text, const InputReadContext &context) const
         if (!readVCard(all, context, header, rows))
             return false;
         StructuredRows::fill(dataset, header, rows, context.options->ignoreEmptyRows);
-    } catch (const StructuredRows::Stopped &) {
+    } catch (...) {
         dataset.clear();
-        context.warning(StructuredRows::stoppedMessage(context.name));
-        return false;
-    } catch (const std::bad_alloc &) {
-        dataset.clear();
-        context.warning(StructuredRows::tooBigMessage(context.name));
+        context.warning(StructuredRows::failureMessage(context.name));
         return false;
     }
     return true;

@@ -328,12 +328,18 @@ bool addFlatRecord(const DataTreeNode *record, XmlReader::Rows &out)
         return false;
     const QList<DataTreeNode *> children = record->children();
     QVarLengthArray<int, 32> indexes;
+    // A column met twice in the record is found through the record's stamp on it, so that a
+    // record of many children is not searched once per child.
+    const qint64 stamp = out.records + 1;
     for (const DataTreeNode *child : children) {
         if (child->hasChildren() || child->name().isEmpty())
             return false;
         const int index = out.column(child->name());
-        if (indexes.contains(index))
+        if (size_t(index) >= out.usedInRecord.size())
+            out.usedInRecord.resize(size_t(out.header.size()), 0);
+        if (out.usedInRecord[size_t(index)] == stamp)
             return false;
+        out.usedInRecord[size_t(index)] = stamp;
         indexes.append(index);
     }
     QVarLengthArray<QString, 32> cells;
@@ -394,25 +400,11 @@ bool XmlReader::read(TextBlocks &text, const InputReadContext &context) const
             dataset.setColumnCount(out.header.size());
             dataset.setHeader(out.header);
         }
-    } catch (const StructuredRows::Stopped &) {
+    } catch (...) {
         clearXmlStringPool();
         rows.discard();
         dataset.clear();
-        context.warning(StructuredRows::stoppedMessage(context.name));
-        return false;
-    } catch (const std::bad_alloc &) {
-        clearXmlStringPool();
-        rows.discard();
-        dataset.clear();
-        context.warning(StructuredRows::tooBigMessage(context.name));
-        return false;
-    } catch (const ReadRowCollector::TooManyColumns &) {
-        clearXmlStringPool();
-        rows.discard();
-        dataset.clear();
-        context.warning(QStringLiteral("'%1' has more than %2 columns: not read")
-                            .arg(context.name)
-                            .arg(ReadRowCollector::maxColumns));
+        context.warning(StructuredRows::failureMessage(context.name));
         return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class DataTreeNode;
 class QXmlStreamReader;
@@ -30,6 +31,8 @@ public:
         QHash<QString, int> columns;
         ReadRowCollector *collector = nullptr;
         qint64 records = 0;
+        // Per column, the record (plus one) that last used it as a flat record's cell.
+        std::vector<qint64> usedInRecord;
         // Column index of name, added to the header when new.
         int column(const QString &name);
     };

@@ -122,6 +122,38 @@ private slots:
         QVERIFY(node->dataset()->hasNoRows() && node->dataset()->hasNoColumns());
     }
 
+    // A record wider than a dataset's columns ends the read with a warning and no data.
+    void tooManyColumns_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("text");
+        const int columns = 100001;
+        QString json = QStringLiteral("{");
+        QString xml = QStringLiteral("<r><x>");
+        for (int i = 0; i < columns; ++i) {
+            const QString name = QLatin1Char('k') + QString::number(i);
+            if (i > 0)
+                json += QLatin1Char(',');
+            json += QLatin1Char('"') + name + QLatin1String("\": 1");
+            xml += QLatin1Char('<') + name + QLatin1String(">1</") + name + QLatin1Char('>');
+        }
+        json += QStringLiteral("}");
+        xml += QStringLiteral("</x></r>");
+        QTest::newRow("json") << int(FormatJson) << json;
+        QTest::newRow("xml") << int(FormatXml) << xml;
+    }
+    void tooManyColumns()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, text);
+        auto node = pasted(format, text);
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusError));
+        QVERIFY2(node->warnings().join(" | ").contains("has more than 100000 columns: not read"),
+                 qPrintable(node->warnings().join(" | ")));
+        QVERIFY(node->dataset()->hasNoRows() && node->dataset()->hasNoColumns());
+    }
+
     void guessWidths_data()
     {
         QTest::addColumn<QStringList>("lines");
