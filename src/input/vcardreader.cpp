@@ -61,6 +61,8 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
 
     QHash<QString, int> columns;
     QStringList row;
+    // Per property repeated in the card being read, the last number its values took.
+    QHash<QString, int> numbersTaken;
     bool inCard = false;
     int begins = 0;
     int ends = 0;
@@ -76,6 +78,7 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
                 rows.append(row);
                 row.clear();
             }
+            numbersTaken.clear();
             ++begins;
             inCard = true;
             continue;
@@ -83,6 +86,7 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
         if (line == QLatin1String("END:VCARD")) {
             rows.append(row);
             row.clear();
+            numbersTaken.clear();
             ++ends;
             inCard = false;
             continue;
@@ -133,15 +137,24 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
         while (row.size() < header.size())
             row.append(QString());
         // A property met again in the card keeps its value in the next numbered column that
-        // is free in this card.
-        QString numbered = name;
-        for (int k = 1; !row.at(it.value()).isEmpty(); ++k) {
-            numbered = QStringLiteral("%1.%2").arg(name).arg(k);
-            it = columns.constFind(numbered);
-            if (it == columns.constEnd()) {
-                header.append(numbered);
-                it = columns.insert(numbered, header.size() - 1);
-                row.append(QString());
+        // is free in this card. The numbers below the last one it took in this card are taken
+        // already: a card repeating a property many times is not searched from 1 each time.
+        if (!row.at(it.value()).isEmpty()) {
+            int &next = numbersTaken[name];
+            for (int k = next + 1;; ++k) {
+                const QString numbered = QStringLiteral("%1.%2").arg(name).arg(k);
+                it = columns.constFind(numbered);
+                if (it == columns.constEnd()) {
+                    header.append(numbered);
+                    it = columns.insert(numbered, header.size() - 1);
+                    row.append(QString());
+                }
+                if (row.at(it.value()).isEmpty()) {
+                    // An empty value leaves its column free for the next.
+                    if (!value.isEmpty())
+                        next = k;
+                    break;
+                }
             }
         }
         row[it.value()] = value;

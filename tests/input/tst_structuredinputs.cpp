@@ -122,6 +122,19 @@ private slots:
         QVERIFY(node->dataset()->hasNoRows() && node->dataset()->hasNoColumns());
     }
 
+    // A property repeated in a card takes the next numbered column free in that card: an
+    // empty value leaves its column free, a property named like a numbered one fills it.
+    void vCardRepeatedProperties()
+    {
+        auto node = std::make_unique<InputNode>(
+            FormatVCard, QStringLiteral("BEGIN:VCARD\nTEL:1\nTEL:\nTEL:2\nTEL.2:x\n"
+                                        "TEL:3\nEND:VCARD\nBEGIN:VCARD\nTEL:4\n"
+                                        "TEL:5\nEND:VCARD\n"));
+        node->process(false, false);
+        QCOMPARE(node->dataset()->columnNames(), QStringList({"TEL", "TEL.1", "TEL.2", "TEL.3"}));
+        QCOMPARE(cellRowsText(*node), QStringLiteral("1|2|x|3/4|5||"));
+    }
+
     // A record wider than a dataset's columns ends the read with a warning and no data.
     void tooManyColumns_data()
     {
