@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/textutils.h"
 #include "input/inputoptions.h"
+#include "input/readrowcollector.h"
 #include "input/structuredrows.h"
 
 #include <QHash>
@@ -63,6 +64,13 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
     QStringList row;
     // Per property repeated in the card being read, the last number its values took.
     QHash<QString, int> numbersTaken;
+    // A new column; as wide as the other readers' at most.
+    const auto addColumn = [&](const QString &name) {
+        if (header.size() >= ReadRowCollector::maxColumns)
+            throw ReadRowCollector::TooManyColumns{rows.size()};
+        header.append(name);
+        return columns.insert(name, header.size() - 1);
+    };
     bool inCard = false;
     int begins = 0;
     int ends = 0;
@@ -130,10 +138,8 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
         if (options.simplifyWhitespace)
             whitespaceToSpaces(value);
         auto it = columns.constFind(name);
-        if (it == columns.constEnd()) {
-            header.append(name);
-            it = columns.insert(name, header.size() - 1);
-        }
+        if (it == columns.constEnd())
+            it = addColumn(name);
         while (row.size() < header.size())
             row.append(QString());
         // A property met again in the card keeps its value in the next numbered column that
@@ -145,8 +151,7 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
                 const QString numbered = QStringLiteral("%1.%2").arg(name).arg(k);
                 it = columns.constFind(numbered);
                 if (it == columns.constEnd()) {
-                    header.append(numbered);
-                    it = columns.insert(numbered, header.size() - 1);
+                    it = addColumn(numbered);
                     row.append(QString());
                 }
                 if (row.at(it.value()).isEmpty()) {

@@ -152,8 +152,13 @@ private slots:
         }
         json += QStringLiteral("}");
         xml += QStringLiteral("</x></r>");
+        QString vCard = QStringLiteral("BEGIN:VCARD\n");
+        for (int i = 0; i < columns; ++i)
+            vCard += QLatin1Char('P') + QString::number(i) + QLatin1String(":1\n");
+        vCard += QStringLiteral("END:VCARD\n");
         QTest::newRow("json") << int(FormatJson) << json;
         QTest::newRow("xml") << int(FormatXml) << xml;
+        QTest::newRow("vcard") << int(FormatVCard) << vCard;
     }
     void tooManyColumns()
     {
