@@ -75,42 +75,64 @@ bool writeGoldenDocument(const QString &path, const QString &transformName,
     return true;
 }
 
+bool GoldenCaseRun::start(const QString &caseFolder, QString *error)
+{
+    source = QDir(QStringLiteral(QUARROW_FIXTURES "/transforms/") + caseFolder);
+    folder = std::make_unique<QTemporaryDir>();
+    if (!folder->isValid()) {
+        *error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    GoldenOptions caseOptions;
+    if (!readGoldenOptions(source.filePath("options.txt"), &caseOptions, error))
+        return false;
+    document = folder->filePath("case.transform");
+    if (!writeGoldenDocument(document, caseFolder.section('/', 0, 0), caseOptions, error))
+        return false;
+    log = folder->filePath("run.log");
+    output = folder->filePath("result.csv");
+    options.workingDirectory = folder->path();
+    options.home = folder->path();
+    options.configHome = folder->filePath("cfg");
+    result = runQuarrow({"-cli", document, "-verbosity", "3", "-log", log, "-file",
+                         "input=" + source.filePath("input.csv"), "-file", "result=" + output},
+                        options);
+    return true;
+}
+
+QuarrowRunResult GoldenCaseRun::again() const
+{
+    return runQuarrow({"-cli", document, "-file", "input=" + source.filePath("input.csv"), "-file",
+                       "result=" + output},
+                      options);
+}
+
+bool GoldenCaseRun::wroteExpected() const
+{
+    Dataset written;
+    QString error;
+    [&]() {
+        QVERIFY2(readGoldenCsv(output, &written, &error), qPrintable(error));
+        QCOMPARE(goldenCsvText(written), readGoldenText(source.filePath("expected.csv")));
+    }();
+    return !QTest::currentTestFailed();
+}
+
 void checkGoldenCaseRun(const QString &folder, int exitCode)
 {
-    const QDir source(QStringLiteral(QUARROW_FIXTURES "/transforms/") + folder);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    GoldenCaseRun run;
     QString error;
-    GoldenOptions options;
-    QVERIFY2(readGoldenOptions(source.filePath("options.txt"), &options, &error),
-             qPrintable(error));
-    const QString document = dir.filePath("case.transform");
-    QVERIFY2(writeGoldenDocument(document, folder.section('/', 0, 0), options, &error),
-             qPrintable(error));
-    const QString log = dir.filePath("run.log");
-    const QString output = dir.filePath("result.csv");
-
-    QuarrowRunOptions run;
-    run.workingDirectory = dir.path();
-    run.home = dir.path();
-    run.configHome = dir.filePath("cfg");
-    const QuarrowRunResult result =
-        runQuarrow({"-cli", document, "-verbosity", "3", "-log", log, "-file",
-                    "input=" + source.filePath("input.csv"), "-file", "result=" + output},
-                   run);
-    QVERIFY2(result.exitCode == exitCode,
-             qPrintable(QString::number(result.exitCode) + ": " + result.lines().join('\n')));
-
+    QVERIFY2(run.start(folder, &error), qPrintable(error));
+    QVERIFY2(run.result.exitCode == exitCode, qPrintable(QString::number(run.result.exitCode) +
+                                                         ": " + run.result.lines().join('\n')));
     if (exitCode != 0) {
         // The item failed: its message is in the log and no result file was written.
-        const QStringList warnings = readGoldenLines(source.filePath("expected_warnings.txt"));
+        const QStringList warnings = readGoldenLines(run.source.filePath("expected_warnings.txt"));
         QVERIFY(!warnings.isEmpty());
-        const QString logText = readGoldenText(log);
+        const QString logText = readGoldenText(run.log);
         QVERIFY2(logText.contains(warnings.first()), qPrintable(logText));
-        QVERIFY(!QFile::exists(output));
+        QVERIFY(!QFile::exists(run.output));
         return;
     }
-    Dataset written;
-    QVERIFY2(readGoldenCsv(output, &written, &error), qPrintable(error));
-    QCOMPARE(goldenCsvText(written), readGoldenText(source.filePath("expected.csv")));
+    run.wroteExpected();
 }

@@ -4,15 +4,9 @@
 // verification whose Error rules fail still writes its output and exits with 1.
 
 #include "support/goldendocument.h"
-#include "support/goldenfolders.h"
-#include "support/quarrowprocess.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QtTest>
-
-#include <memory>
 
 class TstOtherCommandLine : public QObject
 {
@@ -41,51 +35,27 @@ void TstOtherCommandLine::goldenCase()
 {
     QFETCH(QString, folder);
     QFETCH(int, exitCode);
-    const QDir source(QStringLiteral(QUARROW_FIXTURES "/transforms/") + folder);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    GoldenCaseRun run;
     QString error;
-    GoldenOptions options;
-    QVERIFY2(readGoldenOptions(source.filePath("options.txt"), &options, &error),
-             qPrintable(error));
-    const QString document = dir.filePath("case.transform");
-    QVERIFY2(writeGoldenDocument(document, folder.section('/', 0, 0), options, &error),
-             qPrintable(error));
-    const QString log = dir.filePath("run.log");
-    const QString output = dir.filePath("result.csv");
-
-    QuarrowRunOptions run;
-    run.workingDirectory = dir.path();
-    run.home = dir.path();
-    run.configHome = dir.filePath("cfg");
-    const QuarrowRunResult result =
-        runQuarrow({"-cli", document, "-verbosity", "3", "-log", log, "-file",
-                    "input=" + source.filePath("input.csv"), "-file", "result=" + output},
-                   run);
-    QVERIFY2(result.exitCode == exitCode,
-             qPrintable(QString::number(result.exitCode) + ": " + result.lines().join('\n')));
+    QVERIFY2(run.start(folder, &error), qPrintable(error));
+    QVERIFY2(run.result.exitCode == exitCode, qPrintable(QString::number(run.result.exitCode) +
+                                                         ": " + run.result.lines().join('\n')));
     if (exitCode != 0) {
-        const QString logText = readGoldenText(log);
-        const QString summary = readGoldenText(source.filePath("expected_summary.txt"));
+        const QString logText = readGoldenText(run.log);
+        const QString summary = readGoldenText(run.source.filePath("expected_summary.txt"));
         QVERIFY2(logText.contains(summary), qPrintable(logText));
     }
-    Dataset written;
-    QVERIFY2(readGoldenCsv(output, &written, &error), qPrintable(error));
-    QCOMPARE(goldenCsvText(written), readGoldenText(source.filePath("expected.csv")));
+    QVERIFY(run.wroteExpected());
 
     // A seeded run writes the same bytes every time.
     if (folder.startsWith(QLatin1String("Random/"))) {
-        QFile first(output);
+        QFile first(run.output);
         QVERIFY(first.open(QIODevice::ReadOnly));
         const QByteArray bytes = first.readAll();
         first.close();
-        QVERIFY(QFile::remove(output));
-        const QuarrowRunResult again =
-            runQuarrow({"-cli", document, "-file", "input=" + source.filePath("input.csv"), "-file",
-                        "result=" + output},
-                       run);
-        QCOMPARE(again.exitCode, 0);
-        QFile second(output);
+        QVERIFY(QFile::remove(run.output));
+        QCOMPARE(run.again().exitCode, 0);
+        QFile second(run.output);
         QVERIFY(second.open(QIODevice::ReadOnly));
         QCOMPARE(second.readAll(), bytes);
     }
