@@ -75,29 +75,31 @@ bool writeGoldenDocument(const QString &path, const QString &transformName,
     return true;
 }
 
-bool GoldenCaseRun::start(const QString &caseFolder, QString *error)
+bool GoldenCaseRun::start(const QString &caseFolder, int exitCode)
 {
     source = QDir(QStringLiteral(QUARROW_FIXTURES "/transforms/") + caseFolder);
     folder = std::make_unique<QTemporaryDir>();
-    if (!folder->isValid()) {
-        *error = QStringLiteral("no temporary folder");
-        return false;
-    }
-    GoldenOptions caseOptions;
-    if (!readGoldenOptions(source.filePath("options.txt"), &caseOptions, error))
-        return false;
-    document = folder->filePath("case.transform");
-    if (!writeGoldenDocument(document, caseFolder.section('/', 0, 0), caseOptions, error))
-        return false;
-    log = folder->filePath("run.log");
-    output = folder->filePath("result.csv");
-    options.workingDirectory = folder->path();
-    options.home = folder->path();
-    options.configHome = folder->filePath("cfg");
-    result = runQuarrow({"-cli", document, "-verbosity", "3", "-log", log, "-file",
-                         "input=" + source.filePath("input.csv"), "-file", "result=" + output},
-                        options);
-    return true;
+    [&]() {
+        QVERIFY(folder->isValid());
+        QString error;
+        GoldenOptions caseOptions;
+        QVERIFY2(readGoldenOptions(source.filePath("options.txt"), &caseOptions, &error),
+                 qPrintable(error));
+        document = folder->filePath("case.transform");
+        QVERIFY2(writeGoldenDocument(document, caseFolder.section('/', 0, 0), caseOptions, &error),
+                 qPrintable(error));
+        log = folder->filePath("run.log");
+        output = folder->filePath("result.csv");
+        options.workingDirectory = folder->path();
+        options.home = folder->path();
+        options.configHome = folder->filePath("cfg");
+        result = runQuarrow({"-cli", document, "-verbosity", "3", "-log", log, "-file",
+                             "input=" + source.filePath("input.csv"), "-file", "result=" + output},
+                            options);
+        QVERIFY2(result.exitCode == exitCode,
+                 qPrintable(QString::number(result.exitCode) + ": " + result.lines().join('\n')));
+    }();
+    return !QTest::currentTestFailed();
 }
 
 QuarrowRunResult GoldenCaseRun::again() const
@@ -121,10 +123,7 @@ bool GoldenCaseRun::wroteExpected() const
 void checkGoldenCaseRun(const QString &folder, int exitCode)
 {
     GoldenCaseRun run;
-    QString error;
-    QVERIFY2(run.start(folder, &error), qPrintable(error));
-    QVERIFY2(run.result.exitCode == exitCode, qPrintable(QString::number(run.result.exitCode) +
-                                                         ": " + run.result.lines().join('\n')));
+    QVERIFY(run.start(folder, exitCode));
     if (exitCode != 0) {
         // The item failed: its message is in the log and no result file was written.
         const QStringList warnings = readGoldenLines(run.source.filePath("expected_warnings.txt"));

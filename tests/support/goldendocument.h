@@ -30,8 +30,9 @@ struct GoldenCaseRun {
     QuarrowRunOptions options;
     QuarrowRunResult result;
 
-    // Writes the document and runs it; false (error set) when it cannot be written.
-    bool start(const QString &caseFolder, QString *error);
+    // Writes the document and runs it; true when the run ended with exitCode, a failure of
+    // the current test otherwise (or when the document cannot be written).
+    bool start(const QString &caseFolder, int exitCode);
     // Runs the document again with the same input and output, without a log.
     QuarrowRunResult again() const;
     // True when the output holds expected.csv; a failure of the current test otherwise.

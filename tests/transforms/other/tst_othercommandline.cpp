@@ -36,10 +36,7 @@ void TstOtherCommandLine::goldenCase()
     QFETCH(QString, folder);
     QFETCH(int, exitCode);
     GoldenCaseRun run;
-    QString error;
-    QVERIFY2(run.start(folder, &error), qPrintable(error));
-    QVERIFY2(run.result.exitCode == exitCode, qPrintable(QString::number(run.result.exitCode) +
-                                                         ": " + run.result.lines().join('\n')));
+    QVERIFY(run.start(folder, exitCode));
     if (exitCode != 0) {
         const QString logText = readGoldenText(run.log);
         const QString summary = readGoldenText(run.source.filePath("expected_summary.txt"));
