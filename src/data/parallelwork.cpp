@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <exception>
@@ -32,6 +33,12 @@ struct HelperCount {
         std::lock_guard<std::mutex> guard(lock);
         if (--running == 0)
             ended.notify_all();
+    }
+    // Waits up to `interval` for every helper to end; true when all have.
+    bool waitFor(std::chrono::milliseconds interval)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return ended.wait_for(guard, interval, [this]() { return running == 0; });
     }
     void waitForAll()
     {
@@ -233,15 +240,8 @@ bool runPieces(int count, int helpers, const std::function<void(int)> &work,
         try {
             // A first report at once: a Stop already asked for takes effect before any work.
             keepGoing();
-            std::unique_lock<std::mutex> guard(helpersRunning->lock);
-            while (helpersRunning->running > 0) {
-                if (helpersRunning->ended.wait_for(guard, interval,
-                                                   [&]() { return helpersRunning->running == 0; }))
-                    break;
-                guard.unlock();
+            while (!helpersRunning->waitFor(interval))
                 keepGoing();
-                guard.lock();
-            }
         } catch (...) {
             fail(std::current_exception());
         }

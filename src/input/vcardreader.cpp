@@ -71,6 +71,12 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
         header.append(name);
         return columns.insert(name, header.size() - 1);
     };
+    // The card read so far becomes a row.
+    const auto endCard = [&]() {
+        rows.append(row);
+        row.clear();
+        numbersTaken.clear();
+    };
     bool inCard = false;
     int begins = 0;
     int ends = 0;
@@ -82,19 +88,14 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
         if (line == QLatin1String("BEGIN:VCARD")) {
             // A card left without its end line is a row of its own, not the start of the
             // next card's.
-            if (inCard && !row.isEmpty()) {
-                rows.append(row);
-                row.clear();
-            }
-            numbersTaken.clear();
+            if (inCard && !row.isEmpty())
+                endCard();
             ++begins;
             inCard = true;
             continue;
         }
         if (line == QLatin1String("END:VCARD")) {
-            rows.append(row);
-            row.clear();
-            numbersTaken.clear();
+            endCard();
             ++ends;
             inCard = false;
             continue;

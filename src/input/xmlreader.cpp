@@ -335,8 +335,6 @@ bool addFlatRecord(const DataTreeNode *record, XmlReader::Rows &out)
         if (child->hasChildren() || child->name().isEmpty())
             return false;
         const int index = out.column(child->name());
-        if (size_t(index) >= out.usedInRecord.size())
-            out.usedInRecord.resize(size_t(out.header.size()), 0);
         if (out.usedInRecord[size_t(index)] == stamp)
             return false;
         out.usedInRecord[size_t(index)] = stamp;
@@ -364,6 +362,7 @@ int XmlReader::Rows::column(const QString &name)
         return it.value();
     header.append(name);
     columns.insert(name, header.size() - 1);
+    usedInRecord.push_back(0);
     return header.size() - 1;
 }
 
@@ -527,6 +526,7 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
     }
     out.header.clear();
     out.columns.clear();
+    out.usedInRecord.clear();
     return false;
 }
 

@@ -33,7 +33,7 @@ public:
         qint64 records = 0;
         // Per column, the record (plus one) that last used it as a flat record's cell.
         std::vector<qint64> usedInRecord;
-        // Column index of name, added to the header when new.
+        // Column index of name, added to the header (and usedInRecord) when new.
         int column(const QString &name);
     };
 
