@@ -100,6 +100,8 @@ void CompactSegment::widenIds(int width)
             wider[size_t(r)] = uchar(id);
         else if (width == 2)
             reinterpret_cast<quint16 *>(wider.data())[r] = quint16(id);
+        else if (width == 3)
+            storeId3(wider.data() + size_t(r) * 3, id);
         else
             reinterpret_cast<quint32 *>(wider.data())[r] = id;
     }
@@ -127,6 +129,11 @@ Q_ALWAYS_INLINE void CompactSegment::pushId(quint32 id)
         ++m_rows;
         return;
     }
+    if (m_idWidth == 3 && m_ends.size() <= 0x1000000 && at + 3 <= m_ids.size()) {
+        storeId3(m_ids.data() + at, id);
+        ++m_rows;
+        return;
+    }
     if (m_idWidth == 4 && at + 4 <= m_ids.size()) {
         memcpy(m_ids.data() + at, &id, 4);
         ++m_rows;
@@ -139,7 +146,7 @@ void CompactSegment::pushIdSlowly(quint32 id)
 {
     // The first row whose entry is not its own, or an entry too large for the width.
     const quint32 entries = quint32(m_ends.size());
-    const int width = entries <= 0x100 ? 1 : entries <= 0x10000 ? 2 : 4;
+    const int width = entries <= 0x100 ? 1 : entries <= 0x10000 ? 2 : entries <= 0x1000000 ? 3 : 4;
     if (width > m_idWidth)
         widenIds(width);
     // The vector runs ahead of the rows (cut to them by seal()), so that a row costs no
@@ -158,6 +165,8 @@ void CompactSegment::pushIdSlowly(quint32 id)
     } else if (m_idWidth == 2) {
         const quint16 narrow = quint16(id);
         memcpy(out, &narrow, 2);
+    } else if (m_idWidth == 3) {
+        storeId3(out, id);
     } else {
         memcpy(out, &id, 4);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Columns of cell texts held compactly: each distinct text once in a character arena, and
-// the entry of each cell in 1, 2 or 4 bytes as the number of entries asks (none while each
+// the entry of each cell in 1 to 4 bytes as the number of entries asks (none while each
 // row holds an entry of its own). Readers fill them; a dataset keeps them until a caller asks
 // for the cells as QString objects, which are then made once and shared by every dataset
 // holding the column. Writers read the texts straight from the arenas.
@@ -206,8 +206,9 @@ private:
     LargeVector<char16_t> m_wideChars;
     // Entry k holds the characters [m_ends[k - 1], m_ends[k]) (from 0 for the first).
     LargeVector<quint32> m_ends;
-    // The entry of each row, in 1, 2 or 4 bytes as the number of entries asks; no bytes
-    // (width 0) while (and when) row r holds entry r.
+    // The entry of each row, in 1, 2, 3 or 4 bytes as the number of entries asks; no bytes
+    // (width 0) while (and when) row r holds entry r. Three bytes (a column of 65,537 to
+    // 16,777,216 distinct texts, customer numbers or prices) are stored low byte first.
     quint32 idAt(int row) const
     {
         const uchar *ids = m_ids.data();
@@ -215,7 +216,17 @@ private:
             return ids[row];
         if (m_idWidth == 2)
             return reinterpret_cast<const quint16 *>(ids)[row];
+        if (m_idWidth == 3) {
+            const uchar *id = ids + size_t(row) * 3;
+            return quint32(id[0]) | (quint32(id[1]) << 8) | (quint32(id[2]) << 16);
+        }
         return reinterpret_cast<const quint32 *>(ids)[row];
+    }
+    static void storeId3(uchar *at, quint32 id)
+    {
+        at[0] = uchar(id);
+        at[1] = uchar(id >> 8);
+        at[2] = uchar(id >> 16);
     }
     // Stores ids in at least `width` bytes each.
     void widenIds(int width);
