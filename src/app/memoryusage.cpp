@@ -65,9 +65,20 @@ double processMemoryUsageGB()
     return double(bytes) / 1073741824.0;
 }
 
+// Under AddressSanitizer the sanitizer's allocator serves every block: the C library's heaps are
+// never set up, and trimming them from a thread read through a null arena.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define QUARROW_TRIM_HEAPS 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#undef QUARROW_TRIM_HEAPS
+#endif
+#endif
+
 void returnFreedMemory()
 {
-#if defined(__GLIBC__)
+#if defined(QUARROW_TRIM_HEAPS)
     malloc_trim(0);
 #endif
 }

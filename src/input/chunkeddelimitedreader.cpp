@@ -1,5 +1,6 @@
 #include "input/chunkeddelimitedreader.h"
 
+#include "app/memoryusage.h"
 #include "data/dataset.h"
 #include "data/idlecores.h"
 #include "data/parallelwork.h"
@@ -9,10 +10,6 @@
 #include <QFile>
 #include <QTextCodec>
 #include <QThread>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -629,11 +626,9 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
                     fail(i);
                 if (part.fault != Part::None)
                     rows.discard();
-#if defined(__GLIBC__)
                 // The part's building arrays and tables were freed into this thread's heap, where
                 // no other part can use them: the pages go back now, while other parts still grow.
-                malloc_trim(0);
-#endif
+                returnFreedMemory();
             },
             [&]() { poll(parsed.load()); });
     };
