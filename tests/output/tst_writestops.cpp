@@ -294,7 +294,6 @@ void TstWriteStops::secondSignalEndsAtOnce()
             QVERIFY(process.waitForFinished(120000));
             return;
         }
-        *caught = true;
         // Two signals of one kind pending at once reach the process as one: the second is
         // sent once the process goes on (to its id taken before: a process id of 0 would be
         // the test's own group).
@@ -304,6 +303,11 @@ void TstWriteStops::secondSignalEndsAtOnce()
         ::kill(pid, SIGINT);
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        // Stopped after its last look at the signals, the run had nothing left to stop and
+        // ended as a finished run before the second signal came: a longer input is tried.
+        if (process.exitCode() == 0)
+            return;
+        *caught = true;
         QCOMPARE(process.exitCode(), 1);
     });
 }
