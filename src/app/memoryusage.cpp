@@ -1,5 +1,7 @@
 #include "app/memoryusage.h"
 
+#include "data/sanitizerbuild.h"
+
 #include <QFile>
 #include <QList>
 
@@ -65,20 +67,11 @@ double processMemoryUsageGB()
     return double(bytes) / 1073741824.0;
 }
 
-// Under AddressSanitizer the sanitizer's allocator serves every block: the C library's heaps are
-// never set up, and trimming them from a thread read through a null arena.
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-#define QUARROW_TRIM_HEAPS 1
-#endif
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#undef QUARROW_TRIM_HEAPS
-#endif
-#endif
-
 void returnFreedMemory()
 {
-#if defined(QUARROW_TRIM_HEAPS)
+    // Under AddressSanitizer the sanitizer's allocator serves every block: the C library's
+    // heaps are never set up, and trimming them from a thread read through a null arena.
+#if defined(__GLIBC__) && !QUARROW_ADDRESS_SANITIZER
     malloc_trim(0);
 #endif
 }

@@ -2,6 +2,7 @@
 
 #include "data/delimitedtext.h"
 #include "data/enumerationsio.h"
+#include "data/sanitizerbuild.h"
 
 #include <algorithm>
 #include <limits>
@@ -10,16 +11,8 @@
 // A block may be loaded past a text's end, within the page of its first byte: no load can
 // fault, but an address sanitizer would take it for an overflow, so such builds go byte by
 // byte.
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !QUARROW_ADDRESS_SANITIZER
 #define QUARROW_PLAIN_BLOCKS 1
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#undef QUARROW_PLAIN_BLOCKS
-#endif
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#undef QUARROW_PLAIN_BLOCKS
-#endif
 #endif
 #if defined(QUARROW_PLAIN_BLOCKS)
 #include <emmintrin.h>

@@ -5,8 +5,8 @@
 #include "app/memoryusage.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "data/sanitizerbuild.h"
 #include "mainwindow/insufficientmemorydialog.h"
-#include "support/sanitizerbuild.h"
 #include "support/testtransform.h"
 #include "transform/transform.h"
 

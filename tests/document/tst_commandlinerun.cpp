@@ -4,12 +4,12 @@
 
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "data/sanitizerbuild.h"
 #include "document/commandlinerun.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "support/quarrowprocess.h"
-#include "support/sanitizerbuild.h"
 
 #include <QApplication>
 #include <QDir>

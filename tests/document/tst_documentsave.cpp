@@ -2,8 +2,8 @@
 // (SIGKILL) at a random moment or at a random byte of its write; the document on disk must
 // always read back whole.
 
-#include "../support/sanitizerbuild.h"
 #include "../support/scratchsettings.h"
+#include "data/sanitizerbuild.h"
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
 #include "graph/graphscene.h"
