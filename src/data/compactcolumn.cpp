@@ -94,17 +94,9 @@ void CompactSegment::widenIds(int width)
     wider.reserve(std::max(m_ids.capacity() / size_t(std::max(1, m_idWidth)), size_t(m_rows)) *
                   size_t(width));
     wider.resize(size_t(m_rows) * size_t(width));
-    for (int r = 0; r < m_rows; ++r) {
-        const quint32 id = m_idWidth == 0 ? quint32(r) : idAt(r);
-        if (width == 1)
-            wider[size_t(r)] = uchar(id);
-        else if (width == 2)
-            reinterpret_cast<quint16 *>(wider.data())[r] = quint16(id);
-        else if (width == 3)
-            storeId3(wider.data() + size_t(r) * 3, id);
-        else
-            reinterpret_cast<quint32 *>(wider.data())[r] = id;
-    }
+    for (int r = 0; r < m_rows; ++r)
+        storeId(wider.data() + size_t(r) * size_t(width), width,
+                m_idWidth == 0 ? quint32(r) : idAt(r));
     m_ids.swap(wider);
     m_idWidth = width;
 }
@@ -130,7 +122,7 @@ Q_ALWAYS_INLINE void CompactSegment::pushId(quint32 id)
         return;
     }
     if (m_idWidth == 3 && m_ends.size() <= 0x1000000 && at + 3 <= m_ids.size()) {
-        storeId3(m_ids.data() + at, id);
+        storeId(m_ids.data() + at, 3, id);
         ++m_rows;
         return;
     }
@@ -159,17 +151,7 @@ void CompactSegment::pushIdSlowly(quint32 id)
         m_ids.resize(m_ids.capacity() >= at + sizeof(quint32)
                          ? std::min(m_ids.capacity(), at + reservedStep)
                          : std::max(at + sizeof(quint32), m_ids.size() * 2));
-    uchar *out = m_ids.data() + at;
-    if (m_idWidth == 1) {
-        *out = uchar(id);
-    } else if (m_idWidth == 2) {
-        const quint16 narrow = quint16(id);
-        memcpy(out, &narrow, 2);
-    } else if (m_idWidth == 3) {
-        storeId3(out, id);
-    } else {
-        memcpy(out, &id, 4);
-    }
+    storeId(m_ids.data() + at, m_idWidth, id);
     ++m_rows;
 }
 

@@ -222,11 +222,21 @@ private:
         }
         return reinterpret_cast<const quint32 *>(ids)[row];
     }
-    static void storeId3(uchar *at, quint32 id)
+    // Writes an entry at `at` in `width` (1 to 4) bytes, as idAt() reads it.
+    static void storeId(uchar *at, int width, quint32 id)
     {
-        at[0] = uchar(id);
-        at[1] = uchar(id >> 8);
-        at[2] = uchar(id >> 16);
+        if (width == 1) {
+            *at = uchar(id);
+        } else if (width == 2) {
+            const quint16 narrow = quint16(id);
+            memcpy(at, &narrow, 2);
+        } else if (width == 3) {
+            at[0] = uchar(id);
+            at[1] = uchar(id >> 8);
+            at[2] = uchar(id >> 16);
+        } else {
+            memcpy(at, &id, 4);
+        }
     }
     // Stores ids in at least `width` bytes each.
     void widenIds(int width);
