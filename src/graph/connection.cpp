@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -100,22 +101,31 @@ void Connection::updatePaths(Node *node)
 
 void Connection::updatePaths(const QList<Node *> &nodes)
 {
+    // The nodes at either end of the nodes' connections, and their connections, each once in
+    // the order first met. Sets tell what is held already: a document's whole graph comes here
+    // when it is loaded, and searching the lists made that quadratic in its items.
     QList<Node *> affected;
+    QSet<Node *> affectedSet;
     for (Node *n : nodes) {
         if (!n)
             continue;
         for (Connection *c : n->connections(ConnectionAll)) {
             for (Node *end : {c->startNode(), c->endNode()}) {
-                if (end && !affected.contains(end))
+                if (end && !affectedSet.contains(end)) {
+                    affectedSet.insert(end);
                     affected.append(end);
+                }
             }
         }
     }
     QList<Connection *> connections;
+    QSet<Connection *> connectionSet;
     for (Node *n : qAsConst(affected)) {
         for (Connection *c : n->connections(ConnectionAll)) {
-            if (!connections.contains(c))
+            if (!connectionSet.contains(c)) {
+                connectionSet.insert(c);
                 connections.append(c);
+            }
         }
     }
     for (Node *o : qAsConst(affected)) {
