@@ -126,15 +126,28 @@ void GraphScene::runSelected()
     for (Node *n : selected)
         n->setStatus(StatusToDo, true);
 
+    // The selected items and what they wait on upstream, each once. An item met in an
+    // upstream closure already has its own closure inside that one, so it is not walked again:
+    // a long chain selected whole is walked once, not once per item.
     QList<Node *> pending;
+    QSet<Node *> pendingSet;
+    QSet<Node *> walked;
+    const auto addPending = [&pending, &pendingSet](Node *n) {
+        if (!pendingSet.contains(n)) {
+            pendingSet.insert(n);
+            pending.append(n);
+        }
+    };
     for (Node *s : selected) {
-        if (!pending.contains(s))
-            pending.append(s);
+        addPending(s);
+        if (walked.contains(s))
+            continue;
         for (Node *u : s->upstreamClosure(false)) {
+            walked.insert(u);
             if (u->status() == StatusError)
                 u->setStatus(StatusToDo, false);
-            if (u->status() == StatusToDo && !pending.contains(u))
-                pending.append(u);
+            if (u->status() == StatusToDo)
+                addPending(u);
         }
     }
     m_todoCount = pending.size();
@@ -146,17 +159,19 @@ void GraphScene::runSelected()
             break;
         }
         bool processedAny = false;
-        const QList<Node *> pass = pending;
-        for (Node *n : pass) {
+        QList<Node *> waitingNodes;
+        for (Node *n : qAsConst(pending)) {
             const QList<Node *> up = n->upstreamNodes(false);
             const bool waiting = std::any_of(
                 up.begin(), up.end(), [](const Node *u) { return u->status() == StatusToDo; });
-            if (waiting)
+            if (waiting) {
+                waitingNodes.append(n);
                 continue;
+            }
             n->process(false, false);
-            pending.removeAll(n);
             processedAny = true;
         }
+        pending = waitingNodes;
         // What is left waits on an item that stayed Needs updating (its own upstream item
         // failed): no later pass can change that.
         if (!processedAny)

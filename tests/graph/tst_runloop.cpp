@@ -305,6 +305,32 @@ private slots:
         QCOMPARE(m_scene->todoCount(), 1);
     }
 
+    void runSelectedOfAChainRunsEachItemOnceInOrder()
+    {
+        // Selected from the far end: each later item's upstream closure holds the earlier
+        // ones, and the failed input between them is retried once.
+        StubItem *in = add("in", true, 0, 0);
+        StubItem *a = add("a", false, 240, 0);
+        StubItem *b = add("b", false, 480, 0);
+        StubItem *c = add("c", false, 720, 0);
+        link(in, a);
+        link(a, b);
+        link(b, c);
+        in->failNext = true;
+        m_scene->run(RunEverything, true);
+        QCOMPARE(in->status(), int(StatusError));
+
+        StubItem::processedOrder().clear();
+        in->failNext = false;
+        c->setSelected(true);
+        b->setSelected(true);
+        a->setSelected(true);
+        m_scene->run(RunSelected, true);
+        QCOMPARE(StubItem::processedOrder(), QStringList({"in", "a", "b", "c"}));
+        for (StubItem *item : {in, a, b, c})
+            QCOMPARE(item->status(), int(StatusDone));
+    }
+
     void forceAllReleasesUpstreamData()
     {
         StubItem *in = add("in", true, 0, 0);
