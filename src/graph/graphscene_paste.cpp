@@ -118,27 +118,41 @@ void GraphScene::paste(const GraphScene *source, const QPointF &point)
 
 Node *GraphScene::branchRoot() const
 {
+    // The selected items and the items the selected connections lead to.
     QList<Node *> candidates;
-    const QList<Node *> selected = nodes(true);
-    for (Node *node : selected) {
-        if (!candidates.contains(node))
+    QSet<Node *> candidateSet;
+    const auto addCandidate = [&candidates, &candidateSet](Node *node) {
+        if (node && !candidateSet.contains(node)) {
+            candidateSet.insert(node);
             candidates << node;
+        }
+    };
+    for (Node *node : nodes(true))
+        addCandidate(node);
+    for (Connection *link : connections(true))
+        addCandidate(link->endNode());
+    // The root is the one candidate no other candidate lies upstream of: one walk downstream
+    // from all of them marks every item below some candidate. (Asking, for each candidate,
+    // whether the others lie below it walked the graph once per candidate: a context menu on
+    // a long chain selected whole took seconds.) The graph has no cycles, so when one
+    // candidate alone is left unmarked every other one lies below it.
+    QSet<Node *> below;
+    QList<Node *> work = candidates;
+    while (!work.isEmpty()) {
+        for (Node *next : work.takeLast()->downstreamNodes(false)) {
+            if (!below.contains(next)) {
+                below.insert(next);
+                work.append(next);
+            }
+        }
     }
-    const QList<Connection *> links = connections(true);
-    for (Connection *link : links) {
-        if (link->endNode() && !candidates.contains(link->endNode()))
-            candidates << link->endNode();
-    }
-    if (candidates.isEmpty())
-        return nullptr;
-    Node *root = candidates.first();
+    Node *root = nullptr;
     for (Node *candidate : qAsConst(candidates)) {
-        if (!root->isUpstreamOf(candidate) && candidate->isUpstreamOf(root))
-            root = candidate;
-    }
-    for (Node *candidate : qAsConst(candidates)) {
-        if (candidate != root && !root->isUpstreamOf(candidate))
+        if (below.contains(candidate))
+            continue;
+        if (root)
             return nullptr;
+        root = candidate;
     }
     return root;
 }

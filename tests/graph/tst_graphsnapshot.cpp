@@ -396,6 +396,7 @@ private slots:
         QTest::newRow("one item") << QStringList{"t"} << "t";
         QTest::newRow("input and transform below") << QStringList{"t", "in"} << "in";
         QTest::newRow("two unconnected items") << QStringList{"in", "other"} << "";
+        QTest::newRow("a branch and an unconnected item") << QStringList{"in", "t", "other"} << "";
     }
 
     void branchRoot()
