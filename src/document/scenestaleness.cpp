@@ -72,6 +72,5 @@ void markItemsChangedSince(GraphScene *incoming, const GraphScene *outgoing)
         if (!same)
             changed << item;
     }
-    for (Node *item : qAsConst(changed))
-        item->setStatus(StatusToDo, true);
+    Node::setStatusWithDownstream(changed, StatusToDo);
 }

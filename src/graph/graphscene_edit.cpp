@@ -22,7 +22,8 @@ namespace
 void bridge(GraphScene *scene, Node *x, Connection *incoming)
 {
     Node *upstream = incoming->startNode();
-    x->setStatus(StatusToDo, true);
+    // What lies below x is marked by the caller.
+    x->setStatus(StatusToDo, false);
     incoming->detachAndDelete();
     const QList<Connection *> outgoing = x->connections(0);
     for (Connection *link : outgoing) {
@@ -58,13 +59,21 @@ void removeDuplicateConnections(const QList<Connection *> &links)
 
 void GraphScene::deleteSelected()
 {
+    // What the deleted connections and items lead to needs updating: marked in one walk
+    // before anything goes.
     const QList<Connection *> selectedLinks = connections(true);
-    for (Connection *link : selectedLinks) {
-        if (link->endNode())
-            link->endNode()->setStatus(StatusToDo, true);
-        link->detachAndDelete();
-    }
     const QList<Node *> selected = nodes(true);
+    QList<Node *> ends;
+    for (Connection *link : selectedLinks)
+        ends << link->endNode();
+    for (Node *node : selected) {
+        for (Connection *link : node->connections(ConnectionOutgoing))
+            ends << link->endNode();
+    }
+    ends.removeAll(nullptr);
+    Node::setStatusWithDownstream(ends, StatusToDo);
+    for (Connection *link : selectedLinks)
+        link->detachAndDelete();
     for (Node *node : selected) {
         if (node->type() != TransformItemType)
             continue;
@@ -121,15 +130,18 @@ void GraphScene::selectByIndex(int type, int index)
 
 void GraphScene::disconnectSelected(int direction)
 {
+    // What loses a connection needs updating, and everything below it: marked in one walk
+    // before any connection goes.
     const QList<Node *> selected = nodes(true);
+    QList<Node *> losing;
     for (Node *node : selected) {
-        if ((direction == 1 || direction == 2) && !node->connections(1).isEmpty()) {
-            node->setStatus(StatusToDo, true);
-        } else if (direction == 0 || direction == 2) {
-            const QList<Node *> below = node->downstreamNodes(false);
-            for (Node *next : below)
-                next->setStatus(StatusToDo, true);
-        }
+        if ((direction == 1 || direction == 2) && !node->connections(1).isEmpty())
+            losing << node;
+        else if (direction == 0 || direction == 2)
+            losing << node->downstreamNodes(false);
+    }
+    Node::setStatusWithDownstream(losing, StatusToDo);
+    for (Node *node : selected) {
         if (!node->connections(2).isEmpty())
             node->deleteConnections(direction);
     }
@@ -146,24 +158,26 @@ int GraphScene::columnOptionsAtRisk(bool includeSelected) const
         if (transformItem && (includeSelected || !transformItem->isSelected()))
             atRisk.insert(transformItem);
     };
+    // The transforms the selected connections lead to, the selected items, and everything
+    // downstream of either, walked once for all of them (a walk per item made deleting a long
+    // chain selected whole quadratic).
+    QList<Node *> starts;
     const QList<Connection *> links = connections(true);
     for (Connection *link : links) {
         Node *end = link->endNode();
         if (!end || end->type() != TransformItemType)
             continue;
         consider(end);
-        const QSet<TransformNode *> below = end->downstreamTransforms(true);
-        for (TransformNode *next : below)
-            consider(next);
+        starts << end;
     }
     const QList<Node *> selected = nodes(true);
     for (Node *node : selected) {
-        const QSet<Node *> below = node->downstreamClosure(false);
-        for (Node *next : below)
-            consider(next);
+        starts << node;
         if (includeSelected)
             consider(node);
     }
+    for (Node *next : Node::downstreamClosureOf(starts))
+        consider(next);
     int count = 0;
     for (TransformNode *transformItem : qAsConst(atRisk))
         count += transformItem->columnOptionCount();

@@ -131,21 +131,12 @@ Node *GraphScene::branchRoot() const
         addCandidate(node);
     for (Connection *link : connections(true))
         addCandidate(link->endNode());
-    // The root is the one candidate no other candidate lies upstream of: one walk downstream
-    // from all of them marks every item below some candidate. (Asking, for each candidate,
-    // whether the others lie below it walked the graph once per candidate: a context menu on
-    // a long chain selected whole took seconds.) The graph has no cycles, so when one
-    // candidate alone is left unmarked every other one lies below it.
-    QSet<Node *> below;
-    QList<Node *> work = candidates;
-    while (!work.isEmpty()) {
-        for (Node *next : work.takeLast()->downstreamNodes(false)) {
-            if (!below.contains(next)) {
-                below.insert(next);
-                work.append(next);
-            }
-        }
-    }
+    // The root is the one candidate no other candidate lies upstream of, found in one walk
+    // downstream from all of them (asking, for each candidate, whether the others lie below
+    // it walked the graph once per candidate: minutes for a long chain selected whole). The
+    // graph has no cycles, so when one candidate alone is not below another, every other
+    // one lies below it.
+    const QSet<Node *> below = Node::downstreamClosureOf(candidates);
     Node *root = nullptr;
     for (Node *candidate : qAsConst(candidates)) {
         if (below.contains(candidate))

@@ -123,8 +123,7 @@ void GraphScene::run(int mode, bool noBeep)
 void GraphScene::runSelected()
 {
     const QList<Node *> selected = nodes(true);
-    for (Node *n : selected)
-        n->setStatus(StatusToDo, true);
+    Node::setStatusWithDownstream(selected, StatusToDo);
 
     // The selected items and what they wait on upstream, each once. An item met in an
     // upstream closure already has its own closure inside that one, so it is not walked again:

@@ -159,14 +159,20 @@ public:
     // Detaches the matching connections from both items, removes them from the scene and
     // deletes them.
     virtual void deleteConnections(int direction);
-    // Marks the downstream items Needs updating, deletes every connection and then the
-    // item itself: the caller must not use the item afterwards.
+    // Deletes every connection and then the item itself: the caller must not use the item
+    // afterwards. The items its outgoing connections lead to get Needs updating; marking
+    // everything downstream of them is the caller's (setStatusWithDownstream, once for all the
+    // items it deletes).
     virtual void deleteWithConnections();
     virtual void setMoveRecorded(bool recorded);
 
     // --- Status -----------------------------------------------------------------------
     // Stores the status; with propagate every downstream item gets it too (each once).
     virtual void setStatus(int status, bool propagate);
+    // setStatus(status, true) for many items in one walk: each of nodes and every item
+    // downstream of any of them gets the status once. A walk per item made the commands on a
+    // long chain selected whole quadratic.
+    static void setStatusWithDownstream(const QList<Node *> &nodes, int status);
     // 2 for a preview item, else the field.
     virtual int status() const;
     virtual QString sizeText() const;
@@ -210,6 +216,9 @@ public:
     virtual QSet<Node *> upstreamClosure(bool includeSelf) const;
     virtual QSet<Node *> upstreamOfType(int type, bool includeSelf) const;
     virtual QSet<Node *> downstreamClosure(bool includeSelf) const;
+    // Every item downstream of any of nodes, in one walk however many they are; one of nodes
+    // only when it lies downstream of another.
+    static QSet<Node *> downstreamClosureOf(const QList<Node *> &nodes);
     virtual QSet<Node *> downstreamOfType(int type, bool includeSelf) const;
     // Transform items downstream: all of them, or only the direct ones.
     virtual QSet<TransformNode *> downstreamTransforms(bool all) const;

@@ -61,12 +61,15 @@ void sortGrouped(QList<Node *> &nodes, bool xMain)
         nodes[i] = records[size_t(i)].node;
 }
 
-// Every node reached from start by following next (upstreamNodes or downstreamNodes)
-// again and again, each once; start itself only with includeSelf.
-QSet<Node *> closure(const Node *start, QList<Node *> (Node::*next)(bool) const, bool includeSelf)
+// Every node reached from any of starts by following next (upstreamNodes or downstreamNodes)
+// again and again, each once, in one walk; a start itself only when reached from another.
+template <typename Starts>
+QSet<Node *> closure(const Starts &starts, QList<Node *> (Node::*next)(bool) const)
 {
     QSet<Node *> result;
-    QList<const Node *> work{start};
+    QList<const Node *> work;
+    for (const Node *start : starts)
+        work.append(start);
     while (!work.isEmpty()) {
         const Node *q = work.takeLast();
         for (Node *n : (q->*next)(false)) {
@@ -76,6 +79,13 @@ QSet<Node *> closure(const Node *start, QList<Node *> (Node::*next)(bool) const,
             }
         }
     }
+    return result;
+}
+
+// The closure of one start; start itself only with includeSelf.
+QSet<Node *> closure(const Node *start, QList<Node *> (Node::*next)(bool) const, bool includeSelf)
+{
+    QSet<Node *> result = closure(QList<const Node *>{start}, next);
     if (includeSelf)
         result.insert(const_cast<Node *>(start));
     return result;
@@ -146,7 +156,7 @@ void Node::deleteWithConnections()
     for (Connection *c : out) {
         Node *end = c->endNode();
         if (end) {
-            end->setStatus(StatusToDo, true);
+            end->setStatus(StatusToDo, false);
             end->removeConnection(c);
         }
         removeConnection(c);
@@ -244,6 +254,11 @@ QSet<Node *> Node::upstreamClosure(bool includeSelf) const
 QSet<Node *> Node::downstreamClosure(bool includeSelf) const
 {
     return closure(this, &Node::downstreamNodes, includeSelf);
+}
+
+QSet<Node *> Node::downstreamClosureOf(const QList<Node *> &nodes)
+{
+    return closure(nodes, &Node::downstreamNodes);
 }
 
 QSet<Node *> Node::upstreamSet() const

@@ -92,6 +92,14 @@ void Node::setStatus(int status, bool propagate)
     }
 }
 
+void Node::setStatusWithDownstream(const QList<Node *> &nodes, int status)
+{
+    for (Node *node : nodes)
+        node->setStatus(status, false);
+    for (Node *below : downstreamClosureOf(nodes))
+        below->setStatus(status, false);
+}
+
 int Node::statusIcon() const
 {
     switch (status()) {

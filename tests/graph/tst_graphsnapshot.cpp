@@ -414,6 +414,48 @@ private slots:
         QCOMPARE(found ? found->alias() : QString(), root);
     }
 
+    void columnOptionsAtRisk_data()
+    {
+        // in -> a -> b -> c and other -> d; count is in transforms, each with the same
+        // column options.
+        QTest::addColumn<QStringList>("selected");
+        QTest::addColumn<bool>("includeSelected");
+        QTest::addColumn<int>("count");
+        QTest::newRow("input") << QStringList{"in"} << false << 3;
+        QTest::newRow("transform, without it") << QStringList{"a"} << false << 2;
+        QTest::newRow("transform, with it") << QStringList{"a"} << true << 3;
+        QTest::newRow("two of a chain, without them") << QStringList{"a", "c"} << false << 1;
+        QTest::newRow("two of a chain, with them") << QStringList{"c", "a"} << true << 3;
+        QTest::newRow("connection a to b") << QStringList{"a>b"} << false << 2;
+        QTest::newRow("nothing") << QStringList{} << true << 0;
+    }
+
+    void columnOptionsAtRisk()
+    {
+        QFETCH(QStringList, selected);
+        QFETCH(bool, includeSelected);
+        QFETCH(int, count);
+        StubItem *in = source(QStringLiteral("in"));
+        TransformNode *a = transform(in, 240);
+        TransformNode *b = transform(a, 480);
+        TransformNode *c = transform(b, 720);
+        StubItem *other = source(QStringLiteral("other"), 240);
+        TransformNode *d = transform(other, 240);
+        a->setAlias(QStringLiteral("a"));
+        b->setAlias(QStringLiteral("b"));
+        c->setAlias(QStringLiteral("c"));
+        d->setAlias(QStringLiteral("d"));
+        for (Node *n : scene()->nodes(false))
+            n->setSelected(selected.contains(n->alias()));
+        for (Connection *link : scene()->connections(false)) {
+            const QString name = link->startNode()->alias() + '>' + link->endNode()->alias();
+            link->setSelected(selected.contains(name));
+        }
+        const int each = a->columnOptionCount();
+        QVERIFY(each > 0);
+        QCOMPARE(scene()->columnOptionsAtRisk(includeSelected), count * each);
+    }
+
     // A drag that starts inside an outer step leaves that step to its guard: the hooks
     // close exactly one step.
     void moveInsideOuterStepFinishesOnce()

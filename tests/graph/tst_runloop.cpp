@@ -331,6 +331,69 @@ private slots:
             QCOMPARE(item->status(), int(StatusDone));
     }
 
+    void editsMarkWhatLiesBelow_data()
+    {
+        // in -> a -> b -> c and other -> d, all run; "stale" lists the items left Needs
+        // updating (a deleted item is not listed).
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("stale");
+        QTest::newRow("delete a") << "delete a" << QStringList{"b", "c"};
+        QTest::newRow("delete the link a>b") << "delete a>b" << QStringList{"b", "c"};
+        QTest::newRow("delete a and b") << "delete a b" << QStringList{"c"};
+        QTest::newRow("disconnect a's input") << "disconnect1 a" << QStringList{"a", "b", "c"};
+        QTest::newRow("disconnect a's output") << "disconnect0 a" << QStringList{"b", "c"};
+        QTest::newRow("disconnect in both ways") << "disconnect2 in" << QStringList{"a", "b", "c"};
+        QTest::newRow("disconnect a and b both ways")
+            << "disconnect2 a b" << QStringList{"a", "b", "c"};
+    }
+
+    void editsMarkWhatLiesBelow()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QStringList, stale);
+        QHash<QString, Node *> items;
+        items["in"] = add("in", true, 0, 0);
+        items["a"] = add("a", false, 240, 0);
+        items["b"] = add("b", false, 480, 0);
+        items["c"] = add("c", false, 720, 0);
+        items["other"] = add("other", true, 0, 240);
+        items["d"] = add("d", false, 240, 240);
+        link(items["in"], items["a"]);
+        link(items["a"], items["b"]);
+        link(items["b"], items["c"]);
+        link(items["other"], items["d"]);
+        m_scene->run(RunEverything, true);
+
+        const QStringList words = edit.split(' ');
+        for (const QString &name : words.mid(1)) {
+            if (name.contains('>')) {
+                const QStringList ends = name.split('>');
+                for (Connection *c : m_scene->connections(false)) {
+                    if (c->startNode() == items[ends.at(0)] && c->endNode() == items[ends.at(1)])
+                        c->setSelected(true);
+                }
+            } else {
+                items[name]->setSelected(true);
+            }
+        }
+        if (words.first() == "delete") {
+            m_scene->deleteSelected();
+            for (const QString &name : words.mid(1))
+                items.remove(name);
+        } else {
+            m_scene->disconnectSelected(words.first().back().digitValue());
+        }
+        QStringList got;
+        for (auto it = items.cbegin(); it != items.cend(); ++it) {
+            if (it.value()->status() == StatusToDo)
+                got << it.key();
+            else
+                QCOMPARE(it.value()->status(), int(StatusDone));
+        }
+        got.sort();
+        QCOMPARE(got, stale);
+    }
+
     void forceAllReleasesUpstreamData()
     {
         StubItem *in = add("in", true, 0, 0);
