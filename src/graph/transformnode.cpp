@@ -367,12 +367,11 @@ void TransformNode::remapSourceIds(const QMap<int, int> &idMap)
 {
     if (!m_transform)
         return;
-    QHash<int, int> map;
-    for (auto it = idMap.cbegin(); it != idMap.cend(); ++it)
-        map.insert(it.key(), it.value());
+    // The map is looked up, not copied: a duplicated branch of N items passes each copy a
+    // map of N ids.
     const QList<Parameter *> options = m_transform->parameters();
     for (Parameter *option : options)
-        option->remapItemIds(map);
+        option->remapItemIds(idMap);
 }
 
 void TransformNode::markOptionsNeedUpdating()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QLocale>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -278,7 +279,7 @@ public:
                          QString &currentName, QStringList &warnings, QStringList &info);
     // Rewrites the item ids of the references in the value through the map (old id to new
     // id), keeping serial numbers; references to ids not in the map are left alone.
-    void remapItemIds(const QHash<int, int> &idMap);
+    void remapItemIds(const QMap<int, int> &idMap);
 
     // --- document text form (parameter_text.cpp) ---
     // The option's text for documents and the clipboard: fields percent-encoded one by one

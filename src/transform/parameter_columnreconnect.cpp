@@ -225,7 +225,7 @@ void Parameter::reconnectColumns(QStringList &warnings, QStringList &info)
     m_needsUpdating = false;
 }
 
-void Parameter::remapItemIds(const QHash<int, int> &idMap)
+void Parameter::remapItemIds(const QMap<int, int> &idMap)
 {
     if (idMap.isEmpty())
         return;
