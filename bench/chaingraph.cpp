@@ -2,9 +2,11 @@
 // change nothing (a Sort without sort columns) and an output. Loading and running should
 // both grow linearly with N, also with every item at one position (--stacked) and with the
 // input file missing (--no-input). Prints one line per size with the peak memory; run by
-// hand, never by CTest.
+// hand, never by CTest. With --commands it then times the canvas commands on the whole chain
+// selected (finding the branch root, counting the column options at risk, Duplicate Branch,
+// Disconnect, Delete), each on a fresh load, which should grow linearly too.
 //
-// Usage: chaingraph [--stacked] [--no-input] [N ...]   (default: 2500 10000 20000)
+// Usage: chaingraph [--stacked] [--no-input] [--commands] [N ...]   (default: 2500 10000 20000)
 
 #include "chaindocument.h"
 #include "document/batchsettings.h"
@@ -41,6 +43,46 @@ double peakMB()
     return -1;
 }
 
+// Seconds each canvas command takes on the whole chain of the document selected.
+void timeCommands(const QList<int> &sizes, const QString &documentPattern)
+{
+    std::printf("\n%8s %10s %10s %10s %10s %10s\n", "items", "root s", "at risk s", "dup s",
+                "disconn s", "delete s");
+    for (int count : sizes) {
+        const QString document = documentPattern.arg(count);
+        double seconds[5] = {};
+        for (int command = 0; command < 5; ++command) {
+            GraphScene scene;
+            if (!loadBenchDocument(document, scene))
+                return;
+            scene.selectAll();
+            QElapsedTimer clock;
+            clock.start();
+            switch (command) {
+            case 0:
+                scene.branchRoot();
+                break;
+            case 1:
+                scene.columnOptionsAtRisk(true);
+                break;
+            case 2:
+                scene.onDuplicateBranch();
+                break;
+            case 3:
+                scene.disconnectSelected(2);
+                break;
+            default:
+                scene.deleteSelected();
+                break;
+            }
+            seconds[command] = clock.nsecsElapsed() / 1e9;
+        }
+        std::printf("%8d %10.3f %10.3f %10.3f %10.3f %10.3f\n", count + 2, seconds[0], seconds[1],
+                    seconds[2], seconds[3], seconds[4]);
+        std::fflush(stdout);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -50,12 +92,15 @@ int main(int argc, char **argv)
     QList<int> sizes;
     bool stacked = false;
     bool noInput = false;
+    bool commands = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == QLatin1String("--stacked"))
             stacked = true;
         else if (argument == QLatin1String("--no-input"))
             noInput = true;
+        else if (argument == QLatin1String("--commands"))
+            commands = true;
         else
             sizes << argument.toInt();
     }
@@ -87,5 +132,7 @@ int main(int argc, char **argv)
                     scene.nodesWithStatus(StatusDone, false).size(), peakMB());
         std::fflush(stdout);
     }
+    if (commands)
+        timeCommands(sizes, dir.filePath(QStringLiteral("chain%1.transform")));
     return 0;
 }
