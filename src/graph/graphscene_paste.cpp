@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -150,22 +151,39 @@ Node *GraphScene::branchRoot() const
 
 void GraphScene::duplicateNodes(const QList<Node *> &items, QHash<Node *, Node *> &copies)
 {
-    for (Node *item : items) {
-        Node *copy = item->clone();
-        addItem(copy);
-        copy->connectToScene(this);
-        prepareCopiedItem(copy);
-        copies.insert(item, copy);
-    }
-    for (Node *item : items) {
+    // Depth first on a stack of our own: a call per level overflowed the thread's stack on a
+    // chain of some ten thousand items. Each level copies its items, then goes through them
+    // one by one, entering the level of the items below each that have no copy yet.
+    struct Level {
+        QList<Node *> items;
+        int next = 0;
+    };
+    std::vector<Level> levels;
+    const auto enter = [this, &copies, &levels](const QList<Node *> &level) {
+        for (Node *item : level) {
+            Node *copy = item->clone();
+            addItem(copy);
+            copy->connectToScene(this);
+            prepareCopiedItem(copy);
+            copies.insert(item, copy);
+        }
+        levels.push_back(Level{level, 0});
+    };
+    enter(items);
+    while (!levels.empty()) {
+        Level &level = levels.back();
+        if (level.next >= level.items.size()) {
+            levels.pop_back();
+            continue;
+        }
+        Node *item = level.items.at(level.next++);
         QList<Node *> below;
-        const QList<Node *> downstream = item->downstreamNodes(false);
-        for (Node *next : downstream) {
+        for (Node *next : item->downstreamNodes(false)) {
             if (!copies.contains(next) && !below.contains(next))
                 below << next;
         }
         if (!below.isEmpty())
-            duplicateNodes(below, copies);
+            enter(below);
     }
 }
 
