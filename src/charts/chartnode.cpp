@@ -392,7 +392,7 @@ void ChartNode::remapSourceIds(const QMap<int, int> &idMap)
         remap(ref);
 }
 
-void ChartNode::markOptionsNeedUpdating()
+void ChartNode::markOwnOptionsNeedUpdating()
 {
     m_optionsNeedUpdating = true;
 }

@@ -95,7 +95,7 @@ public:
     QString helpTopic() const override;
     void resolvePendingOptions() override {}
     void remapSourceIds(const QMap<int, int> &idMap) override;
-    void markOptionsNeedUpdating() override;
+    void markOwnOptionsNeedUpdating() override;
     QList<PropertyRow> typeRows(bool brief, bool withProperties) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;

@@ -285,8 +285,11 @@ public:
     virtual void resolvePendingOptions() = 0;
     // Replace item ids held in options after a paste.
     virtual void remapSourceIds(const QMap<int, int> &idMap) = 0;
-    // Passes the call on to the direct downstream items.
-    virtual void markOptionsNeedUpdating();
+    // Marks the options of this item and of every item downstream of it (each once) as
+    // needing an update from their sources, through markOwnOptionsNeedUpdating.
+    void markOptionsNeedUpdating();
+    // Marks this item's own options; nothing for an item without options of that kind.
+    virtual void markOwnOptionsNeedUpdating();
 
     // --- Geometry of the box ----------------------------------------------------------
     virtual QRectF contentRect() const;

@@ -26,10 +26,6 @@ int Node::s_epochCounter = 0;
 namespace
 {
 
-// Item ids of markOptionsNeedUpdating calls already made in the outermost call, so an
-// item reached along several paths is marked once.
-QSet<Node *> *s_markVisited = nullptr;
-
 // Least time between two progress reports of one item (its end excepted). Each report may
 // hand control to the event loop, which must happen at least every 200 ms for the window
 // to repaint and take Stop while an item works. The scene hands over at most every 100 ms
@@ -178,19 +174,14 @@ void Node::releaseUpstreamData()
 
 void Node::markOptionsNeedUpdating()
 {
-    const bool outermost = s_markVisited == nullptr;
-    QSet<Node *> visited;
-    if (outermost)
-        s_markVisited = &visited;
-    for (Node *d : downstreamNodes(false)) {
-        if (s_markVisited->contains(d))
-            continue;
-        s_markVisited->insert(d);
-        d->markOptionsNeedUpdating();
-    }
-    if (outermost)
-        s_markVisited = nullptr;
+    // One walk rather than a call per item down the graph, which overflowed the stack on a
+    // long chain.
+    markOwnOptionsNeedUpdating();
+    for (Node *below : downstreamClosure(false))
+        below->markOwnOptionsNeedUpdating();
 }
+
+void Node::markOwnOptionsNeedUpdating() {}
 
 void Node::beginRunEpoch()
 {

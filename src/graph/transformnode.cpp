@@ -374,14 +374,13 @@ void TransformNode::remapSourceIds(const QMap<int, int> &idMap)
         option->remapItemIds(idMap);
 }
 
-void TransformNode::markOptionsNeedUpdating()
+void TransformNode::markOwnOptionsNeedUpdating()
 {
     if (m_transform) {
         const QList<Parameter *> options = m_transform->parameters();
         for (Parameter *option : options)
             option->setNeedsUpdating();
     }
-    Node::markOptionsNeedUpdating();
 }
 
 QList<PropertyRow> TransformNode::typeRows(bool brief, bool withOptions)

@@ -51,7 +51,7 @@ public:
     bool isProcessingItem() const override;
     void resolvePendingOptions() override;
     void remapSourceIds(const QMap<int, int> &idMap) override;
-    void markOptionsNeedUpdating() override;
+    void markOwnOptionsNeedUpdating() override;
     QList<PropertyRow> typeRows(bool brief, bool withOptions) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;

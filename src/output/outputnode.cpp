@@ -281,7 +281,7 @@ bool OutputNode::isReadyToProcess() const
     return allUpstreamDone();
 }
 
-void OutputNode::markOptionsNeedUpdating()
+void OutputNode::markOwnOptionsNeedUpdating()
 {
     m_optionsNeedUpdating = true;
 }

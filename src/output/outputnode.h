@@ -77,7 +77,7 @@ public:
     // Writing disabled.
     void detachCopyFromFiles() override;
     void remapSourceIds(const QMap<int, int> &idMap) override;
-    void markOptionsNeedUpdating() override;
+    void markOwnOptionsNeedUpdating() override;
 
     // --- Options ------------------------------------------------------------------------
     // All options in one value: the writers, the option groups and the output panel take
