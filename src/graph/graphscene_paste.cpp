@@ -32,6 +32,18 @@ const double WideRatio = 1.3;
 // Gap between the graph and a duplicated branch: one grid row.
 const double BranchGap = 119.7;
 
+// A copy of original added to the scene and prepared as a copy (a new id, a unique alias).
+// The alias is made unique only once the copy is on the scene, so that copies added together
+// do not take the same one.
+Node *addCopyOf(GraphScene *scene, Node *original)
+{
+    Node *copy = original->clone();
+    scene->addItem(copy);
+    copy->connectToScene(scene);
+    scene->prepareCopiedItem(copy);
+    return copy;
+}
+
 } // namespace
 
 QString GraphScene::uniqueAlias(const QString &text) const
@@ -61,12 +73,7 @@ void GraphScene::paste(const GraphScene *source, const QPointF &point)
     double minY = std::numeric_limits<double>::max();
     const QList<Node *> originals = source->nodes(false);
     for (Node *original : originals) {
-        Node *copy = original->clone();
-        addItem(copy);
-        copy->connectToScene(this);
-        // The alias is made unique only once the copy is on the scene, so that copies
-        // pasted together do not take the same one.
-        prepareCopiedItem(copy);
+        Node *copy = addCopyOf(this, original);
         copies.insert(original, copy);
         newIds.insert(original->id(), copy->id());
         added << copy;
@@ -160,13 +167,8 @@ void GraphScene::duplicateNodes(const QList<Node *> &items, QHash<Node *, Node *
     };
     std::vector<Level> levels;
     const auto enter = [this, &copies, &levels](const QList<Node *> &level) {
-        for (Node *item : level) {
-            Node *copy = item->clone();
-            addItem(copy);
-            copy->connectToScene(this);
-            prepareCopiedItem(copy);
-            copies.insert(item, copy);
-        }
+        for (Node *item : level)
+            copies.insert(item, addCopyOf(this, item));
         levels.push_back(Level{level, 0});
     };
     enter(items);
