@@ -125,29 +125,15 @@ void GraphScene::runSelected()
     const QList<Node *> selected = nodes(true);
     Node::setStatusWithDownstream(selected, StatusToDo);
 
-    // The selected items and what they wait on upstream, each once. An item met in an
-    // upstream closure already has its own closure inside that one, so it is not walked again:
-    // a long chain selected whole is walked once, not once per item.
-    QList<Node *> pending;
-    QSet<Node *> pendingSet;
-    QSet<Node *> walked;
-    const auto addPending = [&pending, &pendingSet](Node *n) {
-        if (!pendingSet.contains(n)) {
-            pendingSet.insert(n);
-            pending.append(n);
-        }
-    };
-    for (Node *s : selected) {
-        addPending(s);
-        if (walked.contains(s))
-            continue;
-        for (Node *u : s->upstreamClosure(false)) {
-            walked.insert(u);
-            if (u->status() == StatusError)
-                u->setStatus(StatusToDo, false);
-            if (u->status() == StatusToDo)
-                addPending(u);
-        }
+    // The selected items and what they wait on upstream, each once, found in one walk up
+    // from all of them (a walk per item made a long chain selected whole quadratic).
+    QList<Node *> pending = selected;
+    const QSet<Node *> selectedSet(selected.begin(), selected.end());
+    for (Node *u : Node::upstreamClosureOf(selected)) {
+        if (u->status() == StatusError)
+            u->setStatus(StatusToDo, false);
+        if (u->status() == StatusToDo && !selectedSet.contains(u))
+            pending.append(u);
     }
     m_todoCount = pending.size();
     sortByXThenY(pending);

@@ -216,9 +216,10 @@ public:
     virtual QSet<Node *> upstreamClosure(bool includeSelf) const;
     virtual QSet<Node *> upstreamOfType(int type, bool includeSelf) const;
     virtual QSet<Node *> downstreamClosure(bool includeSelf) const;
-    // Every item downstream of any of nodes, in one walk however many they are; one of nodes
-    // only when it lies downstream of another.
+    // Every item downstream (upstream) of any of nodes, in one walk however many they are; one
+    // of nodes only when it lies downstream (upstream) of another.
     static QSet<Node *> downstreamClosureOf(const QList<Node *> &nodes);
+    static QSet<Node *> upstreamClosureOf(const QList<Node *> &nodes);
     virtual QSet<Node *> downstreamOfType(int type, bool includeSelf) const;
     // Transform items downstream: all of them, or only the direct ones.
     virtual QSet<TransformNode *> downstreamTransforms(bool all) const;

@@ -261,6 +261,11 @@ QSet<Node *> Node::downstreamClosureOf(const QList<Node *> &nodes)
     return closure(nodes, &Node::downstreamNodes);
 }
 
+QSet<Node *> Node::upstreamClosureOf(const QList<Node *> &nodes)
+{
+    return closure(nodes, &Node::upstreamNodes);
+}
+
 QSet<Node *> Node::upstreamSet() const
 {
     return upstreamClosure(false);

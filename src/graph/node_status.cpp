@@ -67,20 +67,8 @@ void Node::setStatus(int status, bool propagate)
         update();
     }
     if (propagate) {
-        // Each downstream item once, depth first in canvas order.
-        QSet<Node *> seen;
-        QList<Node *> stack = downstreamNodes(true);
-        std::reverse(stack.begin(), stack.end());
-        while (!stack.isEmpty()) {
-            Node *n = stack.takeLast();
-            if (seen.contains(n))
-                continue;
-            seen.insert(n);
-            n->setStatus(status, false);
-            QList<Node *> next = n->downstreamNodes(true);
-            for (int i = next.size() - 1; i >= 0; --i)
-                stack.append(next.at(i));
-        }
+        for (Node *below : downstreamClosure(false))
+            below->setStatus(status, false);
     }
     if (changed) {
         for (Connection *c : connections(ConnectionOutgoing))
