@@ -240,24 +240,26 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         }
     }
 
-    // Per group its size and first row (groups are numbered in order of their first rows),
-    // and all its rows, contiguous and ascending, only where an operation reads more than the
-    // first: group g holds rowsByGroup[start[g]] .. rowsByGroup[start[g + 1] - 1].
+    // Per group its size, first and last row (groups are numbered in order of their first
+    // rows), and all its rows, contiguous and ascending, only where an operation reads more
+    // than those: group g holds rowsByGroup[start[g]] .. rowsByGroup[start[g + 1] - 1].
     const auto readsGroupRows = [](int op) {
-        return op == UniqueKeepLast || op == UniqueKeepFirstNonEmpty ||
-               op == UniqueKeepLastNonEmpty || op == UniqueConcat || op == UniqueConcatDistinct ||
-               op == UniqueCountDistinct || op == UniqueCountUnique || op == UniqueCountDuplicate ||
-               op == UniqueCountEmpty || op == UniqueCountNonEmpty;
+        return op == UniqueKeepFirstNonEmpty || op == UniqueKeepLastNonEmpty ||
+               op == UniqueConcat || op == UniqueConcatDistinct || op == UniqueCountDistinct ||
+               op == UniqueCountUnique || op == UniqueCountDuplicate || op == UniqueCountEmpty ||
+               op == UniqueCountNonEmpty;
     };
     const bool groupRows = std::any_of(operation.cbegin(), operation.cend(), readsGroupRows);
     std::vector<int> groupSizes(size_t(groupCount), 0);
     std::vector<int> firstRows(size_t(groupCount), 0);
+    std::vector<int> lastRows(size_t(groupCount), 0);
     int firstsSeen = 0;
     for (int r = 0; r < rowCount; ++r) {
         const int group = groupOfRow[size_t(r)];
         ++groupSizes[size_t(group)];
         if (group == firstsSeen)
             firstRows[size_t(firstsSeen++)] = r;
+        lastRows[size_t(group)] = r;
         if (withDrilldown)
             result.addDrilldownRow(RowIndex(group), ColumnIndex(-1), RowIndex(r));
     }
@@ -273,14 +275,14 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
             rowsByGroup[size_t(fill[size_t(groupOfRow[size_t(r)])]++)] = r;
     }
 
-    // Sum, Average and the numeric Maximum and Minimum, column by column in one pass over
-    // the rows in row order: each group's numbers are added and compared in the same order
-    // as when its rows are read one after another, and cells sharing a text buffer are read once.
-    std::vector<std::vector<QString>> numericTexts(static_cast<size_t>(columns));
+    // What each result column holds per group: the row of the input it takes (-1 for an empty
+    // cell), for the Keep operations and the winners of Maximum and Minimum, or a text made
+    // for the group (sums, counts, concatenations).
+    std::vector<std::vector<int>> takenRows(static_cast<size_t>(columns));
+    std::vector<std::vector<QString>> madeTexts(static_cast<size_t>(columns));
     // The texts of a column's rows: through the numbering a compact column keeps (its key
     // columns' after grouping, its numeric columns' after reading), or from the arenas of a
-    // compact column of which each group takes a row or a few (the Keep operations), so that
-    // their cells are not made; else its cells.
+    // compact column, so that their cells are not made; else its cells.
     std::vector<std::shared_ptr<const ColumnNumbering>> keptTexts(static_cast<size_t>(columns));
     std::vector<std::optional<CompactColumn::Reader>> readers(static_cast<size_t>(columns));
     const auto textAt = [&](int c, int r) -> QString {
@@ -290,6 +292,15 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
             return readers[size_t(c)]->text(r).toString();
         return data.cell(RowIndex(r), ColumnIndex(c));
     };
+    const auto isEmptyAt = [&](int c, int r) {
+        if (!keptTexts[size_t(c)] && readers[size_t(c)])
+            return readers[size_t(c)]->text(r).size == 0;
+        return textAt(c, r).isEmpty();
+    };
+
+    // Sum, Average and the numeric Maximum and Minimum, column by column in one pass over
+    // the rows in row order: each group's numbers are added and compared in the same order
+    // as when its rows are read one after another, and cells sharing a text buffer are read once.
     const auto stillRunning = [this](int) { return !progressStops(0.5); };
     const CompactColumns compact = data.compactColumns();
     for (int c = 0; c < columns; ++c) {
@@ -301,13 +312,6 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         ColumnValues values;
         if (!values.read(data, ColumnIndex(c), dateFormat[c], stillRunning, 65536))
             return stopped(failed);
-        keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
-        // Values read from the arenas leave no numbering: the winners' texts come from there
-        // too.
-        if (extreme && !keptTexts[size_t(c)] && !compact.isEmpty())
-            readers[size_t(c)].emplace(*compact.at(c));
-        std::vector<QString> &out = numericTexts[size_t(c)];
-        out.resize(size_t(groupCount));
         if (!extreme) {
             std::vector<double> sums(size_t(groupCount), 0.0);
             std::vector<qint64> counts(size_t(groupCount), 0);
@@ -319,6 +323,8 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                 sums[g] += value;
                 ++counts[g];
             }
+            std::vector<QString> &out = madeTexts[size_t(c)];
+            out.resize(size_t(groupCount));
             for (size_t g = 0; g < size_t(groupCount); ++g) {
                 if (op == UniqueSum)
                     out[g] = doubleText(sums[g]);
@@ -331,7 +337,8 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         const bool maximum = op == UniqueMaximum;
         std::vector<double> best(size_t(groupCount), maximum ? -std::numeric_limits<double>::max()
                                                              : std::numeric_limits<double>::max());
-        std::vector<int> bestRow(size_t(groupCount), -1);
+        std::vector<int> &bestRow = takenRows[size_t(c)];
+        bestRow.assign(size_t(groupCount), -1);
         for (int r = 0; r < rowCount; ++r) {
             const double value = values.at(r);
             if (std::isnan(value))
@@ -342,64 +349,50 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                 bestRow[g] = r;
             }
         }
-        for (size_t g = 0; g < size_t(groupCount); ++g) {
-            if (bestRow[g] >= 0)
-                out[g] = textAt(c, bestRow[g]);
-        }
     }
 
+    const auto madePerGroup = [](int op) {
+        return op == UniqueConcat || op == UniqueConcatDistinct || op == UniqueCountDistinct ||
+               op == UniqueCountUnique || op == UniqueCountDuplicate || op == UniqueCountEmpty ||
+               op == UniqueCountNonEmpty;
+    };
     for (int c = 0; c < columns; ++c) {
-        keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
         const int op = operation[c];
-        const bool keeps = op == UniqueKeepUnique || op == UniqueKeepFirst ||
-                           op == UniqueKeepLast || op == UniqueKeepFirstNonEmpty ||
-                           op == UniqueKeepLastNonEmpty;
-        if (!keptTexts[size_t(c)] && keeps && !compact.isEmpty())
-            readers[size_t(c)].emplace(*compact.at(c));
+        keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
+        if (op == UniqueKeepFirstNonEmpty || op == UniqueKeepLastNonEmpty) {
+            takenRows[size_t(c)].assign(size_t(groupCount), -1);
+            if (!keptTexts[size_t(c)] && !compact.isEmpty())
+                readers[size_t(c)].emplace(*compact.at(c));
+        } else if (madePerGroup(op)) {
+            madeTexts[size_t(c)].resize(size_t(groupCount));
+        }
     }
+    std::vector<QString> countTexts(withCount ? size_t(groupCount) : 0);
     for (int g = 0; g < groupCount; ++g) {
         if (g % 1000 == 0 && progressStops(0.5 + g * 0.5 / groupCount))
             return stopped(failed);
         // Without all of a group's rows only its first is read.
         const int *rows = groupRows ? rowsByGroup.data() + start[size_t(g)] : firstRows.data() + g;
         const int count = groupSizes[size_t(g)];
-        QStringList out;
-        out.reserve(columns + 1);
         for (int c = 0; c < columns; ++c) {
             const ColumnIndex column(c);
             auto cellOf = [&](int i) { return textAt(c, rows[i]); };
-            QString text;
             switch (operation[c]) {
-            case UniqueKeepUnique:
-            case UniqueKeepFirst:
-                text = cellOf(0);
-                break;
-            case UniqueKeepLast:
-                text = cellOf(count - 1);
-                break;
             case UniqueKeepFirstNonEmpty:
                 for (int i = 0; i < count; ++i) {
-                    if (!cellOf(i).isEmpty()) {
-                        text = cellOf(i);
+                    if (!isEmptyAt(c, rows[i])) {
+                        takenRows[size_t(c)][size_t(g)] = rows[i];
                         break;
                     }
                 }
                 break;
             case UniqueKeepLastNonEmpty:
                 for (int i = count - 1; i >= 0; --i) {
-                    if (!cellOf(i).isEmpty()) {
-                        text = cellOf(i);
+                    if (!isEmptyAt(c, rows[i])) {
+                        takenRows[size_t(c)][size_t(g)] = rows[i];
                         break;
                     }
                 }
-                break;
-            case UniqueSum:
-            case UniqueAverage:
-                text = numericTexts[size_t(c)][size_t(g)];
-                break;
-            case UniqueMaximum:
-            case UniqueMinimum:
-                text = numericTexts[size_t(c)][size_t(g)];
                 break;
             case UniqueConcat:
             case UniqueConcatDistinct: {
@@ -417,11 +410,12 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                     }
                     parts.append(cell);
                 }
-                text = parts.join(delim);
+                madeTexts[size_t(c)][size_t(g)] = parts.join(delim);
                 break;
             }
             case UniqueCountDistinct:
-                text = intText(textCounts(data, rows, count, column).size());
+                madeTexts[size_t(c)][size_t(g)] =
+                    intText(textCounts(data, rows, count, column).size());
                 break;
             case UniqueCountUnique:
             case UniqueCountDuplicate: {
@@ -432,7 +426,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                     if (once ? it.value() == 1 : it.value() > 1)
                         ++n;
                 }
-                text = intText(n);
+                madeTexts[size_t(c)][size_t(g)] = intText(n);
                 break;
             }
             case UniqueCountEmpty:
@@ -443,17 +437,49 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                     if (cellOf(i).isEmpty() == empty)
                         ++n;
                 }
-                text = intText(n);
+                madeTexts[size_t(c)][size_t(g)] = intText(n);
                 break;
             }
-            default: // Set empty, and codes this program does not know
+            default: // the rest is taken whole below
                 break;
             }
-            out.append(text);
         }
         if (withCount)
-            out.append(QString::number(count));
-        result.appendRow(std::move(out), false);
+            countTexts[size_t(g)] = QString::number(count);
+    }
+
+    // The result's columns. A column taking a row of each group is a selection of the input's
+    // column (no text copied, the input's arenas shared), columns taking the same rows sharing
+    // one map; made texts go into a column of their own. A million groups so take a few
+    // arrays of a million numbers instead of a million rows of strings.
+    if (groupCount > 0) {
+        std::optional<CompactColumn::Selector> firsts;
+        std::optional<CompactColumn::Selector> lasts;
+        CompactColumns resultColumns;
+        resultColumns.reserve(result.columnCount());
+        for (int c = 0; c < columns; ++c) {
+            const int op = operation[c];
+            const std::shared_ptr<const CompactColumn> input = data.compactColumn(ColumnIndex(c));
+            if (op == UniqueKeepUnique || op == UniqueKeepFirst) {
+                if (!firsts)
+                    firsts.emplace(firstRows);
+                resultColumns.append(firsts->select(*input));
+            } else if (op == UniqueKeepLast) {
+                if (!lasts)
+                    lasts.emplace(lastRows);
+                resultColumns.append(lasts->select(*input));
+            } else if (!takenRows[size_t(c)].empty()) {
+                resultColumns.append(CompactColumn::Selector(takenRows[size_t(c)]).select(*input));
+            } else if (!madeTexts[size_t(c)].empty()) {
+                resultColumns.append(
+                    CompactColumn::ofTexts(madeTexts[size_t(c)].data(), groupCount));
+            } else { // Set empty, and codes this program does not know
+                resultColumns.append(CompactColumn::empty(groupCount));
+            }
+        }
+        if (withCount)
+            resultColumns.append(CompactColumn::ofTexts(countTexts.data(), groupCount));
+        result.setCompactColumns(std::move(resultColumns), groupCount);
     }
     m_summary = removedSummary(qint64(rowCount) - result.rowCount());
     return result;

@@ -188,8 +188,8 @@ void TstTransformUnique::compactInputGivesTheSameRows_data()
 }
 
 // A Unique of an input held as read (compact columns) gives the rows of the same input held as
-// strings; the key column, and a column read as numbers or kept from a row of each group, are
-// read without making their cells.
+// strings, in compact columns; the key column, and a column read as numbers or kept from a
+// row of each group, are read without making their cells.
 void TstTransformUnique::compactInputGivesTheSameRows()
 {
     QFETCH(int, operation);
@@ -206,6 +206,13 @@ void TstTransformUnique::compactInputGivesTheSameRows()
         u.setOperations({{0, UniqueKeepUnique}, {1, operation}});
         const Dataset result = u.run();
         QVERIFY(!u.failed);
+        // The result's columns are compact too: rows taken from the input as selections of
+        // its columns, made texts in columns of their own, never a row of strings per group.
+        const CompactColumns made = result.compactColumns();
+        QCOMPARE(made.size(), 2);
+        CompactColumn::Layout layout;
+        for (const std::shared_ptr<CompactColumn> &column : made)
+            QVERIFY(!compact || column->layout(&layout));
         QCOMPARE(rowTexts(result), rows);
         const CompactColumns columns = node.dataset()->compactColumns();
         QCOMPARE(columns.size(), compact ? 2 : 0);
