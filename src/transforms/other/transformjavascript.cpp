@@ -30,9 +30,11 @@ std::atomic<int> s_scriptMemoryBudgetMB{2048};
 enum ScriptType { TypeString = 0, TypeNumber = 1, TypeBoolean = 2 };
 
 // Interrupts the engine when one call runs past the time limit, or when the process's
-// memory passes the limit or grows past the budget while the script works. The watch thread
-// sleeps until a call is armed, then looks at the memory every few milliseconds until the
-// call ends or its time is up.
+// memory passes the limit or grows past the budget while one call works. Arming and
+// disarming only mark the call under a lock, without waking anyone: a run calls the script
+// once per row, and a wake-up per call (the watch thread's, to sleep again) cost more than
+// a short script. The watch thread looks every few milliseconds instead, and while a call is
+// armed it wakes at that call's next memory check or at its deadline.
 class ScriptWatchdog
 {
 public:
@@ -57,20 +59,15 @@ public:
     bool isWatching() const { return m_watching; }
     void arm()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_armed = true;
-            ++m_call;
-        }
-        m_wake.notify_all();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = true;
+        m_armedAt = Clock::now();
+        ++m_call;
     }
     void disarm()
     {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_armed = false;
-        }
-        m_wake.notify_all();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_armed = false;
     }
     bool fired() const { return m_reason.load() != NotFired; }
     Reason reason() const { return m_reason.load(); }
@@ -78,40 +75,45 @@ public:
     double memoryAtStop() const { return m_memoryAtStop.load(); }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void watch()
     {
-        using Clock = std::chrono::steady_clock;
-        constexpr auto memoryInterval = std::chrono::milliseconds(20);
+        // How often the memory of a call is looked at, and how soon a call is noticed.
+        constexpr Clock::duration interval = std::chrono::milliseconds(20);
+        const Clock::duration limit = std::chrono::milliseconds(m_limit);
         std::unique_lock<std::mutex> lock(m_mutex);
+        quint64 seen = 0;
+        Clock::time_point nextCheck;
         while (!m_quit) {
-            m_wake.wait(lock, [this] { return m_quit || m_armed; });
-            if (m_quit)
-                break;
-            const quint64 call = m_call;
-            const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_limit);
-            Reason reason = NotFired;
-            for (;;) {
-                const auto wait =
-                    std::min<Clock::duration>(deadline - Clock::now(), memoryInterval);
-                if (m_wake.wait_for(lock, wait,
-                                    [&] { return m_quit || !m_armed || m_call != call; }))
-                    break;
-                const double used = processMemoryUsageGB();
-                if (used > m_memoryLimitGB || used > m_memoryCeilingGB) {
-                    m_memoryAtStop = used;
-                    reason = Memory;
-                    break;
+            Clock::duration wait = interval;
+            if (m_armed) {
+                const Clock::time_point now = Clock::now();
+                if (m_call != seen) {
+                    // A call not seen before: its memory is first looked at after an interval.
+                    seen = m_call;
+                    nextCheck = m_armedAt + interval;
                 }
-                if (Clock::now() >= deadline) {
+                Reason reason = NotFired;
+                if (now >= nextCheck) {
+                    const double used = processMemoryUsageGB();
+                    if (used > m_memoryLimitGB || used > m_memoryCeilingGB) {
+                        m_memoryAtStop = used;
+                        reason = Memory;
+                    }
+                    nextCheck = now + interval;
+                }
+                if (reason == NotFired && now - m_armedAt >= limit)
                     reason = Time;
-                    break;
+                if (reason != NotFired) {
+                    m_reason = reason;
+                    m_engine->setInterrupted(true);
+                    m_armed = false;
+                    continue;
                 }
+                wait = std::min(nextCheck, m_armedAt + limit) - now;
             }
-            if (reason != NotFired) {
-                m_reason = reason;
-                m_engine->setInterrupted(true);
-                m_armed = false;
-            }
+            m_wake.wait_for(lock, wait, [this] { return m_quit; });
         }
     }
 
@@ -125,7 +127,9 @@ private:
     std::condition_variable m_wake;
     bool m_armed = false;
     bool m_quit = false;
+    // The calls armed so far, and when the last began.
     quint64 m_call = 0;
+    Clock::time_point m_armedAt;
     std::atomic<Reason> m_reason{NotFired};
     std::atomic<double> m_memoryAtStop{0};
 };
