@@ -1,5 +1,6 @@
 #include "transforms/column/transformspread.h"
 
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -7,9 +8,7 @@
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
 
-#include <QHash>
-#include <QVector>
-
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -110,66 +109,33 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
 {
     const int rowCount = data.rowCount();
     const int width = data.columnCount();
-    QList<int> others;
+    QList<ColumnIndex> others;
     for (int c = 0; c < width; ++c) {
         if (c != keyColumn.value() && c != valueColumn.value())
-            others << c;
+            others << ColumnIndex(c);
     }
-    // First pass: the distinct keys in order of first appearance, the groups of rows that
-    // agree in every other column, and where each row goes. The key and the value column
-    // may be the same: the key text is then its own value.
-    QHash<QString, int> keyIndex;
-    QStringList keys;
-    // Groups are found by the hash of their other cells, without building a list per row:
-    // each group is its first row, and groups of one hash are chained.
-    QHash<uint, int> firstGroupOfHash;
-    QVector<int> groupRow;
-    QVector<int> nextGroupOfHash;
-    QVector<int> rowGroup(rowCount);
-    QVector<int> rowKey(rowCount);
-    const auto sameOthers = [&data, &others](int r, int earlier) {
-        for (int c : others) {
-            if (data.cell(RowIndex(r), ColumnIndex(c)) !=
-                data.cell(RowIndex(earlier), ColumnIndex(c)))
-                return false;
-        }
-        return true;
+    // First passes: the groups of rows that agree in every other column, numbered by their
+    // first rows, and the distinct keys in order of first appearance, both numbered from the
+    // arenas of compact columns without making their cells. The key and the value column may
+    // be the same: the key text is then its own value.
+    RowIds rowGroup;
+    int groupCount = 0;
+    const int phases = std::max(1, 2 * int(others.size()) - 1) + 1;
+    int phase = 0;
+    const auto progress = [&](int rowsRead) {
+        return !progressStops((phase + double(rowsRead) / rowCount) * 0.5 / phases);
     };
-    // Rows and their cells lie scattered in memory: ask for them a few rows ahead.
-    const int ahead = 4;
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0 && progressStops(0.5 * r / rowCount))
-            return Dataset();
-        if (r + ahead < rowCount)
-            data.prefetchRowCells(RowIndex(r + ahead));
-        const QString &key = data.cell(RowIndex(r), keyColumn);
-        auto k = keyIndex.find(key);
-        if (k == keyIndex.end()) {
-            k = keyIndex.insert(key, keys.size());
-            keys << key;
-        }
-        uint hash = 0;
-        for (int c : qAsConst(others))
-            hash = hash * 31 + qHash(data.cell(RowIndex(r), ColumnIndex(c)));
-        auto first = firstGroupOfHash.find(hash);
-        int group = first == firstGroupOfHash.end() ? -1 : first.value();
-        while (group >= 0 && !sameOthers(r, groupRow.at(group)))
-            group = nextGroupOfHash.at(group);
-        if (group < 0) {
-            group = groupRow.size();
-            groupRow << r;
-            if (first == firstGroupOfHash.end()) {
-                nextGroupOfHash << -1;
-                firstGroupOfHash.insert(hash, group);
-            } else {
-                // Put the new group at the head of its hash's chain.
-                nextGroupOfHash << first.value();
-                first.value() = group;
-            }
-        }
-        rowGroup[r] = group;
-        rowKey[r] = k.value();
+    if (others.isEmpty()) {
+        rowGroup.assign(size_t(rowCount), 0);
+        groupCount = 1;
+    } else if (!numberRowsByKey(data, others, {}, progress, phase, rowGroup, groupCount, 1000)) {
+        return Dataset();
     }
+    phase = phases - 1;
+    const std::shared_ptr<const ColumnNumbering> keys =
+        data.columnNumbering(keyColumn, progress, 1000);
+    if (!keys)
+        return Dataset();
 
     // The limits measure the result's width against the upstream width: at most width +
     // maximum columns (the keys that come first stay) and at least width + minimum (empty
@@ -181,70 +147,104 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
         maximum = minimum;
     }
     const qint64 room = qMax<qint64>(0, qint64(width) + maximum - others.size());
-    const qint64 kept = qMin<qint64>(keys.size(), room);
-    if (kept < keys.size()) {
+    const qint64 kept = qMin<qint64>(keys->size(), room);
+    if (kept < keys->size()) {
         m_warnings.append(
-            QStringLiteral("%1 key columns omitted").arg(intText(keys.size() - kept, true)));
+            QStringLiteral("%1 key columns omitted").arg(intText(keys->size() - kept, true)));
     }
     const qint64 extra = qMax<qint64>(0, qint64(width) + minimum - others.size() - kept);
-
-    Dataset result;
     const qint64 newWidth = others.size() + kept + extra;
-    result.setColumnCount(int(newWidth));
+
+    // The rows of each kept key, in row order (a counting sort by key).
+    std::vector<int> keyStart(size_t(kept) + 1, 0);
+    for (int r = 0; r < rowCount; ++r) {
+        const int k = keys->id(r);
+        if (k < kept)
+            ++keyStart[size_t(k) + 1];
+    }
+    for (size_t k = 0; k < size_t(kept); ++k)
+        keyStart[k + 1] += keyStart[k];
+    std::vector<int> rowsByKey(size_t(keyStart.back()));
+    {
+        std::vector<int> fill(keyStart.begin(), keyStart.end() - 1);
+        for (int r = 0; r < rowCount; ++r) {
+            const int k = keys->id(r);
+            if (k < kept)
+                rowsByKey[size_t(fill[size_t(k)]++)] = r;
+        }
+    }
+
+    // The result's columns: the other columns as selections of the first row of each group
+    // (one map shared by all), each kept key a column of its texts per group (the value,
+    // the missing value, or the clash of several values), the columns for the minimum empty.
+    CompactColumns columns;
+    columns.reserve(int(newWidth));
+    {
+        std::vector<int> firstRows(size_t(groupCount), 0);
+        int firstsSeen = 0;
+        for (int r = 0; r < rowCount && firstsSeen < groupCount; ++r) {
+            if (rowGroup[size_t(r)] == firstsSeen)
+                firstRows[size_t(firstsSeen++)] = r;
+        }
+        CompactColumn::Selector firsts(firstRows);
+        for (const ColumnIndex &c : qAsConst(others))
+            columns.append(firsts.select(*data.compactColumn(c)));
+    }
     const QString clash = QStringLiteral("Error: multiple values");
-    // The upstream row of each group and kept key: NoRow, a row, or MultipleRows.
-    const int groupCount = groupRow.size();
+    // The row of each group holding the current key's value: NoRow, a row, or MultipleRows.
     const int NoRow = -1;
     const int MultipleRows = -2;
-    std::vector<int> source(size_t(groupCount) * size_t(kept), NoRow);
-    for (int r = 0; r < rowCount; ++r) {
-        if (r % 1000 == 0 && progressStops(0.5 + 0.25 * r / rowCount))
-            return Dataset();
-        const int k = rowKey.at(r);
-        if (k >= kept)
-            continue;
-        int &at = source[size_t(rowGroup.at(r)) * size_t(kept) + size_t(k)];
-        at = at == NoRow ? r : MultipleRows;
-    }
-    // Each result row is built once, in place.
-    for (int g = 0; g < groupCount; ++g) {
-        if (g % 1000 == 0) {
-            emit processed(0.75 + 0.25 * g / groupCount);
-            if (stopRequested)
+    std::vector<int> source(size_t(groupCount), NoRow);
+    // The texts of the current key's column: the missing value but where the key's rows set
+    // another, set back after the column is made, so that each column costs its key's rows.
+    std::vector<QString> texts(static_cast<size_t>(groupCount), missing);
+    ColumnTexts values(data, valueColumn);
+    qint64 cellsSinceProgress = 0;
+    for (qint64 k = 0; k < kept + extra; ++k) {
+        // Each column is a pass over the groups: wide results let Stop and the memory check
+        // act between columns.
+        cellsSinceProgress += groupCount;
+        if (cellsSinceProgress >= 65536) {
+            cellsSinceProgress = 0;
+            if (progressStops(0.5 + 0.5 * double(k) / double(kept + extra)))
                 return Dataset();
         }
-        const RowIndex first(groupRow.at(g));
-        QStringList row;
-        row.reserve(int(newWidth));
-        for (int c : qAsConst(others))
-            row << data.cell(first, ColumnIndex(c));
-        const int *sources = source.data() + size_t(g) * size_t(kept);
-        for (qint64 k = 0; k < kept + extra; ++k) {
-            // Very wide rows grow for long: let Stop and the memory check act.
-            if (k > 0 && k % 1048576 == 0) {
-                emit processed(0.75 + 0.25 * g / groupCount);
-                if (stopRequested)
-                    return Dataset();
-            }
-            if (k >= kept)
-                row << QString();
-            else if (sources[k] == NoRow)
-                row << missing;
-            else if (sources[k] == MultipleRows)
-                row << clash;
-            else
-                row << data.cell(RowIndex(sources[k]), valueColumn);
+        if (k >= kept) {
+            columns.append(CompactColumn::empty(groupCount));
+            continue;
         }
-        result.appendRowOfSharedCells(std::move(row), false);
+        const int *from = rowsByKey.data() + keyStart[size_t(k)];
+        const int *to = rowsByKey.data() + keyStart[size_t(k) + 1];
+        for (const int *r = from; r != to; ++r) {
+            int &at = source[size_t(rowGroup[size_t(*r)])];
+            at = at == NoRow ? *r : MultipleRows;
+        }
+        for (const int *r = from; r != to; ++r) {
+            const size_t g = size_t(rowGroup[size_t(*r)]);
+            if (source[g] == *r)
+                texts[g] = values.text(*r);
+            else if (source[g] == MultipleRows)
+                texts[g] = clash;
+        }
+        columns.append(CompactColumn::ofTexts(texts.data(), groupCount));
+        for (const int *r = from; r != to; ++r) {
+            const size_t g = size_t(rowGroup[size_t(*r)]);
+            source[g] = NoRow;
+            texts[g] = missing;
+        }
     }
 
     QStringList names;
     for (int i = 0; i < others.size(); ++i) {
-        const QString name = data.hasHeader() ? data.headerNames().value(others.at(i)) : QString();
+        const QString name =
+            data.hasHeader() ? data.headerNames().value(others.at(i).value()) : QString();
         names << (name.isEmpty() ? QString::number(i + 1) : name);
     }
     for (qint64 k = 0; k < kept + extra; ++k)
-        names << (k < kept ? keys.at(int(k)) : QString());
+        names << (k < kept ? keys->text(int(k)) : QString());
+    Dataset result;
+    result.setColumnCount(int(newWidth));
+    result.setCompactColumns(std::move(columns), groupCount);
     result.setHeader(names);
     return result;
 }

@@ -64,6 +64,8 @@ private slots:
     void removeReselectsOnNewConnection();
     void renamesOfColumnsAllGoneFail();
     void spreadWithoutHeader();
+    void spreadCases_data();
+    void spreadCases();
     void spreadKeepsSourceWithoutUpstream();
     void gatherReportsProgress();
     void reshapeDefaultSize();
@@ -170,6 +172,79 @@ void TstColumnHousekeeping::spreadWithoutHeader()
     QCOMPARE(result.columnNames(), (QStringList{"1", "2", "a", "b"}));
     QCOMPARE(rowTexts(result), QStringList{"x|p|1|2"});
     QCOMPARE(spread.summary(), QStringLiteral("1 row removed"));
+}
+
+void TstColumnHousekeeping::spreadCases_data()
+{
+    QTest::addColumn<bool>("withoutA"); // the first column removed
+    QTest::addColumn<int>("key");       // 0-based
+    QTest::addColumn<int>("value");     // 0-based
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("rows");
+    // Groups agree in every other column (an empty cell is a text of its own); two values of
+    // one key in a group clash; a key the group lacks takes the missing value; the empty key
+    // is a column too (named by its place).
+    QTest::newRow("clash, missing, empty key")
+        << false << 1 << 2 << "NA" << 0 << 100 << QStringList{"a", "x", "y", "4", "z"}
+        << QStringList{"1|Error: multiple values|11|NA|NA", "2|12|NA|14|NA", "|NA||NA|NA",
+                       "3|NA|NA|NA|"};
+    QTest::newRow("at most one new column, at least five")
+        << false << 1 << 2 << "-" << 5 << 3 << QStringList{"a", "x", "y", "4", "z", "6", "7", "8"}
+        << QStringList{"1|Error: multiple values|11|-|-|||", "2|12|-|14|-|||", "|-||-|-|||",
+                       "3|-|-|-||||"};
+    QTest::newRow("key is its own value")
+        << false << 1 << 1 << "" << 0 << 100 << QStringList{"a", "v", "x", "y", "5", "z"}
+        << QStringList{"1|10|x|||", "1|11||y||", "2|12|x|||", "1|13|x|||",
+                       "|||y||",    "2|14||||",  "3|||||z"};
+    QTest::newRow("no other column")
+        << true << 0 << 1 << "" << 0 << 100 << QStringList{"x", "y", "3", "z"}
+        << QStringList{"Error: multiple values|Error: multiple values|14|"};
+}
+
+// Spread of the same rows held as strings and as read (compact columns), the latter without
+// making the cells of the other columns.
+void TstColumnHousekeeping::spreadCases()
+{
+    QFETCH(bool, withoutA);
+    QFETCH(int, key);
+    QFETCH(int, value);
+    QFETCH(QString, missing);
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, rows);
+    Dataset plain = makeDataset({{"1", "x", "10"},
+                                 {"1", "y", "11"},
+                                 {"2", "x", "12"},
+                                 {"1", "x", "13"},
+                                 {"", "y", ""},
+                                 {"2", "", "14"},
+                                 {"3", "z", ""}},
+                                {"a", "k", "v"});
+    if (withoutA)
+        plain.removeColumn(ColumnIndex(0));
+    for (const bool compact : {false, true}) {
+        StubItem node(compact ? compactDataset(plain, 3) : plain);
+        TransformSpread spread;
+        spread.createParameters({&node}, false);
+        spread.parameter("Key_Column")->setValue(node.ref(key).toVariant());
+        spread.parameter("Value_Column")->setValue(node.ref(value).toVariant());
+        spread.parameter("Missing_Value")->setValue(missing);
+        spread.parameter("Min_New_Cols")->setValue(minimum);
+        spread.parameter("Max_New_Cols")->setValue(maximum);
+        bool failed = true;
+        const Dataset result = spread.execute({&node}, failed);
+        QVERIFY(!failed);
+        QCOMPARE(result.columnNames(), names);
+        QCOMPARE(rowTexts(result), rows);
+        const CompactColumns columns = node.dataset()->compactColumns();
+        std::vector<CompactColumn::Piece> pieces;
+        for (int c = 0; c < columns.size(); ++c)
+            QVERIFY2(c == value || columns.at(c)->pieces(&pieces), qPrintable(QString::number(c)));
+    }
 }
 
 void TstColumnHousekeeping::spreadKeepsSourceWithoutUpstream()
