@@ -1,5 +1,6 @@
 #include "transforms/column/transformspread.h"
 
+#include "app/settings.h"
 #include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
@@ -9,6 +10,7 @@
 #include "transforms/column/countedtext.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace
@@ -154,6 +156,13 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
     }
     const qint64 extra = qMax<qint64>(0, qint64(width) + minimum - others.size() - kept);
     const qint64 newWidth = others.size() + kept + extra;
+    // Each kept key's column holds a byte per group at the least: a result beyond the memory
+    // limit fails at once rather than after filling the memory column by column.
+    if (Settings *store = settings()) {
+        const double limitBytes = store->maxMemoryUsage() * 1024.0 * 1024.0 * 1024.0;
+        if (double(groupCount) * double(kept) > limitBytes)
+            throw std::bad_alloc();
+    }
 
     // The rows of each kept key, in row order (a counting sort by key).
     std::vector<int> keyStart(size_t(kept) + 1, 0);

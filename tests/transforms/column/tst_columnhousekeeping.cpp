@@ -1,4 +1,5 @@
 #include "support/quarrowprocess.h"
+#include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
 #include "support/transformfixture.h"
@@ -66,6 +67,7 @@ private slots:
     void spreadWithoutHeader();
     void spreadCases_data();
     void spreadCases();
+    void spreadBeyondTheMemoryLimitFailsAtOnce();
     void spreadKeepsSourceWithoutUpstream();
     void gatherReportsProgress();
     void reshapeDefaultSize();
@@ -245,6 +247,30 @@ void TstColumnHousekeeping::spreadCases()
         for (int c = 0; c < columns.size(); ++c)
             QVERIFY2(c == value || columns.at(c)->pieces(&pieces), qPrintable(QString::number(c)));
     }
+}
+
+// 2,000 groups of 2,000 keys need 4,000,000 bytes at the least, past a limit of 0.001 GB:
+// refused as out of memory before any column is made.
+void TstColumnHousekeeping::spreadBeyondTheMemoryLimitFailsAtOnce()
+{
+    ScratchSettings scratch;
+    scratch.settings().setMaxMemoryUsage(0.001);
+    QList<QStringList> rows;
+    for (int r = 0; r < 2000; ++r)
+        rows << QStringList{QString::number(r), QString::number(r), QStringLiteral("v")};
+    StubItem node(makeDataset(rows, {"g", "k", "v"}));
+    TransformSpread spread;
+    spread.createParameters({&node}, false);
+    spread.parameter("Key_Column")->setValue(node.ref(1).toVariant());
+    spread.parameter("Value_Column")->setValue(node.ref(2).toVariant());
+    spread.parameter("Max_New_Cols")->setValue(5000);
+    bool failed = false;
+    QVERIFY_EXCEPTION_THROWN(spread.execute({&node}, failed), std::bad_alloc);
+    scratch.settings().setMaxMemoryUsage(4.0);
+    const Dataset result = spread.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(result.rowCount(), 2000);
+    QCOMPARE(result.columnCount(), 2001);
 }
 
 void TstColumnHousekeeping::spreadKeepsSourceWithoutUpstream()
