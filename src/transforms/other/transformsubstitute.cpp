@@ -1,11 +1,15 @@
 #include "transforms/other/transformsubstitute.h"
 
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
 
 #include <QSet>
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -75,12 +79,29 @@ Dataset TransformSubstitute::execute(const QList<Node *> &inputs, bool &failed)
     const QString text = script->stringValue();
     const QHash<QString, ColumnIndex> names = input->columnIndexByName();
     const int rowCount = result.rowCount();
+    // The template is read once; the cells of the columns it names are read from the arenas
+    // of compact columns (not made into strings), and the new column is filled whole.
+    const ColumnVariableText parsed = input->columnVariableText(names, text);
+    std::vector<std::unique_ptr<ColumnTexts>> columnTexts(size_t(input->columnCount()));
+    for (const ColumnVariableText::Piece &piece : parsed.pieces) {
+        if (piece.column >= 0 && !columnTexts[size_t(piece.column)])
+            columnTexts[size_t(piece.column)] =
+                std::make_unique<ColumnTexts>(*input, ColumnIndex(piece.column));
+    }
+    QVector<QString> values(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(double(r) / rowCount))
             return stopped(failed);
-        const RowIndex row(r);
-        result.setCell(row, target, input->substituteColumnVariables(names, row, text));
+        QString value;
+        for (const ColumnVariableText::Piece &piece : parsed.pieces) {
+            if (piece.column < 0)
+                value += piece.literal;
+            else
+                value += columnTexts[size_t(piece.column)]->text(r);
+        }
+        values[r] = result.internedText(target, value);
     }
+    result.setColumnCells(target, std::move(values));
     if (rowCount > 0) {
         const QStringList ambiguous = ambiguousVariables(*input, text);
         if (!ambiguous.isEmpty()) {

@@ -67,17 +67,27 @@ void TstTransformSubstitute::templates()
     QFETCH(QStringList, row);
     QFETCH(QString, script);
     QFETCH(QString, expected);
-    StubItem input(makeDataset({row}, header));
-    TransformSubstitute transform;
-    transform.createParameters({&input}, false);
-    transform.parameter("Script")->setValue(script);
-    bool failed = true;
-    const Dataset result = transform.execute({&input}, failed);
-    QVERIFY(!failed);
-    QCOMPARE(result.headerNames().last(), QStringLiteral("Substitute"));
-    QCOMPARE(result.cell(RowIndex(0), result.lastColumn()), expected);
-    QCOMPARE(transform.summary(), QStringLiteral("1 evaluated"));
-    QVERIFY(transform.warnings().isEmpty());
+    // The same on two rows held as strings and as read (compact columns), whose cells are
+    // read from the arenas without being made.
+    const Dataset plain = makeDataset({row, row}, header);
+    for (const bool compact : {false, true}) {
+        StubItem input(compact ? compactDataset(plain, 1) : plain);
+        TransformSubstitute transform;
+        transform.createParameters({&input}, false);
+        transform.parameter("Script")->setValue(script);
+        bool failed = true;
+        const Dataset result = transform.execute({&input}, failed);
+        QVERIFY(!failed);
+        QCOMPARE(result.headerNames().last(), QStringLiteral("Substitute"));
+        QCOMPARE(columnOf(result, result.lastColumn().value()), (QStringList{expected, expected}));
+        QCOMPARE(transform.summary(), QStringLiteral("2 evaluated"));
+        QVERIFY(transform.warnings().isEmpty());
+        const CompactColumns columns = input.dataset()->compactColumns();
+        QCOMPARE(columns.size(), compact ? header.size() : 0);
+        std::vector<CompactColumn::Piece> pieces;
+        for (const std::shared_ptr<CompactColumn> &column : columns)
+            QVERIFY(column->pieces(&pieces));
+    }
 }
 
 void TstTransformSubstitute::ambiguousNamesWarnOnce()
