@@ -1,5 +1,6 @@
 #include "transforms/merge/transforminterpolate.h"
 
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -7,6 +8,7 @@
 #include "transforms/merge/transformlookup.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -55,11 +57,6 @@ struct NotedRows {
 QString valuesWord(qint64 count)
 {
     return count == 1 ? QStringLiteral("value") : QStringLiteral("values");
-}
-
-double readNumber(const QString &text, bool *ok)
-{
-    return textToDouble(text, false, true, ok);
 }
 
 // The y at x on the samples, sorted by x and then y, of which there is at least one.
@@ -247,24 +244,40 @@ Dataset TransformInterpolate::execute(const QList<Node *> &inputs, bool &failed)
     if (autoName->boolValue())
         columnName = QStringLiteral("%1 %2").arg(displayName(), bottom.columnName(valueColumn));
 
+    // The numbers are read per distinct text, from the arenas of compact columns (whose
+    // cells are not made); a text is read only for the rows noted below.
+    const auto readValues = [&](ColumnValues &values, const Dataset &data, ColumnIndex column,
+                                double from, double to) {
+        const int rows = data.rowCount();
+        return values.read(
+            data, column, QString(),
+            [&](int rowsRead) {
+                return !progressStops(from + (to - from) * rowsRead / std::max(1, rows));
+            },
+            ProgressStep);
+    };
     const int b = bottom.rowCount();
+    ColumnValues sampleValues;
+    ColumnValues valueValues;
+    if (!readValues(sampleValues, bottom, sampleColumn, 0.0, 0.2) ||
+        !readValues(valueValues, bottom, valueColumn, 0.2, 0.4))
+        return stopped(failed);
+    ColumnTexts sampleTexts(bottom, sampleColumn);
+    ColumnTexts valueTexts(bottom, valueColumn);
     std::vector<Sample> samples;
     samples.reserve(size_t(b));
     NotedRows badSamples;
     for (int r = 0; r < b; ++r) {
-        if (r % ProgressStep == 0 && progressStops(0.5 * r / b))
+        if (r % ProgressStep == 0 && progressStops(0.4 + 0.1 * r / b))
             return stopped(failed);
-        bool ok = false;
-        const QString &xText = bottom.cell(RowIndex(r), sampleColumn);
-        const double x = readNumber(xText, &ok);
-        if (!ok) {
-            badSamples.note(xText, r);
+        const double x = sampleValues.at(r);
+        if (std::isnan(x)) {
+            badSamples.note(sampleTexts.text(r), r);
             continue;
         }
-        const QString &yText = bottom.cell(RowIndex(r), valueColumn);
-        const double y = readNumber(yText, &ok);
-        if (!ok) {
-            badSamples.note(yText, r);
+        const double y = valueValues.at(r);
+        if (std::isnan(y)) {
+            badSamples.note(valueTexts.text(r), r);
             continue;
         }
         samples.emplace_back(x, y);
@@ -284,24 +297,30 @@ Dataset TransformInterpolate::execute(const QList<Node *> &inputs, bool &failed)
     std::stable_sort(samples.begin(), samples.end());
 
     const int t = top.rowCount();
+    ColumnValues topValues;
+    if (!readValues(topValues, top, topColumn, 0.5, 0.7))
+        return stopped(failed);
+    ColumnTexts topTexts(top, topColumn);
     NotedRows nonNumeric;
     NotedRows outside;
     qint64 written = 0;
+    // The new column is filled whole, so that the input's columns stay as they are.
+    QVector<QString> interpolated(t);
     for (int r = 0; r < t; ++r) {
-        if (r % ProgressStep == 0 && progressStops(0.5 + 0.5 * r / t))
+        if (r % ProgressStep == 0 && progressStops(0.7 + 0.3 * r / t))
             return stopped(failed);
-        bool ok = false;
-        const QString &xText = top.cell(RowIndex(r), topColumn);
-        const double x = readNumber(xText, &ok);
-        if (!ok) {
-            nonNumeric.note(xText, r);
+        const double x = topValues.at(r);
+        if (std::isnan(x)) {
+            nonNumeric.note(topTexts.text(r), r);
             continue;
         }
         if (x < samples.front().first || x > samples.back().first)
-            outside.note(xText, r);
-        result.setCell(RowIndex(r), newColumn, doubleText(interpolate(samples, x, linear)));
+            outside.note(topTexts.text(r), r);
+        interpolated[r] =
+            result.internedText(newColumn, doubleText(interpolate(samples, x, linear)));
         ++written;
     }
+    result.setColumnCells(newColumn, std::move(interpolated));
 
     if (nonNumeric.count > 0) {
         m_warnings += nonNumeric.block(QStringLiteral("%1 non-numeric %2 in %3:")

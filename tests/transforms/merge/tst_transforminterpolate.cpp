@@ -102,20 +102,33 @@ void TstTransformInterpolate::headerlessTopAndTies()
 {
     QFETCH(QString, type);
     QFETCH(QStringList, values);
-    InterpolateFixture f;
-    f.top.setData(makeDataset({{"2.5"}, {"5"}, {"6"}, {"10"}}));
-    f.bottom.setData({"x", "Price"}, {{"10", "100"}, {"0", "0"}});
-    f.interpolate->createParameters(f.inputs(), false);
-    f.setColumn("Top_Sample_Column", 1);
-    f.setColumn("Bottom_Sample_Column", 1);
-    f.setColumn("Bottom_Value_Column", 2);
-    f.option("Interpolation_Type")->setValue(type);
-    bool failed = true;
-    const Dataset result = f.interpolate->execute(f.inputs(), failed);
-    QVERIFY(!failed);
-    QCOMPARE(result.headerNames(), (QStringList{"1", "Interpolate Price"}));
-    QCOMPARE(columnOf(result, 1), values);
-    QCOMPARE(f.interpolate->summary(), QStringLiteral("4 values interpolated"));
+    // Inputs held as strings and as read (compact columns, whose cells are read from the
+    // arenas without being made).
+    const Dataset top = makeDataset({{"2.5"}, {"5"}, {"6"}, {"10"}});
+    const Dataset bottom = makeDataset({{"10", "100"}, {"0", "0"}}, {"x", "Price"});
+    for (const bool compact : {false, true}) {
+        InterpolateFixture f;
+        f.top.setData(compact ? compactDataset(top, 2) : top);
+        f.bottom.setData(compact ? compactDataset(bottom, 1) : bottom);
+        f.interpolate->createParameters(f.inputs(), false);
+        f.setColumn("Top_Sample_Column", 1);
+        f.setColumn("Bottom_Sample_Column", 1);
+        f.setColumn("Bottom_Value_Column", 2);
+        f.option("Interpolation_Type")->setValue(type);
+        bool failed = true;
+        const Dataset result = f.interpolate->execute(f.inputs(), failed);
+        QVERIFY(!failed);
+        QCOMPARE(result.headerNames(), (QStringList{"1", "Interpolate Price"}));
+        QCOMPARE(columnOf(result, 1), values);
+        QCOMPARE(f.interpolate->summary(), QStringLiteral("4 values interpolated"));
+        std::vector<CompactColumn::Piece> pieces;
+        for (const StubItem *item : {&f.top, &f.bottom}) {
+            const CompactColumns columns = item->dataset()->compactColumns();
+            QCOMPARE(columns.isEmpty(), !compact);
+            for (const std::shared_ptr<CompactColumn> &column : columns)
+                QVERIFY(column->pieces(&pieces));
+        }
+    }
 }
 
 void TstTransformInterpolate::swapFollowsItems()
