@@ -206,14 +206,16 @@ bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &
     CompactColumn::Layout layout;
     if (compact && !compact->keptNumbering() && compact->layout(&layout)) {
         // Read from the arenas while their entries are no more than the rows (a selection of
-        // a few rows of large segments is numbered instead, which reads only those rows).
+        // a few rows of large segments is numbered instead, which reads only those rows). A
+        // segment may hold a row the column leaves out (the header line of a file read, the
+        // first segment's first entry): a column of texts all distinct still reads its arenas.
         std::vector<int> valuesOf;
         const std::vector<const CompactSegment *> segments =
             CompactColumn::distinctSegments(layout.pieces, &valuesOf);
         qint64 entries = 0;
         for (const CompactSegment *segment : segments)
             entries += segment->entries();
-        if (entries <= compact->rowCount())
+        if (entries <= qint64(compact->rowCount()) + qint64(segments.size()))
             return readArenas(std::move(layout), segments, valuesOf, entries, compact->rowCount(),
                               dateFormat, progress, interval);
     }

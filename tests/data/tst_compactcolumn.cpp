@@ -1256,6 +1256,10 @@ void TstCompactColumn::columnValuesReadTheArenas_data()
             << format << "numbered" << true;
         QTest::newRow(qPrintable(kind + ", each text stored on its own"))
             << format << "distinct" << false;
+        // As read from a file: the first segment's first entry is the header line, which the
+        // column leaves out.
+        QTest::newRow(qPrintable(kind + ", each text on its own under a header"))
+            << format << "header" << false;
     }
 }
 
@@ -1270,7 +1274,9 @@ void TstCompactColumn::columnValuesReadTheArenas()
     QFETCH(bool, keepsNumbering);
     QList<QStringList> rows;
     for (int r = 0; r < 50; ++r) {
-        const int k = shape == QLatin1String("distinct") ? r : (r * 7) % 11;
+        const bool distinct =
+            shape == QLatin1String("distinct") || shape == QLatin1String("header");
+        const int k = distinct ? r : (r * 7) % 11;
         const QString value =
             dateFormat.isEmpty() ? QStringList{QString::number(k * 1.5), "", "x"}.at(r % 5 % 3)
                                  : QStringLiteral("2024-03-%1").arg(k + 1, 2, 10, QLatin1Char('0'));
@@ -1293,6 +1299,12 @@ void TstCompactColumn::columnValuesReadTheArenas()
         expected = makeDataset(picked, {"value"});
     } else if (shape == QLatin1String("numbered")) {
         QVERIFY(input.columnNumbering(ColumnIndex(0)));
+    } else if (shape == QLatin1String("header")) {
+        QList<QStringList> withHeader{{QStringLiteral("value")}};
+        withHeader += rows;
+        const Dataset read = compactDataset(makeDataset(withHeader), 16);
+        input = Dataset();
+        input.setCompactColumns({read.compactColumns().at(0)->withoutFirstRows(1)}, rows.size());
     }
     ColumnValues wanted;
     QVERIFY(wanted.read(expected, ColumnIndex(0), dateFormat));
