@@ -190,6 +190,30 @@ bool ColumnTexts::isEmpty(int row)
     return m_cells->at(row).isEmpty();
 }
 
+ColumnVariableRows::ColumnVariableRows(const Dataset &data,
+                                       const QHash<QString, ColumnIndex> &names,
+                                       const QString &text)
+    : m_parsed(data.columnVariableText(names, text)), m_columns(size_t(data.columnCount()))
+{
+    for (const ColumnVariableText::Piece &piece : m_parsed.pieces) {
+        if (piece.column >= 0 && !m_columns[size_t(piece.column)])
+            m_columns[size_t(piece.column)] =
+                std::make_unique<ColumnTexts>(data, ColumnIndex(piece.column));
+    }
+}
+
+QString ColumnVariableRows::text(int row)
+{
+    QString text;
+    for (const ColumnVariableText::Piece &piece : m_parsed.pieces) {
+        if (piece.column < 0)
+            text += piece.literal;
+        else
+            text += m_columns[size_t(piece.column)]->text(row);
+    }
+    return text;
+}
+
 bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &dateFormat,
                         const DistinctTexts::Progress &progress, int interval)
 {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/compactcolumn.h"
+#include "data/dataset.h"
 #include "data/distincttexts.h"
 #include "data/indexes.h"
 
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -13,8 +15,6 @@
 #include <mutex>
 #include <optional>
 #include <vector>
-
-class Dataset;
 
 // A column's distinct texts numbered in order of first appearance (DistinctTexts), with the
 // typed values of each distinct text read once and kept: its number and its date in each
@@ -119,6 +119,23 @@ private:
     std::shared_ptr<const ColumnNumbering> m_numbering;
     std::optional<CompactColumn::Reader> m_reader;
     const QVector<QString> *m_cells = nullptr;
+};
+
+// A text with column variables "$(name)" filled row by row as
+// Dataset::substituteColumnVariables() fills it, the template read once and the cells it names
+// read through ColumnTexts (no compact column's cells made); fastest in rising row order.
+class ColumnVariableRows
+{
+public:
+    ColumnVariableRows(const Dataset &data, const QHash<QString, ColumnIndex> &names,
+                       const QString &text);
+
+    QString text(int row);
+
+private:
+    ColumnVariableText m_parsed;
+    // Per column of the dataset, its texts when the template names it.
+    std::vector<std::unique_ptr<ColumnTexts>> m_columns;
 };
 
 // A column's cells read as numbers (as readNumbers() reads them), or as dates in one format

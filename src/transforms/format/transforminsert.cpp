@@ -1,5 +1,6 @@
 #include "transforms/format/transforminsert.h"
 
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "transform/inplacerewrite.h"
@@ -59,11 +60,12 @@ Dataset TransformInsert::execute(const QList<Node *> &inputs, bool &failed)
         const bool atEnd = with->selectionIndex() == 1;
         const QHash<QString, ColumnIndex> names = input->columnIndexByName();
         const bool hasVariables = text.contains(QLatin1String("$("));
-        // Variables read the untouched input, never a cell this run already changed.
+        // Variables read the untouched input, never a cell this run already changed: the
+        // template read once, the cells it names from the arenas (not made into strings).
+        ColumnVariableRows filled(*input, names, text);
         const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
         counts = rewrite.run(result, *this, [&](const QString &cell, RowIndex row, ColumnIndex) {
-            const QString inserted =
-                hasVariables ? input->substituteColumnVariables(names, row, text) : text;
+            const QString inserted = hasVariables ? filled.text(row.value()) : text;
             return atEnd ? cell + inserted : inserted + cell;
         });
     }

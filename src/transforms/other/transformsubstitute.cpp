@@ -8,9 +8,6 @@
 
 #include <QSet>
 
-#include <memory>
-#include <vector>
-
 namespace
 {
 
@@ -81,25 +78,12 @@ Dataset TransformSubstitute::execute(const QList<Node *> &inputs, bool &failed)
     const int rowCount = result.rowCount();
     // The template is read once; the cells of the columns it names are read from the arenas
     // of compact columns (not made into strings), and the new column is filled whole.
-    const ColumnVariableText parsed = input->columnVariableText(names, text);
-    std::vector<std::unique_ptr<ColumnTexts>> columnTexts(size_t(input->columnCount()));
-    for (const ColumnVariableText::Piece &piece : parsed.pieces) {
-        if (piece.column >= 0 && !columnTexts[size_t(piece.column)])
-            columnTexts[size_t(piece.column)] =
-                std::make_unique<ColumnTexts>(*input, ColumnIndex(piece.column));
-    }
+    ColumnVariableRows filled(*input, names, text);
     QVector<QString> values(rowCount);
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(double(r) / rowCount))
             return stopped(failed);
-        QString value;
-        for (const ColumnVariableText::Piece &piece : parsed.pieces) {
-            if (piece.column < 0)
-                value += piece.literal;
-            else
-                value += columnTexts[size_t(piece.column)]->text(r);
-        }
-        values[r] = result.internedText(target, value);
+        values[r] = result.internedText(target, filled.text(r));
     }
     result.setColumnCells(target, std::move(values));
     if (rowCount > 0) {
