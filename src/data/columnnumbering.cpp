@@ -193,25 +193,15 @@ bool ColumnTexts::isEmpty(int row)
 ColumnVariableRows::ColumnVariableRows(const Dataset &data,
                                        const QHash<QString, ColumnIndex> &names,
                                        const QString &text)
-    : m_parsed(data.columnVariableText(names, text)), m_columns(size_t(data.columnCount()))
+    : m_template(text, names, data.columnCount()), m_columns(size_t(data.columnCount()))
 {
-    for (const ColumnVariableText::Piece &piece : m_parsed.pieces) {
-        if (piece.column >= 0 && !m_columns[size_t(piece.column)])
-            m_columns[size_t(piece.column)] =
-                std::make_unique<ColumnTexts>(data, ColumnIndex(piece.column));
-    }
+    for (const int column : m_template.columns())
+        m_columns[size_t(column)] = std::make_unique<ColumnTexts>(data, ColumnIndex(column));
 }
 
 QString ColumnVariableRows::text(int row)
 {
-    QString text;
-    for (const ColumnVariableText::Piece &piece : m_parsed.pieces) {
-        if (piece.column < 0)
-            text += piece.literal;
-        else
-            text += m_columns[size_t(piece.column)]->text(row);
-    }
-    return text;
+    return m_template.fillWith([&](int column) { return m_columns[size_t(column)]->text(row); });
 }
 
 bool ColumnValues::read(const Dataset &data, ColumnIndex column, const QString &dateFormat,

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "data/columntemplate.h"
 #include "data/compactcolumn.h"
-#include "data/dataset.h"
 #include "data/distincttexts.h"
 #include "data/indexes.h"
 
@@ -15,6 +15,8 @@
 #include <mutex>
 #include <optional>
 #include <vector>
+
+class Dataset;
 
 // A column's distinct texts numbered in order of first appearance (DistinctTexts), with the
 // typed values of each distinct text read once and kept: its number and its date in each
@@ -133,7 +135,7 @@ public:
     QString text(int row);
 
 private:
-    ColumnVariableText m_parsed;
+    ColumnTemplate m_template;
     // Per column of the dataset, its texts when the template names it.
     std::vector<std::unique_ptr<ColumnTexts>> m_columns;
 };

@@ -23,16 +23,6 @@ class ColumnNumbering;
 class QMimeData;
 class QTextStream;
 
-// A text with column variables "$(name)" read for one dataset: its pieces in order, each a
-// literal text or (column >= 0) the cell of that column in the row being filled.
-struct ColumnVariableText {
-    struct Piece {
-        QString literal;
-        int column = -1;
-    };
-    std::vector<Piece> pieces;
-};
-
 // The in-memory table that every item of the graph produces: rows of text cells, an
 // optional header, one ColumnRef per column, per-column pools of shared cell texts,
 // drill-down links and Verify rule results. A value class over implicitly shared Qt
@@ -249,10 +239,6 @@ public:
     // escapeForRegex each inserted cell is escaped for use inside a regular expression.
     QString substituteColumnVariables(const QHash<QString, ColumnIndex> &map, RowIndex row,
                                       const QString &text, bool escapeForRegex = false) const;
-    // The template read once for every row, as substituteColumnVariables() reads it: for a
-    // caller that fills a column, reading the cells its own way (from the arenas).
-    ColumnVariableText columnVariableText(const QHash<QString, ColumnIndex> &map,
-                                          const QString &text) const;
 
     // --- lookups: references ---
 

@@ -1,5 +1,6 @@
 #include "data/dataset.h"
 
+#include "data/columntemplate.h"
 #include "data/textutils.h"
 
 #include <QRegularExpression>
@@ -94,121 +95,16 @@ QString Dataset::columnNumberVariable(ColumnIndex column)
     return QStringLiteral("$(%1)").arg(column.value() + 1);
 }
 
-namespace
-{
-
-// Walks the template's "$(key)" variables of the map in one left-to-right pass (at each
-// place the longest key whose column is below columnCount): literal(from, length) for the
-// text between them, cell(column) for each variable matched. Unmatched variables stay text.
-template <typename Literal, typename Cell>
-void walkColumnVariables(const QHash<QString, ColumnIndex> &map, const QString &text,
-                         int columnCount, Literal literal, Cell cell)
-{
-    const QLatin1String opener("$(");
-    if (!text.contains(opener)) {
-        literal(0, int(text.size()));
-        return;
-    }
-
-    // Variables are written with the trimmed key; callers' maps normally hold trimmed keys
-    // already, so a normalised copy is only made when one is not.
-    int maxKeyLength = 0;
-    bool untrimmed = false;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        maxKeyLength = std::max(maxKeyLength, int(it.key().size()));
-        if (!untrimmed && it.key().trimmed().size() != it.key().size())
-            untrimmed = true;
-    }
-    QHash<QString, ColumnIndex> trimmedMap;
-    if (untrimmed) {
-        // Longer keys first, as when the variables were replaced key by key.
-        QStringList keys = map.keys();
-        std::stable_sort(keys.begin(), keys.end(),
-                         [](const QString &a, const QString &b) { return a.size() > b.size(); });
-        for (const QString &key : keys) {
-            const QString trimmed = key.trimmed();
-            if (!trimmedMap.contains(trimmed))
-                trimmedMap.insert(trimmed, map.value(key));
-        }
-    }
-    const QHash<QString, ColumnIndex> &keys = untrimmed ? trimmedMap : map;
-
-    // At each "$(" the longest key whose variable starts there and whose column the row has;
-    // the inserted cell text is never scanned again, so a cell holding "$(1)" stays as it is.
-    int pos = 0;
-    while (pos < text.size()) {
-        const int start = text.indexOf(opener, pos);
-        if (start < 0)
-            break;
-        const int keyStart = start + 2;
-        const int limit = std::min(int(text.size()), keyStart + maxKeyLength + 1);
-        int matchEnd = -1;
-        int matchColumn = -1;
-        // Candidate ends, furthest first, so that the longest key wins.
-        for (int close = text.lastIndexOf(QLatin1Char(')'), limit - 1); close >= keyStart;
-             close = close > 0 ? text.lastIndexOf(QLatin1Char(')'), close - 1) : -1) {
-            const auto it = keys.constFind(text.mid(keyStart, close - keyStart));
-            if (it == keys.constEnd())
-                continue;
-            const int c = it.value().value();
-            if (c >= 0 && c < columnCount) {
-                matchEnd = close + 1;
-                matchColumn = c;
-                break;
-            }
-        }
-        if (matchEnd < 0) {
-            // The "$" stays; the search goes on after it.
-            literal(pos, start + 1 - pos);
-            pos = start + 1;
-            continue;
-        }
-        literal(pos, start - pos);
-        cell(matchColumn);
-        pos = matchEnd;
-    }
-    literal(pos, int(text.size()) - pos);
-}
-
-} // namespace
-
 QString Dataset::substituteColumnVariables(const QHash<QString, ColumnIndex> &map, RowIndex row,
                                            const QString &text, bool escapeForRegex) const
 {
     if (!text.contains(QLatin1String("$(")))
         return text;
     const bool rowValid = row.value() >= 0 && row.value() < m_rowCount;
-    QString result;
-    result.reserve(text.size());
-    walkColumnVariables(
-        map, text, rowValid ? m_columnCount : 0,
-        [&](int from, int length) { result.append(text.midRef(from, length)); },
-        [&](int column) {
-            const QString &cell = columnCells(ColumnIndex(column)).at(row.value());
-            result.append(escapeForRegex ? QRegularExpression::escape(cell) : cell);
-        });
-    return result;
-}
-
-ColumnVariableText Dataset::columnVariableText(const QHash<QString, ColumnIndex> &map,
-                                               const QString &text) const
-{
-    ColumnVariableText parsed;
-    walkColumnVariables(
-        map, text, m_columnCount,
-        [&](int from, int length) {
-            if (length <= 0)
-                return;
-            // Text after a "$" that began no variable continues the piece before it.
-            if (!parsed.pieces.empty() && parsed.pieces.back().column < 0)
-                parsed.pieces.back().literal += text.midRef(from, length);
-            else
-                parsed.pieces.push_back({text.mid(from, length), -1});
-        },
-        [&](int column) {
-            parsed.pieces.push_back({QString(), column});
-        });
-    return parsed;
+    return ColumnTemplate(text, map, rowValid ? m_columnCount : 0).fillWith([&](int column) {
+        const QString &cell = columnCells(ColumnIndex(column)).at(row.value());
+        return escapeForRegex ? QRegularExpression::escape(cell) : cell;
+    });
 }
 
 ColumnRef Dataset::columnRef(ColumnIndex column) const

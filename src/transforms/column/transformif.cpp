@@ -1,12 +1,12 @@
 #include "transforms/column/transformif.h"
 
 #include "data/columncells.h"
+#include "data/columntemplate.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/ifrules.h"
-#include "transforms/column/columntemplate.h"
 #include "transforms/row/conditionchecks.h"
 
 namespace

@@ -2,11 +2,11 @@
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
 
+#include "data/columntemplate.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "transform/parameter.h"
 #include "transform/records/ifrules.h"
-#include "transforms/column/columntemplate.h"
 #include "transforms/column/transformif.h"
 
 #include <QLocale>

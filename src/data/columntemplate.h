@@ -8,6 +8,7 @@
 #include "data/indexes.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -28,6 +29,20 @@ public:
     QString fill(const QStringList &cells) const;
     // fill() with the cells of a row of data.
     QString fill(const Dataset &data, RowIndex row) const;
+    // fill() with cell(column) giving each variable's text.
+    template <typename Cell> QString fillWith(Cell cell) const
+    {
+        if (m_parts.size() == 1) {
+            const Part &part = m_parts.first();
+            return part.column < 0 ? part.literal : cell(part.column);
+        }
+        QString result;
+        for (const Part &part : m_parts)
+            result.append(part.column < 0 ? part.literal : cell(part.column));
+        return result;
+    }
+    // The columns the variables name, each once, in order of first use.
+    QList<int> columns() const;
 
 private:
     struct Part {

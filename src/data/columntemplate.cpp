@@ -1,4 +1,4 @@
-#include "transforms/column/columntemplate.h"
+#include "data/columntemplate.h"
 
 #include "data/dataset.h"
 
@@ -72,27 +72,22 @@ ColumnTemplate::ColumnTemplate(const QString &text,
 
 QString ColumnTemplate::fill(const Dataset &data, RowIndex row) const
 {
-    const auto cell = [&](int column) {
+    return fillWith([&](int column) {
         return column < data.columnCount() ? data.cell(row, ColumnIndex(column)) : QString();
-    };
-    if (m_parts.size() == 1) {
-        const Part &part = m_parts.first();
-        return part.column < 0 ? part.literal : cell(part.column);
-    }
-    QString result;
-    for (const Part &part : m_parts)
-        result.append(part.column < 0 ? part.literal : cell(part.column));
-    return result;
+    });
 }
 
 QString ColumnTemplate::fill(const QStringList &cells) const
 {
-    if (m_parts.size() == 1) {
-        const Part &part = m_parts.first();
-        return part.column < 0 ? part.literal : cells.value(part.column);
+    return fillWith([&](int column) { return cells.value(column); });
+}
+
+QList<int> ColumnTemplate::columns() const
+{
+    QList<int> named;
+    for (const Part &part : m_parts) {
+        if (part.column >= 0 && !named.contains(part.column))
+            named.append(part.column);
     }
-    QString result;
-    for (const Part &part : m_parts)
-        result.append(part.column < 0 ? part.literal : cells.value(part.column));
-    return result;
+    return named;
 }
