@@ -866,11 +866,26 @@ std::shared_ptr<CompactColumn> CompactColumn::Selector::select(const Layout &lay
 
 std::shared_ptr<CompactColumn> CompactColumn::ofTexts(const QString *texts, int count)
 {
+    TextsBuilder builder;
+    for (int i = 0; i < count; ++i)
+        builder.append(texts[i]);
+    return builder.finish();
+}
+
+void CompactColumn::TextsBuilder::append(const QString &text)
+{
+    m_segment->append(text, TextTableBase::hashOf(text));
+    ++m_count;
+}
+
+std::shared_ptr<CompactColumn> CompactColumn::TextsBuilder::finish()
+{
+    std::shared_ptr<CompactSegment> segment = std::move(m_segment);
+    const int count = m_count;
+    m_segment = std::make_shared<CompactSegment>();
+    m_count = 0;
     if (count <= 0)
         return std::make_shared<CompactColumn>(std::vector<Piece>());
-    auto segment = std::make_shared<CompactSegment>();
-    for (int i = 0; i < count; ++i)
-        segment->append(texts[i], TextTableBase::hashOf(texts[i]));
     segment->seal();
     return std::make_shared<CompactColumn>(std::vector<Piece>{Piece{std::move(segment), 0, count}});
 }

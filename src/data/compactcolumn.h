@@ -364,6 +364,19 @@ public:
     // A column of the texts in order, held in one segment of its own (equal texts share an
     // entry; empty texts read back as null): for rows added to compact columns.
     static std::shared_ptr<CompactColumn> ofTexts(const QString *texts, int count);
+    // ofTexts() for texts made one by one (a new column's, row by row), so that no QString
+    // object per row is held while the column is made.
+    class TextsBuilder
+    {
+    public:
+        void append(const QString &text);
+        // The column of the texts appended so far; the builder starts afresh.
+        std::shared_ptr<CompactColumn> finish();
+
+    private:
+        std::shared_ptr<CompactSegment> m_segment = std::make_shared<CompactSegment>();
+        int m_count = 0;
+    };
     // A column of `rows` empty cells (one piece without a segment).
     static std::shared_ptr<CompactColumn> empty(int rows);
 

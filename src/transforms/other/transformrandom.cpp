@@ -193,6 +193,8 @@ Dataset TransformRandom::execute(const QList<Node *> &inputs, bool &failed)
     QRandomGenerator generator(options.seed);
     const int rowCount = result.rowCount();
     const QString errorText = QStringLiteral("Error: min >= max");
+    // The values go straight into a column of their own, not a QString object per row.
+    CompactColumn::TextsBuilder column;
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(double(r) / rowCount))
             return stopped(failed);
@@ -215,8 +217,9 @@ Dataset TransformRandom::execute(const QList<Node *> &inputs, bool &failed)
         } else {
             text = values.at(int((quint64(generator.generate()) * quint64(values.size())) >> 32));
         }
-        result.setCell(RowIndex(r), target, text);
+        column.append(text);
     }
+    result.setCompactColumn(target, column.finish());
     if (!options.newName.isEmpty())
         result.setColumnName(target, options.newName);
     m_summary = QStringLiteral("1 col added");

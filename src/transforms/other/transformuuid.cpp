@@ -58,13 +58,15 @@ Dataset TransformUUID::execute(const QList<Node *> &inputs, bool &failed)
     Dataset result = *inputs.first()->dataset();
     result.addColumn();
     const int rowCount = result.rowCount();
-    QVector<QString> ids(rowCount);
+    // The ids go straight into a column of their own: a million of them held as QString
+    // objects took twice their texts' room.
+    CompactColumn::TextsBuilder ids;
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(double(r) / rowCount))
             return stopped(failed);
-        ids[r] = QUuid::createUuid().toString(form);
+        ids.append(QUuid::createUuid().toString(form));
     }
-    result.setColumnCells(result.lastColumn(), std::move(ids));
+    result.setCompactColumn(result.lastColumn(), ids.finish());
     if (!name->stringValue().isEmpty()) {
         if (!result.hasHeader())
             result.setHeader(result.columnNames());

@@ -162,23 +162,30 @@ void TstTransformStampUuid::uuidForms()
     QList<QStringList> rows;
     for (int r = 0; r < 200; ++r)
         rows << QStringList{QString::number(r)};
-    StubItem node(makeDataset(rows));
-    TransformUUID uuid;
-    uuid.createParameters({&node}, false);
-    uuid.parameter("Format")->setValue(format);
-    bool failed = true;
-    const Dataset result = uuid.execute({&node}, failed);
-    QVERIFY(!failed);
-    const QRegularExpression shape(QRegularExpression::anchoredPattern(pattern));
-    const QStringList values = columnOf(result, 1);
-    for (const QString &value : values)
-        QVERIFY2(shape.match(value).hasMatch(), qPrintable(value));
-    QCOMPARE(QSet<QString>(values.cbegin(), values.cend()).size(), values.size());
-    QCOMPARE(result.columnNames(), (QStringList{"1", "UUID"}));
-    QCOMPARE(uuid.summary(), QStringLiteral("1 col added"));
-    // A second run makes new identifiers.
-    const Dataset again = uuid.execute({&node}, failed);
-    QVERIFY(columnOf(again, 1).first() != values.first());
+    // On an input held as strings and on one as read (compact columns), whose new column is
+    // compact too.
+    for (const bool compact : {false, true}) {
+        StubItem node(compact ? compactDataset(makeDataset(rows), 64) : makeDataset(rows));
+        TransformUUID uuid;
+        uuid.createParameters({&node}, false);
+        uuid.parameter("Format")->setValue(format);
+        bool failed = true;
+        const Dataset result = uuid.execute({&node}, failed);
+        QVERIFY(!failed);
+        CompactColumn::Layout layout;
+        QCOMPARE(result.compactColumns().size(), compact ? 2 : 0);
+        QVERIFY(!compact || result.compactColumns().at(1)->layout(&layout));
+        const QRegularExpression shape(QRegularExpression::anchoredPattern(pattern));
+        const QStringList values = columnOf(result, 1);
+        for (const QString &value : values)
+            QVERIFY2(shape.match(value).hasMatch(), qPrintable(value));
+        QCOMPARE(QSet<QString>(values.cbegin(), values.cend()).size(), values.size());
+        QCOMPARE(result.columnNames(), (QStringList{"1", "UUID"}));
+        QCOMPARE(uuid.summary(), QStringLiteral("1 col added"));
+        // A second run makes new identifiers.
+        const Dataset again = uuid.execute({&node}, failed);
+        QVERIFY(columnOf(again, 1).first() != values.first());
+    }
 }
 
 void TstTransformStampUuid::transposeEdges()
