@@ -337,14 +337,14 @@ Dataset TransformCalculate::execute(const QList<Node *> &inputs, bool &failed)
     CalculateRun run(upstream, operation, value1, value2, dateFormats);
     const ColumnIndex last = result.lastColumn();
     // The new column is filled whole, so that the input's columns stay as they are (compact
-    // ones are not made into strings).
-    QVector<QString> values(rowCount);
+    // ones are not made into strings), and written straight into a segment of its own.
+    CompactColumn::TextsBuilder values;
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(double(r) / rowCount))
             return stopped(failed);
-        values[r] = result.internedText(last, run.evaluate(r));
+        values.append(run.evaluate(r));
     }
-    result.setColumnCells(last, std::move(values));
+    result.setCompactColumn(last, values.finish());
 
     QStringList names = result.columnNames();
     QString name;

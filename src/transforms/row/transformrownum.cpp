@@ -78,11 +78,14 @@ Dataset TransformRowNum::execute(const QList<Node *> &inputs, bool &failed)
     const qint64 step = increment->intValue();
     const qint64 size = every->intValue();
     const int rows = result.rowCount();
+    // The numbers go straight into a column of their own, not a QString object per row.
+    CompactColumn::TextsBuilder numbers;
     for (int r = 0; r < rows; ++r) {
         if (r % 1000 == 0 && progressStops(double(r) / rows))
             return stopped(failed);
-        result.setCell(RowIndex(r), column, QString::number(rowNumber(r, start, step, size)));
+        numbers.append(QString::number(rowNumber(r, start, step, size)));
     }
+    result.setCompactColumn(column, numbers.finish());
     m_summary =
         QStringLiteral("%1 %2 numbered")
             .arg(intText(rows, true), rows == 1 ? QStringLiteral("row") : QStringLiteral("rows"));
