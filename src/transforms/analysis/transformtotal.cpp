@@ -88,6 +88,8 @@ Dataset TransformTotal::execute(const QList<Node *> &inputs, bool &failed)
         qint64 notNumbers = 0;
         const CellNumberReader numbers;
         const int n = result.rowCount();
+        // The totals go straight into a column of their own, not a QString object per row.
+        CompactColumn::TextsBuilder totals;
         for (int r = 0; r < n; ++r) {
             if (r % 1000 == 0 && progressStops(double(r) / n))
                 return stopped(failed);
@@ -105,8 +107,9 @@ Dataset TransformTotal::execute(const QList<Node *> &inputs, bool &failed)
                 m_warnings.append(
                     QStringLiteral("'%1' is not a numerical value in row %2").arg(text).arg(r + 1));
             }
-            result.setCell(row, totalColumn, doubleText(*running));
+            totals.append(doubleText(*running));
         }
+        result.setCompactColumn(totalColumn, totals.finish());
         const qint64 rest = notNumbers - MaxNumberWarnings;
         if (rest > 0) {
             m_warnings.append(QStringLiteral("+ %1 %2").arg(rest).arg(
