@@ -190,6 +190,26 @@ bool ColumnTexts::isEmpty(int row)
     return m_cells->at(row).isEmpty();
 }
 
+RowsByNumber rowsByNumber(const int *numberOfRow, int rowCount, int count)
+{
+    RowsByNumber grouped;
+    grouped.start.assign(size_t(std::max(count, 0)) + 1, 0);
+    const auto taken = [count](int n) { return n >= 0 && n < count; };
+    for (int r = 0; r < rowCount; ++r) {
+        if (taken(numberOfRow[r]))
+            ++grouped.start[size_t(numberOfRow[r]) + 1];
+    }
+    for (size_t n = 0; n + 1 < grouped.start.size(); ++n)
+        grouped.start[n + 1] += grouped.start[n];
+    grouped.rows.resize(size_t(grouped.start.back()));
+    std::vector<int> next(grouped.start.begin(), grouped.start.end() - 1);
+    for (int r = 0; r < rowCount; ++r) {
+        if (taken(numberOfRow[r]))
+            grouped.rows[size_t(next[size_t(numberOfRow[r])]++)] = r;
+    }
+    return grouped;
+}
+
 ColumnVariableRows::ColumnVariableRows(const Dataset &data,
                                        const QHash<QString, ColumnIndex> &names,
                                        const QString &text)

@@ -105,6 +105,17 @@ bool numberRowsByKey(const Dataset &data, const QList<ColumnIndex> &keyColumns,
                      const DistinctTexts::Progress &progress, int &phase, RowIds &ids, int &count,
                      int interval = DistinctTexts::DefaultInterval);
 
+// Rows grouped by a number per row (a counting sort): the rows of number n, ascending, are
+// rows[start[n]] .. rows[start[n + 1] - 1]. Rows numbered outside [0, count) are left out.
+struct RowsByNumber {
+    std::vector<int> start;
+    std::vector<int> rows;
+
+    int size(int n) const { return start[size_t(n) + 1] - start[size_t(n)]; }
+    const int *of(int n) const { return rows.data() + start[size_t(n)]; }
+};
+RowsByNumber rowsByNumber(const int *numberOfRow, int rowCount, int count);
+
 // The texts of a column's rows for one reader going through them (fastest in rising row
 // order): through the numbering the column keeps, from the arenas of a compact column that
 // keeps none, or from the cells of a column that is not compact, so that no compact column's

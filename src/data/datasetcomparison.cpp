@@ -1,5 +1,6 @@
 #include "data/datasetcomparison.h"
 
+#include "data/columnnumbering.h"
 #include "data/numbertext.h"
 #include "data/valueorder.h"
 
@@ -111,20 +112,6 @@ void numberKeys(const Dataset &dataset, int column, bool caseSensitive, KeyTable
     }
 }
 
-// Groups the rows by key number (a counting sort, rows ascending within a key).
-void groupRows(const QVector<int> &keyOfRow, int keys, QVector<int> &first, QVector<int> &rows)
-{
-    first.fill(0, keys + 1);
-    for (int key : keyOfRow)
-        ++first[key + 1];
-    for (int k = 0; k < keys; ++k)
-        first[k + 1] += first[k];
-    rows.resize(keyOfRow.size());
-    QVector<int> next = first;
-    for (int r = 0; r < keyOfRow.size(); ++r)
-        rows[next[keyOfRow.at(r)]++] = r;
-}
-
 void alignByKey(const Dataset &left, const Dataset &right, const DatasetComparisonOptions &options,
                 DatasetComparison &result)
 {
@@ -140,12 +127,10 @@ void alignByKey(const Dataset &left, const Dataset &right, const DatasetComparis
     numberKeys(left, leftColumn, options.caseSensitive, table, leftKeyOfRow);
     numberKeys(right, rightColumn, options.caseSensitive, table, rightKeyOfRow);
     const QStringList &keys = table.keys();
-    QVector<int> leftFirst;
-    QVector<int> leftRows;
-    QVector<int> rightFirst;
-    QVector<int> rightRows;
-    groupRows(leftKeyOfRow, keys.size(), leftFirst, leftRows);
-    groupRows(rightKeyOfRow, keys.size(), rightFirst, rightRows);
+    const RowsByNumber leftGroups =
+        rowsByNumber(leftKeyOfRow.constData(), leftKeyOfRow.size(), keys.size());
+    const RowsByNumber rightGroups =
+        rowsByNumber(rightKeyOfRow.constData(), rightKeyOfRow.size(), keys.size());
 
     QVector<int> order;
     if (options.sortByKey) {
@@ -163,27 +148,24 @@ void alignByKey(const Dataset &left, const Dataset &right, const DatasetComparis
     const int aligned = [&] {
         int n = 0;
         for (int k = 0; k < keys.size(); ++k)
-            n += std::max(leftFirst[k + 1] - leftFirst[k], rightFirst[k + 1] - rightFirst[k]);
+            n += std::max(leftGroups.size(k), rightGroups.size(k));
         return n;
     }();
     result.left.rows.reserve(aligned);
     result.right.rows.reserve(aligned);
-    const auto append = [](ComparedSide &side, const QVector<int> &rows, int from, int count,
-                           int i) {
-        if (i < count) {
-            side.rows.append(rows.at(from + i));
+    const auto append = [](ComparedSide &side, const RowsByNumber &groups, int key, int i) {
+        if (i < groups.size(key)) {
+            side.rows.append(groups.of(key)[i]);
         } else {
             side.fillerRows.insert(side.rows.size());
             side.rows.append(-1);
         }
     };
     for (int key : qAsConst(order)) {
-        const int l = leftFirst[key + 1] - leftFirst[key];
-        const int r = rightFirst[key + 1] - rightFirst[key];
-        const int m = std::max(l, r);
+        const int m = std::max(leftGroups.size(key), rightGroups.size(key));
         for (int i = 0; i < m; ++i) {
-            append(result.left, leftRows, leftFirst[key], l, i);
-            append(result.right, rightRows, rightFirst[key], r, i);
+            append(result.left, leftGroups, key, i);
+            append(result.right, rightGroups, key, i);
         }
     }
 }

@@ -164,24 +164,8 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
             throw std::bad_alloc();
     }
 
-    // The rows of each kept key, in row order (a counting sort by key).
-    std::vector<int> keyStart(size_t(kept) + 1, 0);
-    for (int r = 0; r < rowCount; ++r) {
-        const int k = keys->id(r);
-        if (k < kept)
-            ++keyStart[size_t(k) + 1];
-    }
-    for (size_t k = 0; k < size_t(kept); ++k)
-        keyStart[k + 1] += keyStart[k];
-    std::vector<int> rowsByKey(size_t(keyStart.back()));
-    {
-        std::vector<int> fill(keyStart.begin(), keyStart.end() - 1);
-        for (int r = 0; r < rowCount; ++r) {
-            const int k = keys->id(r);
-            if (k < kept)
-                rowsByKey[size_t(fill[size_t(k)]++)] = r;
-        }
-    }
+    // The rows of each kept key, in row order.
+    const RowsByNumber rowsByKey = rowsByNumber(keys->ids().data(), rowCount, int(kept));
 
     // The result's columns: the other columns as selections of the first row of each group
     // (one map shared by all), each kept key a column of its texts per group (the value,
@@ -222,8 +206,8 @@ Dataset TransformSpread::spread(const Dataset &data, ColumnIndex keyColumn, Colu
             columns.append(CompactColumn::empty(groupCount));
             continue;
         }
-        const int *from = rowsByKey.data() + keyStart[size_t(k)];
-        const int *to = rowsByKey.data() + keyStart[size_t(k) + 1];
+        const int *from = rowsByKey.of(int(k));
+        const int *to = from + rowsByKey.size(int(k));
         for (const int *r = from; r != to; ++r) {
             int &at = source[size_t(rowGroup[size_t(*r)])];
             at = at == NoRow ? *r : MultipleRows;

@@ -242,12 +242,14 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
 
     // Per group its size, first and last row (groups are numbered in order of their first
     // rows), and all its rows, contiguous and ascending, only where an operation reads more
-    // than those: group g holds rowsByGroup[start[g]] .. rowsByGroup[start[g + 1] - 1].
-    const auto readsGroupRows = [](int op) {
-        return op == UniqueKeepFirstNonEmpty || op == UniqueKeepLastNonEmpty ||
-               op == UniqueConcat || op == UniqueConcatDistinct || op == UniqueCountDistinct ||
+    // than those (the operations that make a text per group, and the non-empty Keeps).
+    const auto madePerGroup = [](int op) {
+        return op == UniqueConcat || op == UniqueConcatDistinct || op == UniqueCountDistinct ||
                op == UniqueCountUnique || op == UniqueCountDuplicate || op == UniqueCountEmpty ||
                op == UniqueCountNonEmpty;
+    };
+    const auto readsGroupRows = [&madePerGroup](int op) {
+        return madePerGroup(op) || op == UniqueKeepFirstNonEmpty || op == UniqueKeepLastNonEmpty;
     };
     const bool groupRows = std::any_of(operation.cbegin(), operation.cend(), readsGroupRows);
     std::vector<int> groupSizes(size_t(groupCount), 0);
@@ -263,17 +265,9 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         if (withDrilldown)
             result.addDrilldownRow(RowIndex(group), ColumnIndex(-1), RowIndex(r));
     }
-    std::vector<int> start;
-    RowIds rowsByGroup;
-    if (groupRows) {
-        start.assign(size_t(groupCount) + 1, 0);
-        for (int g = 0; g < groupCount; ++g)
-            start[size_t(g) + 1] = start[size_t(g)] + groupSizes[size_t(g)];
-        rowsByGroup.resize(size_t(rowCount));
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (int r = 0; r < rowCount; ++r)
-            rowsByGroup[size_t(fill[size_t(groupOfRow[size_t(r)])]++)] = r;
-    }
+    RowsByNumber rowsByGroup;
+    if (groupRows)
+        rowsByGroup = rowsByNumber(groupOfRow.data(), rowCount, groupCount);
 
     // What each result column holds per group: the row of the input it takes (-1 for an empty
     // cell), for the Keep operations and the winners of Maximum and Minimum, or a text made
@@ -351,11 +345,6 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         }
     }
 
-    const auto madePerGroup = [](int op) {
-        return op == UniqueConcat || op == UniqueConcatDistinct || op == UniqueCountDistinct ||
-               op == UniqueCountUnique || op == UniqueCountDuplicate || op == UniqueCountEmpty ||
-               op == UniqueCountNonEmpty;
-    };
     for (int c = 0; c < columns; ++c) {
         const int op = operation[c];
         keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
@@ -372,7 +361,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         if (g % 1000 == 0 && progressStops(0.5 + g * 0.5 / groupCount))
             return stopped(failed);
         // Without all of a group's rows only its first is read.
-        const int *rows = groupRows ? rowsByGroup.data() + start[size_t(g)] : firstRows.data() + g;
+        const int *rows = groupRows ? rowsByGroup.of(g) : firstRows.data() + g;
         const int count = groupSizes[size_t(g)];
         for (int c = 0; c < columns; ++c) {
             const ColumnIndex column(c);
