@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,12 +44,12 @@ QString removedSummary(qint64 removed)
     return QStringLiteral("%1 row(s) removed").arg(intText(removed, true));
 }
 
-// Distinct texts of the cells with how often each occurs.
-QHash<QString, int> textCounts(const Dataset &data, const int *rows, int count, ColumnIndex c)
+// Distinct texts of the rows with how often each occurs.
+QHash<QString, int> textCounts(ColumnTexts &texts, const int *rows, int count)
 {
     QHash<QString, int> counts;
     for (int i = 0; i < count; ++i)
-        ++counts[data.cell(RowIndex(rows[i]), c)];
+        ++counts[texts.text(rows[i])];
     return counts;
 }
 
@@ -274,29 +275,14 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
     // for the group (sums, counts, concatenations).
     std::vector<std::vector<int>> takenRows(static_cast<size_t>(columns));
     std::vector<std::vector<QString>> madeTexts(static_cast<size_t>(columns));
-    // The texts of a column's rows: through the numbering a compact column keeps (its key
-    // columns' after grouping, its numeric columns' after reading), or from the arenas of a
-    // compact column, so that their cells are not made; else its cells.
-    std::vector<std::shared_ptr<const ColumnNumbering>> keptTexts(static_cast<size_t>(columns));
-    std::vector<std::optional<CompactColumn::Reader>> readers(static_cast<size_t>(columns));
-    const auto textAt = [&](int c, int r) -> QString {
-        if (const ColumnNumbering *texts = keptTexts[size_t(c)].get())
-            return texts->text(texts->id(r));
-        if (readers[size_t(c)])
-            return readers[size_t(c)]->text(r).toString();
-        return data.cell(RowIndex(r), ColumnIndex(c));
-    };
-    const auto isEmptyAt = [&](int c, int r) {
-        if (!keptTexts[size_t(c)] && readers[size_t(c)])
-            return readers[size_t(c)]->text(r).size == 0;
-        return textAt(c, r).isEmpty();
-    };
+    // The texts of the columns that read every row of a group, from the numbering a compact
+    // column keeps or from its arenas, so that their cells are not made (ColumnTexts).
+    std::vector<std::unique_ptr<ColumnTexts>> texts(static_cast<size_t>(columns));
 
     // Sum, Average and the numeric Maximum and Minimum, column by column in one pass over
     // the rows in row order: each group's numbers are added and compared in the same order
     // as when its rows are read one after another, and cells sharing a text buffer are read once.
     const auto stillRunning = [this](int) { return !progressStops(0.5); };
-    const CompactColumns compact = data.compactColumns();
     for (int c = 0; c < columns; ++c) {
         const int op = operation[c];
         const bool extreme = op == UniqueMaximum || op == UniqueMinimum;
@@ -347,14 +333,13 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
 
     for (int c = 0; c < columns; ++c) {
         const int op = operation[c];
-        keptTexts[size_t(c)] = data.keptColumnNumbering(ColumnIndex(c));
-        if (op == UniqueKeepFirstNonEmpty || op == UniqueKeepLastNonEmpty) {
-            takenRows[size_t(c)].assign(size_t(groupCount), -1);
-            if (!keptTexts[size_t(c)] && !compact.isEmpty())
-                readers[size_t(c)].emplace(*compact.at(c));
-        } else if (madePerGroup(op)) {
+        if (!readsGroupRows(op))
+            continue;
+        texts[size_t(c)] = std::make_unique<ColumnTexts>(data, ColumnIndex(c));
+        if (madePerGroup(op))
             madeTexts[size_t(c)].resize(size_t(groupCount));
-        }
+        else
+            takenRows[size_t(c)].assign(size_t(groupCount), -1);
     }
     std::vector<QString> countTexts(withCount ? size_t(groupCount) : 0);
     for (int g = 0; g < groupCount; ++g) {
@@ -364,12 +349,12 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         const int *rows = groupRows ? rowsByGroup.of(g) : firstRows.data() + g;
         const int count = groupSizes[size_t(g)];
         for (int c = 0; c < columns; ++c) {
-            const ColumnIndex column(c);
-            auto cellOf = [&](int i) { return textAt(c, rows[i]); };
+            ColumnTexts *columnTexts = texts[size_t(c)].get();
+            auto cellOf = [&](int i) { return columnTexts->text(rows[i]); };
             switch (operation[c]) {
             case UniqueKeepFirstNonEmpty:
                 for (int i = 0; i < count; ++i) {
-                    if (!isEmptyAt(c, rows[i])) {
+                    if (!columnTexts->isEmpty(rows[i])) {
                         takenRows[size_t(c)][size_t(g)] = rows[i];
                         break;
                     }
@@ -377,7 +362,7 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
                 break;
             case UniqueKeepLastNonEmpty:
                 for (int i = count - 1; i >= 0; --i) {
-                    if (!isEmptyAt(c, rows[i])) {
+                    if (!columnTexts->isEmpty(rows[i])) {
                         takenRows[size_t(c)][size_t(g)] = rows[i];
                         break;
                     }
@@ -404,12 +389,12 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
             }
             case UniqueCountDistinct:
                 madeTexts[size_t(c)][size_t(g)] =
-                    intText(textCounts(data, rows, count, column).size());
+                    intText(textCounts(*columnTexts, rows, count).size());
                 break;
             case UniqueCountUnique:
             case UniqueCountDuplicate: {
                 const bool once = operation[c] == UniqueCountUnique;
-                const QHash<QString, int> counts = textCounts(data, rows, count, column);
+                const QHash<QString, int> counts = textCounts(*columnTexts, rows, count);
                 qint64 n = 0;
                 for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
                     if (once ? it.value() == 1 : it.value() > 1)
