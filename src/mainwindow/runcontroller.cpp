@@ -188,6 +188,9 @@ void RunController::onUpdateRunStatus()
     m_window->m_viewCompareDataAction->setEnabled(scene->canCompareDatasets());
     if (itemPane)
         itemPane->updateRunButtonTips();
+    // Whatever changed the run status (items added, deleted or cut, an undo, an option that
+    // sends an item back to Needs updating, the end of a run) changed the counts too.
+    updateStatusCounts();
     if (m_window->m_runChangedAction->isEnabled()) {
         if (QWidget *button =
                 visibleToolBarButton(m_window->m_mainToolBar, m_window->m_runChangedAction))

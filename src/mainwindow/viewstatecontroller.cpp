@@ -5,6 +5,7 @@
 
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/panesizes.h"
+#include "mainwindow/runcontroller.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 
@@ -90,6 +91,8 @@ void ViewStateController::onShowWarningsToggled(bool checked)
         store->setShowWarnings(checked);
     if (scene())
         scene()->update();
+    // Items with warnings count as up to date while warnings are hidden.
+    m_window->runController()->updateStatusCounts();
 }
 
 void ViewStateController::onShowCenterToolTipsDetailedToggled(bool checked)

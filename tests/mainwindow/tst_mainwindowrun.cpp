@@ -90,6 +90,7 @@ private slots:
     void statusCounts_data();
     void statusCounts();
     void clickingCountSelects();
+    void countsFollowEdits();
     void memoryLabel_data();
     void memoryLabel();
     void progressIcon();
@@ -489,6 +490,50 @@ void TestMainWindowRun::clickingCountSelects()
     QCOMPARE(window.scene()->nodes(true), QList<Node *>{bad});
     counts->upToDateButton->click();
     QCOMPARE(window.scene()->nodes(true), QList<Node *>{good});
+}
+
+void TestMainWindowRun::countsFollowEdits()
+{
+    // The counts change with the items, not only while a run reports progress.
+    MainWindow window;
+    setAutoRun(window, false);
+    // The undo below swaps in another scene: items are found again by id.
+    const int fullId = addInput(window.scene())->id();
+    auto *empty = new InputNode(FormatDelimited, QStringLiteral("a\n"));
+    empty->setHeader(true);
+    empty->setPos(300, 0);
+    window.scene()->addItem(empty);
+    empty->connectToScene(window.scene());
+    window.m_runEverythingAction->trigger();
+    NodeStatusWidget *counts = window.statusBarWidget()->statusCountsWidget();
+    QVERIFY(!counts->emptyButton->isHidden());
+
+    window.scene()->clearSelection();
+    empty->setSelected(true);
+    window.deleteAction()->trigger();
+    QVERIFY(counts->emptyButton->isHidden());
+    QCOMPARE(counts->upToDateLabel->text(), QStringLiteral("1"));
+
+    // The undo brings both back, to be run again.
+    window.m_editUndoAction->trigger();
+    QVERIFY(counts->upToDateButton->isHidden());
+    QCOMPARE(counts->needsUpdateLabel->text(), QStringLiteral("2"));
+    window.m_runEverythingAction->trigger();
+    QVERIFY(!counts->emptyButton->isHidden());
+
+    // An up-to-date item with warnings counts as such only while warnings are shown.
+    const QList<Node *> items = window.scene()->nodes(false);
+    const auto withRows = std::find_if(items.begin(), items.end(),
+                                       [fullId](const Node *node) { return node->id() == fullId; });
+    QVERIFY(withRows != items.end());
+    (*withRows)->addWarning(QStringLiteral("look"));
+    window.m_viewWarningsAction->setChecked(true);
+    window.m_viewWarningsAction->setChecked(false);
+    QVERIFY(counts->warningButton->isHidden());
+    QVERIFY(!counts->upToDateButton->isHidden());
+    window.m_viewWarningsAction->setChecked(true);
+    QVERIFY(!counts->warningButton->isHidden());
+    QVERIFY(counts->upToDateButton->isHidden());
 }
 
 void TestMainWindowRun::memoryLabel_data()
