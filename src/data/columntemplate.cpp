@@ -1,7 +1,5 @@
 #include "data/columntemplate.h"
 
-#include "data/dataset.h"
-
 #include <algorithm>
 
 ColumnTemplate::ColumnTemplate(const QString &text,
@@ -68,13 +66,6 @@ ColumnTemplate::ColumnTemplate(const QString &text,
     literal.append(text.midRef(pos));
     if (!literal.isEmpty() || m_parts.isEmpty())
         m_parts.append(Part{literal, -1});
-}
-
-QString ColumnTemplate::fill(const Dataset &data, RowIndex row) const
-{
-    return fillWith([&](int column) {
-        return column < data.columnCount() ? data.cell(row, ColumnIndex(column)) : QString();
-    });
 }
 
 QString ColumnTemplate::fill(const QStringList &cells) const

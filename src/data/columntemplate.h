@@ -13,8 +13,6 @@
 #include <QStringList>
 #include <QVector>
 
-class Dataset;
-
 class ColumnTemplate
 {
 public:
@@ -27,8 +25,6 @@ public:
     // dataset the template was made for). A template made of one variable gives the cell
     // itself, shared.
     QString fill(const QStringList &cells) const;
-    // fill() with the cells of a row of data.
-    QString fill(const Dataset &data, RowIndex row) const;
     // fill() with cell(column) giving each variable's text.
     template <typename Cell> QString fillWith(Cell cell) const
     {

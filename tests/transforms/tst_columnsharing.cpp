@@ -196,6 +196,7 @@ void TstColumnSharing::compactColumnsLeftUnmade_data()
     add("Concat_Rows by key", "Concat_Rows", "Mode=By key\nKey_Column=5", 1, {4});
     add("Concat_Rows variable", "Concat_Rows",
         "Mode=Variable\nValue=late\nConcat_Value=Add to row end", 1, {});
+    add("If naming columns", "If", "If=*StartIf*^5^1^a1^*EndIf*^$(note)!^$(name)", 1, {4});
     add("Gather one column", "Gather", "Columns=3", 1, {});
     add("Gather two columns", "Gather", "Columns=2^3", 1, {});
     add("Difference by rows", "Difference", "By=Row numbers", 2, {});

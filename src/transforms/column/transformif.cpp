@@ -1,7 +1,8 @@
 #include "transforms/column/transformif.h"
 
 #include "data/columncells.h"
-#include "data/columntemplate.h"
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -107,16 +108,17 @@ Dataset TransformIf::execute(const QList<Node *> &inputs, bool &failed)
         }
     }
     PatternProblems patternProblems;
-    // The THEN and ELSE texts are split at their variables once, not for every row.
-    QVector<ColumnTemplate> thenValues;
-    thenValues.reserve(rules.clauses.size());
+    // The THEN and ELSE texts are split at their variables once, not for every row, and the
+    // columns they name are read from the arenas (no cells made for them).
+    std::vector<ColumnVariableRows> thenValues;
+    thenValues.reserve(size_t(rules.clauses.size()));
     for (const IfClause &clause : rules.clauses)
-        thenValues.append(ColumnTemplate(clause.thenValue, names, data.columnCount()));
-    const ColumnTemplate elseValue(rules.elseValue, names, data.columnCount());
+        thenValues.emplace_back(data, names, clause.thenValue);
+    ColumnVariableRows elseValue(data, names, rules.elseValue);
 
     // The upstream columns (shared, not copied) with the rows' values in a new last column.
     result = datasetSharingColumns(data, 1);
-    QVector<QString> values(data.rowCount());
+    CompactColumn::TextsBuilder values;
     QList<ColumnRef> refs = data.columnRefs();
     refs.append(ColumnRef());
     result.setColumnRefs(refs);
@@ -129,18 +131,18 @@ Dataset TransformIf::execute(const QList<Node *> &inputs, bool &failed)
         for (const ColumnCondition *condition : rowPatterns)
             patternProblems.check(data.substituteColumnVariables(names, row, condition->value()),
                                   r);
-        const ColumnTemplate *value = &elseValue;
+        ColumnVariableRows *value = &elseValue;
         for (int c = 0; c < rules.clauses.size(); ++c) {
             if (rules.clauses.at(c).matches(data, names, row, dateFormats, matchCase)) {
-                value = &thenValues.at(c);
+                value = &thenValues[size_t(c)];
                 break;
             }
         }
         if (value == &elseValue)
             ++elseRows;
-        values[r] = value->fill(data, row);
+        values.append(value->text(r));
     }
-    result.setColumnCells(result.lastColumn(), std::move(values));
+    result.setCompactColumn(result.lastColumn(), values.finish());
     if (data.hasHeader() || !name.isEmpty()) {
         QStringList header = data.hasHeader() ? data.headerNames() : data.columnNames();
         header.append(name);

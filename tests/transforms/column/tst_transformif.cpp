@@ -171,6 +171,14 @@ void TstTransformIf::countsUseGroupSeparators()
     QCOMPARE(result.cell(RowIndex(12344), ColumnIndex(1)), QStringLiteral("-"));
     QCOMPARE(progress.count(), 13); // rows 0, 1000, ..., 12000
     QCOMPARE(progress.first().at(0).toDouble(), 0.0);
+
+    // The same over the columns as a reader leaves them, in segments of 1,000 rows.
+    StubItem compact(compactDataset(*node.dataset(), 1000), 1);
+    transform.createParameters({&compact}, false);
+    transform.parameter("If")->setValue(ifRulesToVariant(rules));
+    const Dataset fromArenas = transform.execute({&compact}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(fromArenas.columnValues(ColumnIndex(1)), result.columnValues(ColumnIndex(1)));
 }
 
 void TstTransformIf::emptyUpstream()
