@@ -79,30 +79,44 @@ inline bool gatherCompactCells(const CompactColumn &column, const std::vector<in
     return true;
 }
 
-// A new dataset with the rows of source and its columns (the cells shared, nothing else of
-// source: no header, references, links or rule results), followed by extraColumns empty
-// columns: for transforms that add columns to their input's cells.
-inline Dataset datasetSharingColumns(const Dataset &source, int extraColumns = 0)
+// A new dataset with the rows of source and the listed columns of it, in list order (a column
+// may come more than once), the cells shared (nothing else of source: no header, references,
+// links or rule results), followed by extraColumns empty columns: for transforms that choose,
+// reorder or add columns.
+inline Dataset datasetOfColumns(const Dataset &source, const QList<int> &columns,
+                                int extraColumns = 0)
 {
     Dataset result;
-    const int columns = source.columnCount();
-    if (columns + extraColumns <= 0)
+    if (columns.size() + extraColumns <= 0)
         return result;
-    CompactColumns compact = source.compactColumns();
+    const CompactColumns compact = source.compactColumns();
     if (!compact.isEmpty()) {
         // Compact columns are shared as they are (none made into strings); the extra ones
         // are runs of empty cells.
-        for (int c = 0; c < extraColumns; ++c) {
-            compact.append(std::make_shared<CompactColumn>(std::vector<CompactColumn::Piece>{
-                CompactColumn::Piece{nullptr, 0, source.rowCount()}}));
-        }
-        result.setCompactColumns(std::move(compact), source.rowCount());
+        CompactColumns taken;
+        taken.reserve(columns.size() + extraColumns);
+        for (const int c : columns)
+            taken.append(compact.at(c));
+        for (int c = 0; c < extraColumns; ++c)
+            taken.append(CompactColumn::empty(source.rowCount()));
+        result.setCompactColumns(std::move(taken), source.rowCount());
         return result;
     }
-    result.resize(source.rowCount(), columns + extraColumns);
-    for (int c = 0; c < columns; ++c)
-        result.setColumnCells(ColumnIndex(c), source.columnCells(ColumnIndex(c)));
+    result.resize(source.rowCount(), columns.size() + extraColumns);
+    for (int i = 0; i < columns.size(); ++i)
+        result.setColumnCells(ColumnIndex(i), source.columnCells(ColumnIndex(columns.at(i))));
     return result;
+}
+
+// datasetOfColumns() with every column of source: for transforms that add columns to their
+// input's cells.
+inline Dataset datasetSharingColumns(const Dataset &source, int extraColumns = 0)
+{
+    QList<int> columns;
+    columns.reserve(source.columnCount());
+    for (int c = 0; c < source.columnCount(); ++c)
+        columns.append(c);
+    return datasetOfColumns(source, columns, extraColumns);
 }
 
 // Appends the listed rows of source (each an existing row) to target, sharing their texts:

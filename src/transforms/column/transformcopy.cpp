@@ -80,11 +80,17 @@ Dataset TransformCopy::execute(const QList<Node *> &inputs, bool &failed)
     }
     Dataset result = data;
     result.setColumnCount(int(width + added));
-    // A copied column shares the source column's cells whole.
+    // A copied column shares the source column whole: a compact one stays compact (its cells
+    // are not made), one of cells shares them.
+    const CompactColumns compact = data.compactColumns();
     for (int i = 0; i < sources.size(); ++i) {
         if (i % 1000 == 0 && progressStops(double(i) / sources.size()))
             return stopped(failed);
-        result.setColumnCells(ColumnIndex(width + i), data.columnCells(ColumnIndex(sources.at(i))));
+        const ColumnIndex copy(width + i);
+        if (!compact.isEmpty())
+            result.setCompactColumn(copy, compact.at(sources.at(i)));
+        else
+            result.setColumnCells(copy, data.columnCells(ColumnIndex(sources.at(i))));
     }
     if (data.hasHeader()) {
         QStringList names = data.headerNames();

@@ -1,5 +1,6 @@
 #include "transforms/column/transformremovecols.h"
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
@@ -72,18 +73,7 @@ Dataset TransformRemoveCols::execute(const QList<Node *> &inputs, bool &failed)
             header << names.at(c);
             refs << data.columnRef(ColumnIndex(c));
         }
-        const CompactColumns compact = data.compactColumns();
-        if (!compact.isEmpty()) {
-            // Compact columns are taken as they are, none made into strings.
-            CompactColumns taken;
-            for (int c : qAsConst(kept))
-                taken.append(compact.at(c));
-            result.setCompactColumns(std::move(taken), data.rowCount());
-        } else {
-            result.resize(data.rowCount(), kept.size());
-            for (int i = 0; i < kept.size(); ++i)
-                result.setColumnCells(ColumnIndex(i), data.columnCells(ColumnIndex(kept.at(i))));
-        }
+        result = datasetOfColumns(data, kept);
         result.setHeader(header);
         result.setColumnRefs(refs);
     }

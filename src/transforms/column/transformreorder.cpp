@@ -1,5 +1,6 @@
 #include "transforms/column/transformreorder.h"
 
+#include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -42,10 +43,7 @@ Dataset TransformReorder::execute(const QList<Node *> &inputs, bool &failed)
         return data;
     }
     // The columns are shared with the input whole, in their new order.
-    Dataset result;
-    result.resize(data.rowCount(), order.size());
-    for (int i = 0; i < sources.size(); ++i)
-        result.setColumnCells(ColumnIndex(i), data.columnCells(ColumnIndex(sources.at(i))));
+    Dataset result = datasetOfColumns(data, sources);
     if (data.hasHeader()) {
         QStringList names;
         for (int s : qAsConst(sources))
