@@ -1,6 +1,7 @@
 #include "transforms/other/transformsubstitute.h"
 
 #include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "transform/inplacerewrite.h"
@@ -77,15 +78,16 @@ Dataset TransformSubstitute::execute(const QList<Node *> &inputs, bool &failed)
     const QHash<QString, ColumnIndex> names = input->columnIndexByName();
     const int rowCount = result.rowCount();
     // The template is read once; the cells of the columns it names are read from the arenas
-    // of compact columns (not made into strings), and the new column is filled whole.
+    // of compact columns (not made into strings), and the new column is written into a
+    // segment of its own, equal texts stored once.
     ColumnVariableRows filled(*input, names, text);
-    QVector<QString> values(rowCount);
+    CompactColumn::TextsBuilder values;
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(double(r) / rowCount))
             return stopped(failed);
-        values[r] = result.internedText(target, filled.text(r));
+        values.append(filled.text(r));
     }
-    result.setColumnCells(target, std::move(values));
+    result.setCompactColumn(target, values.finish());
     if (rowCount > 0) {
         const QStringList ambiguous = ambiguousVariables(*input, text);
         if (!ambiguous.isEmpty()) {
