@@ -1,5 +1,7 @@
 #include "transforms/column/transformmoving.h"
 
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/exactsum.h"
 #include "data/numbertext.h"
@@ -361,17 +363,28 @@ Dataset TransformMoving::execute(const QList<Node *> &inputs, bool &failed)
     if (number.value() >= 1 && number.value() <= source.columnCount()) {
         const ColumnIndex c = number.index();
         const double notNumber = std::numeric_limits<double>::quiet_NaN();
+        // The numbers are read from the arenas of a compact column (its cells not made); the
+        // texts of the rows that give none, to tell a text that does not read (reported) from
+        // one that reads as not a number.
+        ColumnValues numbers;
+        const auto reading = [&](int rowsRead) {
+            return !progressStops(rowsRead * 0.5 / std::max(rows, 1));
+        };
+        if (!numbers.read(source, c, QString(), reading, 1000))
+            return stopped(failed);
+        ColumnTexts texts(source, c);
         QVector<double> values(rows, notNumber);
         qint64 bad = 0;
         for (int r = 0; r < rows; ++r) {
-            if (r % 1000 == 0 && progressStops(r * 0.5 / rows))
-                return stopped(failed);
-            bool ok = false;
-            const QString &text = source.cell(RowIndex(r), c);
-            const double value = textToDouble(text, false, true, &ok);
-            if (ok) {
+            const double value = numbers.at(r);
+            if (!std::isnan(value)) {
                 values[r] = value;
-            } else if (++bad <= ReportedBadCells) {
+                continue;
+            }
+            bool ok = false;
+            const QString text = texts.text(r);
+            textToDouble(text, false, true, &ok);
+            if (!ok && ++bad <= ReportedBadCells) {
                 m_warnings << QStringLiteral("'%1' is not a numerical value in row %2")
                                   .arg(text, QString::number(r + 1));
             }
@@ -380,14 +393,18 @@ Dataset TransformMoving::execute(const QList<Node *> &inputs, bool &failed)
         const QVector<double> statistics =
             windows(values, calculation->selectionIndex(), qMax(1, interval->intValue()),
                     offset->intValue(), incomplete->selectionIndex() == 0);
+        CompactColumn::TextsBuilder cells;
         for (int r = 0; r < rows; ++r) {
             if (r % 1000 == 0 && progressStops(0.5 + r * 0.5 / rows))
                 return stopped(failed);
-            if (std::isnan(statistics.at(r)))
+            if (std::isnan(statistics.at(r))) {
+                cells.append(QString());
                 continue;
-            result.setCell(RowIndex(r), target, doubleText(statistics.at(r)));
+            }
+            cells.append(doubleText(statistics.at(r)));
             ++calculated;
         }
+        result.setCompactColumn(target, cells.finish());
         if (bad > ReportedBadCells) {
             const qint64 rest = bad - ReportedBadCells;
             m_warnings << QStringLiteral("+ %1 %2").arg(rest).arg(
