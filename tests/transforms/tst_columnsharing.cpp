@@ -199,6 +199,7 @@ void TstColumnSharing::compactColumnsLeftUnmade_data()
     add("If naming columns", "If", "If=*StartIf*^5^1^a1^*EndIf*^$(note)!^$(name)", 1, {4});
     add("Substitute", "Substitute", "New_Name=out\nScript=$(1)-$(5)", 1, {});
     add("Moving", "Moving", "Column=3\nInterval=2", 1, {});
+    add("Calculate", "Calculate", "Operation=* Multiply\nColumn1=3\nColumn2=1", 1, {});
     add("Copy", "Copy", "Columns=3^4", 1, {});
     add("Reorder", "Reorder", "Columns=5^1", 1, {});
     add("Remove", "Remove", "Columns=2^4", 1, {});

@@ -1,5 +1,6 @@
 #include "transforms/column/calculaterun.h"
 
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "data/textsimilarity.h"
@@ -56,8 +57,14 @@ CalculateRun::CalculateRun(const Dataset &data, int operation, const CalculateVa
     : m_data(data), m_operation(operation),
       m_binary(TransformCalculate::isBinaryOperation(operation)), m_value1(value1), m_value2(value2)
 {
+    if (m_value1.isColumn && m_value1.number >= 1)
+        m_texts1 = std::make_unique<ColumnTexts>(data, m_value1.index);
+    if (m_binary && m_value2.isColumn && m_value2.number >= 1)
+        m_texts2 = std::make_unique<ColumnTexts>(data, m_value2.index);
     detectDates(dateFormats);
 }
+
+CalculateRun::~CalculateRun() = default;
 
 void CalculateRun::fail(QString &cell, const QString &cellText, const QString &message)
 {
@@ -95,12 +102,10 @@ QStringList CalculateRun::warningLines() const
 
 QString CalculateRun::evaluate(int row)
 {
-    const RowIndex r(row);
-    const QString &text1 = m_value1.isColumn ? m_data.cell(r, m_value1.index) : m_value1.constant;
-    static const QString none;
-    const QString &text2 = !m_binary           ? none
-                           : m_value2.isColumn ? m_data.cell(r, m_value2.index)
-                                               : m_value2.constant;
+    const QString text1 = m_texts1 ? m_texts1->text(row) : m_value1.constant;
+    const QString text2 = !m_binary  ? QString()
+                          : m_texts2 ? m_texts2->text(row)
+                                     : m_value2.constant;
 
     QString cell;
     bool ok = false;

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class ColumnTexts;
 class Dataset;
 
 // One value of a Calculate row: a column of the upstream dataset or a constant text.
@@ -32,6 +35,7 @@ public:
     // preferred date formats in order.
     CalculateRun(const Dataset &data, int operation, const CalculateValue &value1,
                  const CalculateValue &value2, const QStringList &dateFormats);
+    ~CalculateRun();
 
     // The cell of `row` (0-based); counts the row when it succeeds.
     QString evaluate(int row);
@@ -77,6 +81,10 @@ private:
     QDate readDate(const QString &text, bool second);
 
     const Dataset &m_data;
+    // The texts of the columns the values name, read from the arenas of compact columns
+    // (their cells not made); null for a constant.
+    std::unique_ptr<ColumnTexts> m_texts1;
+    std::unique_ptr<ColumnTexts> m_texts2;
     const int m_operation;
     const bool m_binary;
     const CalculateValue m_value1;
