@@ -1,6 +1,8 @@
 #include "transforms/column/transformcompare.h"
 
 #include "data/columncells.h"
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/compareoperators.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
@@ -125,27 +127,30 @@ Dataset TransformCompare::execute(const QList<Node *> &inputs, bool &failed)
     const QString trueText = boolText(true);
     const QString falseText = boolText(false);
 
-    // The upstream columns (shared) with the rows' results in a new last column.
+    // The upstream columns (shared) with the rows' results in a new last column, written
+    // into a segment of its own; the compared columns are read from the arenas of compact
+    // columns (their cells not made).
     Dataset result = datasetSharingColumns(data, 1);
-    QVector<QString> results(rowCount);
+    CompactColumn::TextsBuilder results;
+    ColumnTexts firstTexts(data, first);
+    ColumnTexts secondTexts(data, second);
     QList<ColumnRef> refs = data.columnRefs();
     refs.append(ColumnRef());
     result.setColumnRefs(refs);
     qint64 trueRows = 0;
     for (int r = 0; r < rowCount; ++r) {
-        const RowIndex row(r);
         if (r % 1000 == 0 && progressStops(double(r) / rowCount))
             return stopped(failed);
-        const QString &operand = data.cell(row, second);
+        const QString operand = secondTexts.text(r);
         if (regex)
             patternProblems.check(operand, r);
         const bool holds =
-            compareValues(op, data.cell(row, first), operand, firstFormat, secondFormat, matchCase);
+            compareValues(op, firstTexts.text(r), operand, firstFormat, secondFormat, matchCase);
         if (holds)
             ++trueRows;
-        results[r] = holds ? trueText : falseText;
+        results.append(holds ? trueText : falseText);
     }
-    result.setColumnCells(result.lastColumn(), std::move(results));
+    result.setCompactColumn(result.lastColumn(), results.finish());
 
     const QStringList parts = operatorText.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList names = data.columnNames();
