@@ -200,6 +200,7 @@ void TstColumnSharing::compactColumnsLeftUnmade_data()
     add("Substitute", "Substitute", "New_Name=out\nScript=$(1)-$(5)", 1, {});
     add("Moving", "Moving", "Column=3\nInterval=2", 1, {});
     add("Calculate", "Calculate", "Operation=* Multiply\nColumn1=3\nColumn2=1", 1, {});
+    add("Concat", "Concat", "Columns=1^4", 1, {});
     add("Compare_Cols", "Compare_Cols", "Column1=3\nComparison=<=  Less than equal\nColumn2=1", 1,
         {});
     add("Copy", "Copy", "Columns=3^4", 1, {});

@@ -1,9 +1,14 @@
 #include "transforms/column/transformconcat.h"
 
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "transforms/column/countedtext.h"
+
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -88,17 +93,20 @@ Dataset TransformConcat::execute(const QList<Node *> &inputs, bool &failed)
     const bool keep = keepEmpty->boolValue();
     const int rowCount = result.rowCount();
     const int last = result.columnCount() - 1;
-    QVector<const QString *> sources;
+    // The joined columns are read from the arenas of compact columns (their cells not made)
+    // and the new column is written into a segment of its own.
+    std::vector<std::unique_ptr<ColumnTexts>> sources;
     for (int c : qAsConst(selected))
-        sources.append(data.columnCells(ColumnIndex(c)).constData());
-    QVector<QString> joinedCells(rowCount);
+        sources.push_back(std::make_unique<ColumnTexts>(data, ColumnIndex(c)));
+    CompactColumn::TextsBuilder joinedCells;
+    QString joined;
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(double(r) / rowCount))
             return stopped(failed);
-        QString joined;
+        joined.clear();
         bool first = true;
-        for (const QString *column : qAsConst(sources)) {
-            const QString &cell = column[r];
+        for (const std::unique_ptr<ColumnTexts> &column : sources) {
+            const QString cell = column->text(r);
             if (!keep && cell.isEmpty())
                 continue;
             if (!first)
@@ -106,9 +114,9 @@ Dataset TransformConcat::execute(const QList<Node *> &inputs, bool &failed)
             joined += cell;
             first = false;
         }
-        joinedCells[r] = joined;
+        joinedCells.append(joined);
     }
-    result.setColumnCells(ColumnIndex(last), std::move(joinedCells));
+    result.setCompactColumn(ColumnIndex(last), joinedCells.finish());
     QStringList names = result.columnNames();
     QString name = newName->stringValue();
     if (autoName->boolValue()) {
