@@ -201,6 +201,7 @@ void TstColumnSharing::compactColumnsLeftUnmade_data()
     add("Moving", "Moving", "Column=3\nInterval=2", 1, {});
     add("Calculate", "Calculate", "Operation=* Multiply\nColumn1=3\nColumn2=1", 1, {});
     add("Concat", "Concat", "Columns=1^4", 1, {});
+    add("Date_Format", "Date_Format", "Columns=2\nInput=yyyy-MM-dd\nOutput=dd/MM/yyyy", 1, {});
     add("Compare_Cols", "Compare_Cols", "Column1=3\nComparison=<=  Less than equal\nColumn2=1", 1,
         {});
     add("Copy", "Copy", "Columns=3^4", 1, {});

@@ -1,6 +1,7 @@
 #include "transforms/format/transformdateformat.h"
 
 #include "app/optiondefaults.h"
+#include "app/runstate.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
@@ -173,37 +174,35 @@ Dataset TransformDateFormat::execute(const QList<Node *> &inputs, bool &failed)
     QStringList listed;
     const int rows = result.rowCount();
     const QList<ColumnIndex> chosenColumns = chosen.columns();
-    for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0 && progressStops(double(r) / rows))
-            return stopped(failed);
-        for (const ColumnIndex c : chosenColumns) {
-            const QString text = result.cell(RowIndex(r), c);
-            if (text.isEmpty())
-                continue;
-            auto found = cache.constFind(text);
-            if (found == cache.constEnd()) {
-                const QDateTime value = reading.toDateTime(text, from);
-                found =
-                    cache.insert(text, {value.isValid(),
-                                        value.isValid() ? writing.toString(value, to) : QString()});
-            }
-            if (found->first) {
-                if (found->second != text) {
-                    result.setCell(RowIndex(r), c, found->second);
-                    ++changed;
-                }
-                continue;
-            }
-            if (++unconverted <= ListedValues) {
-                listed << QStringLiteral("'%1' at column '%2' row %3")
-                              .arg(text, result.columnName(c), QString::number(r + 1));
-            }
-            if (action == NonDateChangeToEmpty)
-                result.setCell(RowIndex(r), c, QString());
-            else if (action == NonDateChangeToUserDefined)
-                result.setCell(RowIndex(r), c, userText);
+    // The chosen columns are read from the arenas of compact columns and the changed ones
+    // replaced whole (no cell made); the counts are this transform's own: a text that does
+    // not convert is not counted as changed, whatever the action does with it.
+    chosen.run(result, *this, [&](const QString &text, RowIndex row, ColumnIndex c) {
+        if (text.isEmpty())
+            return text;
+        auto found = cache.constFind(text);
+        if (found == cache.constEnd()) {
+            const QDateTime value = reading.toDateTime(text, from);
+            found = cache.insert(
+                text, {value.isValid(), value.isValid() ? writing.toString(value, to) : QString()});
         }
-    }
+        if (found->first) {
+            if (found->second != text)
+                ++changed;
+            return found->second;
+        }
+        if (++unconverted <= ListedValues) {
+            listed << QStringLiteral("'%1' at column '%2' row %3")
+                          .arg(text, result.columnName(c), QString::number(row.value() + 1));
+        }
+        if (action == NonDateChangeToEmpty)
+            return QString();
+        if (action == NonDateChangeToUserDefined)
+            return userText;
+        return text;
+    });
+    if (stopRequested)
+        return stopped(failed);
     if (unconverted > 0) {
         m_warnings << QStringLiteral("%1 %2 not converted. Unconverted values either do not "
                                      "match '%3'='%4' or are non-existent dates for your locale "
