@@ -1,6 +1,8 @@
 #include "transforms/format/transformnumberformat.h"
 
+#include "app/runstate.h"
 #include "app/settings.h"
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
@@ -176,8 +178,9 @@ QChar TransformNumberFormat::guessDecimalSeparator(const Dataset &data, ColumnIn
     int commaVotes = 0;
     int examined = 0;
     const int rows = qMin(GuessRows, data.rowCount());
+    ColumnTexts texts(data, column);
     for (int r = 0; r < rows; ++r) {
-        const QString &text = data.cell(RowIndex(r), column);
+        const QString text = texts.text(r);
         const int dots = text.count(QLatin1Char('.'));
         const int commas = text.count(QLatin1Char(','));
         ++examined;
@@ -283,42 +286,34 @@ Dataset TransformNumberFormat::execute(const QList<Node *> &inputs, bool &failed
         m_summary = QStringLiteral("No changes");
         return result;
     }
-    const int rows = result.rowCount();
-    const qint64 total = qint64(chosenColumns.size()) * rows;
-    qint64 processedCells = 0;
     InPlaceCounts counts;
     qint64 nonNumericCount = 0;
     QStringList listed;
+    // Column after column, each read from the arenas of a compact column and replaced whole
+    // when it changes (no cell made).
     for (const ColumnIndex c : chosenColumns) {
         if (mode == Automatic)
             working = guessDecimalSeparator(result, c, target);
         const bool filtering = mode == Automatic || mode == Dot || mode == Comma;
-        for (int r = 0; r < rows; ++r) {
-            // Every 1000 cells, inside a column too, so that a long column stays stoppable.
-            if (processedCells % 1000 == 0 && progressStops(double(processedCells) / double(total)))
-                return stopped(failed);
-            ++processedCells;
-            const QString &text = result.cell(RowIndex(r), c);
-            const QString copy = filtering ? filtered(text, working, target) : text;
-            bool ok = false;
-            const double number = textToDoubleInLocale(reading, copy, false, true, &ok);
-            QString written;
-            if (ok) {
-                written = formatNumber(writing, number, letter, places, grouping);
-            } else {
-                written = action == NonNumericLeave ? text : replacement;
+        const InPlaceRewrite column({ColumnNumber(c.value() + 1)}, result.columnCount());
+        const InPlaceCounts columnCounts =
+            column.run(result, *this, [&](const QString &text, RowIndex row, ColumnIndex) {
+                const QString copy = filtering ? filtered(text, working, target) : text;
+                bool ok = false;
+                const double number = textToDoubleInLocale(reading, copy, false, true, &ok);
+                if (ok)
+                    return formatNumber(writing, number, letter, places, grouping);
                 if (++nonNumericCount <= ListedValues) {
                     listed << QStringLiteral("'%1' at column '%2' row %3")
-                                  .arg(copy, result.columnName(c), QString::number(r + 1));
+                                  .arg(copy, result.columnName(c),
+                                       QString::number(row.value() + 1));
                 }
-            }
-            if (written == text) {
-                ++counts.unchanged;
-            } else {
-                result.setCell(RowIndex(r), c, written);
-                ++counts.changed;
-            }
-        }
+                return action == NonNumericLeave ? text : replacement;
+            });
+        if (stopRequested)
+            return stopped(failed);
+        counts.changed += columnCounts.changed;
+        counts.unchanged += columnCounts.unchanged;
     }
     if (nonNumericCount > 0) {
         m_warnings << QStringLiteral("%1 non-numeric %2:")
