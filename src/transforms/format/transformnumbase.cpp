@@ -1,5 +1,7 @@
 #include "transforms/format/transformnumbase.h"
 
+#include "app/runstate.h"
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
@@ -69,8 +71,9 @@ int TransformNumBase::guessBase(const Dataset &data, ColumnIndex column)
     static const int candidates[] = {2, 8, 10, 16};
     int votes[4] = {0, 0, 0, 0};
     const int rows = qMin(25, data.rowCount());
+    ColumnTexts texts(data, column);
     for (int r = 0; r < rows; ++r) {
-        const QString text = data.cell(RowIndex(r), column).trimmed().toLower();
+        const QString text = texts.text(r).trimmed().toLower();
         if (text.isEmpty())
             continue;
         bool ok = false;
@@ -148,7 +151,6 @@ Dataset TransformNumBase::execute(const QList<Node *> &inputs, bool &failed)
     bool negativeSeen = false;
     bool separatorSeen = false;
     QStringList listed;
-    const int rows = result.rowCount();
     const double columnCount = chosenColumns.size();
     for (int done = 0; done < chosenColumns.size(); ++done) {
         const ColumnIndex c = chosenColumns.at(done);
@@ -161,36 +163,34 @@ Dataset TransformNumBase::execute(const QList<Node *> &inputs, bool &failed)
                           .arg(c.value() + 1)
                           .arg(result.columnName(c));
         }
-        for (int r = 0; r < rows; ++r) {
-            // Progress inside the column too, so that one long column stays stoppable.
-            if (r > 0 && r % 1000 == 0 && progressStops((done + double(r) / rows) / columnCount))
-                return stopped(failed);
-            const QString text = result.cell(RowIndex(r), c);
+        // Read from the arenas of a compact column and replaced whole when it changes (no
+        // cell made).
+        const InPlaceRewrite column({ColumnNumber(c.value() + 1)}, result.columnCount());
+        column.run(result, *this, [&](const QString &text, RowIndex row, ColumnIndex) {
             bool ok = false;
             const qint64 value = text.toLongLong(&ok, base);
             if (ok) {
                 const QString written =
                     to == 10 ? QString::number(value) : QString::number(quint64(value), to);
-                if (written == text) {
+                if (written == text)
                     ++unchanged;
-                } else {
-                    result.setCell(RowIndex(r), c, written);
+                else
                     ++changed;
-                }
                 if (value < 0 && to != 10)
                     negativeSeen = true;
-                continue;
+                return written;
             }
-            if (action != NonNumericLeave)
-                result.setCell(RowIndex(r), c, replacement);
             ++nonInteger;
             if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('.')))
                 separatorSeen = true;
             if (nonInteger <= ListedValues) {
                 listed << QStringLiteral("'%1' at column '%2' row %3")
-                              .arg(text, result.columnName(c), QString::number(r + 1));
+                              .arg(text, result.columnName(c), QString::number(row.value() + 1));
             }
-        }
+            return action != NonNumericLeave ? replacement : text;
+        });
+        if (stopRequested)
+            return stopped(failed);
     }
     if (negativeSeen) {
         m_warnings << QStringLiteral(
