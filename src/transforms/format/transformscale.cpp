@@ -1,5 +1,7 @@
 #include "transforms/format/transformscale.h"
 
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "transform/inplacerewrite.h"
@@ -10,6 +12,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace
 {
@@ -175,11 +179,14 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
     Report divideByZero;
     Report negative;
     const auto groupOf = [&](int r, int k) { return of == OfRow ? r : (of == OfColumn ? k : 0); };
-    const auto cellLine = [&](const QString &format, int r, ColumnIndex c) {
-        return format.arg(result.cell(RowIndex(r), c), result.columnName(c),
-                          QString::number(r + 1));
+    const auto cellLine = [&](const QString &format, const QString &text, int r, ColumnIndex c) {
+        return format.arg(text, result.columnName(c), QString::number(r + 1));
     };
     const QString atLine = QStringLiteral("'%1' at column '%2' row %3");
+    // The chosen columns are read from the arenas of compact columns (their cells not made).
+    std::vector<std::unique_ptr<ColumnTexts>> texts;
+    for (const ColumnIndex c : chosenColumns)
+        texts.push_back(std::make_unique<ColumnTexts>(result, c));
     // Columns of numbers repeat their texts a lot: each distinct text is read once.
     QHash<QString, double> readTexts;
     for (int r = 0; r < rows; ++r) {
@@ -187,7 +194,7 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
             return stopped(failed);
         for (int k = 0; k < width; ++k) {
             const ColumnIndex c = chosenColumns.at(k);
-            const QString &text = result.cell(RowIndex(r), c);
+            const QString text = texts[size_t(k)]->text(r);
             auto known = readTexts.constFind(text);
             if (known == readTexts.constEnd()) {
                 bool ok = false;
@@ -196,13 +203,13 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
             }
             const double value = *known;
             if (std::isnan(value)) {
-                nonNumeric.add(cellLine(atLine, r, c));
+                nonNumeric.add(cellLine(atLine, text, r, c));
                 continue;
             }
             values[r * width + k] = value;
             groups[groupOf(r, k)].add(value);
             if (value < 0)
-                negative.add(cellLine(atLine, r, c));
+                negative.add(cellLine(atLine, text, r, c));
         }
     }
 
@@ -216,6 +223,10 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
     readTexts.clear();
     // The new text of a value within its group; a group of one row sees each value once.
     QVector<QHash<double, QString>> written(of == OfRow ? 0 : groupCount);
+    // Each chosen column's new texts go into a segment of their own, which replaces the
+    // column once the column has changed.
+    std::vector<CompactColumn::TextsBuilder> scaledColumns(static_cast<size_t>(width));
+    std::vector<bool> columnChanged(size_t(width), false);
     for (int r = 0; r < rows; ++r) {
         if (r % 1000 == 0 && progressStops(0.5 + 0.5 * r / rows))
             return stopped(failed);
@@ -235,7 +246,7 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
                     text = divideError;
                     divideByZero.add(cellLine(QStringLiteral("'%1' divided by 0 at column '%2' "
                                                              "row %3"),
-                                              r, c));
+                                              texts[size_t(k)]->text(r), r, c));
                 } else if (!std::isfinite(range)) {
                     // A sum or range past the largest number scales nothing meaningfully.
                     text = doubleText(noNumber);
@@ -256,13 +267,18 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
                     }
                 }
             }
-            if (text == result.cell(RowIndex(r), c)) {
+            if (text == texts[size_t(k)]->text(r)) {
                 ++counts.unchanged;
             } else {
-                result.setCell(RowIndex(r), c, text);
+                columnChanged[size_t(k)] = true;
                 ++counts.changed;
             }
+            scaledColumns[size_t(k)].append(text);
         }
+    }
+    for (int k = 0; k < width; ++k) {
+        if (columnChanged[size_t(k)])
+            result.setCompactColumn(chosenColumns.at(k), scaledColumns[size_t(k)].finish());
     }
     m_warnings << nonNumeric.warnings(QStringLiteral("non-numeric"))
                << divideByZero.warnings(QStringLiteral("divide by 0"))
