@@ -1,5 +1,7 @@
 #include "transforms/other/transformoutliers.h"
 
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/numberstatistics.h"
 #include "data/numbertext.h"
@@ -151,10 +153,12 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
         QList<double> numbers;
         QVector<bool> isNumber(rowCount, false);
         QStringList examples;
+        // Read from the arenas of a compact column (its cells not made).
+        ColumnTexts texts(result, c);
         for (int r = 0; r < rowCount; ++r) {
             if (r % 1000 == 0 && progressStops(0.33 * r / rowCount))
                 return stopped(failed);
-            const QString text = result.cell(RowIndex(r), c);
+            const QString text = texts.text(r);
             bool ok = false;
             const double value = textToDouble(text, false, true, &ok);
             if (ok) {
@@ -225,11 +229,12 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
             m_info << QStringLiteral("Upper fence=%1").arg(statText(upper));
 
             if (addScores->boolValue()) {
-                const ColumnIndex scoreColumn = result.lastColumn();
-                for (int r = 0; r < rowCount; ++r) {
-                    if (!std::isnan(scores.at(r)))
-                        result.setCell(RowIndex(r), scoreColumn, doubleText(scores.at(r)));
-                }
+                // Written into a segment of its own.
+                CompactColumn::TextsBuilder scoreTexts;
+                for (int r = 0; r < rowCount; ++r)
+                    scoreTexts.append(std::isnan(scores.at(r)) ? QString()
+                                                               : doubleText(scores.at(r)));
+                result.setCompactColumn(result.lastColumn(), scoreTexts.finish());
             }
 
             const QString lowerText = doubleText(lower);
