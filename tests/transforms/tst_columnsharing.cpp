@@ -206,6 +206,8 @@ void TstColumnSharing::compactColumnsLeftUnmade_data()
     add("Num_Base", "Num_Base", "Columns=3", 1, {});
     add("Scale", "Scale", "Columns=3\nBy=Maximum\nOf=All values", 1, {});
     add("Outliers", "Outliers", "Column=3", 1, {});
+    add("List", "List", "Column=4\nDelimiter= \nOperation=Count", 1, {});
+    add("Pseudonym", "Pseudonym", "Column=1\nSeed=1", 1, {});
     add("Compare_Cols", "Compare_Cols", "Column1=3\nComparison=<=  Less than equal\nColumn2=1", 1,
         {});
     add("Copy", "Copy", "Columns=3^4", 1, {});

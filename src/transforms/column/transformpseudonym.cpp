@@ -1,5 +1,7 @@
 #include "transforms/column/transformpseudonym.h"
 
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "transform/inplacerewrite.h"
@@ -160,11 +162,14 @@ Dataset TransformPseudonym::execute(const QList<Node *> &inputs, bool &failed)
         const qint64 start = startOption->intValue();
         const int width = fillWidth(rowCount);
 
+        // The column is read from the arenas of a compact column (its cells not made), and the
+        // pseudonyms are written into a segment of their own.
+        ColumnTexts texts(*input, column);
         QSet<QString> seen;
         for (int r = 0; r < rowCount; ++r) {
             if (r % 1000 == 0 && progressStops(0.4 * r / rowCount))
                 return stopped(failed);
-            seen.insert(input->cell(RowIndex(r), column));
+            seen.insert(texts.text(r));
         }
         QStringList distinct(seen.begin(), seen.end());
         std::sort(distinct.begin(), distinct.end());
@@ -189,12 +194,14 @@ Dataset TransformPseudonym::execute(const QList<Node *> &inputs, bool &failed)
             pseudonyms.insert(distinct.at(remaining.take(k)), pseudonymOf(s));
         }
 
+        CompactColumn::TextsBuilder named;
         for (int r = 0; r < rowCount; ++r) {
             if (r % 1000 == 0 && progressStops(0.6 + 0.4 * r / rowCount))
                 return stopped(failed);
-            result.setCell(RowIndex(r), target, pseudonyms.value(input->cell(RowIndex(r), column)));
+            named.append(pseudonyms.value(texts.text(r)));
             ++written;
         }
+        result.setCompactColumn(target, named.finish());
         m_info << QStringLiteral("%1 %2 pseudonymized with %3 %4 ")
                       .arg(intText(written, true))
                       .arg(written == 1 ? QStringLiteral("row") : QStringLiteral("rows"))

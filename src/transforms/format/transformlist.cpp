@@ -1,5 +1,7 @@
 #include "transforms/format/transformlist.h"
 
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/numberstatistics.h"
 #include "data/numbertext.h"
@@ -295,15 +297,19 @@ Dataset TransformList::execute(const QList<Node *> &inputs, bool &failed)
     result.addColumn();
     const ColumnIndex target = result.lastColumn();
     const int rowCount = result.rowCount();
+    // The column is read from the arenas of a compact column (its cells not made), and the
+    // results are written into a segment of their own.
+    ColumnTexts texts(*input, source);
+    CompactColumn::TextsBuilder results;
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(double(r) / rowCount))
             return stopped(failed);
-        const RowIndex row(r);
-        const QString &cell = input->cell(row, source);
+        const QString cell = texts.text(r);
         const QStringList elements =
             regex ? cell.split(expression) : cell.split(delimiterText, Qt::KeepEmptyParts);
-        result.setCell(row, target, listOperationResult(op, elements, joiner));
+        results.append(listOperationResult(op, elements, joiner));
     }
+    result.setCompactColumn(target, results.finish());
 
     QStringList names = result.columnNames();
     names.last() = autoName->boolValue() ? QStringLiteral("%1(%2)").arg(listOperationKey(op),
