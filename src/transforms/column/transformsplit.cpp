@@ -1,5 +1,7 @@
 #include "transforms/column/transformsplit.h"
 
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
 #include "graph/node.h"
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -342,13 +345,15 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
     const int rowCount = data.rowCount();
     const int width = data.columnCount();
     Dataset result;
-    QList<QStringList> parts;
     if (intoRows) {
         result.setColumnCount(width);
         result.setRowCount(0);
-    } else {
-        parts.reserve(rowCount);
     }
+    // The chosen column is read from the arenas of a compact column (its cells not made); into
+    // columns, each new column's parts go straight into a segment of its own (a column begun
+    // at a later row starts with empty cells for the rows before).
+    ColumnTexts texts(data, chosen);
+    std::vector<CompactColumn::TextsBuilder> newColumns;
     int widest = 0;
     for (int r = 0; r < rowCount; ++r) {
         m_fraction = double(r) / rowCount;
@@ -359,8 +364,10 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
             return Dataset();
         }
         const RowIndex row(r);
-        QStringList rowParts = limitedParts(splitter.split(data.cell(row, chosen)), minimum,
-                                            maximum, order, delimited, padded, truncated);
+        QStringList rowParts = limitedParts(splitter.split(texts.text(r)), minimum, maximum, order,
+                                            delimited, padded, truncated);
+        if (m_stopped)
+            return Dataset();
         if (intoRows) {
             if (rowParts.isEmpty())
                 ++dropped;
@@ -383,8 +390,14 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
                 result.appendRowOfSharedCells(std::move(cells), false);
             }
         } else {
-            widest = qMax(widest, int(rowParts.size()));
-            parts.append(std::move(rowParts));
+            while (int(newColumns.size()) < rowParts.size()) {
+                newColumns.emplace_back();
+                for (int before = 0; before < r; ++before)
+                    newColumns.back().append(QString());
+            }
+            widest = int(newColumns.size());
+            for (int i = 0; i < widest; ++i)
+                newColumns[size_t(i)].append(i < rowParts.size() ? rowParts.at(i) : QString());
         }
     }
     if (intoRows) {
@@ -405,17 +418,8 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
                 result.setHeader(names);
             }
         }
-        // The parts fill the new columns one column at a time; rows without parts keep
-        // their empty cells.
-        for (int i = 0; i < widest; ++i) {
-            QVector<QString> cells(rowCount);
-            for (int r = 0; r < rowCount; ++r) {
-                const QStringList &rowParts = parts.at(r);
-                if (i < rowParts.size())
-                    cells[r] = rowParts.at(i);
-            }
-            result.setColumnCells(ColumnIndex(width + i), std::move(cells));
-        }
+        for (int i = 0; i < widest; ++i)
+            result.setCompactColumn(ColumnIndex(width + i), newColumns[size_t(i)].finish());
     }
     if (padded > 0) {
         m_warnings.append(
@@ -447,12 +451,14 @@ Dataset TransformSplit::encode(const Dataset &data, ColumnIndex chosen, const Sp
     QSet<QString> distinct;
     QList<QHash<QString, int>> counts;
     counts.reserve(rowCount);
+    // Read from the arenas of a compact column (its cells not made).
+    ColumnTexts texts(data, chosen);
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(0.5 * r / rowCount)) {
             m_stopped = true;
             return Dataset();
         }
-        const QString &cell = data.cell(RowIndex(r), chosen);
+        const QString cell = texts.text(r);
         const QStringList values = mode == IntoOneHot ? QStringList{cell} : splitter.split(cell);
         QHash<QString, int> rowCounts;
         for (const QString &value : values) {
@@ -509,9 +515,8 @@ Dataset TransformSplit::encode(const Dataset &data, ColumnIndex chosen, const Sp
     result.setHeader(names);
     const QString zero = QStringLiteral("0");
     const QString one = QStringLiteral("1");
-    QVector<QVector<QString>> columns(int(newCount), QVector<QString>{});
-    for (QVector<QString> &column : columns)
-        column.resize(rowCount);
+    // Each new column is written into a segment of its own.
+    std::vector<CompactColumn::TextsBuilder> columns(static_cast<size_t>(newCount));
     for (int r = 0; r < rowCount; ++r) {
         if (r % 1000 == 0 && progressStops(0.5 + 0.5 * r / rowCount)) {
             m_stopped = true;
@@ -523,10 +528,10 @@ Dataset TransformSplit::encode(const Dataset &data, ColumnIndex chosen, const Sp
             QString text = zero;
             if (n > 0)
                 text = mode == IntoCounts ? QString::number(n) : one;
-            columns[int(k)][r] = text;
+            columns[size_t(k)].append(text);
         }
     }
     for (qint64 k = 0; k < newCount; ++k)
-        result.setColumnCells(ColumnIndex(int(width + k)), std::move(columns[int(k)]));
+        result.setCompactColumn(ColumnIndex(int(width + k)), columns[size_t(k)].finish());
     return result;
 }
