@@ -209,6 +209,7 @@ void TstColumnSharing::compactColumnsLeftUnmade_data()
     add("List", "List", "Column=4\nDelimiter= \nOperation=Count", 1, {});
     add("Pseudonym", "Pseudonym", "Column=1\nSeed=1", 1, {});
     add("Split", "Split", "Columns=1\nDelimiter= ", 1, {});
+    add("Split into rows", "Split", "Columns=4\nDelimiter= \nInto=Rows", 1, {});
     add("Compare_Cols", "Compare_Cols", "Column1=3\nComparison=<=  Less than equal\nColumn2=1", 1,
         {});
     add("Copy", "Copy", "Columns=3^4", 1, {});

@@ -354,6 +354,10 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
     // at a later row starts with empty cells for the rows before).
     ColumnTexts texts(data, chosen);
     std::vector<CompactColumn::TextsBuilder> newColumns;
+    // Into rows: the source row of each result row, and each result row's part; the other
+    // columns are taken as a selection of those rows (none of their cells made).
+    std::vector<int> rowsTaken;
+    CompactColumn::TextsBuilder partTexts;
     int widest = 0;
     for (int r = 0; r < rowCount; ++r) {
         m_fraction = double(r) / rowCount;
@@ -363,7 +367,6 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
             m_stopped = true;
             return Dataset();
         }
-        const RowIndex row(r);
         QStringList rowParts = limitedParts(splitter.split(texts.text(r)), minimum, maximum, order,
                                             delimited, padded, truncated);
         if (m_stopped)
@@ -374,20 +377,20 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
             for (const QString &part : qAsConst(rowParts)) {
                 // Many parts per row grow the result for long: let Stop and the memory
                 // check act, and keep within the rows a dataset can index.
-                if (result.rowCount() % 100000 == 99999) {
+                const size_t taken = rowsTaken.size();
+                if (taken % 100000 == 99999) {
                     emit processed(m_fraction);
                     if (stopRequested) {
                         m_stopped = true;
                         return Dataset();
                     }
                 }
-                if (result.rowCount() == std::numeric_limits<int>::max()) {
+                if (taken == size_t(std::numeric_limits<int>::max())) {
                     m_tooManyRows = true;
                     return Dataset();
                 }
-                QStringList cells = data.row(row);
-                cells[chosen.value()] = part;
-                result.appendRowOfSharedCells(std::move(cells), false);
+                rowsTaken.push_back(r);
+                partTexts.append(part);
             }
         } else {
             while (int(newColumns.size()) < rowParts.size()) {
@@ -401,6 +404,15 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
         }
     }
     if (intoRows) {
+        CompactColumn::Selector select(rowsTaken);
+        CompactColumns columns;
+        columns.reserve(width);
+        for (int c = 0; c < width; ++c) {
+            columns.append(c == chosen.value()
+                               ? partTexts.finish()
+                               : select.select(*data.compactColumn(ColumnIndex(c))));
+        }
+        result.setCompactColumns(std::move(columns), int(rowsTaken.size()));
         if (data.hasHeader())
             result.setHeader(data.headerNames());
     } else {
