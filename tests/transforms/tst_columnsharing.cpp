@@ -210,6 +210,8 @@ void TstColumnSharing::compactColumnsLeftUnmade_data()
     add("Pseudonym", "Pseudonym", "Column=1\nSeed=1", 1, {});
     add("Split", "Split", "Columns=1\nDelimiter= ", 1, {});
     add("Split into rows", "Split", "Columns=4\nDelimiter= \nInto=Rows", 1, {});
+    add("Offset", "Offset", "Columns=1^3\nOffset_Amount=2", 1, {});
+    add("Offset wrapped", "Offset", "Columns=1\nOffset_Amount=2\nWraparound=1", 1, {});
     add("Compare_Cols", "Compare_Cols", "Column1=3\nComparison=<=  Less than equal\nColumn2=1", 1,
         {});
     add("Copy", "Copy", "Columns=3^4", 1, {});

@@ -1,5 +1,7 @@
 #include "transforms/column/transformoffset.h"
 
+#include "data/columnnumbering.h"
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
@@ -95,22 +97,32 @@ Dataset TransformOffset::execute(const QList<Node *> &inputs, bool &failed)
     const double total = double(chosenColumns.size()) * rows;
     for (int done = 0; done < chosenColumns.size(); ++done) {
         const ColumnIndex c = chosenColumns.at(done);
+        // The column is read from the arenas of a compact column (its cells not made), twice:
+        // the rows the texts come from and the rows they go to, each in rising order. The
+        // shifted texts go into a segment of their own, which replaces the column when it
+        // changed.
+        ColumnTexts from(upstream, c);
+        ColumnTexts was(upstream, c);
+        CompactColumn::TextsBuilder shifted;
+        qint64 changed = 0;
         for (qint64 t = 0; t < rows; ++t) {
             if (t % 1000 == 0 && progressStops((double(done) * rows + t) / total))
                 return stopped(failed);
-            const QString *text = &fill;
+            QString text = fill;
             if (wrap) {
-                text = &upstream.cell(RowIndex(int((t + wrapped) % rows)), c);
+                text = from.text(int((t + wrapped) % rows));
             } else {
                 const qint64 u = t + shift;
                 if (u >= 0 && u < rows)
-                    text = &upstream.cell(RowIndex(int(u)), c);
+                    text = from.text(int(u));
             }
-            if (*text != result.cell(RowIndex(int(t)), c)) {
-                result.setCell(RowIndex(int(t)), c, *text);
-                ++counts.changed;
-            }
+            if (text != was.text(int(t)))
+                ++changed;
+            shifted.append(text);
         }
+        if (changed > 0)
+            result.setCompactColumn(c, shifted.finish());
+        counts.changed += changed;
     }
     counts.unchanged = qint64(chosenColumns.size()) * rows - counts.changed;
     m_summary = InPlaceRewrite::summary(counts);
