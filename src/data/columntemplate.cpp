@@ -1,5 +1,7 @@
 #include "data/columntemplate.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 ColumnTemplate::ColumnTemplate(const QString &text,
@@ -66,11 +68,6 @@ ColumnTemplate::ColumnTemplate(const QString &text,
     literal.append(text.midRef(pos));
     if (!literal.isEmpty() || m_parts.isEmpty())
         m_parts.append(Part{literal, -1});
-}
-
-QString ColumnTemplate::fill(const QStringList &cells) const
-{
-    return fillWith([&](int column) { return cells.value(column); });
 }
 
 QList<int> ColumnTemplate::columns() const

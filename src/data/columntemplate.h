@@ -10,7 +10,6 @@
 #include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
 #include <QVector>
 
 class ColumnTemplate
@@ -21,11 +20,8 @@ public:
     ColumnTemplate(const QString &text, const QHash<QString, ColumnIndex> &columnIndexByName,
                    int columnCount);
 
-    // The text with each variable replaced by its column's cell of `cells` (a row of the
-    // dataset the template was made for). A template made of one variable gives the cell
-    // itself, shared.
-    QString fill(const QStringList &cells) const;
-    // fill() with cell(column) giving each variable's text.
+    // The text with each variable replaced by cell(column), the text of its column in the row
+    // being filled. A template made of one variable gives that text itself, shared.
     template <typename Cell> QString fillWith(Cell cell) const
     {
         if (m_parts.size() == 1) {

@@ -529,7 +529,6 @@ void MainWindow::refreshAfterStart()
     m_runController->arrangeRunActions(isAutoRunChecked());
     m_statusBar->updateLocale();
     m_statusBar->updateMemoryUsage();
-    m_runController->updateStatusCounts();
     updateActionsForItems();
     m_graphPane->onZoomToFit();
     m_viewStateController->onZoomButtonClicked();

@@ -356,7 +356,7 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
     std::vector<CompactColumn::TextsBuilder> newColumns;
     // Into rows: the source row of each result row, and each result row's part; the other
     // columns are taken as a selection of those rows (none of their cells made).
-    std::vector<int> rowsTaken;
+    LargeVector<int> rowsTaken;
     CompactColumn::TextsBuilder partTexts;
     int widest = 0;
     for (int r = 0; r < rowCount; ++r) {
@@ -404,7 +404,8 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
         }
     }
     if (intoRows) {
-        CompactColumn::Selector select(rowsTaken);
+        const int resultRows = int(rowsTaken.size());
+        CompactColumn::Selector select(std::move(rowsTaken));
         CompactColumns columns;
         columns.reserve(width);
         for (int c = 0; c < width; ++c) {
@@ -412,7 +413,7 @@ Dataset TransformSplit::splitIntoColumnsOrRows(const Dataset &data, ColumnIndex 
                                ? partTexts.finish()
                                : select.select(*data.compactColumn(ColumnIndex(c))));
         }
-        result.setCompactColumns(std::move(columns), int(rowsTaken.size()));
+        result.setCompactColumns(std::move(columns), resultRows);
         if (data.hasHeader())
             result.setHeader(data.headerNames());
     } else {

@@ -233,6 +233,7 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
         for (int k = 0; k < width; ++k) {
             const ColumnIndex c = chosenColumns.at(k);
             const double value = values.at(r * width + k);
+            const QString old = texts[size_t(k)]->text(r);
             QString text;
             if (std::isnan(value)) {
                 text = numberExpected;
@@ -246,7 +247,7 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
                     text = divideError;
                     divideByZero.add(cellLine(QStringLiteral("'%1' divided by 0 at column '%2' "
                                                              "row %3"),
-                                              texts[size_t(k)]->text(r), r, c));
+                                              old, r, c));
                 } else if (!std::isfinite(range)) {
                     // A sum or range past the largest number scales nothing meaningfully.
                     text = doubleText(noNumber);
@@ -267,7 +268,7 @@ Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
                     }
                 }
             }
-            if (text == texts[size_t(k)]->text(r)) {
+            if (text == old) {
                 ++counts.unchanged;
             } else {
                 columnChanged[size_t(k)] = true;

@@ -2,7 +2,7 @@
 #include "support/stubitem.h"
 #include "support/testdatasets.h"
 
-#include "data/columntemplate.h"
+#include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "transform/parameter.h"
@@ -108,10 +108,10 @@ void TstTransformIf::templates()
     const Dataset data = makeDataset({{"pen", "3", "$(1)", "4.5", "s"}, {"", "", "", "", ""}},
                                      {"Item", "Price", "Note", "Price (USD)", " spaced "});
     const QHash<QString, ColumnIndex> names = data.columnIndexByName();
-    const ColumnTemplate compiled(text, names, data.columnCount());
+    ColumnVariableRows compiled(data, names, text);
     for (int r = 0; r < data.rowCount(); ++r) {
         const RowIndex row(r);
-        QCOMPARE(compiled.fill(data.row(row)), data.substituteColumnVariables(names, row, text));
+        QCOMPARE(compiled.text(r), data.substituteColumnVariables(names, row, text));
     }
 }
 
