@@ -490,20 +490,29 @@ static int childMain(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A child works in the folders its parent made and hands down: several child modes end
+    // without running destructors, so a folder of their own would be left behind.
+    const char *const appFolderVariable = "QUARROW_TEST_APP_FOLDER";
+    const char *const storeVariable = "QUARROW_TEST_PLATFORM_STORE";
+    if (argc > 2 && qstrcmp(argv[1], "--child") == 0) {
+        s_appFolder = qEnvironmentVariable(appFolderVariable);
+        s_platformFolder = qEnvironmentVariable(storeVariable);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, s_platformFolder);
+        return childMain(argc, argv);
+    }
+
     QTemporaryDir platformFolder;
     QTemporaryDir appFolder;
     s_platformFolder = platformFolder.path();
     s_appFolder = appFolder.path();
+    qputenv(appFolderVariable, s_appFolder.toLocal8Bit());
     // Both parent and child keep away from the real user's store.
-    const QString platformStore = qEnvironmentVariableIsSet("QUARROW_TEST_PLATFORM_STORE")
-                                      ? qEnvironmentVariable("QUARROW_TEST_PLATFORM_STORE")
+    const QString platformStore = qEnvironmentVariableIsSet(storeVariable)
+                                      ? qEnvironmentVariable(storeVariable)
                                       : s_platformFolder;
-    qputenv("QUARROW_TEST_PLATFORM_STORE", platformStore.toLocal8Bit());
+    qputenv(storeVariable, platformStore.toLocal8Bit());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, platformStore);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-
-    if (argc > 2 && qstrcmp(argv[1], "--child") == 0)
-        return childMain(argc, argv);
 
     char cliArgument[] = "-cli";
     QVector<char *> arguments(argv, argv + argc);

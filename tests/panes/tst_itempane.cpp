@@ -28,6 +28,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -250,8 +251,9 @@ void TstItemPane::changeIsProcessedAfterDelay()
 {
     AutoRunHooks hooks;
     RecordingUndoHooks undo;
-    // Long enough that the change is seen waiting even on a busy machine.
-    m_settings->settings().setProcessingDelay(0.5);
+    // The delay never runs out during the test: the timer is fired by hand once the change
+    // has been seen waiting, so a busy machine cannot process it early.
+    m_settings->settings().setProcessingDelay(60);
     PaneFixture f;
     f.show(f.first);
     QSignalSpy saves(&f.pane, &ItemPane::changeNeedsSave);
@@ -260,9 +262,11 @@ void TstItemPane::changeIsProcessedAfterDelay()
     QCOMPARE(undo.steps, QStringList{"'case sensitive' change"});
     QCOMPARE(saves.count(), 1);
     QCOMPARE(f.first->status(), 0);
-    QVERIFY(f.pane.processingTimer()->isActive());
-    QCOMPARE(f.pane.processingTimer()->interval(), 500);
-    QVERIFY(f.pane.processingTimer()->isSingleShot());
+    QTimer *timer = f.pane.processingTimer();
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 60000);
+    QVERIFY(timer->isSingleShot());
+    timer->start(0);
     QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 10000);
     QVERIFY(!f.pane.processingTimer()->isActive());
     QCOMPARE(f.first->transform()->parameter("Case_Sensitive")->boolValue(), false);
@@ -275,14 +279,22 @@ void TstItemPane::notProcessedWhileComboListOpen()
     f.show(f.first);
     f.pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    m_settings->settings().setProcessingDelay(60);
     auto *mode = f.editor<SelectionParameterWidget>(QStringLiteral("Mode"));
     mode->showPopup();
     QVERIFY(mode->interactionInProgress());
     f.editor<IntParameterWidget>(QStringLiteral("Count"))->stepUp();
-    QTest::qWait(200);
+    // The delay runs out (fired by hand) while the list is open: the change waits for
+    // another full delay instead of being processed.
+    QTimer *timer = f.pane.processingTimer();
+    QSignalSpy firings(timer, &QTimer::timeout);
+    timer->start(0);
+    QTRY_COMPARE_WITH_TIMEOUT(firings.count(), 1, 10000);
     QCOMPARE(f.first->status(), 0);
-    QVERIFY(f.pane.processingTimer()->isActive());
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 60000);
     mode->hidePopup();
+    timer->start(0);
     QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 10000);
 }
 

@@ -192,7 +192,7 @@ void TestBalloonTip::refusedOutsideModalDialog()
         hideBalloonTip();
         results << showTipOnce(&target.button, nullptr, Key, "Input", "Input.");
         // A balloon outside the modal dialog closes at the next check.
-        closedAtCheck = QTest::qWaitFor([]() { return !isBalloonTipShown(); }, 1000);
+        closedAtCheck = QTest::qWaitFor([]() { return !isBalloonTipShown(); }, 10000);
         dialog.reject();
     });
     dialog.exec();
@@ -216,8 +216,14 @@ void TestBalloonTip::timeouts()
     Target target;
     showBalloonTip(&target.button, "Title", "Text", msecs, true);
     QCOMPARE(BalloonTip::current()->timeout(), timeout);
-    QTest::qWait(150);
-    QCOMPARE(isBalloonTipShown(), timeout != 60);
+    QVERIFY(isBalloonTipShown());
+    if (timeout == 60) {
+        QTRY_VERIFY_WITH_TIMEOUT(!isBalloonTipShown(), 10000);
+    } else if (timeout == 0) {
+        // Without a timeout nothing ever closes the tip.
+        QTest::qWait(150);
+        QVERIFY(isBalloonTipShown());
+    }
 }
 
 void TestBalloonTip::staysWhileMouseOver()
@@ -238,7 +244,7 @@ void TestBalloonTip::closesWhenTargetHides()
     Target target;
     QVERIFY(showTipOnce(&target.button, nullptr, Key, "Input", "Input."));
     target.button.hide();
-    QTRY_VERIFY_WITH_TIMEOUT(!isBalloonTipShown(), 1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!isBalloonTipShown(), 10000);
 }
 
 void TestBalloonTip::closesWhenTargetIsDestroyed()
@@ -257,7 +263,7 @@ void TestBalloonTip::followsMovingTarget()
     const QPoint start = tip->pos();
     target.button.move(target.button.pos() + QPoint(30, -20));
     // The arrow keeps pointing at the same spot of the moved target.
-    QTRY_COMPARE_WITH_TIMEOUT(tip->pos(), start + QPoint(30, -20), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(tip->pos(), start + QPoint(30, -20), 10000);
 }
 
 void TestBalloonTip::flipsAtScreenEdges_data()

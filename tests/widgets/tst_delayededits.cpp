@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenu>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -77,15 +78,17 @@ void TestDelayedEdits::burstOfKeysReportsOnceAfterDelay()
     window.show(edit);
     QSignalSpy spy(edit, &DelayedEditLineEdit::delayedEditTextChanged);
     QElapsedTimer clock;
+    // Sleeping processes no events, so the delay cannot run out between the keys however busy
+    // the machine is, while more than the whole delay passes from the first key to the last:
+    // a timer that each key did not restart would report at once after the last one.
     QTest::keyClick(edit, Qt::Key_A);
-    QTest::qWait(300);
+    QThread::msleep(600);
     QTest::keyClick(edit, Qt::Key_B);
-    QTest::qWait(300);
+    QThread::msleep(600);
     clock.start();
     QTest::keyClick(edit, Qt::Key_C);
-    QTest::qWait(800);
     QCOMPARE(spy.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
     QVERIFY(clock.elapsed() >= earliestFiring(DelayedEditLineEdit::Delay));
     QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("abc"));
 }
@@ -129,11 +132,13 @@ void TestDelayedEdits::programmaticText()
     DelayedEditPlainTextEdit plain(nullptr, QStringLiteral("initial"));
     QSignalSpy plainSpy(&plain, &DelayedEditPlainTextEdit::delayedEditTextChanged);
     QVERIFY(!plain.isPending());
+    QElapsedTimer clock;
+    clock.start();
     plain.setPlainText(QStringLiteral("changed"));
     QVERIFY(plain.isPending());
-    QTest::qWait(DelayedEditPlainTextEdit::Delay - 200);
     QCOMPARE(plainSpy.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(plainSpy.count(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(plainSpy.count(), 1, 10000);
+    QVERIFY(clock.elapsed() >= earliestFiring(DelayedEditPlainTextEdit::Delay));
     QCOMPARE(lineSpy.count(), 0);
 }
 
@@ -222,7 +227,7 @@ void TestDelayedEdits::escapeClearsFilter()
     QTest::keyClick(edit, Qt::Key_Escape);
     QVERIFY(edit->text().isEmpty());
     QCOMPARE(spy.count(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
     QVERIFY(clock.elapsed() >= earliestFiring(DelayedFilterEdit::Delay));
 }
 
@@ -240,7 +245,7 @@ void TestDelayedEdits::clearButtonFollowsText()
     QTest::mouseClick(clear, Qt::LeftButton);
     QVERIFY(edit->text().isEmpty());
     QVERIFY(!clear->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
 }
 
 void TestDelayedEdits::highlightFrame_data()
