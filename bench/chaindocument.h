@@ -16,8 +16,10 @@
 
 #include <cstdio>
 
+// With `filterTerm` set, each transform is a Filter with that one term (the document text of
+// its "Columns" option) instead of a Sort that changes nothing.
 inline QByteArray chainDocument(int count, const QString &inputPath, const QString &outputPath,
-                                bool stacked = false)
+                                bool stacked = false, const QString &filterTerm = QString())
 {
     const auto encoded = [](const QString &text) {
         return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -30,10 +32,22 @@ inline QByteArray chainDocument(int count, const QString &inputPath, const QStri
                            "delimiter=\"1\" path=\"%1\" alias=\"sales\" pos_v12=\"0&#31;0\"/>\n")
                 .arg(encoded(inputPath));
     text += QStringLiteral("</inputs>\n<transforms>\n");
+    // The term's fields are separated by control characters, written as they are (as the
+    // program writes them), after the place markers are filled.
+    const QString filterEnd = QStringLiteral("<parameters><parameter type=\"3\" name=\"Columns\" "
+                                             "value=\"") +
+                              filterTerm.toHtmlEscaped() +
+                              QStringLiteral("\"/></parameters></transform>\n");
     for (int i = 0; i < count; ++i) {
-        text += QStringLiteral("<transform id=\"%1\" name=\"Sort\" pos_v12=\"%2&#31;0\"/>\n")
-                    .arg(i + 2)
-                    .arg(stacked ? 0 : (i + 1) * 150);
+        const QString position = QString::number(stacked ? 0 : (i + 1) * 150);
+        if (filterTerm.isEmpty()) {
+            text += QStringLiteral("<transform id=\"%1\" name=\"Sort\" pos_v12=\"%2&#31;0\"/>\n")
+                        .arg(QString::number(i + 2), position);
+        } else {
+            text += QStringLiteral("<transform id=\"%1\" name=\"Filter\" pos_v12=\"%2&#31;0\">")
+                        .arg(QString::number(i + 2), position) +
+                    filterEnd;
+        }
     }
     text += QStringLiteral("</transforms>\n<outputs>\n");
     text += QStringLiteral("<output id=\"%1\" file_type=\"0\" delimiter=\"1\" path=\"%2\" "

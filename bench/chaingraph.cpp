@@ -6,8 +6,15 @@
 // selected (finding the branch root, counting the column options at risk, Duplicate Branch,
 // Disconnect, Delete), each on a fresh load, which should grow linearly too.
 //
-// Usage: chaingraph [--stacked] [--no-input] [--commands] [N ...]   (default: 2500 10000 20000)
+// With --filter the transforms are Filters with one term each (a text column after "a",
+// text, which every row passes) over an input of 244 rows: each item then reads a column it
+// did not change, whose date format is guessed for the comparison (a column of texts tries
+// every format), and the time should still grow linearly with N.
+//
+// Usage: chaingraph [--stacked] [--no-input] [--commands] [--filter] [N ...]
+//        (default: 2500 10000 20000)
 
+#include "app/settings.h"
 #include "chaindocument.h"
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
@@ -15,6 +22,7 @@
 #include "graph/node.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -93,6 +101,7 @@ int main(int argc, char **argv)
     bool stacked = false;
     bool noInput = false;
     bool commands = false;
+    bool filter = false;
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == QLatin1String("--stacked"))
@@ -101,22 +110,40 @@ int main(int argc, char **argv)
             noInput = true;
         else if (argument == QLatin1String("--commands"))
             commands = true;
+        else if (argument == QLatin1String("--filter"))
+            filter = true;
         else
             sizes << argument.toInt();
     }
     if (sizes.isEmpty())
         sizes = {2500, 10000, 20000};
 
+    QByteArray rows = "name,age\nAda,36\nBob,41\nCy,29\n";
+    // Keeps rows whose second column (a name) comes after "a": all of them.
+    QString filterTerm;
+    if (filter) {
+        rows = "date,name,amount\n";
+        for (int r = 0; r < 244; ++r) {
+            rows += QDate(2020, 1, 1).addDays(r * 3).toString(Qt::ISODate).toLatin1() + ",name" +
+                    QByteArray::number(r) + "," + QByteArray::number(r * 7 % 100) + "\n";
+        }
+        const QChar separator(0x1F);
+        filterTerm = QStringList{"1", "0", "2", "4", "a"}.join(separator);
+    }
     QTemporaryDir dir;
     const QString input = dir.filePath(QStringLiteral("in.csv"));
-    if (!dir.isValid() || (!noInput && !writeFile(input, "name,age\nAda,36\nBob,41\nCy,29\n")))
+    if (!dir.isValid() || (!noInput && !writeFile(input, rows)))
         return 1;
+    // Settings as the program has them (the date formats the transforms guess with among them).
+    Settings store(dir.filePath(QStringLiteral("quarrow.ini")));
+    setStandaloneSettings(&store);
 
     std::printf("%8s %10s %10s %8s %10s\n", "items", "load s", "run s", "done", "peak MB");
     for (int count : sizes) {
         const QString document = dir.filePath(QStringLiteral("chain%1.transform").arg(count));
-        if (!writeFile(document, chainDocument(count, input,
-                                               dir.filePath(QStringLiteral("out.csv")), stacked))) {
+        if (!writeFile(document,
+                       chainDocument(count, input, dir.filePath(QStringLiteral("out.csv")), stacked,
+                                     filterTerm))) {
             return 1;
         }
         GraphScene scene;
@@ -134,5 +161,6 @@ int main(int argc, char **argv)
     }
     if (commands)
         timeCommands(sizes, dir.filePath(QStringLiteral("chain%1.transform")));
+    setStandaloneSettings(nullptr);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <QCollator>
 #include <QCollatorSortKey>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -493,38 +494,57 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     for (int c = 0; c < compact.size(); ++c)
         laidOut[size_t(c)] = compact.at(c)->layout(&layouts[size_t(c)]);
 
-    // Column kinds are fixed once per sort, before any comparison, from a sample.
-    std::vector<SortKey> sortKeys;
-    for (int k : keys) {
-        const int column = (k < 0 ? -qint64(k) : qint64(k)) - 1;
-        if (k == 0 || column >= m_columnCount)
-            continue;
-        SortKey key;
-        key.column = column;
-        key.descending = k < 0;
-        if (intelligent) {
-            QString format;
-            if (guessDateFormat(ColumnIndex(column), dateFormats, &format, 50)) {
-                key.kind = KeyKind::Date;
-                key.dateFormat = format;
-            } else if (isNumericColumn(ColumnIndex(column), true, 100)) {
-                key.kind = KeyKind::Numeric;
-            }
-        }
-        sortKeys.push_back(std::move(key));
-    }
+    // The keys take the first half of the progress, the row sort the second. A stop thrown
+    // out of a comparison leaves only the local order half sorted: the rows are untouched.
+    SortProgress steps(progress);
 
-    if (report) {
-        QStringList lines;
-        for (const SortKey &key : sortKeys) {
-            lines << QStringLiteral("Column '%1' sorted %2 as %3")
-                         .arg(columnName(ColumnIndex(key.column)),
-                              key.descending ? QStringLiteral("descending")
-                                             : QStringLiteral("ascending"),
-                              keyKindText(key));
+    // Column kinds are fixed once per sort, before any comparison, from a sample: once per
+    // column, however often the keys name it. A key on a column that an earlier key sorts
+    // already changes no order (equal positions of the earlier key are equal texts, whichever
+    // the direction), so only the first key of each column is prepared and compared; the
+    // report still lists every key.
+    std::vector<SortKey> sortKeys;
+    QStringList lines;
+    QHash<int, std::pair<KeyKind, QString>> kinds;
+    try {
+        for (int k : keys) {
+            const int column = (k < 0 ? -qint64(k) : qint64(k)) - 1;
+            if (k == 0 || column >= m_columnCount)
+                continue;
+            steps.poll();
+            SortKey key;
+            key.column = column;
+            key.descending = k < 0;
+            auto known = kinds.constFind(column);
+            const bool repeated = known != kinds.constEnd();
+            if (!repeated) {
+                std::pair<KeyKind, QString> kind{KeyKind::Text, QString()};
+                if (intelligent) {
+                    QString format;
+                    if (guessDateFormat(ColumnIndex(column), dateFormats, &format, 50))
+                        kind = {KeyKind::Date, format};
+                    else if (isNumericColumn(ColumnIndex(column), true, 100))
+                        kind.first = KeyKind::Numeric;
+                }
+                known = kinds.insert(column, kind);
+            }
+            key.kind = known->first;
+            key.dateFormat = known->second;
+            if (report) {
+                lines << QStringLiteral("Column '%1' sorted %2 as %3")
+                             .arg(columnName(ColumnIndex(key.column)),
+                                  key.descending ? QStringLiteral("descending")
+                                                 : QStringLiteral("ascending"),
+                                  keyKindText(key));
+            }
+            if (!repeated)
+                sortKeys.push_back(std::move(key));
         }
-        *report = lines.join(QLatin1Char('\n'));
+    } catch (const SortStopped &) {
+        return false;
     }
+    if (report)
+        *report = lines.join(QLatin1Char('\n'));
 
     if (m_rowCount == 0 || sortKeys.empty())
         return true;
@@ -536,9 +556,6 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         collate ? TextMode::Collated : (caseSensitive ? TextMode::Plain : TextMode::Folded);
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive);
-    // The keys take the first half of the progress, the row sort the second. A stop thrown
-    // out of a comparison leaves only the local order half sorted: the rows are untouched.
-    SortProgress steps(progress);
     const int n = m_rowCount;
     LargeVector<int> order;
     LargeVector<double> ranks;

@@ -5,6 +5,9 @@
 #include "data/numbertext.h"
 #include "data/textutils.h"
 
+#include <QHash>
+#include <QLocale>
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -155,6 +158,78 @@ bool Dataset::isKeyCandidateColumn(ColumnIndex column, const QStringList &dateFo
     return !guessDateFormat(column, dateFormats, nullptr, DateSample);
 }
 
+namespace
+{
+
+// The outcome of a date guess: the format reading the most cells of the sample (empty when
+// none reads any) and whether it reads them all.
+struct DateGuess {
+    QString format;
+    bool all = false;
+};
+
+// Date guesses by what they read: the formats, the sample of cells and the locales that name
+// the months. A guess depends on nothing else, so an entry can never be stale: the items of a
+// chain that pass a column on unchanged (a chain of Filters, say), and a Sort whose keys name
+// one column many times, parse its dates once, and a changed cell is a new sample. Bounded;
+// shared by the threads of a run.
+class DateGuessMemo
+{
+public:
+    static DateGuessMemo &instance()
+    {
+        static DateGuessMemo memo;
+        return memo;
+    }
+
+    bool find(const QStringList &key, DateGuess *guess)
+    {
+        QMutexLocker lock(&m_mutex);
+        const auto found = m_guesses.constFind(key);
+        if (found == m_guesses.constEnd())
+            return false;
+        *guess = *found;
+        return true;
+    }
+
+    void insert(const QStringList &key, const DateGuess &guess)
+    {
+        QMutexLocker lock(&m_mutex);
+        // Guesses are cheap to make again: the whole memo goes when it is full.
+        if (m_guesses.size() >= Capacity)
+            m_guesses.clear();
+        m_guesses.insert(key, guess);
+    }
+
+private:
+    static constexpr int Capacity = 4096;
+    QMutex m_mutex;
+    QHash<QStringList, DateGuess> m_guesses;
+};
+
+DateGuess guessDates(const QStringList &sample, const QStringList &dateFormats)
+{
+    DateGuess guess;
+    int best = 0;
+    for (const QString &candidate : dateFormats) {
+        int count = 0;
+        for (const QString &text : sample) {
+            if (textToDate(text, candidate).isValid())
+                ++count;
+        }
+        if (count > best) {
+            best = count;
+            guess.format = candidate;
+            if (count == sample.size())
+                break;
+        }
+    }
+    guess.all = best == sample.size();
+    return guess;
+}
+
+} // namespace
+
 bool Dataset::guessDateFormat(ColumnIndex column, const QStringList &dateFormats, QString *format,
                               int sampleSize) const
 {
@@ -167,22 +242,21 @@ bool Dataset::guessDateFormat(ColumnIndex column, const QStringList &dateFormats
     }
     if (sample.isEmpty())
         return false;
-    int best = 0;
-    for (const QString &candidate : dateFormats) {
-        int count = 0;
-        for (const QString &text : qAsConst(sample)) {
-            if (textToDate(text, candidate).isValid())
-                ++count;
-        }
-        if (count > best) {
-            best = count;
-            if (format)
-                *format = candidate;
-            if (count == sample.size())
-                break;
-        }
+    // The key: the locales, the count of formats, the formats, then the sample.
+    QStringList key{QLocale().name(), QLocale::system().name(),
+                    QString::number(dateFormats.size())};
+    key.reserve(key.size() + dateFormats.size() + sample.size());
+    key += dateFormats;
+    key += sample;
+    DateGuess guess;
+    DateGuessMemo &memo = DateGuessMemo::instance();
+    if (!memo.find(key, &guess)) {
+        guess = guessDates(sample, dateFormats);
+        memo.insert(key, guess);
     }
-    return best == sample.size();
+    if (format && !guess.format.isEmpty())
+        *format = guess.format;
+    return guess.all;
 }
 
 int Dataset::guessColumnType(ColumnIndex column, const QStringList &dateFormats,

@@ -349,7 +349,7 @@ void TransformNode::resolvePendingOptions()
         if (option->isColumnRelated() && source && source->status() == StatusDone && !byNames) {
             const int columns = source->dataset()->columnCount();
             for (int number : documentTextColumnNumbers(option->type(), option->pendingText())) {
-                if (columns > 0 && number > columns)
+                if (number > columns)
                     lost << QStringLiteral("column %1").arg(number);
             }
         }

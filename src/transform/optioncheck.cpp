@@ -166,7 +166,9 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
         if (!option->isColumnRelated() || disabled.contains(option->name()))
             continue;
         const Node *source = option->sourceNode();
-        if (!source || itemStatus(source) != StatusDone || itemDataset(source)->columnCount() == 0)
+        // A source with no columns at all (an empty input) still names the columns the
+        // option needs: they are reported as missing rather than as an option never set.
+        if (!source || itemStatus(source) != StatusDone)
             continue;
         const Dataset &data = *itemDataset(source);
         QStringList missing = lostOnResolve.value(option->name());

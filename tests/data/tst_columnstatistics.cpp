@@ -57,6 +57,7 @@ private slots:
     void sampleLimits();
     void guessDateFormat_data();
     void guessDateFormat();
+    void guessDateFormatFollowsItsReading();
     void numericColumns();
     void emptyRowList();
     void mixedCounts();
@@ -177,6 +178,25 @@ void TestColumnStatistics::guessDateFormat()
                                                       &actual, 50),
              result);
     QCOMPARE(actual, format);
+}
+
+// A guess is made again for whatever it reads anew (the same sample with other formats, a
+// changed cell); the answer for the same reading stays.
+void TestColumnStatistics::guessDateFormatFollowsItsReading()
+{
+    const QStringList dayFirst{"dd/MM/yyyy"};
+    Dataset dataset = statisticsColumn({"13/02/2020", "14/02/2020"});
+    QString format;
+    QVERIFY(dataset.guessDateFormat(ColumnIndex(0), dayFirst, &format));
+    QCOMPARE(format, QStringLiteral("dd/MM/yyyy"));
+    QVERIFY(!dataset.guessDateFormat(ColumnIndex(0), {"MM/dd/yyyy"}));
+    dataset.setCell(RowIndex(1), ColumnIndex(0), QStringLiteral("later"));
+    QVERIFY(!dataset.guessDateFormat(ColumnIndex(0), dayFirst));
+    dataset.setCell(RowIndex(1), ColumnIndex(0), QStringLiteral("15/02/2020"));
+    QVERIFY(dataset.guessDateFormat(ColumnIndex(0), dayFirst));
+    // A copy passed on unchanged gives the same answer.
+    const Dataset copy = dataset;
+    QVERIFY(copy.guessDateFormat(ColumnIndex(0), dayFirst));
 }
 
 void TestColumnStatistics::numericColumns()

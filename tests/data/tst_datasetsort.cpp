@@ -67,6 +67,7 @@ private slots:
     void localeCollation_data();
     void localeCollation();
     void mixedKeys();
+    void repeatedKeysSortOnce();
     void manyWideKeysMatchFewKeys();
     void adversarialNumericColumn_data();
     void adversarialNumericColumn();
@@ -177,6 +178,41 @@ void TestDatasetSort::mixedKeys()
     Dataset fruit = makeSortDataset({{"apple", "2"}, {"Apple", "1"}, {"banana", "0"}});
     fruit.sort({1, 2}, dateFormats, false, 0, 0, false, false, true);
     QCOMPARE(column(fruit, 0), QStringList({"Apple", "apple", "banana"}));
+}
+
+// Keys that name the same columns again and again (a document can hold tens of thousands)
+// sort as their first keys of each column do, report every key, and stop at the first report.
+void TestDatasetSort::repeatedKeysSortOnce()
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < 200; ++r)
+        rows.append({QStringLiteral("%1/1/2020").arg(1 + r * 7 % 28), QString::number(r % 3),
+                     QString::number(r)});
+    QList<int> keys;
+    for (int k = 0; k < 40000; ++k)
+        keys << (k % 2 ? 1 : -2) * (k % 4 < 2 ? 1 : -1);
+    Dataset repeated = makeSortDataset(rows, {"When", "Group", "Id"});
+    Dataset distinct = repeated;
+    QString report;
+    QVERIFY(repeated.sort(keys, dateFormats, false, 0, 0, false, true, true, &report));
+    QVERIFY(distinct.sort({-2, 1}, dateFormats));
+    QCOMPARE(column(repeated, 2), column(distinct, 2));
+    const QStringList lines = report.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), keys.size());
+    QCOMPARE(lines.at(0), QStringLiteral("Column 'Group' sorted descending as Numeric"));
+    QCOMPARE(lines.at(1), QStringLiteral("Column 'When' sorted ascending as Date (d/M/yyyy)"));
+    QCOMPARE(lines.at(2), QStringLiteral("Column 'Group' sorted ascending as Numeric"));
+
+    Dataset stopped = makeSortDataset(rows);
+    const Dataset before = stopped;
+    int reports = 0;
+    QVERIFY(!stopped.sort(keys, dateFormats, false, 0, 0, false, true, true, nullptr,
+                          [&reports](double) {
+                              ++reports;
+                              return false;
+                          }));
+    QCOMPARE(reports, 1);
+    QVERIFY(stopped == before);
 }
 
 void TestDatasetSort::manyWideKeysMatchFewKeys()

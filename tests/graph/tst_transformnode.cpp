@@ -195,42 +195,53 @@ private slots:
     // they resolve, and the failure stands on later runs while the option is unchanged.
     void columnChoicesThatAreGone_data()
     {
+        QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("documentText"); // empty: the value below is set instead
         QTest::addColumn<QList<int>>("serials");   // of the input's columns; 0 = a lost one
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("warning");
+        const QString cities = QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n");
         const QString lost =
             QStringLiteral("Option 'Columns': a column of item 99 not found in the input");
-        QTest::newRow("never set") << QString() << QList<int>() << int(StatusDone) << QString();
-        QTest::newRow("all there") << QString() << QList<int>{2} << int(StatusDone) << QString();
+        QTest::newRow("never set")
+            << cities << QString() << QList<int>() << int(StatusDone) << QString();
+        QTest::newRow("all there")
+            << cities << QString() << QList<int>{2} << int(StatusDone) << QString();
         QTest::newRow("one of two gone")
-            << QString() << QList<int>{2, 0} << int(StatusDone) << lost;
-        QTest::newRow("all gone") << QString() << QList<int>{0} << int(StatusError) << lost;
+            << cities << QString() << QList<int>{2, 0} << int(StatusDone) << lost;
+        QTest::newRow("all gone") << cities << QString() << QList<int>{0} << int(StatusError)
+                                  << lost;
         QTest::newRow("document text, one of two gone")
+            << cities
             << QStringLiteral("1\x1f"
                               "9")
             << QList<int>() << int(StatusDone)
             << QStringLiteral("Option 'Columns': column 9 not found in the input");
         QTest::newRow("document text, all gone")
-            << QStringLiteral("9") << QList<int>() << int(StatusError)
+            << cities << QStringLiteral("9") << QList<int>() << int(StatusError)
             << QStringLiteral("Option 'Columns': column 9 not found in the input");
+        // An input without a single column still misses the columns the document names.
+        QTest::newRow("document text, input without columns")
+            << QStringLiteral("\n") << QStringLiteral("2") << QList<int>() << int(StatusError)
+            << QStringLiteral("Option 'Columns': column 2 not found in the input");
     }
 
     void columnChoicesThatAreGone()
     {
+        QFETCH(QString, input);
         QFETCH(QString, documentText);
         QFETCH(QList<int>, serials);
         QFETCH(int, status);
         QFETCH(QString, warning);
-        InputNode *input = addInput(QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n"));
+        InputNode *source = addInput(input);
         TransformNode *node = addTransform();
-        link(input, node);
+        link(source, node);
         if (!documentText.isEmpty()) {
             columns(node)->setPendingText(documentText, 86);
         } else {
             QList<ColumnRef> refs;
             for (int serial : serials)
-                refs << (serial > 0 ? ColumnRef(input->id(), serial) : ColumnRef(99, 9));
+                refs << (serial > 0 ? ColumnRef(source->id(), serial) : ColumnRef(99, 9));
             columns(node)->setValue(ColumnRef::listToVariant(refs));
         }
         for (int pass = 0; pass < 2; ++pass) {
