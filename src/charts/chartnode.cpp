@@ -6,6 +6,7 @@
 #include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "charts/chartplot.h"
+#include "charts/charttypes.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "data/paths.h"
@@ -220,9 +221,7 @@ QString ChartNode::yAxisTitle(int facet) const
 
 int ChartNode::effectiveXAs() const
 {
-    const bool xy = m_settings.chartType == ChartScatter || isLineChart(m_settings.chartType) ||
-                    isAreaChart(m_settings.chartType);
-    if (!xy)
+    if (!chartTypeHasXValues(m_settings.chartType))
         return ChartXText;
     if (m_settings.xAs != ChartXAutomatic)
         return m_settings.xAs;
@@ -249,21 +248,7 @@ QStringList chartDateFormats()
 
 int ChartNode::maxPointsPerFacet() const
 {
-    switch (m_settings.chartType) {
-    case ChartScatter:
-    case ChartLine:
-    case ChartSmoothLine:
-    case ChartArea:
-        return 10000;
-    case ChartVerticalBar:
-    case ChartHorizontalBar:
-        return 1000;
-    case ChartPie:
-    case ChartDonut:
-        return 100;
-    default:
-        return INT_MAX;
-    }
+    return chartTypeTraits(m_settings.chartType).maxPoints;
 }
 
 int ChartNode::facetCount() const

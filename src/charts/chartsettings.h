@@ -5,6 +5,7 @@
 // it back whole.
 
 #include "charts/chartaxisoptions.h"
+#include "charts/charttypes.h"
 #include "data/columnref.h"
 #include "data/enumerationsui.h"
 

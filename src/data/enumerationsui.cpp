@@ -17,44 +17,6 @@ template <int N> QString tableText(const char *const (&texts)[N], int code, cons
 
 } // namespace
 
-QList<int> chartTypeValues(bool includeNone)
-{
-    QList<int> values = codeRange(ChartDonut + 1);
-    if (!includeNone)
-        values.removeFirst();
-    return values;
-}
-
-QString chartTypeName(int code)
-{
-    static const char *const texts[] = {"<None selected>", "Scatter", "Line",
-                                        "Smooth Line",     "Area",    "Vertical Bar",
-                                        "Horizontal Bar",  "Pie",     "Donut"};
-    return tableText(texts, code, texts[0]);
-}
-
-bool isAreaChart(int chartType)
-{
-    return chartType == ChartArea;
-}
-
-bool isLineChart(int chartType)
-{
-    return chartType == ChartLine || chartType == ChartSmoothLine;
-}
-
-bool chartTypeHasAxes(int chartType)
-{
-    return chartType != ChartNone && chartType != ChartPie && chartType != ChartDonut;
-}
-
-QList<int> chartLayoutValues(int chartType)
-{
-    if (chartType == ChartNone || (chartType >= ChartLine && chartType <= ChartHorizontalBar))
-        return {ChartGrouped, ChartFaceted, ChartStacked};
-    return {ChartGrouped, ChartFaceted};
-}
-
 QString chartLayoutName(int code)
 {
     static const char *const texts[] = {"Grouped", "Faceted", "Stacked"};

@@ -9,30 +9,10 @@
 
 // Chart options
 
-enum ChartType : int {
-    ChartNone = 0,
-    ChartScatter,
-    ChartLine,
-    ChartSmoothLine,
-    ChartArea,
-    ChartVerticalBar,
-    ChartHorizontalBar,
-    ChartPie,
-    ChartDonut
-};
-
-// 1..8, preceded by 0 when includeNone.
-QList<int> chartTypeValues(bool includeNone);
-QString chartTypeName(int code);
-bool isAreaChart(int chartType);
-bool isLineChart(int chartType);
-// False for None, Pie and Donut; true for every other integer.
-bool chartTypeHasAxes(int chartType);
+// The chart types and what each offers: charts/charttypes.h.
 
 enum ChartLayout : int { ChartGrouped = 0, ChartFaceted, ChartStacked };
 
-// Grouped, Faceted and Stacked for types 0 and 2..6; only the first two otherwise.
-QList<int> chartLayoutValues(int chartType);
 QString chartLayoutName(int code);
 
 enum ChartXAs : int { ChartXAutomatic = 0, ChartXNumeric, ChartXText, ChartXDate };

@@ -1,6 +1,7 @@
 // Document reader: the "chart" records of chart items.
 
 #include "charts/chartnode.h"
+#include "charts/charttypes.h"
 #include "data/columnref.h"
 #include "data/documentkeys.h"
 #include "data/enumerationsui.h"

@@ -4,7 +4,6 @@
 #include "app/settings.h"
 #include "document/commandline.h"
 #include "document/commandlineprogram.h"
-#include "document/itemmakers.h"
 #include "graph/runstate.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/windowside.h"
@@ -52,12 +51,9 @@ int quarrowProgramMain(int argc, char *argv[])
     if (cli && !hasDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // The window lends the engine its dialogs and chart plots before the application object
-    // is built, so that it can prepare them (the out-of-memory message) while starting.
-    installWindowSide();
+    installProgramServices();
     Application app(argc, argv);
     app.setTransformCatalog(makeTransformRegistry());
-    installItemMakers();
     // Ctrl+C or a termination request stops a command-line run cleanly: its outputs are put
     // back as they were before it exits.
     if (cli)

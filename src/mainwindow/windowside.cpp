@@ -1,5 +1,6 @@
 #include "mainwindow/windowside.h"
 
+#include "document/itemmakers.h"
 #include "mainwindow/windowdialogs.h"
 #include "views/chartwidget.h"
 
@@ -7,4 +8,10 @@ void installWindowSide()
 {
     installWindowDialogs();
     installChartPlots();
+}
+
+void installProgramServices()
+{
+    installWindowSide();
+    installItemMakers();
 }

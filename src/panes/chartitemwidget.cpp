@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "charts/chartnode.h"
+#include "charts/charttypes.h"
 #include "data/dataset.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
@@ -199,9 +200,49 @@ ChartAxisPage *ChartItemWidget::buildAxisTab(bool xAxis)
         xAxis, xAxis ? s.xAxis : s.yAxis, page,
         [this, form](const QString &label, QWidget *editor) { addOptionRow(label, editor, form); },
         m_sameRangeCheck);
-    connect(axis, &ChartAxisPage::edited, this,
-            [this, axis](QWidget *editor) { onAxisEdited(axis, editor); });
+    // Each editor of the page reaches its own slot (onShowXAxisToggled, onYAxisTitleChanged,
+    // ...), which records the change.
+    connect(axis, &ChartAxisPage::edited, this, [this, axis](QWidget *editor) {
+        if (const AxisSlot slot = axisEditorSlot(*axis, editor))
+            (this->*slot)();
+        else
+            onAxisEdited(axis, editor);
+    });
     return axis;
+}
+
+ChartItemWidget::AxisSlot ChartItemWidget::axisEditorSlot(const ChartAxisPage &axis,
+                                                          const QWidget *editor)
+{
+    const bool x = axis.isXAxis();
+    const std::pair<const QWidget *, AxisSlot> editorSlots[] = {
+        {axis.showAxisCheck,
+         x ? &ChartItemWidget::onShowXAxisToggled : &ChartItemWidget::onShowYAxisToggled},
+        {axis.showGridCheck,
+         x ? &ChartItemWidget::onShowXAxisGridToggled : &ChartItemWidget::onShowYAxisGridToggled},
+        {axis.titleWidget,
+         x ? &ChartItemWidget::onXAxisTitleChanged : &ChartItemWidget::onYAxisTitleChanged},
+        {axis.scaleCombo,
+         x ? &ChartItemWidget::onXAxisScaleChanged : &ChartItemWidget::onYAxisScaleChanged},
+        {axis.minWidget,
+         x ? &ChartItemWidget::onXAxisMinRangeChanged : &ChartItemWidget::onYAxisMinRangeChanged},
+        {axis.maxWidget,
+         x ? &ChartItemWidget::onXAxisMaxRangeChanged : &ChartItemWidget::onYAxisMaxRangeChanged},
+        {axis.niceCheck,
+         x ? &ChartItemWidget::onXAxisNiceToggled : &ChartItemWidget::onYAxisNiceToggled},
+        {axis.showLabelsCheck, x ? &ChartItemWidget::onXAxisShowLabelsChanged
+                                 : &ChartItemWidget::onYAxisShowLabelsChanged},
+        {axis.angleSpin, x ? &ChartItemWidget::onXAxisLabelsAngleChanged
+                           : &ChartItemWidget::onYAxisLabelsAngleChanged},
+        {axis.formatWidget, x ? &ChartItemWidget::onXAxisNumericFormatChanged
+                              : &ChartItemWidget::onYAxisFormatChanged},
+        {axis.dateFormatEdit, x ? &ChartItemWidget::onXAxisDateFormatChanged : nullptr},
+    };
+    for (const auto &entry : editorSlots) {
+        if (entry.first && entry.first == editor)
+            return entry.second;
+    }
+    return nullptr;
 }
 
 void ChartItemWidget::onAxisEdited(ChartAxisPage *axis, QWidget *editor)
@@ -452,8 +493,7 @@ int ChartItemWidget::currentChartType() const
 void ChartItemWidget::updateXAsVisibility()
 {
     const int type = currentChartType();
-    const bool shown =
-        type == ChartScatter || type == ChartLine || type == ChartSmoothLine || type == ChartArea;
+    const bool shown = chartTypeHasXValues(type);
     m_xAsLabel->setVisible(shown);
     m_xAsCombo->setVisible(shown);
 }
@@ -476,7 +516,7 @@ void ChartItemWidget::updateOptionStates(bool relayout)
     const bool xDate = xAs == ChartXDate;
     const bool lineType = isLineChart(type);
     const bool areaType = isAreaChart(type);
-    const bool scatter = type == ChartScatter;
+    const bool scatter = chartTypeTraits(type).series == ChartSeriesKind::Scatter;
     const bool hasType = type != ChartNone;
     const bool writing = hasType && s.writeToFile;
     const bool pdf = s.imageType == ChartImagePdf;

@@ -178,6 +178,9 @@ private:
     // One edit on an axis tab: an undo step named after the editor around the axis's new
     // options, the rows' states again where the editor says so, then processing.
     void onAxisEdited(ChartAxisPage *axis, QWidget *editor);
+    using AxisSlot = void (ChartItemWidget::*)();
+    // The slot of the axis page's editor; null for an editor that has none.
+    static AxisSlot axisEditorSlot(const ChartAxisPage &axis, const QWidget *editor);
     void buildSeriesTab();
     void buildOutputTab();
     void buildChartTab();

@@ -6,6 +6,7 @@
 #include "app/globals.h"
 #include "charts/chartnode.h"
 #include "charts/chartsupport.h"
+#include "charts/charttypes.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
 
@@ -117,34 +118,32 @@ void ChartView::updateChart(int facet)
         viewport()->update();
         return;
     }
-    switch (type) {
-    case ChartScatter:
+    const ChartTypeTraits &traits = chartTypeTraits(type);
+    switch (traits.series) {
+    case ChartSeriesKind::Scatter:
         buildScatterSeries(facet);
         break;
-    case ChartLine:
-    case ChartSmoothLine:
+    case ChartSeriesKind::Line:
         buildLineSeries(facet);
         break;
-    case ChartArea:
+    case ChartSeriesKind::Area:
         buildAreaSeries(facet);
         break;
-    case ChartVerticalBar:
-    case ChartHorizontalBar:
+    case ChartSeriesKind::Bars:
         buildBarSeries(facet);
         break;
-    case ChartPie:
-    case ChartDonut:
+    case ChartSeriesKind::Pie:
         buildPieSeries(facet);
         break;
-    default:
+    case ChartSeriesKind::None:
         break;
     }
     applyTheme();
     m_chart->setTitle(m_node->chartTitle(facet));
     applyLegend();
-    applyXAxisOptions();
-    applyYAxisOptions(facet);
-    if (type == ChartLine || type == ChartSmoothLine || type == ChartArea)
+    applyAxisOptions(xAxis(), m_node->settings().xAxis, m_node->xAxisTitle(), Qt::Horizontal);
+    applyAxisOptions(yAxis(), m_node->settings().yAxis, m_node->yAxisTitle(facet), Qt::Vertical);
+    if (traits.line || traits.area)
         applySeriesPens();
     if (m_forFile)
         applyFileFonts();
@@ -234,15 +233,15 @@ void ChartView::applyLegend()
     }
 }
 
-void ChartView::applyXAxisOptions()
+void ChartView::applyAxisOptions(QAbstractAxis *axis, const ChartAxisOptions &o,
+                                 const QString &title, Qt::Orientation orientation)
 {
-    QAbstractAxis *axis = xAxis();
     if (!axis)
         return;
-    const ChartAxisOptions o = m_node->settings().xAxis;
+    const bool y = orientation == Qt::Vertical;
+    const QString name = y ? QStringLiteral("Y") : QStringLiteral("X");
     axis->setVisible(o.showAxis);
     axis->setGridLineVisible(o.showGrid);
-    const QString title = m_node->xAxisTitle();
     axis->setTitleText(title);
     axis->setTitleVisible(!title.isEmpty());
     axis->setLabelsVisible(o.showLabels);
@@ -252,7 +251,8 @@ void ChartView::applyXAxisOptions()
     const bool badRange =
         minCustom && maxCustom && !(o.minRangeCustomValue < o.maxRangeCustomValue);
     const QString rangeWarning =
-        QStringLiteral("X axis minimum (%1) should be < X axis maximum (%2)")
+        QStringLiteral("%1 axis minimum (%2) should be < %1 axis maximum (%3)")
+            .arg(name)
             .arg(o.minRangeCustomValue)
             .arg(o.maxRangeCustomValue);
     if (auto *value = qobject_cast<QValueAxis *>(axis)) {
@@ -260,6 +260,9 @@ void ChartView::applyXAxisOptions()
             value->setMin(o.minRangeCustomValue);
         if (maxCustom)
             value->setMax(o.maxRangeCustomValue);
+        // Values that are all zero still get a range to draw in.
+        if (y && !minCustom && !maxCustom && value->min() == 0.0 && value->max() == 0.0)
+            value->setRange(-0.5, 0.5);
         if (o.niceValues)
             value->applyNiceNumbers();
         if (badRange)
@@ -267,23 +270,27 @@ void ChartView::applyXAxisOptions()
         if (o.labelFormat != LabelAutomatic) {
             value->setLabelFormat(chartLabelFormatPattern(o.labelFormat, o.labelPrecision));
             if (o.labelFormat == LabelI && !hasIntegerTicks(value))
-                m_node->addWarning(QStringLiteral("Label format '%1' may truncate X axis values.")
-                                       .arg(chartLabelFormatName(LabelI)));
+                m_node->addWarning(QStringLiteral("Label format '%1' may truncate %2 axis values.")
+                                       .arg(chartLabelFormatName(LabelI), name));
         } else if (hasIntegerTicks(value)) {
             value->setLabelFormat(integerLabelFormat());
+        } else if (y) {
+            value->setLabelFormat(QString());
         }
     } else if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
         if (minCustom) {
             log->setMin(o.minRangeCustomValue);
             if (o.minRangeCustomValue <= 0)
                 m_node->addWarning(
-                    QStringLiteral("X axis minimum should be > 0 for a logarithmic scale"));
+                    QStringLiteral("%1 axis minimum should be > 0 for a logarithmic scale")
+                        .arg(name));
         }
         if (maxCustom) {
             log->setMax(o.maxRangeCustomValue);
             if (o.maxRangeCustomValue <= 0)
                 m_node->addWarning(
-                    QStringLiteral("X axis maximum should be > 0 for a logarithmic scale"));
+                    QStringLiteral("%1 axis maximum should be > 0 for a logarithmic scale")
+                        .arg(name));
         }
         if (badRange)
             m_node->addWarning(rangeWarning);
@@ -294,70 +301,11 @@ void ChartView::applyXAxisOptions()
     }
 }
 
-void ChartView::applyYAxisOptions(int facet)
-{
-    QAbstractAxis *axis = yAxis();
-    if (!axis)
-        return;
-    const ChartAxisOptions o = m_node->settings().yAxis;
-    axis->setVisible(o.showAxis);
-    axis->setGridLineVisible(o.showGrid);
-    const QString title = m_node->yAxisTitle(facet);
-    axis->setTitleText(title);
-    axis->setTitleVisible(!title.isEmpty());
-    axis->setLabelsVisible(o.showLabels);
-    axis->setLabelsAngle(o.labelAngle);
-    const bool minCustom = o.minRangeOption == ChartRangeCustom;
-    const bool maxCustom = o.maxRangeOption == ChartRangeCustom;
-    const bool badRange =
-        minCustom && maxCustom && !(o.minRangeCustomValue < o.maxRangeCustomValue);
-    const QString rangeWarning =
-        QStringLiteral("Y axis minimum (%1) should be < Y axis maximum (%2)")
-            .arg(o.minRangeCustomValue)
-            .arg(o.maxRangeCustomValue);
-    if (auto *value = qobject_cast<QValueAxis *>(axis)) {
-        if (minCustom)
-            value->setMin(o.minRangeCustomValue);
-        if (maxCustom)
-            value->setMax(o.maxRangeCustomValue);
-        if (!minCustom && !maxCustom && value->min() == 0.0 && value->max() == 0.0)
-            value->setRange(-0.5, 0.5);
-        if (o.niceValues)
-            value->applyNiceNumbers();
-        if (badRange)
-            m_node->addWarning(rangeWarning);
-        if (o.labelFormat != LabelAutomatic) {
-            value->setLabelFormat(chartLabelFormatPattern(o.labelFormat, o.labelPrecision));
-            if (o.labelFormat == LabelI && !hasIntegerTicks(value))
-                m_node->addWarning(QStringLiteral("Label format '%1' may truncate Y axis values.")
-                                       .arg(chartLabelFormatName(LabelI)));
-        } else {
-            value->setLabelFormat(hasIntegerTicks(value) ? integerLabelFormat() : QString());
-        }
-    } else if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
-        if (minCustom) {
-            log->setMin(o.minRangeCustomValue);
-            if (o.minRangeCustomValue <= 0)
-                m_node->addWarning(
-                    QStringLiteral("Y axis minimum should be > 0 for a logarithmic scale"));
-        }
-        if (maxCustom) {
-            log->setMax(o.maxRangeCustomValue);
-            if (o.maxRangeCustomValue <= 0)
-                m_node->addWarning(
-                    QStringLiteral("Y axis maximum should be > 0 for a logarithmic scale"));
-        }
-        if (badRange)
-            m_node->addWarning(rangeWarning);
-        if (o.labelFormat != LabelAutomatic)
-            log->setLabelFormat(chartLabelFormatPattern(o.labelFormat, o.labelPrecision));
-    }
-}
-
 void ChartView::applySeriesPens()
 {
     const double alpha = m_node->settings().opacity / 100.0;
-    const bool roundCaps = m_node->chartType() == ChartLine;
+    const ChartTypeTraits &traits = chartTypeTraits(m_node->chartType());
+    const bool roundCaps = traits.line && !traits.smooth;
     for (QAbstractSeries *series : m_chart->series()) {
         if (auto *area = qobject_cast<QAreaSeries *>(series)) {
             QPen pen = area->pen();
@@ -469,7 +417,7 @@ void ChartView::dataBounds(double &xMin, double &xMax, double &yMin, double &yMa
         yMin = qMin(yMin, p.y());
         yMax = qMax(yMax, p.y());
     };
-    const bool area = m_node->chartType() == ChartArea;
+    const bool area = isAreaChart(m_node->chartType());
     for (QAbstractSeries *series : m_chart->series()) {
         if (area) {
             auto *a = qobject_cast<QAreaSeries *>(series);
@@ -494,14 +442,14 @@ void ChartView::dataBounds(double &xMin, double &xMax, double &yMin, double &yMa
 
 QAbstractAxis *ChartView::xAxis() const
 {
-    const bool horizontal = m_node->chartType() == ChartHorizontalBar;
+    const bool horizontal = chartTypeTraits(m_node->chartType()).horizontal;
     const QList<QAbstractAxis *> axes = m_chart->axes(horizontal ? Qt::Vertical : Qt::Horizontal);
     return axes.isEmpty() ? nullptr : axes.first();
 }
 
 QAbstractAxis *ChartView::yAxis() const
 {
-    const bool horizontal = m_node->chartType() == ChartHorizontalBar;
+    const bool horizontal = chartTypeTraits(m_node->chartType()).horizontal;
     const QList<QAbstractAxis *> axes = m_chart->axes(horizontal ? Qt::Horizontal : Qt::Vertical);
     return axes.isEmpty() ? nullptr : axes.first();
 }

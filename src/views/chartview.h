@@ -12,6 +12,7 @@
 #include <QtCharts/QChartView>
 
 class ChartNode;
+struct ChartAxisOptions;
 
 QT_CHARTS_BEGIN_NAMESPACE
 class QAbstractAxis;
@@ -95,8 +96,10 @@ private:
     enum XYKind { XYScatter, XYLine, XYArea };
     void buildXYSeries(int facet, XYKind kind);
     QList<ColumnIndex> buildColumns(int facet) const;
-    void applyXAxisOptions();
-    void applyYAxisOptions(int facet);
+    // The options of one axis: visibility, grid, title, labels, a custom range (with a
+    // warning for one the axis cannot show) and the label format. Nothing for a null axis.
+    void applyAxisOptions(QtCharts::QAbstractAxis *axis, const ChartAxisOptions &options,
+                          const QString &title, Qt::Orientation orientation);
     void applyTheme();
     void applyLegend();
     void applySeriesPens();

@@ -3,6 +3,7 @@
 
 #include "charts/chartnode.h"
 #include "charts/chartsupport.h"
+#include "charts/charttypes.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "data/textutils.h"
@@ -214,7 +215,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
         QXYSeries *series = nullptr;
         if (kind == XYScatter)
             series = new QScatterSeries();
-        else if (type == ChartSmoothLine)
+        else if (chartTypeTraits(type).smooth)
             series = new QSplineSeries();
         else
             series = new QLineSeries();
@@ -328,7 +329,7 @@ void ChartView::buildXYSeries(int facet, XYKind kind)
     createAxes(xAs);
     const bool minAuto = m_node->settings().yAxis.minRangeOption == ChartRangeAutomatic;
     const bool maxAuto = m_node->settings().yAxis.maxRangeOption == ChartRangeAutomatic;
-    if (type == ChartSmoothLine && (minAuto || maxAuto)) {
+    if (chartTypeTraits(type).smooth && (minAuto || maxAuto)) {
         if (auto *value = qobject_cast<QValueAxis *>(yAxis())) {
             const double span = value->max() - value->min();
             if (span > 0) {
@@ -360,7 +361,7 @@ void ChartView::buildBarSeries(int facet)
     const ColumnIndex x = m_node->xColumnIndex();
     const int type = m_node->chartType();
     const bool stacked = m_node->settings().chartLayout == ChartStacked;
-    const bool horizontal = type == ChartHorizontalBar;
+    const bool horizontal = chartTypeTraits(type).horizontal;
     QAbstractBarSeries *series = nullptr;
     if (horizontal)
         series = stacked ? static_cast<QAbstractBarSeries *>(new QHorizontalStackedBarSeries())
@@ -416,7 +417,7 @@ void ChartView::buildPieSeries(int facet)
     const Dataset *data = m_node->dataset();
     const ColumnIndex x = m_node->xColumnIndex();
     const int type = m_node->chartType();
-    const double hole = type == ChartDonut ? 0.35 : 0.0;
+    const double hole = chartTypeTraits(type).hole;
     QStringList info;
     QStringList warnings;
     QStringList categories;
@@ -470,8 +471,8 @@ void ChartView::buildPieSeries(int facet)
     const double step = n >= 2 ? (0.8 - hole) / n : 0.0;
     for (int k = 0; k < n; ++k) {
         QPieSeries *series = kept.at(k);
-        if (type == ChartDonut)
-            series->setHoleSize(0.35);
+        if (hole > 0)
+            series->setHoleSize(hole);
         series->setPieSize(0.8 - k * step);
         m_chart->addSeries(series);
     }

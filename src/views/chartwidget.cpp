@@ -2,6 +2,7 @@
 
 #include "app/busycursor.h"
 #include "charts/chartnode.h"
+#include "charts/charttypes.h"
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "views/chartview.h"

@@ -2,11 +2,13 @@
 // X reading, the limits checked before plotting, the run's statuses, reconnection and copies.
 
 #include "chartfixture.h"
+#include "charts/charttypes.h"
 #include "data/enumerationsui.h"
 
 #include <QGridLayout>
 #include <QtTest>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -38,6 +40,8 @@ class TstChartNode : public QObject
 
 private slots:
     void defaults();
+    void typeTable_data();
+    void typeTable();
     void settingsKeepPanelRanges_data();
     void settingsKeepPanelRanges();
     void settingsCompareEveryField();
@@ -54,6 +58,46 @@ private slots:
     void remapsPastedReferences();
     void cloneKeepsEverySetting();
 };
+
+// What each chart type offers, read from its row; numbers that are no type keep the answers
+// stored documents were read with.
+void TstChartNode::typeTable_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("axes");
+    QTest::addColumn<bool>("xValues");
+    QTest::addColumn<int>("layouts");
+    QTest::addColumn<int>("maxPoints");
+    QTest::newRow("none") << int(ChartNone) << "<None selected>" << false << false << 3 << INT_MAX;
+    QTest::newRow("scatter") << int(ChartScatter) << "Scatter" << true << true << 2 << 10000;
+    QTest::newRow("smooth line") << int(ChartSmoothLine) << "Smooth Line" << true << true << 3
+                                 << 10000;
+    QTest::newRow("area") << int(ChartArea) << "Area" << true << true << 3 << 10000;
+    QTest::newRow("horizontal bar")
+        << int(ChartHorizontalBar) << "Horizontal Bar" << true << false << 3 << 1000;
+    QTest::newRow("donut") << int(ChartDonut) << "Donut" << false << false << 2 << 100;
+    QTest::newRow("no type, past the end")
+        << 99 << "<None selected>" << true << false << 2 << INT_MAX;
+    QTest::newRow("no type, negative") << -1 << "<None selected>" << true << false << 2 << INT_MAX;
+}
+
+void TstChartNode::typeTable()
+{
+    QFETCH(int, type);
+    QFETCH(QString, name);
+    QFETCH(bool, axes);
+    QFETCH(bool, xValues);
+    QFETCH(int, layouts);
+    QFETCH(int, maxPoints);
+    QCOMPARE(chartTypeName(type), name);
+    QCOMPARE(chartTypeHasAxes(type), axes);
+    QCOMPARE(chartTypeHasXValues(type), xValues);
+    QCOMPARE(chartLayoutValues(type).size(), layouts);
+    QCOMPARE(chartTypeTraits(type).maxPoints, maxPoints);
+    QCOMPARE(chartTypeValues(true), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    QCOMPARE(chartTypeValues(false).first(), 1);
+}
 
 void TstChartNode::defaults()
 {

@@ -112,13 +112,6 @@ void TestEnumerations::orderedValueLists()
     QCOMPARE(openAutoRunValues(), (QList<int>{0, 1, 4, 2, 3}));
     QCOMPARE(chartXAsValues(), (QList<int>{0, 1, 3, 2}));
     QCOMPARE(chartAxisScaleValues(), (QList<int>{0, 1, 3, 2}));
-    QCOMPARE(chartLayoutValues(1).size(), 2);
-    QCOMPARE(chartLayoutValues(0).size(), 3);
-    QCOMPARE(chartLayoutValues(6).size(), 3);
-    QCOMPARE(chartLayoutValues(99).size(), 2);
-    QCOMPARE(chartTypeValues(false).first(), 1);
-    QVERIFY(chartTypeHasAxes(9));
-    QVERIFY(!chartTypeHasAxes(8));
 }
 
 void TestEnumerations::conversions_data()
@@ -179,7 +172,6 @@ void TestEnumerations::fallbackTexts_data()
     QTest::newRow("role 14") << canvasColorRoleKey(14) << "shadow";
     QTest::newRow("role 15") << canvasColorRoleKey(15) << "";
     QTest::newRow("image type 3") << chartImageTypeName(3) << "";
-    QTest::newRow("chart type -1") << chartTypeName(-1) << "<None selected>";
     QTest::newRow("point size 5") << chartPointSizeOptionName(5) << "Automatic";
 }
 

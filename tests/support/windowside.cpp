@@ -1,11 +1,9 @@
-// Linked into every test program of the window side: installs what the program installs at
-// start-up, the makers of the items the scene adds, and the dialogs and chart plots the window
-// lends the engine.
+// Linked into every test program of the window side: installs, as its application object
+// starts, what the program installs at start-up (installProgramServices): the dialogs and
+// chart plots the window lends the engine and the makers of the items the scene adds.
 
 #include "mainwindow/windowside.h"
-#include "document/itemmakers.h"
 
 #include <QCoreApplication>
 
-Q_COREAPP_STARTUP_FUNCTION(installItemMakers)
-Q_COREAPP_STARTUP_FUNCTION(installWindowSide)
+Q_COREAPP_STARTUP_FUNCTION(installProgramServices)
