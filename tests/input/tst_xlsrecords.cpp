@@ -95,11 +95,11 @@ QByteArray formulaNumber(int row, int col, int xf, double value)
 
 QByteArray formulaSpecial(int row, int col, int kind, int value)
 {
-    const QByteArray result = QByteArray(1, char(kind)) + '\0' + char(value) +
-                              QByteArray(3, '\0') + QByteArray(2, char(0xFF));
+    const QByteArray result = QByteArray(1, char(kind)) + '\0' + char(value) + QByteArray(3, '\0') +
+                              QByteArray(2, char(0xFF));
     const QByteArray tokens = QByteArray::fromHex("1e0100");
-    return record(0x0006, cellHead(row, col, 0) + result + le16(0) + le32(0) +
-                              le16(tokens.size()) + tokens);
+    return record(0x0006, cellHead(row, col, 0) + result + le16(0) + le32(0) + le16(tokens.size()) +
+                              tokens);
 }
 
 struct BookSheet {
@@ -110,8 +110,7 @@ struct BookSheet {
 
 // A BIFF8 workbook stream: globals (code page, date system, formats, the sheets, the shared
 // strings), then each sheet's substream.
-QByteArray workbookStream(const QList<BookSheet> &sheets, const QStringList &shared,
-                          bool date1904)
+QByteArray workbookStream(const QList<BookSheet> &sheets, const QStringList &shared, bool date1904)
 {
     QByteArray head = record(0x0809, le16(0x0600) + le16(0x0005) + le32(0) + le32(0) + le32(6));
     head += record(0x0042, le16(1200));
@@ -143,8 +142,8 @@ QByteArray workbookStream(const QList<BookSheet> &sheets, const QStringList &sha
         std::memcpy(stream.data() + positions[i], at.constData(), 4);
         stream += record(0x0809, le16(0x0600) + le16(0x0010) + le32(0) + le32(0) + le32(6));
         const bool empty = sheets[i].cells.isEmpty();
-        stream += record(0x0200, le32(0) + le32(empty ? 0 : 100) + le16(0) +
-                                     le16(empty ? 0 : 20) + le16(0));
+        stream += record(0x0200, le32(0) + le32(empty ? 0 : 100) + le16(0) + le16(empty ? 0 : 20) +
+                                     le16(0));
         stream += sheets[i].cells;
         stream += record(0x000A, QByteArray());
     }
@@ -190,15 +189,15 @@ QByteArray streamedZip(const QMap<QString, QByteArray> &parts)
     for (auto it = parts.begin(); it != parts.end(); ++it) {
         const QByteArray name = it.key().toUtf8();
         const QByteArray &data = it.value();
-        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()),
-                                          uInt(data.size())));
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
         const quint32 offset = quint32(out.size());
         const int flags = 0x0008 | 0x0800;
-        out += le32(0x04034b50) + le16(20) + le16(0x0800) + le16(0) + le32(0) + le32(0) +
-               le32(0) + le32(0) + le16(name.size()) + le16(0) + name;
+        out += le32(0x04034b50) + le16(20) + le16(0x0800) + le16(0) + le32(0) + le32(0) + le32(0) +
+               le32(0) + le16(name.size()) + le16(0) + name;
         out += data;
-        out += le32(0x08074b50) + le32(crc) + le32(quint32(data.size())) +
-               le32(quint32(data.size()));
+        out +=
+            le32(0x08074b50) + le32(crc) + le32(quint32(data.size())) + le32(quint32(data.size()));
         directory += le32(0x02014b50) + le16(20) + le16(20) + le16(flags) + le16(0) + le32(0) +
                      le32(crc) + le32(quint32(data.size())) + le32(quint32(data.size())) +
                      le16(name.size()) + le16(0) + le16(0) + le16(0) + le16(0) + le32(0) +
@@ -262,12 +261,13 @@ private slots:
         BookSheet only{QStringLiteral("Only"), false, formulaNumber(0, 0, 0, 12)};
 
         const QString file = m_dir->filePath(QStringLiteral("formulas.xls"));
-        QVERIFY(writeWorkbook(file, workbookStream({s, only}, {QStringLiteral("shared é")},
-                                                   false)));
+        QVERIFY(
+            writeWorkbook(file, workbookStream({s, only}, {QStringLiteral("shared é")}, false)));
         const QStringList rows = readRows(FormatExcelXls, file, QStringLiteral("Formulas"));
         QCOMPARE(rows.size(), 3);
         QCOMPARE(rows.at(0), QStringLiteral("3.5,héllo,true,false,,2023-03-15T18:00,"));
-        QCOMPARE(rows.at(1), QStringLiteral("日本語 ½,") + longText + QStringLiteral(",2023-03-15,,,,"));
+        QCOMPARE(rows.at(1),
+                 QStringLiteral("日本語 ½,") + longText + QStringLiteral(",2023-03-15,,,,"));
         QCOMPARE(rows.at(2), QStringLiteral("shared é,1.25,42,7,8.5,true,label"));
         // A sheet whose only value is a formula holds that value.
         QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("Only")), QStringList{"12"});
@@ -339,8 +339,8 @@ private slots:
             {"1904: evening", 43538.75, true, "2023-03-15T18:00"},
         };
         for (const auto &c : cases)
-            QTest::newRow(std::get<0>(c)) << std::get<1>(c) << std::get<2>(c)
-                                          << QString::fromUtf8(std::get<3>(c));
+            QTest::newRow(std::get<0>(c))
+                << std::get<1>(c) << std::get<2>(c) << QString::fromUtf8(std::get<3>(c));
     }
     void datesAsInXlsx()
     {
@@ -354,9 +354,10 @@ private slots:
             if (xls) {
                 // Another program's records: the serial in a NUMBER record of a date format.
                 QVERIFY(writeWorkbook(
-                    file, workbookStream({{QStringLiteral("D"), false,
-                                           record(0x0203, cellHead(0, 0, xfDateTime) + f64(serial))}},
-                                         {}, date1904)));
+                    file,
+                    workbookStream({{QStringLiteral("D"), false,
+                                     record(0x0203, cellHead(0, 0, xfDateTime) + f64(serial))}},
+                                   {}, date1904)));
             } else {
                 XlBook book(XlBook::Xlsx);
                 book.setDate1904(date1904);
@@ -378,10 +379,9 @@ private slots:
     // opens; a part whose bytes do not match its checksum is still refused when read.
     void streamedPackageOpens()
     {
-        const xlsxfixture::Parts parts =
-            xlsxfixture::workbookParts({QStringLiteral("S")},
-                                       {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>"
-                                        "<t>streamed</t></is></c></row></sheetData>"});
+        const xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+            {QStringLiteral("S")}, {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>"
+                                    "<t>streamed</t></is></c></row></sheetData>"});
         QMap<QString, QByteArray> entries;
         for (const auto &part : parts)
             entries.insert(part.first, part.second);
