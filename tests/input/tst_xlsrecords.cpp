@@ -302,6 +302,43 @@ private slots:
         QCOMPARE(readRows(FormatExcelXls, file, wide), QStringList{"2"});
     }
 
+    // An Excel 5/95 workbook ("Book" stream): 8-bit names and texts in the code page it names,
+    // a formula's text result in its STRING record.
+    void excel95CodePage()
+    {
+        const QByteArray name = QByteArray("Kosten \x80", 8);
+        QByteArray globals =
+            record(0x0809, le16(0x0500) + le16(0x0005) + le16(0x0DBB) + le16(0x07CC));
+        globals += record(0x0042, le16(1252));
+        const int at = globals.size() + 4;
+        globals += record(0x0085, le32(0) + '\0' + '\0' + char(name.size()) + name);
+        globals += record(0x000A, QByteArray());
+        QByteArray stream = globals;
+        const QByteArray start = le32(quint32(stream.size()));
+        std::memcpy(stream.data() + at, start.constData(), 4);
+        const QByteArray label = QByteArray("Gr\xf6\xdf"
+                                            "e \x93x\x94",
+                                            9);
+        stream += record(0x0809, le16(0x0500) + le16(0x0010) + le16(0x0DBB) + le16(0x07CC));
+        stream += record(0x0200, le16(0) + le16(1) + le16(0) + le16(3) + le16(0));
+        stream += record(0x0204, cellHead(0, 0, 0) + le16(label.size()) + label);
+        stream += formulaSpecial(0, 1, 0, 0);
+        stream += record(0x0207, le16(2) + QByteArray("\x80!", 2));
+        stream += record(0x0203, cellHead(0, 2, 0) + f64(-2.5));
+        stream += record(0x000A, QByteArray());
+        XlCompoundEntry root;
+        XlCompoundEntry book;
+        book.name = QStringLiteral("Book");
+        book.data = stream;
+        root.children.push_back(book);
+        const QString file = m_dir->filePath(QStringLiteral("old.xls"));
+        QVERIFY(writeFileBytes(file, writeCompoundFile(root)));
+        const QString sheet = QStringLiteral("Kosten €");
+        QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{sheet});
+        QCOMPARE(readRows(FormatExcelXls, file, sheet),
+                 QStringList{QStringLiteral("Größe “x”,€!,-2.5")});
+    }
+
     // Serials in a date format read as the .xlsx reading reads them, in both date systems:
     // the day that never was (1900-02-29) and the century years that are no leap years.
     void datesAsInXlsx_data()
