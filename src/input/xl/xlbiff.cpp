@@ -169,8 +169,10 @@ bool isCellTableRecord(quint16 type)
 }
 
 // The records of the substream whose BOF is at `at`, up to and including its own EOF
-// (substreams nested in it, such as embedded charts, are kept whole).
-bool readSubstream(const QByteArray &stream, qint64 at, std::vector<Record> *records, qint64 *end)
+// (substreams nested in it, such as embedded charts, are kept whole). With shared set the
+// records' data point into the stream, which must then outlive them.
+bool readSubstream(const QByteArray &stream, qint64 at, std::vector<Record> *records, qint64 *end,
+                   bool shared = false)
 {
     int depth = 0;
     while (at >= 0 && at + 4 <= stream.size()) {
@@ -180,7 +182,9 @@ bool readSubstream(const QByteArray &stream, qint64 at, std::vector<Record> *rec
             return false;
         if (records->empty() && type != recBof)
             return false;
-        records->push_back(Record{type, stream.mid(int(at) + 4, length)});
+        records->push_back(
+            Record{type, shared ? QByteArray::fromRawData(stream.constData() + at + 4, length)
+                                : stream.mid(int(at) + 4, length)});
         at += 4 + length;
         if (type == recBof)
             ++depth;
@@ -436,7 +440,8 @@ public:
         QByteArray phonetic;
     };
 
-    bool read(const std::vector<QByteArray> &parts)
+    // Reads the table; with forWriting each text is also indexed, so that add() finds it.
+    bool read(const std::vector<QByteArray> &parts, bool forWriting)
     {
         ContinuedReader in(parts);
         const QByteArray head = in.bytes(8);
@@ -462,7 +467,10 @@ public:
             e.phonetic = in.bytes(int(phoneticSize));
             if (!in.ok())
                 return false;
-            addEntry(std::move(e));
+            if (forWriting)
+                addEntry(std::move(e));
+            else
+                m_entries.push_back(std::move(e));
         }
         return in.ok();
     }
@@ -1181,7 +1189,7 @@ bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, QString *error)
     }
     for (XlsSheetEntry &s : g->sheets)
         s.name = recordString(*g, s.nameBytes, 0, true);
-    if (!sstParts.empty() && !g->strings.read(sstParts)) {
+    if (!sstParts.empty() && !g->strings.read(sstParts, false)) {
         *error = QStringLiteral("the shared strings cannot be read");
         return false;
     }
@@ -1230,7 +1238,7 @@ public:
             auto sheet = std::make_unique<XlSheet>(&m_book, entry.name);
             std::vector<Record> records;
             qint64 end = 0;
-            if (!readSubstream(stream, entry.start, &records, &end)) {
+            if (!readSubstream(stream, entry.start, &records, &end, true)) {
                 *error = QStringLiteral("the records of sheet '%1' are broken").arg(entry.name);
                 return false;
             }
@@ -1292,6 +1300,7 @@ private:
     bool readSheet(const std::vector<Record> &records, XlSheet &sheet, QString *error)
     {
         m_cells.clear();
+        m_cells.reserve(records.size());
         // A formula whose result is a text: the text is in the STRING record after it.
         QByteArray pendingFormula;
         int depth = 0;
@@ -1477,7 +1486,7 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
         sheet.worksheet = entry.kind == 0;
         std::vector<Record> records;
         qint64 end = 0;
-        if (sheet.worksheet && readSubstream(workbookStream, entry.start, &records, &end)) {
+        if (sheet.worksheet && readSubstream(workbookStream, entry.start, &records, &end, true)) {
             // The used range as the sheet's size record gives it.
             for (const Record &r : records) {
                 if (r.type != recDimensions)
@@ -1519,7 +1528,7 @@ bool hasSoundRecords(const QByteArray &workbookStream)
     std::vector<QByteArray> parts;
     auto tableIsWhole = [&parts] {
         SharedStrings strings;
-        const bool whole = parts.empty() || strings.read(parts);
+        const bool whole = parts.empty() || strings.read(parts, false);
         parts.clear();
         return whole;
     };
@@ -1532,7 +1541,8 @@ bool hasSoundRecords(const QByteArray &workbookStream)
         const int length = u16(workbookStream, int(pos + 2));
         if (pos + 4 + length > workbookStream.size())
             return false;
-        const QByteArray data = workbookStream.mid(int(pos + 4), length);
+        const QByteArray data =
+            QByteArray::fromRawData(workbookStream.constData() + pos + 4, length);
         if (type == recContinue && !parts.empty()) {
             parts.push_back(data);
         } else {
@@ -1595,7 +1605,7 @@ bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArra
                 oldSheets.push_back(std::move(s));
             }
         }
-        if (!sstParts.empty() && !strings.read(sstParts)) {
+        if (!sstParts.empty() && !strings.read(sstParts, true)) {
             *error = QStringLiteral("the shared strings cannot be read");
             return false;
         }
