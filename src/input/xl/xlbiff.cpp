@@ -1046,8 +1046,6 @@ void moveIndexPositions(QByteArray &sheetBytes, qint64 delta)
     }
 }
 
-// The value library gives boolean cells as the numbers 1 and 0: the cell the records name
-// a boolean (a constant or a formula's result) is given its kind back here.
 struct OldSheet {
     QString name;
     quint8 kind = 0; // 0 worksheet, 2 chart, 1 macro sheet, 6 module

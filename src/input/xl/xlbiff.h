@@ -1,9 +1,9 @@
 #pragma once
 
-// BIFF8 records: the workbook stream inside an .xls compound file. XlBook reads with it what
-// the value reader leaves out (hidden rows and columns, hyperlinks, merged ranges) and writes
-// .xls workbooks with it: a new workbook from the book's sheets, or an existing one where
-// the globals and every unchanged sheet keep their records as they were.
+// BIFF records: the workbook stream inside an .xls compound file. XlBook reads its sheets with
+// it (values, hidden rows and columns, hyperlinks, merged ranges) and writes BIFF8 workbooks
+// with it: a new workbook from the book's sheets, or an existing one where the globals and
+// every unchanged sheet keep their records as they were.
 
 #include "input/xl/sheetnames.h"
 
