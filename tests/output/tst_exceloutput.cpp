@@ -231,12 +231,14 @@ private slots:
         QFETCH(QString, warning);
         const bool xls = fileType == FormatExcelXls;
         const QString file = path(xls ? "chars.xls" : "chars.xlsx");
+        // A column name of a lone surrogate (a JSON key "\udc00"): the header too.
+        const QString loneName = QString("h") + QChar(0xDC00);
         Dataset data;
-        data.setColumnCount(2);
-        data.setHeader({"id", "name"});
-        data.appendRow({"1", "plain"});
-        data.appendRow({"2", text});
-        data.appendRow({"3", text});
+        data.setColumnCount(3);
+        data.setHeader({"id", "name", loneName});
+        data.appendRow({"1", "plain", "x"});
+        data.appendRow({"2", text, ""});
+        data.appendRow({"3", text, ""});
         OutputNode *out = addOutput(data, file, fileType);
         OutputOptions options = out->options();
         options.excel.formatsMode = ExcelFormatsGeneral;
@@ -256,6 +258,8 @@ private slots:
                                 &a, &b, &c, &error),
                  qPrintable(error));
         QCOMPARE(d.rowCount(), 4);
+        QCOMPARE(d.cell(RowIndex(0), ColumnIndex(2)),
+                 xls ? QString("h") + QChar(0xFFFD) : loneName);
         QCOMPARE(d.cell(RowIndex(2), ColumnIndex(1)), readBack);
         QCOMPARE(d.cell(RowIndex(3), ColumnIndex(1)), readBack);
         if (xls)

@@ -111,6 +111,23 @@ void addDouble(QByteArray &b, double v)
     b.append(x, 8);
 }
 
+// The text with each lone surrogate (which other readers refuse in UTF-16) as U+FFFD.
+QString withoutLoneSurrogates(const QString &text)
+{
+    QString out = text;
+    const int n = int(out.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = out.at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 void addUtf16(QByteArray &b, const QString &text)
 {
     for (const QChar c : text)
@@ -221,7 +238,7 @@ QString readUnicodeString(const QByteArray &b, int at, bool shortCount)
 QByteArray shortUnicodeString(const QString &text)
 {
     QByteArray b;
-    const QString t = text.left(255);
+    const QString t = withoutLoneSurrogates(text.left(255));
     const bool high = needsHighBytes(t);
     add8(b, quint8(t.size()));
     add8(b, high ? 1 : 0);
@@ -478,8 +495,9 @@ public:
     int count() const { return int(m_entries.size()); }
     const QString &text(int index) const { return m_entries[size_t(index)].text; }
 
-    int add(const QString &text)
+    int add(const QString &given)
     {
+        const QString text = withoutLoneSurrogates(given);
         ++m_total;
         const auto it = m_index.constFind(text);
         if (it != m_index.constEnd())
