@@ -302,6 +302,35 @@ private slots:
         QCOMPARE(readRows(FormatExcelXls, file, wide), QStringList{"2"});
     }
 
+    // Sheets listed over the same records (a damaged or hostile file) are refused, not read
+    // once for each listing.
+    void sheetsSharingRecordsAreRefused()
+    {
+        QByteArray stream = workbookStream(
+            {{QStringLiteral("A"), false, record(0x0203, cellHead(0, 0, 0) + f64(1))},
+             {QStringLiteral("B"), false, QByteArray()}},
+            {}, false);
+        QList<int> starts;
+        for (int at = 0; at + 4 <= stream.size();) {
+            const int type = qFromLittleEndian<quint16>(stream.constData() + at);
+            if (type == 0x0085)
+                starts << at + 4;
+            at += 4 + qFromLittleEndian<quint16>(stream.constData() + at + 2);
+            if (type == 0x000A)
+                break;
+        }
+        QCOMPARE(starts.size(), 2);
+        std::memcpy(stream.data() + starts[1], stream.constData() + starts[0], 4);
+        const QString file = m_dir->filePath(QStringLiteral("shared.xls"));
+        QVERIFY(writeWorkbook(file, stream));
+        XlBook book(XlBook::Xls);
+        QVERIFY(!book.load(file));
+        QVERIFY2(book.errorMessage().endsWith("(sheets share their records)"),
+                 qPrintable(book.errorMessage()));
+        QString error;
+        QVERIFY(!readWorkbookSheets(FormatExcelXls, file, nullptr, &error));
+    }
+
     // An Excel 5/95 workbook ("Book" stream): 8-bit names and texts in the code page it names,
     // a formula's text result in its STRING record.
     void excel95CodePage()

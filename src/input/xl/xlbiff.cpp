@@ -1142,6 +1142,7 @@ struct XlsGlobals {
     std::vector<int> xfFormats;      // cell format (XF) index -> number format id
     SharedStrings strings;
     std::vector<XlsSheetEntry> sheets;
+    qint64 globalsEnd = 0; // where the globals' records end in the stream
 };
 
 // A string of a record's data at `at` with a 16-bit count (XLUnicodeString; in files before
@@ -1157,8 +1158,7 @@ QString recordString(const XlsGlobals &g, const QByteArray &data, int at, bool s
 bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, QString *error)
 {
     std::vector<Record> globals;
-    qint64 end = 0;
-    if (!readSubstream(stream, 0, &globals, &end)) {
+    if (!readSubstream(stream, 0, &globals, &g->globalsEnd)) {
         *error = QStringLiteral("the workbook records are broken");
         return false;
     }
@@ -1248,6 +1248,9 @@ public:
         for (int i = 0; i < m_g.strings.count(); ++i)
             m_book.addString(m_g.strings.text(i));
         m_xfModel.assign(m_g.xfFormats.size(), -2);
+        // The sheets' records lie apart in the stream: sheets that claim the same records
+        // again and again would make a small file take hours.
+        qint64 sheetBytes = 0;
         for (const XlsSheetEntry &entry : m_g.sheets) {
             if (entry.kind != 0)
                 continue;
@@ -1256,6 +1259,11 @@ public:
             qint64 end = 0;
             if (!readSubstream(stream, entry.start, &records, &end, true)) {
                 *error = QStringLiteral("the records of sheet '%1' are broken").arg(entry.name);
+                return false;
+            }
+            sheetBytes += end - qint64(entry.start);
+            if (sheetBytes > stream.size() - m_g.globalsEnd) {
+                *error = QStringLiteral("sheets share their records");
                 return false;
             }
             if (!readSheet(records, *sheet, error))
@@ -1496,6 +1504,7 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
         *error = QStringLiteral("the workbook is protected by a password");
         return false;
     }
+    qint64 sheetBytes = 0;
     for (const XlsSheetEntry &entry : g.sheets) {
         WorkbookSheet sheet;
         sheet.name = entry.name;
@@ -1503,6 +1512,11 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
         std::vector<Record> records;
         qint64 end = 0;
         if (sheet.worksheet && readSubstream(workbookStream, entry.start, &records, &end, true)) {
+            sheetBytes += end - qint64(entry.start);
+            if (sheetBytes > workbookStream.size() - g.globalsEnd) {
+                *error = QStringLiteral("sheets share their records");
+                return false;
+            }
             // The used range as the sheet's size record gives it.
             for (const Record &r : records) {
                 if (r.type != recDimensions)
