@@ -25,6 +25,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <vector>
 
@@ -177,6 +179,47 @@ QString stoppedMessage(const QString &path)
         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
 }
 
+// The cells a writer could not write as they are, or had to tell about: how many of each kind
+// and the first (in row and column order). Shared by the copies of a row source; written to
+// from several threads.
+class CellNotes
+{
+public:
+    struct Kind {
+        int count = 0;
+        int row = -1;
+        int column = -1;
+    };
+    void note(int row, int column, int notes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int bit = 0; bit < kindCount; ++bit) {
+            if (!(notes & (1 << bit)))
+                continue;
+            Kind &k = m_kinds[bit];
+            ++k.count;
+            if (k.row < 0 || row < k.row || (row == k.row && column < k.column)) {
+                k.row = row;
+                k.column = column;
+            }
+        }
+    }
+    Kind kind(XlCellNote note) const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int bit = 0; bit < kindCount; ++bit) {
+            if (note == (1 << bit))
+                return m_kinds[bit];
+        }
+        return Kind();
+    }
+
+private:
+    static constexpr int kindCount = 4;
+    mutable std::mutex m_mutex;
+    Kind m_kinds[kindCount];
+};
+
 // The cells of a dataset as rows of a sheet, each non-empty text written by the Excel format
 // of its column (Text for a column without one), and as text where it does not read as that
 // format. An .xlsx save streams the rows from it; an .xls sheet is filled from it.
@@ -262,7 +305,13 @@ public:
     // The dataset and the formats are only read.
     bool concurrentReads() const override { return true; }
 
-    XlCell cell(int row, int column, bool *numberIsText) const override
+    void noteCell(int row, int column, int notes) const override
+    {
+        m_notes->note(row, column, notes);
+    }
+    const std::shared_ptr<CellNotes> &notes() const { return m_notes; }
+
+    XlCell cell(int row, int column, bool *numberIsText, int *notes) const override
     {
         const ExcelFormat format = m_formats[size_t(column)];
         // Only the formats that read the text make it into a string; short Latin-1 texts are
@@ -287,12 +336,18 @@ public:
         }
         case ExcelDate: {
             const QDate date = textToDate(text, m_dateFormats[size_t(column)]);
-            if (date.isValid()) {
-                cell.number = m_book->datePack(date.year(), date.month(), date.day());
-                cell.format = m_ids.date;
-                return cell;
+            if (!date.isValid())
+                break;
+            // A day before the workbook's first one has no serial a spreadsheet program
+            // shows as a date: it keeps its text.
+            if (date < (m_book->isDate1904() ? QDate(1904, 1, 1) : QDate(1900, 1, 1))) {
+                if (notes)
+                    *notes |= XlNoteDateAsText;
+                break;
             }
-            break;
+            cell.number = m_book->datePack(date.year(), date.month(), date.day());
+            cell.format = m_ids.date;
+            return cell;
         }
         case ExcelGeneral:
             cell.type = XlCellString;
@@ -374,10 +429,15 @@ public:
             }
             const int row = firstRow + r;
             for (int c = 0; c < m_columns; ++c) {
-                const QString text = this->text(r, c);
+                QString text = this->text(r, c);
                 if (text.isEmpty())
                     continue;
-                const XlCell cell = this->cell(r, c, nullptr);
+                int notes = 0;
+                const XlCell cell = this->cell(r, c, nullptr, &notes);
+                if (cell.type == XlCellString)
+                    notes |= fitXlsText(&text);
+                if (notes)
+                    noteCell(r, c, notes);
                 switch (cell.type) {
                 case XlCellBoolean:
                     sheet.writeBool(row, c, cell.number != 0, cell.format);
@@ -397,6 +457,33 @@ public:
     }
 
 private:
+    // An .xls string holds UTF-16 units that other readers decode: a lone surrogate becomes
+    // U+FFFD. The format's string length holds at most the characters a cell shows.
+    static int fitXlsText(QString *text)
+    {
+        int notes = 0;
+        const int n = int(text->size());
+        for (int i = 0; i < n; ++i) {
+            const QChar c = text->at(i);
+            if (!c.isSurrogate())
+                continue;
+            if (c.isHighSurrogate() && i + 1 < n && text->at(i + 1).isLowSurrogate()) {
+                ++i;
+                continue;
+            }
+            (*text)[i] = QChar::ReplacementCharacter;
+            notes |= XlNoteReplaced;
+        }
+        if (text->size() > xlMaxCellCharacters) {
+            int cut = xlMaxCellCharacters;
+            if (text->at(cut - 1).isHighSurrogate())
+                --cut;
+            text->truncate(cut);
+            notes |= XlNoteLong;
+        }
+        return notes;
+    }
+
     struct ColumnView {
         // The column's cells when they are made, else its pieces and where each begins.
         const QString *cells = nullptr;
@@ -427,7 +514,58 @@ private:
     std::vector<ColumnView> m_views;
     std::vector<ExcelFormat> m_formats;
     std::vector<QString> m_dateFormats;
+    std::shared_ptr<CellNotes> m_notes = std::make_shared<CellNotes>();
 };
+
+// The warnings about the cells a write changed or could not write as they are.
+void warnCellNotes(Node *item, const CellNotes &notes, const Dataset &dataset, bool xls,
+                   bool date1904)
+{
+    if (!item)
+        return;
+    auto place = [&dataset](const CellNotes::Kind &k) {
+        QString name = dataset.columnName(ColumnIndex(k.column));
+        if (name.isEmpty())
+            name = QString::number(k.column + 1);
+        return QStringLiteral("row %1, column '%2'").arg(k.row + 1).arg(name);
+    };
+    const CellNotes::Kind escaped = notes.kind(XlNoteEscaped);
+    if (escaped.count > 0) {
+        item->addWarning(QStringLiteral("%1 cell(s) hold characters an .xlsx file cannot hold as "
+                                        "they are (control characters, U+FFFE, U+FFFF, lone "
+                                        "surrogates): they were written as _xHHHH_ escapes, "
+                                        "first at %2")
+                             .arg(escaped.count)
+                             .arg(place(escaped)));
+    }
+    const CellNotes::Kind replaced = notes.kind(XlNoteReplaced);
+    if (replaced.count > 0) {
+        item->addWarning(QStringLiteral("%1 cell(s) hold lone surrogates, which an .xls file "
+                                        "cannot hold: they were written as U+FFFD, first at %2")
+                             .arg(replaced.count)
+                             .arg(place(replaced)));
+    }
+    const CellNotes::Kind dates = notes.kind(XlNoteDateAsText);
+    if (dates.count > 0) {
+        item->addWarning(
+            QStringLiteral("%1 date(s) before %2 were written as text (the "
+                           "workbook's dates start on %2), first at %3")
+                .arg(dates.count)
+                .arg(date1904 ? QStringLiteral("1904-01-01") : QStringLiteral("1900-01-01"))
+                .arg(place(dates)));
+    }
+    const CellNotes::Kind longCells = notes.kind(XlNoteLong);
+    if (longCells.count > 0) {
+        item->addWarning(
+            (xls ? QStringLiteral("%1 cell(s) hold more than %2 characters, the most an Excel "
+                                  "cell holds: they were cut to %2 characters, first at %3")
+                 : QStringLiteral("%1 cell(s) hold more than %2 characters, the most an Excel "
+                                  "cell holds: Excel will not show them whole, first at %3"))
+                .arg(longCells.count)
+                .arg(xlMaxCellCharacters)
+                .arg(place(longCells)));
+    }
+}
 
 // Whether a sheet's rows from the first one read fit the memory limit and the cell limit;
 // false with *error when not. Checked before the dataset is made: a used range declared to
@@ -903,6 +1041,7 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
     // the cells.
     DatasetRows source(dataset, *book, formats, dateFormats,
                        {generalFormat, textFormat, dateFormat, timeFormat, linkFormat}, !xls);
+    const std::shared_ptr<CellNotes> notes = source.notes();
     // Links first, in row order; the cells of a link column are written as text.
     if (!source.addHyperlinks(*sheet, row)) {
         *error = stoppedMessage(path);
@@ -946,6 +1085,7 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
     }
     if (item)
         item->reportProgress(1, 1, 1, 1.0, 1.0);
+    warnCellNotes(item, *notes, dataset, xls, book->isDate1904());
     return true;
 }
 

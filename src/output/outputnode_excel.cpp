@@ -141,7 +141,11 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
                                         "by Excel")
                              .arg(maxRows)
                              .arg(maxColumns));
-        addWarning(QStringLiteral("Nothing was written to '%1'").arg(path));
+        addWarning(QStringLiteral("Nothing was written to '%1': the dataset of %2 rows x %3 "
+                                  "columns does not fit in a sheet")
+                       .arg(path)
+                       .arg(dataset.rowCount())
+                       .arg(dataset.columnCount()));
     } else {
         const bool header = writesHeaderNow(path, sheetName);
         QString error;

@@ -81,8 +81,9 @@ public:
     int rowCount() const override { return m_rows; }
     int columnCount() const override { return m_columns.size(); }
     const QString &text(int row, int column) const override { return m_columns[column][row]; }
-    XlCell cell(int row, int column, bool *numberIsText) const override
+    XlCell cell(int row, int column, bool *numberIsText, int *notes) const override
     {
+        Q_UNUSED(notes);
         XlCell cell;
         cell.column = quint16(column);
         cell.type = XlCellString;
@@ -905,8 +906,7 @@ void TstExcelWorkbook::xlsWorkbook()
         return rows;
     };
     QString error;
-    // freexl gives booleans as the numbers 1 and 0; the sheet's records say they are
-    // booleans, read as "true" and "false" as in an .xlsx workbook.
+    // Boolean cells read as "true" and "false", as in an .xlsx workbook.
     QCOMPARE(read(fixture, "ALPHA", &error),
              (QStringList{"name,when,ok", "Ann,2023-03-15,true", "Bob,1234.5,false"}));
     QCOMPARE(read(fixture, "2", &error), QStringList{"x"});

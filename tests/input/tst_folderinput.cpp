@@ -303,14 +303,14 @@ private slots:
 
     void xlsSheets()
     {
-        // Sheets "Data" (B2:D11 used), "Empty" and "Two" (A1:A2). The metadata pass of the
-        // .xls reader gives the extent from A1, so Data counts its first row and column.
+        // Sheets "Data" (B2:D11 used), "Empty" and "Two" (A1:A2): the used ranges as the
+        // sheets' size records give them, as an .xlsx workbook's are.
         const QString path = QStringLiteral(QUARROW_FIXTURES "/input/three-sheets.xls");
         QList<WorkbookSheet> sheets;
         QString error;
         QVERIFY2(readWorkbookSheets(FormatExcelXls, path, &sheets, &error), qPrintable(error));
         QCOMPARE(sheets.size(), 3);
-        QCOMPARE(sheets.at(0).label(), QString("Data (4 cols x 11 rows)"));
+        QCOMPARE(sheets.at(0).label(), QString("Data (3 cols x 10 rows)"));
         QCOMPARE(sheets.at(2).label(), QString("Two (1 cols x 2 rows)"));
         QCOMPARE(workbookSheetNames(FormatExcelXls, path), (QStringList{"Data", "Two"}));
         QCOMPARE(matchingSheetNames(FormatExcelXls, path, "T*"), QStringList{"Two"});

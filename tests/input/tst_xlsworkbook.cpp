@@ -1,8 +1,8 @@
 // Writing a sheet again into the same workbook (either format) reuses the styles it added.
-// .xls workbooks written by the layer's own BIFF8 writer and read back through freexl (an
-// independent reader, by way of the project's .xls reading code); writing into an existing
-// workbook keeps the other sheets' records; hidden rows and columns and hyperlinks read by the
-// layer's record code; the compound-file container on its own.
+// .xls workbooks written by the layer's own BIFF8 writer and read back through the project's
+// .xls reading code; writing into an existing workbook keeps the other sheets' records; hidden
+// rows and columns and hyperlinks read by the layer's record code; the compound-file container
+// on its own.
 
 #include "xlsxfixture.h"
 
@@ -190,7 +190,7 @@ void TstXlsWorkbook::writeAndReadBack()
                              {}, {}, false, &error),
              qPrintable(error));
 
-    // freexl gives booleans as the numbers 1 and 0; the records say they are booleans.
+    // Boolean cells read as booleans.
     QCOMPARE(readRows(file, "Data", &error),
              (QStringList{"text,number,date,flag", "Zoë,1234.5,2023-03-15,true",
                           ",-0.000125,,false", longLatin + ",1000000000000000000000,1900-03-01,",

@@ -20,6 +20,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -181,6 +182,153 @@ private slots:
                  QString("The output dataset exceeds the maximum size for an Excel .xls file of "
                          "65536 rows x 256 columns, it may be truncated by Excel (the Excel .xlsx "
                          "format supports larger files)"));
+        QCOMPARE(out->warnings().value(1),
+                 "Nothing was written to '" + file +
+                     "': the dataset of 65537 rows x 3 columns does not fit in a sheet");
+    }
+
+    // Characters a workbook cannot hold as they are: .xlsx writes them as _xHHHH_ escapes
+    // (its part stays well-formed XML, and they read back as themselves), .xls replaces a
+    // lone surrogate with U+FFFD; the item warns with the count and the first cell.
+    void charactersTheFormatCannotHold_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("readBack");
+        QTest::addColumn<QString>("warning");
+        const QString escaped = "1 cell(s) hold characters an .xlsx file cannot hold as they "
+                                "are (control characters, U+FFFE, U+FFFF, lone surrogates): "
+                                "they were written as _xHHHH_ escapes, first at row 2, column "
+                                "'name'";
+        const QString nul = QString("a") + QChar(0) + "b";
+        const QString nonChars = QString("x") + QChar(0xFFFE) + QChar(0xFFFF);
+        const QString lone = QString("y") + QChar(0xD800) + "z";
+        const QString controls = QString("\x01\x1F\tz");
+        const QString pair = QString("ok ") + QChar(0xD83D) + QChar(0xDE00);
+        QTest::newRow("xlsx NUL") << int(FormatExcelXlsx) << nul << nul << escaped;
+        QTest::newRow("xlsx U+FFFE U+FFFF")
+            << int(FormatExcelXlsx) << nonChars << nonChars << escaped;
+        QTest::newRow("xlsx lone surrogate") << int(FormatExcelXlsx) << lone << lone << escaped;
+        QTest::newRow("xlsx control characters")
+            << int(FormatExcelXlsx) << controls << controls << escaped;
+        QTest::newRow("xlsx text that reads as an escape")
+            << int(FormatExcelXlsx) << "_x0041_ and _xD800_"
+            << "_x0041_ and _xD800_"
+            << "";
+        QTest::newRow("xlsx surrogate pair") << int(FormatExcelXlsx) << pair << pair << "";
+        QTest::newRow("xls lone surrogate")
+            << int(FormatExcelXls) << lone << QString("y") + QChar(0xFFFD) + "z"
+            << "1 cell(s) hold lone surrogates, which an .xls file cannot hold: they were "
+               "written as U+FFFD, first at row 2, column 'name'";
+        QTest::newRow("xls NUL and U+FFFE")
+            << int(FormatExcelXls) << nul + nonChars << nul + nonChars << "";
+    }
+    void charactersTheFormatCannotHold()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, text);
+        QFETCH(QString, readBack);
+        QFETCH(QString, warning);
+        const bool xls = fileType == FormatExcelXls;
+        const QString file = path(xls ? "chars.xls" : "chars.xlsx");
+        // A column name of a lone surrogate (a JSON key "\udc00"): the header too.
+        const QString loneName = QString("h") + QChar(0xDC00);
+        Dataset data;
+        data.setColumnCount(3);
+        data.setHeader({"id", "name", loneName});
+        data.appendRow({"1", "plain", "x"});
+        data.appendRow({"2", text, ""});
+        data.appendRow({"3", text, ""});
+        OutputNode *out = addOutput(data, file, fileType);
+        OutputOptions options = out->options();
+        options.excel.formatsMode = ExcelFormatsGeneral;
+        out->setOptions(options);
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        QStringList warnings = out->warnings();
+        if (warning.isEmpty()) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('|')));
+        } else {
+            QCOMPARE(warnings, QStringList{warning.replace("1 cell(s)", "2 cell(s)")});
+        }
+        Dataset d;
+        int a = 0, b = 0, c = 0;
+        QString error;
+        QVERIFY2(readExcelSheet(fileType, file, "Quarrow", false, false, false, 0, false, false, d,
+                                &a, &b, &c, &error),
+                 qPrintable(error));
+        QCOMPARE(d.rowCount(), 4);
+        QCOMPARE(d.cell(RowIndex(0), ColumnIndex(2)),
+                 xls ? QString("h") + QChar(0xFFFD) : loneName);
+        QCOMPARE(d.cell(RowIndex(2), ColumnIndex(1)), readBack);
+        QCOMPARE(d.cell(RowIndex(3), ColumnIndex(1)), readBack);
+        if (xls)
+            return;
+        // Every part of the package is well-formed XML of characters XML allows.
+        const auto entries = xlsxfixture::readZip(file);
+        QVERIFY(!entries.isEmpty());
+        for (auto it = entries.begin(); it != entries.end(); ++it) {
+            if (!it.key().endsWith(".xml"))
+                continue;
+            const QString xml = QString::fromUtf8(it.value().data);
+            QCOMPARE(xml.toUtf8(), it.value().data);
+            for (const uint u : xml.toUcs4()) {
+                QVERIFY2((u >= 0x20 || u == 9 || u == 10 || u == 13) && u != 0xFFFE && u != 0xFFFF,
+                         qPrintable(it.key()));
+            }
+            QXmlStreamReader reader(it.value().data);
+            while (!reader.atEnd())
+                reader.readNext();
+            QVERIFY2(!reader.hasError(), qPrintable(it.key() + ": " + reader.errorString()));
+        }
+    }
+
+    // Dates before a workbook's first day keep their text, with a warning; cells longer than
+    // a spreadsheet cell shows are warned about (.xls cuts them to that length).
+    void datesBefore1900AndLongCells_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::newRow("xlsx") << int(FormatExcelXlsx);
+        QTest::newRow("xls") << int(FormatExcelXls);
+    }
+    void datesBefore1900AndLongCells()
+    {
+        QFETCH(int, fileType);
+        const bool xls = fileType == FormatExcelXls;
+        const QString file = path(xls ? "old.xls" : "old.xlsx");
+        const QString longText = QString(40000, QLatin1Char('w'));
+        Dataset data;
+        data.setColumnCount(2);
+        data.setHeader({"when", "note"});
+        data.appendRow({"2000-01-01", "a"});
+        data.appendRow({"1899-12-31", "b"});
+        data.appendRow({"1850-06-01", longText});
+        data.appendRow({"1900-01-01", longText});
+        // The automatic formats take the first column for dates.
+        OutputNode *out = addOutput(data, file, fileType);
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(out->warnings(),
+                 (QStringList{"2 date(s) before 1900-01-01 were written as text (the workbook's "
+                              "dates start on 1900-01-01), first at row 2, column 'when'",
+                              xls ? "2 cell(s) hold more than 32767 characters, the most an "
+                                    "Excel cell holds: they were cut to 32767 characters, "
+                                    "first at row 3, column 'note'"
+                                  : "2 cell(s) hold more than 32767 characters, the most an "
+                                    "Excel cell holds: Excel will not show them whole, first "
+                                    "at row 3, column 'note'"}));
+        Dataset d;
+        int a = 0, b = 0, c = 0;
+        QString error;
+        QVERIFY2(readExcelSheet(fileType, file, "Quarrow", false, false, false, 0, false, false, d,
+                                &a, &b, &c, &error),
+                 qPrintable(error));
+        QCOMPARE(d.rowCount(), 5);
+        QCOMPARE(d.cell(RowIndex(1), ColumnIndex(0)), QString("2000-01-01"));
+        QCOMPARE(d.cell(RowIndex(2), ColumnIndex(0)), QString("1899-12-31"));
+        QCOMPARE(d.cell(RowIndex(3), ColumnIndex(0)), QString("1850-06-01"));
+        QCOMPARE(d.cell(RowIndex(4), ColumnIndex(0)), QString("1900-01-01"));
+        QCOMPARE(d.cell(RowIndex(3), ColumnIndex(1)), xls ? longText.left(32767) : longText);
     }
 
     void unloadableWorkbookFailsTheItem()

@@ -1,9 +1,12 @@
 // Sheet lists of workbooks: .xlsx through the workbook layer's sheet list and each sheet
-// part's used range (streamed into QXmlStreamReader), .xls through freexl's metadata pass.
+// part's used range (streamed into QXmlStreamReader), .xls through the sheet records' list and
+// size records.
 // Neither reads the cells' values.
 
 #include "input/xl/sheetnames.h"
 
+#include "input/xl/xlbiff.h"
+#include "input/xl/xlcompound.h"
 #include "input/xl/xlpackage.h"
 
 #include "app/busycursor.h"
@@ -16,7 +19,6 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -227,47 +229,14 @@ bool readXlsxSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *
 
 bool readXlsSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *error)
 {
-    const void *handle = nullptr;
-    const int opened = freexl_open_info(QFile::encodeName(path).constData(), &handle);
-    struct Closer {
-        const void *handle;
-        ~Closer()
-        {
-            if (handle)
-                freexl_close(handle);
-        }
-    } closer{handle};
-    if (opened != FREEXL_OK) {
-        *error = QStringLiteral("not a readable .xls workbook (error %1)").arg(opened);
+    XlCompoundEntry root;
+    QByteArray stream;
+    bool biff5 = false;
+    QString reason;
+    if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &reason) ||
+        !readXlsSheetList(stream, sheets, &reason)) {
+        *error = QStringLiteral("not a readable .xls workbook (%1)").arg(reason);
         return false;
-    }
-    unsigned int password = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
-        password == FREEXL_BIFF_OBFUSCATED) {
-        *error = QStringLiteral("the workbook is protected by a password");
-        return false;
-    }
-    unsigned int count = 0;
-    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-        *error = QStringLiteral("the sheet list cannot be read");
-        return false;
-    }
-    for (unsigned int i = 0; i < count && i < 65535; ++i) {
-        WorkbookSheet sheet;
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(handle, static_cast<unsigned short>(i), &name) == FREEXL_OK &&
-            name)
-            sheet.name = QString::fromUtf8(name);
-        unsigned int rows = 0;
-        unsigned short cols = 0;
-        if (freexl_select_active_worksheet(handle, static_cast<unsigned short>(i)) == FREEXL_OK &&
-            freexl_worksheet_dimensions(handle, &rows, &cols) == FREEXL_OK) {
-            // freexl gives the extent from the top-left corner; the first used row and
-            // column are not kept by its metadata pass.
-            sheet.lastRow = int(std::min<unsigned int>(rows, maxRows));
-            sheet.lastCol = int(std::min<unsigned int>(cols, maxCols));
-        }
-        sheets->append(sheet);
     }
     return true;
 }

@@ -238,7 +238,9 @@ double XlBook::datePack(int year, int month, int day, int hour, int minute, int 
 bool XlBook::dateUnpack(double value, int *year, int *month, int *day, int *hour, int *minute,
                         int *second, int *msec) const
 {
-    if (!std::isfinite(value) || value < 0 || value >= 2958466) // past 9999-12-31
+    // 9999-12-31 is the last day of both systems: serial 2958465, or 2957003 from 1904.
+    const double end = m_date1904 ? 2957004 : 2958466;
+    if (!std::isfinite(value) || value < 0 || value >= end)
         return false;
     qint64 ms = qint64(std::llround(value * 86400000.0));
     qint64 days = ms / 86400000;

@@ -3,9 +3,8 @@
 // A workbook in memory: the program's own small stand-in for a spreadsheet library. An
 // .xlsx package is read and written over libzip and the Qt XML stream classes; saving a
 // loaded package keeps every part it did not change byte for byte (as stored in the zip).
-// An .xls file's values are read through freexl; its hidden rows and columns, hyperlinks and
-// merges, and writing .xls, use the program's own compound-file and BIFF8 record code. Failures are
-// values: load and save return false and leave the reason in errorMessage().
+// An .xls file is read and written by the program's own compound-file and BIFF record code.
+// Failures are values: load and save return false and leave the reason in errorMessage().
 
 #include "data/progresscallback.h"
 #include "input/xl/xlformat.h"
@@ -111,6 +110,7 @@ public:
 private:
     friend class XlsxPackageReader;
     friend class XlsxPackageWriter;
+    friend class XlsWorkbookReader;
 
     bool loadXlsx(const QString &path);
     bool loadXls(const QString &path);

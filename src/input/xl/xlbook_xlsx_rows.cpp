@@ -31,6 +31,10 @@ bool isHex(char16_t u)
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
 }
 
+// Characters escaped because XML cannot hold them, counted on each thread: a writer compares
+// the count before and after a cell to learn whether the cell had any.
+thread_local qint64 t_xmlEscapes = 0;
+
 // Characters of the ASCII range that the escaping looks at; the rest are copied as they are.
 struct PlainAscii {
     bool plain[128];
@@ -43,8 +47,9 @@ struct PlainAscii {
 constexpr PlainAscii plainAscii;
 
 // Writes the text as XML character data (attribute: an attribute value) in UTF-8 at p and
-// returns the end. Characters XML cannot hold become "_xHHHH_" (and a "_" that would read as
-// such an escape "_x005F_"), as spreadsheet programs write them; a lone surrogate is "?".
+// returns the end. Characters XML cannot hold (control characters, U+FFFE, U+FFFF and lone
+// surrogates) become "_xHHHH_" (and a "_" that would read as such an escape "_x005F_"), as
+// spreadsheet programs write them, so that they read back as themselves.
 // The characters come as UTF-16 units or as Latin-1 bytes.
 template <typename Unit> char *escapeUnitsInto(char *p, const Unit *chars, int n, bool attribute)
 {
@@ -54,13 +59,22 @@ template <typename Unit> char *escapeUnitsInto(char *p, const Unit *chars, int n
             *p++ = char(u);
             continue;
         }
+        static const char hex[] = "0123456789ABCDEF";
+        auto putEscape = [&p](char16_t unit) {
+            ++t_xmlEscapes;
+            *p++ = '_';
+            *p++ = 'x';
+            for (int shift = 12; shift >= 0; shift -= 4)
+                *p++ = hex[(unit >> shift) & 0xF];
+            *p++ = '_';
+        };
         if (u >= 0x80) {
             uint code = u;
             if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(chars[i + 1])) {
                 code = QChar::surrogateToUcs4(u, char16_t(chars[i + 1]));
                 ++i;
-            } else if (QChar::isSurrogate(u)) {
-                *p++ = '?'; // a lone surrogate, as QString::toUtf8 writes it
+            } else if (QChar::isSurrogate(u) || u >= 0xFFFE) {
+                putEscape(u);
                 continue;
             }
             if (code < 0x800) {
@@ -107,11 +121,7 @@ template <typename Unit> char *escapeUnitsInto(char *p, const Unit *chars, int n
             break;
         default:
             if (u != '\t' && u != '\n' && u != '\r') {
-                static const char hex[] = "0123456789ABCDEF";
-                put("_x00", 4);
-                *p++ = hex[(u >> 4) & 0xF];
-                *p++ = hex[u & 0xF];
-                *p++ = '_';
+                putEscape(u);
             } else if (attribute) {
                 put(u == '\t' ? "&#9;" : u == '\n' ? "&#10;" : "&#13;", u == '\t' ? 4 : 5);
             } else {
@@ -265,7 +275,7 @@ public:
         m_maxBytes = maxBytes;
     }
     bool enabled() const { return m_enabled; }
-    const char *find(const void *key, int size, int *length)
+    const char *find(const void *key, int size, int *length, int *notes)
     {
         ++m_lookups;
         if (m_slots.empty())
@@ -277,11 +287,12 @@ public:
             if (slot.key == key && slot.size == size) {
                 ++m_hits;
                 *length = int(slot.length);
+                *notes = slot.notes;
                 return m_bytes.data() + slot.offset;
             }
         }
     }
-    void insert(const void *key, int size, const char *tail, int length)
+    void insert(const void *key, int size, const char *tail, int length, int notes)
     {
         // Every 64 K lookups: a column that found fewer than a tenth of its cells gives up.
         if (m_lookups >= 65536) {
@@ -300,7 +311,7 @@ public:
         size_t i = slotOf(key);
         while (m_slots[i].key)
             i = (i + 1) & m_mask;
-        m_slots[i] = Slot{key, size, quint32(m_bytes.size()), quint32(length)};
+        m_slots[i] = Slot{key, size, quint32(m_bytes.size()), quint32(length), notes};
         m_bytes.insert(m_bytes.end(), tail, tail + length);
         ++m_count;
     }
@@ -311,6 +322,7 @@ private:
         int size = 0;
         quint32 offset = 0;
         quint32 length = 0;
+        int notes = 0; // the XlCellNote bits of the cell
     };
     size_t slotOf(const void *key) const
     {
@@ -462,8 +474,9 @@ public:
                 continue;
             TailCache &cache = m_caches[size_t(c)];
             int length = 0;
+            int notes = 0;
             const char *cached =
-                cache.enabled() ? cache.find(text.data, text.size, &length) : nullptr;
+                cache.enabled() ? cache.find(text.data, text.size, &length, &notes) : nullptr;
             char *p = out.reserve(m_rowOpenBound + referenceBound + t.referenceBound +
                                   (cached ? length : cellTailBound(t, text.size)));
             if (!open) {
@@ -485,13 +498,20 @@ public:
                 p = put(p, cached, length);
             } else {
                 bool numberIsText = false;
-                const XlCell cell = source.cell(r, c, &numberIsText);
+                const XlCell cell = source.cell(r, c, &numberIsText, &notes);
                 char *start = p;
+                const qint64 escapesBefore = t_xmlEscapes;
                 p = cellTailInto(p, t, cell, text, numberIsText, false);
+                if (t_xmlEscapes != escapesBefore)
+                    notes |= XlNoteEscaped;
+                if (text.size > xlMaxCellCharacters && cell.type == XlCellString)
+                    notes |= XlNoteLong;
                 if (cache.enabled())
-                    cache.insert(text.data, text.size, start, int(p - start));
+                    cache.insert(text.data, text.size, start, int(p - start), notes);
             }
             out.commit(p);
+            if (notes)
+                source.noteCell(r, c, notes);
         }
         for (; heldCell != heldCellsEnd; ++heldCell)
             writeHeldCell(out, *m_book, *heldCell, m_letters.of(heldCell->column), digits,

@@ -28,7 +28,10 @@ XlZipReader::~XlZipReader()
 bool XlZipReader::open(const QString &path, QString *error)
 {
     int code = 0;
-    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // No whole-archive consistency check: it refuses sound packages whose entries carry data
+    // descriptors or the UTF-8 flag, which other readers open. Each part's sizes are bounded
+    // before it is read and its checksum is checked as it is inflated.
+    m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &code);
     if (!m_zip) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);

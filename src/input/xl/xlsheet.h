@@ -64,6 +64,17 @@ struct XlHyperlink {
     XlRange range;
 };
 
+// The most characters a spreadsheet program shows in a cell.
+constexpr int xlMaxCellCharacters = 32767;
+
+// What a writer tells a row source about one of its cells.
+enum XlCellNote {
+    XlNoteEscaped = 1,    // characters the file cannot hold as they are, written as escapes
+    XlNoteReplaced = 2,   // characters the file cannot hold, replaced (a lone surrogate)
+    XlNoteLong = 4,       // more characters than a spreadsheet cell shows (32,767)
+    XlNoteDateAsText = 8, // a date before the workbook's first day, written as its text
+};
+
 // Rows that a sheet does not hold as cells but takes from elsewhere when it is saved (the
 // .xlsx writer streams them into the package): rowCount() rows from the sheet row given to
 // XlSheet::setRowSource on, their cells at columns 0 to columnCount() - 1. The source must
@@ -92,8 +103,18 @@ public:
     virtual void prefetchRow(int row) const { Q_UNUSED(row); }
     // The cell of a non-empty text: its type, format and number; strings and formulas are
     // the text itself. *numberIsText (when given) is set when the cell is a number whose
-    // shortest text is the cell's text, so that a writer can copy the text.
-    virtual XlCell cell(int row, int column, bool *numberIsText = nullptr) const = 0;
+    // shortest text is the cell's text, so that a writer can copy the text. *notes (when
+    // given) gets the XlCellNote bits the source has to tell about the cell.
+    virtual XlCell cell(int row, int column, bool *numberIsText = nullptr,
+                        int *notes = nullptr) const = 0;
+    // Told for each written cell whose text the writer could not write as it is, or whose
+    // cell() gave notes: the XlCellNote bits. May be called from several threads at once.
+    virtual void noteCell(int row, int column, int notes) const
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(column);
+        Q_UNUSED(notes);
+    }
     // Whether deciding a cell of the column costs more than encoding its text (a number or
     // date is read from it): a writer then keeps more of the column's encoded cells.
     virtual bool costlyColumn(int column) const

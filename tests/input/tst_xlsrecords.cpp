@@ -1,0 +1,473 @@
+// .xls workbooks built record by record, as other programs write them: formula results of
+// every kind (numbers, texts in the STRING record after them, booleans, errors, dates),
+// constants after them, sheet names in both string encodings; dates in both date systems
+// read as the .xlsx reading reads them; .xlsx packages whose entries carry data descriptors.
+
+#include "xlsxfixture.h"
+
+#include "data/dataset.h"
+#include "data/fileformat.h"
+#include "input/excelworkbook.h"
+#include "input/xl/sheetnames.h"
+#include "input/xl/xlbook.h"
+#include "input/xl/xlcompound.h"
+#include "support/stubitem.h"
+#include "support/testfiles.h"
+
+#include <QLocale>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+
+QByteArray le16(int v)
+{
+    char b[2];
+    qToLittleEndian(quint16(v), b);
+    return QByteArray(b, 2);
+}
+
+QByteArray le32(quint32 v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    return QByteArray(b, 4);
+}
+
+QByteArray f64(double v)
+{
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    char b[8];
+    qToLittleEndian(bits, b);
+    return QByteArray(b, 8);
+}
+
+QByteArray chars(const QString &text, bool wide)
+{
+    QByteArray b;
+    for (const QChar c : text)
+        b += wide ? le16(c.unicode()) : QByteArray(1, char(c.unicode()));
+    return b;
+}
+
+// XLUnicodeString (16-bit count) and ShortXLUnicodeString (8-bit count): 8-bit characters
+// (Latin-1) or UTF-16.
+QByteArray string16(const QString &text, bool wide)
+{
+    return le16(text.size()) + char(wide ? 1 : 0) + chars(text, wide);
+}
+
+QByteArray string8(const QString &text, bool wide)
+{
+    return QByteArray(1, char(text.size())) + char(wide ? 1 : 0) + chars(text, wide);
+}
+
+QByteArray record(int type, const QByteArray &data)
+{
+    return le16(type) + le16(data.size()) + data;
+}
+
+QByteArray cellHead(int row, int col, int xf)
+{
+    return le16(row) + le16(col) + le16(xf);
+}
+
+// Cell formats: 0-15 General, 16 built-in date (14), 17 a custom date and time.
+const int xfDate = 16;
+const int xfDateTime = 17;
+
+// A FORMULA record with a cached number, or a special result (0 text, 1 boolean, 2 error,
+// 3 empty text) and its value byte.
+QByteArray formulaNumber(int row, int col, int xf, double value)
+{
+    const QByteArray tokens = QByteArray::fromHex("1e0100"); // the integer 1
+    return record(0x0006, cellHead(row, col, xf) + f64(value) + le16(0) + le32(0) +
+                              le16(tokens.size()) + tokens);
+}
+
+QByteArray formulaSpecial(int row, int col, int kind, int value)
+{
+    const QByteArray result = QByteArray(1, char(kind)) + '\0' + char(value) + QByteArray(3, '\0') +
+                              QByteArray(2, char(0xFF));
+    const QByteArray tokens = QByteArray::fromHex("1e0100");
+    return record(0x0006, cellHead(row, col, 0) + result + le16(0) + le32(0) + le16(tokens.size()) +
+                              tokens);
+}
+
+struct BookSheet {
+    QString name;
+    bool wideName = false;
+    QByteArray cells;
+};
+
+// A BIFF8 workbook stream: globals (code page, date system, formats, the sheets, the shared
+// strings), then each sheet's substream.
+QByteArray workbookStream(const QList<BookSheet> &sheets, const QStringList &shared, bool date1904)
+{
+    QByteArray head = record(0x0809, le16(0x0600) + le16(0x0005) + le32(0) + le32(0) + le32(6));
+    head += record(0x0042, le16(1200));
+    head += record(0x0022, le16(date1904 ? 1 : 0));
+    head += record(0x041E, le16(164) + string16(QStringLiteral("yyyy\\-mm\\-dd hh:mm"), false));
+    const QByteArray xfTail = QByteArray::fromHex("0100200000000000000000000000c020");
+    for (int i = 0; i < 16; ++i)
+        head += record(0x00E0, le16(0) + le16(0) + xfTail);
+    head += record(0x00E0, le16(0) + le16(14) + xfTail);
+    head += record(0x00E0, le16(0) + le16(164) + xfTail);
+    QList<int> positions;
+    for (const BookSheet &s : sheets) {
+        positions << head.size() + 4;
+        head += record(0x0085, le32(0) + '\0' + '\0' + string8(s.name, s.wideName));
+    }
+    QByteArray sst = le32(quint32(shared.size())) + le32(quint32(shared.size()));
+    for (const QString &text : shared) {
+        bool wide = false;
+        for (const QChar c : text)
+            wide = wide || c.unicode() > 0xFF;
+        sst += string16(text, wide);
+    }
+    head += record(0x00FC, sst);
+    head += record(0x000A, QByteArray());
+    QByteArray stream = head;
+    for (int i = 0; i < sheets.size(); ++i) {
+        const quint32 start = quint32(stream.size());
+        const QByteArray at = le32(start);
+        std::memcpy(stream.data() + positions[i], at.constData(), 4);
+        stream += record(0x0809, le16(0x0600) + le16(0x0010) + le32(0) + le32(0) + le32(6));
+        const bool empty = sheets[i].cells.isEmpty();
+        stream += record(0x0200, le32(0) + le32(empty ? 0 : 100) + le16(0) + le16(empty ? 0 : 20) +
+                                     le16(0));
+        stream += sheets[i].cells;
+        stream += record(0x000A, QByteArray());
+    }
+    return stream;
+}
+
+bool writeWorkbook(const QString &path, const QByteArray &stream)
+{
+    XlCompoundEntry root;
+    XlCompoundEntry book;
+    book.name = QStringLiteral("Workbook");
+    book.data = stream;
+    root.children.push_back(book);
+    return writeFileBytes(path, writeCompoundFile(root));
+}
+
+QStringList readRows(int fileType, const QString &file, const QString &sheet,
+                     QStringList *warnings = nullptr)
+{
+    Dataset d;
+    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+    QString error;
+    StubItem item;
+    if (!readExcelSheet(fileType, file, sheet, false, false, false, 0, false, false, d, &empty,
+                        &hiddenColumns, &hiddenRows, &error, &item))
+        return {QStringLiteral("failed: ") + error};
+    if (warnings)
+        *warnings = item.warnings();
+    QStringList rows;
+    for (int i = 0; i < d.rowCount(); ++i)
+        rows << d.row(RowIndex(i)).join(QLatin1Char(','));
+    return rows;
+}
+
+// Zip entries stored with their sizes and checksums in data descriptors after the data (the
+// local headers hold zeros), names flagged as UTF-8, as a program streaming the package writes
+// them; the local headers here leave the descriptor flag to the central directory, which other
+// readers take as the truth.
+QByteArray streamedZip(const QMap<QString, QByteArray> &parts)
+{
+    QByteArray out;
+    QByteArray directory;
+    for (auto it = parts.begin(); it != parts.end(); ++it) {
+        const QByteArray name = it.key().toUtf8();
+        const QByteArray &data = it.value();
+        const quint32 crc =
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+        const quint32 offset = quint32(out.size());
+        const int flags = 0x0008 | 0x0800;
+        out += le32(0x04034b50) + le16(20) + le16(0x0800) + le16(0) + le32(0) + le32(0) + le32(0) +
+               le32(0) + le16(name.size()) + le16(0) + name;
+        out += data;
+        out +=
+            le32(0x08074b50) + le32(crc) + le32(quint32(data.size())) + le32(quint32(data.size()));
+        directory += le32(0x02014b50) + le16(20) + le16(20) + le16(flags) + le16(0) + le32(0) +
+                     le32(crc) + le32(quint32(data.size())) + le32(quint32(data.size())) +
+                     le16(name.size()) + le16(0) + le16(0) + le16(0) + le16(0) + le32(0) +
+                     le32(offset) + name;
+    }
+    const quint32 directoryAt = quint32(out.size());
+    out += directory;
+    out += le32(0x06054b50) + le16(0) + le16(0) + le16(parts.size()) + le16(parts.size()) +
+           le32(quint32(directory.size())) + le32(directoryAt) + le16(0);
+    return out;
+}
+
+} // namespace
+
+class TstXlsRecords : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        QLocale::setDefault(QLocale::c());
+    }
+
+    // Every kind of formula result reads as a constant of that kind would; the rows after
+    // the formulas stay. The expected cells are those another .xls reader gives, but for the
+    // error, which reads as an empty cell as an .xlsx error does.
+    void formulaResults()
+    {
+        const QString longText = QString(8200, QLatin1Char('x')) + QStringLiteral("日本-end");
+        BookSheet s{QStringLiteral("Formulas"), false, QByteArray()};
+        // Row 1: number, text (a shared formula record between the formula and its text),
+        // true, false, an error, a date and time, an empty text.
+        s.cells += formulaNumber(0, 0, 0, 3.5);
+        s.cells += formulaSpecial(0, 1, 0, 0);
+        s.cells += record(0x04BC, QByteArray(10, '\0'));
+        s.cells += record(0x0207, string16(QStringLiteral("héllo"), false));
+        s.cells += formulaSpecial(0, 2, 1, 1);
+        s.cells += formulaSpecial(0, 3, 1, 0);
+        s.cells += formulaSpecial(0, 4, 2, 0x07); // #DIV/0!
+        s.cells += formulaNumber(0, 5, xfDateTime, 45000.75);
+        s.cells += formulaSpecial(0, 6, 3, 0);
+        // Row 2: a UTF-16 text, a text continued in a CONTINUE record (8-bit, then UTF-16),
+        // a date.
+        s.cells += formulaSpecial(1, 0, 0, 0);
+        s.cells += record(0x0207, string16(QStringLiteral("日本語 ½"), true));
+        s.cells += formulaSpecial(1, 1, 0, 0);
+        s.cells += record(0x0207, le16(longText.size()) + '\0' + chars(longText.left(8000), false));
+        s.cells += record(0x003C, QByteArray(1, '\1') + chars(longText.mid(8000), true));
+        s.cells += formulaNumber(1, 2, xfDate, 45000);
+        // Row 3: constants of every record kind.
+        s.cells += record(0x00FD, cellHead(2, 0, 0) + le32(0));
+        s.cells += record(0x0203, cellHead(2, 1, 0) + f64(1.25));
+        s.cells += record(0x027E, cellHead(2, 2, 0) + le32((42 << 2) | 2));
+        s.cells += record(0x00BD, le16(2) + le16(3) + le16(0) + le32((7 << 2) | 2) + le16(0) +
+                                      le32((850 << 2) | 3) + le16(4));
+        s.cells += record(0x0205, cellHead(2, 5, 0) + '\1' + '\0');
+        s.cells += record(0x0204, cellHead(2, 6, 0) + string16(QStringLiteral("label"), false));
+        BookSheet only{QStringLiteral("Only"), false, formulaNumber(0, 0, 0, 12)};
+
+        const QString file = m_dir->filePath(QStringLiteral("formulas.xls"));
+        QVERIFY(
+            writeWorkbook(file, workbookStream({s, only}, {QStringLiteral("shared é")}, false)));
+        const QStringList rows = readRows(FormatExcelXls, file, QStringLiteral("Formulas"));
+        QCOMPARE(rows.size(), 3);
+        QCOMPARE(rows.at(0), QStringLiteral("3.5,héllo,true,false,,2023-03-15T18:00,"));
+        QCOMPARE(rows.at(1),
+                 QStringLiteral("日本語 ½,") + longText + QStringLiteral(",2023-03-15,,,,"));
+        QCOMPARE(rows.at(2), QStringLiteral("shared é,1.25,42,7,8.5,true,label"));
+        // A sheet whose only value is a formula holds that value.
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("Only")), QStringList{"12"});
+
+        // A text formula whose STRING record never comes (a damaged file) gives no cell; the
+        // cell after it stays.
+        BookSheet unfinished{QStringLiteral("U"), false,
+                             formulaSpecial(0, 0, 0, 0) +
+                                 record(0x0203, cellHead(0, 1, 0) + f64(9))};
+        QVERIFY(writeWorkbook(file, workbookStream({unfinished}, {}, false)));
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("U")), QStringList{"9"});
+    }
+
+    // Sheet names in 8-bit characters (Latin-1) and in UTF-16, listed and read by name.
+    void sheetNamesInBothEncodings()
+    {
+        const QString latin = QStringLiteral("Blätt1");
+        const QString wide = QStringLiteral("ÖÄÜ日本");
+        const QString file = m_dir->filePath(QStringLiteral("names.xls"));
+        QVERIFY(writeWorkbook(
+            file, workbookStream({{latin, false, record(0x0203, cellHead(0, 0, 0) + f64(1))},
+                                  {wide, true, record(0x0203, cellHead(0, 0, 0) + f64(2))},
+                                  {QStringLiteral("ÖÄÜ"), true, QByteArray()}},
+                                 {}, false)));
+        XlBook book(XlBook::Xls);
+        QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+        QCOMPARE(book.sheetCount(), 3);
+        QCOMPARE(book.getSheetName(0), latin);
+        QCOMPARE(book.getSheetName(1), wide);
+        QCOMPARE(book.getSheetName(2), QStringLiteral("ÖÄÜ"));
+        QCOMPARE(workbookSheetNames(FormatExcelXls, file), (QStringList{latin, wide}));
+        QCOMPARE(readRows(FormatExcelXls, file, wide), QStringList{"2"});
+    }
+
+    // Sheets listed over the same records (a damaged or hostile file) are refused, not read
+    // once for each listing.
+    void sheetsSharingRecordsAreRefused()
+    {
+        QByteArray stream = workbookStream(
+            {{QStringLiteral("A"), false, record(0x0203, cellHead(0, 0, 0) + f64(1))},
+             {QStringLiteral("B"), false, QByteArray()}},
+            {}, false);
+        QList<int> starts;
+        for (int at = 0; at + 4 <= stream.size();) {
+            const int type = qFromLittleEndian<quint16>(stream.constData() + at);
+            if (type == 0x0085)
+                starts << at + 4;
+            at += 4 + qFromLittleEndian<quint16>(stream.constData() + at + 2);
+            if (type == 0x000A)
+                break;
+        }
+        QCOMPARE(starts.size(), 2);
+        std::memcpy(stream.data() + starts[1], stream.constData() + starts[0], 4);
+        const QString file = m_dir->filePath(QStringLiteral("shared.xls"));
+        QVERIFY(writeWorkbook(file, stream));
+        XlBook book(XlBook::Xls);
+        QVERIFY(!book.load(file));
+        QVERIFY2(book.errorMessage().endsWith("(sheets share their records)"),
+                 qPrintable(book.errorMessage()));
+        QString error;
+        QVERIFY(!readWorkbookSheets(FormatExcelXls, file, nullptr, &error));
+    }
+
+    // An Excel 5/95 workbook ("Book" stream): 8-bit names and texts in the code page it names,
+    // a formula's text result in its STRING record.
+    void excel95CodePage()
+    {
+        const QByteArray name = QByteArray("Kosten \x80", 8);
+        QByteArray globals =
+            record(0x0809, le16(0x0500) + le16(0x0005) + le16(0x0DBB) + le16(0x07CC));
+        globals += record(0x0042, le16(1252));
+        const int at = globals.size() + 4;
+        globals += record(0x0085, le32(0) + '\0' + '\0' + char(name.size()) + name);
+        globals += record(0x000A, QByteArray());
+        QByteArray stream = globals;
+        const QByteArray start = le32(quint32(stream.size()));
+        std::memcpy(stream.data() + at, start.constData(), 4);
+        const QByteArray label = QByteArray("Gr\xf6\xdf"
+                                            "e \x93x\x94",
+                                            9);
+        stream += record(0x0809, le16(0x0500) + le16(0x0010) + le16(0x0DBB) + le16(0x07CC));
+        stream += record(0x0200, le16(0) + le16(1) + le16(0) + le16(3) + le16(0));
+        stream += record(0x0204, cellHead(0, 0, 0) + le16(label.size()) + label);
+        stream += formulaSpecial(0, 1, 0, 0);
+        stream += record(0x0207, le16(2) + QByteArray("\x80!", 2));
+        stream += record(0x0203, cellHead(0, 2, 0) + f64(-2.5));
+        stream += record(0x000A, QByteArray());
+        XlCompoundEntry root;
+        XlCompoundEntry book;
+        book.name = QStringLiteral("Book");
+        book.data = stream;
+        root.children.push_back(book);
+        const QString file = m_dir->filePath(QStringLiteral("old.xls"));
+        QVERIFY(writeFileBytes(file, writeCompoundFile(root)));
+        const QString sheet = QStringLiteral("Kosten €");
+        QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{sheet});
+        QCOMPARE(readRows(FormatExcelXls, file, sheet),
+                 QStringList{QStringLiteral("Größe “x”,€!,-2.5")});
+    }
+
+    // Serials in a date format read as the .xlsx reading reads them, in both date systems:
+    // the day that never was (1900-02-29) and the century years that are no leap years.
+    void datesAsInXlsx_data()
+    {
+        QTest::addColumn<double>("serial");
+        QTest::addColumn<bool>("date1904");
+        QTest::addColumn<QString>("expected");
+        const QList<std::tuple<const char *, double, bool, const char *>> cases{
+            {"0", 0, false, "1899-12-31"},
+            {"1", 1, false, "1900-01-01"},
+            {"59", 59, false, "1900-02-28"},
+            {"60 (1900-02-29, no day)", 60, false, "1900-02-28"},
+            {"61", 61, false, "1900-03-01"},
+            {"2000-01-01", 36526, false, "2000-01-01"},
+            {"2100-01-01", 73051, false, "2100-01-01"},
+            {"2100-02-28", 73109, false, "2100-02-28"},
+            {"2100-03-01", 73110, false, "2100-03-01"},
+            {"2200-01-01", 109575, false, "2200-01-01"},
+            {"2300-01-01", 146099, false, "2300-01-01"},
+            {"2400-02-29", 182682, false, "2400-02-29"},
+            {"3000-01-15", 401783, false, "3000-01-15"},
+            {"9999-12-31", 2958465, false, "9999-12-31"},
+            {"past 9999-12-31", 2958466, false, "2958466"},
+            {"half a day", 0.5, false, "1899-12-31T12:00"},
+            {"evening", 45000.75, false, "2023-03-15T18:00"},
+            {"a second", 36526 + 1.0 / 86400, false, "2000-01-01T00:00:01"},
+            {"1904: 0", 0, true, "1904-01-01"},
+            {"1904: 59", 59, true, "1904-02-29"},
+            {"1904: 60", 60, true, "1904-03-01"},
+            {"1904: 61", 61, true, "1904-03-02"},
+            {"1904: 2100-03-01", 71648, true, "2100-03-01"},
+            {"1904: 2400-02-29", 181220, true, "2400-02-29"},
+            {"1904: 9999-12-31", 2957003, true, "9999-12-31"},
+            {"1904: past 9999-12-31", 2957004, true, "2957004"},
+            {"1904: evening", 43538.75, true, "2023-03-15T18:00"},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(std::get<0>(c))
+                << std::get<1>(c) << std::get<2>(c) << QString::fromUtf8(std::get<3>(c));
+    }
+    void datesAsInXlsx()
+    {
+        QFETCH(double, serial);
+        QFETCH(bool, date1904);
+        QFETCH(QString, expected);
+        QString texts[2];
+        for (const int fileType : {FormatExcelXls, FormatExcelXlsx}) {
+            const bool xls = fileType == FormatExcelXls;
+            const QString file = m_dir->filePath(xls ? "d.xls" : "d.xlsx");
+            if (xls) {
+                // Another program's records: the serial in a NUMBER record of a date format.
+                QVERIFY(writeWorkbook(
+                    file,
+                    workbookStream({{QStringLiteral("D"), false,
+                                     record(0x0203, cellHead(0, 0, xfDateTime) + f64(serial))}},
+                                   {}, date1904)));
+            } else {
+                XlBook book(XlBook::Xlsx);
+                book.setDate1904(date1904);
+                XlFormat format;
+                format.setNumFormat(22);
+                const int f = book.addFormat(&format);
+                book.addSheet(QStringLiteral("D"))->writeNum(0, 0, serial, f);
+                QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+            }
+            const QStringList rows = readRows(fileType, file, QStringLiteral("D"));
+            QCOMPARE(rows.size(), 1);
+            texts[xls ? 0 : 1] = rows.first();
+        }
+        QCOMPARE(texts[0], expected);
+        QCOMPARE(texts[0], texts[1]);
+    }
+
+    // A package streamed by its writer (sizes in data descriptors, names flagged UTF-8)
+    // opens; a part whose bytes do not match its checksum is still refused when read.
+    void streamedPackageOpens()
+    {
+        const xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+            {QStringLiteral("S")}, {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is>"
+                                    "<t>streamed</t></is></c></row></sheetData>"});
+        QMap<QString, QByteArray> entries;
+        for (const auto &part : parts)
+            entries.insert(part.first, part.second);
+        const QString file = m_dir->filePath(QStringLiteral("streamed.xlsx"));
+        QVERIFY(writeFileBytes(file, streamedZip(entries)));
+        QCOMPARE(readRows(FormatExcelXlsx, file, QStringLiteral("S")), QStringList{"streamed"});
+
+        QByteArray damaged = streamedZip(entries);
+        const int at = damaged.indexOf("streamed");
+        QVERIFY(at > 0);
+        damaged[at] = 'S';
+        QVERIFY(writeFileBytes(file, damaged));
+        const QStringList rows = readRows(FormatExcelXlsx, file, QStringLiteral("S"));
+        QVERIFY2(rows.value(0).startsWith("failed: ") && rows.value(0).contains("CRC"),
+                 qPrintable(rows.value(0)));
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+QTEST_GUILESS_MAIN(TstXlsRecords)
+#include "tst_xlsrecords.moc"
