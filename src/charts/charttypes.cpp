@@ -19,14 +19,13 @@ const ChartTypeTraits ChartTypes[] = {
     {ChartSmoothLine, "Smooth Line", K::Line, true, true, false, true, false, 0, true, 10000},
     {ChartArea, "Area", K::Area, true, false, true, false, false, 0, true, 10000},
     {ChartVerticalBar, "Vertical Bar", K::Bars, true, false, false, false, false, 0, true, 1000},
-    {ChartHorizontalBar, "Horizontal Bar", K::Bars, true, false, false, false, true, 0, true,
-     1000},
+    {ChartHorizontalBar, "Horizontal Bar", K::Bars, true, false, false, false, true, 0, true, 1000},
     {ChartPie, "Pie", K::Pie, false, false, false, false, false, 0, false, 100},
     {ChartDonut, "Donut", K::Pie, false, false, false, false, false, 0.35, false, 100},
 };
 
-const ChartTypeTraits UnknownType{-1,    "<None selected>", K::None, true, false, false, false,
-                                  false, 0,                 false,   INT_MAX};
+const ChartTypeTraits UnknownType{
+    -1, "<None selected>", K::None, true, false, false, false, false, 0, false, INT_MAX};
 
 } // namespace
 

@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <freexl.h>
 #include <zip.h>
 
 #include <charconv>
@@ -1166,6 +1165,5 @@ bool copyExcelStyle(int templateType, const QString &templatePath, const QString
 
 QString libxlVersionText()
 {
-    return QStringLiteral("libzip %1, FreeXL %2")
-        .arg(QString::fromLatin1(zip_libzip_version()), QString::fromLatin1(freexl_version()));
+    return QStringLiteral("libzip %1").arg(QString::fromLatin1(zip_libzip_version()));
 }

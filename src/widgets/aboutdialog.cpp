@@ -12,7 +12,6 @@
 #include <QLocale>
 #include <QtGlobal>
 
-#include <freexl.h>
 #include <zip.h>
 
 AboutDialog::AboutDialog(QWidget *parent)
@@ -60,9 +59,9 @@ QString AboutDialog::productLine()
 
 QString AboutDialog::librariesHtml()
 {
-    return tr("%1 uses:<br>Qt %2 (LGPL v3)<br>libzip %3 (BSD)<br>FreeXL %4 (MPL 1.1)")
+    return tr("%1 uses:<br>Qt %2 (LGPL v3)<br>libzip %3 (BSD)")
         .arg(productName(), QString::fromLatin1(qVersion()),
-             QString::fromLatin1(zip_libzip_version()), QString::fromLatin1(freexl_version()));
+             QString::fromLatin1(zip_libzip_version()));
 }
 
 QString AboutDialog::productText() const
