@@ -2,10 +2,12 @@
 
 #include "data/dataset.h"
 #include "data/datatree.h"
+#include "data/fileformat.h"
 #include "data/numbertext.h"
 #include "output/cellreader.h"
 #include "output/outputoptions.h"
 #include "output/textwriteframe.h"
+#include "output/unwritablecharacters.h"
 
 #include <QSet>
 #include <QTextStream>
@@ -110,11 +112,6 @@ QString renamedKeysMessage(const QStringList &renamed)
     if (renamed.size() > 5)
         text += QStringLiteral(" + %1 other(s)").arg(renamed.size() - 5);
     return text;
-}
-
-bool isForbiddenInXml(ushort u)
-{
-    return u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D;
 }
 
 // The comment text made safe inside "<!--" "-->": no "--" and no "-" at the end.
@@ -461,7 +458,7 @@ QString xmlName(const QString &text, bool forValue, int *dropped)
     for (int i = 0; plain && i < text.size(); ++i) {
         const ushort u = text.at(i).unicode();
         plain = u >= 0x20 ? u != '&' && u != '"' && u != '\'' && u != '<' && u != '>' &&
-                                (forValue || u != ' ')
+                                (forValue || u != ' ') && (u < 0xD800 || u > 0xDFFF) && u < 0xFFFE
                           : u == 0x09 || u == 0x0A || u == 0x0D;
     }
     if (plain)
@@ -487,14 +484,12 @@ QString xmlName(const QString &text, bool forValue, int *dropped)
             out += QLatin1String("&gt;");
             break;
         default:
-            if (isForbiddenInXml(u)) {
-                if (dropped)
-                    ++*dropped;
-            } else {
-                out += c;
-            }
+            out += c;
         }
     }
+    const int changed = makeWritable(out, 0, UnwritableRule::Xml);
+    if (dropped)
+        *dropped += changed;
     if (!forValue) {
         int bangs = 0;
         while (bangs < out.size() && out.at(bangs) == QLatin1Char('!'))
@@ -615,6 +610,11 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     });
     if (message)
         *message = renamedKeysMessage(renamed);
+    UnwritableCount unwritable(UnwritableRule::Escaped);
+    // What a key changed counts each time the key is written.
+    QVector<int> keyChanges(shape.nodes.size(), 0);
+    for (int i = 0; i < shape.nodes.size(); ++i)
+        keyChanges[i] = makeWritable(shape.nodes[i].jsonKey, 0, UnwritableRule::Escaped);
     TextBlockSink sink(stream);
     QString &out = sink.text();
     out += QLatin1Char('[');
@@ -627,6 +627,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
                                                                    int r) {
         const RowShape::Node &node = shape.nodes.at(i);
         out += shape.indent(depth);
+        unwritable.add(keyChanges.at(i));
         if (shape.hasPresentChild(i)) {
             out += node.jsonKey;
             out += QLatin1Char('{');
@@ -638,6 +639,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
         } else {
             out += node.jsonKey;
             const int c = node.valueColumn;
+            const int start = out.size();
             bool issue = false;
             if (c < 0) {
                 appendJsonValue(out, QString(), node.type, &issue);
@@ -650,6 +652,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
                     appendJsonValue(out, cells.text(c, cell), node.type, &issue);
                 }
             }
+            unwritable.clean(out, start);
             if (issue) {
                 int count = 1;
                 if (issueCount)
@@ -702,6 +705,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     }
     out += QLatin1Char(']');
     out += t;
+    appendWriterMessage(message, unwritable.message(dataset, dataset.rowCount() > 0, FormatJson));
     return endTextWrite(stream, sink, error);
 }
 
@@ -983,9 +987,10 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         sink.flush();
         writeXmlNode(stream, top, indentWidth, t, aboveRoot, belowRoot, &dropped);
     }
-    if (dropped > 0 && message) {
-        *message = QStringLiteral("%1 character(s) not allowed in XML were left out").arg(dropped);
-    }
+    UnwritableCount unwritable(UnwritableRule::Xml);
+    unwritable.add(dropped);
+    // Element names are made valid names (xmlTagName): only values count.
+    appendWriterMessage(message, unwritable.message(dataset, false, FormatXml));
     return endTextWrite(stream, sink, error);
 }
 
