@@ -24,7 +24,8 @@ DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty);
 void pruneEmptyNodes(DataTreeNode *node);
 
 // The text with '"', "/" and "\" escaped, \b \t \n \f \r for those characters and \u00XX
-// for the other control characters, so that the output always parses as JSON.
+// for the other control characters, so that the output always parses as JSON; a lone
+// surrogate, which no encoding holds, becomes U+FFFD.
 QString jsonEscape(const QString &text);
 
 // The text XML-escaped without the characters XML 1.0 forbids (UnwritableRule::Xml: the C0

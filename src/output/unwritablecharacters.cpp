@@ -46,11 +46,11 @@ bool isLoneSurrogateAt(const QChar *text, int size, int i)
     return i == 0 || !text[i - 1].isHighSurrogate();
 }
 
-int makeWritable(QString &out, int from, UnwritableRule rule)
+int makeWritableFrom(QString &out, int from, int at, UnwritableRule rule)
 {
     const int size = out.size();
     const QChar *text = out.constData();
-    int i = from;
+    int i = at;
     // The usual text holds nothing to change: one pass without a copy.
     for (; i < size; ++i) {
         const ushort u = text[i].unicode();

@@ -24,9 +24,41 @@ enum class UnwritableRule {
 // True when the unit at i of text (size units) is a surrogate without its partner.
 bool isLoneSurrogateAt(const QChar *text, int size, int i);
 
+// The careful part of makeWritable, from the first unit at (at least from) that may need a
+// change.
+int makeWritableFrom(QString &out, int from, int at, UnwritableRule rule);
+
+// The first unit of text[from, size) that the rule may change (a surrogate, or one it leaves
+// out), or size: a plain loop per rule, as every cell written passes through it.
+inline int firstSuspectUnit(const ushort *text, int from, int size, UnwritableRule rule)
+{
+    int i = from;
+    switch (rule) {
+    case UnwritableRule::Text:
+        while (i < size && text[i] != 0 && (text[i] & 0xF800) != 0xD800)
+            ++i;
+        break;
+    case UnwritableRule::Escaped:
+        while (i < size && (text[i] & 0xF800) != 0xD800)
+            ++i;
+        break;
+    case UnwritableRule::Xml:
+        while (i < size && text[i] >= 0x20 && (text[i] & 0xF800) != 0xD800 && text[i] < 0xFFFE)
+            ++i;
+        break;
+    }
+    return i;
+}
+
 // Makes out from position from on writable under the rule, in place; returns the number of
 // characters left out or replaced (0 leaves out untouched).
-int makeWritable(QString &out, int from, UnwritableRule rule);
+inline int makeWritable(QString &out, int from, UnwritableRule rule)
+{
+    const int size = out.size();
+    const int at =
+        firstSuspectUnit(reinterpret_cast<const ushort *>(out.constData()), from, size, rule);
+    return at == size ? 0 : makeWritableFrom(out, from, at, rule);
+}
 
 // The number of characters of text that the rule changes.
 int unwritableCount(const QString &text, UnwritableRule rule);

@@ -80,6 +80,26 @@ bool hasControlCharacter(const QString &text)
     return false;
 }
 
+// What one look at a text finds: characters a double-quoted scalar must escape, and
+// surrogates (which may be lone).
+struct YamlScan {
+    bool escaped = false;
+    bool surrogate = false;
+};
+
+YamlScan scanForYaml(const QString &text)
+{
+    YamlScan scan;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u < 0x7F)
+            continue; // the usual character
+        scan.escaped = scan.escaped || isYamlEscaped(u);
+        scan.surrogate = scan.surrogate || (u & 0xF800) == 0xD800;
+    }
+    return scan;
+}
+
 // Whether a text (not empty, no control characters) must be quoted to read back unchanged.
 bool needsYamlQuotes(const QString &text)
 {
@@ -204,12 +224,15 @@ QString yamlQuote(const QString &text, int *changed)
     // Nothing after the colon reads back as null, not as an empty text.
     if (trimmed.isEmpty())
         return QStringLiteral("''");
-    QString quoted = hasControlCharacter(trimmed) ? yamlDoubleQuoted(trimmed)
-                     : needsYamlQuotes(trimmed)   ? yamlSingleQuoted(trimmed)
-                                                  : trimmed;
-    const int replaced = makeWritable(quoted, 0, UnwritableRule::Escaped);
-    if (changed)
-        *changed += replaced;
+    const YamlScan scan = scanForYaml(trimmed);
+    QString quoted = scan.escaped               ? yamlDoubleQuoted(trimmed)
+                     : needsYamlQuotes(trimmed) ? yamlSingleQuoted(trimmed)
+                                                : trimmed;
+    if (scan.surrogate) {
+        const int replaced = makeWritable(quoted, 0, UnwritableRule::Escaped);
+        if (changed)
+            *changed += replaced;
+    }
     return quoted;
 }
 

@@ -62,7 +62,6 @@ for argument in sys.argv[1:]:
 print(json.dumps(cells))
 )";
 
-
 // The one cell our reader of the format gives back from the file.
 QString readCellBack(int format, const QString &path)
 {
@@ -76,7 +75,8 @@ QString readCellBack(int format, const QString &path)
         return QStringLiteral("<read failed: %1>").arg(node.warnings().join(QLatin1Char(' ')));
     const Dataset &data = *node.dataset();
     const int column = format == FormatPlainText ? 0 : data.columnNames().indexOf("v");
-    return column < 0 ? QStringLiteral("<no column v>") : data.cell(RowIndex(0), ColumnIndex(column));
+    return column < 0 ? QStringLiteral("<no column v>")
+                      : data.cell(RowIndex(0), ColumnIndex(column));
 }
 
 } // namespace
@@ -147,18 +147,19 @@ private slots:
             {"control characters", controls, controls, 0, controls, 0,
              QStringLiteral("a\x7F\u0085\tb"), 2},
         };
-        const QList<int> formats = {FormatDelimited, FormatHtml,  FormatMarkdown,
-                                    FormatPlainText, FormatVCard, FormatJson,
-                                    FormatXml,       FormatYaml};
+        const QList<int> formats = {FormatDelimited, FormatHtml, FormatMarkdown, FormatPlainText,
+                                    FormatVCard,     FormatJson, FormatXml,      FormatYaml};
         for (const int format : formats) {
             for (const Case &c : cases) {
                 const bool escaped = format == FormatJson || format == FormatYaml;
                 QTest::addRow("%s, %s", qPrintable(fileFormatName(format)), c.name)
                     << format << c.cell
-                    << (format == FormatXml ? c.xml : escaped ? c.escaped : c.text)
-                    << (format == FormatXml  ? c.xmlChanged
-                        : escaped            ? c.escapedChanged
-                                             : c.textChanged);
+                    << (format == FormatXml ? c.xml
+                        : escaped           ? c.escaped
+                                            : c.text)
+                    << (format == FormatXml ? c.xmlChanged
+                        : escaped           ? c.escapedChanged
+                                            : c.textChanged);
             }
         }
     }
@@ -227,6 +228,59 @@ private slots:
             m_forPython.append({pythonKinds.value(format), path, expected});
     }
 
+    // A column name holding a lone surrogate, written in each row's keys (JSON, YAML, vCard)
+    // or once in the header: counted where written, and the first place is the name. XML
+    // makes every name a valid tag, which holds nothing to count.
+    void columnNames_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("changed");
+        QTest::newRow("delimited") << int(FormatDelimited) << 1;
+        QTest::newRow("html") << int(FormatHtml) << 1;
+        QTest::newRow("markdown") << int(FormatMarkdown) << 1;
+        QTest::newRow("plain text") << int(FormatPlainText) << 1;
+        QTest::newRow("vcard") << int(FormatVCard) << 2;
+        QTest::newRow("json") << int(FormatJson) << 2;
+        QTest::newRow("yaml") << int(FormatYaml) << 2;
+        QTest::newRow("xml") << int(FormatXml) << 0;
+    }
+
+    void columnNames()
+    {
+        QFETCH(int, format);
+        QFETCH(int, changed);
+        const QString name = QStringLiteral("k") + QChar(0xDBFF);
+        Dataset data;
+        data.setColumnCount(1);
+        data.setHeader({name});
+        data.appendRow({QStringLiteral("1")});
+        data.appendRow({QStringLiteral("2")});
+        QByteArray bytes;
+        QString message;
+        {
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QTextStream stream(&buffer);
+            TextWriteOptions options;
+            const OutputOptions item;
+            options.itemOptions = &item;
+            QVERIFY(outputWriterFor(format)->write(stream, data, options, {}, &message, nullptr));
+        }
+        QTextCodec::ConverterState state;
+        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+        QCOMPARE(state.invalidChars, 0);
+        if (changed == 0) {
+            QCOMPARE(message, QString());
+            return;
+        }
+        QVERIFY(bytes.contains("k\xEF\xBF\xBD"));
+        QCOMPARE(message, QStringLiteral("%1 character(s) not allowed in %2 were left out or "
+                                         "replaced with U+FFFD (the first in the name of column "
+                                         "1 '%3')")
+                              .arg(changed)
+                              .arg(fileFormatName(format), name));
+    }
+
     // Delimited text in another encoding goes through the stream's codec, with the same rule.
     void delimitedInOtherEncodings_data()
     {
@@ -251,12 +305,12 @@ private slots:
             TextWriteOptions options;
             options.encoding = encoding;
             options.lineEnding = LineEndingUnix;
-            QVERIFY(outputWriterFor(FormatDelimited)->write(stream, data, options, {}, &message,
-                                                             nullptr));
+            QVERIFY(outputWriterFor(FormatDelimited)
+                        ->write(stream, data, options, {}, &message, nullptr));
         }
         QTextCodec *codec = QTextCodec::codecForName(encoding.toLatin1());
-        const QString fffd = codec->canEncode(QChar(0xFFFD)) ? QStringLiteral("\uFFFD")
-                                                              : QStringLiteral("?");
+        const QString fffd =
+            codec->canEncode(QChar(0xFFFD)) ? QStringLiteral("\uFFFD") : QStringLiteral("?");
         QCOMPARE(codec->toUnicode(bytes), QStringLiteral("v\n\"a") + fffd + ",b\"\n");
         QCOMPARE(message, QStringLiteral("3 character(s) not allowed in Delimited text were left "
                                          "out or replaced with U+FFFD (the first in the name of "
@@ -288,8 +342,8 @@ private slots:
             if (cells.at(i).isNull())
                 continue; // that parser is not installed
             QVERIFY2(cells.at(i).toString() == file.expected,
-                     qPrintable(QStringLiteral("%1 read as '%2'").arg(file.path,
-                                                                        cells.at(i).toString())));
+                     qPrintable(
+                         QStringLiteral("%1 read as '%2'").arg(file.path, cells.at(i).toString())));
         }
     }
 };
