@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 
 // Plain bytes are tested and copied 16 at a time with SSE2 (every x86-64 processor has it).
 // A block may be loaded past a text's end, within the page of its first byte: no load can
@@ -39,8 +40,8 @@ bool isLowSurrogate(char16_t c)
 }
 
 // Writes the UTF-8 bytes of the non-ASCII unit text[i] (and of its low surrogate, when it
-// opens a pair, advancing i past it); a lone surrogate becomes "?" as in QString::toUtf8.
-char *putNonAscii(char *p, const char16_t *text, int size, int &i)
+// opens a pair, advancing i past it); a lone surrogate becomes U+FFFD, counted in *unwritable.
+char *putNonAscii(char *p, const char16_t *text, int size, int &i, int *unwritable)
 {
     const char16_t c = text[i];
     if (c < 0x800) {
@@ -54,7 +55,11 @@ char *putNonAscii(char *p, const char16_t *text, int size, int &i)
         *p++ = char(0x80 | ((u >> 6) & 0x3F));
         *p++ = char(0x80 | (u & 0x3F));
     } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
-        *p++ = '?';
+        *p++ = char(0xEF);
+        *p++ = char(0xBF);
+        *p++ = char(0xBD);
+        if (unwritable)
+            ++*unwritable;
     } else {
         *p++ = char(0xE0 | (c >> 12));
         *p++ = char(0x80 | ((c >> 6) & 0x3F));
@@ -64,7 +69,7 @@ char *putNonAscii(char *p, const char16_t *text, int size, int &i)
 }
 
 // The UTF-8 bytes of the Latin-1 character text[i] (0x80 and above).
-char *putNonAscii(char *p, const uchar *text, int, int &i)
+char *putNonAscii(char *p, const uchar *text, int, int &i, int *)
 {
     const uchar c = text[i];
     *p++ = char(0xC0 | (c >> 6));
@@ -82,6 +87,49 @@ int cellSize(const CompactText &cell)
     return cell.size;
 }
 
+// Whether a UTF-16 text holds NUL or a lone surrogate, which a text file cannot hold.
+bool hasUnwritable(const QChar *text, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0)
+            return true;
+        if (isHighSurrogate(c)) {
+            if (i + 1 == size || !isLowSurrogate(text[i + 1].unicode()))
+                return true;
+            ++i;
+        } else if (isLowSurrogate(c)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The text without NUL and with U+FFFD for each lone surrogate; adds what changed to
+// *unwritable (may be null).
+QString writableText(const QChar *text, int size, int *unwritable)
+{
+    QString out;
+    out.reserve(size);
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c == 0) {
+            if (unwritable)
+                ++*unwritable;
+        } else if (isHighSurrogate(c) && i + 1 < size && isLowSurrogate(text[i + 1].unicode())) {
+            out += text[i];
+            out += text[++i];
+        } else if (isHighSurrogate(c) || isLowSurrogate(c)) {
+            out += QChar(0xFFFD);
+            if (unwritable)
+                ++*unwritable;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting, bool recordSeparatorBreaks,
@@ -92,6 +140,8 @@ DelimitedLineBuilder::DelimitedLineBuilder(QChar delimiter, int quoting, bool re
       m_delimiterUtf8(QString(delimiter).toUtf8())
 {
     std::fill(std::begin(m_ascii), std::end(m_ascii), false);
+    // NUL is left out of a cell: such a cell takes the slower way.
+    m_ascii[0] = true;
     m_ascii[u'\r'] = true;
     m_ascii[u'\n'] = true;
     if (recordSeparatorBreaks)
@@ -132,6 +182,7 @@ int DelimitedLineBuilder::copyPlainBlocks(char *q, const uchar *text, int size) 
     const __m128i special2 = _mm_set1_epi8(m_specialBytes[2]);
     const __m128i special3 = _mm_set1_epi8(m_specialBytes[3]);
     const __m128i special4 = _mm_set1_epi8(m_specialBytes[4]);
+    const __m128i special5 = _mm_set1_epi8(m_specialBytes[5]);
     constexpr quintptr PageBytes = 4096;
     while (i < size) {
         const uchar *at = text + i;
@@ -144,7 +195,8 @@ int DelimitedLineBuilder::copyPlainBlocks(char *q, const uchar *text, int size) 
             _mm_or_si128(_mm_cmpeq_epi8(bytes, special0), _mm_cmpeq_epi8(bytes, special1));
         hits = _mm_or_si128(
             hits, _mm_or_si128(_mm_cmpeq_epi8(bytes, special2), _mm_cmpeq_epi8(bytes, special3)));
-        hits = _mm_or_si128(hits, _mm_cmpeq_epi8(bytes, special4));
+        hits = _mm_or_si128(
+            hits, _mm_or_si128(_mm_cmpeq_epi8(bytes, special4), _mm_cmpeq_epi8(bytes, special5)));
         // A byte's top bit: a special one, or one above ASCII.
         unsigned stops = unsigned(_mm_movemask_epi8(_mm_or_si128(hits, bytes)));
         if (left < PlainBlockBytes)
@@ -164,8 +216,8 @@ bool DelimitedLineBuilder::isLoneEmptyCell(int count, bool firstIsEmpty) const
 }
 
 template <typename CellAt>
-void DelimitedLineBuilder::appendLine(QString &out, int count, const CellAt &cellAt,
-                                      int *changed) const
+void DelimitedLineBuilder::appendLine(QString &out, int count, const CellAt &cellAt, int *changed,
+                                      int *unwritable) const
 {
     if (count > 0 && isLoneEmptyCell(count, cellAt(0).isEmpty())) {
         out.append(QLatin1String("\"\""));
@@ -174,28 +226,35 @@ void DelimitedLineBuilder::appendLine(QString &out, int count, const CellAt &cel
     for (int i = 0; i < count; ++i) {
         if (i > 0)
             out.append(QChar(m_delimiter));
-        appendCell(out, cellAt(i), changed);
+        appendCell(out, cellAt(i), changed, unwritable);
     }
 }
 
-void DelimitedLineBuilder::append(QString &out, const QStringList &cells, int *changed) const
+void DelimitedLineBuilder::append(QString &out, const QStringList &cells, int *changed,
+                                  int *unwritable) const
 {
     appendLine(
-        out, int(cells.size()), [&cells](int i) -> const QString & { return cells.at(i); },
-        changed);
+        out, int(cells.size()), [&cells](int i) -> const QString & { return cells.at(i); }, changed,
+        unwritable);
 }
 
 void DelimitedLineBuilder::append(QString &out, const QString *const *columns, int count, int row,
-                                  int *changed) const
+                                  int *changed, int *unwritable) const
 {
     appendLine(
-        out, count, [columns, row](int i) -> const QString & { return columns[i][row]; }, changed);
+        out, count, [columns, row](int i) -> const QString & { return columns[i][row]; }, changed,
+        unwritable);
 }
 
-void DelimitedLineBuilder::appendCell(QString &out, const QString &cell, int *changed) const
+void DelimitedLineBuilder::appendCell(QString &out, const QString &cell, int *changed,
+                                      int *unwritable) const
 {
     const QChar *text = cell.constData();
     const int size = cell.size();
+    if (hasUnwritable(text, size)) {
+        appendCell(out, writableText(text, size, unwritable), changed, nullptr);
+        return;
+    }
     int plain = 0; // length of the leading run without special characters
     while (plain < size && !isSpecial(text[plain].unicode()))
         ++plain;
@@ -250,18 +309,20 @@ int DelimitedLineBuilder::lineBoundUtf8(int count, const CellAt &cellAt,
 
 template <typename CellAt>
 void DelimitedLineBuilder::appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt,
-                                          const QByteArray &lineEnd, int *changed) const
+                                          const QByteArray &lineEnd, int *changed,
+                                          int *unwritable) const
 {
     // Room for the worst case, so that the cells are written through a plain pointer.
     const int start = out.size();
     out.resize(start + lineBoundUtf8(count, cellAt, lineEnd));
-    char *p = putLineUtf8(out.data() + start, count, cellAt, lineEnd, changed);
+    char *p = putLineUtf8(out.data() + start, count, cellAt, lineEnd, changed, unwritable);
     out.resize(int(p - out.constData()));
 }
 
 template <typename CellAt>
 char *DelimitedLineBuilder::putLineUtf8(char *p, int count, const CellAt &cellAt,
-                                        const QByteArray &lineEnd, int *changed) const
+                                        const QByteArray &lineEnd, int *changed,
+                                        int *unwritable) const
 {
     if (count > 0 && isLoneEmptyCell(count, cellAt(0).isEmpty())) {
         *p++ = '"';
@@ -272,7 +333,7 @@ char *DelimitedLineBuilder::putLineUtf8(char *p, int count, const CellAt &cellAt
                 for (char byte : m_delimiterUtf8)
                     *p++ = byte;
             }
-            p = putCellUtf8(p, cellAt(i), changed);
+            p = putCellUtf8(p, cellAt(i), changed, unwritable);
         }
     }
     for (char byte : lineEnd)
@@ -281,30 +342,35 @@ char *DelimitedLineBuilder::putLineUtf8(char *p, int count, const CellAt &cellAt
 }
 
 void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QStringList &cells,
-                                      const QByteArray &lineEnd, int *changed) const
+                                      const QByteArray &lineEnd, int *changed,
+                                      int *unwritable) const
 {
     appendLineUtf8(
         out, int(cells.size()), [&cells](int i) -> const QString & { return cells.at(i); }, lineEnd,
-        changed);
+        changed, unwritable);
 }
 
 void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QString *const *columns, int count,
-                                      int row, const QByteArray &lineEnd, int *changed) const
+                                      int row, const QByteArray &lineEnd, int *changed,
+                                      int *unwritable) const
 {
     appendLineUtf8(
         out, count, [columns, row](int i) -> const QString & { return columns[i][row]; }, lineEnd,
-        changed);
+        changed, unwritable);
 }
 
 void DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells, int count,
-                                      const QByteArray &lineEnd, int *changed) const
+                                      const QByteArray &lineEnd, int *changed,
+                                      int *unwritable) const
 {
     appendLineUtf8(
-        out, count, [cells](int i) -> const CompactText & { return cells[i]; }, lineEnd, changed);
+        out, count, [cells](int i) -> const CompactText & { return cells[i]; }, lineEnd, changed,
+        unwritable);
 }
 
 void DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells, int count,
-                                      int lines, const QByteArray &lineEnd, int *changed) const
+                                      int lines, const QByteArray &lineEnd, int *changed,
+                                      int *unwritable) const
 {
     // One resize for all the lines: the room is judged as for each line alone.
     const auto lineAt = [cells, count](int line) {
@@ -318,33 +384,35 @@ void DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells,
     if (bound > std::numeric_limits<int>::max() - start) {
         // Too much for one array at once: line by line, as far as it goes.
         for (int line = 0; line < lines; ++line)
-            appendLineUtf8(out, count, lineAt(line), lineEnd, changed);
+            appendLineUtf8(out, count, lineAt(line), lineEnd, changed, unwritable);
         return;
     }
     out.resize(start + int(bound));
     char *p = out.data() + start;
     for (int line = 0; line < lines; ++line)
-        p = putLineUtf8(p, count, lineAt(line), lineEnd, changed);
+        p = putLineUtf8(p, count, lineAt(line), lineEnd, changed, unwritable);
     out.resize(int(p - out.constData()));
 }
 
-char *DelimitedLineBuilder::putCellUtf8(char *p, const QString &cell, int *changed) const
+char *DelimitedLineBuilder::putCellUtf8(char *p, const QString &cell, int *changed,
+                                        int *unwritable) const
 {
     return putCharsUtf8(p, reinterpret_cast<const char16_t *>(cell.constData()), cell.size(),
-                        changed);
+                        changed, unwritable);
 }
 
-char *DelimitedLineBuilder::putCellUtf8(char *p, const CompactText &cell, int *changed) const
+char *DelimitedLineBuilder::putCellUtf8(char *p, const CompactText &cell, int *changed,
+                                        int *unwritable) const
 {
     if (cell.wide)
-        return putCharsUtf8(p, cell.utf16(), cell.size, changed);
-    return putCharsUtf8(p, cell.latin1(), cell.size, changed);
+        return putCharsUtf8(p, cell.utf16(), cell.size, changed, unwritable);
+    return putCharsUtf8(p, cell.latin1(), cell.size, changed, unwritable);
 }
 
 template <typename Char>
-char *DelimitedLineBuilder::putCharsUtf8(char *p, const Char *text, int size, int *changed) const
+char *DelimitedLineBuilder::putCharsUtf8(char *p, const Char *text, int size, int *changed,
+                                         int *unwritable) const
 {
-
     // The usual cell: plain ASCII, copied as it is (after room for an opening quote).
     char *q = m_always ? p + 1 : p;
     int i = copyPlainStart(q, text, size);
@@ -358,13 +426,26 @@ char *DelimitedLineBuilder::putCharsUtf8(char *p, const Char *text, int size, in
             if (text[i] < 128)
                 *q++ = char(text[i]);
             else
-                q = putNonAscii(q, text, size, i);
+                q = putNonAscii(q, text, size, i, unwritable);
         }
         if (m_always) {
             *p = '"';
             *q++ = '"';
         }
         return q;
+    }
+
+    if (std::find(text + special, text + size, Char(0)) != text + size) {
+        // The rare cell holding NUL is written again from the start without it.
+        std::vector<Char> kept;
+        kept.reserve(size_t(size));
+        for (int k = 0; k < size; ++k) {
+            if (text[k] != 0)
+                kept.push_back(text[k]);
+        }
+        if (unwritable)
+            *unwritable += size - int(kept.size());
+        return putCharsUtf8(p, kept.data(), int(kept.size()), changed, unwritable);
     }
 
     if (m_never) {
@@ -376,7 +457,7 @@ char *DelimitedLineBuilder::putCharsUtf8(char *p, const Char *text, int size, in
             else if (c < 128)
                 *q++ = char(c);
             else
-                q = putNonAscii(q, text, size, i);
+                q = putNonAscii(q, text, size, i, unwritable);
         }
         if (changed)
             ++*changed;
@@ -393,7 +474,7 @@ char *DelimitedLineBuilder::putCharsUtf8(char *p, const Char *text, int size, in
             if (c == QuoteCode)
                 *q++ = '"';
         } else {
-            q = putNonAscii(q, text, size, i);
+            q = putNonAscii(q, text, size, i, unwritable);
         }
     }
     *q++ = '"';

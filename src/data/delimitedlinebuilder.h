@@ -11,7 +11,9 @@
 
 // Builds delimited lines with the rules of delimitedLine() (delimitedtext.h) straight into a
 // caller's buffer: no list or string per cell, and the characters that make a cell quoted
-// (or replaced, with quoting Never) are looked up in a table made once.
+// (or replaced, with quoting Never) are looked up in a table made once. A text file cannot
+// hold NUL (readers take it for binary) nor a lone surrogate (no encoding holds one): NUL is
+// left out and a lone surrogate written as U+FFFD, each counted in *unwritable (may be null).
 class DelimitedLineBuilder
 {
 public:
@@ -25,26 +27,29 @@ public:
 
     // Appends the cells joined with the delimiter to out (no line end) and adds to *changed
     // (may be null) the number of cells altered by quoting Never.
-    void append(QString &out, const QStringList &cells, int *changed = nullptr) const;
+    void append(QString &out, const QStringList &cells, int *changed = nullptr,
+                int *unwritable = nullptr) const;
 
     // append() encoding the line in UTF-8 into out, with lineEnd (UTF-8 bytes) after it. The
-    // bytes are those of append() followed by QString::toUtf8(): a lone surrogate is "?".
+    // bytes are those of append() followed by QString::toUtf8().
     void appendUtf8(QByteArray &out, const QStringList &cells, const QByteArray &lineEnd,
-                    int *changed = nullptr) const;
+                    int *changed = nullptr, int *unwritable = nullptr) const;
 
     // append() and appendUtf8() for one row of a table held by column, without a list:
     // columns[i] points at the first cell of column i (of count columns), and the line is
     // made of cell `row` of each.
     void append(QString &out, const QString *const *columns, int count, int row,
-                int *changed = nullptr) const;
+                int *changed = nullptr, int *unwritable = nullptr) const;
     void appendUtf8(QByteArray &out, const QString *const *columns, int count, int row,
-                    const QByteArray &lineEnd, int *changed = nullptr) const;
+                    const QByteArray &lineEnd, int *changed = nullptr,
+                    int *unwritable = nullptr) const;
     // appendUtf8() for a line whose count cells are read from compact columns.
     void appendUtf8(QByteArray &out, const CompactText *cells, int count, const QByteArray &lineEnd,
-                    int *changed = nullptr) const;
+                    int *changed = nullptr, int *unwritable = nullptr) const;
     // The same for `lines` lines, their cells one line after another in cells.
     void appendUtf8(QByteArray &out, const CompactText *cells, int count, int lines,
-                    const QByteArray &lineEnd, int *changed = nullptr) const;
+                    const QByteArray &lineEnd, int *changed = nullptr,
+                    int *unwritable = nullptr) const;
 
 private:
     // Whether c makes a cell quoted (or, with Never, is replaced).
@@ -52,24 +57,25 @@ private:
     bool isLoneEmptyCell(int count, bool firstIsEmpty) const;
     // The lines of both kinds of row: cellAt(i) gives cell i of count.
     template <typename CellAt>
-    void appendLine(QString &out, int count, const CellAt &cellAt, int *changed) const;
+    void appendLine(QString &out, int count, const CellAt &cellAt, int *changed,
+                    int *unwritable) const;
     template <typename CellAt>
     void appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt, const QByteArray &lineEnd,
-                        int *changed) const;
+                        int *changed, int *unwritable) const;
     // The most bytes such a line takes, and the line written from p on (returning its end).
     template <typename CellAt>
     int lineBoundUtf8(int count, const CellAt &cellAt, const QByteArray &lineEnd) const;
     template <typename CellAt>
     char *putLineUtf8(char *p, int count, const CellAt &cellAt, const QByteArray &lineEnd,
-                      int *changed) const;
-    void appendCell(QString &out, const QString &cell, int *changed) const;
+                      int *changed, int *unwritable) const;
+    void appendCell(QString &out, const QString &cell, int *changed, int *unwritable) const;
     // Writes the cell's bytes from p on (room for 3 bytes per character and 2 quotes) and
     // returns the end.
-    char *putCellUtf8(char *p, const QString &cell, int *changed) const;
-    char *putCellUtf8(char *p, const CompactText &cell, int *changed) const;
+    char *putCellUtf8(char *p, const QString &cell, int *changed, int *unwritable) const;
+    char *putCellUtf8(char *p, const CompactText &cell, int *changed, int *unwritable) const;
     // The cell's characters: UTF-16 units or Latin-1 bytes.
     template <typename Char>
-    char *putCharsUtf8(char *p, const Char *text, int size, int *changed) const;
+    char *putCharsUtf8(char *p, const Char *text, int size, int *changed, int *unwritable) const;
     // Copies the characters at the start of text to q up to the first that is not plain
     // (special, or above ASCII); returns how many. Latin-1 bytes go 16 at a time where the
     // processor can (copyPlainBlocks), which may write up to 15 bytes past them, into the room
@@ -83,7 +89,7 @@ private:
     bool m_always;
     bool m_quoteLoneEmptyCell;
     bool m_ascii[128];
-    // The ASCII characters m_ascii marks, as bytes (the first repeated to fill the five).
-    char m_specialBytes[5];
+    // The ASCII characters m_ascii marks, as bytes (the first repeated to fill the six).
+    char m_specialBytes[6];
     QByteArray m_delimiterUtf8;
 };

@@ -7,6 +7,7 @@
 #include "input/structuredrows.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include <new>
@@ -33,6 +34,25 @@ bool VCardReader::read(TextBlocks &text, const InputReadContext &context) const
     }
     return true;
 }
+
+namespace
+{
+
+// Whether a line starts a property of a card: a known property name (or an "X-" one),
+// maybe after a group ("item1."), followed by its parameters or its value.
+bool startsProperty(const QString &line)
+{
+    static const QRegularExpression property(
+        QStringLiteral("^\\s*(?:[A-Za-z0-9-]+\\.)?(?:X-[A-Za-z0-9-]+|ADR|AGENT|ANNIVERSARY|BDAY|"
+                       "BEGIN|CALURI|CATEGORIES|CLASS|CLIENTPIDMAP|EMAIL|END|FBURL|FN|GENDER|"
+                       "GEO|IMPP|KEY|KIND|LABEL|LANG|LOGO|MAILER|MEMBER|N|NAME|NICKNAME|NOTE|"
+                       "ORG|PHOTO|PRODID|PROFILE|RELATED|REV|ROLE|SORT-STRING|SOUND|SOURCE|TEL|"
+                       "TITLE|TZ|UID|URL|VERSION|XML)[;:]"),
+        QRegularExpression::CaseInsensitiveOption);
+    return property.match(line).hasMatch();
+}
+
+} // namespace
 
 bool VCardReader::readVCard(const QString &text, const InputReadContext &context,
                             QStringList &header, QList<QStringList> &rows)
@@ -85,7 +105,8 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
         if (i % 100 == 0)
             StructuredRows::progressOrStop(context, double(i) / n);
         const QString line = lines.at(i).trimmed();
-        if (line == QLatin1String("BEGIN:VCARD")) {
+        // Names are matched without regard to case ("BEGIN:vCard" in the wild).
+        if (line.compare(QLatin1String("BEGIN:VCARD"), Qt::CaseInsensitive) == 0) {
             // A card left without its end line is a row of its own, not the start of the
             // next card's.
             if (inCard && !row.isEmpty())
@@ -94,7 +115,7 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
             inCard = true;
             continue;
         }
-        if (line == QLatin1String("END:VCARD")) {
+        if (line.compare(QLatin1String("END:VCARD"), Qt::CaseInsensitive) == 0) {
             endCard();
             ++ends;
             inCard = false;
@@ -104,12 +125,13 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
         if (!inCard || colon < 0)
             continue;
         QString name = line.left(colon).trimmed();
-        if (name == QLatin1String("VERSION"))
+        if (name.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) == 0)
             continue;
         QString value;
         QByteArray charset;
         if (takeQuotedPrintable(name, &charset)) {
-            // Soft line breaks: a line that ends in "=" goes on in the next one.
+            // Soft line breaks: a line that ends in "=" goes on in the next one, unless that
+            // one starts a property (some writers end a value's last line with a soft break).
             const auto rightTrimmed = [](QString text) {
                 int end = text.size();
                 while (end > 0 && text.at(end - 1).isSpace())
@@ -118,8 +140,10 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
                 return text;
             };
             QString raw = line.mid(colon + 1);
-            while (raw.endsWith(QLatin1Char('=')) && i + 1 < n) {
+            while (raw.endsWith(QLatin1Char('='))) {
                 raw.chop(1);
+                if (i + 1 >= n || startsProperty(lines.at(i + 1)))
+                    break;
                 raw += rightTrimmed(lines.at(++i));
             }
             bool invalid = false;

@@ -2,7 +2,9 @@
 
 // The reader of vCard input: one row per card, one column per property name. A property
 // repeated in one card goes to a numbered column of its own (TEL, TEL.1, TEL.2 ...), as
-// repeated elements do in XML input; vCard 2.1 quoted-printable values are decoded.
+// repeated elements do in XML input; vCard 2.1 quoted-printable values are decoded, their soft
+// line breaks joined up to the next line that starts a property. BEGIN, END and VERSION are
+// matched without regard to case.
 
 #include "input/inputreader.h"
 

@@ -65,6 +65,9 @@ public:
     qint64 entityReferences() const { return m_references; }
     // The most attributes of one start tag seen so far.
     int mostAttributes() const { return m_mostAttributes; }
+    // The references to the entity of that name seen so far (names are told apart by their
+    // first 64 characters).
+    qint64 referencesTo(const QString &name) const { return m_named.value(name.left(64)); }
 
     void feed(QStringView text)
     {
@@ -199,7 +202,7 @@ private:
             m_inReference = false; // a character reference
             return;
         }
-        if (c != ';' && m_name.size() < 8) {
+        if (c != ';' && m_name.size() < 64) {
             m_name += QChar(c);
             return;
         }
@@ -210,8 +213,10 @@ private:
         bool known = false;
         for (const QLatin1String &name : predefined)
             known = known || (c == ';' && m_name == name);
-        if (!known)
+        if (!known) {
             ++m_references;
+            ++m_named[m_name];
+        }
     }
 
     State m_state = Text;
@@ -225,6 +230,7 @@ private:
     int m_attributes = 0;
     int m_mostAttributes = 0;
     qint64 m_references = 0;
+    QHash<QString, qint64> m_named;
 };
 
 QString pooled(const QString &text)
@@ -466,6 +472,8 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
     };
     int depth = 0;
     bool tooDeep = false;
+    UnresolvedEntities unresolved;
+    QStringList externalEntities;
     for (;;) {
         const QXmlStreamReader::TokenType token = nextToken(xml, more);
         if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndDocument)
@@ -474,8 +482,17 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
             --depth;
             continue;
         }
+        if (token == QXmlStreamReader::EntityReference) {
+            ++unresolved[xml.name().toString()];
+            continue;
+        }
         if (token == QXmlStreamReader::DTD) {
             for (const QXmlStreamEntityDeclaration &entity : xml.entityDeclarations()) {
+                // An entity kept in another file is never fetched: the parser leaves its
+                // references out without a word.
+                if ((!entity.systemId().isEmpty() || !entity.publicId().isEmpty()) &&
+                    entity.notationName().isEmpty())
+                    externalEntities.append(entity.name().toString());
                 // An entity that refers to others may expand up to the limit per entity.
                 const qint64 length = entity.value().contains(QLatin1Char('&'))
                                           ? entityExpansionLimit
@@ -496,7 +513,7 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
         std::unique_ptr<DataTreeNode> top(
             new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType));
         if (!xmlToTree(xml, more, top.get(), options.trimWhitespace, options.simplifyWhitespace,
-                       maxDepth)) {
+                       maxDepth, &unresolved)) {
             tooDeep = !xml.hasError();
             break;
         }
@@ -522,6 +539,22 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
                             .arg(xml.lineNumber())
                             .arg(xml.columnNumber()));
     } else {
+        for (const QString &name : qAsConst(externalEntities)) {
+            if (const qint64 references = scan.referencesTo(name))
+                unresolved[name] += references;
+        }
+        if (!unresolved.isEmpty()) {
+            // Nothing is fetched from outside the document: such a reference reads as
+            // nothing.
+            QStringList named;
+            for (auto it = unresolved.cbegin(); it != unresolved.cend() && named.size() < 5; ++it)
+                named.append(QStringLiteral("&%1; (%2)").arg(it.key()).arg(it.value()));
+            if (unresolved.size() > 5)
+                named.append(QStringLiteral("+ %1 other(s)").arg(unresolved.size() - 5));
+            context.warning(QStringLiteral("References to entities that are not read were left "
+                                           "empty: %1")
+                                .arg(named.join(QStringLiteral(", "))));
+        }
         return true;
     }
     out.header.clear();
@@ -531,7 +564,7 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
 }
 
 bool XmlReader::xmlToTree(QXmlStreamReader &xml, const MoreText &more, DataTreeNode *parent,
-                          bool trim, bool simplify, int depthLeft)
+                          bool trim, bool simplify, int depthLeft, UnresolvedEntities *unresolved)
 {
     if (depthLeft <= 0)
         return false;
@@ -573,8 +606,10 @@ bool XmlReader::xmlToTree(QXmlStreamReader &xml, const MoreText &more, DataTreeN
             if (!xml.isWhitespace())
                 value += cleaned(xml.text(), trim, simplify);
         } else if (token == QXmlStreamReader::StartElement) {
-            if (!xmlToTree(xml, more, node, trim, simplify, depthLeft - 1))
+            if (!xmlToTree(xml, more, node, trim, simplify, depthLeft - 1, unresolved))
                 return false;
+        } else if (token == QXmlStreamReader::EntityReference && unresolved) {
+            ++(*unresolved)[xml.name().toString()];
         }
     }
     node->setValue(value);

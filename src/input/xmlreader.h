@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -37,6 +38,10 @@ public:
         int column(const QString &name);
     };
 
+    // The references the parser leaves unresolved (to an entity of another file, which is never
+    // fetched, or to one not declared), counted per entity name.
+    using UnresolvedEntities = QMap<QString, qint64>;
+
     // Gives the parser more text; round counts the calls made while it waits for one token
     // (0 for the first). False at the end of the text or after an error raised on the parser.
     using MoreText = std::function<bool(int round)>;
@@ -47,12 +52,16 @@ public:
     static constexpr int maxAttributes = 10000;
 
     // Reads the text block by block, one record at a time; false with a warning after a
-    // parse error or for nesting deeper than maxDepth.
+    // parse error or for nesting deeper than maxDepth. Entity references left unresolved are
+    // read as nothing, with a warning.
     static bool readXml(TextBlocks &text, const InputReadContext &context, Rows &out);
     // Adds the tree of the element the reader stands on (a StartElement) under parent,
-    // reading up to its end. False when the element nests deeper than depthLeft.
+    // reading up to its end. False when the element nests deeper than depthLeft. An entity
+    // reference left unresolved adds nothing to the value and is counted in unresolved (may be
+    // null).
     static bool xmlToTree(QXmlStreamReader &xml, const MoreText &more, DataTreeNode *parent,
-                          bool trim, bool simplify, int depthLeft);
+                          bool trim, bool simplify, int depthLeft,
+                          UnresolvedEntities *unresolved = nullptr);
     // Adds the columns and values of node and everything below it to rows. progress is
     // called with nothing done in between (it may throw to stop).
     static void flattenXmlTree(const DataTreeNode *node, Rows &out, QList<QStringList> &rows,

@@ -2,10 +2,12 @@
 
 #include "data/dataset.h"
 #include "data/datatree.h"
+#include "data/fileformat.h"
 #include "data/numbertext.h"
 #include "output/cellreader.h"
 #include "output/outputoptions.h"
 #include "output/textwriteframe.h"
+#include "output/unwritablecharacters.h"
 
 #include <QSet>
 #include <QTextStream>
@@ -112,11 +114,6 @@ QString renamedKeysMessage(const QStringList &renamed)
     return text;
 }
 
-bool isForbiddenInXml(ushort u)
-{
-    return u < 0x20 && u != 0x09 && u != 0x0A && u != 0x0D;
-}
-
 // The comment text made safe inside "<!--" "-->": no "--" and no "-" at the end.
 QString xmlCommentText(const QString &comment, int *dropped)
 {
@@ -212,15 +209,29 @@ bool isJsonNumberText(const QString &text)
     return c == end;
 }
 
-void appendJsonEscaped(QString &out, const QString &text)
+// A lone surrogate, which no encoding holds, is written as U+FFFD and counted in *changed (may
+// be null).
+void appendJsonEscaped(QString &out, const QString &text, int *changed = nullptr)
 {
     const QChar *data = text.constData();
     const int size = text.size();
     int plainFrom = 0;
     for (int i = 0; i < size; ++i) {
         const ushort u = data[i].unicode();
-        if (u >= 0x20 && u != '"' && u != '/' && u != '\\')
+        if (u >= 0x20 && u != '"' && u != '/' && u != '\\' && (u & 0xF800) != 0xD800)
             continue;
+        if ((u & 0xF800) == 0xD800) {
+            if (u < 0xDC00 && i + 1 < size && data[i + 1].isLowSurrogate()) {
+                ++i; // a pair stays as it is
+                continue;
+            }
+            out.append(data + plainFrom, i - plainFrom);
+            plainFrom = i + 1;
+            out += QChar(0xFFFD);
+            if (changed)
+                ++*changed;
+            continue;
+        }
         out.append(data + plainFrom, i - plainFrom);
         plainFrom = i + 1;
         switch (u) {
@@ -256,8 +267,10 @@ void appendJsonEscaped(QString &out, const QString &text)
 }
 
 // The value of a leaf of the type as JSON: the text of its type, or null with issue set when
-// it does not fit the type (a Boolean or a Number).
-void appendJsonValue(QString &out, const QString &value, JsonType type, bool *issue)
+// it does not fit the type (a Boolean or a Number). *changed (may be null) counts the lone
+// surrogates written as U+FFFD.
+void appendJsonValue(QString &out, const QString &value, JsonType type, bool *issue,
+                     int *changed = nullptr)
 {
     *issue = false;
     switch (type) {
@@ -277,14 +290,19 @@ void appendJsonValue(QString &out, const QString &value, JsonType type, bool *is
         }
         break;
     case JsonRawData:
-        if (value.isEmpty())
+        if (value.isEmpty()) {
             out += QLatin1String("null");
-        else
+        } else {
+            const int start = out.size();
             out += value;
+            const int replaced = makeWritable(out, start, UnwritableRule::Escaped);
+            if (changed)
+                *changed += replaced;
+        }
         return;
     default:
         out += QLatin1Char('"');
-        appendJsonEscaped(out, value);
+        appendJsonEscaped(out, value, changed);
         out += QLatin1Char('"');
         return;
     }
@@ -296,6 +314,7 @@ void appendJsonValue(QString &out, const QString &value, JsonType type, bool *is
 struct JsonValue {
     QString text;
     bool issue = false;
+    int changed = 0; // lone surrogates written as U+FFFD
 };
 
 // An XML value written once for a distinct text, with the forbidden characters it left out.
@@ -461,7 +480,7 @@ QString xmlName(const QString &text, bool forValue, int *dropped)
     for (int i = 0; plain && i < text.size(); ++i) {
         const ushort u = text.at(i).unicode();
         plain = u >= 0x20 ? u != '&' && u != '"' && u != '\'' && u != '<' && u != '>' &&
-                                (forValue || u != ' ')
+                                (forValue || u != ' ') && (u < 0xD800 || u > 0xDFFF) && u < 0xFFFE
                           : u == 0x09 || u == 0x0A || u == 0x0D;
     }
     if (plain)
@@ -487,14 +506,12 @@ QString xmlName(const QString &text, bool forValue, int *dropped)
             out += QLatin1String("&gt;");
             break;
         default:
-            if (isForbiddenInXml(u)) {
-                if (dropped)
-                    ++*dropped;
-            } else {
-                out += c;
-            }
+            out += c;
         }
     }
+    const int changed = makeWritable(out, 0, UnwritableRule::Xml);
+    if (dropped)
+        *dropped += changed;
     if (!forValue) {
         int bangs = 0;
         while (bangs < out.size() && out.at(bangs) == QLatin1Char('!'))
@@ -591,14 +608,18 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     const QString t = lineEndingText(lineEnding);
     RowShape shape(dataset, std::max(0, indentWidth));
     QStringList renamed;
+    // What a key changed (see jsonEscape) counts each time the key is written.
+    QVector<int> keyChanges(shape.nodes.size(), 0);
     for (const RowShape::Node &parent : qAsConst(shape.nodes)) {
         QStringList names;
         for (const int child : parent.children)
             names.append(shape.nodes.at(child).name);
         const QStringList keys = uniqueSiblingKeys(names, &renamed);
         for (int k = 0; k < keys.size(); ++k) {
-            RowShape::Node &node = shape.nodes[parent.children.at(k)];
-            node.jsonKey = QLatin1Char('"') + jsonEscape(keys.at(k)) + QLatin1String("\": ");
+            const int child = parent.children.at(k);
+            shape.nodes[child].jsonKey =
+                QLatin1Char('"') + jsonEscape(keys.at(k)) + QLatin1String("\": ");
+            keyChanges[child] = unwritableCount(keys.at(k), UnwritableRule::Escaped);
         }
     }
     QVector<JsonType> columnTypes(dataset.columnCount(), JsonAutomatic);
@@ -610,11 +631,12 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     CellReader &cells = shape.cells();
     EncodedCells values(cells, [&columnTypes](const QString &text, int column) {
         JsonValue value;
-        appendJsonValue(value.text, text, columnTypes.at(column), &value.issue);
+        appendJsonValue(value.text, text, columnTypes.at(column), &value.issue, &value.changed);
         return value;
     });
     if (message)
         *message = renamedKeysMessage(renamed);
+    UnwritableCount unwritable(UnwritableRule::Escaped);
     TextBlockSink sink(stream);
     QString &out = sink.text();
     out += QLatin1Char('[');
@@ -627,6 +649,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
                                                                    int r) {
         const RowShape::Node &node = shape.nodes.at(i);
         out += shape.indent(depth);
+        unwritable.add(keyChanges.at(i));
         if (shape.hasPresentChild(i)) {
             out += node.jsonKey;
             out += QLatin1Char('{');
@@ -646,8 +669,11 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
                 if (const JsonValue *value = values.shared(cell, c)) {
                     out += value->text;
                     issue = value->issue;
+                    unwritable.add(value->changed);
                 } else {
-                    appendJsonValue(out, cells.text(c, cell), node.type, &issue);
+                    int changed = 0;
+                    appendJsonValue(out, cells.text(c, cell), node.type, &issue, &changed);
+                    unwritable.add(changed);
                 }
             }
             if (issue) {
@@ -702,6 +728,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     }
     out += QLatin1Char(']');
     out += t;
+    appendWriterMessage(message, unwritable.message(dataset, dataset.rowCount() > 0, FormatJson));
     return endTextWrite(stream, sink, error);
 }
 
@@ -983,9 +1010,10 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         sink.flush();
         writeXmlNode(stream, top, indentWidth, t, aboveRoot, belowRoot, &dropped);
     }
-    if (dropped > 0 && message) {
-        *message = QStringLiteral("%1 character(s) not allowed in XML were left out").arg(dropped);
-    }
+    UnwritableCount unwritable(UnwritableRule::Xml);
+    unwritable.add(dropped);
+    // Element names are made valid names (xmlTagName): only values count.
+    appendWriterMessage(message, unwritable.message(dataset, false, FormatXml));
     return endTextWrite(stream, sink, error);
 }
 

@@ -24,12 +24,14 @@ DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty);
 void pruneEmptyNodes(DataTreeNode *node);
 
 // The text with '"', "/" and "\" escaped, \b \t \n \f \r for those characters and \u00XX
-// for the other control characters, so that the output always parses as JSON.
+// for the other control characters, so that the output always parses as JSON; a lone
+// surrogate, which no encoding holds, becomes U+FFFD.
 QString jsonEscape(const QString &text);
 
-// The text XML-escaped without the characters XML 1.0 forbids; for a name (forValue false)
-// leading "!" removed and spaces turned into "-". dropped (may be null) counts the
-// characters left out.
+// The text XML-escaped without the characters XML 1.0 forbids (UnwritableRule::Xml: the C0
+// controls but tab, LF and CR, U+FFFE and U+FFFF left out, a lone surrogate as U+FFFD); for a
+// name (forValue false) leading "!" removed and spaces turned into "-". dropped (may be null)
+// counts the characters left out or replaced.
 QString xmlName(const QString &text, bool forValue, int *dropped = nullptr);
 
 // A well-formed XML name for an element or attribute: leading "!" removed, spaces turned
@@ -45,7 +47,8 @@ bool isUtfCodec(const QString &encoding);
 // written under unique keys (see makeJsonKeysUnique) and message (may be null) then gets a
 // warning naming them. types maps a column index to its JsonType (absent:
 // String); a Boolean or Number value that does not fit its type is written null, counted in
-// issueCount and described in messages (the first five). An empty Raw data value is null.
+// issueCount and described in messages (the first five). An empty Raw data value is null. A
+// lone surrogate is written as U+FFFD, and message then gets a warning that counts them.
 bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, JsonType> &types,
                bool byteOrderMark, const QString &encoding, int indentWidth, bool removeEmpty,
                int lineEnding, int *issueCount, QStringList *messages,
@@ -64,7 +67,8 @@ void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidt
 // The XML declaration, the comment ("--" broken up), then the root element (rootPath, dotted
 // for nested elements) holding one element per row (rowPath likewise); "_" columns become
 // attributes. aboveRoot and belowRoot are written around the root start tag. Characters XML
-// forbids are left out; message (may be null) then gets a warning that counts them.
+// forbids are left out (see xmlName); message (may be null) then gets a warning that counts
+// them and names the first cell holding one.
 bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
               const QString &encoding, const QString &aboveRoot, const QString &rootPath,
               const QString &belowRoot, const QString &rowPath, int indentWidth,

@@ -4,9 +4,11 @@
 #include "data/delimitedlinebuilder.h"
 #include "data/delimitedtext.h"
 #include "data/enumerationsio.h"
+#include "data/fileformat.h"
 #include "data/idlecores.h"
 #include "data/parallelwork.h"
 #include "graph/node.h"
+#include "output/unwritablecharacters.h"
 
 #include <QIODevice>
 #include <QTextCodec>
@@ -74,11 +76,11 @@ public:
     // Encodes rows [from, to) into out. Calls may run on several threads: each reads with
     // readers of its own, which keep the piece they are in.
     void appendUtf8(const DelimitedLineBuilder &builder, QByteArray &out, int from, int to,
-                    const QByteArray &lineEnd, int *changed) const
+                    const QByteArray &lineEnd, int *changed, int *unwritable) const
     {
         std::vector<CompactColumn::Reader> readers = m_readers;
         if (!isScattered()) {
-            appendInOrder(readers, builder, out, from, to, lineEnd, changed);
+            appendInOrder(readers, builder, out, from, to, lineEnd, changed, unwritable);
             return;
         }
         // A selection (a sort's result) reads its rows scattered over the arenas: what each
@@ -98,7 +100,7 @@ public:
             }
             for (size_t c = 0; c < readers.size(); ++c)
                 cells[c] = readers[c].text(r);
-            builder.appendUtf8(out, cells.data(), int(cells.size()), lineEnd, changed);
+            builder.appendUtf8(out, cells.data(), int(cells.size()), lineEnd, changed, unwritable);
         }
     }
 
@@ -109,7 +111,7 @@ private:
     // each cell waited for the one before.
     static void appendInOrder(std::vector<CompactColumn::Reader> &readers,
                               const DelimitedLineBuilder &builder, QByteArray &out, int from,
-                              int to, const QByteArray &lineEnd, int *changed)
+                              int to, const QByteArray &lineEnd, int *changed, int *unwritable)
     {
         constexpr int RunRows = 64;
         const size_t columns = readers.size();
@@ -118,7 +120,7 @@ private:
             const int count = std::min(RunRows, to - start);
             for (size_t c = 0; c < columns; ++c)
                 readers[c].texts(start, count, run.data() + c, columns);
-            builder.appendUtf8(out, run.data(), int(columns), count, lineEnd, changed);
+            builder.appendUtf8(out, run.data(), int(columns), count, lineEnd, changed, unwritable);
         }
     }
 
@@ -227,6 +229,8 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
     const DelimitedLineBuilder builder(delimiterCharacter, quoting,
                                        lineEnding == LineEndingRecordSeparator, true);
     int changed = 0;
+    // NUL left out and lone surrogates replaced (see DelimitedLineBuilder).
+    int unwritable = 0;
     const int rows = dataset.rowCount();
     // The rows are read straight from the columns: no list per row, and no reference taken
     // on each cell.
@@ -295,32 +299,33 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                                                             : std::max(2, rows / RowsPerThread)});
         if (threads <= 1 && compact.isUsed()) {
             if (writeHeader)
-                builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed);
+                builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed, &unwritable);
             constexpr int rowsAtOnce = 1000;
             for (int from = 0; from < rows && written; from += rowsAtOnce) {
                 if (progress)
                     progress(from, rows);
                 compact.appendUtf8(builder, block, from, std::min(rows, from + rowsAtOnce), lineEnd,
-                                   &changed);
+                                   &changed, &unwritable);
                 blockDone();
             }
             flushBlock();
         } else if (threads <= 1) {
             forEachLine(
                 [&](const QStringList &names) {
-                    builder.appendUtf8(block, names, lineEnd, &changed);
+                    builder.appendUtf8(block, names, lineEnd, &changed, &unwritable);
                     blockDone();
                 },
                 [&](int r) {
                     if (!written)
                         return; // the device failed: the rest is not encoded
-                    builder.appendUtf8(block, columns.data(), columnCount, r, lineEnd, &changed);
+                    builder.appendUtf8(block, columns.data(), columnCount, r, lineEnd, &changed,
+                                       &unwritable);
                     blockDone();
                 });
             flushBlock();
         } else {
             if (writeHeader)
-                builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed);
+                builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed, &unwritable);
             flushBlock();
             // Each thread encodes one batch of rows into a buffer of its own (the cells are
             // only read); the buffers are written in order once all are done, and the next
@@ -328,6 +333,7 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
             // the round ahead.
             std::vector<QByteArray> buffers(static_cast<size_t>(threads));
             std::vector<int> changedIn(static_cast<size_t>(threads), 0);
+            std::vector<int> unwritableIn(static_cast<size_t>(threads), 0);
             for (QByteArray &buffer : buffers)
                 buffer.reserve(BlockSize);
             const auto encode = [&](int thread, int from, int to) {
@@ -335,14 +341,14 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                 buffer.resize(0);
                 if (compact.isUsed()) {
                     compact.appendUtf8(builder, buffer, from, to, lineEnd,
-                                       &changedIn[size_t(thread)]);
+                                       &changedIn[size_t(thread)], &unwritableIn[size_t(thread)]);
                     return;
                 }
                 for (int r = from; r < to; ++r) {
                     if (r + PrefetchRows < to)
                         prefetchRow(r + PrefetchRows);
                     builder.appendUtf8(buffer, columns.data(), columnCount, r, lineEnd,
-                                       &changedIn[size_t(thread)]);
+                                       &changedIn[size_t(thread)], &unwritableIn[size_t(thread)]);
                 }
             };
             // A round's buffers go to the device on a thread of their own while the next
@@ -388,6 +394,8 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
             waitForWriter();
             for (const int count : changedIn)
                 changed += count;
+            for (const int count : unwritableIn)
+                unwritable += count;
         }
     } else {
         QString block;
@@ -401,11 +409,11 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
         };
         forEachLine(
             [&](const QStringList &names) {
-                builder.append(block, names, &changed);
+                builder.append(block, names, &changed, &unwritable);
                 lineDone();
             },
             [&](int r) {
-                builder.append(block, columns.data(), columnCount, r, &changed);
+                builder.append(block, columns.data(), columnCount, r, &changed, &unwritable);
                 lineDone();
             });
         if (!block.isEmpty())
@@ -427,6 +435,11 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                        .arg(changed)
                        .arg(delimiterReplacement(delimiterCharacter))
                        .arg(outputQuotingName(OutputQuotingAsNeeded));
+    }
+    if (unwritable > 0) {
+        UnwritableCount count(UnwritableRule::Text);
+        count.add(unwritable);
+        appendWriterMessage(message, count.message(dataset, writeHeader, FormatDelimited));
     }
     stream.flush();
     if (!written || stream.status() != QTextStream::Ok) {

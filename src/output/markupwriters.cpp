@@ -2,9 +2,11 @@
 
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "data/fileformat.h"
 #include "output/cellreader.h"
 #include "output/outputoptions.h"
 #include "output/textwriteframe.h"
+#include "output/unwritablecharacters.h"
 #include "output/yamlvcardwriters.h"
 
 #include <QTextStream>
@@ -55,7 +57,7 @@ QString markdownCell(const QString &text)
     return out;
 }
 
-// The length of markdownCell(text), without building it.
+// The length of markdownCell(text) once NUL is left out of it, without building it.
 int markdownLength(const QString &text)
 {
     const QChar *c = text.constData();
@@ -67,6 +69,8 @@ int markdownLength(const QString &text)
             continue;
         if (u == '|') {
             length += 1;
+        } else if (u == 0) {
+            length -= 1;
         } else if (u == '\n') {
             length += 3;
         } else if (u == '\r') {
@@ -85,7 +89,7 @@ int markdownLength(const QString &text)
 bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                const QString &encoding, int indentWidth, const QString &title,
                const QString &comment, int lineEnding, bool writeHeader, bool escape,
-               const WriteProgress &progress, QString *error)
+               const WriteProgress &progress, QString *error, QString *message)
 {
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
@@ -96,9 +100,12 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     QVector<QString> indents;
     for (int level = 0; level <= 5; ++level)
         indents.append(indent.repeated(level));
+    UnwritableCount unwritable(UnwritableRule::Text);
     const auto line = [&](int level, const QString &text) {
         out += indents.at(level);
+        const int start = out.size();
         out += text;
+        unwritable.clean(out, start);
         out += t;
     };
     const auto cellText = [escape](const QString &text) {
@@ -135,10 +142,12 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         for (int c = 0; c < columns; ++c) {
             out += indents.at(5);
             out += QLatin1String("<td>");
+            const int start = out.size();
             if (escape)
                 out += escaped.at(r, c);
             else
                 cells.appendTo(out, r, c);
+            unwritable.clean(out, start);
             out += QLatin1String("</td>");
             out += t;
         }
@@ -149,25 +158,34 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     line(2, QStringLiteral("</table>"));
     line(1, QStringLiteral("</body>"));
     line(0, QStringLiteral("</html>"));
+    appendWriterMessage(message, unwritable.message(dataset, writeHeader, FormatHtml));
     return endTextWrite(stream, sink, error);
 }
 
 bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                    const QString &encoding, const QString &comment, int lineEnding,
-                   bool writeHeader, const WriteProgress &progress, QString *error)
+                   bool writeHeader, const WriteProgress &progress, QString *error,
+                   QString *message)
 {
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
     TextBlockSink sink(stream);
     QString &block = sink.text();
-    if (!comment.isEmpty())
-        block += QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped()) + t + t;
+    UnwritableCount unwritable(UnwritableRule::Text);
+    if (!comment.isEmpty()) {
+        block += QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped());
+        unwritable.clean(block, 0);
+        block += t + t;
+    }
     const int columns = dataset.columnCount();
     const int rows = dataset.rowCount();
     QStringList names = headerKeys(dataset);
-    for (QString &name : names)
+    for (QString &name : names) {
         name = markdownCell(name);
+        if (writeHeader)
+            unwritable.clean(name, 0);
+    }
 
     // First pass: the width of every column.
     QVector<int> widths(std::max(columns, 1), 3);
@@ -191,10 +209,12 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
     const auto writeLine = [&](const auto &textOf) {
         for (int c = 0; c < columns; ++c) {
             block += QLatin1String("| ");
-            const QString text = textOf(c);
-            block += text;
-            if (text.size() < widths[c])
-                block.append(spaces.constData(), widths[c] - text.size());
+            const int start = block.size();
+            block += textOf(c);
+            unwritable.clean(block, start);
+            const int size = block.size() - start;
+            if (size < widths[c])
+                block.append(spaces.constData(), widths[c] - size);
             block += QLatin1Char(' ');
         }
         block += QLatin1Char('|');
@@ -213,56 +233,68 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
         cells.prefetchAhead(r);
         writeLine([&](int c) { return markdown.at(r, c); });
     }
+    appendWriterMessage(message, unwritable.message(dataset, writeHeader, FormatMarkdown));
     return endTextWrite(stream, sink, error);
 }
 
 bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                     const QString &encoding, int lineEnding, bool writeHeader,
-                    const WriteProgress &progress, QString *error)
+                    const WriteProgress &progress, QString *error, QString *message)
 {
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
     TextBlockSink sink(stream);
     QString &block = sink.text();
-    if (writeHeader)
-        block += dataset.columnNames().join(QString()) + t;
+    UnwritableCount unwritable(UnwritableRule::Text);
+    if (writeHeader) {
+        for (const QString &name : dataset.columnNames()) {
+            const int start = block.size();
+            block += name;
+            unwritable.clean(block, start);
+        }
+        block += t;
+    }
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
     CellReader cells(dataset);
     for (int r = 0; r < rows; ++r) {
         reportEvery1000(progress, r, rows);
         cells.prefetchAhead(r);
-        for (int c = 0; c < columns; ++c)
+        for (int c = 0; c < columns; ++c) {
+            const int start = block.size();
             cells.appendTo(block, r, c);
+            unwritable.clean(block, start);
+        }
         block += t;
         sink.flushIfFull();
     }
+    appendWriterMessage(message, unwritable.message(dataset, writeHeader, FormatPlainText));
     return endTextWrite(stream, sink, error);
 }
 
 bool HtmlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
-                       const WriteProgress &progress, QString *, QString *error) const
+                       const WriteProgress &progress, QString *message, QString *error) const
 {
     const bool escape =
         options.itemOptions ? options.itemOptions->html.escape : HtmlWriteOptions().escape;
     return writeHtml(stream, dataset, options.byteOrderMark, options.encoding, options.indentWidth,
                      options.title, options.comment, options.lineEnding, options.writeHeader,
-                     escape, progress, error);
+                     escape, progress, error, message);
 }
 
 bool MarkdownWriter::write(QTextStream &stream, const Dataset &dataset,
                            const TextWriteOptions &options, const WriteProgress &progress,
-                           QString *, QString *error) const
+                           QString *message, QString *error) const
 {
     return writeMarkdown(stream, dataset, options.byteOrderMark, options.encoding, options.comment,
-                         options.lineEnding, options.writeHeader, progress, error);
+                         options.lineEnding, options.writeHeader, progress, error, message);
 }
 
 bool PlainTextWriter::write(QTextStream &stream, const Dataset &dataset,
                             const TextWriteOptions &options, const WriteProgress &progress,
-                            QString *, QString *error) const
+                            QString *message, QString *error) const
 {
     return writePlainText(stream, dataset, options.byteOrderMark, options.encoding,
-                          options.lineEnding, options.writeHeader, progress, error);
+                          options.lineEnding, options.writeHeader, progress, error, message);
 }

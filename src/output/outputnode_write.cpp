@@ -397,8 +397,9 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
         for (const QString &name : dataset.columnNames())
             checkXmlTagName(name);
     }
-    if (!message.isEmpty())
-        addWarning(message);
+    // A writer's warnings come one per line.
+    for (const QString &line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        addWarning(line);
     if (!existed)
         addInfo({QStringLiteral("Created file '%1'").arg(shownPath)});
     else if (m_options.writeMode == WriteAppend)

@@ -2,12 +2,16 @@
 
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "data/fileformat.h"
 #include "output/cellreader.h"
 #include "output/textwriteframe.h"
+#include "output/unwritablecharacters.h"
 
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace
 {
@@ -58,15 +62,42 @@ bool isReservedYamlWord(const QString &text)
     return text.size() <= 6 && words.contains(text.toLower());
 }
 
+// The characters YAML does not take as they stand (the C0 and C1 controls, DEL, U+FFFE and
+// U+FFFF) and those a reader may take for a line break or a byte order mark: a double-quoted
+// scalar writes them as escapes.
+bool isYamlEscaped(ushort u)
+{
+    return (u < 0x20 && u != '\t') || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029 ||
+           u == 0xFEFF || u == 0xFFFE || u == 0xFFFF;
+}
+
 bool hasControlCharacter(const QString &text)
 {
     for (const QChar c : text) {
-        const ushort u = c.unicode();
-        if ((u < 0x20 && u != '\t') || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029 ||
-            u == 0xFEFF)
+        if (isYamlEscaped(c.unicode()))
             return true;
     }
     return false;
+}
+
+// What one look at a text finds: characters a double-quoted scalar must escape, and
+// surrogates (which may be lone).
+struct YamlScan {
+    bool escaped = false;
+    bool surrogate = false;
+};
+
+YamlScan scanForYaml(const QString &text)
+{
+    YamlScan scan;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u < 0x7F)
+            continue; // the usual character
+        scan.escaped = scan.escaped || isYamlEscaped(u);
+        scan.surrogate = scan.surrogate || (u & 0xF800) == 0xD800;
+    }
+    return scan;
 }
 
 // Whether a text (not empty, no control characters) must be quoted to read back unchanged.
@@ -119,7 +150,7 @@ QString yamlDoubleQuoted(const QString &text)
             out += QLatin1String("\\0");
             break;
         default:
-            if (u < 0x20 || u == 0x7F || u == 0x85 || u == 0x2028 || u == 0x2029 || u == 0xFEFF)
+            if (isYamlEscaped(u))
                 out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
             else
                 out += c;
@@ -187,40 +218,73 @@ QStringList headerKeys(const Dataset &dataset)
     return keys;
 }
 
-QString yamlQuote(const QString &text)
+QString yamlQuote(const QString &text, int *changed)
 {
     const QString trimmed = text.trimmed();
     // Nothing after the colon reads back as null, not as an empty text.
     if (trimmed.isEmpty())
         return QStringLiteral("''");
-    if (hasControlCharacter(trimmed))
-        return yamlDoubleQuoted(trimmed);
-    return needsYamlQuotes(trimmed) ? yamlSingleQuoted(trimmed) : trimmed;
+    const YamlScan scan = scanForYaml(trimmed);
+    QString quoted = scan.escaped               ? yamlDoubleQuoted(trimmed)
+                     : needsYamlQuotes(trimmed) ? yamlSingleQuoted(trimmed)
+                                                : trimmed;
+    if (scan.surrogate) {
+        const int replaced = makeWritable(quoted, 0, UnwritableRule::Escaped);
+        if (changed)
+            *changed += replaced;
+    }
+    return quoted;
 }
 
 bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                const QString &encoding, int indentWidth, const QString &comment, int lineEnding,
-               const WriteProgress &progress, QString *error)
+               const WriteProgress &progress, QString *error, QString *message)
 {
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
     TextBlockSink sink(stream);
     QString &block = sink.text();
+    UnwritableCount unwritable(UnwritableRule::Escaped);
     if (!comment.isEmpty()) {
+        // A comment has no escapes: what YAML does not take is left out.
         static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-        for (const QString &line : comment.split(lineBreak))
-            block += QLatin1Char('#') + line + t;
+        for (QString line : comment.split(lineBreak)) {
+            const int size = line.size();
+            const auto kept = std::remove_if(line.begin(), line.end(), [](QChar c) {
+                return c != QLatin1Char('\t') && isYamlEscaped(c.unicode());
+            });
+            line.truncate(int(kept - line.begin()));
+            unwritable.add(size - line.size());
+            block += QLatin1Char('#');
+            const int start = block.size();
+            block += line;
+            unwritable.clean(block, start);
+            block += t;
+        }
     }
     QStringList keys = headerKeys(dataset);
     const QString indent(qMax(0, indentWidth), QLatin1Char(' '));
-    for (QString &key : keys)
-        key = indent + yamlKey(key) + QLatin1String(": ");
+    // What a key changed counts once per row it is written in.
+    QVector<int> keyChanges(keys.size(), 0);
+    for (int c = 0; c < keys.size(); ++c) {
+        QString key = yamlKey(keys.at(c));
+        keyChanges[c] = makeWritable(key, 0, UnwritableRule::Escaped);
+        keys[c] = indent + key + QLatin1String(": ");
+    }
     block += QLatin1String("---") + t;
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
     CellReader cells(dataset);
-    EncodedCells quoted(cells, [](const QString &text, int) { return yamlQuote(text); });
+    struct Quoted {
+        QString text;
+        int changed = 0;
+    };
+    EncodedCells quoted(cells, [](const QString &text, int) {
+        Quoted value;
+        value.text = yamlQuote(text, &value.changed);
+        return value;
+    });
     for (int r = 0; r < rows; ++r) {
         reportRecordsEvery1000(progress, r, rows);
         cells.prefetchAhead(r);
@@ -228,17 +292,20 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         block += t;
         for (int c = 0; c < columns; ++c) {
             block += keys.at(c);
-            block += quoted.at(r, c);
+            const Quoted value = quoted.at(r, c);
+            block += value.text;
+            unwritable.add(value.changed + keyChanges.at(c));
             block += t;
         }
         sink.flushIfFull();
     }
+    appendWriterMessage(message, unwritable.message(dataset, rows > 0, FormatYaml));
     return endTextWrite(stream, sink, error);
 }
 
 bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                 const QString &encoding, int lineEnding, const WriteProgress &progress,
-                QString *error)
+                QString *error, QString *message)
 {
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
@@ -248,6 +315,7 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const int columns = dataset.columnCount();
     TextBlockSink sink(stream);
     QString &block = sink.text();
+    UnwritableCount unwritable(UnwritableRule::Text);
     CellReader cells(dataset);
     EncodedCells values(cells, [](const QString &text, int) { return vCardValue(text); });
     for (int r = 0; r < rows; ++r) {
@@ -255,28 +323,31 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         cells.prefetchAhead(r);
         block += QLatin1String("BEGIN:VCARD") + t + QLatin1String("VERSION:3.0") + t;
         for (int c = 0; c < columns; ++c) {
+            const int start = block.size();
             block += keys.at(c);
             block += QLatin1Char(':');
             block += values.at(r, c);
+            unwritable.clean(block, start);
             block += t;
         }
         block += QLatin1String("END:VCARD") + t;
         sink.flushIfFull();
     }
+    appendWriterMessage(message, unwritable.message(dataset, rows > 0, FormatVCard));
     return endTextWrite(stream, sink, error);
 }
 
 bool YamlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
-                       const WriteProgress &progress, QString *, QString *error) const
+                       const WriteProgress &progress, QString *message, QString *error) const
 {
     return writeYaml(stream, dataset, options.byteOrderMark, options.encoding, options.indentWidth,
-                     options.comment, options.lineEnding, progress, error);
+                     options.comment, options.lineEnding, progress, error, message);
 }
 
 bool VCardWriter::write(QTextStream &stream, const Dataset &dataset,
-                        const TextWriteOptions &options, const WriteProgress &progress, QString *,
-                        QString *error) const
+                        const TextWriteOptions &options, const WriteProgress &progress,
+                        QString *message, QString *error) const
 {
     return writeVCard(stream, dataset, options.byteOrderMark, options.encoding, options.lineEnding,
-                      progress, error);
+                      progress, error, message);
 }

@@ -13,21 +13,26 @@ QStringList headerKeys(const Dataset &dataset);
 
 // One cell as a YAML scalar that reads back as the same (trimmed) text: plain where that is
 // safe (canonical numbers such as 30 or -2.5 included), else single-quoted ("'" doubled), or
-// double-quoted with escapes when it holds line breaks or other control characters. An empty
-// cell is '' (nothing at all would read as null).
-QString yamlQuote(const QString &text);
+// double-quoted with escapes when it holds line breaks, other control characters, U+FFFE or
+// U+FFFF. An empty cell is '' (nothing at all would read as null). A lone surrogate becomes
+// U+FFFD, counted in *changed (may be null).
+QString yamlQuote(const QString &text, int *changed = nullptr);
 
 // One document: "#" and the comment (every comment line starts with "#"), "---", then per
-// row "-" and one "key: value" line per column indented by indentWidth spaces.
+// row "-" and one "key: value" line per column indented by indentWidth spaces. message (may
+// be null) gets a warning that counts the characters changed (see yamlQuote; what YAML does
+// not take is left out of the comment).
 bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                const QString &encoding, int indentWidth, const QString &comment, int lineEnding,
-               const WriteProgress &progress, QString *error = nullptr);
+               const WriteProgress &progress, QString *error = nullptr, QString *message = nullptr);
 
 // One vCard 3.0 record per row, one "NAME:value" property per column. Values are trimmed and
-// escaped as vCard 3.0 asks: "\\", "\;", "\," and "\n" for every line break.
+// escaped as vCard 3.0 asks: "\\", "\;", "\," and "\n" for every line break. NUL is left
+// out and a lone surrogate written as U+FFFD; message (may be null) then gets a warning that
+// counts them.
 bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                 const QString &encoding, int lineEnding, const WriteProgress &progress,
-                QString *error = nullptr);
+                QString *error = nullptr, QString *message = nullptr);
 
 // The writers behind the table of writers.
 class YamlWriter : public OutputWriter

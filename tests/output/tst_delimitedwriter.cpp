@@ -202,12 +202,14 @@ void TstDelimitedWriter::bytes_data()
     QTest::newRow("two empty cells need no quotes")
         << QStringList() << QList<QStringList>{{"", ""}} << int(DelimiterComma) << QString()
         << int(OutputQuotingAsNeeded) << int(LineEndingUnix) << false << QByteArray(",\n");
-    QTest::newRow("lone surrogates become question marks, pairs four bytes")
+    QTest::newRow("lone surrogates become U+FFFD, pairs four bytes")
         << QStringList()
         << QList<QStringList>{{QString(QChar(0xD800)) + "a" + QChar(0xDC00),
                                QStringLiteral("\U0001F600\u20AC,")}}
         << int(DelimiterComma) << QString() << int(OutputQuotingAsNeeded) << int(LineEndingUnix)
-        << false << QByteArray("?a?,\"\xF0\x9F\x98\x80\xE2\x82\xAC,\"\n");
+        << false
+        << QByteArray("\xEF\xBF\xBD"
+                      "a\xEF\xBF\xBD,\"\xF0\x9F\x98\x80\xE2\x82\xAC,\"\n");
     // Long cells with the byte that makes them quoted, or one above ASCII, well inside.
     const QList<QStringList> longCells{
         {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnop,qrstuvwxyz",

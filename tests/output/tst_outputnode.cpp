@@ -440,6 +440,31 @@ private slots:
                               "Overwrote file '" + path("out.csv") + "'"}));
     }
 
+    // A write that changed cells for two reasons warns once for each, and the file it leaves
+    // reads back as text.
+    void writerWarningsOnePerLine()
+    {
+        Dataset data;
+        data.setColumnCount(2);
+        data.setHeader({"a", "b"});
+        data.appendRow({"1", "x,y"});
+        data.appendRow({"2", QStringLiteral("n") + QChar(0) + "ul"});
+        StubItem *in = addInput(data);
+        OutputNode *out = addOutput(in, path("out.csv"));
+        OutputOptions options = out->options();
+        options.delimited.quote = OutputQuotingNever;
+        out->setOptions(options);
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        QCOMPARE(fileBytes(path("out.csv")), QByteArray("a,b\n1,x y\n2,nul\n"));
+        const QStringList warnings = out->warnings();
+        QCOMPARE(warnings.size(), 2);
+        QVERIFY(warnings.at(0).startsWith("Delimiter, Line Feed or Carriage Return characters"));
+        QCOMPARE(warnings.at(1), QStringLiteral("1 character(s) not allowed in Delimited text "
+                                                "were left out or replaced with U+FFFD (the first "
+                                                "in row 2, column 2 'b')"));
+    }
+
     // An input item of the scene, fed to nothing, that only lends its alias to paths.
     void addAliasInput(const QString &inputPath, const QString &alias)
     {

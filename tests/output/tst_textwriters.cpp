@@ -9,6 +9,7 @@
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "output/datatreewriters.h"
+#include "output/delimitedwriter.h"
 #include "output/outputoptions.h"
 #include "output/outputwriter.h"
 #include "output/yamlvcardwriters.h"
@@ -298,7 +299,9 @@ void TstTextWriters::xmlForbiddenCharacters()
     const Written written = writeFormat(FormatXml, data, unixOptions());
     QVERIFY(written.ok);
     QVERIFY(written.bytes.contains("<v>abc\td</v>"));
-    QCOMPARE(written.message, QStringLiteral("3 character(s) not allowed in XML were left out"));
+    QCOMPARE(written.message, QStringLiteral("3 character(s) not allowed in XML were left out or "
+                                             "replaced with U+FFFD (the first in row 1, column 1 "
+                                             "'v')"));
     QXmlStreamReader reader(written.bytes);
     while (!reader.atEnd())
         reader.readNext();
@@ -535,6 +538,10 @@ void TstTextWriters::compactColumnsWriteTheSameBytes_data()
     QTest::newRow("xml") << int(FormatXml) << segments << false << utf8;
     QTest::newRow("xml removing empty") << int(FormatXml) << selection << true << utf8;
     QTest::newRow("xml one made") << int(FormatXml) << oneMade << true << utf8;
+    // With the flag, delimited text is encoded in batches on several threads.
+    QTest::newRow("csv") << int(FormatDelimited) << segments << false << utf8;
+    QTest::newRow("csv selection, threads") << int(FormatDelimited) << selection << true << utf8;
+    QTest::newRow("csv one made") << int(FormatDelimited) << oneMade << false << utf8;
 }
 
 // A dataset held in compact columns (segments of Latin-1 and of UTF-16 texts, few texts
@@ -547,10 +554,15 @@ void TstTextWriters::compactColumnsWriteTheSameBytes()
     QFETCH(QString, shape);
     QFETCH(bool, flag);
     QFETCH(QString, encoding);
-    const QStringList few{"plain",     "a<b & \"c\"", "x|y\r\nz",    " spaced ",
-                          "true",      "007",         QString(),     "key: value #1",
-                          "tab\there", "ctrl\x01x",   "back\\slash/"};
-    const QStringList wide{"\u20ac 5", "\u00e9t\u00e9", "\U0001F600 <smile>", QString(), "a|b"};
+    // Characters a format cannot hold among them: NUL, U+FFFF and lone surrogates.
+    const QStringList few{"plain",     "a<b & \"c\"",   "x|y\r\nz",
+                          " spaced ",  "true",          "007",
+                          QString(),   "key: value #1", "tab\there",
+                          "ctrl\x01x", "back\\slash/",  QStringLiteral("nul") + QChar(0) + "x",
+                          "end\uFFFF"};
+    const QStringList wide{
+        "\u20ac 5", "\u00e9t\u00e9", "\U0001F600 <smile>",
+        QString(),  "a|b",           QString(QChar(0xDC00)) + "\u20ac" + QChar(0xD800)};
     const QStringList kinds{"k1", "k&2", QString()};
     QList<QStringList> rows;
     for (int r = 0; r < 80; ++r) {
@@ -608,10 +620,14 @@ void TstTextWriters::compactColumnsWriteTheSameBytes()
     OutputOptions item;
     item.html.escape = flag;
     item.removeEmpty = flag;
+    if (format == FormatDelimited && flag)
+        setDelimitedWriterBatches(10, 7);
     const Written expected = writeFormat(format, objects, options, item);
-    QVERIFY(expected.ok);
     const Written written = writeFormat(format, compact, options, item);
+    setDelimitedWriterBatches(0, 0);
+    QVERIFY(expected.ok);
     QVERIFY(written.ok);
+    QVERIFY(written.message.contains(QLatin1String("character(s) not allowed")));
     QCOMPARE(written.bytes, expected.bytes);
     QCOMPARE(written.message, expected.message);
     QCOMPARE(written.issueCount, expected.issueCount);

@@ -1,0 +1,352 @@
+// Characters a text format cannot hold, through every text writer: NUL, U+FFFE, U+FFFF, lone
+// surrogates and control characters. The file written must be valid UTF-8 without NUL, read
+// back by our own reader (and by Python's parsers where Python is there) to the cell the
+// format's rule leaves, and the writer must warn with the count and the first cell whenever
+// it changed something.
+
+#include "app/settings.h"
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "graph/runstate.h"
+#include "input/inputnode.h"
+#include "output/outputoptions.h"
+#include "output/outputwriter.h"
+#include "support/testfiles.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QTextStream>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+// Reads the files named in argv[1:] as KIND:PATH with Python's own parser of each kind and
+// prints, as a JSON array, the cell of each file's first row and column "v" (null where the
+// kind's parser is not installed; an error message where the parser refuses the file).
+const char *const ReadCellsWithPython = R"(
+import csv, io, json, sys
+import xml.etree.ElementTree as ET
+try:
+    import yaml
+except ImportError:
+    yaml = None
+cells = []
+for argument in sys.argv[1:]:
+    kind, path = argument.split(':', 1)
+    with open(path, encoding='utf-8', newline='') as f:
+        text = f.read()
+    try:
+        if kind == 'csv':
+            value = list(csv.reader(io.StringIO(text), strict=True))[1][1]
+        elif kind == 'json':
+            value = json.loads(text)[0]['v']
+        elif kind == 'xml':
+            value = ET.fromstring(text.encode('utf-8')).find('./*/v').text or ''
+        elif yaml:
+            value = yaml.safe_load(text)[0]['v']
+        else:
+            value = None
+    except Exception as e:
+        value = 'refused: %s' % e
+    cells.append(value)
+print(json.dumps(cells))
+)";
+
+// The one cell our reader of the format gives back from the file.
+QString readCellBack(int format, const QString &path)
+{
+    InputNode node(format, path, QString(), QString());
+    node.setHeader(true);
+    node.setEncoding(QStringLiteral("UTF-8"));
+    node.setTrimWhitespace(false);
+    node.setSimplifyWhitespace(false);
+    node.process(false, false);
+    if (node.status() != StatusDone || !node.dataset() || node.dataset()->rowCount() < 1)
+        return QStringLiteral("<read failed: %1>").arg(node.warnings().join(QLatin1Char(' ')));
+    const Dataset &data = *node.dataset();
+    const int column = format == FormatPlainText ? 0 : data.columnNames().indexOf("v");
+    return column < 0 ? QStringLiteral("<no column v>")
+                      : data.cell(RowIndex(0), ColumnIndex(column));
+}
+
+} // namespace
+
+class TstUnwritableCharacters : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Settings> m_settings;
+    // A file written, to be read by Python's parser of its kind.
+    struct WrittenFile {
+        QString kind;
+        QString path;
+        QString expected;
+    };
+    // The files everyWriter left for pythonReadsEveryFile, read in one Python run.
+    QList<WrittenFile> m_forPython;
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
+        setStandaloneSettings(m_settings.get());
+    }
+
+    void cleanupTestCase() { setStandaloneSettings(nullptr); }
+
+    void init() { resetGraphGlobals(); }
+
+    void everyWriter_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("changed");
+
+        const QChar nul(0);
+        const QString fffd(QChar(0xFFFD));
+        struct Case {
+            const char *name;
+            QString cell;
+            // The cell read back under each rule, and the characters each rule changes.
+            QString text;
+            int textChanged;
+            QString escaped;
+            int escapedChanged;
+            QString xml;
+            int xmlChanged;
+        };
+        const QString controls = QStringLiteral("a\x01\x1B\x7F\u0085\tb");
+        const QList<Case> cases = {
+            {"NUL", QStringLiteral("a") + nul + "b", "ab", 1, QStringLiteral("a") + nul + "b", 0,
+             "ab", 1},
+            {"U+FFFE", QStringLiteral("a\uFFFEb"), QStringLiteral("a\uFFFEb"), 0,
+             QStringLiteral("a\uFFFEb"), 0, "ab", 1},
+            {"U+FFFF", QStringLiteral("a\uFFFFb"), QStringLiteral("a\uFFFFb"), 0,
+             QStringLiteral("a\uFFFFb"), 0, "ab", 1},
+            {"lone high surrogate", QStringLiteral("a") + QChar(0xD800) + "b", "a" + fffd + "b", 1,
+             "a" + fffd + "b", 1, "a" + fffd + "b", 1},
+            {"lone low surrogate, then a pair",
+             QStringLiteral("a") + QChar(0xDC00) + QStringLiteral("\U0001F600"),
+             "a" + fffd + QStringLiteral("\U0001F600"), 1,
+             "a" + fffd + QStringLiteral("\U0001F600"), 1,
+             "a" + fffd + QStringLiteral("\U0001F600"), 1},
+            {"control characters", controls, controls, 0, controls, 0,
+             QStringLiteral("a\x7F\u0085\tb"), 2},
+        };
+        const QList<int> formats = {FormatDelimited, FormatHtml, FormatMarkdown, FormatPlainText,
+                                    FormatVCard,     FormatJson, FormatXml,      FormatYaml};
+        for (const int format : formats) {
+            for (const Case &c : cases) {
+                const bool escaped = format == FormatJson || format == FormatYaml;
+                QTest::addRow("%s, %s", qPrintable(fileFormatName(format)), c.name)
+                    << format << c.cell
+                    << (format == FormatXml ? c.xml
+                        : escaped           ? c.escaped
+                                            : c.text)
+                    << (format == FormatXml ? c.xmlChanged
+                        : escaped           ? c.escapedChanged
+                                            : c.textChanged);
+            }
+        }
+    }
+
+    void everyWriter()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, cell);
+        QFETCH(QString, expected);
+        QFETCH(int, changed);
+
+        // The cell in the first row and again in the last, and in a column after another.
+        Dataset data;
+        data.setColumnCount(2);
+        data.setHeader({QStringLiteral("id"), QStringLiteral("v")});
+        data.appendRow({QStringLiteral("1"), cell});
+        data.appendRow({QStringLiteral("2"), QStringLiteral("plain")});
+        data.appendRow({QStringLiteral("3"), cell});
+
+        const QString path = m_dir->filePath(QStringLiteral("out%1.").arg(m_forPython.size()) +
+                                             fileFormatExtension(format));
+        QString message;
+        QString error;
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QTextStream stream(&file);
+            TextWriteOptions options;
+            options.lineEnding = LineEndingUnix;
+            const OutputOptions item;
+            options.itemOptions = &item;
+            QVERIFY2(outputWriterFor(format)->write(stream, data, options, {}, &message, &error),
+                     qPrintable(error));
+        }
+        const QByteArray bytes = fileBytes(path);
+        QVERIFY(!bytes.contains('\0'));
+        QTextCodec::ConverterState state;
+        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+        QCOMPARE(state.invalidChars, 0);
+
+        if (changed == 0) {
+            QCOMPARE(message, QString());
+        } else {
+            QCOMPARE(message, QStringLiteral("%1 character(s) not allowed in %2 were left out or "
+                                             "replaced with U+FFFD (the first in row 1, column 2 "
+                                             "'v')")
+                                  .arg(2 * changed)
+                                  .arg(fileFormatName(format)));
+        }
+
+        if (format == FormatDelimited || format == FormatJson || format == FormatXml ||
+            format == FormatVCard || format == FormatPlainText) {
+            // Plain text runs the cells of a row together: the id goes in front.
+            QString ours = format == FormatPlainText ? QStringLiteral("1") + expected : expected;
+            // Our JSON reader leaves NUL out of what it reads (with a warning of its own).
+            if (format == FormatJson)
+                ours.remove(QChar(0));
+            QCOMPARE(readCellBack(format, path), ours);
+        }
+
+        const QMap<int, QString> pythonKinds = {{FormatDelimited, QStringLiteral("csv")},
+                                                {FormatJson, QStringLiteral("json")},
+                                                {FormatXml, QStringLiteral("xml")},
+                                                {FormatYaml, QStringLiteral("yaml")}};
+        if (pythonKinds.contains(format))
+            m_forPython.append({pythonKinds.value(format), path, expected});
+    }
+
+    // A column name holding a lone surrogate, written in each row's keys (JSON, YAML, vCard)
+    // or once in the header: counted where written, and the first place is the name. XML
+    // makes every name a valid tag, which holds nothing to count.
+    void columnNames_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("changed");
+        QTest::newRow("delimited") << int(FormatDelimited) << 1;
+        QTest::newRow("html") << int(FormatHtml) << 1;
+        QTest::newRow("markdown") << int(FormatMarkdown) << 1;
+        QTest::newRow("plain text") << int(FormatPlainText) << 1;
+        QTest::newRow("vcard") << int(FormatVCard) << 2;
+        QTest::newRow("json") << int(FormatJson) << 2;
+        QTest::newRow("yaml") << int(FormatYaml) << 2;
+        QTest::newRow("xml") << int(FormatXml) << 0;
+    }
+
+    void columnNames()
+    {
+        QFETCH(int, format);
+        QFETCH(int, changed);
+        const QString name = QStringLiteral("k") + QChar(0xDBFF);
+        Dataset data;
+        data.setColumnCount(1);
+        data.setHeader({name});
+        data.appendRow({QStringLiteral("1")});
+        data.appendRow({QStringLiteral("2")});
+        QByteArray bytes;
+        QString message;
+        {
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QTextStream stream(&buffer);
+            TextWriteOptions options;
+            const OutputOptions item;
+            options.itemOptions = &item;
+            QVERIFY(outputWriterFor(format)->write(stream, data, options, {}, &message, nullptr));
+        }
+        QTextCodec::ConverterState state;
+        QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+        QCOMPARE(state.invalidChars, 0);
+        if (changed == 0) {
+            QCOMPARE(message, QString());
+            return;
+        }
+        QVERIFY(bytes.contains("k\xEF\xBF\xBD"));
+        QCOMPARE(message, QStringLiteral("%1 character(s) not allowed in %2 were left out or "
+                                         "replaced with U+FFFD (the first in the name of column "
+                                         "1 '%3')")
+                              .arg(changed)
+                              .arg(fileFormatName(format), name));
+    }
+
+    // Delimited text in another encoding goes through the stream's codec, with the same rule.
+    void delimitedInOtherEncodings_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("UTF-16LE") << QStringLiteral("UTF-16LE");
+        QTest::newRow("ISO-8859-1") << QStringLiteral("ISO-8859-1");
+    }
+
+    void delimitedInOtherEncodings()
+    {
+        QFETCH(QString, encoding);
+        Dataset data;
+        data.setColumnCount(1);
+        data.setHeader({QStringLiteral("v") + QChar(0)});
+        data.appendRow({QStringLiteral("a") + QChar(0) + QChar(0xD800) + QStringLiteral(",b")});
+        QByteArray bytes;
+        QString message;
+        {
+            QBuffer buffer(&bytes);
+            QVERIFY(buffer.open(QIODevice::WriteOnly));
+            QTextStream stream(&buffer);
+            TextWriteOptions options;
+            options.encoding = encoding;
+            options.lineEnding = LineEndingUnix;
+            QVERIFY(outputWriterFor(FormatDelimited)
+                        ->write(stream, data, options, {}, &message, nullptr));
+        }
+        QTextCodec *codec = QTextCodec::codecForName(encoding.toLatin1());
+        const QString fffd =
+            codec->canEncode(QChar(0xFFFD)) ? QStringLiteral("\uFFFD") : QStringLiteral("?");
+        QCOMPARE(codec->toUnicode(bytes), QStringLiteral("v\n\"a") + fffd + ",b\"\n");
+        QCOMPARE(message, QStringLiteral("3 character(s) not allowed in Delimited text were left "
+                                         "out or replaced with U+FFFD (the first in the name of "
+                                         "column 1 'v") +
+                              QChar(0) + "')");
+    }
+
+    // After everyWriter: the files it wrote, read by Python's parsers (one run for all, as
+    // starting Python takes long).
+    void pythonReadsEveryFile()
+    {
+        const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+        if (python.isEmpty())
+            QSKIP("python3 is not installed");
+        if (m_forPython.isEmpty())
+            QSKIP("everyWriter wrote no file");
+        QStringList arguments{QStringLiteral("-c"), QString::fromUtf8(ReadCellsWithPython)};
+        for (const WrittenFile &file : qAsConst(m_forPython))
+            arguments.append(file.kind + QLatin1Char(':') + file.path);
+        QProcess process;
+        process.start(python, arguments);
+        QVERIFY(process.waitForFinished(60000));
+        QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+                 process.readAllStandardError().constData());
+        const QJsonArray cells = QJsonDocument::fromJson(process.readAllStandardOutput()).array();
+        QCOMPARE(cells.size(), m_forPython.size());
+        for (int i = 0; i < cells.size(); ++i) {
+            const WrittenFile &file = m_forPython.at(i);
+            if (cells.at(i).isNull())
+                continue; // that parser is not installed
+            QVERIFY2(cells.at(i).toString() == file.expected,
+                     qPrintable(
+                         QStringLiteral("%1 read as '%2'").arg(file.path, cells.at(i).toString())));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstUnwritableCharacters)
+#include "tst_unwritablecharacters.moc"
