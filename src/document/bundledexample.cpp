@@ -38,9 +38,9 @@ QString BundledExample::documentToOpen(const QString &documentPath, bool folderW
         return QString();
     };
     if (!QDir().mkpath(m_copyFolder))
-        return failed(QCoreApplication::translate("BundledExample",
-                                                  "The folder '%1' cannot be created.")
-                          .arg(QDir::toNativeSeparators(m_copyFolder)));
+        return failed(
+            QCoreApplication::translate("BundledExample", "The folder '%1' cannot be created.")
+                .arg(QDir::toNativeSeparators(m_copyFolder)));
     const QFileInfoList files =
         QDir(m_examplesFolder).entryInfoList(QDir::Files | QDir::Readable, QDir::Name);
     // The document goes last: its presence marks a complete copy for the next opening.
@@ -56,10 +56,10 @@ QString BundledExample::documentToOpen(const QString &documentPath, bool folderW
             continue;
         QFile source(file.absoluteFilePath());
         if (!source.copy(target))
-            return failed(QCoreApplication::translate("BundledExample",
-                                                      "'%1' cannot be copied to '%2': %3")
-                              .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
-                                   QDir::toNativeSeparators(target), source.errorString()));
+            return failed(
+                QCoreApplication::translate("BundledExample", "'%1' cannot be copied to '%2': %3")
+                    .arg(QDir::toNativeSeparators(file.absoluteFilePath()),
+                         QDir::toNativeSeparators(target), source.errorString()));
         // Installed files are often read-only, and a copy keeps the permissions it was made
         // from; the user's copy is the user's to change.
         QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner |

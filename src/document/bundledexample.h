@@ -20,8 +20,7 @@ public:
     // (every file of the examples folder, writable by the user) when it does not exist yet.
     // An existing copy is used as it is, so the user's changes to it stay. Empty with
     // `error` set when the copy cannot be made.
-    QString documentToOpen(const QString &documentPath, bool folderWritable,
-                           QString *error) const;
+    QString documentToOpen(const QString &documentPath, bool folderWritable, QString *error) const;
 
     // The installed examples folder and the user's copy of it for this program.
     static BundledExample forProgram();

@@ -73,12 +73,12 @@ void TestBundledExample::documentToOpen_data()
     QTest::addColumn<QString>("document");
     QTest::addColumn<bool>("writable");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("example, folder read-only") << "share/example.transform" << false
-                                               << "user/example.transform";
-    QTest::newRow("example, folder writable") << "share/example.transform" << true
-                                              << "share/example.transform";
-    QTest::newRow("another document, read-only") << "elsewhere/mine.transform" << false
-                                                 << "elsewhere/mine.transform";
+    QTest::newRow("example, folder read-only")
+        << "share/example.transform" << false << "user/example.transform";
+    QTest::newRow("example, folder writable")
+        << "share/example.transform" << true << "share/example.transform";
+    QTest::newRow("another document, read-only")
+        << "elsewhere/mine.transform" << false << "elsewhere/mine.transform";
 }
 
 void TestBundledExample::documentToOpen()
