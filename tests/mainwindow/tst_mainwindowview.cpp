@@ -7,6 +7,7 @@
 #include "mainwindow/panesizes.h"
 #include "mainwindow/statusbar.h"
 #include "mainwindow/viewstatecontroller.h"
+#include "panes/actionpane.h"
 
 #include "app/application.h"
 #include "app/globals.h"
@@ -105,6 +106,7 @@ private slots:
     void toFileAddsConnectedOutput_data();
     void toFileAddsConnectedOutput();
     void themeReachesLogStatusAndFind();
+    void leftPaneWidthFollowsFont();
     void interfaceFontReachesEveryPane_data();
     void interfaceFontReachesEveryPane();
     void timingProfileFollowsRuns();
@@ -665,6 +667,20 @@ void TestMainWindowView::toFileAddsConnectedOutput()
         QCOMPARE(s_viewMessages.size(), 2);
         QVERIFY(s_viewMessages.at(1).contains(QStringLiteral("in.csv")));
     }
+}
+
+// A larger font (Preferences sets the application's) widens the left pane at once, so that
+// its buttons' texts are not cut until the next start.
+void TestMainWindowView::leftPaneWidthFollowsFont()
+{
+    MainWindow window(QStringList{"quarrow"});
+    ActionPane *pane = window.actionPane();
+    const int before = pane->minimumWidth();
+    QFont larger = pane->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    pane->setFont(larger);
+    QTRY_VERIFY2(pane->minimumWidth() > before,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(pane->minimumWidth())));
 }
 
 // The log pane, the status bar and an open find dialog take the icons of the new theme. Their
