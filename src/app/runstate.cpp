@@ -132,9 +132,10 @@ void setMemoryUsageReader(std::function<double()> reader)
     s_memoryReadTimer.invalidate();
 }
 
-double currentMemoryUsageGB()
+double currentMemoryUsageGB(bool fresh)
 {
-    if (!s_memoryReadTimer.isValid() || s_memoryReadTimer.elapsed() >= MemoryReadIntervalMs) {
+    if (fresh || !s_memoryReadTimer.isValid() ||
+        s_memoryReadTimer.elapsed() >= MemoryReadIntervalMs) {
         s_memoryCached = s_memoryReader ? s_memoryReader() : processMemoryUsageGB();
         s_memoryReadTimer.start();
     }

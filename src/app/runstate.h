@@ -48,8 +48,9 @@ private:
 // Memory in use by the process in GB; the default reads the process figure. Tests install
 // their own reader; an empty function restores the default.
 void setMemoryUsageReader(std::function<double()> reader);
-// Memory use in GB, read from the reader at most every 250 ms (cached in between).
-double currentMemoryUsageGB();
+// Memory use in GB, read from the reader at most every 250 ms (cached in between); `fresh`
+// reads it now, for a figure shown once after a read or a deletion.
+double currentMemoryUsageGB(bool fresh = false);
 
 // Clears the stop flag and the cached memory figure (tests; resetGraphGlobals in
 // graph/runstate.h resets the graph layer's values with them).

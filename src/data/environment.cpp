@@ -121,6 +121,11 @@ QString localeDisplayName(const QLocale &locale)
                                        QLocale::countryToString(locale.country()));
 }
 
+bool isDefaultLocale(const QLocale &locale)
+{
+    return locale.name() == QLocale().name() && locale.script() == QLocale().script();
+}
+
 QString supportEmailAddress()
 {
     // Belongs to the deployment; change it here for a build that has a support mail box.

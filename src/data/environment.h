@@ -37,6 +37,11 @@ QMap<QString, QLocale::Language> languageNames();
 QMap<QString, QLocale::Country> countryNamesForLanguage(QLocale::Language language);
 // "Language/Country", e.g. "English/United States".
 QString localeDisplayName(const QLocale &locale);
+// True when `locale` makes the same locale as the current default: the same language, script
+// and country. QLocale's own comparison also weighs where the data came from and the number
+// options, so the system's "C" locale and QLocale("C") differ there (only the second omits
+// group separators); taking one for the other would change the grouping of numbers.
+bool isDefaultLocale(const QLocale &locale);
 // Address of the maker's support mail box (deployment configuration).
 QString supportEmailAddress();
 // The maker's web pages that the Help menu opens.

@@ -85,7 +85,7 @@ int CommandLineProgram::exec()
 
     if (const Settings *store = settings()) {
         const QLocale locale = store->locale();
-        if (locale != QLocale())
+        if (!isDefaultLocale(locale))
             QLocale::setDefault(locale);
     }
     setWindowHooks(this);

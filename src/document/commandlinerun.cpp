@@ -2,6 +2,7 @@
 
 #include "charts/chartnode.h"
 #include "data/enumerationsio.h"
+#include "data/environment.h"
 #include "data/folderspec.h"
 #include "data/idlecores.h"
 #include "data/numbertext.h"
@@ -63,6 +64,21 @@ QList<Node *> nodesWithAlias(GraphScene *scene, int type, const QString &alias)
             result.append(node);
     }
     return result;
+}
+
+// The aliases a -file or -folder override can name: those of the inputs, outputs and charts, in
+// that order, each once.
+QStringList documentAliases(GraphScene *scene)
+{
+    QStringList aliases;
+    for (const int type : {InputItemType, OutputItemType, ChartItemType}) {
+        for (Node *node : scene->nodesOfType(type, false)) {
+            const QString alias = node->alias().trimmed();
+            if (!alias.isEmpty() && !aliases.contains(alias))
+                aliases.append(alias);
+        }
+    }
+    return aliases;
 }
 
 QStringList sortedPaths(const QSet<QString> &paths)
@@ -188,7 +204,12 @@ bool CommandLineRun::applyAliasOverride(GraphScene *scene, const QString &alias,
     const QList<Node *> outputs = nodesWithAlias(scene, OutputItemType, key);
     const QList<Node *> charts = nodesWithAlias(scene, ChartItemType, key);
     if (inputs.isEmpty() && outputs.isEmpty() && charts.isEmpty()) {
+        // Naming the aliases the document has lets the user correct the command at once.
+        const QStringList known = documentAliases(scene);
         errorText = QStringLiteral("Alias '%1' not recognized").arg(alias);
+        errorText += known.isEmpty() ? QStringLiteral("; the document has no aliases")
+                                     : QStringLiteral("; the document's aliases are: %1")
+                                           .arg(known.join(QStringLiteral(", ")));
         return false;
     }
     // One value for both ends would make the run write over the file it reads.
@@ -308,7 +329,7 @@ int CommandLineRun::exec(GraphScene *scene)
         return abort(QStringLiteral("Unable to open '%1': %2").arg(nativePath, errorText));
     }
     const QString &locale = read.locale;
-    if (!locale.isEmpty() && QLocale(locale) != QLocale())
+    if (!locale.isEmpty() && !isDefaultLocale(QLocale(locale)))
         QLocale::setDefault(QLocale(locale));
     if (m_documentLoaded)
         m_documentLoaded(nativePath);

@@ -17,7 +17,7 @@ void BoolParameterWidget::updateFromParameter()
         return;
     SignalBlocker blocker;
     blocker.block(this);
-    setChecked(m_parameter->boolValue());
+    setChecked(shownOption().boolValue());
     if (!m_parameter->toolTip().isEmpty())
         setToolTip(m_parameter->toolTip());
 }

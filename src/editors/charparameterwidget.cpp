@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 CharParameterWidget::CharParameterWidget(QWidget *parent, Parameter *parameter)
     : QWidget(parent), ParameterEditor(parameter)
 {
@@ -18,7 +20,14 @@ CharParameterWidget::CharParameterWidget(QWidget *parent, Parameter *parameter)
     m_combo = new QComboBox(this);
     m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     installWheelFocusFilter(m_combo);
-    m_combo->addItems({tr("Zeros"), tr("Spaces"), tr("<Other>")});
+    const QStringList choices{tr("Zeros"), tr("Spaces"), tr("<Other>")};
+    m_combo->addItems(choices);
+    // The row ends in a stretch, so the combo gets no more than its size hint: wide enough
+    // for the longest choice (with the default of 0 characters it shows one clipped glyph).
+    int longest = 0;
+    for (const QString &choice : choices)
+        longest = std::max(longest, int(choice.size()));
+    m_combo->setMinimumContentsLength(longest);
     m_edit = new HighlightEmptyLineEdit(this);
     m_edit->setMaxLength(1);
     m_edit->setMaximumWidth(3 * fontMetrics().horizontalAdvance(QLatin1Char('X')));
@@ -42,7 +51,7 @@ void CharParameterWidget::updateFromParameter()
     blocker.block(this);
     blocker.block(m_combo);
     blocker.block(m_edit);
-    const QChar c = m_parameter->charValue();
+    const QChar c = shownOption().charValue();
     const int choice = c == QLatin1Char('0') ? Zeros : c == QLatin1Char(' ') ? Spaces : Other;
     m_combo->setCurrentIndex(choice);
     m_edit->setText(c.isNull() ? QString() : QString(c));

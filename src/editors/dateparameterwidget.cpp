@@ -16,7 +16,7 @@ void DateParameterWidget::updateFromParameter()
         return;
     SignalBlocker blocker;
     blocker.block(this);
-    setDate(m_parameter->dateValue());
+    setDate(shownOption().dateValue());
     if (!m_parameter->toolTip().isEmpty())
         setToolTip(m_parameter->toolTip());
 }

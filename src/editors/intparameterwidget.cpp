@@ -12,7 +12,7 @@ IntParameterWidget::IntParameterWidget(QWidget *parent, Parameter *parameter)
         if (!m_parameter->specialValueText().isEmpty())
             setSpecialValueText(m_parameter->specialValueText());
         setMaximum(m_parameter->maximumInt());
-        setSingleStep(m_parameter->intValue() >= 50 ? 10 : 1);
+        setSingleStep(shownOption().intValue() >= 50 ? 10 : 1);
         setSuffix(m_parameter->suffix());
     }
     installWheelFocusFilter(this);
@@ -27,7 +27,7 @@ void IntParameterWidget::updateFromParameter()
         return;
     SignalBlocker blocker;
     blocker.block(this);
-    setValue(m_parameter->intValue());
+    setValue(shownOption().intValue());
     if (!m_parameter->toolTip().isEmpty())
         setToolTip(m_parameter->toolTip());
 }

@@ -18,8 +18,16 @@ QString missingColumnText(const Parameter *option, const ColumnRef &ref)
     if (const int number = Parameter::storedColumnNumber(ref)) {
         const Node *source = option ? option->sourceNode() : nullptr;
         const QStringList known = source ? source->columnNames() : QStringList();
-        return number <= known.size() ? known.at(number - 1)
-                                      : QObject::tr("column %1 (unknown)").arg(number);
+        if (number <= known.size())
+            return known.at(number - 1);
+        // Unique options keep the names of the columns they were written for.
+        const QStringList written =
+            option && option->hasPendingText()
+                ? Parameter::documentTextFields(option->pendingColumnNames())
+                : QStringList();
+        return number <= written.size() && !written.at(number - 1).isEmpty()
+                   ? written.at(number - 1)
+                   : QObject::tr("column %1 (unknown)").arg(number);
     }
     QString name = option ? option->columnNames().value(ref) : QString();
     if (name.isEmpty())

@@ -16,8 +16,8 @@ class TableWidget;
 
 // The text of the extra entry: the column's remembered name (or "?" when none is known)
 // followed by " (missing)". A stand-in of stored document text (Parameter::storedValue) is
-// named by the source's column of its number, or "column N (unknown)" when the source does
-// not know that column yet.
+// named by the source's column of its number, else by the column name the document wrote
+// for it (Unique options), else "column N (unknown)".
 QString missingColumnText(const Parameter *option, const ColumnRef &ref);
 
 // Puts a column chooser into the cell listing `names` with `examples` (one example fewer

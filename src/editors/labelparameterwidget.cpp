@@ -15,7 +15,7 @@ void LabelParameterWidget::updateFromParameter()
         return;
     SignalBlocker blocker;
     blocker.block(this);
-    setText(m_parameter->stringValue());
+    setText(shownOption().stringValue());
     if (!m_parameter->toolTip().isEmpty())
         setToolTip(m_parameter->toolTip());
 }

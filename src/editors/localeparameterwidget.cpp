@@ -38,8 +38,8 @@ void LocaleParameterWidget::updateFromParameter()
         return;
     SignalBlocker blocker;
     blocker.block(this);
-    LocaleWidget::selectLocale(m_parameter->localeValue(), m_languageBox, m_countryBox, m_languages,
-                               m_countries);
+    LocaleWidget::selectLocale(shownOption().localeValue(), m_languageBox, m_countryBox,
+                               m_languages, m_countries);
 }
 
 bool LocaleParameterWidget::interactionInProgress() const

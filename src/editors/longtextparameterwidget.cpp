@@ -20,7 +20,7 @@ void LongTextParameterWidget::updateFromParameter()
     SignalBlocker blocker;
     blocker.block(this);
     blocker.block(document());
-    setPlainText(m_parameter->stringValue());
+    setPlainText(shownOption().stringValue());
     if (!m_parameter->toolTip().isEmpty())
         setToolTip(m_parameter->toolTip());
 }

@@ -26,6 +26,9 @@ void ParameterWidget::updateParameter()
     if (!mayWrite())
         return;
     UndoStep step(changeDescription(m_parameter->label()));
+    // The user's value replaces the document text the option was still holding.
+    if (m_parameter->hasPendingText())
+        m_parameter->clearPendingText();
     m_parameter->setValue(value());
     if (m_written)
         m_written(m_parameter);
@@ -43,6 +46,18 @@ QVariant ParameterWidget::shownValue() const
     return m_parameter->hasPendingText() ? m_parameter->storedValue() : m_parameter->value();
 }
 
+Parameter ParameterWidget::shownOption() const
+{
+    if (!m_parameter)
+        return Parameter(ParameterType::Text, QString(), QString(), "");
+    Parameter shown(*m_parameter);
+    if (m_parameter->hasPendingText()) {
+        shown.clearPendingText();
+        shown.setValue(m_parameter->storedValue());
+    }
+    return shown;
+}
+
 bool ParameterWidget::sourceReady() const
 {
     return m_parameter && m_parameter->sourceNode() && m_parameter->sourceNode()->isFinished();
@@ -50,7 +65,7 @@ bool ParameterWidget::sourceReady() const
 
 bool ParameterWidget::mayWrite() const
 {
-    return m_parameter && !m_parameter->hasPendingText();
+    return m_parameter && !(m_parameter->hasPendingText() && m_parameter->isColumnRelated());
 }
 
 ParameterWidget::SourceState ParameterWidget::currentSourceState() const

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "transform/parameter.h"
+
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 
-class Parameter;
 class QObject;
 
 // Where an option editor reports to: the panel's handlers of the editor's three signals, and
@@ -29,16 +30,19 @@ struct ParameterWidgetReceivers {
 //
 // The rule for column options whose source is not ready: an editor never writes what it
 // could not show.
-// - While the option still holds document text (holdsDocumentText(): a document was opened
-//   and the source item has not resolved the text into columns yet), the editor disables its
-//   controls, and updateParameter() writes nothing: the text would overwrite any write when
-//   it resolves. Table editors show the stored entries meanwhile (shownValue()).
+// - Every editor shows what the option stands for through one reading, shownOption(): the
+//   value, or while the option still holds document text (holdsDocumentText(): a document
+//   was opened and its items have not run yet), the value that text stands for, so that a
+//   reopened document shows its stored options before the first run.
+// - While a column option still holds document text, the editor disables its controls, and
+//   updateParameter() writes nothing: the text would overwrite any write when it resolves.
+//   Any other option takes the user's write in place of its document text.
 // - While the source item is missing or unfinished (!sourceReady()), the editor shows no
 //   columns. A control that would replace stored entries it cannot show is disabled, or its
 //   write keeps those entries as stored.
-// Column editors call rememberSourceState() at the end of updateFromParameter(); the panel
-// reloads an editor whose sourceChangedSinceLoad() turns true after processing, so the
-// controls come alive once the source has finished.
+// The panel calls rememberSourceState() after every load; it reloads an editor whose
+// sourceChangedSinceLoad() turns true after processing, so the controls come alive once the
+// source has finished and the document text has been resolved.
 class ParameterWidget
 {
 public:
@@ -80,18 +84,20 @@ public:
     // that text stands for, its columns as stand-ins (Parameter::storedValue) that
     // missingColumnText() names. The controls stay disabled meanwhile.
     QVariant shownValue() const;
+    // The option holding shownValue(): the typed reads of every editor go through it.
+    Parameter shownOption() const;
     // The option has a source item and that item has finished processing.
     bool sourceReady() const;
-    // Neither holdsDocumentText() nor an option missing: writes may go ahead.
+    // The option exists and is not a column option that holds document text: writes may go
+    // ahead.
     bool mayWrite() const;
     // True when the source's readiness, its column names or the option's pending state differ
     // from what the last rememberSourceState() saw; false for an editor that never called it.
     bool sourceChangedSinceLoad() const;
-
-protected:
     // Records the source state the editor was loaded with (see sourceChangedSinceLoad()).
     void rememberSourceState();
 
+protected:
     Parameter *m_parameter;
 
 private:

@@ -33,7 +33,7 @@ void RealParameterWidget::updateFromParameter()
         return;
     SignalBlocker blocker;
     blocker.block(this);
-    const double stored = m_parameter->realValue();
+    const double stored = shownOption().realValue();
     // The decimals come first: setting them rounds the limits and the value shown.
     setDecimals(std::max(decimals(), decimalsFor(stored)));
     setMinimum(m_parameter->minimumReal());

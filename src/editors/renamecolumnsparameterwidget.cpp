@@ -3,6 +3,7 @@
 #include "app/busycursor.h"
 #include "data/dataset.h"
 #include "data/textutils.h"
+#include "editors/keptcolumn.h"
 #include "editors/namechangedialogs.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
@@ -507,11 +508,28 @@ void RenameColumnsParameterWidget::updateFromParameter()
         SignalBlocker blocker;
         blocker.block(this);
         blocker.block(m_table);
-        if (sourceReady())
-            m_table->setRows(m_parameter->sourceNode()->columnNames(),
-                             m_parameter->renamedColumnNames());
-        else
-            m_table->setRows({}, {});
+        // Renames stored in the document name their columns by number until the item runs;
+        // without a finished source they show read-only (the table is disabled below).
+        const QList<ColumnRename> stored =
+            holdsDocumentText() ? shownOption().columnRenames() : QList<ColumnRename>();
+        if (sourceReady()) {
+            const QStringList names = m_parameter->sourceNode()->columnNames();
+            QStringList renamed = m_parameter->renamedColumnNames();
+            for (const ColumnRename &rename : stored) {
+                const int number = Parameter::storedColumnNumber(rename.column);
+                if (number >= 1 && number <= renamed.size())
+                    renamed[number - 1] = rename.newName;
+            }
+            m_table->setRows(names, renamed);
+        } else {
+            QStringList names;
+            QStringList renamed;
+            for (const ColumnRename &rename : stored) {
+                names << missingColumnText(m_parameter, rename.column);
+                renamed << rename.newName;
+            }
+            m_table->setRows(names, renamed);
+        }
     }
     const bool editable = mayWrite() && m_table->rowCount() > 0;
     for (QToolButton *button : m_buttons)

@@ -66,7 +66,7 @@ void ScriptParameterWidget::updateFromParameter()
                                               columnVariables(source->columnNames()),
                                           source->columnValuesText(3, 20), 0);
     }
-    const QString script = m_parameter->stringValue();
+    const QString script = shownOption().stringValue();
     if (m_scriptEdit->toPlainText() != script)
         m_scriptEdit->setPlainText(script);
     // Document text not yet resolved would overwrite any write.

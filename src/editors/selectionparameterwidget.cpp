@@ -25,7 +25,7 @@ void SelectionParameterWidget::updateFromParameter()
     clear();
     const QStringList choices = m_parameter->choices().toStringList();
     addItems(choices);
-    const int index = choices.indexOf(m_parameter->value().toString());
+    const int index = choices.indexOf(shownOption().value().toString());
     setCurrentIndex(index < 0 ? 0 : index);
     if (!m_parameter->toolTip().isEmpty())
         setToolTip(m_parameter->toolTip());

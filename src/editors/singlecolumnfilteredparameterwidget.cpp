@@ -1,5 +1,6 @@
 #include "editors/singlecolumnfilteredparameterwidget.h"
 
+#include "editors/keptcolumn.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "widgets/columncombobox.h"
@@ -27,6 +28,9 @@ void SingleColumnFilteredParameterWidget::updateFromParameter()
     QStringList names;
     QStringList examples;
     const bool ready = sourceReady();
+    // A column stored in the document, known by its number until the item runs.
+    const int stored =
+        holdsDocumentText() ? Parameter::storedColumnNumber(shownOption().columnRef()) : 0;
     int index = 0;
     if (ready) {
         const Node *source = m_parameter->sourceNode();
@@ -37,8 +41,16 @@ void SingleColumnFilteredParameterWidget::updateFromParameter()
             examples.append(QString());
         examples = examples.mid(0, names.size());
         const ColumnNumber number = m_parameter->columnNumber();
-        if (number.isValid() && number.value() <= names.size())
+        if (stored > 0 && stored <= names.size())
+            index = stored;
+        else if (number.isValid() && number.value() <= names.size())
             index = number.value();
+    }
+    if (index == 0 && stored > 0) {
+        // Shown read-only (the controls are disabled below) until the source can name it.
+        names << missingColumnText(m_parameter, shownOption().columnRef());
+        examples << QString();
+        index = names.size();
     }
     const QString none =
         m_parameter->noneText().isEmpty() ? tr("<None selected>") : m_parameter->noneText();

@@ -1,5 +1,6 @@
 #include "editors/splitrowsparameterwidget.h"
 
+#include "editors/keptcolumn.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "widgets/columncombobox.h"
@@ -30,8 +31,17 @@ void SplitRowsParameterWidget::updateFromParameter()
     }
     while (examples.size() < names.size())
         examples << QString();
+    const SplitRowsSpec spec = shownOption().splitRowsSpec();
+    // A start column stored in the document is known by its number until the item runs.
+    if (const int stored = Parameter::storedColumnNumber(spec.startColumn)) {
+        if (stored >= names.size()) {
+            names << missingColumnText(m_parameter, spec.startColumn);
+            examples << QString();
+        }
+        numbers.insert(spec.startColumn, ColumnNumber(std::min(stored, int(names.size()) - 1)));
+    }
     m_startColComboBox->setItems(names, examples, 0);
-    setSpec(m_parameter->splitRowsSpec(), numbers);
+    setSpec(spec, numbers);
     // Document text not yet resolved would overwrite any write.
     setEnabled(mayWrite());
     rememberSourceState();

@@ -17,7 +17,7 @@ void TextParameterWidget::updateFromParameter()
         return;
     SignalBlocker blocker;
     blocker.block(this);
-    setText(m_parameter->stringValue());
+    setText(shownOption().stringValue());
     if (!m_parameter->toolTip().isEmpty())
         setToolTip(m_parameter->toolTip());
 }

@@ -2,6 +2,7 @@
 
 #include "app/busycursor.h"
 #include "data/enumerations.h"
+#include "editors/keptcolumn.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/uniquecolumnoption.h"
@@ -235,14 +236,27 @@ void UniqueParameterWidget::updateFromParameter()
         blocker.block(this);
         blocker.block(m_table);
         m_table->setRowCount(0);
+        // Options stored in the document name their columns by number until the item runs.
+        const QList<UniqueColumnOption> shown = shownOption().uniqueColumnOptions();
+        const QHash<ColumnRef, int> stored = uniqueOperationsByColumn(shown);
         if (sourceReady()) {
             const QStringList names = m_parameter->sourceNode()->columnNames();
-            const QHash<ColumnRef, int> stored =
-                uniqueOperationsByColumn(m_parameter->uniqueColumnOptions());
             QList<int> operations;
             operations.reserve(names.size());
-            for (int i = 0; i < names.size(); ++i)
-                operations << stored.value(m_parameter->columnRefAt(i + 1), UniqueKeepFirst);
+            for (int i = 0; i < names.size(); ++i) {
+                const int standIn =
+                    stored.value(Parameter::storedColumnRef(i + 1), UniqueKeepFirst);
+                operations << stored.value(m_parameter->columnRefAt(i + 1), standIn);
+            }
+            m_table->setRows(names, operations);
+        } else if (holdsDocumentText()) {
+            // Shown read-only (the table is disabled below) until the source has run.
+            QStringList names;
+            QList<int> operations;
+            for (const UniqueColumnOption &option : shown) {
+                names << missingColumnText(m_parameter, option.column);
+                operations << option.option;
+            }
             m_table->setRows(names, operations);
         }
         // Document text not yet resolved would overwrite any write.

@@ -1,6 +1,7 @@
 #include "editors/verifyrulesparameterwidget.h"
 
 #include "data/dataset.h"
+#include "editors/keptcolumn.h"
 #include "graph/node.h"
 #include "transform/parameter.h"
 #include "widgets/signalblocker.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 VerifyRulesParameterWidget::VerifyRulesParameterWidget(QWidget *parent, Parameter *parameter)
     : QWidget(parent), ParameterEditor(parameter)
@@ -64,14 +67,49 @@ void VerifyRulesParameterWidget::updateFromParameter()
     blocker.block(this);
     QStringList names, examples;
     QList<ColumnRef> refs;
-    if (sourceReady()) {
+    const bool ready = sourceReady();
+    if (ready) {
         Node *source = m_parameter->sourceNode();
         names = source->columnNames();
         examples = source->columnValuesText(3, 20);
         if (const Dataset *data = source->dataset())
             refs = data->columnRefs();
     }
-    m_tree->setRules(refs, names, examples, m_parameter->verifyRules());
+    VerifyRuleSet rules = shownOption().verifyRules();
+    if (holdsDocumentText()) {
+        // Rules stored in the document name their columns by number until the item runs:
+        // shown on the source's columns of those numbers, or on their own while the source
+        // has not run (read-only either way, the tree is disabled below).
+        QList<ColumnRef> stored = rules.listedColumns();
+        const QList<ColumnRef> typed = rules.columnTypes().keys();
+        for (const ColumnRef &ref : typed) {
+            if (!stored.contains(ref))
+                stored << ref;
+        }
+        std::sort(stored.begin(), stored.end(), [](const ColumnRef &a, const ColumnRef &b) {
+            return Parameter::storedColumnNumber(a) < Parameter::storedColumnNumber(b);
+        });
+        if (ready) {
+            const VerifyRuleSet read = rules;
+            for (const ColumnRef &ref : qAsConst(stored)) {
+                const int number = Parameter::storedColumnNumber(ref);
+                if (number < 1 || number > refs.size())
+                    continue;
+                rules.removeColumn(ref);
+                const ColumnRef column = refs.at(number - 1);
+                if (read.columnTypes().contains(ref))
+                    rules.setColumnType(column, read.columnType(ref));
+                if (read.listedColumns().contains(ref))
+                    rules.setColumnRules(column, read.storedColumnRules(ref));
+            }
+        } else {
+            for (const ColumnRef &ref : qAsConst(stored)) {
+                refs << ref;
+                names << missingColumnText(m_parameter, ref);
+            }
+        }
+    }
+    m_tree->setRules(refs, names, examples, rules);
     // Document text not yet resolved would overwrite any write.
     m_tree->setEnabled(mayWrite());
     m_uncheckButton->setEnabled(mayWrite());

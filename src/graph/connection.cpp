@@ -48,10 +48,17 @@ double thickness(const QGraphicsItem *item)
 
 } // namespace
 
+double Connection::zBelowItems(double itemZ)
+{
+    // Items start at 0 and rise by a thousandth per selection: far from this offset.
+    return itemZ - 1e6;
+}
+
 Connection::Connection(Node *startNode, Node *endNode) : m_startNode(startNode), m_endNode(endNode)
 {
     setFlags(ItemIsSelectable);
-    setZValue(std::max(startNode ? startNode->zValue() : 0.0, endNode ? endNode->zValue() : 0.0));
+    setZValue(zBelowItems(
+        std::max(startNode ? startNode->zValue() : 0.0, endNode ? endNode->zValue() : 0.0)));
     setAcceptHoverEvents(true);
     if (startNode)
         startNode->addConnection(this);

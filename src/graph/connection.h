@@ -33,6 +33,11 @@ public:
     double endLead() const { return m_endLead; }
     QPolygonF arrow() const { return m_arrow; }
 
+    // The stacking value of a connection whose topmost item is at `itemZ`: below every item,
+    // so that a click on an item that a connection crosses selects the item, and among the
+    // connections in the order of their items.
+    static double zBelowItems(double itemZ);
+
     // Spreads the anchors of every connection touching the items (and their neighbours)
     // and rebuilds the paths of the visible ones.
     static void updatePaths(const QList<Node *> &nodes);

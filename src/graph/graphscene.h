@@ -224,8 +224,11 @@ public:
     bool addInputFile(const QString &path, const QString &sheet, const QPointF &point,
                       double &offset);
     // Moves the item, centred at a proposed point, to the first place near it that covers
-    // no item outside `ignored` (alternately lower and higher, then further right).
-    void placeInFreeSpace(Node *item, const QList<Node *> &ignored);
+    // no item outside `ignored` (alternately lower and higher, then further right). With
+    // `sources`, a place where the straight lines from them to the item cross no other item
+    // is preferred, so that a new connection does not run through an item.
+    void placeInFreeSpace(Node *item, const QList<Node *> &ignored,
+                          const QList<Node *> &sources = {});
     // A new note lying on an item moves beside it with its arrow pointing at it, trying the
     // sides in an order that suits the item's kind; it stays when no side is free.
     void placeNoteNextToItem(NoteNode *note);

@@ -21,6 +21,7 @@
 
 #include <QGraphicsView>
 #include <QGuiApplication>
+#include <QLineF>
 
 #include <algorithm>
 #include <climits>
@@ -429,7 +430,7 @@ TransformNode *GraphScene::addTransform(const Transform *prototype)
     for (auto it = travellingNotes.cbegin(); it != travellingNotes.cend(); ++it)
         ignored << it.key();
     for (Node *node : qAsConst(toPlace))
-        placeInFreeSpace(node, ignored);
+        placeInFreeSpace(node, ignored, node == item ? sources : QList<Node *>());
     for (auto it = travellingNotes.cbegin(); it != travellingNotes.cend(); ++it) {
         Node *note = it.key();
         note->setPos(it.value().first->pos() - it.value().second);
@@ -474,8 +475,43 @@ TransformNode *GraphScene::addTransform(const Transform *prototype)
     return item;
 }
 
-void GraphScene::placeInFreeSpace(Node *item, const QList<Node *> &ignored)
+namespace
 {
+
+// The straight line between the centres of `from` and `to` crosses an item other than the
+// two (notes and the ignored items aside).
+bool lineCrossesOtherItem(const QList<Node *> &all, Node *from, Node *to,
+                          const QList<Node *> &ignored)
+{
+    const QLineF line(from->center(), to->center());
+    for (Node *other : all) {
+        if (other == from || other == to || other->type() == NoteItemType ||
+            ignored.contains(other))
+            continue;
+        const QRectF box = other->sceneBoundingRect();
+        if (box.contains(line.p1()) || box.contains(line.p2()))
+            return true;
+        const QLineF edges[4] = {{box.topLeft(), box.topRight()},
+                                 {box.topRight(), box.bottomRight()},
+                                 {box.bottomRight(), box.bottomLeft()},
+                                 {box.bottomLeft(), box.topLeft()}};
+        for (const QLineF &edge : edges) {
+            if (line.intersects(edge, nullptr) == QLineF::BoundedIntersection)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void GraphScene::placeInFreeSpace(Node *item, const QList<Node *> &ignored,
+                                  const QList<Node *> &sources)
+{
+    // Places whose connections would cross an item are passed over for this many tries;
+    // beyond them (a crowded row) the first place free of items will do.
+    const int crossingTries = 200;
+    int tries = 0;
     const QPointF c = item->center();
     double right = c.x() + ColumnStep;
     double left = c.x() - ColumnStep;
@@ -509,7 +545,11 @@ void GraphScene::placeInFreeSpace(Node *item, const QList<Node *> &ignored)
             abovePassed = true;
         } else {
             item->setCenter(QPointF(x, y));
-            if (!overlapsOtherNode(item, ignored))
+            const bool crossing = tries++ < crossingTries &&
+                                  std::any_of(sources.begin(), sources.end(), [&](Node *source) {
+                                      return lineCrossesOtherItem(all, source, item, ignored);
+                                  });
+            if (!overlapsOtherNode(item, ignored) && !crossing)
                 return;
         }
         if (belowPassed && abovePassed) {

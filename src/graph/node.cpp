@@ -262,7 +262,7 @@ QVariant Node::itemChange(GraphicsItemChange change, const QVariant &value)
         topZValue += 0.001;
         setZValue(topZValue);
         for (Connection *c : qAsConst(m_connectionList))
-            c->setZValue(topZValue);
+            c->setZValue(Connection::zBelowItems(topZValue));
         m_attachedNotes.clear();
     } else if (change == ItemPositionChange && scene()) {
         // Only a drag with the mouse is a move of the user's own: the program places items

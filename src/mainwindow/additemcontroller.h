@@ -54,7 +54,8 @@ public:
                                            const QString &blockedExtensions, QString *message);
     // The path proposed for a new output: "output", "output1", ... with the extension in
     // the folder, the first that no output item of the scene writes and no file takes; empty
-    // when none is free.
+    // when none is free. When a folder input would read that file, the nearest folder above
+    // whose proposal no folder input reads is used instead.
     static QString proposeOutputPath(const GraphScene *scene, const QString &folder,
                                      const QString &extension);
     // The input item that reads exactly that file; null when none does.

@@ -211,14 +211,24 @@ void AddItemController::warnOverwrittenOutputs()
 QString AddItemController::proposeOutputPath(const GraphScene *scene, const QString &folder,
                                              const QString &extension)
 {
-    QStringList taken;
-    if (scene) {
-        for (Node *node : scene->nodesOfType(OutputItemType, false)) {
-            if (auto *output = qobject_cast<OutputNode *>(node))
-                taken << QDir(folder).absoluteFilePath(output->path());
+    const auto proposalIn = [scene, &extension](const QString &place) {
+        QStringList taken;
+        if (scene) {
+            for (Node *node : scene->nodesOfType(OutputItemType, false)) {
+                if (auto *output = qobject_cast<OutputNode *>(node))
+                    taken << QDir(place).absoluteFilePath(output->path());
+            }
         }
-    }
-    return uniqueFilePath(folder, QStringLiteral("output"), extension, taken);
+        return uniqueFilePath(place, QStringLiteral("output"), extension, taken);
+    };
+    // A file that a folder input would read next time is a poor first choice (the run would
+    // read its own output): the proposal moves up to the first folder no input reads.
+    const QString proposal = proposalIn(folder);
+    QDir place(folder);
+    QString candidate = proposal;
+    while (!candidate.isEmpty() && folderInputReadingFile(scene, candidate) && place.cdUp())
+        candidate = proposalIn(place.path());
+    return candidate.isEmpty() || folderInputReadingFile(scene, candidate) ? proposal : candidate;
 }
 
 Node *AddItemController::inputReadingFile(const GraphScene *scene, const QString &path)

@@ -29,8 +29,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -182,6 +184,14 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene,
             &BatchProcessDialog::onUpdateButtons);
     connect(m_tipsCheckBox, &QCheckBox::toggled, this, &BatchProcessDialog::onTipsToggled);
     restoreWidgetGeometry(this, QLatin1String(BatchProcessGeometryKey));
+    // A size stored for a document with fewer aliases must not hide this one's columns.
+    updateColumnWidths();
+    if (const QScreen *shownOn = screen()) {
+        const QRect area = shownOn->availableGeometry();
+        if (!area.contains(frameGeometry()))
+            move(area.left() + std::max(0, (area.width() - frameGeometry().width()) / 2),
+                 area.top() + std::max(0, (area.height() - frameGeometry().height()) / 2));
+    }
     QTimer::singleShot(200, this, &BatchProcessDialog::onSetSplitterDefaultLayout);
     setWindowModified(false);
 }
@@ -423,9 +433,23 @@ QString BatchProcessDialog::resultsText() const
 
 void BatchProcessDialog::updateColumnWidths()
 {
+    // Each alias column is wide enough for a path (400 pixels), and all of them fit on the
+    // screen: with many aliases the columns narrow, down to 200 pixels, and the dialog
+    // widens to show them side by side.
     QHeaderView *header = m_tableWidget->horizontalHeader();
-    header->setMinimumSectionSize(400);
+    const QScreen *shownOn = screen();
+    const int available = shownOn ? int(0.95 * shownOn->availableGeometry().width()) : 1600;
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int chrome = margins.left() + margins.right() + 2 * m_tableWidget->frameWidth() +
+                       m_tableWidget->verticalHeader()->sizeHint().width() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    const int columns = std::max(1, int(m_columnAliases.size()));
+    const int section = std::clamp((available - chrome) / columns, 200, 400);
+    header->setMinimumSectionSize(section);
     header->setSectionResizeMode(QHeaderView::Stretch);
+    const int wanted = std::min(chrome + columns * section, available);
+    if (width() < wanted)
+        resize(wanted, height());
 }
 
 void BatchProcessDialog::onAddRow()

@@ -3,6 +3,7 @@
 
 #include "mainwindow/documentcontroller.h"
 
+#include "data/environment.h"
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 
@@ -19,6 +20,7 @@
 #include "data/fileformat.h"
 #include "data/paths.h"
 #include "document/autorecovery.h"
+#include "document/bundledexample.h"
 #include "document/commandlinerun.h"
 #include "document/documentreader.h"
 #include "document/scenestaleness.h"
@@ -28,6 +30,7 @@
 #include "mainwindow/disableautorundialog.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/runcontroller.h"
+#include "mainwindow/statusbar.h"
 #include "output/outputnode.h"
 #include "widgets/chooseexcelsheets.h"
 #include "widgets/disableoutputsdlg.h"
@@ -257,6 +260,25 @@ bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &pa
 
 // --- opening -----------------------------------------------------------------------------------
 
+QString DocumentController::bundledExampleToOpen(const QString &path)
+{
+    if (m_window->isCommandLineMode())
+        return path;
+    const BundledExample example = BundledExample::forProgram();
+    if (!example.contains(path))
+        return path;
+    const QString folder = QFileInfo(path).absolutePath();
+    QString error;
+    const QString opened =
+        example.documentToOpen(path, BundledExample::folderWritable(folder), &error);
+    if (opened.isEmpty()) {
+        // The installed example still opens; its outputs will say why they cannot be written.
+        m_window->showDocumentMessage(error, false);
+        return path;
+    }
+    return opened;
+}
+
 bool DocumentController::openDocument(const QString &path)
 {
     QString absolute = path;
@@ -265,6 +287,8 @@ bool DocumentController::openDocument(const QString &path)
             application() ? application()->appFolder() : Application::programFolder();
         absolute = absolutePathFrom(path, QDir::fromNativeSeparators(base));
     }
+    const QString requested = absolute;
+    absolute = bundledExampleToOpen(absolute);
     if (m_window->statusBarWidget())
         m_window->statusBarWidget()->showMessage(tr("Loading %1").arg(absolute), StatusMessageMs);
 
@@ -328,7 +352,7 @@ bool DocumentController::openDocument(const QString &path)
 
     bool inputsReplaced = false;
     bool outputsDisabled = false;
-    if (!localeName.isEmpty() && QLocale(localeName) != QLocale()) {
+    if (!localeName.isEmpty() && !isDefaultLocale(QLocale(localeName))) {
         const QLocale locale(localeName);
         QLocale::setDefault(locale);
         m_window->setLocale(locale);
@@ -337,9 +361,7 @@ bool DocumentController::openDocument(const QString &path)
             store->warnOnLocaleChange()) {
             informationMessageBox(m_window, tr("The locale has changed to %1.\nYou can turn off "
                                                "this warning in 'Preferences'.")
-                                                .arg(QStringLiteral("%1/%2").arg(
-                                                    QLocale::languageToString(locale.language()),
-                                                    QLocale::countryToString(locale.country()))));
+                                                .arg(localeDisplayName(locale)));
         }
     }
     if (!m_window->isCommandLineMode()) {
@@ -375,6 +397,11 @@ bool DocumentController::openDocument(const QString &path)
         }
         overridesApplied = overridesApplied || inputChanged;
     }
+    if (absolute != requested && m_window->logPane())
+        m_window->logPane()->appendMessage(
+            tr("'%1' cannot be written: the example is opened from your copy '%2'.")
+                .arg(QDir::toNativeSeparators(QFileInfo(requested).absolutePath()),
+                     QDir::toNativeSeparators(absolute)));
 
     QCoreApplication::processEvents();
     if (m_window->m_runAutoAction->isChecked() == autoRunOn)
@@ -560,10 +587,16 @@ void DocumentController::resetForNewDocument()
     m_window->updateWindowTitle();
     if (Settings *store = settings()) {
         const QLocale locale = store->locale();
-        if (locale != QLocale()) {
+        if (!isDefaultLocale(locale)) {
             QLocale::setDefault(locale);
             m_window->setLocale(locale);
         }
+    }
+    // The freed memory shows at once, not at the next run's heartbeat.
+    if (StatusBar *statusBar = m_window->statusBarWidget()) {
+        statusBar->updateLocale();
+        statusBar->updateMemoryUsage();
+        statusBar->refreshMemoryFigure(true);
     }
     m_window->m_viewZoomFitAction->setChecked(true);
     m_window->setWindowModified(false);

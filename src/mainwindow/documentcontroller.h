@@ -50,6 +50,9 @@ public:
     // load shows its error, keeps the previous document with its lock and returns false, as
     // does Cancel at the lock message. Callers ask maybeSave() first.
     bool openDocument(const QString &path);
+    // `path`, or for the installed example in a folder the user cannot write, the user's copy
+    // of it (made on first use; a message when it cannot be made, and `path` is kept).
+    QString bundledExampleToOpen(const QString &path);
     // Save when the document has a path, else Save As; true when it was saved.
     bool saveOrSaveAs();
     // Asks for a path and saves there (saveAsPath); false when cancelled or failed.

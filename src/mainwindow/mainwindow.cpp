@@ -8,6 +8,7 @@
 #include "app/settings.h"
 #include "canvas/graphpane.h"
 #include "data/dataset.h"
+#include "data/environment.h"
 #include "document/autorecovery.h"
 #include "document/commandline.h"
 #include "document/commandlinelog.h"
@@ -116,7 +117,7 @@ void MainWindow::construct(const QStringList &arguments)
     applyTheme();
 
     const QLocale locale = store ? store->locale() : QLocale::system();
-    if (locale != QLocale()) {
+    if (!isDefaultLocale(locale)) {
         QLocale::setDefault(locale);
         setLocale(locale);
     }

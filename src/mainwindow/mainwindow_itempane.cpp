@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "data/environment.h"
 // The item pane's part of the window: the selection reaching the pane, full screen, the
 // document locale and the flush of pending panel edits before saving.
 
@@ -79,12 +80,11 @@ void MainWindow::onEditLocale()
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QLocale chosen = dialog.locale();
-    if (chosen == shown)
+    // Choosing the locale in use again changes nothing and leaves the document unmodified.
+    if (isDefaultLocale(chosen))
         return;
-    if (chosen != QLocale()) {
-        QLocale::setDefault(chosen);
-        setLocale(chosen);
-    }
+    QLocale::setDefault(chosen);
+    setLocale(chosen);
     bool marked = false;
     const QList<Node *> items = m_scene->nodes(false);
     for (Node *item : items) {

@@ -189,8 +189,11 @@ void RunController::onUpdateRunStatus()
     if (itemPane)
         itemPane->updateRunButtonTips();
     // Whatever changed the run status (items added, deleted or cut, an undo, an option that
-    // sends an item back to Needs updating, the end of a run) changed the counts too.
+    // sends an item back to Needs updating, the end of a run) changed the counts too, and
+    // the memory in use: a read or a deletion is not followed by another heartbeat.
     updateStatusCounts();
+    if (StatusBar *statusBar = m_window->statusBarWidget())
+        statusBar->refreshMemoryFigure();
     if (m_window->m_runChangedAction->isEnabled()) {
         if (QWidget *button =
                 visibleToolBarButton(m_window->m_mainToolBar, m_window->m_runChangedAction))

@@ -135,7 +135,13 @@ double StatusBar::memoryLimitGB()
 void StatusBar::updateMemoryUsage()
 {
     m_summaryLabel->setVisible(false);
-    const double used = currentMemoryUsageGB();
+    refreshMemoryFigure(false);
+    m_memoryLabel->setVisible(true);
+}
+
+void StatusBar::refreshMemoryFigure(bool fresh)
+{
+    const double used = currentMemoryUsageGB(fresh);
     const double maximum = memoryLimitGB();
     const double ratio = used / maximum;
     const QString style = ratio >= 0.75 ? redStyle("QLabel") : QString();
@@ -147,7 +153,6 @@ void StatusBar::updateMemoryUsage()
     m_memoryLabel->setToolTip(
         tr("%1 memory used of %2GB maximum. You can increase maximum memory in 'Preferences'.")
             .arg(percent, limit));
-    m_memoryLabel->setVisible(true);
 }
 
 void StatusBar::updateLocale()

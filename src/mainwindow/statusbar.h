@@ -34,8 +34,13 @@ public:
     // Passes the counts (up to date, needs update, warnings, error, empty) to the widget.
     void setStatusCounts(int upToDate, int needsUpdate, int warnings, int errors, int empty);
     void clearStatusCounts();
-    // Memory in use against "max_memory_usage", in red from 75 % on.
+    // Memory in use against "max_memory_usage", in red from 75 % on; shows the memory label in
+    // place of a cell summary.
     void updateMemoryUsage();
+    // The same figure, leaving which of memory label and cell summary shows as it is; `fresh`
+    // reads the memory now rather than within the last quarter second (after a read or a
+    // deletion).
+    void refreshMemoryFigure(bool fresh = true);
     // The default locale as "language/country".
     void updateLocale();
     // The summary replaces memory and locale while it is not empty.

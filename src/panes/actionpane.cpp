@@ -8,8 +8,12 @@
 #include "widgets/delayedfilteredit.h"
 #include "widgets/updateblocker.h"
 
+#include <QEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
+
+#include <algorithm>
 
 ActionPane::ActionPane(QWidget *parent) : QScrollArea(parent), m_content(nullptr)
 {
@@ -28,8 +32,7 @@ ActionPane::ActionPane(QWidget *parent) : QScrollArea(parent), m_content(nullptr
     m_content->addTransformSection(app ? app->transformPrototypes() : QList<Transform *>());
     m_content->addOutputSection();
     m_content->addEndSpacer();
-    m_content->adjustSize();
-    setMinimumWidth(m_content->width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+    fitWidthToContent();
     m_content->updateForSelection({}, {});
 
     connect(m_content, &ActionPaneWidgets::addedTransform, this, &ActionPane::addedTransform);
@@ -44,6 +47,21 @@ ActionPane::ActionPane(QWidget *parent) : QScrollArea(parent), m_content(nullptr
     connect(m_content, &ActionPaneWidgets::highlightTransformNodes, this,
             &ActionPane::highlightTransformNodes);
     connect(m_content, &ActionPaneWidgets::scrollSoVisible, this, &ActionPane::onScrollSoVisible);
+}
+
+void ActionPane::fitWidthToContent()
+{
+    m_content->adjustSize();
+    const int width = std::max(m_content->width(), m_content->sizeHint().width());
+    setMinimumWidth(width + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+}
+
+void ActionPane::changeEvent(QEvent *event)
+{
+    QScrollArea::changeEvent(event);
+    // The buttons take the font after the pane does: measure once they all have it.
+    if (event->type() == QEvent::FontChange && m_content)
+        QTimer::singleShot(0, this, &ActionPane::fitWidthToContent);
 }
 
 void ActionPane::resetFilter()

@@ -47,6 +47,13 @@ public slots:
     void onTransformNodeAddedByUser(QString internalTransformName);
     void onScrollSoVisible(QWidget *w);
 
+protected:
+    // A new font (Preferences) sizes the pane again at once, not at the next start.
+    void changeEvent(QEvent *event) override;
+
 private:
+    // The pane's minimum width: its content's width and a vertical scroll bar.
+    void fitWidthToContent();
+
     ActionPaneWidgets *m_content;
 };

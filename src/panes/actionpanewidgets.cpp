@@ -332,17 +332,29 @@ void ActionPaneWidgets::refresh()
 
 void ActionPaneWidgets::placeExactMatchFirst(const QString &typed)
 {
-    // The buttons stay in registry order, except that the transform whose name is the typed
-    // text comes first among them: the user named exactly what they want.
+    // The buttons stay in registry order, except that the transforms whose name is the typed
+    // text come first, then those whose name begins with it ("datetime" lists DateTime Format
+    // before Calculate, which only has it as a keyword): the user is naming what they want.
+    // Names compare by their words, with and without the spaces between them.
     if (m_transformButtons.isEmpty())
         return;
     QList<TransformButton *> order = m_transformButtons;
-    for (int i = 0; i < order.size(); ++i) {
-        const QStringList nameWords = keywordWords(order.at(i)->transform()->displayName());
-        if (!typed.isEmpty() && nameWords.join(QLatin1Char(' ')) == typed) {
-            order.move(i, 0);
-            break;
-        }
+    if (!typed.isEmpty()) {
+        const QString typedJoined = QString(typed).remove(QLatin1Char(' '));
+        const auto rank = [&typed, &typedJoined](const TransformButton *button) {
+            const QString name =
+                keywordWords(button->transform()->displayName()).join(QLatin1Char(' '));
+            const QString joined = QString(name).remove(QLatin1Char(' '));
+            if (name == typed || joined == typedJoined)
+                return 0;
+            if (name.startsWith(typed) || joined.startsWith(typedJoined))
+                return 1;
+            return 2;
+        };
+        std::stable_sort(order.begin(), order.end(),
+                         [&rank](const TransformButton *a, const TransformButton *b) {
+                             return rank(a) < rank(b);
+                         });
     }
     int start = m_mainLayout->count();
     for (TransformButton *button : qAsConst(m_transformButtons))

@@ -255,7 +255,22 @@ void ChartItemWidget::onAxisEdited(ChartAxisPage *axis, QWidget *editor)
     const bool relayout = axis->changesRows(editor, chart->settings().*member);
     changeSettings(
         editor, [axis, editor, member](ChartSettings &s) { axis->write(editor, s.*member); },
-        relayout);
+        relayout, axisUndoName(axis, editor));
+}
+
+QString ChartItemWidget::axisUndoName(const ChartAxisPage *axis, QWidget *editor) const
+{
+    // Check boxes keep their own text, which reads as a whole ("show axis").
+    const QString name = undoName(editor);
+    const QString prefix = QStringLiteral("'");
+    const QString suffix = QStringLiteral("' change");
+    if (qobject_cast<QCheckBox *>(editor) || !name.startsWith(prefix) || !name.endsWith(suffix))
+        return name;
+    QString row = name.mid(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (!row.isEmpty())
+        row[0] = row.at(0).toLower();
+    return QStringLiteral("'%1 axis %2' change")
+        .arg(axis->isXAxis() ? QStringLiteral("X") : QStringLiteral("Y"), row);
 }
 
 void ChartItemWidget::buildSeriesTab()
@@ -671,12 +686,13 @@ void ChartItemWidget::onProcessSelected()
 // --- Edits ----------------------------------------------------------------------------------
 
 template <typename Edit>
-void ChartItemWidget::changeSettings(QWidget *editor, Edit edit, bool relayout)
+void ChartItemWidget::changeSettings(QWidget *editor, Edit edit, bool relayout,
+                                     const QString &stepName)
 {
     ChartNode *chart = chartItem();
     if (!chart)
         return;
-    UndoStep step(undoName(editor));
+    UndoStep step(stepName.isEmpty() ? undoName(editor) : stepName);
     ChartSettings settings = chart->settings();
     edit(settings);
     chart->setSettings(settings);

@@ -196,7 +196,13 @@ private:
     // `edit` (given a copy of the item's settings, handed back whole), then the rows' states
     // when `relayout`, then processing. Slots whose edit can delete the panel keep their own
     // guards instead.
-    template <typename Edit> void changeSettings(QWidget *editor, Edit edit, bool relayout = false);
+    template <typename Edit>
+    void changeSettings(QWidget *editor, Edit edit, bool relayout = false,
+                        const QString &stepName = QString());
+    // The undo step name of an edit on an axis page: the row label with the axis, so that
+    // "'X axis title' change" and "'Y axis title' change" tell the two apart; check boxes
+    // and editors without a name are named as undoName() names them.
+    QString axisUndoName(const ChartAxisPage *axis, QWidget *editor) const;
 
     bool m_overwriteCheckPending = false;
     QStringList m_loadedColumns;

@@ -482,8 +482,17 @@ void ItemWidget::layoutOptionRows(bool hideDisabled)
     }
     for (QFormLayout *form : qAsConst(m_optionForms)) {
         for (const OptionRow &row : m_optionRows.value(form)) {
-            const bool place =
-                row.editor && (!hideDisabled || row.editor->isEnabledTo(m_optionsArea));
+            // Only the row's own state counts: a row laid out while the pane is disabled for
+            // a run, with its editor out of the options area, is placed as well.
+            bool enabled = true;
+            for (const QWidget *w = row.editor; w && w != m_optionsArea && w != this;
+                 w = w->parentWidget()) {
+                if (w->testAttribute(Qt::WA_ForceDisabled)) {
+                    enabled = false;
+                    break;
+                }
+            }
+            const bool place = row.editor && (!hideDisabled || enabled);
             if (!place) {
                 if (row.label)
                     row.label->hide();

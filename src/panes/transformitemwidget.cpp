@@ -100,6 +100,7 @@ void TransformItemWidget::buildOptionForm()
             receivers.userInteraction = [this] { onParameterInteraction(); };
             receivers.written = [this](Parameter *written) { rememberOptionDefault(written); };
             parameterWidget->connectSignals(this, receivers);
+            parameterWidget->rememberSourceState();
         }
         m_editors.append(editor);
     }
@@ -163,11 +164,23 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
 {
     if (!m_item || isInteractionInProgress())
         return;
+    bool reloaded = false;
     for (QWidget *editor : qAsConst(m_editors)) {
         auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor);
-        if (parameterWidget && parameterWidget->sourceChangedSinceLoad())
+        if (parameterWidget && parameterWidget->sourceChangedSinceLoad()) {
             parameterWidget->updateFromParameter();
+            parameterWidget->rememberSourceState();
+            reloaded = true;
+        }
     }
+    // Which options apply may follow from the values just resolved (Pivot's "Total by" needs
+    // keys on both sides): the rows are shown, hidden and enabled again.
+    if (!reloaded)
+        return;
+    updateOptionStates();
+    Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
+    if (transform && transform->hidesDisabledParameters())
+        layoutOptionRows(true);
 }
 
 void TransformItemWidget::updateTheme()

@@ -456,7 +456,9 @@ void SchemaDialog::onUpdateTableCols()
 
 void SchemaDialog::onShowTip()
 {
-    showTipOnce(m_tableWidget, nullptr, QStringLiteral("tip_use_schema"), tr("Use schema"),
+    // Pointing at the choices below the table keeps the balloon off the table the user
+    // fills in.
+    showTipOnce(m_missingColsComboBox, nullptr, QStringLiteral("tip_use_schema"), tr("Use schema"),
                 tr("Use a schema to handle changes to columns in the input."));
 }
 

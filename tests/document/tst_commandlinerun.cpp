@@ -328,7 +328,8 @@ void TestCommandLineRun::abortsBeforeRunning_data()
                              << QStringLiteral("Unable to open '");
     QTest::newRow("unknown alias")
         << QStringList{QStringLiteral("-file"), QStringLiteral("nobody=/tmp/x.csv")}
-        << QStringLiteral("doc") << QStringLiteral("Alias 'nobody' not recognized");
+        << QStringLiteral("doc")
+        << QStringLiteral("Alias 'nobody' not recognized; the document's aliases are: in, out");
     QTest::newRow("two equals signs")
         << QStringList{QStringLiteral("-file"), QStringLiteral("a=b=c")} << QStringLiteral("doc")
         << QStringLiteral("Expected <alias>=<value> for a=b=c argument");

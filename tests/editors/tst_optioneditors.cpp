@@ -255,6 +255,10 @@ void TstOptionEditors::charLoad()
     QCOMPARE(editor.lineEdit()->isVisible(), editShown);
     QCOMPARE(editor.lineEdit()->text(), editText);
     QCOMPARE(editor.lineEdit()->isHighlighted(), editShown && editText.isEmpty());
+    // Laid out in a row that ends in a stretch, the choice box still shows its longest choice.
+    const QFontMetrics metrics(editor.comboBox()->font());
+    QVERIFY2(editor.comboBox()->width() > metrics.horizontalAdvance(QStringLiteral("<Other>")),
+             qPrintable(QString::number(editor.comboBox()->width())));
 }
 
 void TstOptionEditors::charOtherWithEmptyEditWritesNull()

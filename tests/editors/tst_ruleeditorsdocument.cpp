@@ -148,6 +148,7 @@ void TstRuleEditorsDocument::setThroughEditorsRunsFromCommandLine()
     const QString path = writeRulesDocument(dir);
     QVERIFY(!path.isEmpty());
     QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    int checkedRules = 0;
     {
         SceneFixture fixture;
         GraphScene *scene = fixture.scene();
@@ -242,7 +243,52 @@ void TstRuleEditorsDocument::setThroughEditorsRunsFromCommandLine()
                  QStringLiteral("return $(Price) * $(Quantity);"));
         markRulesChanged(scene, "Javascript");
         fixture.runAll();
+        checkedRules = verify->tree()->checkedCount();
+        QVERIFY(checkedRules > 0);
         QVERIFY(saveDocumentFile(saved, scene));
+    }
+    // Opened again and not run yet: every editor shows what the document stores, read-only
+    // where it names columns, and the same values once the items have run.
+    {
+        SceneFixture fixture;
+        GraphScene *scene = fixture.scene();
+        QVERIFY(loadDocumentFile(saved, scene));
+        QWidget parent;
+        parent.resize(600, 900);
+        parent.show();
+        auto *verify =
+            editorOf<VerifyRulesParameterWidget>(ruleOption(scene, "Verify", "Rules"), &parent);
+        auto *keep = qobject_cast<QComboBox *>(editorWidget(
+            createOptionEditor(*ruleOption(scene, "Verify", "Keep_Remove_rows"), &parent)));
+        auto *noFail = qobject_cast<QAbstractButton *>(
+            editorWidget(createOptionEditor(*ruleOption(scene, "Verify", "No_Fail"), &parent)));
+        auto *unique =
+            editorOf<UniqueParameterWidget>(ruleOption(scene, "Unique", "Column_Options"), &parent);
+        auto *split = editorOf<SplitRowsParameterWidget>(
+            ruleOption(scene, "Split_Rows", "Split_Rows"), &parent);
+        QVERIFY(verify && keep && noFail && unique && split);
+        const auto shownAsStored = [&](bool ran) {
+            QCOMPARE(verify->tree()->checkedCount(), checkedRules);
+            QCOMPARE(verify->tree()->isEnabled(), ran);
+            QCOMPARE(keep->currentText(), QStringLiteral("Remove rows with:"));
+            QVERIFY(!noFail->isChecked());
+            QCOMPARE(unique->table()->rowCount(), 4);
+            QCOMPARE(unique->table()->optionCombo(3)->currentIndex(),
+                     uniqueOperationIndex(UniqueSum));
+            QCOMPARE(unique->table()->isEnabled(), ran);
+            QVERIFY(split->m_everyNColsRadioButton->isChecked());
+            // Before the input has run, its columns are known by number only.
+            QCOMPARE(split->m_startColComboBox->currentText(),
+                     ran ? QStringLiteral("Price") : QStringLiteral("column 3 (unknown)"));
+        };
+        shownAsStored(false);
+        fixture.runAll();
+        for (ParameterWidget *editor :
+             std::initializer_list<ParameterWidget *>{verify, unique, split}) {
+            QVERIFY(editor->sourceChangedSinceLoad());
+            editor->updateFromParameter();
+        }
+        shownAsStored(true);
     }
     // The Verify item ends in error (an Error fail): one item not up to date.
     QCOMPARE(runSaved(dir, saved, "first"), 1);

@@ -633,6 +633,43 @@ private slots:
         QCOMPARE(item->center(), expected);
     }
 
+    void freePlaceKeepsConnectionsOffItems_data()
+    {
+        QTest::addColumn<bool>("withSource");
+        QTest::addColumn<QPointF>("expected");
+        // The free point right of the blocker would put the line from the source through it.
+        QTest::newRow("without a source the free point") << false << QPointF(478.8, 0);
+        QTest::newRow("with a source the next free point whose line is clear")
+            << true << QPointF(478.8, 239.4);
+    }
+    void freePlaceKeepsConnectionsOffItems()
+    {
+        QFETCH(bool, withSource);
+        QFETCH(QPointF, expected);
+        Node *from = source("from", QPointF(0, 0));
+        source("blocker", QPointF(239.4, 0));
+        auto *item = m_fixture->add(new StubItem("new", true));
+        item->setCenter(QPointF(478.8, 0));
+        scene()->placeInFreeSpace(item, {}, withSource ? QList<Node *>{from} : QList<Node *>());
+        QCOMPARE(item->center(), expected);
+    }
+
+    // A connection crossing an item lies below it, also after either end was selected: a click
+    // on the item's centre finds the item.
+    void connectionsLieBelowItems()
+    {
+        Node *from = source("from", QPointF(0, 0));
+        Node *blocker = source("blocker", QPointF(239.4, 0));
+        TransformNode *to = step(from, QPointF(478.8, 0));
+        for (Node *selected : QList<Node *>{nullptr, from, to}) {
+            scene()->clearSelection();
+            if (selected)
+                selected->setSelected(true);
+            QCOMPARE(scene()->itemAt(blocker->center(), QTransform()),
+                     static_cast<QGraphicsItem *>(blocker));
+        }
+    }
+
     void snapping_data()
     {
         QTest::addColumn<QPointF>("centre");

@@ -12,7 +12,10 @@
 #include "panes/itempane.h"
 #include "panes/transformitemwidget.h"
 #include "transforms/registry.h"
+#include "widgets/columncombobox.h"
 #include "widgets/delayededitplaintextedit.h"
+#include "widgets/gettingstarteddialog.h"
+#include "widgets/singlecolumnfilteredwidget.h"
 
 #include "support/stubitem.h"
 #include "support/testtransform.h"
@@ -45,6 +48,7 @@ private slots:
     void maybeSaveFlushesWaitingComment();
     void runFromMenuRefreshesPanel();
     void newDocumentProcessesThenRemovesPanel();
+    void storedPivotShownBeforeRunAndRowsAfter();
 
 private:
     struct Items {
@@ -194,6 +198,69 @@ void TestMainWindowItemPane::newDocumentProcessesThenRemovesPanel()
     QVERIFY(window.scene()->nodes(false).isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!panel);
+}
+
+// A reopened document with Auto run off: the Pivot panel shows its stored value column before
+// the first run, and the run brings the "Total by" row that the stored keys call for without
+// selecting the item again.
+void TestMainWindowItemPane::storedPivotShownBeforeRunAndRowsAfter()
+{
+    QTemporaryDir dir;
+    QFile csv(dir.filePath(QStringLiteral("sales.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Region,Product,Amount\nNorth,Apple,1\nSouth,Pear,2\n");
+    csv.close();
+    const QString document = dir.filePath(QStringLiteral("pivot.transform"));
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(
+        QStringLiteral("<!DOCTYPE Quarrow>\n<root><meta><version value=\"86\"/>"
+                       "<auto_run_on value=\"0\"/></meta><inputs><input medium=\"0\" id=\"1\" "
+                       "header=\"1\" path=\"%1\" file_type=\"0\" alias=\"sales\" "
+                       "delimiter=\"1\" pos_v12=\"100&#31;100\"/></inputs><transforms>"
+                       "<transform id=\"2\" name=\"Pivot\" pos_v12=\"300&#31;100\"><parameters>"
+                       "<parameter name=\"Rows\" type=\"22\" value=\"2\"/>"
+                       "<parameter name=\"Columns\" type=\"22\" value=\"1\"/>"
+                       "<parameter name=\"Sum\" type=\"0\" value=\"3\"/>"
+                       "<parameter name=\"Summarize_As\" type=\"6\" value=\"Average\"/>"
+                       "</parameters></transform></transforms><outputs/><charts/><notes/>"
+                       "<connections><connection start_id=\"1\" end_id=\"2\"/></connections>"
+                       "</root>\n")
+            .arg(QString::fromLatin1(QUrl::toPercentEncoding(csv.fileName())))
+            .toUtf8());
+    file.close();
+
+    MainWindow window(QStringList{"quarrow"});
+    MainWindow::setDocumentMessageHandler([](const QString &) {});
+    QVERIFY(window.documentController()->openDocument(document));
+    MainWindow::setDocumentMessageHandler(nullptr);
+    QVERIFY(!window.isAutoRunChecked());
+    // The panel holds off reloading while a modal dialog is open, as the first start's is.
+    if (auto *gettingStarted = window.findChild<GettingStartedDialog *>())
+        gettingStarted->close();
+    QVERIFY(!QApplication::activeModalWidget());
+    TransformNode *pivot = nullptr;
+    for (Node *node : window.scene()->nodes(false))
+        pivot = pivot ? pivot : dynamic_cast<TransformNode *>(node);
+    QVERIFY(pivot);
+    pivot->setSelected(true);
+    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->itemWidget());
+    QVERIFY(panel);
+    auto *values = qobject_cast<SingleColumnFilteredWidget *>(panel->findEditor("Sum"));
+    auto *summarize = qobject_cast<QComboBox *>(panel->findEditor("Summarize_As"));
+    QWidget *totalBy = panel->findEditor("Total_Type");
+    QVERIFY(values && summarize && totalBy);
+    QCOMPARE(values->itemText(values->currentIndex()), QStringLiteral("column 3 (unknown)"));
+    QVERIFY(!values->columnBox()->isEnabled());
+    QCOMPARE(summarize->currentText(), QStringLiteral("Average"));
+
+    window.runController()->onRunEverythingAction();
+    QCOMPARE(pivot->status(), int(StatusDone));
+    QCOMPARE(window.itemPane()->itemWidget(), panel);
+    QCOMPARE(values->itemText(values->currentIndex()), QStringLiteral("Amount"));
+    QVERIFY(values->columnBox()->isEnabled());
+    QVERIFY(totalBy->isVisibleTo(panel));
+    QVERIFY(totalBy->isEnabled());
 }
 
 int main(int argc, char **argv)

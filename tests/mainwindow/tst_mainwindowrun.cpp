@@ -91,6 +91,7 @@ private slots:
     void statusCounts();
     void clickingCountSelects();
     void countsFollowEdits();
+    void memoryFigureFollowsRunsAndNew();
     void memoryLabel_data();
     void memoryLabel();
     void progressIcon();
@@ -534,6 +535,31 @@ void TestMainWindowRun::countsFollowEdits()
     window.m_viewWarningsAction->setChecked(true);
     QVERIFY(!counts->warningButton->isHidden());
     QVERIFY(counts->upToDateButton->isHidden());
+}
+
+// The memory figure follows what the user did without waiting for a later heartbeat: a run's
+// end (reads included) and File > New both show the memory in use then.
+void TestMainWindowRun::memoryFigureFollowsRunsAndNew()
+{
+    settings()->setCachedValue(QStringLiteral("max_memory_usage"), 4.0);
+    double used = 1.0;
+    setMemoryUsageReader([&used]() { return used; });
+    MainWindow window;
+    setAutoRun(window, false);
+    window.statusBarWidget()->updateMemoryUsage();
+    QLabel *label = window.statusBarWidget()->memoryLabel();
+    QCOMPARE(label->text(), QStringLiteral(" Memory usage: 25.0% of 4GB"));
+
+    addInput(window.scene());
+    used = 2.0;
+    window.m_runEverythingAction->trigger();
+    QCOMPARE(label->text(), QStringLiteral(" Memory usage: 50.0% of 4GB"));
+
+    window.setWindowModified(false);
+    used = 0.5;
+    window.documentController()->onFileNewAction();
+    QVERIFY(window.scene()->nodes(false).isEmpty());
+    QCOMPARE(label->text(), QStringLiteral(" Memory usage: 12.5% of 4GB"));
 }
 
 void TestMainWindowRun::memoryLabel_data()

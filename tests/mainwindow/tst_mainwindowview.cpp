@@ -7,6 +7,7 @@
 #include "mainwindow/panesizes.h"
 #include "mainwindow/statusbar.h"
 #include "mainwindow/viewstatecontroller.h"
+#include "panes/actionpane.h"
 
 #include "app/application.h"
 #include "app/globals.h"
@@ -96,6 +97,8 @@ private slots:
     void aboutNamesLinux();
     void outputProposals_data();
     void outputProposals();
+    void outputProposalOutsideFolderInputs_data();
+    void outputProposalOutsideFolderInputs();
     void inputsReadingOutputFile_data();
     void inputsReadingOutputFile();
     void outputFileChecks_data();
@@ -103,6 +106,7 @@ private slots:
     void toFileAddsConnectedOutput_data();
     void toFileAddsConnectedOutput();
     void themeReachesLogStatusAndFind();
+    void leftPaneWidthFollowsFont();
     void interfaceFontReachesEveryPane_data();
     void interfaceFontReachesEveryPane();
     void timingProfileFollowsRuns();
@@ -415,6 +419,52 @@ void TestMainWindowView::outputProposals()
         dir.filePath(expected));
 }
 
+void TestMainWindowView::outputProposalOutsideFolderInputs_data()
+{
+    QTest::addColumn<QString>("inputFolder");
+    QTest::addColumn<QString>("folderSpec");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("folder read") << "in"
+                                 << "*.csv"
+                                 << "in"
+                                 << "output.csv";
+    QTest::newRow("other wildcard") << "in"
+                                    << "*.tsv"
+                                    << "in"
+                                    << "in/output.csv";
+    QTest::newRow("below a recursing input") << "in"
+                                             << "*.csv+"
+                                             << "in/sub"
+                                             << "output.csv";
+    QTest::newRow("below, not recursing") << "in"
+                                          << "*.csv"
+                                          << "in/sub"
+                                          << "in/sub/output.csv";
+}
+
+// To File's first proposal is never a file that a folder input would read.
+void TestMainWindowView::outputProposalOutsideFolderInputs()
+{
+    QFETCH(QString, inputFolder);
+    QFETCH(QString, folderSpec);
+    QFETCH(QString, remembered);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("in/sub")));
+    SceneFixture fixture;
+    const bool recurse = folderSpec.endsWith(QLatin1Char('+'));
+    fixture.add(
+        new InputNode(FormatDelimited,
+                      FolderSpec(dir.filePath(inputFolder),
+                                 QString(folderSpec).remove(QLatin1Char('+')), QString(), recurse),
+                      QStringLiteral("folder")));
+    QCOMPARE(AddItemController::proposeOutputPath(fixture.scene(),
+                                                  dir.filePath(remembered) + QLatin1Char('/'),
+                                                  QStringLiteral("csv")),
+             dir.filePath(expected));
+}
+
 void TestMainWindowView::inputsReadingOutputFile_data()
 {
     QTest::addColumn<QString>("input");
@@ -541,8 +591,11 @@ void TestMainWindowView::toFileAddsConnectedOutput_data()
     QTest::addColumn<bool>("added");
     QTest::newRow("proposed file") << "" << false << false << true;
     QTest::newRow("the input's file") << "in.csv" << false << false << false;
-    QTest::newRow("folder input, Cancel") << "" << true << false << false;
-    QTest::newRow("folder input, Ok") << "" << true << true << true;
+    // The proposal lies outside the folder the folder input reads ("-" cancels the dialog);
+    // a file chosen inside it asks first.
+    QTest::newRow("folder input, proposal") << "-" << true << false << false;
+    QTest::newRow("folder input, Cancel") << "output.csv" << true << false << false;
+    QTest::newRow("folder input, Ok") << "output.csv" << true << true << true;
 }
 
 // To File with the save dialog answered: the proposal in the last output folder, then the
@@ -578,14 +631,17 @@ void TestMainWindowView::toFileAddsConnectedOutput()
     s_viewMessages.clear();
     s_viewQuestions.clear();
     s_viewAnswer = answer;
-    s_chosenOutput = chosen.isEmpty() ? QString() : dir.filePath(chosen);
+    s_chosenOutput =
+        chosen.isEmpty() || chosen == QLatin1String("-") ? chosen : dir.filePath(chosen);
     MainWindow::setDocumentMessageHandler([](const QString &text) { s_viewMessages << text; });
     AddItemController::setOutputQuestionAnswer([](const QString &text) {
         s_viewQuestions << text;
         return s_viewAnswer;
     });
     AddItemController::setOutputFileChooser([](const QString &proposal) {
-        s_viewMessages << QStringLiteral("proposed ") + QFileInfo(proposal).fileName();
+        s_viewMessages << QStringLiteral("proposed ") + proposal;
+        if (s_chosenOutput == QLatin1String("-"))
+            return QString();
         return s_chosenOutput.isEmpty() ? proposal : s_chosenOutput;
     });
     window.addItemController()->onOutputDataToFile();
@@ -593,8 +649,12 @@ void TestMainWindowView::toFileAddsConnectedOutput()
     AddItemController::setOutputQuestionAnswer(nullptr);
     MainWindow::setDocumentMessageHandler(nullptr);
 
-    QCOMPARE(s_viewMessages.value(0), QStringLiteral("proposed output.csv"));
-    QCOMPARE(s_viewQuestions.size(), folderInput ? 1 : 0);
+    const QString proposal = s_viewMessages.value(0).mid(QStringLiteral("proposed ").size());
+    if (folderInput)
+        QVERIFY2(!proposal.startsWith(dir.path() + QLatin1Char('/')), qPrintable(proposal));
+    else
+        QCOMPARE(proposal, dir.filePath(QStringLiteral("output.csv")));
+    QCOMPARE(s_viewQuestions.size(), folderInput && chosen != QLatin1String("-") ? 1 : 0);
     const QList<Node *> outputs = window.scene()->nodesOfType(OutputItemType, false);
     QCOMPARE(outputs.size(), added ? 1 : 0);
     QCOMPARE(window.undoList().size(), added ? 1 : 0);
@@ -607,6 +667,20 @@ void TestMainWindowView::toFileAddsConnectedOutput()
         QCOMPARE(s_viewMessages.size(), 2);
         QVERIFY(s_viewMessages.at(1).contains(QStringLiteral("in.csv")));
     }
+}
+
+// A larger font (Preferences sets the application's) widens the left pane at once, so that
+// its buttons' texts are not cut until the next start.
+void TestMainWindowView::leftPaneWidthFollowsFont()
+{
+    MainWindow window(QStringList{"quarrow"});
+    ActionPane *pane = window.actionPane();
+    const int before = pane->minimumWidth();
+    QFont larger = pane->font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    pane->setFont(larger);
+    QTRY_VERIFY2(pane->minimumWidth() > before,
+                 qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(pane->minimumWidth())));
 }
 
 // The log pane, the status bar and an open find dialog take the icons of the new theme. Their

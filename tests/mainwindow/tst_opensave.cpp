@@ -15,9 +15,11 @@
 #include "transforms/registry.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace
@@ -64,6 +66,8 @@ private slots:
     void openAutoRunPolicy_data();
     void openAutoRunPolicy();
     void disableAutoRunDialog();
+    void documentLocaleAppliedOnlyWhenItDiffers_data();
+    void documentLocaleAppliedOnlyWhenItDiffers();
 
 private:
     // A document with one input of the test's CSV file, notes and Auto run off.
@@ -425,6 +429,69 @@ void TestOpenSave::disableAutoRunDialog()
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
     QTimer::singleShot(0, &dialog, [&dialog]() { dialog.disableButton()->click(); });
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+}
+
+void TestOpenSave::documentLocaleAppliedOnlyWhenItDiffers_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expectedMessage");
+    QTest::addRow("same name as the default") << QStringLiteral("C") << QString();
+    QTest::addRow("another locale")
+        << QStringLiteral("de_DE")
+        << QStringLiteral("The locale has changed to German/Germany.\nYou can turn off this "
+                          "warning in 'Preferences'.");
+}
+
+// A document's locale that names the locale in use changes nothing: no message, and the
+// default keeps its number options (the system's "C" groups digits, QLocale("C") does not).
+void TestOpenSave::documentLocaleAppliedOnlyWhenItDiffers()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expectedMessage);
+    const QLocale before;
+    QLocale groupingC = QLocale::c();
+    groupingC.setNumberOptions(QLocale::DefaultNumberOptions);
+    QLocale::setDefault(groupingC);
+    const QString grouped = QLocale().toString(1234567);
+
+    const QString document = writeDocument(QStringLiteral("a.transform"), QString());
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    bytes.replace("<meta>", QStringLiteral("<meta><locale value=\"%1\"/>").arg(stored).toUtf8());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    // The message box only shows without the test's message handler; close whatever box the
+    // open raises and keep its text.
+    MainWindow::setDocumentMessageHandler(nullptr);
+    QString shown;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, this, [&shown]() {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    closer.start();
+    const bool opened = window.documentController()->openDocument(document);
+    closer.stop();
+    MainWindow::setDocumentMessageHandler(collectMessage);
+    const QLocale after;
+    QLocale::setDefault(before);
+
+    QVERIFY(opened);
+    QCOMPARE(shown, expectedMessage);
+    if (expectedMessage.isEmpty()) {
+        QCOMPARE(after.toString(1234567), grouped);
+        QVERIFY(!window.isWindowModified());
+    } else {
+        QCOMPARE(after.name(), stored);
+    }
 }
 
 int main(int argc, char **argv)

@@ -180,13 +180,16 @@ void TestActionPane::exactNameListedFirst_data()
                                 << "Stack Rename_Cols";
     QTest::newRow("two-word name") << "split rows"
                                    << "Split_Rows";
-    // Without an exact name the registry order stays, also after one was typed.
-    QTest::newRow("no exact name") << "sta"
-                                   << "Rename_Cols Stack";
+    // A name that begins with the typed text comes before a keyword match, also after an
+    // exact name was typed; several such names keep the registry order.
+    QTest::newRow("name prefix") << "sta"
+                                 << "Stack Rename_Cols";
+    QTest::newRow("two name prefixes") << "split"
+                                       << "Split_Col Split_Rows";
 }
 
 // The buttons shown for typed keywords, in the pane's order: the transform whose name is the
-// typed text comes first.
+// typed text comes first, then those whose name begins with it.
 void TestActionPane::exactNameListedFirst()
 {
     QFETCH(QString, text);

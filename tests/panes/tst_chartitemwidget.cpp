@@ -449,19 +449,19 @@ const QList<EditCase> &editCases()
              (void)p;
              return c->settings().legendPosition == LegendLeft;
          }},
-        {"x scale", "'Scale' change",
+        {"x scale", "'X axis scale' change",
          [](ChartItemWidget *p) { selectData(p->xScaleCombo(), AxisLog2); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
              return c->settings().xAxis.scale == AxisLog2;
          }},
-        {"x min", "'Minimum' change",
+        {"x min", "'X axis minimum' change",
          [](ChartItemWidget *p) { p->xMinWidget()->optionCombo()->setCurrentIndex(1); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
              return c->settings().xAxis.minRangeOption == ChartRangeCustom;
          }},
-        {"x max value", "'Maximum' change",
+        {"x max value", "'X axis maximum' change",
          [](ChartItemWidget *p) { p->xMaxWidget()->valueSpin()->setValue(99.5); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
@@ -490,19 +490,19 @@ const QList<EditCase> &editCases()
              (void)p;
              return !c->settings().xAxis.showLabels;
          }},
-        {"x angle", "'Label angle' change",
+        {"x angle", "'X axis label angle' change",
          [](ChartItemWidget *p) { p->xAngleSpin()->setValue(45); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
              return c->settings().xAxis.labelAngle == 45;
          }},
-        {"x format", "'Label format' change",
+        {"x format", "'X axis label format' change",
          [](ChartItemWidget *p) { selectData(p->xFormatWidget()->formatCombo(), LabelF); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
              return c->settings().xAxis.labelFormat == LabelF;
          }},
-        {"x date format", "'Label format' change",
+        {"x date format", "'X axis label format' change",
          [](ChartItemWidget *p) {
              p->xDateFormatEdit()->setText("yyyy");
              p->xDateFormatEdit()->onTextChanged();
@@ -512,7 +512,7 @@ const QList<EditCase> &editCases()
              (void)p;
              return c->settings().xAxis.labelDateFormat == "yyyy";
          }},
-        {"x title", "'Title' change",
+        {"x title", "'X axis title' change",
          [](ChartItemWidget *p) {
              selectData(p->xTitleWidget()->optionCombo(), ChartTitleAutomatic);
          },
@@ -520,18 +520,26 @@ const QList<EditCase> &editCases()
              (void)p;
              return c->settings().xAxis.titleOption == ChartTitleAutomatic;
          }},
+        {"y title", "'Y axis title' change",
+         [](ChartItemWidget *p) {
+             selectData(p->yTitleWidget()->optionCombo(), ChartTitleAutomatic);
+         },
+         [](const ChartNode *c, ChartItemWidget *p) {
+             (void)p;
+             return c->settings().yAxis.titleOption == ChartTitleAutomatic;
+         }},
         {"show y grid", "'show grid' change",
          [](ChartItemWidget *p) { p->showYGridCheck()->toggle(); },
          [](const ChartNode *c, ChartItemWidget *p) {
              return c->settings().yAxis.showGrid == p->showYGridCheck()->isChecked();
          }},
-        {"y scale", "'Scale' change",
+        {"y scale", "'Y axis scale' change",
          [](ChartItemWidget *p) { selectData(p->yScaleCombo(), AxisLogE); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
              return c->settings().yAxis.scale == AxisLogE;
          }},
-        {"y max", "'Maximum' change",
+        {"y max", "'Y axis maximum' change",
          [](ChartItemWidget *p) { p->yMaxWidget()->optionCombo()->setCurrentIndex(1); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
@@ -543,13 +551,13 @@ const QList<EditCase> &editCases()
              (void)p;
              return c->settings().yAxisSameRangeAllFacets;
          }},
-        {"y angle", "'Label angle' change",
+        {"y angle", "'Y axis label angle' change",
          [](ChartItemWidget *p) { p->yAngleSpin()->setValue(90); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;
              return c->settings().yAxis.labelAngle == 90;
          }},
-        {"y precision", "'Label format' change",
+        {"y precision", "'Y axis label format' change",
          [](ChartItemWidget *p) { selectData(p->yFormatWidget()->formatCombo(), LabelE); },
          [](const ChartNode *c, ChartItemWidget *p) {
              (void)p;

@@ -242,10 +242,12 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
         const QStringList formats =
             settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
         QString guessed;
-        if (!data.guessDateFormat(column, formats, &guessed, 50))
-            return fail(QStringLiteral("Can't establish date format for values in the '%1' "
-                                       "column")
-                            .arg(data.columnName(column)));
+        if (!data.guessDateFormat(column, formats, &guessed, 50)) {
+            m_warnings.append(QStringLiteral("Can't establish date format for values in the "
+                                             "'%1' column")
+                                  .arg(data.columnName(column)));
+            return finish();
+        }
         format = guessed;
     }
 
@@ -313,8 +315,13 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
         if (invalid > ListedInvalid)
             m_warnings << QStringLiteral("+ %1 other").arg(invalid - ListedInvalid);
     }
-    if (!canMake)
-        return fail(QStringLiteral("Can't establish minimum and/or maximum for sequence"));
+    // Bounds that cannot be made, or that are reversed (easy to meet with a user-defined date
+    // minimum, which starts at today), are warnings: the input passes on unchanged so that
+    // the items downstream still run.
+    if (!canMake) {
+        m_warnings << QStringLiteral("Can't establish minimum and/or maximum for sequence");
+        return finish();
+    }
 
     // Walk the members by count, in 64 bits; progress inside the walk lets Stop and the
     // memory check act on very wide spans.
