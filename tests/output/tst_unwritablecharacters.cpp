@@ -12,6 +12,7 @@
 #include "input/inputnode.h"
 #include "output/outputoptions.h"
 #include "output/outputwriter.h"
+#include "support/scratchsettings.h"
 #include "support/testfiles.h"
 
 #include <QBuffer>
@@ -20,7 +21,6 @@
 #include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTextCodec>
 #include <QTextStream>
 #include <QtTest>
@@ -86,8 +86,7 @@ class TstUnwritableCharacters : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ScratchSettings> m_scratch;
     // A file written, to be read by Python's parser of its kind.
     struct WrittenFile {
         QString kind;
@@ -98,14 +97,9 @@ private:
     QList<WrittenFile> m_forPython;
 
 private slots:
-    void initTestCase()
-    {
-        m_dir = std::make_unique<QTemporaryDir>();
-        m_settings = std::make_unique<Settings>(m_dir->filePath("quarrow.ini"));
-        setStandaloneSettings(m_settings.get());
-    }
+    void initTestCase() { m_scratch = std::make_unique<ScratchSettings>(); }
 
-    void cleanupTestCase() { setStandaloneSettings(nullptr); }
+    void cleanupTestCase() { m_scratch.reset(); }
 
     void init() { resetGraphGlobals(); }
 
@@ -179,8 +173,8 @@ private slots:
         data.appendRow({QStringLiteral("2"), QStringLiteral("plain")});
         data.appendRow({QStringLiteral("3"), cell});
 
-        const QString path = m_dir->filePath(QStringLiteral("out%1.").arg(m_forPython.size()) +
-                                             fileFormatExtension(format));
+        const QString path = m_scratch->filePath(QStringLiteral("out%1.").arg(m_forPython.size()) +
+                                                 fileFormatExtension(format));
         QString message;
         QString error;
         {
