@@ -24,34 +24,37 @@ struct FormatInfo {
     bool canIgnoreRows;
     // A new output of the format writes a byte order mark (JSON parsers reject one).
     bool byteOrderMarkByDefault;
+    // Read as a tree of values, laid out as long or wide rows.
+    bool readsTree;
 };
 
 // clang-format off
 constexpr FormatInfo formats[] = {
     // name, extension, description,
-    //   header, comment, reads encoding, writes encoding, ignores rows, byte order mark
+    //   header, comment, reads encoding, writes encoding, ignores rows, byte order mark,
+    //   reads a tree
     {"Delimited text", "csv", "Comma Separated Value (CSV), Tab Separated Value (TSV) etc.",
-        true, false, true, true, true, true},
+        true, false, true, true, true, true, false},
     {"Excel XLSX", "xlsx", "Excel spreadsheet (Excel 2007 and later)",
-        true, false, false, false, true, true},
+        true, false, false, false, true, true, false},
     {"Excel XLS", "xls", "Excel spreadsheet (Excel 2003 and earlier)",
-        true, false, false, false, true, true},
+        true, false, false, false, true, true, false},
     {"Fixed width", "txt", "Text file with columns of fixed width",
-        true, false, true, false, true, true},
+        true, false, true, false, true, true, false},
     {"JSON", "json", "JavaScript Object Notation",
-        false, false, false, true, false, false},
+        false, false, false, true, false, false, true},
     {"XML", "xml", "Extensible Markup Language",
-        false, true, true, true, false, true},
+        false, true, true, true, false, true, true},
     {"vCard", "vcf", "Virtual Contact File",
-        false, false, true, true, true, true},
+        false, false, true, true, true, true, false},
     {"YAML", "yaml", "Yet Another Markup Language",
-        false, true, false, true, false, true},
+        false, true, false, true, false, true, false},
     {"HTML", "html", "Hypertext Markup Language",
-        true, true, false, true, false, true},
+        true, true, false, true, false, true, false},
     {"Markdown", "md", "Markdown",
-        true, true, false, true, false, true},
+        true, true, false, true, false, true, false},
     {"Plain text", "log", "Plain text, one value per row",
-        true, false, true, true, true, true},
+        true, false, true, true, true, true, false},
 };
 // clang-format on
 static_assert(sizeof(formats) / sizeof(formats[0]) == NoFileFormat,
@@ -147,6 +150,12 @@ bool fileFormatWritesEncoding(int format)
 {
     const FormatInfo *info = formatInfo(format);
     return info && info->writesEncoding;
+}
+
+bool fileFormatReadsTree(int format)
+{
+    const FormatInfo *info = formatInfo(format);
+    return info && info->readsTree;
 }
 
 bool fileFormatCanIgnoreRows(int format)

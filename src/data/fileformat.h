@@ -47,6 +47,9 @@ bool fileFormatHasComment(int format);
 bool fileFormatReadsEncoding(int format);
 // Whether an output of the format writes text in a chosen encoding.
 bool fileFormatWritesEncoding(int format);
+// Whether an input of the format reads a tree of values, laid out as long or wide rows (JSON,
+// XML).
+bool fileFormatReadsTree(int format);
 // Whether the reader of the format can skip leading, empty and hidden rows.
 bool fileFormatCanIgnoreRows(int format);
 // Whether a new output of the format writes a byte order mark (all but JSON).

@@ -353,12 +353,9 @@ void InputItemWidget::updateOptionStates()
     enable(m_fixedWidthWidget, type == FormatFixedWidth);
     enable(m_delimiterRow, delimited);
     enable(m_quotingComboBox, delimited);
-    enable(m_encodingComboBox, !inputItem()->isClipboard() &&
-                                   (delimited || type == FormatFixedWidth || type == FormatXml ||
-                                    type == FormatVCard || type == FormatPlainText));
-    enable(m_startRowsSpinBox, delimited || isExcelFormat(type) || type == FormatFixedWidth ||
-                                   type == FormatVCard || type == FormatPlainText);
-    enable(m_longOrWideComboBox, type == FormatJson || type == FormatXml);
+    enable(m_encodingComboBox, !inputItem()->isClipboard() && fileFormatReadsEncoding(type));
+    enable(m_startRowsSpinBox, fileFormatCanIgnoreRows(type));
+    enable(m_longOrWideComboBox, fileFormatReadsTree(type));
     enable(m_ignoreHiddenRow, isExcelFormat(type));
     layoutOptionRows(true);
 }
