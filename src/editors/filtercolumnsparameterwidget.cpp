@@ -477,8 +477,7 @@ FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Para
     connect(m_table, &TableWidget::contentChanged, this, &FilterColumnsParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &FilterColumnsParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this,
-            &FilterColumnsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
     updateSummary();
 }
 

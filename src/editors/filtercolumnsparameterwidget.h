@@ -106,11 +106,6 @@ public:
     QComboBox *matchCombo() const { return m_matchCombo; }
     QLabel *summaryLabel() const { return m_summaryLabel; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onSelectionChanged();

@@ -557,7 +557,7 @@ IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
     connect(m_table, &TableWidget::contentChanged, this, &IfParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &IfParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this, &IfParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
 }
 
 void IfParameterWidget::updateFromParameter()

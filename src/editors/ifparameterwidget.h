@@ -94,11 +94,6 @@ public:
     QToolButton *downButton() const { return m_downButton; }
     QToolButton *removeButton() const { return m_removeButton; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onSelectionChanged();

@@ -259,8 +259,7 @@ ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parame
     connect(m_table, &TableWidget::contentChanged, this, &ReplaceTermsParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &ReplaceTermsParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this,
-            &ReplaceTermsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
 }
 
 void ReplaceTermsParameterWidget::updateFromParameter()

@@ -71,11 +71,6 @@ public:
     QToolButton *copyButton() const { return m_copyButton; }
     QToolButton *clearButton() const { return m_clearButton; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onSelectionChanged();

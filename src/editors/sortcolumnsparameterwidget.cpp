@@ -201,8 +201,7 @@ SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Paramete
             &SortColumnsParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &SortColumnsParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this,
-            &SortColumnsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
 }
 
 void SortColumnsParameterWidget::updateFromParameter()

@@ -84,11 +84,6 @@ public:
     QToolButton *downButton() const { return m_downButton; }
     QToolButton *clearButton() const { return m_clearButton; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onSelectionChanged();
