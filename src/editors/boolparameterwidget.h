@@ -16,11 +16,6 @@ public:
     void updateFromParameter() override;
     QVariant value() const override { return isChecked(); }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
 

@@ -1,5 +1,8 @@
 #include "editors/buttonrow.h"
 
+#include "widgets/tablewidget.h"
+#include "widgets/widgetutils.h"
+
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QToolButton>
@@ -32,4 +35,42 @@ QToolButton *ButtonRow::add(const QString &text, const QString &toolTip) const
 QString nativeKeyText(const QKeySequence &keys)
 {
     return keys.toString(QKeySequence::NativeText);
+}
+
+void TableCommandButtons::updateIcons() const
+{
+    const struct {
+        QToolButton *button;
+        const char *icon;
+    } icons[] = {
+        {add, "add-button@2x.png"},
+        {up, "arrow-up@2x.png"},
+        {down, "arrow-down@2x.png"},
+        {remove, "remove-button@2x.png"},
+        {paste, "clipboard-arrow-right-circle@2x.png"},
+        {copy, "clipboard-arrow-right-circle_2@2x.png"},
+        {clear, "cancel@2x.png"},
+    };
+    for (const auto &entry : icons) {
+        if (entry.button)
+            entry.button->setIcon(themedIcon(QString::fromLatin1(entry.icon)));
+    }
+}
+
+void TableCommandButtons::connectTo(TableWidget *table) const
+{
+    if (add)
+        QObject::connect(add, &QToolButton::clicked, table, &TableWidget::onAdd);
+    if (up)
+        QObject::connect(up, &QToolButton::clicked, table, &TableWidget::onUp);
+    if (down)
+        QObject::connect(down, &QToolButton::clicked, table, &TableWidget::onDown);
+    if (remove) {
+        QObject::connect(remove, &QToolButton::clicked, table, [table] {
+            if (table->selectedRowCount() > 0)
+                table->onDel();
+        });
+    }
+    if (clear)
+        QObject::connect(clear, &QToolButton::clicked, table, &TableWidget::onClear);
 }

@@ -11,6 +11,7 @@ class QKeySequence;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TableWidget;
 
 class ButtonRow
 {
@@ -33,3 +34,21 @@ private:
 
 // The keys as the platform writes them in a tool tip ("Ins").
 QString nativeKeyText(const QKeySequence &keys);
+
+// The common command buttons of a table editor (sort, filter, replace, If), each null where the
+// editor has none. Every button shows the same themed icon in every such editor.
+struct TableCommandButtons {
+    QToolButton *add = nullptr;
+    QToolButton *up = nullptr;
+    QToolButton *down = nullptr;
+    QToolButton *remove = nullptr;
+    QToolButton *copy = nullptr;
+    QToolButton *paste = nullptr;
+    QToolButton *clear = nullptr;
+
+    // Sets each button's icon for the current theme.
+    void updateIcons() const;
+    // Connects add, up, down and clear to the table's commands, and remove to its row delete
+    // run only while some row is selected: a click with none selected changes nothing.
+    void connectTo(TableWidget *table) const;
+};

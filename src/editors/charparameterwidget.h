@@ -23,11 +23,6 @@ public:
     QComboBox *comboBox() const { return m_combo; }
     HighlightEmptyLineEdit *lineEdit() const { return m_edit; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onComboChanged();

@@ -15,11 +15,6 @@ public:
     void updateFromParameter() override;
     QVariant value() const override { return date(); }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
 };

@@ -200,5 +200,5 @@ ParameterWidget *createOptionEditor(Parameter &option, QWidget *parent)
 
 QWidget *editorWidget(ParameterWidget *editor)
 {
-    return dynamic_cast<QWidget *>(editor);
+    return editor ? editor->widget() : nullptr;
 }

@@ -23,5 +23,5 @@ const EditorKind &editorKind(int type);
 // The editor of `option` built inside `parent`, or null when its kind has none.
 ParameterWidget *createOptionEditor(Parameter &option, QWidget *parent);
 
-// The editing widget of an editor (every editor class is a QWidget first).
+// The editing widget of an editor (ParameterWidget::widget()); null for a null editor.
 QWidget *editorWidget(ParameterWidget *editor);

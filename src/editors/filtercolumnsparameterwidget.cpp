@@ -424,12 +424,12 @@ FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Para
     QHBoxLayout *buttons = row.row();
     const QString insertKey = nativeKeyText(Qt::Key_Insert);
     const QString deleteKey = nativeKeyText(Qt::Key_Delete);
-    m_addButton = row.add(tr("Add a filter. (%1)").arg(insertKey));
-    m_deleteButton = row.add(tr("Remove selected filter term(s). (%1)").arg(deleteKey));
-    m_copyButton = row.add(tr("Copy filter terms to the clipboard."));
-    m_pasteButton =
+    m_commands.add = row.add(tr("Add a filter. (%1)").arg(insertKey));
+    m_commands.remove = row.add(tr("Remove selected filter term(s). (%1)").arg(deleteKey));
+    m_commands.copy = row.add(tr("Copy filter terms to the clipboard."));
+    m_commands.paste =
         row.add(tr("Paste in filter terms from the clipboard. Click the ? button for details."));
-    m_clearButton = row.add(tr("Remove all filter term(s)."));
+    m_commands.clear = row.add(tr("Remove all filter term(s)."));
     buttons->addStretch();
     m_keepCombo = new QComboBox(this);
     m_keepCombo->addItems({tr("Keep"), tr("Remove")});
@@ -462,14 +462,9 @@ FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Para
     updateFromParameter();
     updateTheme();
 
-    connect(m_addButton, &QToolButton::clicked, m_table, &FilterColumnsTableWidget::onAdd);
-    connect(m_deleteButton, &QToolButton::clicked, m_table, [this] {
-        if (m_table->selectedRowCount() > 0)
-            m_table->onDel();
-    });
-    connect(m_pasteButton, &QToolButton::clicked, m_table, &FilterColumnsTableWidget::onPaste);
-    connect(m_copyButton, &QToolButton::clicked, m_table, &FilterColumnsTableWidget::onCopy);
-    connect(m_clearButton, &QToolButton::clicked, m_table, &FilterColumnsTableWidget::onClear);
+    m_commands.connectTo(m_table);
+    connect(m_commands.paste, &QToolButton::clicked, m_table, &FilterColumnsTableWidget::onPaste);
+    connect(m_commands.copy, &QToolButton::clicked, m_table, &FilterColumnsTableWidget::onCopy);
     connect(m_keepCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &FilterColumnsParameterWidget::onChanged);
     connect(m_matchCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -477,8 +472,7 @@ FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Para
     connect(m_table, &TableWidget::contentChanged, this, &FilterColumnsParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &FilterColumnsParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this,
-            &FilterColumnsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
     updateSummary();
 }
 
@@ -521,13 +515,13 @@ void FilterColumnsParameterWidget::updateFromParameter()
 void FilterColumnsParameterWidget::updateButtons()
 {
     const bool editable = m_table->isEnabled();
-    m_addButton->setEnabled(m_table->addEnabled());
+    m_commands.add->setEnabled(m_table->addEnabled());
     // Pasted column numbers need the source's columns; without them they would all widen
     // to "<Any>".
-    m_pasteButton->setEnabled(m_table->addEnabled());
-    m_deleteButton->setEnabled(editable && m_table->selectedRowCount() > 0);
-    m_clearButton->setEnabled(editable && m_table->rowCount() > 0);
-    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    m_commands.paste->setEnabled(m_table->addEnabled());
+    m_commands.remove->setEnabled(editable && m_table->selectedRowCount() > 0);
+    m_commands.clear->setEnabled(editable && m_table->rowCount() > 0);
+    m_commands.copy->setEnabled(m_table->rowCount() > 0);
 }
 
 bool FilterColumnsParameterWidget::interactionInProgress() const
@@ -539,11 +533,7 @@ bool FilterColumnsParameterWidget::interactionInProgress() const
 
 void FilterColumnsParameterWidget::updateTheme()
 {
-    m_addButton->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
-    m_deleteButton->setIcon(themedIcon(QStringLiteral("remove-button@2x.png")));
-    m_pasteButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle@2x.png")));
-    m_copyButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
-    m_clearButton->setIcon(themedIcon(QStringLiteral("cancel@2x.png")));
+    m_commands.updateIcons();
     m_table->updateColumnIcons();
 }
 

@@ -3,6 +3,7 @@
 #include "data/columncondition.h"
 #include "data/columnref.h"
 #include "data/indexes.h"
+#include "editors/buttonrow.h"
 #include "editors/parameterwidget.h"
 #include "widgets/tablewidget.h"
 
@@ -97,19 +98,14 @@ public:
     QVariant value() const override;
 
     FilterColumnsTableWidget *table() const { return m_table; }
-    QToolButton *addButton() const { return m_addButton; }
-    QToolButton *deleteButton() const { return m_deleteButton; }
-    QToolButton *pasteButton() const { return m_pasteButton; }
-    QToolButton *copyButton() const { return m_copyButton; }
-    QToolButton *clearButton() const { return m_clearButton; }
+    QToolButton *addButton() const { return m_commands.add; }
+    QToolButton *deleteButton() const { return m_commands.remove; }
+    QToolButton *pasteButton() const { return m_commands.paste; }
+    QToolButton *copyButton() const { return m_commands.copy; }
+    QToolButton *clearButton() const { return m_commands.clear; }
     QComboBox *keepCombo() const { return m_keepCombo; }
     QComboBox *matchCombo() const { return m_matchCombo; }
     QLabel *summaryLabel() const { return m_summaryLabel; }
-
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
 
 public slots:
     void onChanged();
@@ -121,11 +117,7 @@ private:
     void updateButtons();
 
     FilterColumnsTableWidget *m_table = nullptr;
-    QToolButton *m_addButton = nullptr;
-    QToolButton *m_deleteButton = nullptr;
-    QToolButton *m_pasteButton = nullptr;
-    QToolButton *m_copyButton = nullptr;
-    QToolButton *m_clearButton = nullptr;
+    TableCommandButtons m_commands;
     QComboBox *m_keepCombo = nullptr;
     QComboBox *m_matchCombo = nullptr;
     QLabel *m_summaryLabel = nullptr;

@@ -531,15 +531,15 @@ IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
     const ButtonRow row(this);
     QVBoxLayout *layout = row.column();
     QHBoxLayout *buttons = row.row();
-    m_elseIfButton = row.add(
+    m_commands.add = row.add(
         tr("ELSE IF"), tr("Add an ELSE IF. (%1)").arg(nativeKeyText(QKeySequence(Qt::Key_Insert))));
     m_andButton =
         row.add(tr("AND"), tr("Add an AND to an IF/ELSE IF. (%1)")
                                .arg(nativeKeyText(QKeySequence(Qt::CTRL + Qt::Key_Insert))));
-    m_upButton = row.add(QString(), tr("Move selected IF/ELSE IF(s) up."));
-    m_downButton = row.add(QString(), tr("Move selected IF/ELSE IF(s) down."));
-    m_removeButton = row.add(QString(), tr("Remove the selected IF/ELSE IF(s) or AND(s). (%1)")
-                                            .arg(nativeKeyText(QKeySequence(Qt::Key_Delete))));
+    m_commands.up = row.add(QString(), tr("Move selected IF/ELSE IF(s) up."));
+    m_commands.down = row.add(QString(), tr("Move selected IF/ELSE IF(s) down."));
+    m_commands.remove = row.add(QString(), tr("Remove the selected IF/ELSE IF(s) or AND(s). (%1)")
+                                               .arg(nativeKeyText(QKeySequence(Qt::Key_Delete))));
     buttons->addStretch();
     layout->addLayout(buttons);
     m_table = new IfTableWidget(this);
@@ -549,15 +549,15 @@ IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
     updateFromParameter();
     updateTheme();
 
-    connect(m_elseIfButton, &QToolButton::clicked, m_table, &IfTableWidget::onAddIf);
+    connect(m_commands.add, &QToolButton::clicked, m_table, &IfTableWidget::onAddIf);
     connect(m_andButton, &QToolButton::clicked, m_table, &IfTableWidget::onAddAnd);
-    connect(m_upButton, &QToolButton::clicked, m_table, &IfTableWidget::onUp);
-    connect(m_downButton, &QToolButton::clicked, m_table, &IfTableWidget::onDown);
-    connect(m_removeButton, &QToolButton::clicked, m_table, &IfTableWidget::onDel);
+    connect(m_commands.up, &QToolButton::clicked, m_table, &IfTableWidget::onUp);
+    connect(m_commands.down, &QToolButton::clicked, m_table, &IfTableWidget::onDown);
+    connect(m_commands.remove, &QToolButton::clicked, m_table, &IfTableWidget::onDel);
     connect(m_table, &TableWidget::contentChanged, this, &IfParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &IfParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this, &IfParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
 }
 
 void IfParameterWidget::updateFromParameter()
@@ -598,11 +598,8 @@ bool IfParameterWidget::interactionInProgress() const
 
 void IfParameterWidget::updateTheme()
 {
-    m_elseIfButton->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
+    m_commands.updateIcons();
     m_andButton->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
-    m_upButton->setIcon(themedIcon(QStringLiteral("arrow-up@2x.png")));
-    m_downButton->setIcon(themedIcon(QStringLiteral("arrow-down@2x.png")));
-    m_removeButton->setIcon(themedIcon(QStringLiteral("remove-button@2x.png")));
     m_table->updateIcons();
 }
 
@@ -621,8 +618,8 @@ void IfParameterWidget::onChanged()
 void IfParameterWidget::onSelectionChanged()
 {
     m_andButton->setEnabled(m_table->canAddAnd());
-    m_removeButton->setEnabled(m_table->canDelete());
-    m_upButton->setEnabled(m_table->canMoveUp());
-    m_downButton->setEnabled(m_table->canMoveDown());
-    m_elseIfButton->setEnabled(true);
+    m_commands.remove->setEnabled(m_table->canDelete());
+    m_commands.up->setEnabled(m_table->canMoveUp());
+    m_commands.down->setEnabled(m_table->canMoveDown());
+    m_commands.add->setEnabled(true);
 }

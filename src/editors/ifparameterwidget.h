@@ -2,6 +2,7 @@
 
 #include "data/columnref.h"
 #include "data/indexes.h"
+#include "editors/buttonrow.h"
 #include "editors/parameterwidget.h"
 #include "transform/records/ifrules.h"
 #include "widgets/tablewidget.h"
@@ -88,16 +89,11 @@ public:
     QVariant value() const override;
 
     IfTableWidget *table() const { return m_table; }
-    QToolButton *elseIfButton() const { return m_elseIfButton; }
+    QToolButton *elseIfButton() const { return m_commands.add; }
     QToolButton *andButton() const { return m_andButton; }
-    QToolButton *upButton() const { return m_upButton; }
-    QToolButton *downButton() const { return m_downButton; }
-    QToolButton *removeButton() const { return m_removeButton; }
-
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
+    QToolButton *upButton() const { return m_commands.up; }
+    QToolButton *downButton() const { return m_commands.down; }
+    QToolButton *removeButton() const { return m_commands.remove; }
 
 public slots:
     void onChanged();
@@ -105,9 +101,6 @@ public slots:
 
 private:
     IfTableWidget *m_table = nullptr;
-    QToolButton *m_elseIfButton = nullptr;
+    TableCommandButtons m_commands;
     QToolButton *m_andButton = nullptr;
-    QToolButton *m_upButton = nullptr;
-    QToolButton *m_downButton = nullptr;
-    QToolButton *m_removeButton = nullptr;
 };

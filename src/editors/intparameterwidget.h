@@ -17,11 +17,6 @@ public:
     void updateFromParameter() override;
     QVariant value() const override { return QSpinBox::value(); }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
 

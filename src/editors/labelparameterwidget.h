@@ -14,9 +14,4 @@ public:
 
     void updateFromParameter() override;
     QVariant value() const override { return text(); }
-
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
 };

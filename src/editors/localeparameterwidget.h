@@ -24,11 +24,6 @@ public:
     QComboBox *languageBox() const { return m_languageBox; }
     QComboBox *countryBox() const { return m_countryBox; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onLanguageChanged();

@@ -26,11 +26,6 @@ public:
     // 2 x checked < count: the wand opens in "Check" mode, else in "Uncheck" mode.
     static bool wandStartsInCheckMode(int checked, int count) { return 2 * checked < count; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     // Writes the option, updates the count label, emits checkedChanged() and
     // parameterValueChanged(true).

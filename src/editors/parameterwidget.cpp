@@ -4,6 +4,8 @@
 #include "graph/undohooks.h"
 #include "transform/parameter.h"
 
+#include <QWidget>
+
 QString ParameterWidget::parameterKey() const
 {
     return m_parameter ? m_parameter->name() : QString();
@@ -12,6 +14,34 @@ QString ParameterWidget::parameterKey() const
 QString ParameterWidget::toolTip() const
 {
     return m_parameter ? m_parameter->toolTip() : QString();
+}
+
+void ParameterWidget::connectSignals(QObject *context, const ParameterWidgetReceivers &receivers)
+{
+    QObject::connect(&m_signals, &ParameterSignals::parameterValueChanged, context,
+                     receivers.valueChanged);
+    QObject::connect(&m_signals, &ParameterSignals::processNow, context, receivers.processNow);
+    QObject::connect(&m_signals, &ParameterSignals::userInteraction, context,
+                     receivers.userInteraction);
+    m_written = receivers.written;
+}
+
+void ParameterWidget::parameterValueChanged(bool startTimer)
+{
+    if (!widget()->signalsBlocked())
+        emit m_signals.parameterValueChanged(startTimer);
+}
+
+void ParameterWidget::processNow()
+{
+    if (!widget()->signalsBlocked())
+        emit m_signals.processNow();
+}
+
+void ParameterWidget::userInteraction()
+{
+    if (!widget()->signalsBlocked())
+        emit m_signals.userInteraction();
 }
 
 QString ParameterWidget::changeDescription(const QString &label)

@@ -2,13 +2,30 @@
 
 #include "transform/parameter.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
 
-class QObject;
+class QWidget;
+
+// The three signals every option editor sends, declared once: an editor's widget is a
+// QObject of its own kind (a check box, a table...), so the editor sends them through this
+// object, which its ParameterWidget side owns.
+class ParameterSignals : public QObject
+{
+    Q_OBJECT
+
+signals:
+    // The option was written; with startTimer, processing follows after the pane's delay.
+    void parameterValueChanged(bool startTimer);
+    // The user asked to process the item at once.
+    void processNow();
+    // The user is working in the editor: pending processing waits.
+    void userInteraction();
+};
 
 // Where an option editor reports to: the panel's handlers of the editor's three signals, and
 // of its writes.
@@ -25,8 +42,10 @@ struct ParameterWidgetReceivers {
 // Second base of every option editor (the first is the editing widget), through
 // ParameterEditor below. Holds the edited
 // option (not owned; may be null, then nothing is loaded or written) and fixes the contract
-// between editor and panel. Every editor class has the signals parameterValueChanged(bool
-// startTimer), processNow() and userInteraction(); connectSignals() hands them to a panel.
+// between editor and panel. Every editor sends the signals parameterValueChanged(bool
+// startTimer), processNow() and userInteraction() through notifier() (the functions of the
+// same names below emit them); connectSignals() hands them to a panel, and widget() gives the
+// panel the editing widget without a cast.
 //
 // The rule for column options whose source is not ready: an editor never writes what it
 // could not show.
@@ -59,8 +78,19 @@ public:
     virtual void updateTheme() {}
     // The value shown, in the form the option stores for its type.
     virtual QVariant value() const = 0;
-    // Connects the editor's three signals to the receivers, in the context of `context`.
-    virtual void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) = 0;
+    // The editing widget: the editor object itself, seen as its widget.
+    virtual QWidget *widget() = 0;
+
+    // The object the editor's three signals come from.
+    ParameterSignals *notifier() { return &m_signals; }
+    // Emit the signal of the same name through notifier(), unless the editing widget's
+    // signals are blocked (while it loads, for one): blocking the editor blocks all it sends.
+    void parameterValueChanged(bool startTimer);
+    void processNow();
+    void userInteraction();
+    // Connects the editor's three signals to the receivers, in the context of `context`, and
+    // sets the receivers' `written`.
+    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers);
 
     Parameter *parameter() const { return m_parameter; }
     // The option's name; the panel finds editors by it.
@@ -69,11 +99,6 @@ public:
     // Writes value() into the option inside one undo step "'%1' change" (the option's label;
     // an empty label gives an empty step name), and calls the receivers' `written` there.
     void updateParameter();
-    // The receivers' `written` (connectSignals() sets it).
-    void setWrittenReceiver(const std::function<void(Parameter *)> &receiver)
-    {
-        m_written = receiver;
-    }
 
     // The undo step name of a change of the option labelled `label`.
     static QString changeDescription(const QString &label);
@@ -112,26 +137,18 @@ private:
     };
     SourceState currentSourceState() const;
 
+    ParameterSignals m_signals;
     std::function<void(Parameter *)> m_written;
     bool m_sourceStateRemembered = false;
     SourceState m_loadedSourceState;
 };
 
-// The base an editor class derives from beside its widget: connectSignals() hands the
-// editor's own three signals to the panel. Each editor class declares the signals itself,
-// as its widget is the QObject that sends them:
+// The base an editor class derives from beside its widget, which widget() returns:
 //     class BoolParameterWidget : public QCheckBox, public ParameterEditor<BoolParameterWidget>
 template <class Editor> class ParameterEditor : public ParameterWidget
 {
 public:
     using ParameterWidget::ParameterWidget;
 
-    void connectSignals(QObject *context, const ParameterWidgetReceivers &receivers) override
-    {
-        auto *editor = static_cast<Editor *>(this);
-        QObject::connect(editor, &Editor::parameterValueChanged, context, receivers.valueChanged);
-        QObject::connect(editor, &Editor::processNow, context, receivers.processNow);
-        QObject::connect(editor, &Editor::userInteraction, context, receivers.userInteraction);
-        editor->setWrittenReceiver(receivers.written);
-    }
+    QWidget *widget() override { return static_cast<Editor *>(this); }
 };

@@ -22,11 +22,6 @@ public:
     // Decimals needed to show `number` unrounded (MinimumDecimals to MaximumDecimals).
     static int decimalsFor(double number);
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
 };

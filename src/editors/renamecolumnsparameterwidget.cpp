@@ -486,8 +486,7 @@ RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Para
     connect(m_filterEdit, &DelayedFilterEdit::delayedEditTextChanged, this,
             &RenameColumnsParameterWidget::onFilterChanged);
     connect(m_table, &TableWidget::contentChanged, this, &RenameColumnsParameterWidget::onChanged);
-    connect(m_table, &TableWidget::userInteraction, this,
-            &RenameColumnsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
     updateTheme();
     updateFromParameter();
     m_copyButton->setEnabled(m_table->rowCount() > 0);

@@ -88,11 +88,6 @@ public:
     QToolButton *copyButton() const { return m_copyButton; }
     QList<QToolButton *> buttons() const { return m_buttons; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onFilterChanged();

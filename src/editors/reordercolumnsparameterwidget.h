@@ -41,11 +41,6 @@ public:
     QToolButton *resetButton() const { return m_resetButton; }
     QList<int> selectedRows() const;
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onMoveTop();

@@ -229,14 +229,14 @@ ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parame
     QHBoxLayout *buttons = row.row();
     const QString insertKey = nativeKeyText(Qt::Key_Insert);
     const QString deleteKey = nativeKeyText(Qt::Key_Delete);
-    m_addButton = row.add(tr("Add a replace term. (%1)").arg(insertKey));
-    m_upButton = row.add(tr("Move selected replace term(s) up."));
-    m_downButton = row.add(tr("Move selected replace term(s) down."));
-    m_removeButton = row.add(tr("Remove selected replace term(s). (%1)").arg(deleteKey));
-    m_copyButton = row.add(tr("Copy replacement terms to the clipboard."));
-    m_pasteButton = row.add(
+    m_commands.add = row.add(tr("Add a replace term. (%1)").arg(insertKey));
+    m_commands.up = row.add(tr("Move selected replace term(s) up."));
+    m_commands.down = row.add(tr("Move selected replace term(s) down."));
+    m_commands.remove = row.add(tr("Remove selected replace term(s). (%1)").arg(deleteKey));
+    m_commands.copy = row.add(tr("Copy replacement terms to the clipboard."));
+    m_commands.paste = row.add(
         tr("Paste in replacement terms from the clipboard. Click the ? button for details."));
-    m_clearButton = row.add(tr("Remove all replacement term(s)."));
+    m_commands.clear = row.add(tr("Remove all replacement term(s)."));
     buttons->addStretch();
     layout->addLayout(buttons);
     m_table = new ReplaceTableWidget(this);
@@ -244,23 +244,15 @@ ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parame
     layout->addWidget(m_table);
     updateTheme();
     updateFromParameter();
-    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    m_commands.copy->setEnabled(m_table->rowCount() > 0);
 
-    connect(m_addButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onAdd);
-    connect(m_upButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onUp);
-    connect(m_downButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onDown);
-    connect(m_removeButton, &QToolButton::clicked, m_table, [this] {
-        if (m_table->hasSelectedRows())
-            m_table->onDel();
-    });
-    connect(m_pasteButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onPaste);
-    connect(m_copyButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onCopy);
-    connect(m_clearButton, &QToolButton::clicked, m_table, &ReplaceTableWidget::onClear);
+    m_commands.connectTo(m_table);
+    connect(m_commands.paste, &QToolButton::clicked, m_table, &ReplaceTableWidget::onPaste);
+    connect(m_commands.copy, &QToolButton::clicked, m_table, &ReplaceTableWidget::onCopy);
     connect(m_table, &TableWidget::contentChanged, this, &ReplaceTermsParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &ReplaceTermsParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this,
-            &ReplaceTermsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
 }
 
 void ReplaceTermsParameterWidget::updateFromParameter()
@@ -274,7 +266,7 @@ void ReplaceTermsParameterWidget::updateFromParameter()
         m_table->setTerms(m_parameter->replaceTerms());
     }
     onSelectionChanged();
-    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    m_commands.copy->setEnabled(m_table->rowCount() > 0);
 }
 
 bool ReplaceTermsParameterWidget::interactionInProgress() const
@@ -284,13 +276,7 @@ bool ReplaceTermsParameterWidget::interactionInProgress() const
 
 void ReplaceTermsParameterWidget::updateTheme()
 {
-    m_addButton->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
-    m_upButton->setIcon(themedIcon(QStringLiteral("arrow-up@2x.png")));
-    m_downButton->setIcon(themedIcon(QStringLiteral("arrow-down@2x.png")));
-    m_removeButton->setIcon(themedIcon(QStringLiteral("remove-button@2x.png")));
-    m_pasteButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle@2x.png")));
-    m_copyButton->setIcon(themedIcon(QStringLiteral("clipboard-arrow-right-circle_2@2x.png")));
-    m_clearButton->setIcon(themedIcon(QStringLiteral("cancel@2x.png")));
+    m_commands.updateIcons();
 }
 
 QVariant ReplaceTermsParameterWidget::value() const
@@ -302,14 +288,14 @@ void ReplaceTermsParameterWidget::onChanged()
 {
     updateParameter();
     onSelectionChanged();
-    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    m_commands.copy->setEnabled(m_table->rowCount() > 0);
     emit parameterValueChanged(true);
 }
 
 void ReplaceTermsParameterWidget::onSelectionChanged()
 {
-    m_removeButton->setEnabled(m_table->hasSelectedRows());
-    m_upButton->setEnabled(m_table->canMoveUp());
-    m_downButton->setEnabled(m_table->canMoveDown());
-    m_clearButton->setEnabled(m_table->rowCount() > 0);
+    m_commands.remove->setEnabled(m_table->hasSelectedRows());
+    m_commands.up->setEnabled(m_table->canMoveUp());
+    m_commands.down->setEnabled(m_table->canMoveDown());
+    m_commands.clear->setEnabled(m_table->rowCount() > 0);
 }

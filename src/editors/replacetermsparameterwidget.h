@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/buttonrow.h"
 #include "editors/parameterwidget.h"
 #include "transform/records/replaceterm.h"
 #include "widgets/tablewidget.h"
@@ -63,18 +64,13 @@ public:
     QVariant value() const override;
 
     ReplaceTableWidget *table() const { return m_table; }
-    QToolButton *addButton() const { return m_addButton; }
-    QToolButton *removeButton() const { return m_removeButton; }
-    QToolButton *upButton() const { return m_upButton; }
-    QToolButton *downButton() const { return m_downButton; }
-    QToolButton *pasteButton() const { return m_pasteButton; }
-    QToolButton *copyButton() const { return m_copyButton; }
-    QToolButton *clearButton() const { return m_clearButton; }
-
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
+    QToolButton *addButton() const { return m_commands.add; }
+    QToolButton *removeButton() const { return m_commands.remove; }
+    QToolButton *upButton() const { return m_commands.up; }
+    QToolButton *downButton() const { return m_commands.down; }
+    QToolButton *pasteButton() const { return m_commands.paste; }
+    QToolButton *copyButton() const { return m_commands.copy; }
+    QToolButton *clearButton() const { return m_commands.clear; }
 
 public slots:
     void onChanged();
@@ -82,11 +78,5 @@ public slots:
 
 private:
     ReplaceTableWidget *m_table = nullptr;
-    QToolButton *m_addButton = nullptr;
-    QToolButton *m_removeButton = nullptr;
-    QToolButton *m_upButton = nullptr;
-    QToolButton *m_downButton = nullptr;
-    QToolButton *m_pasteButton = nullptr;
-    QToolButton *m_copyButton = nullptr;
-    QToolButton *m_clearButton = nullptr;
+    TableCommandButtons m_commands;
 };

@@ -29,11 +29,6 @@ public:
     // "$(<ambiguous column name>)" when a column is named n.
     static QStringList columnVariables(const QStringList &names);
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onColumnValueChanged();
     void onEval();

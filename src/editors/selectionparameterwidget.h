@@ -17,11 +17,6 @@ public:
     bool interactionInProgress() const override;
     QVariant value() const override { return currentText(); }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
 

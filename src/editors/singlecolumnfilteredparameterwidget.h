@@ -25,11 +25,6 @@ public:
     // The reference of the chosen column; the none entry gives the null reference.
     QVariant value() const override;
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
 };

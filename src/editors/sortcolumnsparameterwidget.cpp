@@ -172,11 +172,11 @@ SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Paramete
     QHBoxLayout *buttons = row.row();
     const QString insertKey = nativeKeyText(Qt::Key_Insert);
     const QString deleteKey = nativeKeyText(Qt::Key_Delete);
-    m_addButton = row.add(tr("Add a %1 level. (%2)").arg(word, insertKey));
-    m_upButton = row.add(tr("Move selected %1 levels up.").arg(word));
-    m_downButton = row.add(tr("Move selected %1 levels down.").arg(word));
-    m_deleteButton = row.add(tr("Remove selected %1 levels. (%2)").arg(word, deleteKey));
-    m_clearButton = row.add(tr("Remove all %1 levels.").arg(word));
+    m_commands.add = row.add(tr("Add a %1 level. (%2)").arg(word, insertKey));
+    m_commands.up = row.add(tr("Move selected %1 levels up.").arg(word));
+    m_commands.down = row.add(tr("Move selected %1 levels down.").arg(word));
+    m_commands.remove = row.add(tr("Remove selected %1 levels. (%2)").arg(word, deleteKey));
+    m_commands.clear = row.add(tr("Remove all %1 levels.").arg(word));
     buttons->addStretch();
     layout->addLayout(buttons);
     m_table = new SortColumnsTableWidget(this, type);
@@ -189,20 +189,12 @@ SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Paramete
     updateFromParameter();
     updateTheme();
 
-    connect(m_addButton, &QToolButton::clicked, m_table, &SortColumnsTableWidget::onAdd);
-    connect(m_upButton, &QToolButton::clicked, m_table, &SortColumnsTableWidget::onUp);
-    connect(m_downButton, &QToolButton::clicked, m_table, &SortColumnsTableWidget::onDown);
-    connect(m_deleteButton, &QToolButton::clicked, m_table, [this] {
-        if (m_table->selectedRowCount() > 0)
-            m_table->onDel();
-    });
-    connect(m_clearButton, &QToolButton::clicked, m_table, &SortColumnsTableWidget::onClear);
+    m_commands.connectTo(m_table);
     connect(m_table, &SortColumnsTableWidget::contentChanged, this,
             &SortColumnsParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &SortColumnsParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this,
-            &SortColumnsParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
 }
 
 void SortColumnsParameterWidget::updateFromParameter()
@@ -232,7 +224,7 @@ void SortColumnsParameterWidget::updateFromParameter()
     const bool editable = mayWrite();
     m_table->setEnabled(editable);
     m_table->setAddEnabled(editable && !names.isEmpty());
-    m_addButton->setEnabled(m_table->addEnabled());
+    m_commands.add->setEnabled(m_table->addEnabled());
     onSelectionChanged();
     if (isPivot(m_table->type()))
         m_table->setMaximumHeight(m_table->preferredHeight());
@@ -246,11 +238,7 @@ bool SortColumnsParameterWidget::interactionInProgress() const
 
 void SortColumnsParameterWidget::updateTheme()
 {
-    m_addButton->setIcon(themedIcon(QStringLiteral("add-button@2x.png")));
-    m_upButton->setIcon(themedIcon(QStringLiteral("arrow-up@2x.png")));
-    m_downButton->setIcon(themedIcon(QStringLiteral("arrow-down@2x.png")));
-    m_deleteButton->setIcon(themedIcon(QStringLiteral("remove-button@2x.png")));
-    m_clearButton->setIcon(themedIcon(QStringLiteral("cancel@2x.png")));
+    m_commands.updateIcons();
     m_table->updateIcons();
 }
 
@@ -271,8 +259,8 @@ void SortColumnsParameterWidget::onChanged()
 void SortColumnsParameterWidget::onSelectionChanged()
 {
     const bool editable = m_table->isEnabled();
-    m_deleteButton->setEnabled(editable && m_table->selectedRowCount() > 0);
-    m_clearButton->setEnabled(editable && m_table->rowCount() > 0);
-    m_upButton->setEnabled(editable && m_table->canMoveUp());
-    m_downButton->setEnabled(editable && m_table->canMoveDown());
+    m_commands.remove->setEnabled(editable && m_table->selectedRowCount() > 0);
+    m_commands.clear->setEnabled(editable && m_table->rowCount() > 0);
+    m_commands.up->setEnabled(editable && m_table->canMoveUp());
+    m_commands.down->setEnabled(editable && m_table->canMoveDown());
 }

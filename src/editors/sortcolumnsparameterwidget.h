@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/columnref.h"
+#include "editors/buttonrow.h"
 #include "editors/parameterwidget.h"
 #include "transform/records/sortcolumn.h"
 #include "widgets/tablewidget.h"
@@ -78,16 +79,11 @@ public:
     QVariant value() const override;
 
     SortColumnsTableWidget *table() const { return m_table; }
-    QToolButton *addButton() const { return m_addButton; }
-    QToolButton *deleteButton() const { return m_deleteButton; }
-    QToolButton *upButton() const { return m_upButton; }
-    QToolButton *downButton() const { return m_downButton; }
-    QToolButton *clearButton() const { return m_clearButton; }
-
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
+    QToolButton *addButton() const { return m_commands.add; }
+    QToolButton *deleteButton() const { return m_commands.remove; }
+    QToolButton *upButton() const { return m_commands.up; }
+    QToolButton *downButton() const { return m_commands.down; }
+    QToolButton *clearButton() const { return m_commands.clear; }
 
 public slots:
     void onChanged();
@@ -95,9 +91,5 @@ public slots:
 
 private:
     SortColumnsTableWidget *m_table = nullptr;
-    QToolButton *m_addButton = nullptr;
-    QToolButton *m_deleteButton = nullptr;
-    QToolButton *m_upButton = nullptr;
-    QToolButton *m_downButton = nullptr;
-    QToolButton *m_clearButton = nullptr;
+    TableCommandButtons m_commands;
 };

@@ -18,11 +18,6 @@ public:
     bool interactionInProgress() const override { return isPopupOpen(); }
     QVariant value() const override;
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
 };

@@ -223,7 +223,7 @@ UniqueParameterWidget::UniqueParameterWidget(QWidget *parent, Parameter *paramet
     connect(m_table, &TableWidget::contentChanged, this, &UniqueParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &UniqueParameterWidget::onSelectionChanged);
-    connect(m_table, &TableWidget::userInteraction, this, &UniqueParameterWidget::userInteraction);
+    connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
     connect(m_applyButton, &QPushButton::clicked, this, &UniqueParameterWidget::onSetClicked);
     connect(m_setCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &UniqueParameterWidget::onModeComboChanged);

@@ -66,11 +66,6 @@ public:
     QPushButton *applyButton() const { return m_applyButton; }
     QLabel *summaryLabel() const { return m_summaryLabel; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onSetClicked();

@@ -52,8 +52,7 @@ VerifyRulesParameterWidget::VerifyRulesParameterWidget(QWidget *parent, Paramete
             &VerifyRulesParameterWidget::onUncheckAll);
     connect(m_tree, &VerifyRulesWidget::contentChanged, this,
             &VerifyRulesParameterWidget::onChanged);
-    connect(m_tree, &VerifyRulesWidget::userInteraction, this,
-            &VerifyRulesParameterWidget::userInteraction);
+    connect(m_tree, &VerifyRulesWidget::userInteraction, notifier(), [this] { userInteraction(); });
     connect(m_tree, &VerifyRulesWidget::numCheckedChanged, this,
             &VerifyRulesParameterWidget::onUpdateLabel);
 }

@@ -31,11 +31,6 @@ public:
     QToolButton *collapseButton() const { return m_collapseButton; }
     QToolButton *uncheckButton() const { return m_uncheckButton; }
 
-signals:
-    void parameterValueChanged(bool startTimer);
-    void processNow();
-    void userInteraction();
-
 public slots:
     void onChanged();
     void onExpandAll();

@@ -4,7 +4,6 @@
 #include "app/busycursor.h"
 #include "app/globals.h"
 #include "app/settings.h"
-#include "editors/parameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
@@ -533,17 +532,13 @@ QString ItemWidget::changeDescription(QWidget *editor) const
 
 bool ItemWidget::isInteractionInProgress() const
 {
-    if (QApplication::activeModalWidget())
+    if (QApplication::activeModalWidget() || optionEditorInteractionInProgress())
         return true;
     auto popupShown = [](const QComboBox *box) { return box->view() && box->view()->isVisible(); };
     for (auto it = m_optionRows.constBegin(); it != m_optionRows.constEnd(); ++it) {
         for (const OptionRow &row : it.value()) {
             if (!row.editor)
                 continue;
-            if (auto *editor = dynamic_cast<ParameterWidget *>(row.editor)) {
-                if (editor->interactionInProgress())
-                    return true;
-            }
             if (auto *box = qobject_cast<QComboBox *>(row.editor)) {
                 if (popupShown(box))
                     return true;

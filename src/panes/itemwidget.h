@@ -209,6 +209,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // True while one of the panel's option editors reports an interaction; none here.
+    virtual bool optionEditorInteractionInProgress() const { return false; }
 
     QToolButton *addToolButton(const QString &iconName, const QString &toolTip,
                                QWidget *parent = nullptr);

@@ -45,6 +45,7 @@ TransformItemWidget::~TransformItemWidget()
     // Nothing the base destructor sets off reaches the item through this panel.
     m_item = nullptr;
     m_editors.clear();
+    m_optionEditors.clear();
 }
 
 TransformNode *TransformItemWidget::transformItem() const
@@ -64,7 +65,8 @@ void TransformItemWidget::buildOptionForm()
     for (Parameter *option : options) {
         if (option->type() < 0 || option->type() >= ParameterType::Count)
             continue;
-        QWidget *editor = editorWidget(createOptionEditor(*option, this));
+        ParameterWidget *optionEditor = createOptionEditor(*option, this);
+        QWidget *editor = editorWidget(optionEditor);
         if (option->type() == ParameterType::Script)
             warnJavascriptDecimalOnce(transform->name());
         if (!editor) {
@@ -93,16 +95,15 @@ void TransformItemWidget::buildOptionForm()
             addOptionRow(QString(), editor);
             break;
         }
-        if (auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor)) {
-            ParameterWidgetReceivers receivers;
-            receivers.valueChanged = [this](bool startTimer) { onParameterChange(startTimer); };
-            receivers.processNow = [this] { onProcessNow(); };
-            receivers.userInteraction = [this] { onParameterInteraction(); };
-            receivers.written = [this](Parameter *written) { rememberOptionDefault(written); };
-            parameterWidget->connectSignals(this, receivers);
-            parameterWidget->rememberSourceState();
-        }
+        ParameterWidgetReceivers receivers;
+        receivers.valueChanged = [this](bool startTimer) { onParameterChange(startTimer); };
+        receivers.processNow = [this] { onProcessNow(); };
+        receivers.userInteraction = [this] { onParameterInteraction(); };
+        receivers.written = [this](Parameter *written) { rememberOptionDefault(written); };
+        optionEditor->connectSignals(this, receivers);
+        optionEditor->rememberSourceState();
         m_editors.append(editor);
+        m_optionEditors.append(optionEditor);
     }
     hideUnusableExploreRow();
     updateScriptEvaluateButtons();
@@ -125,10 +126,9 @@ void TransformItemWidget::warnJavascriptDecimalOnce(const QString &transformName
 
 QWidget *TransformItemWidget::findEditor(const QString &key) const
 {
-    for (QWidget *editor : m_editors) {
-        auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor);
-        if (parameterWidget && parameterWidget->parameterKey() == key)
-            return editor;
+    for (ParameterWidget *optionEditor : m_optionEditors) {
+        if (optionEditor->parameterKey() == key)
+            return optionEditor->widget();
     }
     return nullptr;
 }
@@ -139,19 +139,17 @@ void TransformItemWidget::updateOptionStates()
     if (!transform)
         return;
     const QList<QPair<QString, bool>> states = transform->parameterStates();
-    for (QWidget *editor : qAsConst(m_editors)) {
-        auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor);
-        if (!parameterWidget)
-            continue;
+    for (ParameterWidget *optionEditor : qAsConst(m_optionEditors)) {
         bool enabled = true;
         for (const auto &state : states) {
-            if (state.first == parameterWidget->parameterKey()) {
+            if (state.first == optionEditor->parameterKey()) {
                 enabled = state.second;
                 break;
             }
         }
+        QWidget *editor = optionEditor->widget();
         editor->setEnabled(enabled);
-        editor->setToolTip(parameterWidget->toolTip());
+        editor->setToolTip(optionEditor->toolTip());
     }
 }
 
@@ -165,11 +163,10 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
     if (!m_item || isInteractionInProgress())
         return;
     bool reloaded = false;
-    for (QWidget *editor : qAsConst(m_editors)) {
-        auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor);
-        if (parameterWidget && parameterWidget->sourceChangedSinceLoad()) {
-            parameterWidget->updateFromParameter();
-            parameterWidget->rememberSourceState();
+    for (ParameterWidget *optionEditor : qAsConst(m_optionEditors)) {
+        if (optionEditor->sourceChangedSinceLoad()) {
+            optionEditor->updateFromParameter();
+            optionEditor->rememberSourceState();
             reloaded = true;
         }
     }
@@ -186,10 +183,17 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
 void TransformItemWidget::updateTheme()
 {
     ItemWidget::updateTheme();
-    for (QWidget *editor : qAsConst(m_editors)) {
-        if (auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor))
-            parameterWidget->updateTheme();
+    for (ParameterWidget *optionEditor : qAsConst(m_optionEditors))
+        optionEditor->updateTheme();
+}
+
+bool TransformItemWidget::optionEditorInteractionInProgress() const
+{
+    for (const ParameterWidget *optionEditor : m_optionEditors) {
+        if (optionEditor->interactionInProgress())
+            return true;
     }
+    return false;
 }
 
 void TransformItemWidget::updateRunButtonTips()

@@ -76,6 +76,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool optionEditorInteractionInProgress() const override;
 
 private:
     // The item; null once it has been deleted.
@@ -93,7 +94,10 @@ private:
     void addCompareRow();
     void addVerifyRow();
 
+    // The editing widgets, in option order: the option editors and the read-only summaries.
     QList<QWidget *> m_editors;
+    // The option editors among them, in the same order; their widgets belong to the panel.
+    QList<ParameterWidget *> m_optionEditors;
     QToolButton *m_exportButton = nullptr;
     QToolButton *m_editTempButton = nullptr;
     QCheckBox *m_compareCheck = nullptr;

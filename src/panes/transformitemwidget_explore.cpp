@@ -66,22 +66,22 @@ void TransformItemWidget::hideUnusableExploreRow()
         return;
     if (m_exploreKeysButton) {
         const bool usable =
-            dynamic_cast<SingleColumnFilteredParameterWidget *>(
+            qobject_cast<SingleColumnFilteredParameterWidget *>(
                 findEditor(transform->keyColumn1Name())) &&
-            dynamic_cast<SingleColumnFilteredParameterWidget *>(
+            qobject_cast<SingleColumnFilteredParameterWidget *>(
                 findEditor(transform->keyColumn2Name())) &&
-            dynamic_cast<BoolParameterWidget *>(findEditor(transform->caseSensitiveName()));
+            qobject_cast<BoolParameterWidget *>(findEditor(transform->caseSensitiveName()));
         m_exploreKeysButton->setVisible(usable);
     }
     if (m_exploreDuplicatesButton) {
         const bool usable =
-            dynamic_cast<MultipleColumnsParameterWidget *>(
+            qobject_cast<MultipleColumnsParameterWidget *>(
                 findEditor(transform->dedupeColumnsName())) &&
-            dynamic_cast<SelectionParameterWidget *>(findEditor(transform->matchTypeName())) &&
-            dynamic_cast<IntParameterWidget *>(findEditor(transform->fuzzinessName())) &&
-            dynamic_cast<BoolParameterWidget *>(findEditor(transform->caseSensitiveName())) &&
-            dynamic_cast<BoolParameterWidget *>(findEditor(transform->ignoreSpacesName())) &&
-            dynamic_cast<BoolParameterWidget *>(findEditor(transform->ignorePunctuationName()));
+            qobject_cast<SelectionParameterWidget *>(findEditor(transform->matchTypeName())) &&
+            qobject_cast<IntParameterWidget *>(findEditor(transform->fuzzinessName())) &&
+            qobject_cast<BoolParameterWidget *>(findEditor(transform->caseSensitiveName())) &&
+            qobject_cast<BoolParameterWidget *>(findEditor(transform->ignoreSpacesName())) &&
+            qobject_cast<BoolParameterWidget *>(findEditor(transform->ignorePunctuationName()));
         m_exploreDuplicatesButton->setVisible(usable);
     }
 }
@@ -112,11 +112,11 @@ void TransformItemWidget::onExploreKeys()
         warningMessageBox(this, tr("2 inputs are required to explore keys."));
         return;
     }
-    auto *key1 = dynamic_cast<SingleColumnFilteredParameterWidget *>(
+    auto *key1 = qobject_cast<SingleColumnFilteredParameterWidget *>(
         findEditor(transform->keyColumn1Name()));
-    auto *key2 = dynamic_cast<SingleColumnFilteredParameterWidget *>(
+    auto *key2 = qobject_cast<SingleColumnFilteredParameterWidget *>(
         findEditor(transform->keyColumn2Name()));
-    auto *caseBox = dynamic_cast<BoolParameterWidget *>(findEditor(transform->caseSensitiveName()));
+    auto *caseBox = qobject_cast<BoolParameterWidget *>(findEditor(transform->caseSensitiveName()));
     if (!key1 || !key2 || !caseBox)
         return;
     const int top = key1->currentIndex();
@@ -162,17 +162,17 @@ void TransformItemWidget::onExploreDuplicates()
         return;
     }
     auto *columnsEditor =
-        dynamic_cast<MultipleColumnsParameterWidget *>(findEditor(transform->dedupeColumnsName()));
+        qobject_cast<MultipleColumnsParameterWidget *>(findEditor(transform->dedupeColumnsName()));
     auto *matchEditor =
-        dynamic_cast<SelectionParameterWidget *>(findEditor(transform->matchTypeName()));
+        qobject_cast<SelectionParameterWidget *>(findEditor(transform->matchTypeName()));
     auto *fuzzinessEditor =
-        dynamic_cast<IntParameterWidget *>(findEditor(transform->fuzzinessName()));
+        qobject_cast<IntParameterWidget *>(findEditor(transform->fuzzinessName()));
     auto *caseEditor =
-        dynamic_cast<BoolParameterWidget *>(findEditor(transform->caseSensitiveName()));
+        qobject_cast<BoolParameterWidget *>(findEditor(transform->caseSensitiveName()));
     auto *spacesEditor =
-        dynamic_cast<BoolParameterWidget *>(findEditor(transform->ignoreSpacesName()));
+        qobject_cast<BoolParameterWidget *>(findEditor(transform->ignoreSpacesName()));
     auto *punctuationEditor =
-        dynamic_cast<BoolParameterWidget *>(findEditor(transform->ignorePunctuationName()));
+        qobject_cast<BoolParameterWidget *>(findEditor(transform->ignorePunctuationName()));
     if (!columnsEditor || !matchEditor || !fuzzinessEditor || !caseEditor || !spacesEditor ||
         !punctuationEditor)
         return;

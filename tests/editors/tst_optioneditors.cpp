@@ -33,6 +33,8 @@ private slots:
     void loadingWritesNothing();
     void changeIsOneNamedUndoStep_data();
     void changeIsOneNamedUndoStep();
+    void innerInteractionReachesNotifier_data();
+    void innerInteractionReachesNotifier();
     void intStepFixedAtConstruction_data();
     void intStepFixedAtConstruction();
     void intOutsideLimitsShowsClampedKeepsStored();
@@ -95,7 +97,7 @@ void TstOptionEditors::loadingWritesNothing()
     auto *parameterWidget = dynamic_cast<ParameterWidget *>(editor.get());
     QVERIFY(parameterWidget);
     QCOMPARE(parameterWidget->parameterKey(), QStringLiteral("Key"));
-    QSignalSpy spy(editor.get(), SIGNAL(parameterValueChanged(bool)));
+    QSignalSpy spy(parameterWidget->notifier(), &ParameterSignals::parameterValueChanged);
     parameterWidget->updateFromParameter();
     QCOMPARE(spy.count(), 0);
     QVERIFY(undo.steps.isEmpty());
@@ -122,13 +124,51 @@ void TstOptionEditors::changeIsOneNamedUndoStep()
     RecordingUndoHooks undo;
     Parameter option(T::Bool, QStringLiteral("Case_Sensitive"), label, false);
     BoolParameterWidget editor(nullptr, &option);
-    QSignalSpy spy(&editor, &BoolParameterWidget::parameterValueChanged);
+    QSignalSpy spy(editor.notifier(), &ParameterSignals::parameterValueChanged);
     editor.click();
     QCOMPARE(undo.steps, QStringList{step});
     QCOMPARE(undo.finished, 1);
     QCOMPARE(option.value(), QVariant(true));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toBool(), true);
+}
+
+void TstOptionEditors::innerInteractionReachesNotifier_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("sort") << int(T::SortColumns);
+    QTest::newRow("filter") << int(T::FilterColumns);
+    QTest::newRow("replace") << int(T::ReplaceTerms);
+    QTest::newRow("rename") << int(T::RenameColumns);
+    QTest::newRow("if") << int(T::If);
+    QTest::newRow("unique") << int(T::Unique);
+    QTest::newRow("verify") << int(T::VerifyRules);
+}
+
+// The table (or tree) inside an editor reports the user's work; the editor passes it on as its
+// own userInteraction(), except while the editor's signals are blocked.
+void TstOptionEditors::innerInteractionReachesNotifier()
+{
+    QFETCH(int, type);
+    Parameter option(type, QStringLiteral("Key"), QStringLiteral("Label"), QVariant());
+    ParameterWidget *editor = createOptionEditor(option, nullptr);
+    QVERIFY(editor);
+    std::unique_ptr<QWidget> widget(editorWidget(editor));
+    QObject *inner = nullptr;
+    const QList<QObject *> children = widget->findChildren<QObject *>();
+    for (QObject *child : children) {
+        if (child->metaObject()->indexOfSignal("userInteraction()") >= 0) {
+            inner = child;
+            break;
+        }
+    }
+    QVERIFY(inner);
+    QSignalSpy spy(editor->notifier(), &ParameterSignals::userInteraction);
+    QVERIFY(QMetaObject::invokeMethod(inner, "userInteraction"));
+    QCOMPARE(spy.count(), 1);
+    widget->blockSignals(true);
+    QVERIFY(QMetaObject::invokeMethod(inner, "userInteraction"));
+    QCOMPARE(spy.count(), 1);
 }
 
 void TstOptionEditors::intStepFixedAtConstruction_data()
@@ -348,7 +388,7 @@ void TstOptionEditors::localeLanguageChangeWritesOnce()
     Parameter option(T::Locale, QStringLiteral("Locale"), QStringLiteral("Locale"),
                      QVariant(QLocale(QLocale::English, QLocale::UnitedKingdom)));
     LocaleParameterWidget editor(nullptr, &option);
-    QSignalSpy spy(&editor, &LocaleParameterWidget::parameterValueChanged);
+    QSignalSpy spy(editor.notifier(), &ParameterSignals::parameterValueChanged);
     editor.languageBox()->setCurrentText(QLocale::languageToString(QLocale::German));
     QCOMPARE(undo.steps, QStringList{"'Locale' change"});
     QCOMPARE(spy.count(), 1);

@@ -1035,7 +1035,7 @@ void TstRuleEditors::scriptHideStoresNothingMore()
     editor->show();
     editor->m_scriptEdit->setPlainText(QStringLiteral("pending"));
     int reported = 0;
-    connect(editor, &ScriptParameterWidget::processNow, [&reported] { ++reported; });
+    connect(editor->notifier(), &ParameterSignals::processNow, [&reported] { ++reported; });
     parent.reset();
     QCOMPARE(reported, 0);
 }

@@ -76,6 +76,10 @@ private slots:
     void replaceEditsWriteOnce();
     void buttonIconsInBothThemes_data();
     void buttonIconsInBothThemes();
+    void clearButtonEmptiesInOneWrite_data();
+    void clearButtonEmptiesInOneWrite();
+    void everyButtonHasItsIcon_data();
+    void everyButtonHasItsIcon();
 
 private:
     std::unique_ptr<StubItem> m_source;
@@ -871,6 +875,71 @@ void TstTermEditors::buttonIconsInBothThemes()
         const QString path = QStringLiteral(":/icons/%1/%2@2x.png").arg(theme, name);
         QVERIFY2(!QIcon(path).pixmap(24, 24).isNull(), qPrintable(path));
     }
+}
+
+void TstTermEditors::clearButtonEmptiesInOneWrite_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("sort") << int(T::SortColumns);
+    QTest::newRow("filter") << int(T::FilterColumns);
+    QTest::newRow("replace") << int(T::ReplaceTerms);
+}
+
+void TstTermEditors::clearButtonEmptiesInOneWrite()
+{
+    QFETCH(int, type);
+    Parameter option(type, "Option", "Option", m_source.get());
+    if (type == T::SortColumns)
+        option.setValue(
+            sortColumnsToVariant({{m_source->ref(0), true}, {m_source->ref(1), false}}));
+    else if (type == T::FilterColumns)
+        option.setValue(
+            filterTermsToVariant(filterOf({ColumnCondition(m_source->ref(0), 1, "a"),
+                                           ColumnCondition(m_source->ref(1), 1, "b")})));
+    else
+        option.setValue(replaceTermsToVariant({{1, "a", "b"}, {2, "c", "d"}}));
+    ParameterWidget *editor = createOptionEditor(option, nullptr);
+    std::unique_ptr<QWidget> widget(editorWidget(editor));
+    auto *table = widget->findChild<TableWidget *>();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 2);
+    Writes writes;
+    listenToTermEditor(editor, widget.get(), writes);
+    RecordingUndoHooks undo;
+    QToolButton *clear = nullptr;
+    for (QToolButton *button : widget->findChildren<QToolButton *>()) {
+        if (button->toolTip().startsWith(QLatin1String("Remove all")))
+            clear = button;
+    }
+    QVERIFY(clear);
+    QVERIFY(clear->isEnabled());
+    clear->click();
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(writes.count, 1);
+    QCOMPARE(undo.steps.size(), 1);
+    QVERIFY(!clear->isEnabled());
+}
+
+void TstTermEditors::everyButtonHasItsIcon_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("sort") << int(T::SortColumns);
+    QTest::newRow("pivot") << int(T::PivotColumns);
+    QTest::newRow("filter") << int(T::FilterColumns);
+    QTest::newRow("replace") << int(T::ReplaceTerms);
+    QTest::newRow("if") << int(T::If);
+}
+
+void TstTermEditors::everyButtonHasItsIcon()
+{
+    QFETCH(int, type);
+    Parameter option(type, "Option", "Option", m_source.get());
+    std::unique_ptr<QWidget> widget(editorWidget(createOptionEditor(option, nullptr)));
+    const QList<QToolButton *> buttons =
+        widget->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(buttons.size() >= 5);
+    for (const QToolButton *button : buttons)
+        QVERIFY2(!button->icon().isNull(), qPrintable(button->toolTip()));
 }
 
 QTEST_MAIN(TstTermEditors)
