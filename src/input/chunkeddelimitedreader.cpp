@@ -411,41 +411,35 @@ struct Part {
     QMap<int, QPair<qint64, qint64>> widths;
 };
 
-} // namespace
-
-void ChunkedDelimitedReader::setSizes(qint64 minFileBytes, qint64 partBytes)
+// The threads a read in parts may use; 0 when the single pass reads the text instead.
+int chunkedReadThreads(const TextBlocks &text, ushort delimiter, bool forced)
 {
-    minFileBytesSetting = std::max<qint64>(0, minFileBytes);
-    partBytesSetting = std::max<qint64>(0, partBytes);
-}
-
-ChunkedDelimitedReader::Result
-ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &dataset,
-                             const std::function<bool(qint64)> &progress)
-{
-    Result result;
-    const ushort delimiter = parse.delimiter.unicode();
-    const bool forced = minFileBytesSetting > 0 || partBytesSetting > 0;
     const qint64 minFileBytes = minFileBytesSetting > 0 ? minFileBytesSetting : defaultMinFileBytes;
     if (!text.canReadRanges() || text.fileSize() < minFileBytes || !decodesInParts(text.codec()) ||
         delimiter == 0 || delimiter >= 0x80 || delimiter == '"' || delimiter == '\n' ||
         delimiter == '\r')
-        return result;
+        return 0;
     // Parts cost nearly twice the processor time of a single pass (every part pools its own
     // texts and touches fresh memory), so they pay only on idle cores, and only from three
     // of them: two threads doing twice the work gain nothing, and lose to the single pass
     // when another process takes a share of their cores.
     int threads = forced ? std::max(1, QThread::idealThreadCount()) : idleProcessorCores();
     if (threads < 3 && !forced)
-        return result;
+        return 0;
     // A thread pays for its part's own pools and fresh memory whatever the part's size, while
     // the time it saves shrinks with the part: below about bytesPerThread a further thread
     // saves a few milliseconds for a tenth of a second of processor time.
-    const qint64 size = text.fileSize();
     if (!forced)
-        threads = int(std::min<qint64>(threads, std::max<qint64>(3, size / bytesPerThread)));
+        threads =
+            int(std::min<qint64>(threads, std::max<qint64>(3, text.fileSize() / bytesPerThread)));
+    return threads;
+}
 
-    // Parts of about equal size, each starting where a line starts.
+// Parts of about equal size, each starting where a line starts: the edges from 0 to the
+// file's size, or none when the text gives one part only.
+std::vector<qint64> chunkedPartEdges(const TextBlocks &text, int threads)
+{
+    const qint64 size = text.fileSize();
     const qint64 partBytes =
         partBytesSetting > 0
             ? partBytesSetting
@@ -459,242 +453,286 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
             edges.push_back(start);
     }
     if (edges.size() < 2)
-        return result;
+        return {};
     edges.push_back(size);
-    const int chunks = int(edges.size()) - 1;
+    return edges;
+}
 
-    std::atomic<bool> cancel{false};
-    bool stopped = false;
-    const auto poll = [&](qint64 done) {
-        if (!stopped && progress && !progress(done)) {
-            stopped = true;
-            cancel = true;
-        }
-    };
+// One read in parts from its edges on: where rows start, and the parts parsed and collected
+// each on its own thread.
+class ChunkedPartsRun
+{
+public:
+    ChunkedPartsRun(TextBlocks &text, const ChunkedDelimitedReader::Parse &parse, int threads,
+                    std::vector<qint64> edges, const std::function<bool(qint64)> &progress)
+        : m_text(text), m_parse(parse), m_threads(threads), m_edges(std::move(edges)),
+          m_chunks(int(m_edges.size()) - 1), m_progress(progress)
+    {
+    }
 
-    // Where rows start. A line break inside a quoted field may fall on an edge, which is then
-    // no row start. Near each edge the two readings (a row start, or inside quotes) meet
-    // within a row or two wherever quotes are about, and the part starts after they meet; an
-    // edge without a quote in sight is taken for a row start, which the parse of the part
-    // before it confirms (it ends outside quotes). Where one does not, the whole text is
-    // scanned and the parts are parsed again.
-    // Both ways of finding them give false on a read error (the single pass meets the same
-    // fault and names it); a stop asked for meanwhile is told by `stopped`.
-    const char quoteDelimiter = char(delimiter);
-    // Each part's bytes run through the row states from both states it can start in, the
-    // states chained from the file's start: a part that starts inside quotes begins after the
-    // first row end instead (or nowhere, when the quoted field runs through it).
-    const auto scannedStarts = [&](std::vector<qint64> *starts) {
-        std::vector<PartScan> scans(static_cast<size_t>(chunks));
-        runTasks(
-            chunks, threads,
-            [&](int i) {
-                if (cancel)
-                    return;
-                try {
-                    scans[size_t(i)] =
-                        scanPart(text, quoteDelimiter, edges[size_t(i)], edges[size_t(i) + 1]);
-                } catch (const std::bad_alloc &) {
-                    scans[size_t(i)].error = QStringLiteral("out of memory");
-                }
-            },
-            [&]() { poll(0); });
-        if (stopped)
-            return true;
-        bool quotedAtStart = false;
-        for (int i = 0; i < chunks; ++i) {
-            const PartScan &scan = scans[size_t(i)];
-            if (!scan.error.isEmpty())
-                return false;
-            if (!quotedAtStart)
-                starts->push_back(edges[size_t(i)]);
-            else if (scan.rowStartFromQuoted >= 0 && scan.rowStartFromQuoted < edges[size_t(i) + 1])
-                starts->push_back(scan.rowStartFromQuoted);
-            quotedAtStart = quotedAtStart ? scan.endsQuotedFromQuoted : scan.endsQuotedFromRowStart;
-        }
-        return true;
-    };
-    // The starts found near the edges; guessed tells those taken for row starts unchecked.
-    const auto nearStarts = [&](std::vector<qint64> *starts, std::vector<char> *guessed) {
-        std::vector<qint64> found(static_cast<size_t>(chunks), 0);
-        runTasks(
-            chunks - 1, threads,
-            [&](int k) {
-                const size_t i = size_t(k) + 1;
-                if (cancel)
-                    return;
-                QString error;
-                try {
-                    found[i] =
-                        certainRowStart(text, quoteDelimiter, edges[i], edges[i + 1], &error);
-                } catch (const std::bad_alloc &) {
-                    found[i] = -2;
-                }
-            },
-            [&]() { poll(0); });
-        if (stopped)
-            return true;
-        starts->push_back(0);
-        guessed->push_back(0);
-        for (size_t i = 1; i < found.size(); ++i) {
-            if (found[i] == -2)
-                return false;
-            const bool guess = found[i] == -1;
-            const qint64 start = guess ? edges[i] : found[i];
-            // A start found for certain may reach the next edge, which then adds nothing.
-            if (found[i] == -3 || start <= starts->back())
-                continue;
-            starts->push_back(start);
-            guessed->push_back(guess ? 1 : 0);
-        }
-        return true;
-    };
+    // Finds the row starts and parses the parts; false when the single pass reads the text
+    // instead, or when a stop was asked for (stopped()).
+    bool run();
+    bool stopped() const { return m_stopped; }
+    std::vector<Part> &parts() { return m_parts; }
 
-    std::vector<qint64> starts;
-    std::vector<char> guessed;
-    bool startsFound = true;
-    if (!parse.quoted)
-        starts.assign(edges.begin(), edges.end() - 1);
+private:
+    void poll(qint64 done);
+    bool scannedStarts();
+    bool nearStarts();
+    void parseParts();
+    void parsePart(int i, int count, std::atomic<int> &firstFault);
+    bool guessesHold() const;
+    bool canParse() const { return m_startsFound && !m_stopped && m_starts.size() >= 2; }
+
+    TextBlocks &m_text;
+    const ChunkedDelimitedReader::Parse &m_parse;
+    const int m_threads;
+    const std::vector<qint64> m_edges;
+    const int m_chunks;
+    const std::function<bool(qint64)> &m_progress;
+    std::atomic<bool> m_cancel{false};
+    bool m_stopped = false;
+    std::vector<qint64> m_starts;
+    // Tells the starts taken for row starts unchecked (see nearStarts()).
+    std::vector<char> m_guessed;
+    bool m_startsFound = true;
+    std::vector<Part> m_parts;
+    std::atomic<qint64> m_parsed{0};
+};
+
+void ChunkedPartsRun::poll(qint64 done)
+{
+    if (!m_stopped && m_progress && !m_progress(done)) {
+        m_stopped = true;
+        m_cancel = true;
+    }
+}
+
+// Where rows start. A line break inside a quoted field may fall on an edge, which is then
+// no row start. Near each edge the two readings (a row start, or inside quotes) meet
+// within a row or two wherever quotes are about, and the part starts after they meet; an
+// edge without a quote in sight is taken for a row start, which the parse of the part
+// before it confirms (it ends outside quotes). Where one does not, the whole text is
+// scanned and the parts are parsed again.
+// Both ways of finding them give false on a read error (the single pass meets the same
+// fault and names it); a stop asked for meanwhile is told by `m_stopped`.
+bool ChunkedPartsRun::run()
+{
+    if (!m_parse.quoted)
+        m_starts.assign(m_edges.begin(), m_edges.end() - 1);
     else
-        startsFound = nearStarts(&starts, &guessed);
-
-    // The parts, parsed and collected each on its own.
-    std::vector<Part> parts;
-    std::atomic<qint64> parsed{0};
-    const auto parseParts = [&]() {
-        const int count = int(starts.size());
-        std::vector<Part>(static_cast<size_t>(count)).swap(parts);
-        for (int i = 0; i < count; ++i) {
-            parts[size_t(i)].from = starts[size_t(i)];
-            parts[size_t(i)].to = i + 1 < count ? starts[size_t(i) + 1] : size;
-        }
-        parsed = 0;
-        // The first part (in file order) with a fault: the parts after it need not finish.
-        std::atomic<int> firstFault{count};
-        const auto fail = [&](int i) {
-            int seen = firstFault.load();
-            while (i < seen && !firstFault.compare_exchange_weak(seen, i)) {
-            }
-        };
-        runTasks(
-            count, threads,
-            [&](int i) {
-                Part &part = parts[size_t(i)];
-                if (cancel || i > firstFault) {
-                    part.fault = Part::Stopped;
-                    return;
-                }
-                const bool last = i + 1 == count;
-                ReadRowCollector rows(part.target, parse.trim, parse.simplify,
-                                      parse.ignoreEmptyRows);
-                // The part's columns reserve room for the rows its bytes promise.
-                rows.setExpectedChars(part.to - part.from);
-                qint64 reported = 0;
-                const DelimitedText::Progress partProgress = [&](qint64 chars) {
-                    parsed += chars - reported;
-                    reported = chars;
-                    return !cancel && i <= firstFault;
-                };
-                const int ignoredRows = i == 0 ? parse.ignoredRows : 0;
-                try {
-                    part.text = text.range(part.from, part.to, last);
-                    if (parse.quoted) {
-                        DelimitedText::parseQuoted(
-                            *part.text, parse.delimiter, parse.ignoreRepeatedDelimiters,
-                            ignoredRows, rows, partProgress, &part.unclosed, &part.counts);
-                    } else {
-                        DelimitedText::parseUnquoted(*part.text, parse.delimiter,
-                                                     parse.ignoreRepeatedDelimiters, ignoredRows,
-                                                     rows, partProgress, &part.counts);
-                    }
-                    if (part.text->foundNul() || part.text->hasError()) {
-                        part.fault = Part::TextFault;
-                    } else if (cancel || i > firstFault) {
-                        part.fault = Part::Stopped;
-                    } else {
-                        part.columns = rows.takeColumns(&part.rows);
-                        part.emptyRows = rows.emptyRowCount();
-                        part.widths = rows.widths();
-                    }
-                } catch (const std::bad_alloc &) {
-                    part.fault = Part::TooBig;
-                } catch (const ReadRowCollector::TooManyColumns &tooMany) {
-                    part.fault = Part::TooManyColumns;
-                    part.faultRow = tooMany.inputRow;
-                }
-                if (part.fault != Part::None && part.fault != Part::Stopped)
-                    fail(i);
-                if (part.fault != Part::None)
-                    rows.discard();
-                // The part's building arrays and tables were freed into this thread's heap, where
-                // no other part can use them: the pages go back now, while other parts still grow.
-                returnFreedMemory();
-            },
-            [&]() { poll(parsed.load()); });
-    };
-    // A part before an edge taken for a row start that ends inside quotes: the edge was none
-    // (a quoted field without a quote over a block's bytes ran across it). The parts after the
-    // first fault do not count (they stopped, or ran from a wrong start).
-    const auto guessesHold = [&]() {
-        for (size_t i = 1; i < guessed.size(); ++i) {
-            const Part &before = parts[i - 1];
-            if (before.fault != Part::None)
-                return true;
-            if (guessed[i] && before.unclosed.found)
-                return false;
-        }
-        return true;
-    };
-    const auto canParse = [&]() { return startsFound && !stopped && starts.size() >= 2; };
+        m_startsFound = nearStarts();
     if (canParse()) {
         parseParts();
         // Where a guess failed, the parts from there on hold rows cut in the wrong places: the
         // text is scanned and parsed again.
-        if (!stopped && !guessesHold()) {
-            starts.clear();
-            startsFound = scannedStarts(&starts);
+        if (!m_stopped && !guessesHold()) {
+            m_starts.clear();
+            m_startsFound = scannedStarts();
             if (canParse())
                 parseParts();
         }
     }
-    if (stopped) {
-        result.outcome = Result::Stopped;
-        return result;
-    }
-    if (!canParse())
-        return result;
-    const int count = int(parts.size());
+    return canParse();
+}
 
-    // The parts in file order: the first fault is the read's; row numbers and lines go on
-    // from part to part.
+// Each part's bytes run through the row states from both states it can start in, the
+// states chained from the file's start: a part that starts inside quotes begins after the
+// first row end instead (or nowhere, when the quoted field runs through it).
+bool ChunkedPartsRun::scannedStarts()
+{
+    const char quoteDelimiter = char(m_parse.delimiter.unicode());
+    std::vector<PartScan> scans(static_cast<size_t>(m_chunks));
+    runTasks(
+        m_chunks, m_threads,
+        [&](int i) {
+            if (m_cancel)
+                return;
+            try {
+                scans[size_t(i)] =
+                    scanPart(m_text, quoteDelimiter, m_edges[size_t(i)], m_edges[size_t(i) + 1]);
+            } catch (const std::bad_alloc &) {
+                scans[size_t(i)].error = QStringLiteral("out of memory");
+            }
+        },
+        [&]() { poll(0); });
+    if (m_stopped)
+        return true;
+    bool quotedAtStart = false;
+    for (int i = 0; i < m_chunks; ++i) {
+        const PartScan &scan = scans[size_t(i)];
+        if (!scan.error.isEmpty())
+            return false;
+        if (!quotedAtStart)
+            m_starts.push_back(m_edges[size_t(i)]);
+        else if (scan.rowStartFromQuoted >= 0 && scan.rowStartFromQuoted < m_edges[size_t(i) + 1])
+            m_starts.push_back(scan.rowStartFromQuoted);
+        quotedAtStart = quotedAtStart ? scan.endsQuotedFromQuoted : scan.endsQuotedFromRowStart;
+    }
+    return true;
+}
+
+// The starts found near the edges; m_guessed tells those taken for row starts unchecked.
+bool ChunkedPartsRun::nearStarts()
+{
+    const char quoteDelimiter = char(m_parse.delimiter.unicode());
+    std::vector<qint64> found(static_cast<size_t>(m_chunks), 0);
+    runTasks(
+        m_chunks - 1, m_threads,
+        [&](int k) {
+            const size_t i = size_t(k) + 1;
+            if (m_cancel)
+                return;
+            QString error;
+            try {
+                found[i] =
+                    certainRowStart(m_text, quoteDelimiter, m_edges[i], m_edges[i + 1], &error);
+            } catch (const std::bad_alloc &) {
+                found[i] = -2;
+            }
+        },
+        [&]() { poll(0); });
+    if (m_stopped)
+        return true;
+    m_starts.push_back(0);
+    m_guessed.push_back(0);
+    for (size_t i = 1; i < found.size(); ++i) {
+        if (found[i] == -2)
+            return false;
+        const bool guess = found[i] == -1;
+        const qint64 start = guess ? m_edges[i] : found[i];
+        // A start found for certain may reach the next edge, which then adds nothing.
+        if (found[i] == -3 || start <= m_starts.back())
+            continue;
+        m_starts.push_back(start);
+        m_guessed.push_back(guess ? 1 : 0);
+    }
+    return true;
+}
+
+// The parts, parsed and collected each on its own.
+void ChunkedPartsRun::parseParts()
+{
+    const int count = int(m_starts.size());
+    std::vector<Part>(static_cast<size_t>(count)).swap(m_parts);
+    for (int i = 0; i < count; ++i) {
+        m_parts[size_t(i)].from = m_starts[size_t(i)];
+        m_parts[size_t(i)].to = i + 1 < count ? m_starts[size_t(i) + 1] : m_text.fileSize();
+    }
+    m_parsed = 0;
+    // The first part (in file order) with a fault: the parts after it need not finish.
+    std::atomic<int> firstFault{count};
+    runTasks(
+        count, m_threads, [&](int i) { parsePart(i, count, firstFault); },
+        [&]() { poll(m_parsed.load()); });
+}
+
+// Part i of count parsed and collected on its thread.
+void ChunkedPartsRun::parsePart(int i, int count, std::atomic<int> &firstFault)
+{
+    Part &part = m_parts[size_t(i)];
+    if (m_cancel || i > firstFault) {
+        part.fault = Part::Stopped;
+        return;
+    }
+    const bool last = i + 1 == count;
+    ReadRowCollector rows(part.target, m_parse.trim, m_parse.simplify, m_parse.ignoreEmptyRows);
+    // The part's columns reserve room for the rows its bytes promise.
+    rows.setExpectedChars(part.to - part.from);
+    qint64 reported = 0;
+    const DelimitedText::Progress partProgress = [&](qint64 chars) {
+        m_parsed += chars - reported;
+        reported = chars;
+        return !m_cancel && i <= firstFault;
+    };
+    const int ignoredRows = i == 0 ? m_parse.ignoredRows : 0;
+    try {
+        part.text = m_text.range(part.from, part.to, last);
+        if (m_parse.quoted) {
+            DelimitedText::parseQuoted(*part.text, m_parse.delimiter,
+                                       m_parse.ignoreRepeatedDelimiters, ignoredRows, rows,
+                                       partProgress, &part.unclosed, &part.counts);
+        } else {
+            DelimitedText::parseUnquoted(*part.text, m_parse.delimiter,
+                                         m_parse.ignoreRepeatedDelimiters, ignoredRows, rows,
+                                         partProgress, &part.counts);
+        }
+        if (part.text->foundNul() || part.text->hasError()) {
+            part.fault = Part::TextFault;
+        } else if (m_cancel || i > firstFault) {
+            part.fault = Part::Stopped;
+        } else {
+            part.columns = rows.takeColumns(&part.rows);
+            part.emptyRows = rows.emptyRowCount();
+            part.widths = rows.widths();
+        }
+    } catch (const std::bad_alloc &) {
+        part.fault = Part::TooBig;
+    } catch (const ReadRowCollector::TooManyColumns &tooMany) {
+        part.fault = Part::TooManyColumns;
+        part.faultRow = tooMany.inputRow;
+    }
+    if (part.fault != Part::None && part.fault != Part::Stopped) {
+        int seen = firstFault.load();
+        while (i < seen && !firstFault.compare_exchange_weak(seen, i)) {
+        }
+    }
+    if (part.fault != Part::None)
+        rows.discard();
+    // The part's building arrays and tables were freed into this thread's heap, where
+    // no other part can use them: the pages go back now, while other parts still grow.
+    returnFreedMemory();
+}
+
+// A part before an edge taken for a row start that ends inside quotes: the edge was none
+// (a quoted field without a quote over a block's bytes ran across it). The parts after the
+// first fault do not count (they stopped, or ran from a wrong start).
+bool ChunkedPartsRun::guessesHold() const
+{
+    for (size_t i = 1; i < m_guessed.size(); ++i) {
+        const Part &before = m_parts[i - 1];
+        if (before.fault != Part::None)
+            return true;
+        if (m_guessed[i] && before.unclosed.found)
+            return false;
+    }
+    return true;
+}
+
+// The parts in file order into result: the first fault is the read's; row numbers and lines
+// go on from part to part. False when the read ends there (result's outcome tells how, or is
+// NotTried when the single pass reads the text instead).
+bool gatherChunkedParts(std::vector<Part> &parts, TextBlocks &text, int ignoredRows,
+                        ChunkedDelimitedReader::Result &result, qint64 *totalRows, int *widest)
+{
+    using Result = ChunkedDelimitedReader::Result;
     qint64 rowOffset = 0;
     qint64 lineOffset = 0;
-    qint64 totalRows = 0;
-    int widest = 0;
-    for (int i = 0; i < count; ++i) {
-        Part &part = parts[size_t(i)];
+    for (size_t i = 0; i < parts.size(); ++i) {
+        Part &part = parts[i];
         switch (part.fault) {
         case Part::None:
             break;
         case Part::TextFault:
             text.takeFaultsOf(*part.text);
             result.outcome = Result::TextFault;
-            return result;
+            return false;
         case Part::TooBig:
             result.outcome = Result::TooBig;
-            return result;
+            return false;
         case Part::TooManyColumns:
             result.outcome = Result::TooManyColumns;
             result.tooManyColumnsRow = rowOffset + part.faultRow;
-            return result;
+            return false;
         case Part::Stopped:
             // Only parts after a fault stop on their own.
             result.outcome = Result::Stopped;
-            return result;
+            return false;
         }
-        if (i == 0 && part.counts.rows < parse.ignoredRows) {
+        if (i == 0 && part.counts.rows < ignoredRows) {
             // The ignored rows reach past the first part: the single pass skips them.
-            return result;
+            return false;
         }
         text.takeFaultsOf(*part.text);
         for (auto it = part.widths.cbegin(); it != part.widths.cend(); ++it) {
@@ -711,17 +749,17 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
         }
         rowOffset += part.counts.rows;
         lineOffset += part.counts.lines;
-        totalRows += part.rows;
-        widest = std::max(widest, int(part.columns.size()));
+        *totalRows += part.rows;
+        *widest = std::max(*widest, int(part.columns.size()));
     }
-    if (totalRows > std::numeric_limits<int>::max()) {
-        result.outcome = Result::TooBig;
-        return result;
-    }
+    return true;
+}
 
-    // The columns joined: each is the parts' segments one after another (a part narrower
-    // than the widest gives empty cells), nothing copied. Texts are not pooled across parts:
-    // equal texts of different parts are stored once per part.
+// The columns joined: each is the parts' segments one after another (a part narrower
+// than the widest gives empty cells), nothing copied. Texts are not pooled across parts:
+// equal texts of different parts are stored once per part.
+CompactColumns joinChunkedColumns(std::vector<Part> &parts, int widest)
+{
     CompactColumns joined;
     joined.reserve(widest);
     for (int c = 0; c < widest; ++c) {
@@ -739,7 +777,49 @@ ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &data
         }
         joined.append(std::make_shared<CompactColumn>(std::move(pieces)));
     }
-    ReadRowCollector::storeColumns(dataset, std::move(joined), int(totalRows));
+    return joined;
+}
+
+} // namespace
+
+void ChunkedDelimitedReader::setSizes(qint64 minFileBytes, qint64 partBytes)
+{
+    minFileBytesSetting = std::max<qint64>(0, minFileBytes);
+    partBytesSetting = std::max<qint64>(0, partBytes);
+}
+
+ChunkedDelimitedReader::Result
+ChunkedDelimitedReader::read(TextBlocks &text, const Parse &parse, Dataset &dataset,
+                             const std::function<bool(qint64)> &progress)
+{
+    Result result;
+    const bool forced = minFileBytesSetting > 0 || partBytesSetting > 0;
+    const int threads = chunkedReadThreads(text, parse.delimiter.unicode(), forced);
+    if (threads == 0)
+        return result;
+    std::vector<qint64> edges = chunkedPartEdges(text, threads);
+    if (edges.empty())
+        return result;
+
+    ChunkedPartsRun run(text, parse, threads, std::move(edges), progress);
+    const bool parsed = run.run();
+    if (run.stopped()) {
+        result.outcome = Result::Stopped;
+        return result;
+    }
+    if (!parsed)
+        return result;
+
+    qint64 totalRows = 0;
+    int widest = 0;
+    if (!gatherChunkedParts(run.parts(), text, parse.ignoredRows, result, &totalRows, &widest))
+        return result;
+    if (totalRows > std::numeric_limits<int>::max()) {
+        result.outcome = Result::TooBig;
+        return result;
+    }
+    ReadRowCollector::storeColumns(dataset, joinChunkedColumns(run.parts(), widest),
+                                   int(totalRows));
     result.outcome = Result::Read;
     return result;
 }

@@ -204,57 +204,39 @@ bool DelimitedWriter::write(QTextStream &stream, const Dataset &dataset,
     return writeDelimited(stream, dataset, options, message, progress, error);
 }
 
-bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
-                    QString *message, const WriteProgress &progress, QString *error)
+namespace
 {
-    const QString &encoding = options.encoding;
-    const bool byteOrderMark = options.byteOrderMark;
-    const int delimiter = options.delimiter;
-    const QChar customDelimiter = options.customDelimiter;
-    const int quoting = options.quoting;
-    const int lineEnding = options.lineEnding;
-    const bool writeHeader = options.writeHeader;
-    QTextCodec *codec = outputCodecForName(encoding);
-    if (!codec) {
-        // Writing on with the stream's previous codec would turn characters into "?".
-        if (error)
-            *error = unknownEncodingMessage(encoding);
-        return false;
-    }
-    stream.setCodec(codec);
-    stream.setGenerateByteOrderMark(byteOrderMark);
 
-    const QString terminator = lineEndingText(lineEnding);
-    const QChar delimiterCharacter = delimiterChar(delimiter, customDelimiter);
-    const DelimitedLineBuilder builder(delimiterCharacter, quoting,
-                                       lineEnding == LineEndingRecordSeparator, true);
+// What the steps of one delimited write share: where the rows are read from, how a line is
+// built, the counts of changed and unwritable values, and whether the device took every byte.
+struct DelimitedWriteRun {
+    const Dataset &dataset;
+    const WriteProgress &progress;
+    const DelimitedLineBuilder &builder;
+    const CompactRows &compact;
+    // The columns' cells, when the rows are not read from compact columns.
+    const std::vector<const QString *> &columns;
+    const int columnCount;
+    const int rows;
+    const bool writeHeader;
     int changed = 0;
     // NUL left out and lone surrogates replaced (see DelimitedLineBuilder).
     int unwritable = 0;
-    const int rows = dataset.rowCount();
-    // The rows are read straight from the columns: no list per row, and no reference taken
-    // on each cell.
-    const int columnCount = dataset.columnCount();
-    QIODevice *device = stream.device();
-    const bool utf8 = device && codec->mibEnum() == Utf8Mib;
-    // Compact columns (a dataset straight from a reader) are encoded from their arenas; the
-    // cells' objects are not made for it.
-    const CompactRows compact(utf8 ? dataset.compactColumns() : CompactColumns(), columnCount,
-                              rows);
-    std::vector<const QString *> columns(static_cast<size_t>(columnCount));
-    if (!compact.isUsed()) {
-        for (int c = 0; c < columnCount; ++c)
-            columns[size_t(c)] = dataset.columnCells(ColumnIndex(c)).constData();
-    }
-    const auto prefetchRow = [&columns, &compact](int r) {
+    bool written = true;
+
+    void prefetchRow(int r) const
+    {
         if (compact.isUsed())
             return;
         for (const QString *column : columns)
             __builtin_prefetch(const_cast<QString &>(column[r]).data_ptr());
-    };
+    }
+
     // Calls addHeader(names) for the header and addRow(r) for every row, with progress and
     // prefetching.
-    const auto forEachLine = [&](const auto &addHeader, const auto &addRow) {
+    template <typename AddHeader, typename AddRow>
+    void forEachLine(const AddHeader &addHeader, const AddRow &addRow) const
+    {
         if (writeHeader)
             addHeader(dataset.columnNames());
         for (int r = 0; r < rows; ++r) {
@@ -264,185 +246,253 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
                 prefetchRow(r + PrefetchRows);
             addRow(r);
         }
-    };
+    }
 
-    bool written = true;
-    if (utf8) {
-        // UTF-8 is encoded here, straight into one byte buffer per block, bypassing the
-        // stream's buffer and codec.
-        stream.flush();
-        const QByteArray lineEnd = terminator.toUtf8();
-        QByteArray block;
-        block.reserve(BlockSize + 4096);
-        if (byteOrderMark && (writeHeader || rows > 0))
-            block.append(Utf8ByteOrderMark);
-        const auto flushBlock = [&]() {
-            if (written && !block.isEmpty())
-                written = device->write(block) == block.size();
-            block.resize(0);
-        };
-        const auto blockDone = [&]() {
-            if (block.size() >= BlockSize)
-                flushBlock();
-        };
-        const bool forced = minParallelRowsSetting > 0 || batchRowsSetting > 0;
-        const int minParallelRows =
-            minParallelRowsSetting > 0 ? minParallelRowsSetting : DefaultMinParallelRows;
-        const int batchRows = batchRowsSetting > 0 ? batchRowsSetting : DefaultBatchRows;
-        const int cores = std::max(1, QThread::idealThreadCount());
-        const int threads =
-            rows < minParallelRows
-                ? 1
-                : std::min({MaxThreads, forced ? cores : idleProcessorCores(),
-                            (rows + batchRows - 1) / batchRows,
-                            forced || compact.isScattered() ? MaxThreads
-                                                            : std::max(2, rows / RowsPerThread)});
-        if (threads <= 1 && compact.isUsed()) {
-            if (writeHeader)
-                builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed, &unwritable);
-            constexpr int rowsAtOnce = 1000;
-            for (int from = 0; from < rows && written; from += rowsAtOnce) {
-                if (progress)
-                    progress(from, rows);
-                compact.appendUtf8(builder, block, from, std::min(rows, from + rowsAtOnce), lineEnd,
-                                   &changed, &unwritable);
-                blockDone();
-            }
-            flushBlock();
-        } else if (threads <= 1) {
-            forEachLine(
-                [&](const QStringList &names) {
-                    builder.appendUtf8(block, names, lineEnd, &changed, &unwritable);
-                    blockDone();
-                },
-                [&](int r) {
-                    if (!written)
-                        return; // the device failed: the rest is not encoded
-                    builder.appendUtf8(block, columns.data(), columnCount, r, lineEnd, &changed,
-                                       &unwritable);
-                    blockDone();
-                });
-            flushBlock();
-        } else {
-            if (writeHeader)
-                builder.appendUtf8(block, dataset.columnNames(), lineEnd, &changed, &unwritable);
-            flushBlock();
-            // Each thread encodes one batch of rows into a buffer of its own (the cells are
-            // only read); the buffers are written in order once all are done, and the next
-            // round of batches follows. Progress is reported between rounds, for the rows of
-            // the round ahead.
-            std::vector<QByteArray> buffers(static_cast<size_t>(threads));
-            std::vector<int> changedIn(static_cast<size_t>(threads), 0);
-            std::vector<int> unwritableIn(static_cast<size_t>(threads), 0);
-            for (QByteArray &buffer : buffers)
-                buffer.reserve(BlockSize);
-            const auto encode = [&](int thread, int from, int to) {
-                QByteArray &buffer = buffers[size_t(thread)];
-                buffer.resize(0);
-                if (compact.isUsed()) {
-                    compact.appendUtf8(builder, buffer, from, to, lineEnd,
-                                       &changedIn[size_t(thread)], &unwritableIn[size_t(thread)]);
-                    return;
-                }
-                for (int r = from; r < to; ++r) {
-                    if (r + PrefetchRows < to)
-                        prefetchRow(r + PrefetchRows);
-                    builder.appendUtf8(buffer, columns.data(), columnCount, r, lineEnd,
-                                       &changedIn[size_t(thread)], &unwritableIn[size_t(thread)]);
-                }
-            };
-            // A round's buffers go to the device on a thread of their own while the next
-            // round is encoded into the other set, so that the encoding threads never wait
-            // for the device (nor the device for them). Only that thread uses the device
-            // meanwhile; without a thread to spare, this one writes.
-            std::vector<QByteArray> writing(static_cast<size_t>(threads));
-            // Reserved, the buffers keep their room when emptied for the next round.
-            for (QByteArray &buffer : writing)
-                buffer.reserve(BlockSize);
-            bool writtenThere = true;
-            const auto writeAll = [device](const std::vector<QByteArray> &blocks, bool *ok) {
-                for (const QByteArray &block : blocks) {
-                    if (*ok && !block.isEmpty())
-                        *ok = device->write(block) == block.size();
-                }
-            };
-            ConcurrentTasks writer;
-            const auto waitForWriter = [&]() {
-                writer.wait();
-                written = written && writtenThere;
-            };
-            const qint64 round = qint64(threads) * batchRows;
-            for (qint64 start = 0; start < rows && written; start += round) {
-                const int end = int(std::min<qint64>(rows, start + round));
-                if (progress) {
-                    for (int r = int((start + 999) / 1000 * 1000); r < end; r += 1000)
-                        progress(r, rows);
-                }
-                runInParallel(threads, threads - 1, [&](int t) {
-                    const int from = int(std::min<qint64>(end, start + qint64(t) * batchRows));
-                    const int to = std::min(end, from + batchRows);
-                    if (from < to)
-                        encode(t, from, to);
-                    else
-                        buffers[size_t(t)].resize(0);
-                });
-                waitForWriter();
-                buffers.swap(writing);
-                if (!written || !writer.start([&]() { writeAll(writing, &writtenThere); }))
-                    writeAll(writing, &written);
-            }
-            waitForWriter();
-            for (const int count : changedIn)
-                changed += count;
-            for (const int count : unwritableIn)
-                unwritable += count;
+    // The block to the device (unless a write failed before), emptied.
+    void flushBlock(QIODevice *device, QByteArray &block)
+    {
+        if (written && !block.isEmpty())
+            written = device->write(block) == block.size();
+        block.resize(0);
+    }
+};
+
+// The threads that encode the rows of a UTF-8 write.
+int delimitedWriteThreads(int rows, bool scattered)
+{
+    const bool forced = minParallelRowsSetting > 0 || batchRowsSetting > 0;
+    const int minParallelRows =
+        minParallelRowsSetting > 0 ? minParallelRowsSetting : DefaultMinParallelRows;
+    const int batchRows = batchRowsSetting > 0 ? batchRowsSetting : DefaultBatchRows;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    return rows < minParallelRows
+               ? 1
+               : std::min({MaxThreads, forced ? cores : idleProcessorCores(),
+                           (rows + batchRows - 1) / batchRows,
+                           forced || scattered ? MaxThreads : std::max(2, rows / RowsPerThread)});
+}
+
+// The rows (the header is written before) encoded by `threads` threads, batch by batch.
+void writeDelimitedUtf8Parallel(DelimitedWriteRun &run, QIODevice *device,
+                                const QByteArray &lineEnd, int threads)
+{
+    const int batchRows = batchRowsSetting > 0 ? batchRowsSetting : DefaultBatchRows;
+    const int rows = run.rows;
+    // Each thread encodes one batch of rows into a buffer of its own (the cells are
+    // only read); the buffers are written in order once all are done, and the next
+    // round of batches follows. Progress is reported between rounds, for the rows of
+    // the round ahead.
+    std::vector<QByteArray> buffers(static_cast<size_t>(threads));
+    std::vector<int> changedIn(static_cast<size_t>(threads), 0);
+    std::vector<int> unwritableIn(static_cast<size_t>(threads), 0);
+    for (QByteArray &buffer : buffers)
+        buffer.reserve(BlockSize);
+    const auto encode = [&](int thread, int from, int to) {
+        QByteArray &buffer = buffers[size_t(thread)];
+        buffer.resize(0);
+        if (run.compact.isUsed()) {
+            run.compact.appendUtf8(run.builder, buffer, from, to, lineEnd,
+                                   &changedIn[size_t(thread)], &unwritableIn[size_t(thread)]);
+            return;
         }
-    } else {
-        QString block;
-        block.reserve(BlockSize + 1024);
-        const auto lineDone = [&]() {
-            block.append(terminator);
-            if (block.size() >= BlockSize) {
-                stream << block;
-                block.resize(0);
-            }
-        };
-        forEachLine(
+        for (int r = from; r < to; ++r) {
+            if (r + PrefetchRows < to)
+                run.prefetchRow(r + PrefetchRows);
+            run.builder.appendUtf8(buffer, run.columns.data(), run.columnCount, r, lineEnd,
+                                   &changedIn[size_t(thread)], &unwritableIn[size_t(thread)]);
+        }
+    };
+    // A round's buffers go to the device on a thread of their own while the next
+    // round is encoded into the other set, so that the encoding threads never wait
+    // for the device (nor the device for them). Only that thread uses the device
+    // meanwhile; without a thread to spare, this one writes.
+    std::vector<QByteArray> writing(static_cast<size_t>(threads));
+    // Reserved, the buffers keep their room when emptied for the next round.
+    for (QByteArray &buffer : writing)
+        buffer.reserve(BlockSize);
+    bool writtenThere = true;
+    const auto writeAll = [device](const std::vector<QByteArray> &blocks, bool *ok) {
+        for (const QByteArray &block : blocks) {
+            if (*ok && !block.isEmpty())
+                *ok = device->write(block) == block.size();
+        }
+    };
+    ConcurrentTasks writer;
+    const auto waitForWriter = [&]() {
+        writer.wait();
+        run.written = run.written && writtenThere;
+    };
+    const qint64 round = qint64(threads) * batchRows;
+    for (qint64 start = 0; start < rows && run.written; start += round) {
+        const int end = int(std::min<qint64>(rows, start + round));
+        if (run.progress) {
+            for (int r = int((start + 999) / 1000 * 1000); r < end; r += 1000)
+                run.progress(r, rows);
+        }
+        runInParallel(threads, threads - 1, [&](int t) {
+            const int from = int(std::min<qint64>(end, start + qint64(t) * batchRows));
+            const int to = std::min(end, from + batchRows);
+            if (from < to)
+                encode(t, from, to);
+            else
+                buffers[size_t(t)].resize(0);
+        });
+        waitForWriter();
+        buffers.swap(writing);
+        if (!run.written || !writer.start([&]() { writeAll(writing, &writtenThere); }))
+            writeAll(writing, &run.written);
+    }
+    waitForWriter();
+    for (const int count : changedIn)
+        run.changed += count;
+    for (const int count : unwritableIn)
+        run.unwritable += count;
+}
+
+// UTF-8 is encoded here, straight into one byte buffer per block, bypassing the
+// stream's buffer and codec.
+void writeDelimitedUtf8(DelimitedWriteRun &run, QTextStream &stream, const QString &terminator,
+                        bool byteOrderMark)
+{
+    QIODevice *device = stream.device();
+    stream.flush();
+    const QByteArray lineEnd = terminator.toUtf8();
+    QByteArray block;
+    block.reserve(BlockSize + 4096);
+    if (byteOrderMark && (run.writeHeader || run.rows > 0))
+        block.append(Utf8ByteOrderMark);
+    const auto blockDone = [&]() {
+        if (block.size() >= BlockSize)
+            run.flushBlock(device, block);
+    };
+    const int rows = run.rows;
+    const int threads = delimitedWriteThreads(rows, run.compact.isScattered());
+    if (threads <= 1 && run.compact.isUsed()) {
+        if (run.writeHeader)
+            run.builder.appendUtf8(block, run.dataset.columnNames(), lineEnd, &run.changed,
+                                   &run.unwritable);
+        constexpr int rowsAtOnce = 1000;
+        for (int from = 0; from < rows && run.written; from += rowsAtOnce) {
+            if (run.progress)
+                run.progress(from, rows);
+            run.compact.appendUtf8(run.builder, block, from, std::min(rows, from + rowsAtOnce),
+                                   lineEnd, &run.changed, &run.unwritable);
+            blockDone();
+        }
+        run.flushBlock(device, block);
+    } else if (threads <= 1) {
+        run.forEachLine(
             [&](const QStringList &names) {
-                builder.append(block, names, &changed, &unwritable);
-                lineDone();
+                run.builder.appendUtf8(block, names, lineEnd, &run.changed, &run.unwritable);
+                blockDone();
             },
             [&](int r) {
-                builder.append(block, columns.data(), columnCount, r, &changed, &unwritable);
-                lineDone();
+                if (!run.written)
+                    return; // the device failed: the rest is not encoded
+                run.builder.appendUtf8(block, run.columns.data(), run.columnCount, r, lineEnd,
+                                       &run.changed, &run.unwritable);
+                blockDone();
             });
-        if (!block.isEmpty())
-            stream << block;
+        run.flushBlock(device, block);
+    } else {
+        if (run.writeHeader)
+            run.builder.appendUtf8(block, run.dataset.columnNames(), lineEnd, &run.changed,
+                                   &run.unwritable);
+        run.flushBlock(device, block);
+        writeDelimitedUtf8Parallel(run, device, lineEnd, threads);
     }
+}
+
+// Other encodings go through the stream's codec, a block of lines at a time.
+void writeDelimitedThroughCodec(DelimitedWriteRun &run, QTextStream &stream,
+                                const QString &terminator)
+{
+    QString block;
+    block.reserve(BlockSize + 1024);
+    const auto lineDone = [&]() {
+        block.append(terminator);
+        if (block.size() >= BlockSize) {
+            stream << block;
+            block.resize(0);
+        }
+    };
+    run.forEachLine(
+        [&](const QStringList &names) {
+            run.builder.append(block, names, &run.changed, &run.unwritable);
+            lineDone();
+        },
+        [&](int r) {
+            run.builder.append(block, run.columns.data(), run.columnCount, r, &run.changed,
+                               &run.unwritable);
+            lineDone();
+        });
+    if (!block.isEmpty())
+        stream << block;
+}
+
+} // namespace
+
+bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+                    QString *message, const WriteProgress &progress, QString *error)
+{
+    QTextCodec *codec = outputCodecForName(options.encoding);
+    if (!codec) {
+        // Writing on with the stream's previous codec would turn characters into "?".
+        if (error)
+            *error = unknownEncodingMessage(options.encoding);
+        return false;
+    }
+    stream.setCodec(codec);
+    stream.setGenerateByteOrderMark(options.byteOrderMark);
+
+    const QString terminator = lineEndingText(options.lineEnding);
+    const QChar delimiterCharacter = delimiterChar(options.delimiter, options.customDelimiter);
+    const DelimitedLineBuilder builder(delimiterCharacter, options.quoting,
+                                       options.lineEnding == LineEndingRecordSeparator, true);
+    const int rows = dataset.rowCount();
+    // The rows are read straight from the columns: no list per row, and no reference taken
+    // on each cell.
+    const int columnCount = dataset.columnCount();
+    const bool utf8 = stream.device() && codec->mibEnum() == Utf8Mib;
+    // Compact columns (a dataset straight from a reader) are encoded from their arenas; the
+    // cells' objects are not made for it.
+    const CompactRows compact(utf8 ? dataset.compactColumns() : CompactColumns(), columnCount,
+                              rows);
+    std::vector<const QString *> columns(static_cast<size_t>(columnCount));
+    if (!compact.isUsed()) {
+        for (int c = 0; c < columnCount; ++c)
+            columns[size_t(c)] = dataset.columnCells(ColumnIndex(c)).constData();
+    }
+    DelimitedWriteRun run{dataset, progress,    builder, compact,
+                          columns, columnCount, rows,    options.writeHeader};
+    if (utf8)
+        writeDelimitedUtf8(run, stream, terminator, options.byteOrderMark);
+    else
+        writeDelimitedThroughCodec(run, stream, terminator);
 
     // Every line is written: the last report, where a stop asked for while the last lines went
     // to the device (on the writing thread, after the report before) is heard while the write
     // can still be taken back.
-    if (progress && written && rows > 0)
+    if (progress && run.written && rows > 0)
         progress(rows, rows);
 
-    if (changed > 0 && message) {
+    if (run.changed > 0 && message) {
         *message = QStringLiteral(
                        "Delimiter, Line Feed or Carriage Return characters were found within "
                        "%1 unquoted data value(s). These have been replaced with '%2'. You may "
                        "want to use a 'Replace' transform to replace these characters or output "
                        "the file with 'Quoting' set to '%3'.")
-                       .arg(changed)
+                       .arg(run.changed)
                        .arg(delimiterReplacement(delimiterCharacter))
                        .arg(outputQuotingName(OutputQuotingAsNeeded));
     }
-    if (unwritable > 0) {
+    if (run.unwritable > 0) {
         UnwritableCount count(UnwritableRule::Text);
-        count.add(unwritable);
-        appendWriterMessage(message, count.message(dataset, writeHeader, FormatDelimited));
+        count.add(run.unwritable);
+        appendWriterMessage(message, count.message(dataset, options.writeHeader, FormatDelimited));
     }
     stream.flush();
-    if (!written || stream.status() != QTextStream::Ok) {
+    if (!run.written || stream.status() != QTextStream::Ok) {
         if (error)
             *error = QStringLiteral("Write error");
         return false;

@@ -77,6 +77,155 @@ template <typename T> QMap<int, T> withoutColumn(const QMap<int, T> &map, int re
     return result;
 }
 
+// What a path cell comes to (see resolveMultiFileCell()).
+enum MultiFileCellKind {
+    MultiFileTarget,
+    MultiFileEmpty,
+    MultiFileNoFileName,
+    MultiFileRelativeUnsaved,
+    MultiFileInvalid,
+    MultiFileNoFolder,
+    MultiFileNoName,
+    MultiFileBlocked,
+    MultiFileRefusedDocument,
+    MultiFileRefusedInput
+};
+
+struct MultiFileCell {
+    MultiFileCellKind kind = MultiFileTarget;
+    QString cell;     // trimmed
+    QString absolute; // the absolute file path
+    QString target;   // the absolute file path with the sheet
+    int group = -1;   // the index of the target among the targets, once its first row came
+};
+
+// What the paths of cells are checked against.
+struct MultiFilePlaces {
+    QSet<QString> blocked;
+    QString documentPath;
+    QString documentFolder;
+    // The files the inputs read, refused as targets unless only new files are written.
+    QStringList inputFiles;
+    bool refuseInputs = true;
+};
+
+MultiFilePlaces multiFilePlaces(int writeMode, GraphScene *scene)
+{
+    MultiFilePlaces places;
+    places.blocked = blockedExtensionSet();
+    places.documentPath = currentDocumentPath();
+    places.documentFolder =
+        places.documentPath.isEmpty() ? QString() : QFileInfo(places.documentPath).absolutePath();
+    if (scene) {
+        for (Node *node : scene->nodesOfType(InputItemType, false)) {
+            auto *input = qobject_cast<IONode *>(node);
+            if (input && input->isFile())
+                places.inputFiles.append(pathWithoutSheet(input->path()));
+        }
+    }
+    places.refuseInputs = writeMode != WriteNew;
+    return places;
+}
+
+// What a path cell comes to: the path checks touch the file system, so the caller works this
+// out once per distinct cell text.
+MultiFileCell resolveMultiFileCell(const QString &text, const MultiFilePlaces &places)
+{
+    MultiFileCell result;
+    result.cell = text.trimmed();
+    const QString &cell = result.cell;
+    if (cell.isEmpty()) {
+        result.kind = MultiFileEmpty;
+        return result;
+    }
+    if (cell.endsWith(QLatin1Char('\\')) || cell.endsWith(QLatin1Char('/'))) {
+        result.kind = MultiFileNoFileName;
+        return result;
+    }
+    QString filePath = pathWithoutSheet(cell);
+    const QString sheet = sheetOfPath(cell);
+    if (QFileInfo(filePath).isRelative()) {
+        if (places.documentPath.isEmpty()) {
+            result.kind = MultiFileRelativeUnsaved;
+            return result;
+        }
+        filePath = absolutePathFrom(filePath, places.documentFolder);
+    }
+    const QFileInfo info(filePath);
+    if (info.isRelative()) {
+        result.kind = MultiFileInvalid;
+    } else if (!QDir(info.absolutePath()).exists()) {
+        result.kind = MultiFileNoFolder;
+    } else if (info.fileName().isEmpty()) {
+        result.kind = MultiFileNoName;
+    } else {
+        result.absolute = info.absoluteFilePath();
+        result.target = pathWithSheet(result.absolute, sheet);
+        if (places.blocked.contains(blockableExtension(result.absolute))) {
+            result.kind = MultiFileBlocked;
+        } else if (!places.documentPath.isEmpty() &&
+                   isSameFile(result.absolute, places.documentPath)) {
+            // Paths come from the data: the open document and the files the inputs read
+            // are never written over, whatever the rows say.
+            result.kind = MultiFileRefusedDocument;
+        } else if (places.refuseInputs) {
+            for (const QString &inputFile : places.inputFiles) {
+                if (isSameFile(result.absolute, inputFile)) {
+                    result.kind = MultiFileRefusedInput;
+                    break;
+                }
+            }
+        }
+    }
+    return result;
+}
+
+// The text asking to write the targets (noun names what a target is), and in *toWrite the
+// targets that would be written.
+QString multiFileConfirmText(const QStringList &targets, int writeMode, const QString &noun,
+                             qint64 *toWrite)
+{
+    QStringList existing;
+    QStringList created;
+    for (int g = 0; g < targets.size(); ++g) {
+        const QString &target = targets.at(g);
+        if (QFileInfo::exists(pathWithoutSheet(target)))
+            existing.append(target);
+        else
+            created.append(target);
+    }
+    std::sort(created.begin(), created.end());
+    QString text;
+    *toWrite = 0;
+    if (!existing.isEmpty()) {
+        const QString count = QString::number(existing.size());
+        const QString list = existing.join(QLatin1Char('\n'));
+        if (writeMode == WriteOverwrite) {
+            text +=
+                QStringLiteral("%1 existing %2 to be overwritten:\n%3\n").arg(count, noun, list);
+            *toWrite += existing.size();
+        } else if (writeMode == WriteAppend) {
+            text +=
+                QStringLiteral("%1 existing %2 to be appended to:\n%3\n").arg(count, noun, list);
+            *toWrite += existing.size();
+        } else if (writeMode == WriteNew) {
+            text += QStringLiteral("%1 existing %2 will not be overwritten:\n%3\n")
+                        .arg(count, noun, list);
+        }
+    }
+    if (!created.isEmpty()) {
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        text += QStringLiteral("%1 new %2 to be created:\n%3\n")
+                    .arg(intText(created.size(), true), noun, created.join(QLatin1Char('\n')));
+        *toWrite += created.size();
+    }
+    if (!text.isEmpty())
+        text += QLatin1Char('\n');
+    text += QStringLiteral("%1 %2 will be written").arg(intText(*toWrite, true), noun);
+    return text;
+}
+
 } // namespace
 
 void OutputNode::setMultiFileConfirmHook(const MultiFileConfirmHook &hook)
@@ -96,18 +245,7 @@ bool OutputNode::writeMultipleFiles()
     }
 
     // Group the rows by target, in order of first appearance.
-    const QSet<QString> blocked = blockedExtensionSet();
-    const QString documentPath = currentDocumentPath();
-    const QString documentFolder =
-        documentPath.isEmpty() ? QString() : QFileInfo(documentPath).absolutePath();
-    QStringList inputFiles;
-    if (GraphScene *s = graphScene()) {
-        for (Node *node : s->nodesOfType(InputItemType, false)) {
-            auto *input = qobject_cast<IONode *>(node);
-            if (input && input->isFile())
-                inputFiles.append(pathWithoutSheet(input->path()));
-        }
-    }
+    const MultiFilePlaces places = multiFilePlaces(m_options.writeMode, graphScene());
     QStringList targets;
     QSet<QString> blockedReported;
     QSet<QString> refused;
@@ -121,78 +259,8 @@ bool OutputNode::writeMultipleFiles()
             limitReached = true;
     };
 
-    // What a path cell comes to, worked out once per distinct cell text: the path checks touch
-    // the file system, and many rows name the same few files.
-    enum Kind {
-        Target,
-        Empty,
-        NoFileName,
-        RelativeUnsaved,
-        Invalid,
-        NoFolder,
-        NoName,
-        Blocked,
-        RefusedDocument,
-        RefusedInput
-    };
-    struct Resolved {
-        Kind kind = Target;
-        QString cell;     // trimmed
-        QString absolute; // the absolute file path
-        QString target;   // the absolute file path with the sheet
-        int group = -1;   // the index of the target in targets, once its first row came
-    };
-    const auto resolve = [&](const QString &text) {
-        Resolved result;
-        result.cell = text.trimmed();
-        const QString &cell = result.cell;
-        if (cell.isEmpty()) {
-            result.kind = Empty;
-            return result;
-        }
-        if (cell.endsWith(QLatin1Char('\\')) || cell.endsWith(QLatin1Char('/'))) {
-            result.kind = NoFileName;
-            return result;
-        }
-        QString filePath = pathWithoutSheet(cell);
-        const QString sheet = sheetOfPath(cell);
-        if (QFileInfo(filePath).isRelative()) {
-            if (documentPath.isEmpty()) {
-                result.kind = RelativeUnsaved;
-                return result;
-            }
-            filePath = absolutePathFrom(filePath, documentFolder);
-        }
-        const QFileInfo info(filePath);
-        if (info.isRelative()) {
-            result.kind = Invalid;
-        } else if (!QDir(info.absolutePath()).exists()) {
-            result.kind = NoFolder;
-        } else if (info.fileName().isEmpty()) {
-            result.kind = NoName;
-        } else {
-            result.absolute = info.absoluteFilePath();
-            result.target = pathWithSheet(result.absolute, sheet);
-            if (blocked.contains(blockableExtension(result.absolute))) {
-                result.kind = Blocked;
-            } else if (!documentPath.isEmpty() && isSameFile(result.absolute, documentPath)) {
-                // Paths come from the data: the open document and the files the inputs read
-                // are never written over, whatever the rows say.
-                result.kind = RefusedDocument;
-            } else if (m_options.writeMode != WriteNew) {
-                for (const QString &inputFile : qAsConst(inputFiles)) {
-                    if (isSameFile(result.absolute, inputFile)) {
-                        result.kind = RefusedInput;
-                        break;
-                    }
-                }
-            }
-        }
-        return result;
-    };
-
     qint64 droppedRows = 0;
-    QHash<QString, Resolved> resolvedCells;
+    QHash<QString, MultiFileCell> resolvedCells;
     QHash<QString, int> groupOfTarget;
     QVector<QVector<int>> groupRows;
     const int rows = m_dataset.rowCount();
@@ -200,9 +268,9 @@ bool OutputNode::writeMultipleFiles()
         const QString &text = m_dataset.cell(RowIndex(r), pathColumn);
         auto found = resolvedCells.find(text);
         if (found == resolvedCells.end())
-            found = resolvedCells.insert(text, resolve(text));
-        Resolved &cell = found.value();
-        if (cell.kind == Target) {
+            found = resolvedCells.insert(text, resolveMultiFileCell(text, places));
+        MultiFileCell &cell = found.value();
+        if (cell.kind == MultiFileTarget) {
             if (cell.group < 0) {
                 cell.group = groupOfTarget.value(cell.target, -1);
                 if (cell.group < 0) {
@@ -217,35 +285,36 @@ bool OutputNode::writeMultipleFiles()
         }
         // A row that reaches no file is data lost from the result, not a detail.
         ++droppedRows;
-        if (limitReached && cell.kind != RefusedDocument && cell.kind != RefusedInput)
+        if (limitReached && cell.kind != MultiFileRefusedDocument &&
+            cell.kind != MultiFileRefusedInput)
             continue;
         const QString number = QString::number(r + 1);
         switch (cell.kind) {
-        case Target:
+        case MultiFileTarget:
             break;
-        case Empty:
+        case MultiFileEmpty:
             rowWarning(QStringLiteral("Empty value for row %1").arg(number));
             break;
-        case NoFileName:
+        case MultiFileNoFileName:
             rowWarning(QStringLiteral("no file name for row %1").arg(number));
             break;
-        case RelativeUnsaved:
+        case MultiFileRelativeUnsaved:
             rowWarning(QStringLiteral("Relative file path for '%1' at row %2, but .transform not "
                                       "saved for it to be relative to.")
                            .arg(cell.cell, number));
             break;
-        case Invalid:
+        case MultiFileInvalid:
             rowWarning(
                 QStringLiteral("File path not valid for '%1' at row %2").arg(cell.cell, number));
             break;
-        case NoFolder:
+        case MultiFileNoFolder:
             rowWarning(
                 QStringLiteral("Folder does not exist for '%1' at row %2").arg(cell.cell, number));
             break;
-        case NoName:
+        case MultiFileNoName:
             rowWarning(QStringLiteral("No file name for '%1' at row %2").arg(cell.cell, number));
             break;
-        case Blocked:
+        case MultiFileBlocked:
             if (!blockedReported.contains(cell.absolute)) {
                 blockedReported.insert(cell.absolute);
                 rowWarning(QStringLiteral("Extension for '%1' is blocked in "
@@ -253,12 +322,12 @@ bool OutputNode::writeMultipleFiles()
                                .arg(cell.absolute));
             }
             break;
-        case RefusedDocument:
-        case RefusedInput:
+        case MultiFileRefusedDocument:
+        case MultiFileRefusedInput:
             targetFailed = true;
             if (!refused.contains(cell.target)) {
                 refused.insert(cell.target);
-                rowWarning((cell.kind == RefusedDocument
+                rowWarning((cell.kind == MultiFileRefusedDocument
                                 ? QStringLiteral("'%1' at row %2 is the open document: not "
                                                  "written")
                                 : QStringLiteral("'%1' at row %2 is a file an input reads: not "
@@ -273,46 +342,10 @@ bool OutputNode::writeMultipleFiles()
     int written = 0;
     bool go = true;
     if (m_options.confirmMultiFile && !targets.isEmpty()) {
-        QStringList existing;
-        QStringList created;
-        for (int g = 0; g < targets.size(); ++g) {
-            const QString &target = targets.at(g);
-            if (QFileInfo::exists(pathWithoutSheet(target)))
-                existing.append(target);
-            else
-                created.append(target);
-        }
-        std::sort(created.begin(), created.end());
         const QString noun =
             isExcel() ? QStringLiteral("file(s)/sheets(s)") : QStringLiteral("file(s)");
-        QString text;
         qint64 toWrite = 0;
-        if (!existing.isEmpty()) {
-            const QString count = QString::number(existing.size());
-            const QString list = existing.join(QLatin1Char('\n'));
-            if (m_options.writeMode == WriteOverwrite) {
-                text += QStringLiteral("%1 existing %2 to be overwritten:\n%3\n")
-                            .arg(count, noun, list);
-                toWrite += existing.size();
-            } else if (m_options.writeMode == WriteAppend) {
-                text += QStringLiteral("%1 existing %2 to be appended to:\n%3\n")
-                            .arg(count, noun, list);
-                toWrite += existing.size();
-            } else if (m_options.writeMode == WriteNew) {
-                text += QStringLiteral("%1 existing %2 will not be overwritten:\n%3\n")
-                            .arg(count, noun, list);
-            }
-        }
-        if (!created.isEmpty()) {
-            if (!text.isEmpty())
-                text += QLatin1Char('\n');
-            text += QStringLiteral("%1 new %2 to be created:\n%3\n")
-                        .arg(intText(created.size(), true), noun, created.join(QLatin1Char('\n')));
-            toWrite += created.size();
-        }
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        text += QStringLiteral("%1 %2 will be written").arg(intText(toWrite, true), noun);
+        const QString text = multiFileConfirmText(targets, m_options.writeMode, noun, &toWrite);
         if (toWrite < 1) {
             go = false;
             result = false;

@@ -452,6 +452,335 @@ void stopThreads(std::mutex &mutex, std::condition_variable &changed, bool &stop
 
 } // namespace xlsx
 
+namespace
+{
+
+// A text written in a cell of the column, held once with the column's texts (none with a
+// sink, which takes the cell's bytes itself: the index is then -1); false when the bytes
+// are not UTF-8.
+bool addXlsxCellString(CellStringColumns *cellStrings, int column, std::string_view bytes,
+                       qint64 *index)
+{
+    if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
+        return false;
+    *index = cellStrings ? cellStrings->add(column, bytes) : -1;
+    return true;
+}
+
+// How a cell's value was read (see typeXlsxCell()).
+enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding };
+
+// The cell's type and value from its type attribute and its contents. A text written in the
+// cell goes to cellStrings and, for a sink, is given in *text. qvalue is room for a value
+// read as text; dates are packed as the book packs them.
+XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::string_view type,
+                            std::string_view value, bool hasValue, std::string_view inlineText,
+                            bool hasInline, int loadedStrings, CellStringColumns *cellStrings,
+                            QString &qvalue, std::string_view *text)
+{
+    // The type as one letter.
+    const char t = typeLetter(type);
+    if (t == 's') {
+        if (!hasValue)
+            return XlsxCellTyping::NoValue;
+        bool ok = false;
+        const int index = smallNumber(value, &ok);
+        if (!ok || index < 0 || index >= loadedStrings)
+            return XlsxCellTyping::BadSharedString;
+        cell.type = XlCellString;
+        cell.string = index;
+    } else if (t == 'i' || (hasInline && t == 0)) {
+        cell.type = XlCellString;
+        if (!addXlsxCellString(cellStrings, col, inlineText, &cell.string))
+            return XlsxCellTyping::BadEncoding;
+        *text = inlineText;
+    } else if (t == 'S') {
+        cell.type = XlCellString;
+        if (!addXlsxCellString(cellStrings, col, value, &cell.string))
+            return XlsxCellTyping::BadEncoding;
+        *text = value;
+    } else if (t == 0 && hasValue && plainNumber(value, &cell.number)) {
+        cell.type = XlCellNumber;
+    } else {
+        if (!XlXmlScanner::validUtf8(value.data(), value.size()))
+            return XlsxCellTyping::BadEncoding;
+        qvalue = QString::fromUtf8(value.data(), int(value.size()));
+        if (t == 'b') {
+            cell.type = XlCellBoolean;
+            cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
+        } else if (t == 'e') {
+            cell.type = XlCellError;
+        } else if (t == 'd') {
+            const QDateTime when = QDateTime::fromString(qvalue.trimmed(), Qt::ISODateWithMs);
+            if (!when.isValid()) {
+                cell.type = XlCellBlank;
+            } else {
+                const QDate d = when.date();
+                const QTime tm = when.time();
+                cell.type = XlCellStrictDate;
+                cell.number = book.datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
+                                            tm.second(), tm.msec());
+            }
+        } else if (hasValue && !qvalue.trimmed().isEmpty()) {
+            bool ok = false;
+            cell.number = qvalue.trimmed().toDouble(&ok);
+            cell.type = XlCellNumber;
+            if (!ok) {
+                // A number no double holds (past the largest one, say) keeps the sheet's
+                // text rather than leave the cell empty.
+                cell.type = XlCellString;
+                if (!addXlsxCellString(cellStrings, col, value, &cell.string))
+                    return XlsxCellTyping::BadEncoding;
+                *text = value;
+            }
+        } else {
+            cell.type = XlCellBlank;
+        }
+    }
+    return XlsxCellTyping::Typed;
+}
+
+// A <c> element read by the general path: its attributes, copied (reading the contents
+// replaces the scanner's attributes), its value and its inline text.
+struct XlsxCellBytes {
+    std::string ref;
+    std::string style;
+    std::string type;
+    std::string value;
+    std::string inlineText;
+    // Room for one piece of the inline text.
+    std::string piece;
+    bool hasValue = false;
+    bool hasInline = false;
+};
+
+// Reads the cell the scanner is at, up to its end; false on an XML error.
+bool readXlsxCellElement(XlXmlScanner &xml, XlsxCellBytes &cell)
+{
+    auto take = [](const std::string *v, std::string *out) {
+        if (v)
+            out->assign(*v);
+        else
+            out->clear();
+    };
+    take(xml.attribute("r"), &cell.ref);
+    take(xml.attribute("s"), &cell.style);
+    take(xml.attribute("t"), &cell.type);
+    cell.value.clear();
+    cell.inlineText.clear();
+    cell.hasValue = false;
+    cell.hasInline = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.hasError())
+            return false;
+        if (xml.isEndElement() && xml.name() == "c")
+            break;
+        if (!xml.isStartElement())
+            continue;
+        const std::string_view inner = xml.name();
+        if (inner == "v") {
+            if (!xml.readElementText(&cell.value))
+                return false;
+            cell.hasValue = true;
+        } else if (inner == "is") {
+            cell.hasInline = true;
+        } else if (inner == "t" && cell.hasInline) {
+            if (!xml.readElementText(&cell.piece))
+                return false;
+            cell.inlineText += cell.piece;
+        } else if (inner == "r" && cell.hasInline) {
+            // A run of rich text: its <t> comes next.
+        } else if (!xml.skipCurrentElement()) {
+            // Formula texts, phonetic runs and anything else: only the result is read.
+            return false;
+        }
+    }
+    return !xml.hasError();
+}
+
+// A row's cells in column order when they came out of it; of repeated cells the last holds.
+void sortXlsxRowCells(XlRow &row)
+{
+    std::stable_sort(row.cells.begin(), row.cells.end(),
+                     [](const XlCell &a, const XlCell &b) { return a.column < b.column; });
+    auto last = std::unique(row.cells.rbegin(), row.cells.rend(),
+                            [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
+    row.cells.erase(row.cells.begin(), last.base());
+}
+
+// A row's attributes besides its number.
+void readXlsxRowAttributes(XlXmlScanner &xml, XlRow &row)
+{
+    row.hidden = truthy(xml.attribute("hidden"));
+    if (truthy(xml.attribute("customHeight")))
+        row.height = bytesText(xml.attribute("ht")).toDouble();
+    if (truthy(xml.attribute("customFormat"))) {
+        bool ok = false;
+        row.format = smallNumber(bytesOf(xml.attribute("s")), &ok);
+    }
+}
+
+// A <col> element: the width, hidden state and style of a run of columns.
+void readXlsxColumnRun(XlXmlScanner &xml, XlSheet &sheet)
+{
+    bool ok = false;
+    const int first = bytesText(xml.attribute("min")).toInt(&ok) - 1;
+    const int last = qMin(bytesText(xml.attribute("max")).toInt(&ok), XlSheet::maxColumns) - 1;
+    if (first < 0 || last < first)
+        return;
+    const bool hidden = truthy(xml.attribute("hidden"));
+    const double width =
+        truthy(xml.attribute("customWidth")) ? bytesText(xml.attribute("width")).toDouble() : -1;
+    const QString style = bytesText(xml.attribute("style"));
+    // A run to the last column with nothing to say is common: no need to hold it.
+    if (!hidden && width < 0 && style.isEmpty())
+        return;
+    QVector<XlColumnInfo> &cols = sheet.columns();
+    if (cols.size() <= last)
+        cols.resize(last + 1);
+    for (int c = first; c <= last; ++c)
+        cols[c] = XlColumnInfo{width, hidden, style.isEmpty() ? -1 : style.toInt()};
+}
+
+// A <dimension> element: the rows the sheet declares are held without regrowing, within what
+// the part's size allows (a row takes at least a dozen bytes).
+void reserveXlsxDeclaredRows(XlXmlScanner &xml, XlSheet &sheet, qint64 partSize)
+{
+    XlRange range;
+    if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
+                        &range.firstCol, &range.lastCol)) {
+        const qint64 declared = qint64(range.lastRow) - range.firstRow + 1;
+        const qint64 most = qMin<qint64>(XlSheet::maxRows, partSize / 12);
+        if (declared > 1024)
+            sheet.rows().reserve(size_t(qMin(declared, most)));
+    }
+}
+
+// A <hyperlink> element, its target found among the sheet's relationships.
+void readXlsxHyperlink(XlXmlScanner &xml, const QVector<Relationship> &rels, XlSheet &sheet)
+{
+    XlHyperlink link;
+    if (!xlParseRangeRef(bytesText(xml.attribute("ref")), &link.range.firstRow, &link.range.lastRow,
+                         &link.range.firstCol, &link.range.lastCol))
+        return;
+    const QString id = bytesText(xml.prefixedAttribute("id"));
+    for (const Relationship &r : rels) {
+        if (r.id == id)
+            link.target = r.target;
+    }
+    const QString location = bytesText(xml.attribute("location"));
+    if (!location.isEmpty())
+        link.target += QLatin1Char('#') + location;
+    sheet.hyperlinks().append(link);
+}
+
+// The index of the row the scanner is at: its number less one, or nextRow when it has none;
+// -1 when its number names no row (the number is then in *number).
+int xlsxRowIndex(XlXmlScanner &xml, int nextRow, QString *number)
+{
+    const std::string *r = xml.attribute("r");
+    if (!r || r->empty())
+        return nextRow;
+    bool ok = false;
+    const int index = smallNumber(*r, &ok) - 1;
+    if (!ok || index < 0 || index >= XlSheet::maxRows) {
+        *number = QString::fromUtf8(r->data(), int(r->size()));
+        return -1;
+    }
+    return index;
+}
+
+// The rows of a sheet read into a sink: the row being read (its cells are not kept), the last
+// row's index, the column of the last cell given, and the rows begun. A sink takes rows and
+// cells in order only.
+class XlsxSinkRows
+{
+public:
+    explicit XlsxSinkRows(XlCellSink *sink) : m_sink(sink) {}
+
+    // Row `index` begins (the one before it ends first when it is still open): CellsRead, or
+    // why the read into the sink is given up.
+    XlBook::CellsOutcome begin(bool open, int index, bool hidden, XlXmlScanner &xml,
+                               qint64 partSize)
+    {
+        if (open)
+            m_sink->endRow();
+        if (index <= m_lastRow)
+            return XlBook::CellsNotStreamed;
+        if (++m_rows % 4096 == 0 && !m_sink->keepReading(xml.bytesRead(), partSize))
+            return XlBook::CellsStopped;
+        m_sink->beginRow(index, hidden);
+        m_lastRow = index;
+        m_lastCol = -1;
+        return XlBook::CellsRead;
+    }
+    // The cell to the sink; false when it is not right of the row's cell before.
+    bool add(const XlCell &cell, std::string_view text)
+    {
+        if (int(cell.column) <= m_lastCol)
+            return false;
+        m_lastCol = cell.column;
+        m_sink->addCell(cell, text);
+        return true;
+    }
+    XlRow *row() { return &m_row; }
+    int lastRow() const { return m_lastRow; }
+
+private:
+    XlCellSink *m_sink;
+    XlRow m_row;
+    int m_lastRow = -1;
+    int m_lastCol = -1;
+    qint64 m_rows = 0;
+};
+
+// The sheet's properties among its elements: column runs, merges, hyperlinks and, when the
+// rows are kept (reserveRows), the size it declares.
+void readXlsxSheetProperty(std::string_view name, XlXmlScanner &xml, XlSheet &sheet,
+                           const QVector<Relationship> &rels, qint64 partSize, bool reserveRows)
+{
+    if (name == "col") {
+        readXlsxColumnRun(xml, sheet);
+    } else if (name == "dimension" && reserveRows && sheet.rows().empty()) {
+        reserveXlsxDeclaredRows(xml, sheet, partSize);
+    } else if (name == "mergeCell") {
+        XlRange range;
+        if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
+                            &range.firstCol, &range.lastCol))
+            sheet.merges().append(range);
+    } else if (name == "hyperlink") {
+        readXlsxHyperlink(xml, rels, sheet);
+    }
+}
+
+// The column of a cell at ref, or nextCol when it gives none; false when ref names no cell.
+bool xlsxCellColumn(std::string_view ref, int nextCol, int *col)
+{
+    *col = nextCol;
+    if (ref.empty() || plainColumnOf(ref, col))
+        return true;
+    int cellRow = 0;
+    return xlParseCellRef(QLatin1String(ref.data(), int(ref.size())), &cellRow, col);
+}
+
+// The rest of the part read for its checksum and length; false when it is damaged.
+bool finishXlsxPart(XlZipPartDevice &data)
+{
+    char rest[4096];
+    while (data.read(rest, sizeof rest) > 0) {
+    }
+    return !data.damaged();
+}
+
+QString xlsxEncodingError(const QString &part)
+{
+    return QStringLiteral("the part '%1' is not well-formed XML (%2)")
+        .arg(part, QStringLiteral("Encountered incorrectly encoded content."));
+}
+
+} // namespace
+
 bool XlBook::loadSheetCells(XlSheet &sheet)
 {
     return scanSheetCells(sheet, nullptr) == CellsRead;
@@ -495,16 +824,6 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
     // numbers and shared string indexes are read from those bytes without a text between.
     XlXmlScanner xml(data.get());
     auto xmlError = [&]() { return scannerError(xml, part); };
-    auto textOf = [&](std::string_view bytes, QString *out) {
-        if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
-            return false;
-        *out = QString::fromUtf8(bytes.data(), int(bytes.size()));
-        return true;
-    };
-    const QString badEncoding = QStringLiteral("Encountered incorrectly encoded content.");
-    auto encodingError = [&]() {
-        return QStringLiteral("the part '%1' is not well-formed XML (%2)").arg(part, badEncoding);
-    };
     // Texts written in the cells of a column are held once each, as a shared string table
     // would: a column of repeated values costs one string, not one a row. They are found by
     // their bytes on helper threads, so a repeated text makes no string at all; a column of
@@ -516,40 +835,23 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
     XlRow *row = nullptr;
     // With a sink: the row being read (its cells are not kept), the last row's index, the
     // column of the last cell given, and the rows begun.
-    XlRow sinkRow;
-    int sinkLastRow = -1;
-    int sinkLastCol = -1;
-    qint64 sinkRows = 0;
+    XlsxSinkRows sinkRows(sink);
     int nextRow = 0;
     int nextCol = 0;
     qint64 cells = 0;
     bool unordered = false;
     size_t lastWidth = 0;
-    auto addCellString = [&](int column, std::string_view bytes, qint64 *index) {
-        if (!XlXmlScanner::validUtf8(bytes.data(), bytes.size()))
-            return false;
-        *index = sink ? -1 : cellStrings->add(column, bytes);
-        return true;
-    };
-    std::string refBytes;
-    std::string styleBytes;
-    std::string typeBytes;
-    std::string valueBytes;
-    std::string inlineBytes;
-    std::string piece;
+    XlsxCellBytes cellBytes;
     QString qvalue;
     // A cell read by either path: its attributes and contents as the scanner gave them.
     auto addCell = [&](std::string_view ref, std::string_view style, std::string_view type,
                        std::string_view value, bool hasValue, std::string_view inlineText,
                        bool hasInline) {
         XlCell cell;
-        int col = nextCol;
-        if (!ref.empty() && !plainColumnOf(ref, &col)) {
-            int cellRow = 0;
-            if (!xlParseCellRef(QLatin1String(ref.data(), int(ref.size())), &cellRow, &col))
-                return fail(QStringLiteral("the part '%1' has a cell at '%2'")
-                                .arg(part, QString::fromUtf8(ref.data(), int(ref.size()))));
-        }
+        int col = 0;
+        if (!xlsxCellColumn(ref, nextCol, &col))
+            return fail(QStringLiteral("the part '%1' has a cell at '%2'")
+                            .arg(part, QString::fromUtf8(ref.data(), int(ref.size()))));
         if (col >= XlSheet::maxColumns)
             return fail(QStringLiteral("the part '%1' has more than %2 columns")
                             .arg(part)
@@ -563,74 +865,23 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
             bool ok = false;
             cell.format = smallNumber(style, &ok);
         }
-        // The type as one letter.
-        const char t = typeLetter(type);
         // With a sink, a string written in the cell is handed over as its bytes.
         std::string_view text;
-        if (t == 's') {
-            if (!hasValue)
-                return true;
-            bool ok = false;
-            const int index = smallNumber(value, &ok);
-            if (!ok || index < 0 || index >= m_loadedStrings)
-                return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
-                                .arg(part, QString::fromUtf8(value.data(), int(value.size())))
-                                .arg(m_loadedStrings));
-            cell.type = XlCellString;
-            cell.string = index;
-        } else if (t == 'i' || (hasInline && t == 0)) {
-            cell.type = XlCellString;
-            if (!addCellString(col, inlineText, &cell.string))
-                return fail(encodingError());
-            text = inlineText;
-        } else if (t == 'S') {
-            cell.type = XlCellString;
-            if (!addCellString(col, value, &cell.string))
-                return fail(encodingError());
-            text = value;
-        } else if (t == 0 && hasValue && plainNumber(value, &cell.number)) {
-            cell.type = XlCellNumber;
-        } else {
-            if (!textOf(value, &qvalue))
-                return fail(encodingError());
-            if (t == 'b') {
-                cell.type = XlCellBoolean;
-                cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
-            } else if (t == 'e') {
-                cell.type = XlCellError;
-            } else if (t == 'd') {
-                const QDateTime when = QDateTime::fromString(qvalue.trimmed(), Qt::ISODateWithMs);
-                if (!when.isValid()) {
-                    cell.type = XlCellBlank;
-                } else {
-                    const QDate d = when.date();
-                    const QTime tm = when.time();
-                    cell.type = XlCellStrictDate;
-                    cell.number = datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
-                                           tm.second(), tm.msec());
-                }
-            } else if (hasValue && !qvalue.trimmed().isEmpty()) {
-                bool ok = false;
-                cell.number = qvalue.trimmed().toDouble(&ok);
-                cell.type = XlCellNumber;
-                if (!ok) {
-                    // A number no double holds (past the largest one, say) keeps the sheet's
-                    // text rather than leave the cell empty.
-                    cell.type = XlCellString;
-                    if (!addCellString(col, value, &cell.string))
-                        return fail(encodingError());
-                    text = value;
-                }
-            } else {
-                cell.type = XlCellBlank;
-            }
+        switch (typeXlsxCell(*this, cell, col, type, value, hasValue, inlineText, hasInline,
+                             m_loadedStrings, cellStrings.get(), qvalue, &text)) {
+        case XlsxCellTyping::Typed:
+            break;
+        case XlsxCellTyping::NoValue:
+            return true;
+        case XlsxCellTyping::BadSharedString:
+            return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
+                            .arg(part, QString::fromUtf8(value.data(), int(value.size())))
+                            .arg(m_loadedStrings));
+        case XlsxCellTyping::BadEncoding:
+            return fail(xlsxEncodingError(part));
         }
         if (sink) {
-            if (int(cell.column) <= sinkLastCol)
-                return abandon(CellsNotStreamed);
-            sinkLastCol = cell.column;
-            sink->addCell(cell, text);
-            return true;
+            return sinkRows.add(cell, text) || abandon(CellsNotStreamed);
         }
         if (!row->cells.empty() && row->cells.back().column >= cell.column)
             unordered = true;
@@ -643,16 +894,10 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
     };
     // With a sink: a row begins (the one before it ends when it was not closed).
     auto beginSinkRow = [&](int index, bool hidden) {
-        if (row)
-            sink->endRow();
-        if (index <= sinkLastRow)
-            return abandon(CellsNotStreamed);
-        if (++sinkRows % 4096 == 0 && !sink->keepReading(xml.bytesRead(), partSize))
-            return abandon(CellsStopped);
-        sink->beginRow(index, hidden);
-        sinkLastRow = index;
-        sinkLastCol = -1;
-        row = &sinkRow;
+        const CellsOutcome begun = sinkRows.begin(row != nullptr, index, hidden, xml, partSize);
+        if (begun != CellsRead)
+            return abandon(begun);
+        row = sinkRows.row();
         return true;
     };
     XlXmlScanner::SimpleCell simple;
@@ -675,16 +920,8 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
                 row = nullptr;
                 continue;
             }
-            if (row && unordered) {
-                std::stable_sort(
-                    row->cells.begin(), row->cells.end(),
-                    [](const XlCell &a, const XlCell &b) { return a.column < b.column; });
-                // Repeated cells: the last one holds.
-                auto last = std::unique(
-                    row->cells.rbegin(), row->cells.rend(),
-                    [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
-                row->cells.erase(row->cells.begin(), last.base());
-            }
+            if (row && unordered)
+                sortXlsxRowCells(*row);
             if (row)
                 lastWidth = row->cells.size();
             row = nullptr;
@@ -694,15 +931,11 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
             continue;
         const std::string_view name = xml.name();
         if (name == "row") {
-            const std::string *r = xml.attribute("r");
-            int index = nextRow;
-            if (r && !r->empty()) {
-                bool ok = false;
-                index = smallNumber(*r, &ok) - 1;
-                if (!ok || index < 0 || index >= XlSheet::maxRows)
-                    return failed(QStringLiteral("the part '%1' has a row numbered '%2'")
-                                      .arg(part, QString::fromUtf8(r->data(), int(r->size()))));
-            }
+            QString badNumber;
+            const int index = xlsxRowIndex(xml, nextRow, &badNumber);
+            if (index < 0)
+                return failed(
+                    QStringLiteral("the part '%1' has a row numbered '%2'").arg(part, badNumber));
             if (index >= XlSheet::maxRows)
                 return failed(QStringLiteral("the part '%1' has more than %2 rows")
                                   .arg(part)
@@ -718,13 +951,7 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
             // Rows of a sheet are mostly as wide as the one before: one allocation a row.
             if (row->cells.empty())
                 row->cells.reserve(lastWidth);
-            row->hidden = truthy(xml.attribute("hidden"));
-            if (truthy(xml.attribute("customHeight")))
-                row->height = bytesText(xml.attribute("ht")).toDouble();
-            if (truthy(xml.attribute("customFormat"))) {
-                bool ok = false;
-                row->format = smallNumber(bytesOf(xml.attribute("s")), &ok);
-            }
+            readXlsxRowAttributes(xml, *row);
             unordered = false;
             nextRow = index + 1;
             nextCol = 0;
@@ -732,108 +959,20 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
             if (!row && sink) {
                 if (!beginSinkRow(nextRow, false))
                     return abandoned;
-                nextRow = sinkLastRow + 1;
+                nextRow = sinkRows.lastRow() + 1;
                 nextCol = 0;
             } else if (!row) {
                 row = &sheet.appendRow(nextRow);
                 nextRow = row->index + 1;
                 nextCol = 0;
             }
-            // Copied: reading the contents replaces the scanner's attributes.
-            auto take = [](const std::string *v, std::string *out) {
-                if (v)
-                    out->assign(*v);
-                else
-                    out->clear();
-            };
-            take(xml.attribute("r"), &refBytes);
-            take(xml.attribute("s"), &styleBytes);
-            take(xml.attribute("t"), &typeBytes);
-            valueBytes.clear();
-            inlineBytes.clear();
-            bool hasValue = false;
-            bool hasInline = false;
-            while (!xml.atEnd()) {
-                xml.readNext();
-                if (xml.hasError())
-                    return failed(xmlError());
-                if (xml.isEndElement() && xml.name() == "c")
-                    break;
-                if (!xml.isStartElement())
-                    continue;
-                const std::string_view inner = xml.name();
-                if (inner == "v") {
-                    if (!xml.readElementText(&valueBytes))
-                        return failed(xmlError());
-                    hasValue = true;
-                } else if (inner == "is") {
-                    hasInline = true;
-                } else if (inner == "t" && hasInline) {
-                    if (!xml.readElementText(&piece))
-                        return failed(xmlError());
-                    inlineBytes += piece;
-                } else if (inner == "r" && hasInline) {
-                    // A run of rich text: its <t> comes next.
-                } else if (!xml.skipCurrentElement()) {
-                    // Formula texts, phonetic runs and anything else: only the result is read.
-                    return failed(xmlError());
-                }
-            }
-            if (xml.hasError())
+            if (!readXlsxCellElement(xml, cellBytes))
                 return failed(xmlError());
-            if (!addCell(refBytes, styleBytes, typeBytes, valueBytes, hasValue, inlineBytes,
-                         hasInline))
+            if (!addCell(cellBytes.ref, cellBytes.style, cellBytes.type, cellBytes.value,
+                         cellBytes.hasValue, cellBytes.inlineText, cellBytes.hasInline))
                 return abandoned;
-        } else if (name == "col") {
-            bool ok = false;
-            const int first = bytesText(xml.attribute("min")).toInt(&ok) - 1;
-            const int last =
-                qMin(bytesText(xml.attribute("max")).toInt(&ok), XlSheet::maxColumns) - 1;
-            if (first < 0 || last < first)
-                continue;
-            const bool hidden = truthy(xml.attribute("hidden"));
-            const double width = truthy(xml.attribute("customWidth"))
-                                     ? bytesText(xml.attribute("width")).toDouble()
-                                     : -1;
-            const QString style = bytesText(xml.attribute("style"));
-            // A run to the last column with nothing to say is common: no need to hold it.
-            if (!hidden && width < 0 && style.isEmpty())
-                continue;
-            QVector<XlColumnInfo> &cols = sheet.columns();
-            if (cols.size() <= last)
-                cols.resize(last + 1);
-            for (int c = first; c <= last; ++c)
-                cols[c] = XlColumnInfo{width, hidden, style.isEmpty() ? -1 : style.toInt()};
-        } else if (name == "dimension" && !sink && sheet.rows().empty()) {
-            // The rows the sheet declares are held without regrowing, within what the part's
-            // size allows (a row takes at least a dozen bytes).
-            XlRange range;
-            if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
-                                &range.firstCol, &range.lastCol)) {
-                const qint64 declared = qint64(range.lastRow) - range.firstRow + 1;
-                const qint64 most = qMin<qint64>(XlSheet::maxRows, partSize / 12);
-                if (declared > 1024)
-                    sheet.rows().reserve(size_t(qMin(declared, most)));
-            }
-        } else if (name == "mergeCell") {
-            XlRange range;
-            if (xlParseRangeRef(bytesText(xml.attribute("ref")), &range.firstRow, &range.lastRow,
-                                &range.firstCol, &range.lastCol))
-                sheet.merges().append(range);
-        } else if (name == "hyperlink") {
-            XlHyperlink link;
-            if (!xlParseRangeRef(bytesText(xml.attribute("ref")), &link.range.firstRow,
-                                 &link.range.lastRow, &link.range.firstCol, &link.range.lastCol))
-                continue;
-            const QString id = bytesText(xml.prefixedAttribute("id"));
-            for (const Relationship &r : rels) {
-                if (r.id == id)
-                    link.target = r.target;
-            }
-            const QString location = bytesText(xml.attribute("location"));
-            if (!location.isEmpty())
-                link.target += QLatin1Char('#') + location;
-            sheet.hyperlinks().append(link);
+        } else {
+            readXlsxSheetProperty(name, xml, sheet, rels, partSize, !sink);
         }
     }
     if (xml.hasError())
@@ -844,10 +983,7 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
         return failed(QStringLiteral("the part '%1' holds more text than memory allows").arg(part));
     sheet.finishRows();
     // The rest of the part is read for its checksum and length.
-    char rest[4096];
-    while (data->read(rest, sizeof rest) > 0) {
-    }
-    if (data->damaged())
+    if (!finishXlsxPart(*data))
         return failed(data->damageText());
     return CellsRead;
 }

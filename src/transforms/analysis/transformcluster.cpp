@@ -66,6 +66,44 @@ QStringList termLines(const QString &text)
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A word sequence that may become a term, and the texts holding it.
+struct ClusterCandidate {
+    QString text;
+    int count = 0;
+};
+
+// The word sequences of the windows, the most frequent first, then the longest, then by text.
+QVector<ClusterCandidate> clusterCandidates(const QHash<QString, QVector<int>> &windows)
+{
+    QVector<ClusterCandidate> candidates;
+    candidates.reserve(windows.size());
+    for (auto it = windows.cbegin(); it != windows.cend(); ++it)
+        candidates.append({it.key(), it.value().size()});
+    std::sort(candidates.begin(), candidates.end(),
+              [](const ClusterCandidate &a, const ClusterCandidate &b) {
+                  if (a.count != b.count)
+                      return a.count > b.count;
+                  if (a.text.size() != b.text.size())
+                      return a.text.size() > b.text.size();
+                  return a.text < b.text;
+              });
+    return candidates;
+}
+
+// The rows of remaining but those at the positions covered.
+QVector<int> uncoveredClusterRows(const QVector<int> &remaining, const QVector<int> &covered)
+{
+    QVector<bool> isCovered(remaining.size(), false);
+    for (int p : covered)
+        isCovered[p] = true;
+    QVector<int> kept;
+    for (int p = 0; p < remaining.size(); ++p) {
+        if (!isCovered.at(p))
+            kept.append(remaining.at(p));
+    }
+    return kept;
+}
+
 } // namespace
 
 TransformCluster::TransformCluster()
@@ -349,10 +387,6 @@ qint64 TransformCluster::search(const Values &values, int mode, const QString &t
     std::map<int, QVector<int>> byLength;
     for (int i = 0; i < values.distinct.size(); ++i)
         byLength[values.distinct.at(i).size()].append(i);
-    struct Candidate {
-        QString text;
-        int count = 0;
-    };
     while (!remaining.isEmpty() && terms.size() < maxTerms && !timeLimit) {
         QHash<QString, QVector<int>> windows;
         for (int p = 0; p < remaining.size(); ++p) {
@@ -362,17 +396,7 @@ qint64 TransformCluster::search(const Values &values, int mode, const QString &t
             for (const QStringList &window : TransformNgram::wordNgrams(text, 1, 3, false))
                 windows[window.join(QLatin1Char(' '))].append(p);
         }
-        QVector<Candidate> candidates;
-        candidates.reserve(windows.size());
-        for (auto it = windows.cbegin(); it != windows.cend(); ++it)
-            candidates.append({it.key(), it.value().size()});
-        std::sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
-            if (a.count != b.count)
-                return a.count > b.count;
-            if (a.text.size() != b.text.size())
-                return a.text.size() > b.text.size();
-            return a.text < b.text;
-        });
+        const QVector<ClusterCandidate> candidates = clusterCandidates(windows);
         int accepted = -1;
         for (int k = 0; k < candidates.size() && accepted < 0 && !timeLimit; ++k) {
             if (timer.elapsed() >= halfLimit) {
@@ -418,15 +442,7 @@ qint64 TransformCluster::search(const Values &values, int mode, const QString &t
             timeLimit = true;
             break;
         }
-        QVector<bool> covered(remaining.size(), false);
-        for (int p : windows.value(text))
-            covered[p] = true;
-        QVector<int> kept;
-        for (int p = 0; p < remaining.size(); ++p) {
-            if (!covered.at(p))
-                kept.append(remaining.at(p));
-        }
-        remaining = kept;
+        remaining = uncoveredClusterRows(remaining, windows.value(text));
         emit processed(0.5 * terms.size() / maxTerms);
     }
 

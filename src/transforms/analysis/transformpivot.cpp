@@ -253,6 +253,275 @@ bool TransformPivot::emptyValueHasMeaning(const Parameter &option) const
     return otherList && !otherList->sortColumns().isEmpty();
 }
 
+namespace
+{
+
+// Key columns in their stored order; a chosen column that is gone adds a line to *lost.
+QList<ColumnIndex> pivotKeyColumns(const Dataset &data, const Parameter &option, QStringList *lost)
+{
+    QList<ColumnIndex> columns;
+    const QHash<ColumnRef, QString> names = option.columnNames();
+    for (const SortColumn &level : option.sortColumns()) {
+        if (level.column.isNull())
+            continue;
+        const ColumnIndex index = data.columnIndexForRef(level.column);
+        if (index.isValid()) {
+            columns.append(index);
+        } else {
+            const QString name = names.value(level.column);
+            lost->append(QStringLiteral("Key column '%1' of '%2' not found in the input")
+                             .arg(name.isEmpty() ? level.column.toString() : name, option.label()));
+        }
+    }
+    return columns;
+}
+
+std::vector<ColumnTexts> pivotColumnTexts(const Dataset &data, const QList<ColumnIndex> &columns)
+{
+    std::vector<ColumnTexts> texts;
+    for (const ColumnIndex &column : columns)
+        texts.emplace_back(data, column);
+    return texts;
+}
+
+// The key of row r. Without key columns of one kind, the other kind's column names stand in
+// for every row.
+QStringList pivotKeyAt(std::vector<ColumnTexts> &keyTexts, const QStringList &names, int r)
+{
+    if (keyTexts.empty())
+        return names;
+    QStringList key;
+    key.reserve(int(keyTexts.size()));
+    for (ColumnTexts &texts : keyTexts)
+        key.append(texts.text(r));
+    return key;
+}
+
+// Key numbers in sorted order: lists compare text by text (UTF-16 code units), a
+// prefix first. Keys are distinct, so the order is total.
+std::vector<int> pivotSortedOrder(const QList<QStringList> &keys)
+{
+    std::vector<int> order(size_t(keys.size()));
+    for (int i = 0; i < keys.size(); ++i)
+        order[size_t(i)] = i;
+    std::sort(order.begin(), order.end(),
+              [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
+    return order;
+}
+
+// Cells numbered by (row key, column key) in order of first appearance among the rows
+// with a value (of R row keys and C column keys); cellNumbers finds the number of each pair
+// that received values, cellOfRow the cell of each such row. Gives the number of cells.
+int numberPivotCells(const RowIds &usedRows, const RowIds &rowKeyOfRow,
+                     const RowIds &columnKeyOfRow, int R, int C, QHash<quint64, int> &cellNumbers,
+                     RowIds &cellOfRow)
+{
+    const bool direct = quint64(R) * quint64(C) <= (quint64(1) << 22);
+    std::vector<int> cellOfPair(direct ? size_t(R) * size_t(C) : 0, -1);
+    for (const int r : usedRows) {
+        const int rowKey = rowKeyOfRow[size_t(r)];
+        const int columnKey = columnKeyOfRow[size_t(r)];
+        const quint64 pair = (quint64(quint32(rowKey)) << 32) | quint32(columnKey);
+        int cell = -1;
+        if (direct) {
+            int &known = cellOfPair[size_t(rowKey) * size_t(C) + size_t(columnKey)];
+            if (known < 0) {
+                known = cellNumbers.size();
+                cellNumbers.insert(pair, known);
+            }
+            cell = known;
+        } else {
+            auto it = cellNumbers.constFind(pair);
+            if (it == cellNumbers.constEnd())
+                it = cellNumbers.insert(pair, cellNumbers.size());
+            cell = it.value();
+        }
+        cellOfRow[size_t(r)] = cell;
+    }
+    return cellNumbers.size();
+}
+
+// Sums per row key, per column key, per cell and in all.
+struct PivotSums {
+    std::vector<double> rows;
+    std::vector<double> columns;
+    std::vector<double> cells;
+    double grand = 0;
+};
+
+// Sums are added up in one pass in row order, the order in which each group's list of
+// numbers would be summed.
+PivotSums pivotSums(const RowIds &usedRows, const ColumnValues &valueNumbers,
+                    const RowIds &rowKeyOfRow, const RowIds &columnKeyOfRow,
+                    const RowIds &cellOfRow, int R, int C, int cellCount)
+{
+    PivotSums sums;
+    sums.rows.assign(size_t(R), 0.0);
+    sums.columns.assign(size_t(C), 0.0);
+    sums.cells.assign(size_t(cellCount), 0.0);
+    for (const int r : usedRows) {
+        const double number = valueNumbers.at(r);
+        if (std::isnan(number))
+            continue;
+        sums.rows[size_t(rowKeyOfRow[size_t(r)])] += number;
+        sums.columns[size_t(columnKeyOfRow[size_t(r)])] += number;
+        sums.cells[size_t(cellOfRow[size_t(r)])] += number;
+        sums.grand += number;
+    }
+    return sums;
+}
+
+// The total row and column the options leave out of the table (its last row and column).
+void dropPivotTotals(Dataset &result, bool totals, int totalBy, bool noRowKeys, bool noColumnKeys)
+{
+    bool dropRow = false;
+    bool dropColumn = false;
+    if (!totals) {
+        dropRow = dropColumn = true;
+    } else if (noRowKeys) {
+        dropRow = true;
+    } else if (noColumnKeys) {
+        dropColumn = true;
+    } else {
+        dropRow = totalBy == TotalRows;
+        dropColumn = totalBy == TotalColumns;
+    }
+    if (dropRow)
+        result.setRowCount(result.rowCount() - 1);
+    if (dropColumn)
+        result.setColumnCount(result.columnCount() - 1);
+}
+
+// Every row's number of its key over all rows (one number when there are no key
+// columns of the kind), in order of first appearance.
+bool numberPivotRows(const Dataset &data, const QList<ColumnIndex> &keyColumns,
+                     const DistinctTexts::Progress &progress, int &phase, RowIds &ids, int &count)
+{
+    ids.assign(size_t(data.rowCount()), 0);
+    count = 1;
+    return numberRowsByKey(data, keyColumns, {}, progress, phase, ids, count, 1000);
+}
+
+// The names of the columns among names.
+QStringList pivotColumnNames(const QStringList &names, const QList<ColumnIndex> &columns)
+{
+    QStringList picked;
+    for (const ColumnIndex &c : columns)
+        picked.append(names.at(c.value()));
+    return picked;
+}
+
+// The summary of the values of rows[from] .. rows[to - 1].
+QString pivotSummary(bool numeric, int kind, const ColumnValues &valueNumbers,
+                     ColumnTexts &valueTexts, const QString &noNumberText, const RowIds &rows,
+                     int from, int to)
+{
+    if (numeric) {
+        QList<double> numbers;
+        numbers.reserve(to - from);
+        for (int i = from; i < to; ++i) {
+            const double number = valueNumbers.at(rows[size_t(i)]);
+            if (!std::isnan(number))
+                numbers.append(number);
+        }
+        return numbersSummary(kind, numbers, noNumberText);
+    }
+    QStringList texts;
+    texts.reserve(to - from);
+    for (int i = from; i < to; ++i)
+        texts.append(valueTexts.text(rows[size_t(i)]));
+    return pivotSummaryText(kind, texts);
+}
+
+// The label of a row key in the table's first column.
+QString pivotRowLabel(const QStringList &key, bool noRowKeys, const QString &grandLabel,
+                      const QString &delimiter)
+{
+    if (noRowKeys)
+        return grandLabel;
+    if (allEmpty(key))
+        return EmptyLabel;
+    return keyText(key, delimiter);
+}
+
+// The table's header: the key columns' names, the column keys in order, the total.
+QStringList pivotHeader(bool noRowKeys, bool noColumnKeys, const QStringList &rowKeyNames,
+                        const QStringList &columnKeyNames, const QList<QStringList> &columnKeys,
+                        const std::vector<int> &columnOrder, const QString &delimiter,
+                        const QString &grandLabel)
+{
+    QStringList header;
+    header.reserve(columnKeys.size() + 2);
+    if (noColumnKeys) {
+        header << rowKeyNames.join(delimiter) << grandLabel << grandLabel;
+    } else {
+        header << (noRowKeys ? columnKeyNames : rowKeyNames).join(delimiter);
+        for (const int key : columnOrder)
+            header << keyText(columnKeys.at(key), delimiter);
+        header << grandLabel;
+    }
+    return header;
+}
+
+// One kind of key (rows or columns) as collectPivotKeys() numbers it: every row's number of
+// its key over all rows, of idCount keys; the key columns' texts; and the names that stand in
+// for the key without key columns of this kind.
+struct PivotKeySide {
+    RowIds &ids;
+    int idCount;
+    std::vector<ColumnTexts> &texts;
+    const QStringList &namesInstead;
+};
+
+// The keys of the rows with a value, numbered in order of first appearance among them.
+struct PivotKeys {
+    QList<QStringList> rows;
+    QList<QStringList> columns;
+    RowIds usedRows;
+};
+
+// Numbers the keys of the n rows: each side's numbers over all rows are replaced in place by
+// the numbers among the rows with a value (-1 for a row without value). stops(r) is asked
+// every 1000 rows (true ends the numbering: false); with numeric values, notNumber(r) hears of
+// each row whose value is no number.
+template <typename Stops, typename NotNumber>
+bool collectPivotKeys(int n, bool numeric, const ColumnValues &valueNumbers,
+                      ColumnTexts &valueTexts, const PivotKeySide &rowSide,
+                      const PivotKeySide &columnSide, const Stops &stops,
+                      const NotNumber &notNumber, PivotKeys &keys)
+{
+    keys.usedRows.reserve(size_t(n));
+    std::vector<int> rowKeyOfId(size_t(rowSide.idCount), -1);
+    std::vector<int> columnKeyOfId(size_t(columnSide.idCount), -1);
+    for (int r = 0; r < n; ++r) {
+        if (r % 1000 == 0 && stops(r))
+            return false;
+        if (numeric && std::isnan(valueNumbers.at(r)))
+            notNumber(r);
+        if (valueTexts.isEmpty(r)) {
+            rowSide.ids[size_t(r)] = -1;
+            columnSide.ids[size_t(r)] = -1;
+            continue;
+        }
+        int &rowKey = rowKeyOfId[size_t(rowSide.ids[size_t(r)])];
+        if (rowKey < 0) {
+            rowKey = keys.rows.size();
+            keys.rows.append(pivotKeyAt(rowSide.texts, rowSide.namesInstead, r));
+        }
+        int &columnKey = columnKeyOfId[size_t(columnSide.ids[size_t(r)])];
+        if (columnKey < 0) {
+            columnKey = keys.columns.size();
+            keys.columns.append(pivotKeyAt(columnSide.texts, columnSide.namesInstead, r));
+        }
+        rowSide.ids[size_t(r)] = rowKey;
+        columnSide.ids[size_t(r)] = columnKey;
+        keys.usedRows.push_back(r);
+    }
+    return true;
+}
+
+} // namespace
+
 Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
@@ -275,26 +544,8 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     // Key columns in their stored order. A chosen column that is gone would silently give
     // a table of other keys, so it fails the item.
     QStringList lost;
-    auto resolve = [&](const Parameter &option) {
-        QList<ColumnIndex> columns;
-        const QHash<ColumnRef, QString> names = option.columnNames();
-        for (const SortColumn &level : option.sortColumns()) {
-            if (level.column.isNull())
-                continue;
-            const ColumnIndex index = data.columnIndexForRef(level.column);
-            if (index.isValid()) {
-                columns.append(index);
-            } else {
-                const QString name = names.value(level.column);
-                lost.append(
-                    QStringLiteral("Key column '%1' of '%2' not found in the input")
-                        .arg(name.isEmpty() ? level.column.toString() : name, option.label()));
-            }
-        }
-        return columns;
-    };
-    const QList<ColumnIndex> columnKeyColumns = resolve(*rowsOption);
-    const QList<ColumnIndex> rowKeyColumns = resolve(*columnsOption);
+    const QList<ColumnIndex> columnKeyColumns = pivotKeyColumns(data, *rowsOption, &lost);
+    const QList<ColumnIndex> rowKeyColumns = pivotKeyColumns(data, *columnsOption, &lost);
     if (!lost.isEmpty()) {
         failed = true;
         m_warnings.append(lost);
@@ -316,12 +567,8 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     const bool numeric = kind < KindCount;
 
     const QStringList names = data.columnNames();
-    QStringList rowKeyNames;
-    for (const ColumnIndex &c : rowKeyColumns)
-        rowKeyNames.append(names.at(c.value()));
-    QStringList columnKeyNames;
-    for (const ColumnIndex &c : columnKeyColumns)
-        columnKeyNames.append(names.at(c.value()));
+    const QStringList rowKeyNames = pivotColumnNames(names, rowKeyColumns);
+    const QStringList columnKeyNames = pivotColumnNames(names, columnKeyColumns);
 
     // The distinct texts of every key column are numbered once and the value cells read as
     // numbers once per text buffer; the rows then carry numbers only.
@@ -332,19 +579,12 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     const DistinctTexts::Progress progress = [&](int rowsRead) {
         return !progressStops(0.5 * (phase + double(rowsRead) / n) / phases);
     };
-    // Every row's number of its key over all rows (one number when there are no key
-    // columns of the kind), in order of first appearance.
-    auto numberKeys = [&](const QList<ColumnIndex> &keyColumns, RowIds &ids, int &count) {
-        ids.assign(size_t(n), 0);
-        count = 1;
-        return numberRowsByKey(data, keyColumns, {}, progress, phase, ids, count, 1000);
-    };
     RowIds rowIds;
     RowIds columnIds;
     int rowIdCount = 0;
     int columnIdCount = 0;
-    if (!numberKeys(rowKeyColumns, rowIds, rowIdCount) ||
-        !numberKeys(columnKeyColumns, columnIds, columnIdCount))
+    if (!numberPivotRows(data, rowKeyColumns, progress, phase, rowIds, rowIdCount) ||
+        !numberPivotRows(data, columnKeyColumns, progress, phase, columnIds, columnIdCount))
         return stopped(failed);
     // The texts of the keys and values are read through the numberings the columns keep, from
     // their arenas or from their cells (the cells of compact columns are not made). A summary
@@ -353,14 +593,8 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     if (!numeric && data.keepsColumnNumbering(valueColumn) &&
         !data.columnNumbering(valueColumn, progress, 1000))
         return stopped(failed);
-    const auto textsOf = [&data](const QList<ColumnIndex> &columns) {
-        std::vector<ColumnTexts> texts;
-        for (const ColumnIndex &column : columns)
-            texts.emplace_back(data, column);
-        return texts;
-    };
-    std::vector<ColumnTexts> rowKeyTexts = textsOf(rowKeyColumns);
-    std::vector<ColumnTexts> columnKeyTexts = textsOf(columnKeyColumns);
+    std::vector<ColumnTexts> rowKeyTexts = pivotColumnTexts(data, rowKeyColumns);
+    std::vector<ColumnTexts> columnKeyTexts = pivotColumnTexts(data, columnKeyColumns);
     ColumnTexts valueTexts(data, valueColumn);
     ColumnValues valueNumbers;
     if (numeric && !valueNumbers.read(data, valueColumn, QString(), progress, 1000))
@@ -369,56 +603,27 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
 
     // The keys of the rows with a value, numbered in order of first appearance among them.
     // The numbers over all rows are replaced in place by these (-1 for a row without value).
-    QList<QStringList> rowKeys;
-    QList<QStringList> columnKeys;
-    RowIds &rowKeyOfRow = rowIds;
-    RowIds &columnKeyOfRow = columnIds;
-    RowIds usedRows;
-    usedRows.reserve(size_t(n));
-    std::vector<int> rowKeyOfId(size_t(rowIdCount), -1);
-    std::vector<int> columnKeyOfId(size_t(columnIdCount), -1);
+    const RowIds &rowKeyOfRow = rowIds;
+    const RowIds &columnKeyOfRow = columnIds;
+    PivotKeys keys;
     qint64 notNumbers = 0;
-    // Without key columns of one kind, the other kind's column names stand in for every row.
-    auto keyAt = [&](std::vector<ColumnTexts> &keyTexts, const QStringList &names, int r) {
-        if (keyTexts.empty())
-            return names;
-        QStringList key;
-        key.reserve(int(keyTexts.size()));
-        for (ColumnTexts &texts : keyTexts)
-            key.append(texts.text(r));
-        return key;
+    const auto stops = [&](int r) { return progressStops(0.5 * (phase + double(r) / n) / phases); };
+    const auto notNumber = [&](int r) {
+        if (++notNumbers <= MaxNumberWarnings) {
+            m_warnings.append(
+                QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
+                    .arg(valueTexts.text(r), data.columnName(valueColumn))
+                    .arg(r + 1));
+        }
     };
-    for (int r = 0; r < n; ++r) {
-        if (r % 1000 == 0 && progressStops(0.5 * (phase + double(r) / n) / phases))
-            return stopped(failed);
-        if (numeric) {
-            const double number = valueNumbers.at(r);
-            if (std::isnan(number) && ++notNumbers <= MaxNumberWarnings) {
-                m_warnings.append(
-                    QStringLiteral("'%1' is not a numerical value in column '%2' at row %3")
-                        .arg(valueTexts.text(r), data.columnName(valueColumn))
-                        .arg(r + 1));
-            }
-        }
-        if (valueTexts.isEmpty(r)) {
-            rowKeyOfRow[size_t(r)] = -1;
-            columnKeyOfRow[size_t(r)] = -1;
-            continue;
-        }
-        int &rowKey = rowKeyOfId[size_t(rowIds[size_t(r)])];
-        if (rowKey < 0) {
-            rowKey = rowKeys.size();
-            rowKeys.append(keyAt(rowKeyTexts, columnKeyNames, r));
-        }
-        int &columnKey = columnKeyOfId[size_t(columnIds[size_t(r)])];
-        if (columnKey < 0) {
-            columnKey = columnKeys.size();
-            columnKeys.append(keyAt(columnKeyTexts, rowKeyNames, r));
-        }
-        rowKeyOfRow[size_t(r)] = rowKey;
-        columnKeyOfRow[size_t(r)] = columnKey;
-        usedRows.push_back(r);
-    }
+    if (!collectPivotKeys(n, numeric, valueNumbers, valueTexts,
+                          PivotKeySide{rowIds, rowIdCount, rowKeyTexts, columnKeyNames},
+                          PivotKeySide{columnIds, columnIdCount, columnKeyTexts, rowKeyNames},
+                          stops, notNumber, keys))
+        return stopped(failed);
+    const QList<QStringList> &rowKeys = keys.rows;
+    const QList<QStringList> &columnKeys = keys.columns;
+    const RowIds &usedRows = keys.usedRows;
     const qint64 rest = notNumbers - MaxNumberWarnings;
     if (rest > 0) {
         m_warnings.append(QStringLiteral("+ %1 %2").arg(rest).arg(
@@ -428,98 +633,32 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     if (rowKeys.isEmpty() || columnKeys.isEmpty())
         return result;
 
-    // Key numbers in sorted order: lists compare text by text (UTF-16 code units), a
-    // prefix first. Keys are distinct, so the order is total.
-    auto sortedOrder = [](const QList<QStringList> &keys) {
-        std::vector<int> order(size_t(keys.size()));
-        for (int i = 0; i < keys.size(); ++i)
-            order[size_t(i)] = i;
-        std::sort(order.begin(), order.end(),
-                  [&keys](int a, int b) { return keys.at(a) < keys.at(b); });
-        return order;
-    };
-    const std::vector<int> rowOrder = sortedOrder(rowKeys);
-    const std::vector<int> columnOrder = sortedOrder(columnKeys);
+    const std::vector<int> rowOrder = pivotSortedOrder(rowKeys);
+    const std::vector<int> columnOrder = pivotSortedOrder(columnKeys);
     const int R = rowKeys.size();
     const int C = columnKeys.size();
 
-    // Cells numbered by (row key, column key) in order of first appearance among the rows
-    // with a value; cellNumbers finds the number of each pair that received values.
     QHash<quint64, int> cellNumbers;
     RowIds cellOfRow(size_t(n), -1);
-    {
-        const bool direct = quint64(R) * quint64(C) <= (quint64(1) << 22);
-        std::vector<int> cellOfPair(direct ? size_t(R) * size_t(C) : 0, -1);
-        for (const int r : usedRows) {
-            const int rowKey = rowKeyOfRow[size_t(r)];
-            const int columnKey = columnKeyOfRow[size_t(r)];
-            const quint64 pair = (quint64(quint32(rowKey)) << 32) | quint32(columnKey);
-            int cell = -1;
-            if (direct) {
-                int &known = cellOfPair[size_t(rowKey) * size_t(C) + size_t(columnKey)];
-                if (known < 0) {
-                    known = cellNumbers.size();
-                    cellNumbers.insert(pair, known);
-                }
-                cell = known;
-            } else {
-                auto it = cellNumbers.constFind(pair);
-                if (it == cellNumbers.constEnd())
-                    it = cellNumbers.insert(pair, cellNumbers.size());
-                cell = it.value();
-            }
-            cellOfRow[size_t(r)] = cell;
-        }
-    }
-    const int cellCount = cellNumbers.size();
+    const int cellCount =
+        numberPivotCells(usedRows, rowKeyOfRow, columnKeyOfRow, R, C, cellNumbers, cellOfRow);
 
-    // Sums are added up in one pass in row order, the order in which each group's list of
-    // numbers would be summed. Other summaries, and the links, need each group's rows.
+    // Sums are added up in one pass; other summaries, and the links, need each group's rows.
     const bool streamedSums = kind == KindSum;
-    std::vector<double> rowSums;
-    std::vector<double> columnSums;
-    std::vector<double> cellSums;
-    double grandSum = 0;
-    if (streamedSums) {
-        rowSums.assign(size_t(R), 0.0);
-        columnSums.assign(size_t(C), 0.0);
-        cellSums.assign(size_t(cellCount), 0.0);
-        for (const int r : usedRows) {
-            const double number = valueNumbers.at(r);
-            if (std::isnan(number))
-                continue;
-            rowSums[size_t(rowKeyOfRow[size_t(r)])] += number;
-            columnSums[size_t(columnKeyOfRow[size_t(r)])] += number;
-            cellSums[size_t(cellOfRow[size_t(r)])] += number;
-            grandSum += number;
-        }
-    }
+    const PivotSums sums = streamedSums ? pivotSums(usedRows, valueNumbers, rowKeyOfRow,
+                                                    columnKeyOfRow, cellOfRow, R, C, cellCount)
+                                        : PivotSums();
     // Rows per row key, per column key and per cell, each in ascending row order.
-    std::unique_ptr<Groups> byRowKey;
-    std::unique_ptr<Groups> byColumnKey;
-    std::unique_ptr<Groups> byCell;
-    if (!streamedSums || withDrilldown) {
-        byRowKey = std::make_unique<Groups>(rowKeyOfRow, usedRows, R);
-        byColumnKey = std::make_unique<Groups>(columnKeyOfRow, usedRows, C);
-        byCell = std::make_unique<Groups>(cellOfRow, usedRows, cellCount);
-    }
+    const bool grouped = !streamedSums || withDrilldown;
+    const auto groupsOf = [&](const RowIds &keyOfRow, int keyCount) {
+        return grouped ? std::make_unique<Groups>(keyOfRow, usedRows, keyCount) : nullptr;
+    };
+    const std::unique_ptr<Groups> byRowKey = groupsOf(rowKeyOfRow, R);
+    const std::unique_ptr<Groups> byColumnKey = groupsOf(columnKeyOfRow, C);
+    const std::unique_ptr<Groups> byCell = groupsOf(cellOfRow, cellCount);
 
     auto summary = [&](const RowIds &rows, int from, int to) {
-        if (numeric) {
-            QList<double> numbers;
-            numbers.reserve(to - from);
-            for (int i = from; i < to; ++i) {
-                const double number = valueNumbers.at(rows[size_t(i)]);
-                if (!std::isnan(number))
-                    numbers.append(number);
-            }
-            return numbersSummary(kind, numbers, noNumberText);
-        }
-        QStringList texts;
-        texts.reserve(to - from);
-        for (int i = from; i < to; ++i)
-            texts.append(valueTexts.text(rows[size_t(i)]));
-        return pivotSummaryText(kind, texts);
+        return pivotSummary(numeric, kind, valueNumbers, valueTexts, noNumberText, rows, from, to);
     };
     auto groupSummary = [&](const std::unique_ptr<Groups> &groups, const std::vector<double> &sums,
                             int key) {
@@ -536,14 +675,8 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
         const int rowKey = rowOrder[size_t(i)];
         const RowIndex outRow(i);
         const QStringList &key = rowKeys.at(rowKey);
-        QString label;
-        if (rowKeyColumns.isEmpty())
-            label = grandLabel;
-        else if (allEmpty(key))
-            label = EmptyLabel;
-        else
-            label = keyText(key, delimiter);
-        result.setCell(outRow, ColumnIndex(0), label);
+        result.setCell(outRow, ColumnIndex(0),
+                       pivotRowLabel(key, rowKeyColumns.isEmpty(), grandLabel, delimiter));
         // The cells of this row: only the pairs that received values are looked up.
         for (int j = 0; j < C; ++j) {
             // Progress by cells, so that a table of very many column keys reports too.
@@ -558,11 +691,11 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
                     result.setCell(outRow, outColumn, fill);
                 continue;
             }
-            result.setCell(outRow, outColumn, groupSummary(byCell, cellSums, it.value()));
+            result.setCell(outRow, outColumn, groupSummary(byCell, sums.cells, it.value()));
             if (withDrilldown)
                 result.addDrilldownRows(outRow, outColumn, byCell->rowIndexes(it.value()));
         }
-        result.setCell(outRow, ColumnIndex(C + 1), groupSummary(byRowKey, rowSums, rowKey));
+        result.setCell(outRow, ColumnIndex(C + 1), groupSummary(byRowKey, sums.rows, rowKey));
         if (withDrilldown)
             result.addDrilldownRows(outRow, ColumnIndex(C + 1), byRowKey->rowIndexes(rowKey));
     }
@@ -571,42 +704,18 @@ Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
     for (int j = 0; j < C; ++j) {
         const int columnKey = columnOrder[size_t(j)];
         result.setCell(totalRow, ColumnIndex(j + 1),
-                       groupSummary(byColumnKey, columnSums, columnKey));
+                       groupSummary(byColumnKey, sums.columns, columnKey));
         if (withDrilldown)
             result.addDrilldownRows(totalRow, ColumnIndex(j + 1),
                                     byColumnKey->rowIndexes(columnKey));
     }
     result.setCell(totalRow, ColumnIndex(C + 1),
-                   streamedSums ? numberText(grandSum)
+                   streamedSums ? numberText(sums.grand)
                                 : summary(usedRows, 0, int(usedRows.size())));
 
-    QStringList header;
-    header.reserve(C + 2);
-    if (columnKeyColumns.isEmpty()) {
-        header << rowKeyNames.join(delimiter) << grandLabel << grandLabel;
-    } else {
-        header << (rowKeyColumns.isEmpty() ? columnKeyNames : rowKeyNames).join(delimiter);
-        for (int j = 0; j < C; ++j)
-            header << keyText(columnKeys.at(columnOrder[size_t(j)]), delimiter);
-        header << grandLabel;
-    }
-    result.setHeader(header);
+    result.setHeader(pivotHeader(rowKeyColumns.isEmpty(), columnKeyColumns.isEmpty(), rowKeyNames,
+                                 columnKeyNames, columnKeys, columnOrder, delimiter, grandLabel));
 
-    bool dropRow = false;
-    bool dropColumn = false;
-    if (!totals) {
-        dropRow = dropColumn = true;
-    } else if (rowKeyColumns.isEmpty()) {
-        dropRow = true;
-    } else if (columnKeyColumns.isEmpty()) {
-        dropColumn = true;
-    } else {
-        dropRow = totalBy == TotalRows;
-        dropColumn = totalBy == TotalColumns;
-    }
-    if (dropRow)
-        result.setRowCount(result.rowCount() - 1);
-    if (dropColumn)
-        result.setColumnCount(result.columnCount() - 1);
+    dropPivotTotals(result, totals, totalBy, rowKeyColumns.isEmpty(), columnKeyColumns.isEmpty());
     return result;
 }

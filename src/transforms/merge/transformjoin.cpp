@@ -142,6 +142,50 @@ QString rowsWord(qint64 count)
     return count == 1 ? QStringLiteral("row") : QStringLiteral("rows");
 }
 
+// The b bottom rows of each of the groups in bottom order (a counting sort of the rows' groups,
+// -1 for none): group g holds (*bottomRows)[(*groupStart)[g] .. (*groupStart)[g + 1]).
+void joinBottomRowsByGroup(const int *bottomGroup, int b, int groups, QVector<int> *groupStart,
+                           QVector<int> *bottomRows)
+{
+    QVector<int> &start = *groupStart;
+    start.fill(0, groups + 1);
+    for (int r = 0; r < b; ++r) {
+        if (bottomGroup[r] >= 0)
+            ++start[bottomGroup[r] + 1];
+    }
+    for (int g = 0; g < groups; ++g)
+        start[g + 1] += start[g];
+    bottomRows->resize(start.at(groups));
+    QVector<int> next = start;
+    for (int r = 0; r < b; ++r) {
+        if (bottomGroup[r] >= 0)
+            (*bottomRows)[next[bottomGroup[r]]++] = r;
+    }
+}
+
+// Per group whether it has rows on both sides: the top rows' groups (t of them, -1 for none)
+// that hold bottom rows (groupStart as joinBottomRowsByGroup() makes it).
+std::vector<char> joinMatchedGroups(const int *topGroup, int t, const QVector<int> &groupStart,
+                                    int groups)
+{
+    std::vector<char> matched(size_t(groups), 0);
+    for (int r = 0; r < t; ++r) {
+        const int g = topGroup[r];
+        if (g >= 0 && groupStart.at(g + 1) - groupStart.at(g) > 0)
+            matched[size_t(g)] = 1;
+    }
+    return matched;
+}
+
+// The bottom rows (b of them) whose group is not matched.
+qint64 joinUnmatchedRows(const int *bottomGroup, int b, const std::vector<char> &matched)
+{
+    qint64 rows = 0;
+    for (int r = 0; r < b; ++r)
+        rows += bottomGroup[r] >= 0 && matched[size_t(bottomGroup[r])] ? 0 : 1;
+    return rows;
+}
+
 } // namespace
 
 TransformJoin::TransformJoin()
@@ -328,39 +372,18 @@ Dataset TransformJoin::joinByKey(const Dataset &top, const Dataset &bottom, cons
 
     // The bottom rows of each group in bottom order: group g holds
     // bottomRows[groupStart[g] .. groupStart[g + 1]).
-    QVector<int> groupStart(groups + 1, 0);
-    for (int r = 0; r < b; ++r) {
-        if (bottomGroup[r] >= 0)
-            ++groupStart[bottomGroup[r] + 1];
-    }
-    for (int g = 0; g < groups; ++g)
-        groupStart[g + 1] += groupStart[g];
-    QVector<int> bottomRows(groupStart.at(groups));
-    {
-        QVector<int> next = groupStart;
-        for (int r = 0; r < b; ++r) {
-            if (bottomGroup[r] >= 0)
-                bottomRows[next[bottomGroup[r]]++] = r;
-        }
-    }
+    QVector<int> groupStart;
+    QVector<int> bottomRows;
+    joinBottomRowsByGroup(bottomGroup, b, groups, &groupStart, &bottomRows);
     const auto bottomCount = [&groupStart](int g) {
         return g < 0 ? 0 : groupStart.at(g + 1) - groupStart.at(g);
     };
 
     // Groups with rows on both sides: their keys are the matched keys.
     std::vector<char> matched;
-    if (includeBottom || detailed) {
-        matched.assign(size_t(groups), 0);
-        for (int r = 0; r < t; ++r) {
-            if (bottomCount(topGroup[r]) > 0)
-                matched[size_t(topGroup[r])] = 1;
-        }
-    }
-    qint64 rightRows = 0;
-    if (includeBottom) {
-        for (int r = 0; r < b; ++r)
-            rightRows += bottomGroup[r] >= 0 && matched[size_t(bottomGroup[r])] ? 0 : 1;
-    }
+    if (includeBottom || detailed)
+        matched = joinMatchedGroups(topGroup, t, groupStart, groups);
+    const qint64 rightRows = includeBottom ? joinUnmatchedRows(bottomGroup, b, matched) : 0;
 
     // The rows of the result as pairs of a top and a bottom row (-1: none): the joined rows
     // in top order, each with its group's bottom rows in bottom order, then the top rows

@@ -46,6 +46,48 @@ QString plural(qint64 count, const char *one, const char *many)
     return QString::fromLatin1(count == 1 ? one : many);
 }
 
+// The rows of result marked to keep, in one pass instead of removing rows one by one, which
+// keeps large data linear.
+Dataset outlierKeptRows(const Dataset &result, const QVector<bool> &keep)
+{
+    Dataset kept;
+    kept.setColumnCount(result.columnCount());
+    for (int r = 0; r < keep.size(); ++r) {
+        if (keep.at(r))
+            kept.appendRowOf(result, RowIndex(r));
+    }
+    kept.setColumnRefs(result.columnRefs());
+    if (result.hasHeader())
+        kept.setHeader(result.headerNames());
+    return kept;
+}
+
+// The scores as texts, empty for a row without one (NaN).
+std::shared_ptr<CompactColumn> outlierScoreColumn(const QVector<double> &scores)
+{
+    CompactColumn::TextsBuilder scoreTexts;
+    for (const double score : scores)
+        scoreTexts.append(std::isnan(score) ? QString() : doubleText(score));
+    return scoreTexts.finish();
+}
+
+// The summary: rows removed, cells changed, columns added, cells that are no numbers.
+QString outliersSummary(qint64 removed, qint64 changed, int added, qint64 nonNumericCount)
+{
+    QStringList parts;
+    if (removed > 0)
+        parts << QStringLiteral("%1 %2 removed")
+                     .arg(intText(removed, true), plural(removed, "row", "rows"));
+    if (changed > 0)
+        parts << QStringLiteral("%1 changed").arg(intText(changed, true));
+    if (added > 0)
+        parts << QStringLiteral("%1 %2 added")
+                     .arg(intText(added, true), plural(added, "col", "cols"));
+    if (nonNumericCount > 0)
+        parts << QStringLiteral("%1 non-numeric").arg(intText(nonNumericCount, true));
+    return parts.isEmpty() ? QStringLiteral("No changes") : parts.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 TransformOutliers::TransformOutliers()
@@ -230,11 +272,7 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
 
             if (addScores->boolValue()) {
                 // Written into a segment of its own.
-                CompactColumn::TextsBuilder scoreTexts;
-                for (int r = 0; r < rowCount; ++r)
-                    scoreTexts.append(std::isnan(scores.at(r)) ? QString()
-                                                               : doubleText(scores.at(r)));
-                result.setCompactColumn(result.lastColumn(), scoreTexts.finish());
+                result.setCompactColumn(result.lastColumn(), outlierScoreColumn(scores));
             }
 
             const QString lowerText = doubleText(lower);
@@ -280,17 +318,7 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
                 }
             }
             if (removing) {
-                // One pass instead of removing rows one by one keeps large data linear.
-                Dataset kept;
-                kept.setColumnCount(result.columnCount());
-                for (int r = 0; r < rowCount; ++r) {
-                    if (keep.at(r))
-                        kept.appendRowOf(result, RowIndex(r));
-                }
-                kept.setColumnRefs(result.columnRefs());
-                if (result.hasHeader())
-                    kept.setHeader(result.headerNames());
-                result = kept;
+                result = outlierKeptRows(result, keep);
             }
         }
 
@@ -309,19 +337,7 @@ Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
         }
     }
 
-    QStringList parts;
-    const qint64 removed = qint64(input->rowCount()) - result.rowCount();
-    if (removed > 0)
-        parts << QStringLiteral("%1 %2 removed")
-                     .arg(intText(removed, true), plural(removed, "row", "rows"));
-    if (changed > 0)
-        parts << QStringLiteral("%1 changed").arg(intText(changed, true));
-    const int added = result.columnCount() - input->columnCount();
-    if (added > 0)
-        parts << QStringLiteral("%1 %2 added")
-                     .arg(intText(added, true), plural(added, "col", "cols"));
-    if (nonNumericCount > 0)
-        parts << QStringLiteral("%1 non-numeric").arg(intText(nonNumericCount, true));
-    m_summary = parts.isEmpty() ? QStringLiteral("No changes") : parts.join(QStringLiteral(", "));
+    m_summary = outliersSummary(qint64(input->rowCount()) - result.rowCount(), changed,
+                                result.columnCount() - input->columnCount(), nonNumericCount);
     return result;
 }

@@ -39,6 +39,211 @@ int clampedSeverity(int severity)
     return severity >= 0 && severity < SeverityCount ? severity : VerifyWarning;
 }
 
+// The information line of a column rule: its value, its fails, the first rows that failed it
+// and what its check adds.
+QString verifyColumnRuleLine(const VerifyRule &rule, qint64 fails, const QList<int> &firstRows,
+                             const QString &detail)
+{
+    const int severity = clampedSeverity(rule.severity);
+    QString line = QStringLiteral("Column rule: %1").arg(verifyColumnRuleName(rule.code, true));
+    const int kind = verifyColumnRuleValueKind(rule.code);
+    if (kind != VerifyValueNone) {
+        line += QStringLiteral(" '%1'").arg(rule.columnValueText());
+        if (kind == VerifyValueDate)
+            line += QStringLiteral(" (yyyy-MM-dd)");
+    }
+    line += QStringLiteral(", %1 %2 fail(s)").arg(fails).arg(verifySeverityName(severity));
+    if (!firstRows.isEmpty())
+        line += QStringLiteral(" (input row(s)=%1)").arg(rowNumbersText(firstRows, fails));
+    if (!detail.isEmpty())
+        line += QStringLiteral(" (%1)").arg(detail);
+    return line;
+}
+
+// A column's fails in all and by severity.
+QString verifyColumnFailsLine(const qint64 (&columnSeverity)[SeverityCount])
+{
+    const qint64 total = columnSeverity[0] + columnSeverity[1] + columnSeverity[2];
+    QString failsLine = QStringLiteral("%1 fails").arg(total);
+    if (total > 0) {
+        failsLine += QStringLiteral(" (%1 %2, %3 %4, %5 %6)")
+                         .arg(columnSeverity[VerifyError])
+                         .arg(verifySeverityName(VerifyError))
+                         .arg(columnSeverity[VerifyWarning])
+                         .arg(verifySeverityName(VerifyWarning))
+                         .arg(columnSeverity[VerifyInformation])
+                         .arg(verifySeverityName(VerifyInformation));
+    }
+    return failsLine;
+}
+
+// The counts of fails by severity, those with any, most severe first.
+QStringList verifySeverityParts(const qint64 (&severityFails)[SeverityCount])
+{
+    QStringList severityParts;
+    const QPair<int, QString> severityWords[] = {
+        {VerifyError, QStringLiteral("%1 error")},
+        {VerifyWarning, QStringLiteral("%1 warning")},
+        {VerifyInformation, QStringLiteral("%1 information")}};
+    for (const auto &word : severityWords) {
+        if (severityFails[word.first] > 0)
+            severityParts << word.second.arg(intText(severityFails[word.first], true));
+    }
+    return severityParts;
+}
+
+// The summary block in front of the information lines.
+QString verifySummaryBlock(qint64 total, const QStringList &severityParts,
+                           const QVector<quint8> &rowFlags, int failedColumns,
+                           const std::map<int, qint64> &datasetRuleFails,
+                           const std::map<int, qint64> &columnRuleFails)
+{
+    int rowsWithFails = 0;
+    for (quint8 flags : rowFlags) {
+        if (flags != 0)
+            ++rowsWithFails;
+    }
+    QString block = QStringLiteral("%1 verification fail(s)").arg(intText(total, true));
+    if (!severityParts.isEmpty())
+        block += QStringLiteral(" (%1)").arg(severityParts.join(QStringLiteral(", ")));
+    if (rowsWithFails > 0)
+        block += QStringLiteral("\n%1 row(s) with fails").arg(rowsWithFails);
+    if (failedColumns > 0)
+        block += QStringLiteral("\n%1 columns(s) with fails").arg(failedColumns);
+    for (const auto &entry : datasetRuleFails) {
+        if (entry.second > 0)
+            block +=
+                QStringLiteral("\nDataset rule: %1, %2 fail(s)")
+                    .arg(verifyDatasetRuleName(entry.first, false), intText(entry.second, true));
+    }
+    for (const auto &entry : columnRuleFails) {
+        if (entry.second > 0)
+            block +=
+                QStringLiteral("\nColumn rule: %1, %2 fail(s)")
+                    .arg(verifyColumnRuleName(entry.first, false), intText(entry.second, true));
+    }
+    return block;
+}
+
+// The rows that fail or pass by the flags of each row (a bit per severity with a fail, bit 3
+// for any fail): kept (filter 1) or removed (filter 2) when they are selected. The marks'
+// rows are moved to the rows' new places (-1 for a row removed). Gives the rows removed.
+int filterVerifiedRows(Dataset &result, const QVector<quint8> &rowFlags, int filter, bool fail,
+                       bool info, bool warning, bool error, QList<QPair<int, int>> &datasetRowMarks,
+                       QVector<CellFail> &cellFails)
+{
+    const int rowCount = rowFlags.size();
+    const bool all = fail && info && warning && error;
+    const auto selected = [&](quint8 flags) {
+        return (fail && flags == 0) || (info && (flags & (1 << VerifyInformation))) ||
+               (warning && (flags & (1 << VerifyWarning))) ||
+               (error && (flags & (1 << VerifyError)));
+    };
+    QVector<bool> keep(rowCount, true);
+    if (filter == 1 && !all) {
+        for (int r = 0; r < rowCount; ++r)
+            keep[r] = selected(rowFlags.at(r));
+    } else if (filter == 2) {
+        for (int r = 0; r < rowCount; ++r)
+            keep[r] = !all && !selected(rowFlags.at(r));
+    }
+    const int removed = result.keepRows(keep);
+    if (removed > 0) {
+        QVector<int> newIndex(rowCount, -1);
+        int next = 0;
+        for (int r = 0; r < rowCount; ++r) {
+            if (keep.at(r))
+                newIndex[r] = next++;
+        }
+        for (auto &mark : datasetRowMarks)
+            mark.first = newIndex.at(mark.first);
+        for (CellFail &cell : cellFails)
+            cell.row = newIndex.at(cell.row);
+    }
+    return removed;
+}
+
+// The fails recorded in the result at the rows' new places, with the severities of their
+// rules.
+void recordVerifyFails(Dataset &result, const VerifyRuleSet &rules,
+                       const QList<QPair<int, int>> &datasetColumnMarks,
+                       const QList<QPair<int, int>> &datasetRowMarks,
+                       const QList<QPair<int, int>> &columnFails,
+                       const QVector<CellFail> &cellFails)
+{
+    const QHash<int, int> datasetSeverities = rules.datasetRuleSeverities(true);
+    const QHash<QPair<ColumnRef, int>, int> columnSeverities = rules.columnRuleSeverities(true);
+    for (const auto &mark : datasetColumnMarks)
+        result.recordColumnDatasetRuleFail(ColumnIndex(mark.first), mark.second,
+                                           datasetSeverities.value(mark.second));
+    for (const auto &mark : datasetRowMarks) {
+        if (mark.first >= 0)
+            result.recordRowDatasetRuleFail(RowIndex(mark.first), mark.second,
+                                            datasetSeverities.value(mark.second));
+    }
+    for (const auto &fail : columnFails) {
+        if (!isColumnLevelVerifyRule(fail.second))
+            continue;
+        const ColumnIndex column(fail.first);
+        result.recordColumnRuleFail(
+            column, fail.second,
+            columnSeverities.value(qMakePair(result.columnRef(column), fail.second)));
+    }
+    for (const CellFail &cell : cellFails) {
+        if (cell.row < 0)
+            continue;
+        const ColumnIndex column(cell.column);
+        result.recordCellRuleFail(
+            RowIndex(cell.row), column, cell.code,
+            columnSeverities.value(qMakePair(result.columnRef(column), cell.code)));
+    }
+}
+
+// The date format of a column's checks: that of its date format rule or, for a column of
+// dates without one, one inferred from its cells (dateFormats, the formats tried, are read
+// from the settings the first time), with warnings saying so.
+QString verifyColumnDateFormat(const Dataset &result, ColumnIndex column,
+                               const QList<VerifyRule> &active, int type, QStringList &dateFormats,
+                               QStringList *columnWarnings)
+{
+    QString dateFormat;
+    for (const VerifyRule &rule : active) {
+        if (rule.code == 3) {
+            dateFormat = rule.columnValueText();
+            break;
+        }
+    }
+    if (type != VerifyColumnDate || !dateFormat.trimmed().isEmpty())
+        return dateFormat;
+    *columnWarnings
+        << QStringLiteral("No date format set for '%1'").arg(verifyColumnRuleName(3, true));
+    if (dateFormats.isEmpty() && settings())
+        dateFormats = OptionDefaults(*settings()).dateFormatList();
+    QString guessed;
+    if (result.guessDateFormat(column, dateFormats, &guessed, 50)) {
+        *columnWarnings << QStringLiteral("Inferred date format for column %1 as '%2'")
+                               .arg(column.value() + 1)
+                               .arg(guessed);
+        return guessed;
+    }
+    *columnWarnings
+        << QStringLiteral("Unable to infer date format for column %1").arg(column.value() + 1);
+    return dateFormat;
+}
+
+// The information line of a dataset rule and its check.
+QString verifyDatasetRuleLine(const VerifyRule &rule, int severity,
+                              const VerifyDatasetResult &check)
+{
+    QString line = QStringLiteral("Dataset rule: %1").arg(verifyDatasetRuleName(rule.code, true));
+    if (rule.code >= 1 && rule.code <= 4)
+        line += QStringLiteral(" '%1'").arg(rule.datasetValueText());
+    line += QStringLiteral(", %1 %2 fail(s)").arg(check.fails).arg(verifySeverityName(severity));
+    if (!check.detail.isEmpty())
+        line += QStringLiteral(" (%1)").arg(check.detail);
+    return line;
+}
+
 } // namespace
 
 TransformVerify::TransformVerify()
@@ -168,14 +373,7 @@ Dataset TransformVerify::execute(const QList<Node *> &inputs, bool &failed)
             datasetRowMarks << qMakePair(row, rule.code);
             markRow(row, severity);
         }
-        QString line =
-            QStringLiteral("Dataset rule: %1").arg(verifyDatasetRuleName(rule.code, true));
-        if (rule.code >= 1 && rule.code <= 4)
-            line += QStringLiteral(" '%1'").arg(rule.datasetValueText());
-        line +=
-            QStringLiteral(", %1 %2 fail(s)").arg(check.fails).arg(verifySeverityName(severity));
-        if (!check.detail.isEmpty())
-            line += QStringLiteral(" (%1)").arg(check.detail);
+        const QString line = verifyDatasetRuleLine(rule, severity, check);
         m_info << line;
         if (check.fails > 0 && severity == VerifyError)
             errorLines << line;
@@ -198,31 +396,10 @@ Dataset TransformVerify::execute(const QList<Node *> &inputs, bool &failed)
             continue;
         emit processed(double(checkedCount++) / listedCount);
         const QList<VerifyRule> active = rules.activeColumnRules(ref);
-        QString dateFormat;
-        for (const VerifyRule &rule : active) {
-            if (rule.code == 3) {
-                dateFormat = rule.columnValueText();
-                break;
-            }
-        }
         const int type = rules.columnType(ref);
         QStringList columnWarnings;
-        if (type == VerifyColumnDate && dateFormat.trimmed().isEmpty()) {
-            columnWarnings
-                << QStringLiteral("No date format set for '%1'").arg(verifyColumnRuleName(3, true));
-            if (dateFormats.isEmpty() && settings())
-                dateFormats = OptionDefaults(*settings()).dateFormatList();
-            QString guessed;
-            if (result.guessDateFormat(column, dateFormats, &guessed, 50)) {
-                dateFormat = guessed;
-                columnWarnings << QStringLiteral("Inferred date format for column %1 as '%2'")
-                                      .arg(c + 1)
-                                      .arg(guessed);
-            } else {
-                columnWarnings
-                    << QStringLiteral("Unable to infer date format for column %1").arg(c + 1);
-            }
-        }
+        const QString dateFormat =
+            verifyColumnDateFormat(result, column, active, type, dateFormats, &columnWarnings);
         VerifyColumnCheck check(active, dateFormat, caseSensitive);
         QString patternError;
         if (!check.prepare(&patternError)) {
@@ -286,38 +463,13 @@ Dataset TransformVerify::execute(const QList<Node *> &inputs, bool &failed)
         QStringList columnErrors;
         QStringList columnWarningLines;
         if (ruleCount > 0) {
-            const qint64 total = columnSeverity[0] + columnSeverity[1] + columnSeverity[2];
-            QString failsLine = QStringLiteral("%1 fails").arg(total);
-            if (total > 0) {
-                failsLine += QStringLiteral(" (%1 %2, %3 %4, %5 %6)")
-                                 .arg(columnSeverity[VerifyError])
-                                 .arg(verifySeverityName(VerifyError))
-                                 .arg(columnSeverity[VerifyWarning])
-                                 .arg(verifySeverityName(VerifyWarning))
-                                 .arg(columnSeverity[VerifyInformation])
-                                 .arg(verifySeverityName(VerifyInformation));
-            }
-            m_info << failsLine;
+            m_info << verifyColumnFailsLine(columnSeverity);
             for (int index = 0; index < ruleCount; ++index) {
                 const VerifyRule &rule = active.at(index);
-                const int severity = clampedSeverity(rule.severity);
-                QString line =
-                    QStringLiteral("Column rule: %1").arg(verifyColumnRuleName(rule.code, true));
-                const int kind = verifyColumnRuleValueKind(rule.code);
-                if (kind != VerifyValueNone) {
-                    line += QStringLiteral(" '%1'").arg(rule.columnValueText());
-                    if (kind == VerifyValueDate)
-                        line += QStringLiteral(" (yyyy-MM-dd)");
-                }
-                line += QStringLiteral(", %1 %2 fail(s)")
-                            .arg(ruleFails.at(index))
-                            .arg(verifySeverityName(severity));
-                if (!firstRows.at(index).isEmpty())
-                    line += QStringLiteral(" (input row(s)=%1)")
-                                .arg(rowNumbersText(firstRows.at(index), ruleFails.at(index)));
-                if (!details.at(index).isEmpty())
-                    line += QStringLiteral(" (%1)").arg(details.at(index));
+                const QString line = verifyColumnRuleLine(rule, ruleFails.at(index),
+                                                          firstRows.at(index), details.at(index));
                 m_info << line;
+                const int severity = clampedSeverity(rule.severity);
                 if (ruleFails.at(index) > 0 && severity == VerifyError)
                     columnErrors << line;
                 else if (ruleFails.at(index) > 0 && severity == VerifyWarning)
@@ -330,105 +482,21 @@ Dataset TransformVerify::execute(const QList<Node *> &inputs, bool &failed)
 
     // The summary block goes in front of the information lines.
     const qint64 total = severityFails[0] + severityFails[1] + severityFails[2];
-    QStringList severityParts;
-    const QPair<int, QString> severityWords[] = {
-        {VerifyError, QStringLiteral("%1 error")},
-        {VerifyWarning, QStringLiteral("%1 warning")},
-        {VerifyInformation, QStringLiteral("%1 information")}};
-    for (const auto &word : severityWords) {
-        if (severityFails[word.first] > 0)
-            severityParts << word.second.arg(intText(severityFails[word.first], true));
-    }
-    int rowsWithFails = 0;
-    for (quint8 flags : qAsConst(rowFlags)) {
-        if (flags != 0)
-            ++rowsWithFails;
-    }
-    QString block = QStringLiteral("%1 verification fail(s)").arg(intText(total, true));
-    if (!severityParts.isEmpty())
-        block += QStringLiteral(" (%1)").arg(severityParts.join(QStringLiteral(", ")));
-    if (rowsWithFails > 0)
-        block += QStringLiteral("\n%1 row(s) with fails").arg(rowsWithFails);
-    if (!failedColumns.isEmpty())
-        block += QStringLiteral("\n%1 columns(s) with fails").arg(failedColumns.size());
-    for (const auto &entry : datasetRuleFails) {
-        if (entry.second > 0)
-            block +=
-                QStringLiteral("\nDataset rule: %1, %2 fail(s)")
-                    .arg(verifyDatasetRuleName(entry.first, false), intText(entry.second, true));
-    }
-    for (const auto &entry : columnRuleFails) {
-        if (entry.second > 0)
-            block +=
-                QStringLiteral("\nColumn rule: %1, %2 fail(s)")
-                    .arg(verifyColumnRuleName(entry.first, false), intText(entry.second, true));
-    }
-    m_info.prepend(block);
+    const QStringList severityParts = verifySeverityParts(severityFails);
+    m_info.prepend(verifySummaryBlock(total, severityParts, rowFlags, failedColumns.size(),
+                                      datasetRuleFails, columnRuleFails));
 
     // Rows to keep, gathered in one pass.
     const int filter = filterOption->selectionIndex();
     int removed = 0;
     if (filter != 0 && rowCount > 0) {
-        const bool fail = noFail->boolValue();
-        const bool info = noInfo->boolValue();
-        const bool warning = noWarning->boolValue();
-        const bool error = noError->boolValue();
-        const bool all = fail && info && warning && error;
-        const auto selected = [&](quint8 flags) {
-            return (fail && flags == 0) || (info && (flags & (1 << VerifyInformation))) ||
-                   (warning && (flags & (1 << VerifyWarning))) ||
-                   (error && (flags & (1 << VerifyError)));
-        };
-        QVector<bool> keep(rowCount, true);
-        if (filter == 1 && !all) {
-            for (int r = 0; r < rowCount; ++r)
-                keep[r] = selected(rowFlags.at(r));
-        } else if (filter == 2) {
-            for (int r = 0; r < rowCount; ++r)
-                keep[r] = !all && !selected(rowFlags.at(r));
-        }
-        removed = result.keepRows(keep);
-        if (removed > 0) {
-            QVector<int> newIndex(rowCount, -1);
-            int next = 0;
-            for (int r = 0; r < rowCount; ++r) {
-                if (keep.at(r))
-                    newIndex[r] = next++;
-            }
-            for (auto &mark : datasetRowMarks)
-                mark.first = newIndex.at(mark.first);
-            for (CellFail &cell : cellFails)
-                cell.row = newIndex.at(cell.row);
-        }
+        removed = filterVerifiedRows(result, rowFlags, filter, noFail->boolValue(),
+                                     noInfo->boolValue(), noWarning->boolValue(),
+                                     noError->boolValue(), datasetRowMarks, cellFails);
     }
 
     // Record the results at the rows' new places.
-    const QHash<int, int> datasetSeverities = rules.datasetRuleSeverities(true);
-    const QHash<QPair<ColumnRef, int>, int> columnSeverities = rules.columnRuleSeverities(true);
-    for (const auto &mark : qAsConst(datasetColumnMarks))
-        result.recordColumnDatasetRuleFail(ColumnIndex(mark.first), mark.second,
-                                           datasetSeverities.value(mark.second));
-    for (const auto &mark : qAsConst(datasetRowMarks)) {
-        if (mark.first >= 0)
-            result.recordRowDatasetRuleFail(RowIndex(mark.first), mark.second,
-                                            datasetSeverities.value(mark.second));
-    }
-    for (const auto &fail : qAsConst(columnFails)) {
-        if (!isColumnLevelVerifyRule(fail.second))
-            continue;
-        const ColumnIndex column(fail.first);
-        result.recordColumnRuleFail(
-            column, fail.second,
-            columnSeverities.value(qMakePair(result.columnRef(column), fail.second)));
-    }
-    for (const CellFail &cell : qAsConst(cellFails)) {
-        if (cell.row < 0)
-            continue;
-        const ColumnIndex column(cell.column);
-        result.recordCellRuleFail(
-            RowIndex(cell.row), column, cell.code,
-            columnSeverities.value(qMakePair(result.columnRef(column), cell.code)));
-    }
+    recordVerifyFails(result, rules, datasetColumnMarks, datasetRowMarks, columnFails, cellFails);
 
     if (total == 0) {
         m_summary = QStringLiteral("No verifications fails");

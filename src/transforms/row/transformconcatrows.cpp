@@ -205,6 +205,243 @@ bool TransformConcatRows::emptyValueHasMeaning(const Parameter &option) const
            compareOperatorAllowsEmptyValue(matches->selectionIndex());
 }
 
+// Every `Rows` rows joined into one.
+bool TransformConcatRows::concatFixed(const Dataset &data, Dataset &result, bool &failed)
+{
+    const int n = data.columnCount();
+    const int rowCount = data.rowCount();
+    const Parameter *rows = parameter(RowsName);
+    if (!rows)
+        return true;
+    const int k = rows->intValue();
+    if (k <= 1) {
+        result = data;
+        return true;
+    }
+    // A group never holds more rows than the input has, so the width stays
+    // n x min(k, R) however large k is.
+    const int group = std::min(k, rowCount);
+    const qint64 width = qint64(n) * group;
+    if (width > std::numeric_limits<int>::max()) {
+        failed = true;
+        m_warnings.append(QStringLiteral("Too many columns (%1)").arg(intText(width, true)));
+        result = Dataset();
+        return false;
+    }
+    result.setColumnCount(int(width));
+    const CompactColumns compact = data.compactColumns();
+    if (!compact.isEmpty()) {
+        // Every group_th row of each column: selections over the input's arenas.
+        std::vector<int> starts;
+        for (int r = 0; r < rowCount; r += group)
+            starts.push_back(r);
+        result.setCompactColumns(concatenatedRuns(compact, starts, rowCount), int(starts.size()));
+    }
+    qint64 nextReport = 0;
+    for (qint64 r = 0; compact.isEmpty() && r < rowCount; r += group) {
+        if (r >= nextReport) {
+            if (progressStops(double(r) / rowCount)) {
+                result = stopped(failed);
+                return false;
+            }
+            nextReport = r + 1000;
+        }
+        QStringList cells;
+        cells.reserve(int(width));
+        const qint64 end = std::min<qint64>(r + group, rowCount);
+        for (qint64 s = r; s < end; ++s)
+            cells << data.row(RowIndex(int(s)));
+        result.appendRowOfSharedCells(std::move(cells), true);
+    }
+    if (data.hasHeader()) {
+        QStringList names;
+        for (int i = 0; i < group; ++i)
+            names << data.headerNames();
+        result.setHeader(names);
+    }
+    return true;
+}
+
+// Runs of cells ended (or started) by a cell that meets the condition, joined into rows.
+bool TransformConcatRows::concatVariable(const Dataset &data, Dataset &result, bool &failed)
+{
+    const int n = data.columnCount();
+    const int rowCount = data.rowCount();
+    QString error;
+    const Parameter *whileUntil = parameter(WhileUntilName);
+    const Parameter *matches = parameter(MatchesName);
+    const Parameter *value = parameter(ValueName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
+    const Parameter *concatValue = parameter(ConcatValueName);
+    if (!whileUntil || !matches || !value || !caseSensitive || !concatValue)
+        return true;
+    const int op = matches->selectionIndex();
+    const bool cs = caseSensitive->boolValue();
+    const bool valid = checkSelection(*whileUntil, &error) && checkSelection(*matches, &error) &&
+                       checkSelection(*concatValue, &error);
+    QRegularExpression pattern;
+    if (!valid || (isRegexOperator(op) &&
+                   !compileCheckedPattern(value->stringValue(),
+                                          cs ? QRegularExpression::NoPatternOption
+                                             : QRegularExpression::CaseInsensitiveOption,
+                                          &pattern, &error))) {
+        failed = true;
+        m_warnings.append(error);
+        result = Dataset();
+        return false;
+    }
+    const bool until = whileUntil->selectionIndex() == 0;
+    const int place = concatValue->selectionIndex();
+    const QString operand = value->stringValue();
+    const QList<ColumnIndex> columnList = data.allColumns();
+    const QSet<ColumnIndex> all(columnList.cbegin(), columnList.cend());
+    const QMap<ColumnIndex, QString> formats = detectDateColumns(data, all);
+    QVector<QString> formatOf(n);
+    for (auto it = formats.cbegin(); it != formats.cend(); ++it)
+        formatOf[it.key().value()] = it.value();
+
+    // Compact columns are read from their arenas and the result taken as selections
+    // of them (while the cells can be numbered as one joined column).
+    CompactColumns compact = data.compactColumns();
+    if (qint64(rowCount) * n > std::numeric_limits<int>::max())
+        compact.clear();
+    std::vector<CompactColumn::Reader> readers;
+    for (const std::shared_ptr<CompactColumn> &column : qAsConst(compact))
+        readers.emplace_back(*column);
+    // The new rows are runs of consecutive cells in row order (cell row * n + column):
+    // the first row whole, then each cell tested ends a run or joins it.
+    std::vector<CellRun> runs;
+    CellRun current{0, n};
+    for (int r = 1; r < rowCount; ++r) {
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount)) {
+            result = stopped(failed);
+            return false;
+        }
+        for (int c = 0; c < n; ++c) {
+            const qint64 at = qint64(r) * n + c;
+            const QString cell = compact.isEmpty() ? data.cell(RowIndex(r), ColumnIndex(c))
+                                                   : readers[size_t(c)].text(r).toString();
+            const bool test = compareValues(op, cell, operand, formatOf.at(c), formatOf.at(c), cs);
+            if (test != until) {
+                current.add(at);
+                continue;
+            }
+            if (place == AddToEnd)
+                current.add(at);
+            if (current.count > 0) {
+                runs.push_back(current);
+                current = CellRun();
+            }
+            if (place == AddToStart)
+                current.add(at);
+        }
+    }
+    if (current.count > 0)
+        runs.push_back(current);
+    if (!compact.isEmpty()) {
+        CompactColumns columns = cellRunColumns(compact, runs, rowCount);
+        result.setColumnCount(columns.size());
+        result.setCompactColumns(std::move(columns), int(runs.size()));
+    } else {
+        RowCollector collector;
+        for (const CellRun &run : runs) {
+            QStringList cells;
+            cells.reserve(run.count);
+            for (qint64 at = run.from; at < run.from + run.count; ++at)
+                cells << data.cell(RowIndex(int(at / n)), ColumnIndex(int(at % n)));
+            collector.emitRow(std::move(cells));
+        }
+        collector.moveInto(result);
+    }
+    if (data.hasHeader()) {
+        QStringList names = data.headerNames();
+        while (names.size() > result.columnCount())
+            names.removeLast();
+        while (names.size() < result.columnCount())
+            names << QString();
+        result.setHeader(names);
+    }
+    return true;
+}
+
+// Runs of rows of equal keys joined into one.
+bool TransformConcatRows::concatByKey(const Dataset &data, Dataset &result, bool &failed)
+{
+    const int n = data.columnCount();
+    const int rowCount = data.rowCount();
+    QString error;
+    const Parameter *key = parameter(KeyColumnName);
+    const Parameter *repeat = parameter(RepeatKeyName);
+    const Parameter *caseSensitive = parameter(CaseSensitiveName);
+    if (!key || !repeat || !caseSensitive)
+        return true;
+    if (!checkChosenColumn(*key, data, &error)) {
+        failed = true;
+        m_warnings.append(error);
+        result = Dataset();
+        return false;
+    }
+    const int number = key->columnNumber().value();
+    if (number < 1 || number > n) {
+        result = data;
+        return true;
+    }
+    const int c = number - 1;
+    const Qt::CaseSensitivity cs =
+        caseSensitive->boolValue() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const CompactColumns compact = data.compactColumns();
+    if (!compact.isEmpty()) {
+        // The runs of equal keys found from the key column alone; the rows are
+        // selections over the input's arenas.
+        const QVector<QString> &keys = data.columnCells(ColumnIndex(c));
+        std::vector<int> starts{0};
+        for (int r = 1; r < rowCount; ++r) {
+            if (r % 1000 == 0 && progressStops(double(r) / rowCount)) {
+                result = stopped(failed);
+                return false;
+            }
+            if (QString::compare(keys.at(r - 1), keys.at(r), cs) != 0)
+                starts.push_back(r);
+        }
+        CompactColumns columns = concatenatedRuns(compact, starts, rowCount);
+        result.setColumnCount(columns.size());
+        result.setCompactColumns(std::move(columns), int(starts.size()));
+    }
+    RowCollector collector;
+    QStringList current;
+    for (int r = 0; compact.isEmpty() && r < rowCount; ++r) {
+        if (r % 1000 == 0 && progressStops(double(r) / rowCount)) {
+            result = stopped(failed);
+            return false;
+        }
+        const QStringList &cells = data.row(RowIndex(r));
+        if (current.isEmpty()) {
+            current = cells;
+        } else if (QString::compare(data.cell(RowIndex(r - 1), ColumnIndex(c)), cells.at(c), cs) ==
+                   0) {
+            current << cells;
+        } else {
+            collector.emitRow(std::move(current));
+            current = cells;
+        }
+    }
+    if (!current.isEmpty())
+        collector.emitRow(std::move(current));
+    if (compact.isEmpty())
+        collector.moveInto(result);
+    if (data.hasHeader()) {
+        QStringList names;
+        while (names.size() < result.columnCount())
+            names << data.headerNames();
+        result.setHeader(names);
+    }
+    if (!repeat->boolValue()) {
+        for (int p = result.columnCount() - n + c; p > c; p -= n)
+            result.removeColumn(ColumnIndex(p));
+    }
+    return true;
+}
+
 Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
 {
     failed = false;
@@ -225,219 +462,18 @@ Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
             return Dataset();
         }
         switch (mode->selectionIndex()) {
-        case Fixed: {
-            const Parameter *rows = parameter(RowsName);
-            if (!rows)
-                break;
-            const int k = rows->intValue();
-            if (k <= 1) {
-                result = data;
-                break;
-            }
-            // A group never holds more rows than the input has, so the width stays
-            // n x min(k, R) however large k is.
-            const int group = std::min(k, rowCount);
-            const qint64 width = qint64(n) * group;
-            if (width > std::numeric_limits<int>::max()) {
-                failed = true;
-                m_warnings.append(
-                    QStringLiteral("Too many columns (%1)").arg(intText(width, true)));
-                return Dataset();
-            }
-            result.setColumnCount(int(width));
-            const CompactColumns compact = data.compactColumns();
-            if (!compact.isEmpty()) {
-                // Every group_th row of each column: selections over the input's arenas.
-                std::vector<int> starts;
-                for (int r = 0; r < rowCount; r += group)
-                    starts.push_back(r);
-                result.setCompactColumns(concatenatedRuns(compact, starts, rowCount),
-                                         int(starts.size()));
-            }
-            qint64 nextReport = 0;
-            for (qint64 r = 0; compact.isEmpty() && r < rowCount; r += group) {
-                if (r >= nextReport) {
-                    if (progressStops(double(r) / rowCount))
-                        return stopped(failed);
-                    nextReport = r + 1000;
-                }
-                QStringList cells;
-                cells.reserve(int(width));
-                const qint64 end = std::min<qint64>(r + group, rowCount);
-                for (qint64 s = r; s < end; ++s)
-                    cells << data.row(RowIndex(int(s)));
-                result.appendRowOfSharedCells(std::move(cells), true);
-            }
-            if (data.hasHeader()) {
-                QStringList names;
-                for (int i = 0; i < group; ++i)
-                    names << data.headerNames();
-                result.setHeader(names);
-            }
+        case Fixed:
+            if (!concatFixed(data, result, failed))
+                return result;
             break;
-        }
-        case Variable: {
-            const Parameter *whileUntil = parameter(WhileUntilName);
-            const Parameter *matches = parameter(MatchesName);
-            const Parameter *value = parameter(ValueName);
-            const Parameter *caseSensitive = parameter(CaseSensitiveName);
-            const Parameter *concatValue = parameter(ConcatValueName);
-            if (!whileUntil || !matches || !value || !caseSensitive || !concatValue)
-                break;
-            const int op = matches->selectionIndex();
-            const bool cs = caseSensitive->boolValue();
-            const bool valid = checkSelection(*whileUntil, &error) &&
-                               checkSelection(*matches, &error) &&
-                               checkSelection(*concatValue, &error);
-            QRegularExpression pattern;
-            if (!valid || (isRegexOperator(op) &&
-                           !compileCheckedPattern(value->stringValue(),
-                                                  cs ? QRegularExpression::NoPatternOption
-                                                     : QRegularExpression::CaseInsensitiveOption,
-                                                  &pattern, &error))) {
-                failed = true;
-                m_warnings.append(error);
-                return Dataset();
-            }
-            const bool until = whileUntil->selectionIndex() == 0;
-            const int place = concatValue->selectionIndex();
-            const QString operand = value->stringValue();
-            const QList<ColumnIndex> columnList = data.allColumns();
-            const QSet<ColumnIndex> all(columnList.cbegin(), columnList.cend());
-            const QMap<ColumnIndex, QString> formats = detectDateColumns(data, all);
-            QVector<QString> formatOf(n);
-            for (auto it = formats.cbegin(); it != formats.cend(); ++it)
-                formatOf[it.key().value()] = it.value();
-
-            // Compact columns are read from their arenas and the result taken as selections
-            // of them (while the cells can be numbered as one joined column).
-            CompactColumns compact = data.compactColumns();
-            if (qint64(rowCount) * n > std::numeric_limits<int>::max())
-                compact.clear();
-            std::vector<CompactColumn::Reader> readers;
-            for (const std::shared_ptr<CompactColumn> &column : qAsConst(compact))
-                readers.emplace_back(*column);
-            // The new rows are runs of consecutive cells in row order (cell row * n + column):
-            // the first row whole, then each cell tested ends a run or joins it.
-            std::vector<CellRun> runs;
-            CellRun current{0, n};
-            for (int r = 1; r < rowCount; ++r) {
-                if (r % 1000 == 0 && progressStops(double(r) / rowCount))
-                    return stopped(failed);
-                for (int c = 0; c < n; ++c) {
-                    const qint64 at = qint64(r) * n + c;
-                    const QString cell = compact.isEmpty() ? data.cell(RowIndex(r), ColumnIndex(c))
-                                                           : readers[size_t(c)].text(r).toString();
-                    const bool test =
-                        compareValues(op, cell, operand, formatOf.at(c), formatOf.at(c), cs);
-                    if (test != until) {
-                        current.add(at);
-                        continue;
-                    }
-                    if (place == AddToEnd)
-                        current.add(at);
-                    if (current.count > 0) {
-                        runs.push_back(current);
-                        current = CellRun();
-                    }
-                    if (place == AddToStart)
-                        current.add(at);
-                }
-            }
-            if (current.count > 0)
-                runs.push_back(current);
-            if (!compact.isEmpty()) {
-                CompactColumns columns = cellRunColumns(compact, runs, rowCount);
-                result.setColumnCount(columns.size());
-                result.setCompactColumns(std::move(columns), int(runs.size()));
-            } else {
-                RowCollector collector;
-                for (const CellRun &run : runs) {
-                    QStringList cells;
-                    cells.reserve(run.count);
-                    for (qint64 at = run.from; at < run.from + run.count; ++at)
-                        cells << data.cell(RowIndex(int(at / n)), ColumnIndex(int(at % n)));
-                    collector.emitRow(std::move(cells));
-                }
-                collector.moveInto(result);
-            }
-            if (data.hasHeader()) {
-                QStringList names = data.headerNames();
-                while (names.size() > result.columnCount())
-                    names.removeLast();
-                while (names.size() < result.columnCount())
-                    names << QString();
-                result.setHeader(names);
-            }
+        case Variable:
+            if (!concatVariable(data, result, failed))
+                return result;
             break;
-        }
-        default: {
-            const Parameter *key = parameter(KeyColumnName);
-            const Parameter *repeat = parameter(RepeatKeyName);
-            const Parameter *caseSensitive = parameter(CaseSensitiveName);
-            if (!key || !repeat || !caseSensitive)
-                break;
-            if (!checkChosenColumn(*key, data, &error)) {
-                failed = true;
-                m_warnings.append(error);
-                return Dataset();
-            }
-            const int number = key->columnNumber().value();
-            if (number < 1 || number > n) {
-                result = data;
-                break;
-            }
-            const int c = number - 1;
-            const Qt::CaseSensitivity cs =
-                caseSensitive->boolValue() ? Qt::CaseSensitive : Qt::CaseInsensitive;
-            const CompactColumns compact = data.compactColumns();
-            if (!compact.isEmpty()) {
-                // The runs of equal keys found from the key column alone; the rows are
-                // selections over the input's arenas.
-                const QVector<QString> &keys = data.columnCells(ColumnIndex(c));
-                std::vector<int> starts{0};
-                for (int r = 1; r < rowCount; ++r) {
-                    if (r % 1000 == 0 && progressStops(double(r) / rowCount))
-                        return stopped(failed);
-                    if (QString::compare(keys.at(r - 1), keys.at(r), cs) != 0)
-                        starts.push_back(r);
-                }
-                CompactColumns columns = concatenatedRuns(compact, starts, rowCount);
-                result.setColumnCount(columns.size());
-                result.setCompactColumns(std::move(columns), int(starts.size()));
-            }
-            RowCollector collector;
-            QStringList current;
-            for (int r = 0; compact.isEmpty() && r < rowCount; ++r) {
-                if (r % 1000 == 0 && progressStops(double(r) / rowCount))
-                    return stopped(failed);
-                const QStringList &cells = data.row(RowIndex(r));
-                if (current.isEmpty()) {
-                    current = cells;
-                } else if (QString::compare(data.cell(RowIndex(r - 1), ColumnIndex(c)), cells.at(c),
-                                            cs) == 0) {
-                    current << cells;
-                } else {
-                    collector.emitRow(std::move(current));
-                    current = cells;
-                }
-            }
-            if (!current.isEmpty())
-                collector.emitRow(std::move(current));
-            if (compact.isEmpty())
-                collector.moveInto(result);
-            if (data.hasHeader()) {
-                QStringList names;
-                while (names.size() < result.columnCount())
-                    names << data.headerNames();
-                result.setHeader(names);
-            }
-            if (!repeat->boolValue()) {
-                for (int p = result.columnCount() - n + c; p > c; p -= n)
-                    result.removeColumn(ColumnIndex(p));
-            }
+        default:
+            if (!concatByKey(data, result, failed))
+                return result;
             break;
-        }
         }
     }
     for (int j = 0; j < n && j < result.columnCount(); ++j)

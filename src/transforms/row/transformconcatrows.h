@@ -20,4 +20,11 @@ public:
     // Each mode's options only while it is chosen.
     QList<QPair<QString, bool>> parameterStates() const override;
     bool emptyValueHasMeaning(const Parameter &option) const override;
+
+private:
+    // The modes' joins into result. False ends the run with result as it is (a fault set
+    // `failed`, or a stop).
+    bool concatFixed(const Dataset &data, Dataset &result, bool &failed);
+    bool concatVariable(const Dataset &data, Dataset &result, bool &failed);
+    bool concatByKey(const Dataset &data, Dataset &result, bool &failed);
 };

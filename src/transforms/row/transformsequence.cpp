@@ -97,6 +97,42 @@ bool SequenceOptions::read(const Transform &transform, SequenceOptions *options)
     return true;
 }
 
+// The date format of the column's cells, guessed from them with the formats of the settings;
+// false when none fits.
+bool sequenceDateFormat(const Dataset &data, ColumnIndex column, QString *format)
+{
+    const QStringList formats =
+        settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
+    return data.guessDateFormat(column, formats, format, 50);
+}
+
+// The warnings about cells that hold no value of the sequence's kind (the first of them
+// listed).
+QStringList sequenceInvalidWarnings(qint64 invalid, const QStringList &invalidLines)
+{
+    QStringList warnings;
+    if (invalid > 0) {
+        warnings << QStringLiteral("%1 invalid row values").arg(invalid);
+        warnings << invalidLines;
+        if (invalid > ListedInvalid)
+            warnings << QStringLiteral("+ %1 other").arg(invalid - ListedInvalid);
+    }
+    return warnings;
+}
+
+// Valid values by value in the chosen order, cells that did not parse after them in input
+// order; equal values keep their order (the sort is stable).
+void sortSequenceEntries(QVector<Entry> &entries, bool ascending)
+{
+    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry &a, const Entry &b) {
+        if (a.valid != b.valid)
+            return a.valid;
+        if (!a.valid)
+            return false;
+        return ascending ? a.key < b.key : a.key > b.key;
+    });
+}
+
 } // namespace
 
 TransformSequence::TransformSequence()
@@ -238,17 +274,11 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
     const ColumnIndex column(number - 1);
 
     QString format;
-    if (dates) {
-        const QStringList formats =
-            settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
-        QString guessed;
-        if (!data.guessDateFormat(column, formats, &guessed, 50)) {
-            m_warnings.append(QStringLiteral("Can't establish date format for values in the "
-                                             "'%1' column")
-                                  .arg(data.columnName(column)));
-            return finish();
-        }
-        format = guessed;
+    if (dates && !sequenceDateFormat(data, column, &format)) {
+        m_warnings.append(QStringLiteral("Can't establish date format for values in the "
+                                         "'%1' column")
+                              .arg(data.columnName(column)));
+        return finish();
     }
 
     // Bounds and members in 64 bits: integers as themselves, dates as Julian days, so that
@@ -299,22 +329,14 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
         }
     }
 
-    QStringList boundWarnings;
     bool canMake = !(updates == 0 && (minimumFromData || maximumFromData));
     if (canMake && maximum < minimum) {
-        boundWarnings << (dates ? QStringLiteral("Maximum value must not be before minimum "
-                                                 "value")
-                                : QStringLiteral("Maximum value must not be less than minimum "
-                                                 "value"));
+        m_warnings << (dates ? QStringLiteral("Maximum value must not be before minimum value")
+                             : QStringLiteral("Maximum value must not be less than minimum "
+                                              "value"));
         canMake = false;
     }
-    m_warnings << boundWarnings;
-    if (invalid > 0) {
-        m_warnings << QStringLiteral("%1 invalid row values").arg(invalid);
-        m_warnings << invalidLines;
-        if (invalid > ListedInvalid)
-            m_warnings << QStringLiteral("+ %1 other").arg(invalid - ListedInvalid);
-    }
+    m_warnings << sequenceInvalidWarnings(invalid, invalidLines);
     // Bounds that cannot be made, or that are reversed (easy to meet with a user-defined date
     // minimum, which starts at today), are warnings: the input passes on unchanged so that
     // the items downstream still run.
@@ -345,15 +367,7 @@ Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
         entries.append(entry);
     }
 
-    // Valid values by value in the chosen order, cells that did not parse after them in
-    // input order; equal values keep their order (the sort is stable).
-    std::stable_sort(entries.begin(), entries.end(), [ascending](const Entry &a, const Entry &b) {
-        if (a.valid != b.valid)
-            return a.valid;
-        if (!a.valid)
-            return false;
-        return ascending ? a.key < b.key : a.key > b.key;
-    });
+    sortSequenceEntries(entries, ascending);
 
     const int as = options.as;
     const QString &rowValue = options.rowValue;

@@ -53,6 +53,192 @@ QHash<QString, int> textCounts(ColumnTexts &texts, const int *rows, int count)
     return counts;
 }
 
+// The key columns among the options; a key column that is gone adds a line to *lostKeys.
+QList<ColumnIndex> uniqueKeyColumns(const Dataset &data, const QList<UniqueColumnOption> &options,
+                                    const Parameter &columnOptions, QStringList *lostKeys)
+{
+    QList<ColumnIndex> keys;
+    const QHash<ColumnRef, QString> rememberedNames = columnOptions.columnNames();
+    for (const ColumnRef &ref : uniqueColumnsWithOperation(options, UniqueKeepUnique)) {
+        const ColumnIndex index = data.columnIndexForRef(ref);
+        if (index.isValid()) {
+            keys.append(index);
+            continue;
+        }
+        // An entry beyond the input's columns has no reference; the framework's line about
+        // the option names its position.
+        const QString name = rememberedNames.value(ref);
+        lostKeys->append(QStringLiteral("Key column %1of '%2' not found in the input")
+                             .arg(ref.isNull() ? QString()
+                                               : QStringLiteral("'%1' ").arg(
+                                                     name.isEmpty() ? ref.toString() : name),
+                                  columnOptions.label()));
+    }
+    return keys;
+}
+
+// Sum, Average and the numeric Maximum and Minimum (op) of one column, in one pass over the
+// rows in row order: each group's numbers are added and compared in the same order as when
+// its rows are read one after another. Sums and averages go to madeTexts, the rows that win
+// Maximum or Minimum to takenRows.
+void uniqueNumericColumn(int op, const ColumnValues &values, const RowIds &groupOfRow, int rowCount,
+                         int groupCount, std::vector<int> &takenRows,
+                         std::vector<QString> &madeTexts)
+{
+    const bool extreme = op == UniqueMaximum || op == UniqueMinimum;
+    if (!extreme) {
+        std::vector<double> sums(size_t(groupCount), 0.0);
+        std::vector<qint64> counts(size_t(groupCount), 0);
+        for (int r = 0; r < rowCount; ++r) {
+            const double value = values.at(r);
+            if (std::isnan(value))
+                continue;
+            const size_t g = size_t(groupOfRow[size_t(r)]);
+            sums[g] += value;
+            ++counts[g];
+        }
+        std::vector<QString> &out = madeTexts;
+        out.resize(size_t(groupCount));
+        for (size_t g = 0; g < size_t(groupCount); ++g) {
+            if (op == UniqueSum)
+                out[g] = doubleText(sums[g]);
+            else if (counts[g] > 0)
+                out[g] = doubleText(sums[g] / double(counts[g]));
+        }
+        return;
+    }
+    // The first row with the greatest (smallest) number wins, as in a scan of the group.
+    const bool maximum = op == UniqueMaximum;
+    std::vector<double> best(size_t(groupCount), maximum ? -std::numeric_limits<double>::max()
+                                                         : std::numeric_limits<double>::max());
+    std::vector<int> &bestRow = takenRows;
+    bestRow.assign(size_t(groupCount), -1);
+    for (int r = 0; r < rowCount; ++r) {
+        const double value = values.at(r);
+        if (std::isnan(value))
+            continue;
+        const size_t g = size_t(groupOfRow[size_t(r)]);
+        if (maximum ? value > best[g] : value < best[g]) {
+            best[g] = value;
+            bestRow[g] = r;
+        }
+    }
+}
+
+// The cell of a group (its `count` rows) in a column whose operation reads the group's rows:
+// the row a Keep takes into *takenRow, or the text made for the group into *madeText.
+inline void uniqueGroupCell(int op, ColumnTexts &columnTexts, const int *rows, int count,
+                            bool ignoreEmpty, const QString &delim, int *takenRow,
+                            QString *madeText)
+{
+    auto cellOf = [&](int i) { return columnTexts.text(rows[i]); };
+    switch (op) {
+    case UniqueKeepFirstNonEmpty:
+        for (int i = 0; i < count; ++i) {
+            if (!columnTexts.isEmpty(rows[i])) {
+                *takenRow = rows[i];
+                break;
+            }
+        }
+        break;
+    case UniqueKeepLastNonEmpty:
+        for (int i = count - 1; i >= 0; --i) {
+            if (!columnTexts.isEmpty(rows[i])) {
+                *takenRow = rows[i];
+                break;
+            }
+        }
+        break;
+    case UniqueConcat:
+    case UniqueConcatDistinct: {
+        const bool distinct = op == UniqueConcatDistinct;
+        QSet<QString> taken;
+        QStringList parts;
+        for (int i = 0; i < count; ++i) {
+            const QString &cell = cellOf(i);
+            if (ignoreEmpty && cell.isEmpty())
+                continue;
+            if (distinct) {
+                if (taken.contains(cell))
+                    continue;
+                taken.insert(cell);
+            }
+            parts.append(cell);
+        }
+        *madeText = parts.join(delim);
+        break;
+    }
+    case UniqueCountDistinct:
+        *madeText = intText(textCounts(columnTexts, rows, count).size());
+        break;
+    case UniqueCountUnique:
+    case UniqueCountDuplicate: {
+        const bool once = op == UniqueCountUnique;
+        const QHash<QString, int> counts = textCounts(columnTexts, rows, count);
+        qint64 n = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (once ? it.value() == 1 : it.value() > 1)
+                ++n;
+        }
+        *madeText = intText(n);
+        break;
+    }
+    case UniqueCountEmpty:
+    case UniqueCountNonEmpty: {
+        const bool empty = op == UniqueCountEmpty;
+        qint64 n = 0;
+        for (int i = 0; i < count; ++i) {
+            if (cellOf(i).isEmpty() == empty)
+                ++n;
+        }
+        *madeText = intText(n);
+        break;
+    }
+    default: // the rest is taken whole
+        break;
+    }
+}
+
+// The result's columns. A column taking a row of each group is a selection of the input's
+// column (no text copied, the input's arenas shared), columns taking the same rows sharing
+// one map; made texts go into a column of their own. A million groups so take a few
+// arrays of a million numbers instead of a million rows of strings.
+CompactColumns uniqueResultColumns(const Dataset &data, const QVector<int> &operation,
+                                   const std::vector<int> &firstRows,
+                                   const std::vector<int> &lastRows,
+                                   const std::vector<std::vector<int>> &takenRows,
+                                   std::vector<std::vector<QString>> &madeTexts,
+                                   std::vector<QString> &countTexts, int groupCount)
+{
+    const int columns = operation.size();
+    std::optional<CompactColumn::Selector> firsts;
+    std::optional<CompactColumn::Selector> lasts;
+    CompactColumns resultColumns;
+    resultColumns.reserve(columns + (countTexts.empty() ? 0 : 1));
+    for (int c = 0; c < columns; ++c) {
+        const int op = operation[c];
+        const std::shared_ptr<const CompactColumn> input = data.compactColumn(ColumnIndex(c));
+        if (op == UniqueKeepUnique || op == UniqueKeepFirst) {
+            if (!firsts)
+                firsts.emplace(firstRows);
+            resultColumns.append(firsts->select(*input));
+        } else if (op == UniqueKeepLast) {
+            if (!lasts)
+                lasts.emplace(lastRows);
+            resultColumns.append(lasts->select(*input));
+        } else if (!takenRows[size_t(c)].empty()) {
+            resultColumns.append(CompactColumn::Selector(takenRows[size_t(c)]).select(*input));
+        } else if (!madeTexts[size_t(c)].empty()) {
+            resultColumns.append(CompactColumn::ofTexts(madeTexts[size_t(c)].data(), groupCount));
+        } else { // Set empty, and codes this program does not know
+            resultColumns.append(CompactColumn::empty(groupCount));
+        }
+    }
+    if (!countTexts.empty())
+        resultColumns.append(CompactColumn::ofTexts(countTexts.data(), groupCount));
+    return resultColumns;
+}
+
 } // namespace
 
 TransformUnique::TransformUnique()
@@ -143,24 +329,8 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
 
     // A key column that is gone would merge rows on the remaining keys only: a different
     // result that would pass for the one asked for.
-    QList<ColumnIndex> keys;
     QStringList lostKeys;
-    const QHash<ColumnRef, QString> rememberedNames = columnOptions->columnNames();
-    for (const ColumnRef &ref : uniqueColumnsWithOperation(options, UniqueKeepUnique)) {
-        const ColumnIndex index = data.columnIndexForRef(ref);
-        if (index.isValid()) {
-            keys.append(index);
-            continue;
-        }
-        // An entry beyond the input's columns has no reference; the framework's line about
-        // the option names its position.
-        const QString name = rememberedNames.value(ref);
-        lostKeys.append(QStringLiteral("Key column %1of '%2' not found in the input")
-                            .arg(ref.isNull() ? QString()
-                                              : QStringLiteral("'%1' ").arg(
-                                                    name.isEmpty() ? ref.toString() : name),
-                                 columnOptions->label()));
-    }
+    const QList<ColumnIndex> keys = uniqueKeyColumns(data, options, *columnOptions, &lostKeys);
     if (!lostKeys.isEmpty()) {
         failed = true;
         lostKeys.removeDuplicates();
@@ -292,43 +462,8 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         ColumnValues values;
         if (!values.read(data, ColumnIndex(c), dateFormat[c], stillRunning, 65536))
             return stopped(failed);
-        if (!extreme) {
-            std::vector<double> sums(size_t(groupCount), 0.0);
-            std::vector<qint64> counts(size_t(groupCount), 0);
-            for (int r = 0; r < rowCount; ++r) {
-                const double value = values.at(r);
-                if (std::isnan(value))
-                    continue;
-                const size_t g = size_t(groupOfRow[size_t(r)]);
-                sums[g] += value;
-                ++counts[g];
-            }
-            std::vector<QString> &out = madeTexts[size_t(c)];
-            out.resize(size_t(groupCount));
-            for (size_t g = 0; g < size_t(groupCount); ++g) {
-                if (op == UniqueSum)
-                    out[g] = doubleText(sums[g]);
-                else if (counts[g] > 0)
-                    out[g] = doubleText(sums[g] / double(counts[g]));
-            }
-            continue;
-        }
-        // The first row with the greatest (smallest) number wins, as in a scan of the group.
-        const bool maximum = op == UniqueMaximum;
-        std::vector<double> best(size_t(groupCount), maximum ? -std::numeric_limits<double>::max()
-                                                             : std::numeric_limits<double>::max());
-        std::vector<int> &bestRow = takenRows[size_t(c)];
-        bestRow.assign(size_t(groupCount), -1);
-        for (int r = 0; r < rowCount; ++r) {
-            const double value = values.at(r);
-            if (std::isnan(value))
-                continue;
-            const size_t g = size_t(groupOfRow[size_t(r)]);
-            if (maximum ? value > best[g] : value < best[g]) {
-                best[g] = value;
-                bestRow[g] = r;
-            }
-        }
+        uniqueNumericColumn(op, values, groupOfRow, rowCount, groupCount, takenRows[size_t(c)],
+                            madeTexts[size_t(c)]);
     }
 
     for (int c = 0; c < columns; ++c) {
@@ -349,111 +484,23 @@ Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
         const int *rows = groupRows ? rowsByGroup.of(g) : firstRows.data() + g;
         const int count = groupSizes[size_t(g)];
         for (int c = 0; c < columns; ++c) {
-            ColumnTexts *columnTexts = texts[size_t(c)].get();
-            auto cellOf = [&](int i) { return columnTexts->text(rows[i]); };
-            switch (operation[c]) {
-            case UniqueKeepFirstNonEmpty:
-                for (int i = 0; i < count; ++i) {
-                    if (!columnTexts->isEmpty(rows[i])) {
-                        takenRows[size_t(c)][size_t(g)] = rows[i];
-                        break;
-                    }
-                }
-                break;
-            case UniqueKeepLastNonEmpty:
-                for (int i = count - 1; i >= 0; --i) {
-                    if (!columnTexts->isEmpty(rows[i])) {
-                        takenRows[size_t(c)][size_t(g)] = rows[i];
-                        break;
-                    }
-                }
-                break;
-            case UniqueConcat:
-            case UniqueConcatDistinct: {
-                const bool distinct = operation[c] == UniqueConcatDistinct;
-                QSet<QString> taken;
-                QStringList parts;
-                for (int i = 0; i < count; ++i) {
-                    const QString &cell = cellOf(i);
-                    if (ignoreEmpty && cell.isEmpty())
-                        continue;
-                    if (distinct) {
-                        if (taken.contains(cell))
-                            continue;
-                        taken.insert(cell);
-                    }
-                    parts.append(cell);
-                }
-                madeTexts[size_t(c)][size_t(g)] = parts.join(delim);
-                break;
-            }
-            case UniqueCountDistinct:
-                madeTexts[size_t(c)][size_t(g)] =
-                    intText(textCounts(*columnTexts, rows, count).size());
-                break;
-            case UniqueCountUnique:
-            case UniqueCountDuplicate: {
-                const bool once = operation[c] == UniqueCountUnique;
-                const QHash<QString, int> counts = textCounts(*columnTexts, rows, count);
-                qint64 n = 0;
-                for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-                    if (once ? it.value() == 1 : it.value() > 1)
-                        ++n;
-                }
-                madeTexts[size_t(c)][size_t(g)] = intText(n);
-                break;
-            }
-            case UniqueCountEmpty:
-            case UniqueCountNonEmpty: {
-                const bool empty = operation[c] == UniqueCountEmpty;
-                qint64 n = 0;
-                for (int i = 0; i < count; ++i) {
-                    if (cellOf(i).isEmpty() == empty)
-                        ++n;
-                }
-                madeTexts[size_t(c)][size_t(g)] = intText(n);
-                break;
-            }
-            default: // the rest is taken whole below
-                break;
-            }
+            if (!texts[size_t(c)])
+                continue;
+            int *takenRow =
+                takenRows[size_t(c)].empty() ? nullptr : &takenRows[size_t(c)][size_t(g)];
+            QString *madeText =
+                madeTexts[size_t(c)].empty() ? nullptr : &madeTexts[size_t(c)][size_t(g)];
+            uniqueGroupCell(operation[c], *texts[size_t(c)], rows, count, ignoreEmpty, delim,
+                            takenRow, madeText);
         }
         if (withCount)
             countTexts[size_t(g)] = QString::number(count);
     }
 
-    // The result's columns. A column taking a row of each group is a selection of the input's
-    // column (no text copied, the input's arenas shared), columns taking the same rows sharing
-    // one map; made texts go into a column of their own. A million groups so take a few
-    // arrays of a million numbers instead of a million rows of strings.
     if (groupCount > 0) {
-        std::optional<CompactColumn::Selector> firsts;
-        std::optional<CompactColumn::Selector> lasts;
-        CompactColumns resultColumns;
-        resultColumns.reserve(result.columnCount());
-        for (int c = 0; c < columns; ++c) {
-            const int op = operation[c];
-            const std::shared_ptr<const CompactColumn> input = data.compactColumn(ColumnIndex(c));
-            if (op == UniqueKeepUnique || op == UniqueKeepFirst) {
-                if (!firsts)
-                    firsts.emplace(firstRows);
-                resultColumns.append(firsts->select(*input));
-            } else if (op == UniqueKeepLast) {
-                if (!lasts)
-                    lasts.emplace(lastRows);
-                resultColumns.append(lasts->select(*input));
-            } else if (!takenRows[size_t(c)].empty()) {
-                resultColumns.append(CompactColumn::Selector(takenRows[size_t(c)]).select(*input));
-            } else if (!madeTexts[size_t(c)].empty()) {
-                resultColumns.append(
-                    CompactColumn::ofTexts(madeTexts[size_t(c)].data(), groupCount));
-            } else { // Set empty, and codes this program does not know
-                resultColumns.append(CompactColumn::empty(groupCount));
-            }
-        }
-        if (withCount)
-            resultColumns.append(CompactColumn::ofTexts(countTexts.data(), groupCount));
-        result.setCompactColumns(std::move(resultColumns), groupCount);
+        result.setCompactColumns(uniqueResultColumns(data, operation, firstRows, lastRows,
+                                                     takenRows, madeTexts, countTexts, groupCount),
+                                 groupCount);
     }
     m_summary = removedSummary(qint64(rowCount) - result.rowCount());
     return result;
