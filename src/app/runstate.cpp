@@ -73,11 +73,6 @@ bool pollStopSignal()
     return stopRequested;
 }
 
-void resetStopSignal()
-{
-    s_stopSignal = 0;
-}
-
 int registerDisposableFile(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -19,8 +19,6 @@ void installStopSignalHandlers();
 int stopSignalReceived();
 // Sets stopRequested when a stop signal has come; returns stopRequested.
 bool pollStopSignal();
-// Forgets a received stop signal (tests).
-void resetStopSignal();
 
 // Files that only this run made and nobody else needs (the temporary file of an atomic save,
 // a target's previous contents kept aside until the run ends). A second stop signal, which

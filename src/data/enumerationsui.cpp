@@ -207,11 +207,6 @@ int defaultColorScheme(bool dark)
     return dark ? SchemeDark : SchemeModern;
 }
 
-QList<int> canvasColorRoleValues()
-{
-    return codeRange(RoleShadow + 1);
-}
-
 QString canvasColorRoleKey(int code)
 {
     static const char *const keys[] = {"selection",     "background",       "arrow",

@@ -166,7 +166,6 @@ enum CanvasColorRole : int {
     RoleShadow
 };
 
-QList<int> canvasColorRoleValues();
 // Key word of a role ("selection", "input_box" ...); other codes give an empty text.
 QString canvasColorRoleKey(int code);
 

@@ -488,11 +488,6 @@ QString ChartItemWidget::undoName(QWidget *editor) const
     return QString();
 }
 
-bool ChartItemWidget::isRowShown(QWidget *editor) const
-{
-    return editor && !editor->isHidden() && editor->isEnabledTo(m_optionsArea);
-}
-
 void ChartItemWidget::updateFileButtons()
 {
     const bool writes = chartItem() && chartItem()->writesFile();

@@ -113,8 +113,6 @@ public:
     QToolButton *chartClipboardButton() const { return m_clipboardButton; }
     QToolButton *editChartFileButton() const { return m_editFileButton; }
     QToolButton *showChartFolderButton() const { return m_showFolderButton; }
-    // The row of an editor is shown (it is placed in its tab's form).
-    bool isRowShown(QWidget *editor) const;
 
 public slots:
     void onChartTypeChanged();

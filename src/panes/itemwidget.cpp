@@ -169,11 +169,6 @@ QToolButton *ItemWidget::addToolButton(const QString &iconName, const QString &t
     return button;
 }
 
-QList<QToolButton *> ItemWidget::viewButtons() const
-{
-    return {m_showOptionsAndDataButton, m_showOptionsButton, m_showDataButton, m_fullscreenButton};
-}
-
 // --- tabs and status ---------------------------------------------------------------------
 
 void ItemWidget::addTabs()

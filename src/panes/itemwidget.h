@@ -141,7 +141,6 @@ public:
     DelayedEditPlainTextEdit *commentEdit() const { return m_commentEdit; }
     QLabel *statusLabel() const { return m_statusLabel; }
     HeaderLabel *header() const { return m_header; }
-    QList<QToolButton *> viewButtons() const;
     DataTableView *dataView() const { return m_dataView; }
     QVBoxLayout *dataTabLayout() const { return m_dataTabLayout; }
     QToolButton *clipboardButton() const { return m_clipboardButton; }

@@ -182,8 +182,6 @@ public:
     ColumnNumber columnNumberFromVariant(const QVariant &value) const;
     // Every source column's name after the renames of this option, in column order.
     QStringList renamedColumnNames() const;
-    // Name of a source column as summaries show it: header name or 1-based number.
-    QString sourceColumnName(int index) const;
 
     // MultipleColumns / OptionalColumns: select every source column.
     void selectAllColumns();

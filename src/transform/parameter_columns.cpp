@@ -18,12 +18,6 @@ const Dataset *Parameter::sourceDataset() const
     return itemDataset(m_sourceNode);
 }
 
-QString Parameter::sourceColumnName(int index) const
-{
-    const Dataset *data = sourceDataset();
-    return data ? data->columnName(ColumnIndex(index)) : QString();
-}
-
 ColumnNumber Parameter::columnNumber() const
 {
     return columnNumberOf(columnRef());
