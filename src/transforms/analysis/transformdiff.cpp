@@ -121,6 +121,194 @@ QString number(qint64 n)
     return QString::number(n);
 }
 
+// Reports the columns present on one side only, then the columns renamed.
+void diffColumnChanges(const Dataset &top, const Dataset &bottom, DiffWriter &diffs)
+{
+    const int topColumns = top.columnCount();
+    const int bottomColumns = bottom.columnCount();
+    const int commonColumns = qMin(topColumns, bottomColumns);
+    for (int c = commonColumns; c < qMax(topColumns, bottomColumns) && !diffs.stopped(); ++c) {
+        if (c >= topColumns) {
+            diffs.add(QStringLiteral("Column in bottom only"), number(c + 1), NotApplicable,
+                      NotApplicable, NotApplicable, bottom.columnName(ColumnIndex(c)));
+        } else {
+            diffs.add(QStringLiteral("Column in top only"), number(c + 1), NotApplicable,
+                      NotApplicable, top.columnName(ColumnIndex(c)), NotApplicable);
+        }
+    }
+    for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
+        const QString topName = top.columnName(ColumnIndex(c));
+        const QString bottomName = bottom.columnName(ColumnIndex(c));
+        if (topName != bottomName) {
+            diffs.add(QStringLiteral("Column renamed"), number(c + 1), NotApplicable, NotApplicable,
+                      topName, bottomName);
+        }
+    }
+}
+
+// Compares rows of the same number; returns false when the user stops the run.
+template <typename Stops>
+bool diffByRowNumbers(int topRows, int bottomRows, int commonColumns, ColumnTexts &topTexts,
+                      ColumnTexts &bottomTexts, DiffWriter &diffs, Stops progressStops)
+{
+    const int commonRows = qMin(topRows, bottomRows);
+    const int allRows = qMax(topRows, bottomRows);
+    for (int r = 0; r < commonRows && !diffs.stopped(); ++r) {
+        if (r % 1000 == 0 && progressStops(double(r) / allRows))
+            return false;
+        for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
+            if (topTexts.sharesColumn(c, bottomTexts))
+                continue;
+            const CompactText t = topTexts.text(r, c);
+            const CompactText b = bottomTexts.text(r, c);
+            if (!CompactColumn::sameText(t, b)) {
+                diffs.add(QStringLiteral("Value change"), number(c + 1), number(r + 1),
+                          number(r + 1), t.toString(), b.toString());
+            }
+        }
+    }
+    for (int r = commonRows; r < allRows && !diffs.stopped(); ++r) {
+        if (r % 1000 == 0 && progressStops(double(r) / allRows))
+            return false;
+        if (r >= topRows) {
+            diffs.add(QStringLiteral("Row in bottom only"), NotApplicable, NotApplicable,
+                      number(r + 1), QString(), bottomTexts.string(r, 0) + Ellipsis);
+        } else {
+            diffs.add(QStringLiteral("Row in top only"), NotApplicable, number(r + 1),
+                      NotApplicable, topTexts.string(r, 0) + Ellipsis, QString());
+        }
+    }
+    return true;
+}
+
+// Rows per key on each side, in row order; keys in order of first occurrence.
+struct DiffKeyedRows {
+    QHash<QString, QVector<int>> topByKey;
+    QHash<QString, QVector<int>> bottomByKey;
+    QStringList keys;
+};
+
+// Groups the rows of both sides by key; returns false when the user stops the run.
+template <typename Stops>
+bool diffGroupRowsByKey(const Dataset &top, ColumnIndex topColumn, const Dataset &bottom,
+                        ColumnIndex bottomColumn, bool matchCase, DiffKeyedRows &rows,
+                        Stops progressStops)
+{
+    QHash<QString, QVector<int>> &topByKey = rows.topByKey;
+    QHash<QString, QVector<int>> &bottomByKey = rows.bottomByKey;
+    QStringList &keys = rows.keys;
+    const int topRows = top.rowCount();
+    const int bottomRows = bottom.rowCount();
+    const qint64 total = qint64(topRows) + bottomRows;
+    for (int r = 0; r < topRows; ++r) {
+        if (r % 1000 == 0 && progressStops(0.5 * r / total))
+            return false;
+        QString key = top.cell(RowIndex(r), topColumn);
+        if (!matchCase)
+            key = key.toLower();
+        auto it = topByKey.find(key);
+        if (it == topByKey.end()) {
+            keys << key;
+            it = topByKey.insert(key, {});
+        }
+        it->append(r);
+    }
+    for (int r = 0; r < bottomRows; ++r) {
+        if (r % 1000 == 0 && progressStops(0.5 * (topRows + r) / total))
+            return false;
+        QString key = bottom.cell(RowIndex(r), bottomColumn);
+        if (!matchCase)
+            key = key.toLower();
+        auto it = bottomByKey.find(key);
+        if (it == bottomByKey.end()) {
+            if (!topByKey.contains(key))
+                keys << key;
+            it = bottomByKey.insert(key, {});
+        }
+        it->append(r);
+    }
+    return true;
+}
+
+// Sorts the keys in ascending order. Each key is classified once (empty, number, date, text)
+// so that the order is a strict weak ordering whatever the mix: numbers by value, then dates,
+// then text. Dates are recognised in the formats the top key column is guessed to use.
+void diffSortKeys(QStringList &keys, const QStringList &formats, const Dataset &top,
+                  ColumnIndex topColumn)
+{
+    QString dateFormat;
+    const bool dates = !formats.isEmpty() && top.guessDateFormat(topColumn, formats, &dateFormat);
+    QVector<SortKey> sortKeys;
+    sortKeys.reserve(keys.size());
+    for (const QString &key : qAsConst(keys)) {
+        SortKey sortKey;
+        sortKey.text = key;
+        bool ok = false;
+        if (key.isEmpty()) {
+            sortKey.kind = 0;
+        } else if (sortKey.value = textToDouble(key, false, false, &ok), ok) {
+            sortKey.kind = 1;
+        } else {
+            const QDate date = dates ? textToDate(key, dateFormat) : QDate();
+            if (date.isValid()) {
+                sortKey.kind = 2;
+                sortKey.value = double(date.toJulianDay());
+            } else {
+                sortKey.kind = 3;
+            }
+        }
+        sortKeys.append(sortKey);
+    }
+    std::stable_sort(sortKeys.begin(), sortKeys.end(), sortKeyLess);
+    keys.clear();
+    for (const SortKey &sortKey : qAsConst(sortKeys))
+        keys << sortKey.text;
+}
+
+// Pairs the rows of each key in order and compares them; returns false when the user stops
+// the run.
+template <typename Stops>
+bool diffKeyedPairs(const DiffKeyedRows &rows, qint64 total, int commonColumns,
+                    ColumnTexts &topTexts, ColumnTexts &bottomTexts, DiffWriter &diffs,
+                    Stops progressStops)
+{
+    const QVector<int> none;
+    qint64 paired = 0;
+    for (const QString &key : qAsConst(rows.keys)) {
+        if (diffs.stopped())
+            break;
+        const QVector<int> topList = rows.topByKey.value(key, none);
+        const QVector<int> bottomList = rows.bottomByKey.value(key, none);
+        const int pairs = qMax(topList.size(), bottomList.size());
+        for (int i = 0; i < pairs && !diffs.stopped(); ++i, ++paired) {
+            if (paired % 1000 == 0 &&
+                progressStops(0.5 + 0.5 * double(paired) / qMax<qint64>(1, total)))
+                return false;
+            if (i < topList.size() && i < bottomList.size()) {
+                const int t = topList.at(i);
+                const int b = bottomList.at(i);
+                for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
+                    const CompactText topCell = topTexts.text(t, c);
+                    const CompactText bottomCell = bottomTexts.text(b, c);
+                    if (!CompactColumn::sameText(topCell, bottomCell)) {
+                        diffs.add(QStringLiteral("Value change"), number(c + 1), number(t + 1),
+                                  number(b + 1), topCell.toString(), bottomCell.toString(), key);
+                    }
+                }
+            } else if (i < topList.size()) {
+                const int t = topList.at(i);
+                diffs.add(QStringLiteral("Row in top only"), NotApplicable, number(t + 1),
+                          NotApplicable, topTexts.string(t, 0) + Ellipsis, NotApplicable, key);
+            } else {
+                const int b = bottomList.at(i);
+                diffs.add(QStringLiteral("Row in bottom only"), NotApplicable, NotApplicable,
+                          number(b + 1), NotApplicable, bottomTexts.string(b, 0) + Ellipsis, key);
+            }
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 TransformDiff::TransformDiff()
@@ -246,167 +434,30 @@ Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
     }
 
     DiffWriter diffs(out, qMax(1, maxDiffs->intValue()), keyed);
-    const int topColumns = top.columnCount();
-    const int bottomColumns = bottom.columnCount();
-    const int commonColumns = qMin(topColumns, bottomColumns);
-    for (int c = commonColumns; c < qMax(topColumns, bottomColumns) && !diffs.stopped(); ++c) {
-        if (c >= topColumns) {
-            diffs.add(QStringLiteral("Column in bottom only"), number(c + 1), NotApplicable,
-                      NotApplicable, NotApplicable, bottom.columnName(ColumnIndex(c)));
-        } else {
-            diffs.add(QStringLiteral("Column in top only"), number(c + 1), NotApplicable,
-                      NotApplicable, top.columnName(ColumnIndex(c)), NotApplicable);
-        }
-    }
-    for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
-        const QString topName = top.columnName(ColumnIndex(c));
-        const QString bottomName = bottom.columnName(ColumnIndex(c));
-        if (topName != bottomName) {
-            diffs.add(QStringLiteral("Column renamed"), number(c + 1), NotApplicable, NotApplicable,
-                      topName, bottomName);
-        }
-    }
+    diffColumnChanges(top, bottom, diffs);
+    const int commonColumns = qMin(top.columnCount(), bottom.columnCount());
+    const auto stops = [this](double fraction) { return progressStops(fraction); };
 
-    const int topRows = top.rowCount();
-    const int bottomRows = bottom.rowCount();
     ColumnTexts topTexts(top);
     ColumnTexts bottomTexts(bottom);
     if (!keyed) {
-        const int commonRows = qMin(topRows, bottomRows);
-        const int allRows = qMax(topRows, bottomRows);
-        for (int r = 0; r < commonRows && !diffs.stopped(); ++r) {
-            if (r % 1000 == 0 && progressStops(double(r) / allRows))
-                return stopped(failed);
-            for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
-                if (topTexts.sharesColumn(c, bottomTexts))
-                    continue;
-                const CompactText t = topTexts.text(r, c);
-                const CompactText b = bottomTexts.text(r, c);
-                if (!CompactColumn::sameText(t, b)) {
-                    diffs.add(QStringLiteral("Value change"), number(c + 1), number(r + 1),
-                              number(r + 1), t.toString(), b.toString());
-                }
-            }
-        }
-        for (int r = commonRows; r < allRows && !diffs.stopped(); ++r) {
-            if (r % 1000 == 0 && progressStops(double(r) / allRows))
-                return stopped(failed);
-            if (r >= topRows) {
-                diffs.add(QStringLiteral("Row in bottom only"), NotApplicable, NotApplicable,
-                          number(r + 1), QString(), bottomTexts.string(r, 0) + Ellipsis);
-            } else {
-                diffs.add(QStringLiteral("Row in top only"), NotApplicable, number(r + 1),
-                          NotApplicable, topTexts.string(r, 0) + Ellipsis, QString());
-            }
-        }
+        if (!diffByRowNumbers(top.rowCount(), bottom.rowCount(), commonColumns, topTexts,
+                              bottomTexts, diffs, stops))
+            return stopped(failed);
     } else if (!diffs.stopped()) {
-        const bool matchCase = caseSensitive->boolValue();
         const ColumnIndex topColumn(topKey - 1);
-        const ColumnIndex bottomColumn(bottomKey - 1);
-        // Rows per key on each side, in row order; keys in order of first occurrence.
-        QHash<QString, QVector<int>> topByKey;
-        QHash<QString, QVector<int>> bottomByKey;
-        QStringList keys;
-        const qint64 total = qint64(topRows) + bottomRows;
-        for (int r = 0; r < topRows; ++r) {
-            if (r % 1000 == 0 && progressStops(0.5 * r / total))
-                return stopped(failed);
-            QString key = top.cell(RowIndex(r), topColumn);
-            if (!matchCase)
-                key = key.toLower();
-            auto it = topByKey.find(key);
-            if (it == topByKey.end()) {
-                keys << key;
-                it = topByKey.insert(key, {});
-            }
-            it->append(r);
-        }
-        for (int r = 0; r < bottomRows; ++r) {
-            if (r % 1000 == 0 && progressStops(0.5 * (topRows + r) / total))
-                return stopped(failed);
-            QString key = bottom.cell(RowIndex(r), bottomColumn);
-            if (!matchCase)
-                key = key.toLower();
-            auto it = bottomByKey.find(key);
-            if (it == bottomByKey.end()) {
-                if (!topByKey.contains(key))
-                    keys << key;
-                it = bottomByKey.insert(key, {});
-            }
-            it->append(r);
-        }
-
+        DiffKeyedRows rows;
+        if (!diffGroupRowsByKey(top, topColumn, bottom, ColumnIndex(bottomKey - 1),
+                                caseSensitive->boolValue(), rows, stops))
+            return stopped(failed);
         if (sortByKey->boolValue()) {
-            // Each key is classified once (empty, number, date, text) so that the order is a
-            // strict weak ordering whatever the mix: numbers by value, then dates, then text.
             const QStringList formats =
                 settings() ? OptionDefaults(*settings()).dateFormatList() : QStringList();
-            QString dateFormat;
-            const bool dates =
-                !formats.isEmpty() && top.guessDateFormat(topColumn, formats, &dateFormat);
-            QVector<SortKey> sortKeys;
-            sortKeys.reserve(keys.size());
-            for (const QString &key : qAsConst(keys)) {
-                SortKey sortKey;
-                sortKey.text = key;
-                bool ok = false;
-                if (key.isEmpty()) {
-                    sortKey.kind = 0;
-                } else if (sortKey.value = textToDouble(key, false, false, &ok), ok) {
-                    sortKey.kind = 1;
-                } else {
-                    const QDate date = dates ? textToDate(key, dateFormat) : QDate();
-                    if (date.isValid()) {
-                        sortKey.kind = 2;
-                        sortKey.value = double(date.toJulianDay());
-                    } else {
-                        sortKey.kind = 3;
-                    }
-                }
-                sortKeys.append(sortKey);
-            }
-            std::stable_sort(sortKeys.begin(), sortKeys.end(), sortKeyLess);
-            keys.clear();
-            for (const SortKey &sortKey : qAsConst(sortKeys))
-                keys << sortKey.text;
+            diffSortKeys(rows.keys, formats, top, topColumn);
         }
-
-        const QVector<int> none;
-        qint64 paired = 0;
-        for (const QString &key : qAsConst(keys)) {
-            if (diffs.stopped())
-                break;
-            const QVector<int> topList = topByKey.value(key, none);
-            const QVector<int> bottomList = bottomByKey.value(key, none);
-            const int pairs = qMax(topList.size(), bottomList.size());
-            for (int i = 0; i < pairs && !diffs.stopped(); ++i, ++paired) {
-                if (paired % 1000 == 0 &&
-                    progressStops(0.5 + 0.5 * double(paired) / qMax<qint64>(1, total)))
-                    return stopped(failed);
-                if (i < topList.size() && i < bottomList.size()) {
-                    const int t = topList.at(i);
-                    const int b = bottomList.at(i);
-                    for (int c = 0; c < commonColumns && !diffs.stopped(); ++c) {
-                        const CompactText topCell = topTexts.text(t, c);
-                        const CompactText bottomCell = bottomTexts.text(b, c);
-                        if (!CompactColumn::sameText(topCell, bottomCell)) {
-                            diffs.add(QStringLiteral("Value change"), number(c + 1), number(t + 1),
-                                      number(b + 1), topCell.toString(), bottomCell.toString(),
-                                      key);
-                        }
-                    }
-                } else if (i < topList.size()) {
-                    const int t = topList.at(i);
-                    diffs.add(QStringLiteral("Row in top only"), NotApplicable, number(t + 1),
-                              NotApplicable, topTexts.string(t, 0) + Ellipsis, NotApplicable, key);
-                } else {
-                    const int b = bottomList.at(i);
-                    diffs.add(QStringLiteral("Row in bottom only"), NotApplicable, NotApplicable,
-                              number(b + 1), NotApplicable, bottomTexts.string(b, 0) + Ellipsis,
-                              key);
-                }
-            }
-        }
+        const qint64 total = qint64(top.rowCount()) + bottom.rowCount();
+        if (!diffKeyedPairs(rows, total, commonColumns, topTexts, bottomTexts, diffs, stops))
+            return stopped(failed);
     }
 
     if (diffs.stopped()) {
