@@ -269,6 +269,71 @@ QString typeName(int type)
     }
 }
 
+// Replaces the column variables of the script with parameter names: names first (the first
+// column of a name wins), then numbers. Gives the parameters, fills the columns used in
+// parameter order and the variables that more than one column's name gives.
+QStringList javascriptColumnParameters(QString &script, const QStringList &names, QList<int> &used,
+                                       QStringList &ambiguous)
+{
+    for (int i = 0; i < names.size() && script.contains(QLatin1String("$(")); ++i) {
+        const QString variable = Dataset::columnVariable(names.at(i));
+        if (!script.contains(variable))
+            continue;
+        script.replace(variable, QStringLiteral("col_%1_var").arg(i + 1));
+        used << i;
+        for (int j = i + 1; j < names.size(); ++j) {
+            if (Dataset::columnVariable(names.at(j)) == variable && !ambiguous.contains(variable))
+                ambiguous << variable;
+        }
+    }
+    for (int k = 0; k < names.size() && script.contains(QLatin1String("$(")); ++k) {
+        const QString variable = Dataset::columnNumberVariable(ColumnIndex(k));
+        if (!script.contains(variable))
+            continue;
+        script.replace(variable, QStringLiteral("col_%1_var").arg(k + 1));
+        if (!used.contains(k))
+            used << k;
+    }
+    QStringList parameters;
+    for (int index : qAsConst(used))
+        parameters << QStringLiteral("col_%1_var").arg(index + 1);
+    return parameters;
+}
+
+// The type each used column is passed as, decided once as the column tests read the values;
+// notes each choice in info.
+QVector<int> javascriptColumnTypes(const Dataset &input, const QStringList &names,
+                                   const QList<int> &used, bool allStrings, QStringList &info)
+{
+    QVector<int> types;
+    for (int index : qAsConst(used)) {
+        const ColumnIndex column(index);
+        int type = TypeString;
+        if (!allStrings && input.isNumericColumn(column, false))
+            type = TypeNumber;
+        else if (!allStrings && input.isBooleanColumn(column))
+            type = TypeBoolean;
+        types << type;
+        info << QStringLiteral("Column '%1' passed as Javascript %2 type")
+                    .arg(names.at(index), typeName(type));
+    }
+    return types;
+}
+
+// Adds the counts of script and type errors to the warnings of a run over some rows.
+void javascriptErrorCounts(QStringList &warnings, qint64 scriptErrors, qint64 typeErrors,
+                           const QStringList &typeErrorLines)
+{
+    if (scriptErrors > 0)
+        warnings.prepend(QStringLiteral("%1 Javascript error(s)").arg(scriptErrors));
+    if (typeErrors > 0) {
+        warnings << QStringLiteral("%1 type error(s):").arg(typeErrors);
+        warnings << typeErrorLines;
+        if (typeErrors > typeErrorLines.size())
+            warnings << QStringLiteral("...");
+    }
+}
+
 } // namespace
 
 int TransformJavascript::rowTimeLimit()
@@ -348,44 +413,11 @@ Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
     const QStringList names = input->columnNames();
     QList<int> used;
     QStringList ambiguous;
-    // Names first (the first column of a name wins), then numbers.
-    for (int i = 0; i < names.size() && script.contains(QLatin1String("$(")); ++i) {
-        const QString variable = Dataset::columnVariable(names.at(i));
-        if (!script.contains(variable))
-            continue;
-        script.replace(variable, QStringLiteral("col_%1_var").arg(i + 1));
-        used << i;
-        for (int j = i + 1; j < names.size(); ++j) {
-            if (Dataset::columnVariable(names.at(j)) == variable && !ambiguous.contains(variable))
-                ambiguous << variable;
-        }
-    }
-    for (int k = 0; k < names.size() && script.contains(QLatin1String("$(")); ++k) {
-        const QString variable = Dataset::columnNumberVariable(ColumnIndex(k));
-        if (!script.contains(variable))
-            continue;
-        script.replace(variable, QStringLiteral("col_%1_var").arg(k + 1));
-        if (!used.contains(k))
-            used << k;
-    }
-    QStringList parameters;
-    for (int index : qAsConst(used))
-        parameters << QStringLiteral("col_%1_var").arg(index + 1);
+    const QStringList parameters = javascriptColumnParameters(script, names, used, ambiguous);
 
     // Types are decided once, as the column tests read the values.
-    const bool allStrings = typeAs->selectionIndex() != 0;
-    QVector<int> types;
-    for (int index : qAsConst(used)) {
-        const ColumnIndex column(index);
-        int type = TypeString;
-        if (!allStrings && input->isNumericColumn(column, false))
-            type = TypeNumber;
-        else if (!allStrings && input->isBooleanColumn(column))
-            type = TypeBoolean;
-        types << type;
-        m_info << QStringLiteral("Column '%1' passed as Javascript %2 type")
-                      .arg(names.at(index), typeName(type));
-    }
+    const QVector<int> types =
+        javascriptColumnTypes(*input, names, used, typeAs->selectionIndex() != 0, m_info);
 
     // One engine per run: globals a script sets never reach another run. Every call into
     // it runs under the watchdog: compiling (text after the function's end runs then), the
@@ -538,16 +570,8 @@ Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
             << QStringLiteral("Script stopped at dataset row %1: out of memory").arg(row + 1);
         return *input;
     }
-    if (rowCount > 0) {
-        if (scriptErrors > 0)
-            m_warnings.prepend(QStringLiteral("%1 Javascript error(s)").arg(scriptErrors));
-        if (typeErrors > 0) {
-            m_warnings << QStringLiteral("%1 type error(s):").arg(typeErrors);
-            m_warnings << typeErrorLines;
-            if (typeErrors > typeErrorLines.size())
-                m_warnings << QStringLiteral("...");
-        }
-    }
+    if (rowCount > 0)
+        javascriptErrorCounts(m_warnings, scriptErrors, typeErrors, typeErrorLines);
     if (!ambiguous.isEmpty()) {
         m_warnings << QStringLiteral("Ambiguous column name(s): %1, first column with name used")
                           .arg(ambiguous.join(QStringLiteral(", ")));
