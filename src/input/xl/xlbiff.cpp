@@ -1596,6 +1596,52 @@ bool hasSoundRecords(const QByteArray &workbookStream)
     return tableIsWhole();
 }
 
+namespace
+{
+
+// Reads the globals, the sheets and the shared strings of the workbook being changed; fails
+// with a message for an older format, an encrypted workbook or broken records.
+bool readOldXlsWorkbook(const QByteArray &oldStream, std::vector<Record> &globals,
+                        std::vector<OldSheet> &oldSheets, SharedStrings &strings, QString *error)
+{
+    qint64 end = 0;
+    if (!readSubstream(oldStream, 0, &globals, &end) || u16(globals.front().data, 0) != 0x0600) {
+        *error = QStringLiteral("only Excel 97 and later .xls workbooks can be changed");
+        return false;
+    }
+    std::vector<QByteArray> sstParts;
+    for (size_t i = 0; i < globals.size(); ++i) {
+        const Record &g = globals[i];
+        if (g.type == recFilePass) {
+            *error = QStringLiteral("the workbook is encrypted");
+            return false;
+        }
+        if (g.type == recSst) {
+            sstParts.push_back(g.data);
+            for (size_t c = i + 1; c < globals.size() && globals[c].type == recContinue; ++c)
+                sstParts.push_back(globals[c].data);
+        }
+        if (g.type == recBoundSheet) {
+            OldSheet s;
+            s.name = readUnicodeString(g.data, 6, true);
+            s.kind = u8(g.data, 5);
+            s.start = u32(g.data, 0);
+            if (!readSubstream(oldStream, s.start, &s.records, &s.end)) {
+                *error = QStringLiteral("the records of sheet '%1' are broken").arg(s.name);
+                return false;
+            }
+            oldSheets.push_back(std::move(s));
+        }
+    }
+    if (!sstParts.empty() && !strings.read(sstParts, true)) {
+        *error = QStringLiteral("the shared strings cannot be read");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArray *out,
                             QString *error)
 {
@@ -1604,41 +1650,8 @@ bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArra
     SharedStrings strings;
     if (oldStream.isEmpty()) {
         globals = newGlobals(book.isDate1904());
-    } else {
-        qint64 end = 0;
-        if (!readSubstream(oldStream, 0, &globals, &end) ||
-            u16(globals.front().data, 0) != 0x0600) {
-            *error = QStringLiteral("only Excel 97 and later .xls workbooks can be changed");
-            return false;
-        }
-        std::vector<QByteArray> sstParts;
-        for (size_t i = 0; i < globals.size(); ++i) {
-            const Record &g = globals[i];
-            if (g.type == recFilePass) {
-                *error = QStringLiteral("the workbook is encrypted");
-                return false;
-            }
-            if (g.type == recSst) {
-                sstParts.push_back(g.data);
-                for (size_t c = i + 1; c < globals.size() && globals[c].type == recContinue; ++c)
-                    sstParts.push_back(globals[c].data);
-            }
-            if (g.type == recBoundSheet) {
-                OldSheet s;
-                s.name = readUnicodeString(g.data, 6, true);
-                s.kind = u8(g.data, 5);
-                s.start = u32(g.data, 0);
-                if (!readSubstream(oldStream, s.start, &s.records, &s.end)) {
-                    *error = QStringLiteral("the records of sheet '%1' are broken").arg(s.name);
-                    return false;
-                }
-                oldSheets.push_back(std::move(s));
-            }
-        }
-        if (!sstParts.empty() && !strings.read(sstParts, true)) {
-            *error = QStringLiteral("the shared strings cannot be read");
-            return false;
-        }
+    } else if (!readOldXlsWorkbook(oldStream, globals, oldSheets, strings, error)) {
+        return false;
     }
     StyleTable styles;
     styles.readGlobals(globals);
