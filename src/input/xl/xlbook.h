@@ -19,7 +19,12 @@
 #include <memory>
 #include <vector>
 
+class XlDeflateStream;
 class XlZipReader;
+namespace xlsx
+{
+class SaveProgress;
+}
 
 class XlBook
 {
@@ -115,6 +120,18 @@ private:
     bool loadXlsx(const QString &path);
     bool loadXls(const QString &path);
     bool saveXlsx(const QString &path, const ProgressCallback &progress);
+    // The steps of saving a loaded .xlsx package: each gives the parts it rewrites in
+    // replaced and returns false, or null, with the reason in error.
+    std::unique_ptr<XlDeflateStream> rewriteXlsxSheetPart(XlSheet &sheet,
+                                                          xlsx::SaveProgress &progress,
+                                                          QHash<QString, QByteArray> &replaced,
+                                                          QStringList &newSheetParts,
+                                                          bool &rewroteCells, QString *error);
+    bool addXlsxWorkbookSheets(const QStringList &sheetEntries, const QStringList &relEntries,
+                               const QStringList &overrideEntries,
+                               QHash<QString, QByteArray> &replaced, QString *error);
+    bool addXlsxStyles(QHash<QString, QByteArray> &replaced, QString *error);
+    bool dropXlsxCalcChain(QHash<QString, QByteArray> &replaced, QString *error);
     bool saveXls(const QString &path, const ProgressCallback &progress);
     bool loadSheetCells(XlSheet &sheet);
     // Scans a sheet's part: its cells into the sheet's rows, or into the sink when given.

@@ -194,6 +194,40 @@ QByteArray relsXml(const QStringList &relationships)
            relationships.join(QString()).toUtf8() + "</Relationships>";
 }
 
+// Adds the workbook, its relationships, the styles, the package relationships and the
+// content types of a new package, after its sheets.
+void addNewXlsxWorkbookParts(XlZipWriter &out, XlBook &book, QStringList &bookRels,
+                             const QStringList &contentOverrides, const QByteArray &sheetsXml)
+{
+    const int n = book.sheetCount();
+    bookRels << QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/styles\" "
+                               "Target=\"styles.xml\"/>")
+                    .arg(n + 1)
+                    .arg(relNs);
+    out.add(QStringLiteral("xl/_rels/workbook.xml.rels"), relsXml(bookRels));
+    out.add(QStringLiteral("xl/workbook.xml"),
+            xmlHead() + "<workbook xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\"" + relNs.toUtf8() +
+                "\"><workbookPr" + (book.isDate1904() ? " date1904=\"1\"" : "") + "/><sheets>" +
+                sheetsXml + "</sheets></workbook>");
+    out.add(QStringLiteral("xl/styles.xml"), newStylesXml(book));
+    out.add(QStringLiteral("_rels/.rels"),
+            relsXml({QStringLiteral("<Relationship Id=\"rId1\" Type=\"%1/officeDocument\" "
+                                    "Target=\"xl/workbook.xml\"/>")
+                         .arg(relNs)}));
+    out.add(QStringLiteral("[Content_Types].xml"),
+            xmlHead() +
+                "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
+                "content-types\"><Default Extension=\"rels\" ContentType=\""
+                "application/vnd.openxmlformats-package.relationships+xml\"/>"
+                "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+                "<Override PartName=\"/xl/workbook.xml\" ContentType=\""
+                "application/vnd.openxmlformats-officedocument.spreadsheetml."
+                "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" "
+                "ContentType=\"application/vnd.openxmlformats-officedocument."
+                "spreadsheetml.styles+xml\"/>" +
+                contentOverrides.join(QString()).toUtf8() + "</Types>");
+}
+
 } // namespace
 
 namespace xlsx
@@ -356,6 +390,206 @@ bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
     return file.commit(error);
 }
 
+// Rewrites the part of a loaded sheet: its rows are streamed in place of the old ones, or
+// after them when rows were only added below, and its dimension, columns, merges and links
+// are replaced where they changed. Sets rewroteCells when the old rows are replaced. Gives
+// the compressed part, or null with the reason in error.
+std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
+                                                              SaveProgress &progress,
+                                                              QHash<QString, QByteArray> &replaced,
+                                                              QStringList &newSheetParts,
+                                                              bool &rewroteCells, QString *error)
+{
+    QByteArray data;
+    if (!m_zip->read(sheet.partName, &data, error))
+        return nullptr;
+    const QString text = QString::fromUtf8(data);
+    PartLayout layout;
+    if (!layoutOf(text, sheet.partName, &layout, error)) {
+        if (error->isEmpty())
+            *error = sheet.partName;
+        return nullptr;
+    }
+    const QString p = layout.prefix;
+    const QByteArray pb = p.toUtf8();
+    QVector<Edit> edits;
+    const Span *sheetData = layout.find(QStringLiteral("sheetData"));
+    if (!sheetData) {
+        *error = QStringLiteral("the part '%1' has no sheet data").arg(sheet.partName);
+        return nullptr;
+    }
+    const QString oldData = text.mid(sheetData->start, sheetData->end - sheetData->start);
+    const int close = oldData.lastIndexOf(QStringLiteral("</%1sheetData>").arg(p));
+    // The rows are streamed in where a marker stands in the edited text (a noncharacter,
+    // which no part holds).
+    QString rowsMarker = QStringLiteral("\uFFFFrows\uFFFF");
+    while (text.contains(rowsMarker))
+        rowsMarker += QChar(0xFFFF);
+    // Rows added below the old ones go in after them; the old rows stay as they were.
+    bool appended = false;
+    if (sheet.appendedFrom() >= 0 && !sheet.wasCleared() && close > 0) {
+        const int collision =
+            oldData.indexOf(QStringLiteral("r=\"%1\"").arg(sheet.appendedFrom() + 1));
+        if (collision < 0) {
+            edits.append(Edit{sheetData->start + close, sheetData->start + close, rowsMarker});
+            appended = true;
+        }
+    }
+    if (!appended) {
+        rewroteCells = true;
+        edits.append(Edit{sheetData->start, sheetData->end,
+                          QStringLiteral("<%1sheetData>").arg(p) + rowsMarker +
+                              QStringLiteral("</%1sheetData>").arg(p)});
+    }
+    if (layout.find(QStringLiteral("dimension")))
+        spliceElement(layout, QStringLiteral("dimension"), dimensionXml(sheet, p), {}, &edits);
+    if (sheet.columnsChanged())
+        spliceElement(layout, QStringLiteral("cols"), colsXml(sheet, p),
+                      {QStringLiteral("sheetData")}, &edits);
+    if (sheet.mergesChanged())
+        spliceElement(layout, QStringLiteral("mergeCells"), mergesXml(sheet, p),
+                      followersOf(QStringLiteral("mergeCells")), &edits);
+    if (sheet.hyperlinksChanged()) {
+        QVector<Relationship> rels;
+        if (!readRels(*m_zip, sheet.partName, &rels, error))
+            return nullptr;
+        QSet<QString> used;
+        for (const Relationship &r : rels)
+            used.insert(r.id);
+        QStringList links;
+        spliceElement(layout, QStringLiteral("hyperlinks"), hyperlinksXml(sheet, p, &links, &used),
+                      followersOf(QStringLiteral("hyperlinks")), &edits);
+        if (!links.isEmpty()) {
+            const QString relsPart = relsPartOf(sheet.partName);
+            if (m_zip->contains(relsPart)) {
+                QByteArray relsData;
+                if (!m_zip->read(relsPart, &relsData, error))
+                    return nullptr;
+                const QString relsText = QString::fromUtf8(relsData);
+                PartLayout relsLayout;
+                if (!layoutOf(relsText, relsPart, &relsLayout, error))
+                    return nullptr;
+                replaced.insert(relsPart,
+                                applyEdits(relsText, {Edit{relsLayout.rootEnd, relsLayout.rootEnd,
+                                                           links.join(QString())}})
+                                    .toUtf8());
+            } else {
+                replaced.insert(relsPart, relsXml(links));
+                newSheetParts << relsPart;
+            }
+        }
+    }
+    const QByteArray edited = applyEdits(text, edits).toUtf8();
+    const QByteArray marker = rowsMarker.toUtf8();
+    const int at = edited.indexOf(marker);
+    auto stream = std::make_unique<XlDeflateStream>();
+    stream->write(edited.constData(), at);
+    if (!writeRowsXml(*stream, *this, sheet, appended ? sheet.appendedFrom() : 0, m_loadedStrings,
+                      CellTags(pb), progress)) {
+        *error = QStringLiteral("stopped");
+        return nullptr;
+    }
+    stream->write(edited.constData() + at + marker.size(), edited.size() - at - marker.size());
+    if (!stream->finish()) {
+        *error = stream->errorString();
+        return nullptr;
+    }
+    return stream;
+}
+
+// Names new sheets in the workbook part, its relationships and the content types, each
+// given as its entries' text (the sheet entries with "%PREFIX%" for the workbook's prefix).
+bool XlBook::addXlsxWorkbookSheets(const QStringList &sheetEntries, const QStringList &relEntries,
+                                   const QStringList &overrideEntries,
+                                   QHash<QString, QByteArray> &replaced, QString *error)
+{
+    QByteArray data;
+    if (!m_zip->read(m_workbookPart, &data, error))
+        return false;
+    QString text = QString::fromUtf8(data);
+    PartLayout layout;
+    if (!layoutOf(text, m_workbookPart, &layout, error))
+        return false;
+    const Span *sheets = layout.find(QStringLiteral("sheets"));
+    if (!sheets) {
+        *error = QStringLiteral("the workbook lists no sheets");
+        return false;
+    }
+    const QString element = text.mid(sheets->start, sheets->end - sheets->start);
+    const QString added =
+        sheetEntries.join(QString()).replace(QStringLiteral("%PREFIX%"), layout.prefix);
+    QString newElement;
+    if (element.endsWith(QLatin1String("/>")) &&
+        element.indexOf(QLatin1Char('>')) == element.size() - 1)
+        newElement = element.left(element.size() - 2) + QLatin1Char('>') + added +
+                     QStringLiteral("</%1sheets>").arg(layout.prefix);
+    else
+        newElement = element.left(element.lastIndexOf(QLatin1String("</"))) + added +
+                     element.mid(element.lastIndexOf(QLatin1String("</")));
+    replaced.insert(m_workbookPart,
+                    applyEdits(text, {Edit{sheets->start, sheets->end, newElement}}).toUtf8());
+
+    const QString relsPart = relsPartOf(m_workbookPart);
+    if (!m_zip->read(relsPart, &data, error))
+        return false;
+    text = QString::fromUtf8(data);
+    PartLayout relsLayout;
+    if (!layoutOf(text, relsPart, &relsLayout, error))
+        return false;
+    replaced.insert(relsPart, applyEdits(text, {Edit{relsLayout.rootEnd, relsLayout.rootEnd,
+                                                     relEntries.join(QString())}})
+                                  .toUtf8());
+
+    const QString typesPart = QStringLiteral("[Content_Types].xml");
+    if (!m_zip->read(typesPart, &data, error))
+        return false;
+    text = QString::fromUtf8(data);
+    PartLayout typesLayout;
+    if (!layoutOf(text, typesPart, &typesLayout, error))
+        return false;
+    replaced.insert(typesPart, applyEdits(text, {Edit{typesLayout.rootEnd, typesLayout.rootEnd,
+                                                      overrideEntries.join(QString())}})
+                                   .toUtf8());
+    return true;
+}
+
+// Adds the new fonts and formats to the styles part after the old ones, which keep their
+// indexes.
+bool XlBook::addXlsxStyles(QHash<QString, QByteArray> &replaced, QString *error)
+{
+    if (m_stylesPart.isEmpty() || !m_zip->contains(m_stylesPart)) {
+        *error = QStringLiteral("the workbook has no styles to add formats to");
+        return false;
+    }
+    QByteArray data;
+    if (!m_zip->read(m_stylesPart, &data, error))
+        return false;
+    QByteArray edited;
+    if (!editedStyles(*this, QString::fromUtf8(data), m_stylesPart, m_loadedFonts, m_loadedFormats,
+                      &edited, error))
+        return false;
+    replaced.insert(m_stylesPart, edited);
+    return true;
+}
+
+// Removes the calculation chain's relationship and content type from the workbook's
+// relationships and the content types, as replaced so far or as stored.
+bool XlBook::dropXlsxCalcChain(QHash<QString, QByteArray> &replaced, QString *error)
+{
+    const QString relsPart = relsPartOf(m_workbookPart);
+    const QString typesPart = QStringLiteral("[Content_Types].xml");
+    for (const QString &part : {relsPart, typesPart}) {
+        QByteArray data = replaced.value(part);
+        if (data.isEmpty() && !m_zip->read(part, &data, error))
+            return false;
+        QString text = QString::fromUtf8(data);
+        text.remove(
+            QRegularExpression(QStringLiteral("<(Relationship|Override)\\s[^>]*calcChain[^>]*/>")));
+        replaced.insert(part, text.toUtf8());
+    }
+    return true;
+}
+
 bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
 {
     QString error;
@@ -426,33 +660,7 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
                              .arg(i + 1)
                              .toUtf8();
         }
-        const int n = sheetCount();
-        bookRels << QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2/styles\" "
-                                   "Target=\"styles.xml\"/>")
-                        .arg(n + 1)
-                        .arg(relNs);
-        out.add(QStringLiteral("xl/_rels/workbook.xml.rels"), relsXml(bookRels));
-        out.add(QStringLiteral("xl/workbook.xml"),
-                xmlHead() + "<workbook xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\"" +
-                    relNs.toUtf8() + "\"><workbookPr" + (m_date1904 ? " date1904=\"1\"" : "") +
-                    "/><sheets>" + sheetsXml + "</sheets></workbook>");
-        out.add(QStringLiteral("xl/styles.xml"), newStylesXml(*this));
-        out.add(QStringLiteral("_rels/.rels"),
-                relsXml({QStringLiteral("<Relationship Id=\"rId1\" Type=\"%1/officeDocument\" "
-                                        "Target=\"xl/workbook.xml\"/>")
-                             .arg(relNs)}));
-        out.add(QStringLiteral("[Content_Types].xml"),
-                xmlHead() +
-                    "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/"
-                    "content-types\"><Default Extension=\"rels\" ContentType=\""
-                    "application/vnd.openxmlformats-package.relationships+xml\"/>"
-                    "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                    "<Override PartName=\"/xl/workbook.xml\" ContentType=\""
-                    "application/vnd.openxmlformats-officedocument.spreadsheetml."
-                    "sheet.main+xml\"/><Override PartName=\"/xl/styles.xml\" "
-                    "ContentType=\"application/vnd.openxmlformats-officedocument."
-                    "spreadsheetml.styles+xml\"/>" +
-                    contentOverrides.join(QString()).toUtf8() + "</Types>");
+        addNewXlsxWorkbookParts(out, *this, bookRels, contentOverrides, sheetsXml);
         return finishPackage();
     }
 
@@ -509,173 +717,29 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
                                 .arg(sheet.partName, worksheetContentType);
             continue;
         }
-        QByteArray data;
-        if (!m_zip->read(sheet.partName, &data, &error))
+        std::unique_ptr<XlDeflateStream> stream =
+            rewriteXlsxSheetPart(sheet, progress, replaced, newSheetParts, rewroteCells, &error);
+        if (!stream)
             return failed(error);
-        const QString text = QString::fromUtf8(data);
-        PartLayout layout;
-        if (!layoutOf(text, sheet.partName, &layout, &error))
-            return failed(error.isEmpty() ? sheet.partName : error);
-        const QString p = layout.prefix;
-        const QByteArray pb = p.toUtf8();
-        QVector<Edit> edits;
-        const Span *sheetData = layout.find(QStringLiteral("sheetData"));
-        if (!sheetData)
-            return failed(QStringLiteral("the part '%1' has no sheet data").arg(sheet.partName));
-        const QString oldData = text.mid(sheetData->start, sheetData->end - sheetData->start);
-        const int close = oldData.lastIndexOf(QStringLiteral("</%1sheetData>").arg(p));
-        // The rows are streamed in where a marker stands in the edited text (a noncharacter,
-        // which no part holds).
-        QString rowsMarker = QStringLiteral("\uFFFFrows\uFFFF");
-        while (text.contains(rowsMarker))
-            rowsMarker += QChar(0xFFFF);
-        // Rows added below the old ones go in after them; the old rows stay as they were.
-        bool appended = false;
-        if (sheet.appendedFrom() >= 0 && !sheet.wasCleared() && close > 0) {
-            const int collision =
-                oldData.indexOf(QStringLiteral("r=\"%1\"").arg(sheet.appendedFrom() + 1));
-            if (collision < 0) {
-                edits.append(Edit{sheetData->start + close, sheetData->start + close, rowsMarker});
-                appended = true;
-            }
-        }
-        if (!appended) {
-            rewroteCells = true;
-            edits.append(Edit{sheetData->start, sheetData->end,
-                              QStringLiteral("<%1sheetData>").arg(p) + rowsMarker +
-                                  QStringLiteral("</%1sheetData>").arg(p)});
-        }
-        if (layout.find(QStringLiteral("dimension")))
-            spliceElement(layout, QStringLiteral("dimension"), dimensionXml(sheet, p), {}, &edits);
-        if (sheet.columnsChanged())
-            spliceElement(layout, QStringLiteral("cols"), colsXml(sheet, p),
-                          {QStringLiteral("sheetData")}, &edits);
-        if (sheet.mergesChanged())
-            spliceElement(layout, QStringLiteral("mergeCells"), mergesXml(sheet, p),
-                          followersOf(QStringLiteral("mergeCells")), &edits);
-        if (sheet.hyperlinksChanged()) {
-            QVector<Relationship> rels;
-            if (!readRels(*m_zip, sheet.partName, &rels, &error))
-                return failed(error);
-            QSet<QString> used;
-            for (const Relationship &r : rels)
-                used.insert(r.id);
-            QStringList links;
-            spliceElement(layout, QStringLiteral("hyperlinks"),
-                          hyperlinksXml(sheet, p, &links, &used),
-                          followersOf(QStringLiteral("hyperlinks")), &edits);
-            if (!links.isEmpty()) {
-                const QString relsPart = relsPartOf(sheet.partName);
-                if (m_zip->contains(relsPart)) {
-                    QByteArray relsData;
-                    if (!m_zip->read(relsPart, &relsData, &error))
-                        return failed(error);
-                    const QString relsText = QString::fromUtf8(relsData);
-                    PartLayout relsLayout;
-                    if (!layoutOf(relsText, relsPart, &relsLayout, &error))
-                        return failed(error);
-                    replaced.insert(
-                        relsPart, applyEdits(relsText, {Edit{relsLayout.rootEnd, relsLayout.rootEnd,
-                                                             links.join(QString())}})
-                                      .toUtf8());
-                } else {
-                    replaced.insert(relsPart, relsXml(links));
-                    newSheetParts << relsPart;
-                }
-            }
-        }
-        const QByteArray edited = applyEdits(text, edits).toUtf8();
-        const QByteArray marker = rowsMarker.toUtf8();
-        const int at = edited.indexOf(marker);
-        auto stream = std::make_unique<XlDeflateStream>();
-        stream->write(edited.constData(), at);
-        if (!writeRowsXml(*stream, *this, sheet, appended ? sheet.appendedFrom() : 0,
-                          m_loadedStrings, CellTags(pb), progress))
-            return failed(stopped);
-        stream->write(edited.constData() + at + marker.size(), edited.size() - at - marker.size());
-        if (!stream->finish())
-            return failed(stream->errorString());
         streamed[sheet.partName] = std::move(stream);
     }
 
     // Workbook, its relationships and the content types name the new sheets.
-    if (!newWorkbookSheets.isEmpty()) {
-        QByteArray data;
-        if (!m_zip->read(m_workbookPart, &data, &error))
-            return failed(error);
-        QString text = QString::fromUtf8(data);
-        PartLayout layout;
-        if (!layoutOf(text, m_workbookPart, &layout, &error))
-            return failed(error);
-        const Span *sheets = layout.find(QStringLiteral("sheets"));
-        if (!sheets)
-            return failed(QStringLiteral("the workbook lists no sheets"));
-        const QString element = text.mid(sheets->start, sheets->end - sheets->start);
-        const QString added =
-            newWorkbookSheets.join(QString()).replace(QStringLiteral("%PREFIX%"), layout.prefix);
-        QString newElement;
-        if (element.endsWith(QLatin1String("/>")) &&
-            element.indexOf(QLatin1Char('>')) == element.size() - 1)
-            newElement = element.left(element.size() - 2) + QLatin1Char('>') + added +
-                         QStringLiteral("</%1sheets>").arg(layout.prefix);
-        else
-            newElement = element.left(element.lastIndexOf(QLatin1String("</"))) + added +
-                         element.mid(element.lastIndexOf(QLatin1String("</")));
-        replaced.insert(m_workbookPart,
-                        applyEdits(text, {Edit{sheets->start, sheets->end, newElement}}).toUtf8());
-
-        const QString relsPart = relsPartOf(m_workbookPart);
-        if (!m_zip->read(relsPart, &data, &error))
-            return failed(error);
-        text = QString::fromUtf8(data);
-        PartLayout relsLayout;
-        if (!layoutOf(text, relsPart, &relsLayout, &error))
-            return failed(error);
-        replaced.insert(relsPart, applyEdits(text, {Edit{relsLayout.rootEnd, relsLayout.rootEnd,
-                                                         newWorkbookRels.join(QString())}})
-                                      .toUtf8());
-
-        const QString typesPart = QStringLiteral("[Content_Types].xml");
-        if (!m_zip->read(typesPart, &data, &error))
-            return failed(error);
-        text = QString::fromUtf8(data);
-        PartLayout typesLayout;
-        if (!layoutOf(text, typesPart, &typesLayout, &error))
-            return failed(error);
-        replaced.insert(typesPart, applyEdits(text, {Edit{typesLayout.rootEnd, typesLayout.rootEnd,
-                                                          newOverrides.join(QString())}})
-                                       .toUtf8());
-    }
+    if (!newWorkbookSheets.isEmpty() &&
+        !addXlsxWorkbookSheets(newWorkbookSheets, newWorkbookRels, newOverrides, replaced, &error))
+        return failed(error);
 
     // Styles: new fonts and formats are added after the old ones, which keep their indexes.
-    if (m_formats.size() > m_loadedFormats || m_fonts.size() > m_loadedFonts) {
-        if (m_stylesPart.isEmpty() || !m_zip->contains(m_stylesPart))
-            return failed(QStringLiteral("the workbook has no styles to add formats to"));
-        QByteArray data;
-        if (!m_zip->read(m_stylesPart, &data, &error))
-            return failed(error);
-        QByteArray edited;
-        if (!editedStyles(*this, QString::fromUtf8(data), m_stylesPart, m_loadedFonts,
-                          m_loadedFormats, &edited, &error))
-            return failed(error);
-        replaced.insert(m_stylesPart, edited);
-    }
+    if ((m_formats.size() > m_loadedFormats || m_fonts.size() > m_loadedFonts) &&
+        !addXlsxStyles(replaced, &error))
+        return failed(error);
 
     // A rewritten sheet may have lost formulas that the calculation chain still lists, which
     // spreadsheet programs report as damage: the chain is dropped and rebuilt by them.
     const QString calcChain = partFolder(m_workbookPart) + QStringLiteral("calcChain.xml");
     if (rewroteCells && existingSet.contains(calcChain)) {
-        const QString relsPart = relsPartOf(m_workbookPart);
-        const QString typesPart = QStringLiteral("[Content_Types].xml");
-        for (const QString &part : {relsPart, typesPart}) {
-            QByteArray data = replaced.value(part);
-            if (data.isEmpty() && !m_zip->read(part, &data, &error))
-                return failed(error);
-            QString text = QString::fromUtf8(data);
-            text.remove(QRegularExpression(
-                QStringLiteral("<(Relationship|Override)\\s[^>]*calcChain[^>]*/>")));
-            replaced.insert(part, text.toUtf8());
-        }
+        if (!dropXlsxCalcChain(replaced, &error))
+            return failed(error);
         skipped.insert(calcChain);
     }
 
