@@ -31,17 +31,17 @@ void SplitRowsParameterWidget::updateFromParameter()
     }
     while (examples.size() < names.size())
         examples << QString();
-    const SplitRowsSpec spec = shownOption().splitRowsSpec();
+    const SplitRowsSpec split = shownOption().splitRowsSpec();
     // A start column stored in the document is known by its number until the item runs.
-    if (const int stored = Parameter::storedColumnNumber(spec.startColumn)) {
+    if (const int stored = Parameter::storedColumnNumber(split.startColumn)) {
         if (stored >= names.size()) {
-            names << missingColumnText(m_parameter, spec.startColumn);
+            names << missingColumnText(m_parameter, split.startColumn);
             examples << QString();
         }
-        numbers.insert(spec.startColumn, ColumnNumber(std::min(stored, int(names.size()) - 1)));
+        numbers.insert(split.startColumn, ColumnNumber(std::min(stored, int(names.size()) - 1)));
     }
     m_startColComboBox->setItems(names, examples, 0);
-    setSpec(spec, numbers);
+    setSpec(split, numbers);
     // Document text not yet resolved would overwrite any write.
     setEnabled(mayWrite());
     rememberSourceState();

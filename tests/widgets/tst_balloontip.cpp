@@ -220,8 +220,9 @@ void TestBalloonTip::timeouts()
     if (timeout == 60) {
         QTRY_VERIFY_WITH_TIMEOUT(!isBalloonTipShown(), 10000);
     } else if (timeout == 0) {
-        // Without a timeout nothing ever closes the tip.
-        QTest::qWait(150);
+        // Without a timeout nothing ever closes the tip: no timer is left to fire, not even
+        // one due at once, when the pending events are handled.
+        QCoreApplication::processEvents();
         QVERIFY(isBalloonTipShown());
     }
 }
