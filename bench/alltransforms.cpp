@@ -96,7 +96,7 @@ int runOne(const QString &path, const QString &name)
         std::fprintf(stderr, "no transform named %s\n", qPrintable(name));
         return 2;
     }
-    QList<Node *> inputs;
+    QList<SourceItem *> inputs;
     const int count = std::max(1, transform->minInputs());
     for (int i = 0; i < count; ++i)
         inputs.append(input.get());

@@ -395,7 +395,7 @@ bool writeDocument(const DocumentPlan &plan, const QList<Transform *> &prototype
             return false;
         }
         Transform *transform = prototype->clone();
-        transform->createParameters(upstream, false);
+        transform->createParameters(sourceItems(upstream), false);
         for (const Option &option : step.second) {
             Parameter *parameter = transform->parameter(QLatin1String(option.name));
             if (!parameter) {

@@ -550,7 +550,7 @@ void applyPendingOptions(ReadState &state)
         Transform *transform = item->transform();
         if (!transform)
             continue;
-        transform->createParameters(item->upstreamNodes(true), false);
+        transform->createParameters(sourceItems(item->upstreamNodes(true)), false);
         const auto pending = state.pendingOptions.value(item);
         for (const auto &pair : pending) {
             Parameter *option = transform->parameter(pair.first);

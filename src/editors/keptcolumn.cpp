@@ -1,7 +1,7 @@
 #include "editors/keptcolumn.h"
 
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/tablewidget.h"
 
@@ -16,7 +16,7 @@ const char KeptIndexProperty[] = "keptColumnIndex";
 QString missingColumnText(const Parameter *option, const ColumnRef &ref)
 {
     if (const int number = Parameter::storedColumnNumber(ref)) {
-        const Node *source = option ? option->sourceNode() : nullptr;
+        const SourceItem *source = option ? option->sourceNode() : nullptr;
         const QStringList known = source ? source->columnNames() : QStringList();
         if (number <= known.size())
             return known.at(number - 1);

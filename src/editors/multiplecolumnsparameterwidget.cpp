@@ -1,8 +1,8 @@
 #include "editors/multiplecolumnsparameterwidget.h"
 
 #include "editors/multiplecolumnsselectdialog.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/signalblocker.h"
 
@@ -27,7 +27,7 @@ void MultipleColumnsParameterWidget::updateFromParameter()
         blocker.block(columnsList());
         columnsList()->clear();
         if (sourceReady()) {
-            const Node *source = m_parameter->sourceNode();
+            const SourceItem *source = m_parameter->sourceNode();
             setColumns(source->columnNames(), source->columnValuesText(3, 20),
                        m_parameter->columnNumbers(false));
         }

@@ -1,8 +1,8 @@
 #include "editors/parameterwidget.h"
 
-#include "graph/node.h"
 #include "graph/undohooks.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 #include <QWidget>
 

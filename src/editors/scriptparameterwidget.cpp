@@ -1,8 +1,8 @@
 #include "editors/scriptparameterwidget.h"
 
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "widgets/columncombobox.h"
 #include "widgets/completercombobox.h"
 #include "widgets/signalblocker.h"
@@ -61,7 +61,7 @@ void ScriptParameterWidget::updateFromParameter()
     blocker.block(m_scriptEdit);
     m_label->setText(tr("%1:").arg(m_parameter->label()));
     if (sourceReady()) {
-        const Node *source = m_parameter->sourceNode();
+        const SourceItem *source = m_parameter->sourceNode();
         m_columnValueComboBox->setColumns(QStringList{tr("<select>")} +
                                               columnVariables(source->columnNames()),
                                           source->columnValuesText(3, 20), 0);

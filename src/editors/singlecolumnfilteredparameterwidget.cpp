@@ -1,8 +1,8 @@
 #include "editors/singlecolumnfilteredparameterwidget.h"
 
 #include "editors/keptcolumn.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "widgets/columncombobox.h"
 #include "widgets/signalblocker.h"
 
@@ -33,7 +33,7 @@ void SingleColumnFilteredParameterWidget::updateFromParameter()
         holdsDocumentText() ? Parameter::storedColumnNumber(shownOption().columnRef()) : 0;
     int index = 0;
     if (ready) {
-        const Node *source = m_parameter->sourceNode();
+        const SourceItem *source = m_parameter->sourceNode();
         names = source->columnNames();
         examples = source->columnValuesText(3, 20);
         // Keep the two lists of equal length whatever the source gives.

@@ -4,8 +4,8 @@
 #include "data/textutils.h"
 #include "editors/buttonrow.h"
 #include "editors/keptcolumn.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "widgets/signalblocker.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/widgetutils.h"
@@ -209,7 +209,7 @@ void SortColumnsParameterWidget::updateFromParameter()
         blocker.block(m_table);
         QStringList examples;
         QList<ColumnRef> refs;
-        Node *source = m_parameter->sourceNode();
+        SourceItem *source = m_parameter->sourceNode();
         if (sourceReady() && source->dataset()) {
             names = source->columnNames();
             examples = source->columnValuesText(3, 20);

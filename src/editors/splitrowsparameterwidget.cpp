@@ -1,8 +1,8 @@
 #include "editors/splitrowsparameterwidget.h"
 
 #include "editors/keptcolumn.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "widgets/columncombobox.h"
 #include "widgets/signalblocker.h"
 

@@ -2,8 +2,8 @@
 
 #include "data/dataset.h"
 #include "editors/keptcolumn.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "widgets/signalblocker.h"
 #include "widgets/updateblocker.h"
 #include "widgets/verifyruleswidget.h"
@@ -68,7 +68,7 @@ void VerifyRulesParameterWidget::updateFromParameter()
     QList<ColumnRef> refs;
     const bool ready = sourceReady();
     if (ready) {
-        Node *source = m_parameter->sourceNode();
+        SourceItem *source = m_parameter->sourceNode();
         names = source->columnNames();
         examples = source->columnValuesText(3, 20);
         if (const Dataset *data = source->dataset())

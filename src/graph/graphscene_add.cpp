@@ -419,7 +419,7 @@ TransformNode *GraphScene::addTransform(const Transform *prototype)
     }
     clearSelection();
     Transform *transform = prototype->clone();
-    transform->createParameters(sources, true);
+    transform->createParameters(sourceItems(sources), true);
     auto *item = new TransformNode(transform);
     addItem(item);
     item->setCenter(centre);

@@ -112,7 +112,7 @@ void GraphScene::paste(const GraphScene *source, const QPointF &point)
             continue;
         const QList<Parameter *> options = transformItem->transform()->parameters();
         for (Parameter *option : options) {
-            Node *copiedSource = copies.value(option->sourceNode());
+            Node *copiedSource = copies.value(Node::fromSourceItem(option->sourceNode()));
             if (copiedSource)
                 option->setSourceNode(copiedSource, false);
         }
@@ -235,7 +235,7 @@ void GraphScene::onDuplicateBranch()
             continue;
         const QList<Parameter *> options = transformItem->transform()->parameters();
         for (Parameter *option : options) {
-            if (Node *copiedSource = copies.value(option->sourceNode()))
+            if (Node *copiedSource = copies.value(Node::fromSourceItem(option->sourceNode())))
                 option->setSourceNode(copiedSource, false);
         }
     }

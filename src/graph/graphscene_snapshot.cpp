@@ -70,7 +70,7 @@ GraphScene *GraphScene::clone() const
             continue;
         const QList<Parameter *> options = transformItem->transform()->parameters();
         for (Parameter *option : options) {
-            Node *source = option->sourceNode();
+            Node *source = Node::fromSourceItem(option->sourceNode());
             if (source && copies.contains(source))
                 option->setSourceNode(copies.value(source), false);
         }

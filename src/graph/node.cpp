@@ -409,22 +409,17 @@ std::optional<QString> Node::copyAliasBase() const
 
 void Node::detachCopyFromFiles() {}
 
-const Dataset *itemDataset(const Node *item)
+double Node::canvasY() const
 {
-    return item ? item->dataset() : nullptr;
+    return pos().y();
 }
 
-int itemStatus(const Node *item)
+Node *Node::fromSourceItem(SourceItem *item)
 {
-    return item ? item->status() : StatusToDo;
+    return dynamic_cast<Node *>(item);
 }
 
-QString itemColumnListText(const Node *item, const QList<ColumnRef> &columns, int max)
+const Node *Node::fromSourceItem(const SourceItem *item)
 {
-    return item ? item->columnListText(columns, max) : QString();
-}
-
-double itemCanvasY(const Node *item)
-{
-    return item ? item->pos().y() : 0.0;
+    return dynamic_cast<const Node *>(item);
 }

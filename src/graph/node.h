@@ -6,6 +6,7 @@
 
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "transform/sourceitem.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -96,7 +97,7 @@ void sortByXThenY(QList<Node *> &nodes);
 void sortByY(QList<Node *> &nodes);
 void sortByYThenX(QList<Node *> &nodes);
 
-class Node : public QGraphicsObject
+class Node : public QGraphicsObject, public SourceItem
 {
     Q_OBJECT
 
@@ -104,6 +105,11 @@ public:
     // id -1 takes the next program-wide id. The alias is stored trimmed.
     Node(int id, const QString &comment, const QString &alias);
     ~Node() override;
+
+    // The canvas item behind a source item of the transform layer; null for null or for
+    // an item of another kind.
+    static Node *fromSourceItem(SourceItem *item);
+    static const Node *fromSourceItem(const SourceItem *item);
 
     // Program-wide counter of item ids; never lowered by the program (tests reset it).
     // (Callers elsewhere know it as nextId.)
@@ -119,14 +125,16 @@ public:
     virtual QString toolTipHtml(bool wide);
     // -1 takes the next id.
     virtual void setId(int id);
-    virtual int id() const;
+    int id() const override;
     virtual bool hasNoRows() const;
     virtual QString comment() const;
     virtual void setComment(const QString &comment);
     virtual QPointF center() const;
     virtual void setCenter(const QPointF &point);
+    // pos().y().
+    double canvasY() const override;
     // Name shown on the box.
-    virtual QString label() const = 0;
+    QString label() const override = 0;
     virtual QString locationText() const;
     virtual QString name() const;
     virtual QString typeName() const;
@@ -174,12 +182,12 @@ public:
     // long chain selected whole quadratic.
     static void setStatusWithDownstream(const QList<Node *> &nodes, int status);
     // 2 for a preview item, else the field.
-    virtual int status() const;
+    int status() const override;
     virtual QString sizeText() const;
-    virtual QString boxSizeText() const;
+    QString boxSizeText() const override;
     virtual QString summarySizeText() const;
     // Up to date or Error (the field, not the preview flag).
-    virtual bool isFinished() const;
+    bool isFinished() const override;
     // Every direct upstream item is Up to date or passes its output on in error (true
     // without any).
     virtual bool allUpstreamDone() const;
@@ -191,12 +199,12 @@ public:
     virtual int boxStyle() const;
 
     // --- Dataset ----------------------------------------------------------------------
-    virtual Dataset *dataset();
-    virtual const Dataset *dataset() const;
-    virtual QStringList columnNames() const;
-    virtual QStringList columnValuesText(int rows, int length) const;
+    Dataset *dataset() override;
+    const Dataset *dataset() const override;
+    QStringList columnNames() const override;
+    QStringList columnValuesText(int rows, int length) const override;
     // "2 columns (a,b)"; at most max names, then "...".
-    virtual QString columnListText(const QList<ColumnRef> &columns, int max) const;
+    QString columnListText(const QList<ColumnRef> &columns, int max) const override;
     virtual int columnCount() const;
     virtual int rowCount() const;
     virtual QList<ColumnNumber> columnNumbers() const;

@@ -193,7 +193,7 @@ int TransformNode::minInputs() const
 void TransformNode::setUpstream(bool newConnection)
 {
     if (m_transform)
-        m_transform->setUpstream(upstreamNodes(true), newConnection);
+        m_transform->setUpstream(sourceItems(upstreamNodes(true)), newConnection);
 }
 
 void TransformNode::checkInputCount(int inputCount)
@@ -246,7 +246,7 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         // Every warning so far says that a choice in the options cannot be honoured: a
         // column that cannot be found again, a value that does not read.
         m_optionProblems = m_warnings.size();
-        const QList<Node *> inputs = upstreamNodes(true);
+        const QList<SourceItem *> inputs = sourceItems(upstreamNodes(true));
         m_transform->clearMessages();
         bool failed = false;
         const bool runnable = checkBeforeExecute(inputs.size());
@@ -343,7 +343,7 @@ void TransformNode::resolvePendingOptions()
         // Column numbers beyond the source's columns are dropped by the parse: note them
         // first, so that a choice that was made does not pass for one never made.
         QStringList lost;
-        const Node *source = option->sourceNode();
+        const SourceItem *source = option->sourceNode();
         // Entries found again by their column names are judged by the resolve itself.
         const bool byNames = !option->pendingColumnNames().isEmpty();
         if (option->isColumnRelated() && source && source->status() == StatusDone && !byNames) {
@@ -477,7 +477,7 @@ int TransformNode::columnOptionCount() const
 
 bool TransformNode::inputOrderChanged()
 {
-    return m_transform && m_transform->inputOrderChanged(upstreamNodes(true));
+    return m_transform && m_transform->inputOrderChanged(sourceItems(upstreamNodes(true)));
 }
 
 void TransformNode::paint(QPainter *painter, const QStyleOptionGraphicsItem *option,

@@ -96,7 +96,7 @@ private:
     // source the option took. It stands as long as the option keeps both.
     struct LostColumns {
         QVariant value;
-        const Node *source = nullptr;
+        const SourceItem *source = nullptr;
         QStringList columns;
     };
 

@@ -135,14 +135,15 @@ InPlaceCounts InPlaceRewrite::run(Dataset &data, Transform &progress, const Cell
     return counts;
 }
 
-const Dataset *InPlaceRewrite::singleInput(const QList<Node *> &inputs)
+const Dataset *InPlaceRewrite::singleInput(const QList<SourceItem *> &inputs)
 {
     if (inputs.size() != 1 || !inputs.first())
         return nullptr;
     return itemDataset(inputs.first());
 }
 
-Parameter *InPlaceRewrite::newColumnsOption(Node *source, const QString &name, const QString &label)
+Parameter *InPlaceRewrite::newColumnsOption(SourceItem *source, const QString &name,
+                                            const QString &label)
 {
     auto *option = new Parameter(ParameterType::MultipleColumns, name, label, source);
     option->preselectSingleColumn();

@@ -9,7 +9,7 @@
 #include <functional>
 
 class Dataset;
-class Node;
+class SourceItem;
 class Parameter;
 class Transform;
 
@@ -67,11 +67,11 @@ public:
     static constexpr bool ByText = true;
 
     // The dataset of the one upstream item; null unless `inputs` holds exactly one item.
-    static const Dataset *singleInput(const QList<Node *> &inputs);
+    static const Dataset *singleInput(const QList<SourceItem *> &inputs);
     // A new "several columns" option (no tool tip set) whose source is `source` and that
     // holds the source's only column when it has exactly one. The caller hands it to
     // Transform::addOption.
-    static Parameter *newColumnsOption(Node *source,
+    static Parameter *newColumnsOption(SourceItem *source,
                                        const QString &name = QStringLiteral("Columns"),
                                        const QString &label = QStringLiteral("Columns"));
 

@@ -121,8 +121,8 @@ bool swapKeyOptionsIfReordered(Parameter *key1, Parameter *key2)
 {
     if (!key1 || !key2)
         return false;
-    Node *source1 = key1->sourceNode();
-    Node *source2 = key2->sourceNode();
+    SourceItem *source1 = key1->sourceNode();
+    SourceItem *source2 = key2->sourceNode();
     if (!source1 || !source2)
         return false;
     if (!(itemCanvasY(source1) > itemCanvasY(source2)))

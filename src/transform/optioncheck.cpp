@@ -165,7 +165,7 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
     for (const Parameter *option : transform.parameters()) {
         if (!option->isColumnRelated() || disabled.contains(option->name()))
             continue;
-        const Node *source = option->sourceNode();
+        const SourceItem *source = option->sourceNode();
         // A source with no columns at all (an empty input) still names the columns the
         // option needs: they are reported as missing rather than as an option never set.
         if (!source || itemStatus(source) != StatusDone)

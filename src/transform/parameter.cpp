@@ -32,7 +32,7 @@ Parameter::Parameter(int type, const QString &name, const QString &label, const 
 {
 }
 
-Parameter::Parameter(int type, const QString &name, const QString &label, Node *sourceNode)
+Parameter::Parameter(int type, const QString &name, const QString &label, SourceItem *sourceNode)
     : m_type(type), m_name(name), m_label(label), m_sourceNode(sourceNode),
       m_noneText(defaultNoneText())
 {

@@ -14,7 +14,7 @@
 
 #include <cstddef>
 
-class Node;
+class SourceItem;
 class Dataset;
 struct SortColumn;
 struct FilterTerms;
@@ -100,9 +100,9 @@ public:
     {
     }
     // A column-related option; the value starts from the default for `sourceNode`.
-    Parameter(int type, const QString &name, const QString &label, Node *sourceNode);
+    Parameter(int type, const QString &name, const QString &label, SourceItem *sourceNode);
     Parameter(int type, const QString &name, const QString &label, std::nullptr_t)
-        : Parameter(type, name, label, static_cast<Node *>(nullptr))
+        : Parameter(type, name, label, static_cast<SourceItem *>(nullptr))
     {
     }
     Parameter(const Parameter &other) = default;
@@ -190,8 +190,8 @@ public:
     // Gives composite column options their default value for the source item.
     void resetForSource();
 
-    Node *sourceNode() const { return m_sourceNode; }
-    void setSourceNode(Node *node, bool reset);
+    SourceItem *sourceNode() const { return m_sourceNode; }
+    void setSourceNode(SourceItem *node, bool reset);
     void clearSourceNode() { m_sourceNode = nullptr; }
 
     int minimumInt() const { return m_minimumInt; }
@@ -338,7 +338,7 @@ private:
     double m_minimumReal = 0.0;
     double m_maximumReal = 100.0;
     QString m_suffix;
-    Node *m_sourceNode = nullptr;
+    SourceItem *m_sourceNode = nullptr;
     QHash<ColumnRef, QString> m_columnNames;
     bool m_needsUpdating = false;
     QString m_toolTip;
@@ -357,7 +357,7 @@ private:
     // Last column text written while the source resolved, with the source and the value it
     // was written for; it stands in only while both are unchanged.
     mutable QString m_lastResolvedText;
-    mutable Node *m_lastResolvedSource = nullptr;
+    mutable SourceItem *m_lastResolvedSource = nullptr;
     mutable QVariant m_lastResolvedValue;
     mutable bool m_hasLastResolvedText = false;
     QString m_pendingColumnNames;

@@ -169,7 +169,7 @@ void Parameter::resetForSource()
     }
 }
 
-void Parameter::setSourceNode(Node *node, bool reset)
+void Parameter::setSourceNode(SourceItem *node, bool reset)
 {
     m_sourceNode = node;
     if (reset)

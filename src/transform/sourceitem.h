@@ -1,25 +1,64 @@
 #pragma once
 
-// What the option framework asks of the item that feeds an option or a transform: its last
-// dataset, its processing status, a short text of some of its columns and its height on the
-// canvas. The items are the
-// canvas's (graph/node.h, a folder above this one), which defines these functions: this
-// folder holds pointers to items and reaches them through here alone.
+// An item that feeds a transform or one of its options, as the transform layer sees it: its
+// identity, its last dataset, its processing status and its place on the canvas. The canvas's
+// items (graph/node.h, a folder above this one) implement it; transforms, their options and
+// the option checks hold SourceItem pointers and reach the items through this interface alone.
 
 #include "data/columnref.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Dataset;
-class Node;
 
+class SourceItem
+{
+public:
+    // Program-wide id of the item.
+    virtual int id() const = 0;
+    // Name shown on the item's box.
+    virtual QString label() const = 0;
+    // The item's last dataset, never null.
+    virtual Dataset *dataset() = 0;
+    virtual const Dataset *dataset() const = 0;
+    // The size shown on the item's box: "3 cols x 1.2k rows".
+    virtual QString boxSizeText() const = 0;
+    // The item's processing status (NodeStatus).
+    virtual int status() const = 0;
+    // Up to date or Error: the dataset is what the last run left.
+    virtual bool isFinished() const = 0;
+    // The names of the dataset's columns; one "( a, b, ... )" example per column from its
+    // first `rows` rows, cells elided to `length` characters.
+    virtual QStringList columnNames() const = 0;
+    virtual QStringList columnValuesText(int rows, int length) const = 0;
+    // "2 columns (a,b)" for the columns of the item's dataset; at most max names, then "...".
+    virtual QString columnListText(const QList<ColumnRef> &columns, int max) const = 0;
+    // The item's vertical position on the canvas (the upper of two inputs is the first).
+    virtual double canvasY() const = 0;
+
+protected:
+    // Items are deleted as what they are, never through this interface.
+    ~SourceItem() = default;
+};
+
+// Null-safe forms for option code whose source may be unset.
 // The item's last dataset; null for a null item.
-const Dataset *itemDataset(const Node *item);
-// The item's processing status (NodeStatus); StatusToDo for a null item.
-int itemStatus(const Node *item);
-// "2 columns (a,b)" for the columns of the item's dataset; at most max names, then "...".
-QString itemColumnListText(const Node *item, const QList<ColumnRef> &columns, int max);
-// The item's vertical position on the canvas (the upper of two inputs is the first); 0 for
-// a null item.
-double itemCanvasY(const Node *item);
+const Dataset *itemDataset(const SourceItem *item);
+// The item's processing status; StatusToDo for a null item.
+int itemStatus(const SourceItem *item);
+// SourceItem::columnListText; empty for a null item.
+QString itemColumnListText(const SourceItem *item, const QList<ColumnRef> &columns, int max);
+// SourceItem::canvasY; 0 for a null item.
+double itemCanvasY(const SourceItem *item);
+
+// The items of a list of some item class, as the transform layer takes them.
+template <class Item> QList<SourceItem *> sourceItems(const QList<Item *> &items)
+{
+    QList<SourceItem *> result;
+    result.reserve(items.size());
+    for (Item *item : items)
+        result.append(item);
+    return result;
+}

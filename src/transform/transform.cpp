@@ -105,7 +105,7 @@ bool Transform::usesDateFormats() const
     return m_descriptor.has(TransformTrait::UsesDateFormats);
 }
 
-void Transform::createParameters(const QList<Node *> & /*upstream*/, bool /*useUserDefaults*/)
+void Transform::createParameters(const QList<SourceItem *> & /*upstream*/, bool /*useUserDefaults*/)
 {
     deleteParameters();
 }
@@ -133,7 +133,7 @@ bool Transform::hasParameters(std::initializer_list<QString> names) const
     return true;
 }
 
-Parameter *Transform::parameterForSource(Node *item) const
+Parameter *Transform::parameterForSource(SourceItem *item) const
 {
     for (Parameter *option : m_parameters) {
         if (option->sourceNode() == item)
@@ -142,7 +142,7 @@ Parameter *Transform::parameterForSource(Node *item) const
     return nullptr;
 }
 
-QList<Parameter *> Transform::parametersForSource(Node *item) const
+QList<Parameter *> Transform::parametersForSource(SourceItem *item) const
 {
     QList<Parameter *> options;
     for (Parameter *option : m_parameters) {
@@ -152,7 +152,7 @@ QList<Parameter *> Transform::parametersForSource(Node *item) const
     return options;
 }
 
-bool Transform::inputOrderChanged(const QList<Node *> & /*inputs*/)
+bool Transform::inputOrderChanged(const QList<SourceItem *> & /*inputs*/)
 {
     return false;
 }
@@ -200,9 +200,9 @@ void Transform::setParameters(const QList<Parameter *> &options)
     m_parameters = options;
 }
 
-void Transform::setUpstream(const QList<Node *> &upstream, bool /*newConnection*/)
+void Transform::setUpstream(const QList<SourceItem *> &upstream, bool /*newConnection*/)
 {
-    QList<Node *> remaining = upstream;
+    QList<SourceItem *> remaining = upstream;
     for (Parameter *option : qAsConst(m_parameters)) {
         if (!option->isColumnRelated())
             continue;

@@ -16,7 +16,7 @@
 #include <initializer_list>
 
 class Dataset;
-class Node;
+class SourceItem;
 class Parameter;
 
 // Category of a transform as category() returns it; All exists only as the
@@ -74,7 +74,7 @@ public:
     virtual bool keepsVerifyMarks() const;
     // Deletes every option; subclasses call the base first and then build their options
     // with addOption(), column options taking their source items from `upstream`.
-    virtual void createParameters(const QList<Node *> &upstream, bool useUserDefaults);
+    virtual void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults);
     // New object of the same class with a copy of every option in order (no messages).
     // The caller owns the clone. Subclasses usually return cloneAs<TheirClass>().
     virtual Transform *clone() const = 0;
@@ -85,9 +85,9 @@ public:
     // True when an option of every name in `names` is present.
     bool hasParameters(std::initializer_list<QString> names) const;
     // First option whose source item is `item`, or null.
-    virtual Parameter *parameterForSource(Node *item) const;
+    virtual Parameter *parameterForSource(SourceItem *item) const;
     // Every option whose source item is `item`, in order.
-    virtual QList<Parameter *> parametersForSource(Node *item) const;
+    virtual QList<Parameter *> parametersForSource(SourceItem *item) const;
     // Name shown to the user.
     virtual QString displayName() const;
     // Key of the transform in documents and settings; never translated.
@@ -95,10 +95,10 @@ public:
     // Builds the result from the upstream items' datasets (canvas order, top to bottom).
     // Sets `failed` when no result can be produced; appends to warnings and info, may
     // set the summary, and reports progress through processed(). Never throws.
-    virtual Dataset execute(const QList<Node *> &inputs, bool &failed) = 0;
+    virtual Dataset execute(const QList<SourceItem *> &inputs, bool &failed) = 0;
     // Called after upstream items moved; true when the options followed the new order.
     // (Callers elsewhere know it as swapInputsIfReordered.)
-    virtual bool inputOrderChanged(const QList<Node *> &inputs);
+    virtual bool inputOrderChanged(const QList<SourceItem *> &inputs);
     // One paragraph saying what the transform does.
     virtual QString description() const;
     // Further help text (HTML), empty by default.
@@ -118,7 +118,7 @@ public:
     virtual void setParameters(const QList<Parameter *> &options);
     // Gives the column options their source items; `newConnection` is true after a new
     // connection into the item. The base keeps the option values.
-    virtual void setUpstream(const QList<Node *> &upstream, bool newConnection);
+    virtual void setUpstream(const QList<SourceItem *> &upstream, bool newConnection);
     // The result depends on the preferred date formats under the current options.
     virtual bool usesDateFormats() const;
     virtual bool isKeyBased() const;

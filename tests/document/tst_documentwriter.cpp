@@ -40,16 +40,16 @@ public:
         copy->cloneParametersFrom(*this);
         return copy;
     }
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override
     {
         failed = inputs.isEmpty();
         return failed ? Dataset() : *inputs.first()->dataset();
     }
 
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override
     {
         Transform::createParameters(upstream, useUserDefaults);
-        Node *source = upstream.value(0);
+        SourceItem *source = upstream.value(0);
         addParameter(new Parameter(ParameterType::Text, "Find", "Find", QString()));
         addParameter(new Parameter(ParameterType::Real, "Factor", "Factor", QVariant(1234567.89)));
         addParameter(new Parameter(ParameterType::MultipleColumns, "Columns", "Columns", source));

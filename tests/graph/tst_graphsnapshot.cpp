@@ -41,7 +41,7 @@ private:
         m_fixture->link(upstream, item);
         return item;
     }
-    static Node *sourceOf(TransformNode *item, const char *option)
+    static SourceItem *sourceOf(TransformNode *item, const char *option)
     {
         return item->transform()->parameter(QLatin1String(option))->sourceNode();
     }

@@ -40,7 +40,7 @@ public:
         copy->cloneParametersFrom(*this);
         return copy;
     }
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override
     {
         failed = inputs.isEmpty();
         if (failed)
@@ -50,7 +50,7 @@ public:
         m_summary = QStringLiteral("dropped one");
         return result;
     }
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override
     {
         Transform::createParameters(upstream, useUserDefaults);
         addParameter(new Parameter(ParameterType::MultipleColumns, QStringLiteral("Columns"),

@@ -31,18 +31,18 @@ public:
         copy->m_states = m_states;
         return copy;
     }
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override
     {
         failed = inputs.isEmpty();
         return failed ? Dataset() : *inputs.first()->dataset();
     }
     QList<QPair<QString, bool>> parameterStates() const override { return m_states; }
 
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override
     {
         Transform::createParameters(upstream, useUserDefaults);
-        Node *first = upstream.value(0);
-        Node *second = upstream.value(1, first);
+        SourceItem *first = upstream.value(0);
+        SourceItem *second = upstream.value(1, first);
         namespace T = ParameterType;
         const QList<Parameter *> options = {
             new Parameter(T::SingleColumn, QStringLiteral("Column"), QStringLiteral("Column"),

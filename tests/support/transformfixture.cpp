@@ -27,8 +27,9 @@ std::unique_ptr<Transform> createRegisteredTransform(const QString &name)
     return created;
 }
 
-std::unique_ptr<Transform>
-createTransformWithOptions(const QString &name, const QList<Node *> &upstream, bool useUserDefaults)
+std::unique_ptr<Transform> createTransformWithOptions(const QString &name,
+                                                      const QList<SourceItem *> &upstream,
+                                                      bool useUserDefaults)
 {
     std::unique_ptr<Transform> item = createRegisteredTransform(name);
     if (item)
@@ -61,7 +62,7 @@ bool TransformFixture::create(const QString &name, QString *error)
             *error = QStringLiteral("No transform is registered as '%1'").arg(name);
         return false;
     }
-    QList<Node *> upstream;
+    QList<SourceItem *> upstream;
     for (StubItem *input : qAsConst(m_inputs))
         upstream.append(input);
     transform->createParameters(upstream, false);

@@ -14,7 +14,7 @@
 
 #include <memory>
 
-class Node;
+class SourceItem;
 class StubItem;
 class Transform;
 class TransformNode;
@@ -36,7 +36,7 @@ std::unique_ptr<Transform> createRegisteredTransform(const QString &name);
 // The same with its options made for the upstream items (createParameters), using the
 // user's remembered defaults or not.
 std::unique_ptr<Transform> createTransformWithOptions(const QString &name,
-                                                      const QList<Node *> &upstream = {},
+                                                      const QList<SourceItem *> &upstream = {},
                                                       bool useUserDefaults = true);
 
 class TransformFixture

@@ -146,7 +146,7 @@ void TstKeyColumns::guessSetsOptions()
     QCOMPARE(fresh1.columnNumber().value(), 0);
 
     Parameter unbound(ParameterType::SingleColumn, QStringLiteral("Column_2"), QString(),
-                      static_cast<Node *>(nullptr));
+                      static_cast<SourceItem *>(nullptr));
     QVERIFY(!guessKeyColumns(&fresh1, &unbound, false));
     QVERIFY(!guessKeyColumns(&fresh1, nullptr, false));
 }

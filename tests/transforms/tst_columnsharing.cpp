@@ -159,7 +159,7 @@ void TstColumnSharing::unchangedColumnsShared()
     QString error;
     QVERIFY2(runWithOptions(fixture, transform, options, &result, &error), qPrintable(error));
 
-    const Dataset &input = *static_cast<Node *>(source)->dataset();
+    const Dataset &input = *static_cast<SourceItem *>(source)->dataset();
     QCOMPARE(result.data.columnCount(), shared.size());
     QCOMPARE(result.data.rowCount(), input.rowCount());
     for (int c = 0; c < shared.size(); ++c) {

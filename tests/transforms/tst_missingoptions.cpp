@@ -60,8 +60,9 @@ void TstMissingOptions::missingOptionGivesEmptyRun()
     QFETCH(QString, expectedSummary);
     StubItem top(makeDataset({{"1"}, {"3"}}, {"n"}));
     StubItem bottom(makeDataset({{"1"}, {"3"}}, {"n"}));
-    const QList<Node *> inputs =
-        name == QLatin1String("Lookup") ? QList<Node *>{&top, &bottom} : QList<Node *>{&top};
+    const QList<SourceItem *> inputs = name == QLatin1String("Lookup")
+                                           ? QList<SourceItem *>{&top, &bottom}
+                                           : QList<SourceItem *>{&top};
     std::unique_ptr<Transform> transform = createTransformWithOptions(name, inputs, false);
     QVERIFY(transform);
 

@@ -742,7 +742,7 @@ void TestComparisonDialogs::exploreKeysRefused()
         sources << source;
     }
     Transform *transform = prototype(QStringLiteral("Join"));
-    transform->createParameters(sources.mid(0, 2), false);
+    transform->createParameters(sourceItems(sources.mid(0, 2)), false);
     TransformNode *node = scene.add(new TransformNode(transform), 240, 60);
     for (Node *source : sources)
         scene.link(source, node);

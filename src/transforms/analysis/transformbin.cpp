@@ -2,8 +2,8 @@
 
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 #include <QHash>
@@ -140,7 +140,7 @@ TransformBin::TransformBin()
 {
 }
 
-void TransformBin::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformBin::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -269,7 +269,7 @@ QString TransformBin::realBinLabel(double value, double origin, double size, boo
     return realText(start, precision) + delimiter + QLatin1Char('<') + realText(end, precision);
 }
 
-Dataset TransformBin::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformBin::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

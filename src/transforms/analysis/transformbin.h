@@ -13,12 +13,12 @@ public:
 
     // "Auto_New_Name", "New_Name", "Column", "Type", the bin sizes, the thresholds,
     // "Range_Delimiter", "Drilldown".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformBin>(); }
     // The label and count of every bin from the first to the last occupied one. Thresholds
     // in the wrong order, too many bins or a bin size below its minimum set `failed` and
     // give the two column names without rows.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 
     // The label of the integer bin of `value` ("start-end", or "start" for a bin of one

@@ -116,7 +116,7 @@ TransformCluster::TransformCluster()
 {
 }
 
-void TransformCluster::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformCluster::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -213,7 +213,7 @@ bool TransformCluster::assignDistinct(const Values &values, const QStringList &t
     return true;
 }
 
-Dataset TransformCluster::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformCluster::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -17,11 +17,11 @@ public:
 
     // "Column", "Clustering", "Terms", "Fuzziness", "Max_Auto_Clusters", "Max_Auto_Time",
     // "Case_Sensitive".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformCluster>(); }
     // The input with the two columns appended; never fails but for a stored choice that
     // names nothing.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Max_Auto_Clusters" and "Max_Auto_Time" for the searches, "Terms" but for Automatic.
     QList<QPair<QString, bool>> parameterStates() const override;
     bool emptyValueHasMeaning(const Parameter &option) const override;

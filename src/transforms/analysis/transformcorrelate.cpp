@@ -3,9 +3,9 @@
 #include "data/dataset.h"
 #include "data/numberstatistics.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 #include <QSet>
 #include <QVector>
@@ -38,13 +38,13 @@ TransformCorrelate::TransformCorrelate()
 {
 }
 
-void TransformCorrelate::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformCorrelate::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
 }
 
-Dataset TransformCorrelate::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformCorrelate::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *columnsOption = parameter(ColumnsName);

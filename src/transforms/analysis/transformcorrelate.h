@@ -10,9 +10,9 @@ public:
     TransformCorrelate();
 
     // "Columns".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformCorrelate>(); }
     // The correlation table; pairs are taken per pair of columns from the rows where both
     // cells are numbers. Cells without a result read "N/A" and are explained in warnings.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

@@ -2,8 +2,8 @@
 
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 #include <QHash>
 #include <QMap>
@@ -40,11 +40,11 @@ TransformCount::TransformCount()
 {
 }
 
-void TransformCount::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformCount::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node *source = upstream.value(0);
+    SourceItem *source = upstream.value(0);
 
     addOption(
         new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"), true),
@@ -80,7 +80,7 @@ QList<QPair<QString, bool>> TransformCount::parameterStates() const
     return {{NewNameName, !autoName->boolValue()}};
 }
 
-Dataset TransformCount::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformCount::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;

@@ -11,11 +11,11 @@ public:
     TransformCount();
 
     // "Auto_New_Name", "New_Name", "Column", "Sort", "Order", "Case_Sensitive", "Drilldown".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformCount>(); }
     // Two columns (text, count). Without exactly one upstream item the result is empty and
     // no summary is set; with no column chosen the result has the header only.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "New_Name" is enabled while "Auto_New_Name" is off.
     QList<QPair<QString, bool>> parameterStates() const override;
 };

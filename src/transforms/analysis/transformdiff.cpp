@@ -4,9 +4,9 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 #include <QDate>
 #include <QHash>
@@ -322,7 +322,7 @@ TransformDiff::TransformDiff()
 {
 }
 
-void TransformDiff::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformDiff::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -364,14 +364,14 @@ QList<QPair<QString, bool>> TransformDiff::parameterStates() const
             {CaseSensitiveName, keyed}};
 }
 
-bool TransformDiff::inputOrderChanged(const QList<Node *> &inputs)
+bool TransformDiff::inputOrderChanged(const QList<SourceItem *> &inputs)
 {
     if (inputs.isEmpty() || m_parameters.size() < 2)
         return false;
     return swapKeyOptionsIfReordered(parameter(TopKeyName), parameter(BottomKeyName));
 }
 
-Dataset TransformDiff::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformDiff::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Dataset out;

@@ -52,11 +52,11 @@ TransformNgram::TransformNgram()
 {
 }
 
-void TransformNgram::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformNgram::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node *source = upstream.value(0);
+    SourceItem *source = upstream.value(0);
 
     Parameter *column = addOption(
         new Parameter(T::SingleColumn, ColumnName, QStringLiteral("Column"), source),
@@ -124,7 +124,7 @@ QList<QStringList> TransformNgram::wordNgrams(const QString &text, int minN, int
     return grams;
 }
 
-Dataset TransformNgram::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformNgram::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

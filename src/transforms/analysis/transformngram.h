@@ -12,11 +12,11 @@ public:
     TransformNgram();
 
     // "Column", "Min_N", "Max_N", "Sum", "Case_Sensitive", "Drilldown".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformNgram>(); }
     // One row per distinct n-gram: text, words, count or sum; longer n-grams first, then
     // larger totals, then the text by code units. Fails when "Max_N" is below "Min_N".
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 
     // The words of `text` in order: maximal runs of letters, decimal digits and the
     // apostrophe; lower-cased when not caseSensitive.

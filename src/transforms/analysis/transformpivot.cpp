@@ -4,9 +4,9 @@
 #include "data/dataset.h"
 #include "data/numberstatistics.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/sortcolumn.h"
+#include "transform/sourceitem.h"
 
 #include <QHash>
 #include <QSet>
@@ -177,11 +177,11 @@ TransformPivot::TransformPivot()
 {
 }
 
-void TransformPivot::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformPivot::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node *source = upstream.value(0);
+    SourceItem *source = upstream.value(0);
     auto warnWhenEmpty = [](Parameter &option) { option.setWarnWhenEmptyTable(true); };
 
     addOption(new Parameter(T::PivotColumns, RowsName, QStringLiteral("Pivot columns"), source),
@@ -218,7 +218,7 @@ void TransformPivot::createParameters(const QList<Node *> &upstream, bool useUse
               useUserDefaults);
 }
 
-void TransformPivot::setUpstream(const QList<Node *> &upstream, bool newConnection)
+void TransformPivot::setUpstream(const QList<SourceItem *> &upstream, bool newConnection)
 {
     Q_UNUSED(newConnection)
     if (upstream.isEmpty())
@@ -522,7 +522,7 @@ bool collectPivotKeys(int n, bool numeric, const ColumnValues &valueNumbers,
 
 } // namespace
 
-Dataset TransformPivot::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformPivot::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;

@@ -23,14 +23,14 @@ public:
 
     // "Rows", "Columns", "Sum", "Summarize_As", "Non_Calc", "Totals", "Total_Type",
     // "Delimiter", "Drilldown".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformPivot>(); }
     // The cross table. Empty without exactly one upstream item, without a value column or
     // without any key column; a chosen key column the input no longer holds fails the item
     // naming it. Values that hold no number are reported (at most four lines, then one).
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Rows", "Columns" and "Sum" follow the first upstream item.
-    void setUpstream(const QList<Node *> &upstream, bool newConnection) override;
+    void setUpstream(const QList<SourceItem *> &upstream, bool newConnection) override;
     // "Total_Type" while totals are on and both key lists hold entries; "Delimiter" while a
     // key list holds more than one entry.
     QList<QPair<QString, bool>> parameterStates() const override;

@@ -3,9 +3,9 @@
 #include "data/dataset.h"
 #include "data/numberstatistics.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 #include <QVector>
@@ -86,7 +86,7 @@ TransformStats::TransformStats()
 {
 }
 
-void TransformStats::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformStats::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -184,7 +184,7 @@ QString TransformStats::statisticText(int calculation, const QList<double> &valu
     }
 }
 
-Dataset TransformStats::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformStats::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

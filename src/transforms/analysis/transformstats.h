@@ -12,12 +12,12 @@ public:
     TransformStats();
 
     // "Columns", "Calculation", "Percentile", "On".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformStats>(); }
     // The upstream data with the result row and/or column; cells that are not numbers are
     // skipped and reported, results that cannot be computed read "N/A". A stored choice
     // that names nothing sets `failed`.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Percentile" only for the two percentile calculations.
     QList<QPair<QString, bool>> parameterStates() const override;
 

@@ -5,9 +5,9 @@
 #include "data/columnstatistics.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 #include <QLocale>
 
@@ -168,7 +168,7 @@ TransformSummary::TransformSummary()
 {
 }
 
-void TransformSummary::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSummary::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -185,7 +185,7 @@ void TransformSummary::createParameters(const QList<Node *> &upstream, bool useU
               useUserDefaults);
 }
 
-Dataset TransformSummary::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSummary::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

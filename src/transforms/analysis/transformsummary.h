@@ -11,8 +11,8 @@ public:
     TransformSummary();
 
     // "Columns", "Check_For_Dates", "Check_Stats".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSummary>(); }
     // The metric table; "N/A" where a figure cannot be computed.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

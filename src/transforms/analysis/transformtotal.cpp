@@ -2,8 +2,8 @@
 
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 #include <QHash>
 
@@ -31,11 +31,11 @@ TransformTotal::TransformTotal()
 {
 }
 
-void TransformTotal::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformTotal::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node *source = upstream.value(0);
+    SourceItem *source = upstream.value(0);
 
     addOption(
         new Parameter(T::Bool, AutoNewNameName, QStringLiteral("automatic new column name"), true),
@@ -62,7 +62,7 @@ QList<QPair<QString, bool>> TransformTotal::parameterStates() const
     return {{NewNameName, !autoName->boolValue()}};
 }
 
-Dataset TransformTotal::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformTotal::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;

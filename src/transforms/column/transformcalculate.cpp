@@ -4,8 +4,8 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/calculaterun.h"
 
 #include <array>
@@ -182,7 +182,7 @@ QString TransformCalculate::operationKey(int code)
     return text;
 }
 
-void TransformCalculate::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformCalculate::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -256,7 +256,7 @@ QList<QPair<QString, bool>> TransformCalculate::parameterStates() const
     return states;
 }
 
-Dataset TransformCalculate::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformCalculate::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

@@ -71,11 +71,11 @@ public:
 
     // "Auto_New_Name", "New_Name", "Operation", "Type1", "Column1", "Constant1", "Type2",
     // "Column2", "Constant2".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformCalculate>(); }
     // The upstream dataset with the new last column. An "Operation" text that names no
     // operation fails the item with the input unchanged.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // The name option follows "Auto_New_Name", each value's column or constant its type, and
     // the second value is shown only for two-value operations. Also sets the value tool tips.
     QList<QPair<QString, bool>> parameterStates() const override;

@@ -7,8 +7,8 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 namespace
@@ -40,7 +40,7 @@ TransformCompare::TransformCompare()
 {
 }
 
-void TransformCompare::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformCompare::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -78,7 +78,7 @@ QList<QPair<QString, bool>> TransformCompare::parameterStates() const
             {Column2Name, true},     {CaseSensitiveName, true}};
 }
 
-Dataset TransformCompare::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformCompare::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

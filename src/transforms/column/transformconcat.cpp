@@ -3,8 +3,8 @@
 #include "data/columnnumbering.h"
 #include "data/compactcolumn.h"
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 #include <memory>
@@ -31,7 +31,7 @@ TransformConcat::TransformConcat()
 {
 }
 
-void TransformConcat::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformConcat::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -65,7 +65,7 @@ QList<QPair<QString, bool>> TransformConcat::parameterStates() const
             {KeepEmptyName, !delimiter->stringValue().isEmpty()}};
 }
 
-Dataset TransformConcat::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformConcat::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *autoName = parameter(AutoNameName);

@@ -1,9 +1,9 @@
 #include "transforms/column/transformcopy.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
-#include "graph/node.h"
-#include "graph/runstate.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 #include <limits>
@@ -24,7 +24,7 @@ TransformCopy::TransformCopy()
 {
 }
 
-void TransformCopy::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformCopy::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     Parameter *columns = addOption(new Parameter(ParameterType::MultipleColumns, ColumnsName,
@@ -36,7 +36,7 @@ void TransformCopy::createParameters(const QList<Node *> &upstream, bool useUser
               NotRemembered, [](Parameter &option) { option.setWarnWhenZero(true); });
 }
 
-Dataset TransformCopy::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformCopy::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *columns = parameter(ColumnsName);

@@ -2,8 +2,8 @@
 
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 #include <QSet>
@@ -82,7 +82,7 @@ TransformGather::TransformGather()
 {
 }
 
-void TransformGather::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformGather::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -95,7 +95,7 @@ void TransformGather::createParameters(const QList<Node *> &upstream, bool useUs
               QStringLiteral("The name for the new value column."), NotRemembered);
 }
 
-Dataset TransformGather::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformGather::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *columns = parameter(ColumnsName);

@@ -5,9 +5,9 @@
 #include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/ifrules.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 namespace
@@ -51,7 +51,7 @@ TransformIf::TransformIf()
 {
 }
 
-void TransformIf::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformIf::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -65,7 +65,7 @@ void TransformIf::createParameters(const QList<Node *> &upstream, bool useUserDe
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 }
 
-Dataset TransformIf::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformIf::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

@@ -11,12 +11,12 @@ public:
     TransformIf();
 
     // "New_Name", "If" (rules on the first upstream item), "Case_Sensitive".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformIf>(); }
     // The upstream copy plus the new column. Without exactly one upstream item the result is
     // empty; with an option missing it is the unchanged copy; neither sets a summary. Rules
     // that cannot be honoured (an operator code naming no operator, a condition column the
     // input no longer has, a regular expression that does not compile) set `failed` with a
     // warning naming them and give an empty result.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

@@ -131,7 +131,7 @@ TransformMoving::TransformMoving()
 {
 }
 
-void TransformMoving::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformMoving::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -329,7 +329,7 @@ QVector<double> TransformMoving::windows(const QVector<double> &values, int calc
     return results;
 }
 
-Dataset TransformMoving::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformMoving::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -12,12 +12,12 @@ public:
 
     // "Auto_New_Name", "New_Name", "Column", "Calculation", "Interval", "Offset",
     // "Incomplete".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformMoving>(); }
     // A copy of the upstream dataset with the statistic column appended; non-numbers are
     // warnings and the summary counts the calculated cells. Fails on a stored choice that
     // names no choice.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 
     enum Calculation { Average = 0, Median, Sum, Minimum, Maximum, Range };

@@ -1,8 +1,8 @@
 #include "transforms/column/transformnewcol.h"
 
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 namespace
 {
@@ -21,7 +21,7 @@ TransformNewCol::TransformNewCol()
 {
 }
 
-void TransformNewCol::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformNewCol::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(
@@ -32,7 +32,7 @@ void TransformNewCol::createParameters(const QList<Node *> &upstream, bool useUs
               QStringLiteral("Value to populate the new column."), useUserDefaults);
 }
 
-Dataset TransformNewCol::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformNewCol::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *name = parameter(NameName);

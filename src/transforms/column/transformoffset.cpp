@@ -28,7 +28,7 @@ TransformOffset::TransformOffset()
 {
 }
 
-void TransformOffset::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformOffset::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -60,7 +60,7 @@ QList<QPair<QString, bool>> TransformOffset::parameterStates() const
     return {{NewValueName, !wraparound->boolValue()}};
 }
 
-Dataset TransformOffset::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformOffset::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -10,10 +10,10 @@ public:
     TransformOffset();
 
     // "Columns", "Offset_Amount", "Offset_Direction", "Wraparound", "New_Value".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformOffset>(); }
     // A copy of the upstream dataset with the chosen columns shifted; the summary counts
     // changed and unchanged cells. Fails on a stored direction that names no choice.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 };

@@ -93,7 +93,7 @@ int TransformPseudonym::fillWidth(qint64 rows)
     return width;
 }
 
-void TransformPseudonym::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformPseudonym::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -135,7 +135,7 @@ QList<QPair<QString, bool>> TransformPseudonym::parameterStates() const
     return {{NewNameName, !automatic->boolValue()}};
 }
 
-Dataset TransformPseudonym::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformPseudonym::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

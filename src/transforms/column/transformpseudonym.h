@@ -10,10 +10,10 @@ public:
     TransformPseudonym();
 
     // "Auto_New_Name", "New_Name", "Column", "Prefix", "Start_At", "Seed".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformPseudonym>(); }
     // The upstream dataset with the pseudonym column at the right.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "New_Name" only while "Auto_New_Name" is off.
     QList<QPair<QString, bool>> parameterStates() const override;
 

@@ -2,8 +2,8 @@
 
 #include "data/columncells.h"
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 #include <QSet>
@@ -23,7 +23,8 @@ TransformRemoveCols::TransformRemoveCols()
 {
 }
 
-void TransformRemoveCols::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformRemoveCols::createParameters(const QList<SourceItem *> &upstream,
+                                           bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     Parameter *columns = addOption(new Parameter(ParameterType::OptionalColumns, ColumnsName,
@@ -32,7 +33,7 @@ void TransformRemoveCols::createParameters(const QList<Node *> &upstream, bool u
     columns->selectAllColumns();
 }
 
-void TransformRemoveCols::setUpstream(const QList<Node *> &upstream, bool newConnection)
+void TransformRemoveCols::setUpstream(const QList<SourceItem *> &upstream, bool newConnection)
 {
     Transform::setUpstream(upstream, newConnection);
     if (!newConnection)
@@ -41,7 +42,7 @@ void TransformRemoveCols::setUpstream(const QList<Node *> &upstream, bool newCon
         columns->selectAllColumns();
 }
 
-Dataset TransformRemoveCols::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformRemoveCols::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *columns = parameter(ColumnsName);

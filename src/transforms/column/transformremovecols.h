@@ -8,9 +8,9 @@ class TransformRemoveCols : public Transform
 public:
     TransformRemoveCols();
 
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformRemoveCols>(); }
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // After a new connection every column of the new source is selected again.
-    void setUpstream(const QList<Node *> &upstream, bool newConnection) override;
+    void setUpstream(const QList<SourceItem *> &upstream, bool newConnection) override;
 };

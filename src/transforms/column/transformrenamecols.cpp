@@ -2,8 +2,8 @@
 
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 #include <QMap>
@@ -23,7 +23,8 @@ TransformRenameCols::TransformRenameCols()
 {
 }
 
-void TransformRenameCols::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformRenameCols::createParameters(const QList<SourceItem *> &upstream,
+                                           bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(new Parameter(ParameterType::RenameColumns, RenameName, QStringLiteral("Columns"),
@@ -31,7 +32,7 @@ void TransformRenameCols::createParameters(const QList<Node *> &upstream, bool u
               QStringLiteral("Columns to be renamed."), NotRemembered);
 }
 
-Dataset TransformRenameCols::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformRenameCols::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

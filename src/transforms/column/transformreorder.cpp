@@ -3,8 +3,8 @@
 #include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 TransformReorder::TransformReorder()
     : Transform(TransformDescriptor(47, QStringLiteral("Reorder"), QStringLiteral("Reorder Cols"),
@@ -14,7 +14,7 @@ TransformReorder::TransformReorder()
 {
 }
 
-void TransformReorder::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformReorder::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(new Parameter(ParameterType::ReorderColumns, QStringLiteral("Columns"),
@@ -22,7 +22,7 @@ void TransformReorder::createParameters(const QList<Node *> &upstream, bool useU
               QString(), NotRemembered);
 }
 
-Dataset TransformReorder::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformReorder::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *columns = parameter(QStringLiteral("Columns"));

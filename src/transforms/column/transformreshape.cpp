@@ -1,9 +1,9 @@
 #include "transforms/column/transformreshape.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
-#include "graph/node.h"
-#include "graph/runstate.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 #include <limits>
@@ -28,7 +28,7 @@ TransformReshape::TransformReshape()
 {
 }
 
-void TransformReshape::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformReshape::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     const int columns =
@@ -40,7 +40,7 @@ void TransformReshape::createParameters(const QList<Node *> &upstream, bool useU
               NotRemembered, [](Parameter &option) { option.setMinimumInt(1); });
 }
 
-Dataset TransformReshape::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformReshape::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *size = parameter(SizeName);

@@ -1,12 +1,12 @@
 #include "transforms/column/transformsplit.h"
 
+#include "app/runstate.h"
 #include "data/columnnumbering.h"
 #include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
-#include "graph/runstate.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 #include <QHash>
@@ -77,7 +77,7 @@ TransformSplit::TransformSplit()
 {
 }
 
-void TransformSplit::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSplit::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -201,7 +201,7 @@ QStringList TransformSplit::splitByLengths(const QString &value, const SplitLeng
     return front + back;
 }
 
-Dataset TransformSplit::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSplit::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *column = parameter(ColumnsName);

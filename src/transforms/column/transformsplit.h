@@ -26,11 +26,11 @@ public:
 
     // "Columns", "Into", "Delimiter_Type", "Delimiter", "Lengths", "Order", "Keep_Empty",
     // "Min_New_Cols", "Max_New_Cols".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSplit>(); }
     // Columns/Rows: parts padded and cut to the limits, then ordered; encodings: one column
     // per distinct value. An invalid pattern or unknown choice fails the item.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 
     // Reads a lengths text such as "2,1,*"; `error` gets the complaint when some tokens do

@@ -135,7 +135,7 @@ TransformSplitName::TransformSplitName()
 {
 }
 
-void TransformSplitName::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSplitName::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -189,7 +189,7 @@ QList<QPair<QString, bool>> TransformSplitName::parameterStates() const
             {CustomSuffixName, suffix->boolValue()}};
 }
 
-Dataset TransformSplitName::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSplitName::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

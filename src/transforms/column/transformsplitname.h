@@ -23,11 +23,11 @@ public:
 
     // "Column", "Label", "Title", "Custom_Title", "First", "Middle", "Last", "Num_Last",
     // "Suffix", "Custom_Suffix".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSplitName>(); }
     // A copy of the upstream dataset with one new column per part switched on; information
     // lines count the rows in which a part came out empty.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Custom_Title", "Num_Last" and "Custom_Suffix" follow "Title", "Last" and "Suffix".
     QList<QPair<QString, bool>> parameterStates() const override;
 };

@@ -1,12 +1,12 @@
 #include "transforms/column/transformspread.h"
 
+#include "app/runstate.h"
 #include "app/settings.h"
 #include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
-#include "graph/runstate.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 #include <algorithm>
@@ -42,7 +42,7 @@ TransformSpread::TransformSpread()
 {
 }
 
-void TransformSpread::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSpread::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -64,7 +64,7 @@ void TransformSpread::createParameters(const QList<Node *> &upstream, bool useUs
               useUserDefaults);
 }
 
-void TransformSpread::setUpstream(const QList<Node *> &upstream, bool /*newConnection*/)
+void TransformSpread::setUpstream(const QList<SourceItem *> &upstream, bool /*newConnection*/)
 {
     if (upstream.isEmpty())
         return;
@@ -74,7 +74,7 @@ void TransformSpread::setUpstream(const QList<Node *> &upstream, bool /*newConne
     }
 }
 
-Dataset TransformSpread::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSpread::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *keyOption = parameter(KeyName);

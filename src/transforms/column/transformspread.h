@@ -10,11 +10,11 @@ class TransformSpread : public Transform
 public:
     TransformSpread();
 
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSpread>(); }
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // Both column options take the first upstream item; an empty list keeps their source.
-    void setUpstream(const QList<Node *> &upstream, bool newConnection) override;
+    void setUpstream(const QList<SourceItem *> &upstream, bool newConnection) override;
 
 private:
     // The spread itself, once both columns are known and the input has rows.

@@ -46,7 +46,7 @@ Parameter *FillOptions::newForOption()
                          choices);
 }
 
-Parameter *FillOptions::newKeyColumnOption(Node *source)
+Parameter *FillOptions::newKeyColumnOption(SourceItem *source)
 {
     return new Parameter(ParameterType::SingleColumn, KeyColumnName, QStringLiteral("Key column"),
                          source);
@@ -97,7 +97,8 @@ FillOptionsTransform::FillOptionsTransform(const TransformDescriptor &descriptor
 {
 }
 
-void FillOptionsTransform::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void FillOptionsTransform::createParameters(const QList<SourceItem *> &upstream,
+                                            bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(InPlaceRewrite::newColumnsOption(upstream.value(0)), QString(), NotRemembered);
@@ -113,7 +114,7 @@ QList<QPair<QString, bool>> FillOptionsTransform::parameterStates() const
     return FillOptions::states(*this);
 }
 
-const Dataset *FillOptionsTransform::readRun(const QList<Node *> &inputs, bool &failed,
+const Dataset *FillOptionsTransform::readRun(const QList<SourceItem *> &inputs, bool &failed,
                                              FillOptions::Choices *choices, Dataset *early)
 {
     failed = false;

@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-class Node;
+class SourceItem;
 class Parameter;
 
 // The "Direction", "For" and "Key_Column" options that Fill, Unfill and Slide share, with
@@ -24,7 +24,7 @@ public:
     // take the first direction ("Down") and the keyed choice of "For" for their %1.
     static Parameter *newDirectionOption();
     static Parameter *newForOption();
-    static Parameter *newKeyColumnOption(Node *source);
+    static Parameter *newKeyColumnOption(SourceItem *source);
     static QStringList directionChoices();
     static QStringList forChoices();
     // ("For", vertical) and ("Key_Column", vertical and "For" is its second choice); empty
@@ -110,7 +110,7 @@ class FillOptionsTransform : public Transform
 {
 public:
     // "Columns", "Direction", "For", "Key_Column".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 
 protected:
@@ -126,8 +126,8 @@ protected:
     // The single input of a run with its options read into *choices; null when the run ends
     // at once with *early: an empty dataset without an input or a complete set of options,
     // the input itself (failed, and warned of) when a stored choice names no choice.
-    const Dataset *readRun(const QList<Node *> &inputs, bool &failed, FillOptions::Choices *choices,
-                           Dataset *early);
+    const Dataset *readRun(const QList<SourceItem *> &inputs, bool &failed,
+                           FillOptions::Choices *choices, Dataset *early);
 
 private:
     ToolTips m_toolTips;

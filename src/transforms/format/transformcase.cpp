@@ -6,9 +6,9 @@
 #include "data/parallelwork.h"
 #include "data/textbuffermap.h"
 #include "data/textutils.h"
-#include "graph/node.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 #include <algorithm>
 #include <atomic>
@@ -295,7 +295,7 @@ QString TransformCase::convert(const QString &text, int index, bool keepUpper)
     }
 }
 
-void TransformCase::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformCase::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -326,7 +326,7 @@ QList<QPair<QString, bool>> TransformCase::parameterStates() const
     return {{KeepUpperName, index == TitleCase || index == SentenceCase}};
 }
 
-Dataset TransformCase::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformCase::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

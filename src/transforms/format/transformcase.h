@@ -12,11 +12,11 @@ public:
     TransformCase();
 
     // "Columns", "Case", "Keep_Upper".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformCase>(); }
     // A copy of the upstream dataset with the chosen cells converted; the summary counts
     // the changed and unchanged cells.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Keep_Upper" is enabled for title and sentence case only.
     QList<QPair<QString, bool>> parameterStates() const override;
 

@@ -22,7 +22,7 @@ TransformChop::TransformChop()
 {
 }
 
-void TransformChop::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformChop::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -39,7 +39,7 @@ void TransformChop::createParameters(const QList<Node *> &upstream, bool useUser
               QStringLiteral("Whether to remove from the start or end."), useUserDefaults);
 }
 
-Dataset TransformChop::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformChop::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -10,9 +10,9 @@ public:
     TransformChop();
 
     // "Columns", "Length", "From".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformChop>(); }
     // A copy of the upstream dataset with the chosen cells shortened; the summary counts changed
     // and unchanged cells.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

@@ -6,9 +6,9 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -66,11 +66,12 @@ QPair<QString, QString> TransformDateFormat::guessFormats(const Dataset *data,
     return {input, output};
 }
 
-void TransformDateFormat::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformDateFormat::createParameters(const QList<SourceItem *> &upstream,
+                                           bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node *source = upstream.value(0);
+    SourceItem *source = upstream.value(0);
     const Dataset *data = source ? source->dataset() : nullptr;
     QStringList preferred;
     if (data && data->columnCount() > 0 && ::settings())
@@ -121,7 +122,7 @@ QList<QPair<QString, bool>> TransformDateFormat::parameterStates() const
     return {{UserDefinedName, nonDate && nonDate->selectionIndex() == NonDateChangeToUserDefined}};
 }
 
-Dataset TransformDateFormat::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformDateFormat::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

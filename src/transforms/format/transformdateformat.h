@@ -13,11 +13,11 @@ public:
 
     // "Columns", "Input_Locale", "Input", "Output_Locale", "Output", "Non_Date",
     // "User_Defined"; the two formats are guessed from the upstream data.
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformDateFormat>(); }
     // A copy of the upstream dataset with the dates rewritten; the summary counts changed
     // and unchanged cells. Fails on a locale or stored choice that names nothing.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 
     // The input and output formats guessed for `data` from the preferred `dateFormats`.

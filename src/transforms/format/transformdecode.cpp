@@ -109,7 +109,7 @@ QString TransformDecode::convert(const QString &text, int index)
     }
 }
 
-void TransformDecode::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformDecode::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     const QStringList choices = decodeChoices();
@@ -120,7 +120,7 @@ void TransformDecode::createParameters(const QList<Node *> &upstream, bool useUs
               [](Parameter &option) { option.setWarnWhenFirstChoice(true); });
 }
 
-Dataset TransformDecode::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformDecode::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -10,11 +10,11 @@ public:
     TransformDecode();
 
     // "Columns", "Decode".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformDecode>(); }
     // A copy of the upstream dataset with the chosen cells converted; the summary counts changed
     // and unchanged cells.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 
     // The choice texts of "Decode", in index order ("<select>" first).
     static QStringList decodeChoices();

@@ -42,7 +42,7 @@ TransformExtract::TransformExtract()
 {
 }
 
-void TransformExtract::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformExtract::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -86,7 +86,7 @@ QList<QPair<QString, bool>> TransformExtract::parameterStates() const
             {CaseSensitiveName, regex}};
 }
 
-Dataset TransformExtract::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformExtract::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -10,11 +10,11 @@ public:
     TransformExtract();
 
     // "Columns", "Using", "Length", "From", "Offset", "Matching", "Case_Sensitive".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformExtract>(); }
     // A copy of the upstream dataset with the chosen cells cut down. A pattern that does not
     // compile fails the item with a copy of its input.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Length", "From" and "Offset" for Text; "Matching" and "Case_Sensitive" for Regex.
     QList<QPair<QString, bool>> parameterStates() const override;
 };

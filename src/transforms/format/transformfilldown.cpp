@@ -20,7 +20,7 @@ TransformFillDown::TransformFillDown()
 {
 }
 
-Dataset TransformFillDown::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformFillDown::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     FillOptions::Choices choices;
     Dataset early;

@@ -12,5 +12,5 @@ public:
     Transform *clone() const override { return cloneAs<TransformFillDown>(); }
     // A copy of the upstream dataset with the gaps filled; the summary counts filled and
     // other chosen cells. Fails on a stored choice that names no choice.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

@@ -24,7 +24,7 @@ TransformInsert::TransformInsert()
 {
 }
 
-void TransformInsert::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformInsert::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -40,7 +40,7 @@ void TransformInsert::createParameters(const QList<Node *> &upstream, bool useUs
               QStringLiteral("Where to insert text."), useUserDefaults);
 }
 
-Dataset TransformInsert::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformInsert::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -10,9 +10,9 @@ public:
     TransformInsert();
 
     // "Columns", "Insert", "With".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformInsert>(); }
     // A copy of the upstream dataset with the text inserted; variables read the input row. The
     // summary counts changed cells.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

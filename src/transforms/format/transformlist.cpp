@@ -203,7 +203,7 @@ TransformList::TransformList()
 {
 }
 
-void TransformList::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformList::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -256,7 +256,7 @@ QList<QPair<QString, bool>> TransformList::parameterStates() const
             {OutputDelimiterName, type->selectionIndex() == 1 && listResult}};
 }
 
-Dataset TransformList::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformList::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -53,12 +53,12 @@ public:
 
     // "Auto_New_Name", "New_Name", "Column", "Delimiter_Type", "Delimiter", "Operation",
     // "Output_Delimiter".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformList>(); }
     // A copy of the upstream dataset with the new column; without a column or a delimiter
     // an unchanged copy. A regex delimiter that does not compile fails the item with a
     // copy of its input.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "New_Name" while the name is not automatic; "Output_Delimiter" for a regex delimiter
     // and an operation whose result is a list.
     QList<QPair<QString, bool>> parameterStates() const override;

@@ -35,7 +35,7 @@ TransformNumBase::TransformNumBase()
 {
 }
 
-void TransformNumBase::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformNumBase::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -101,7 +101,7 @@ int TransformNumBase::guessBase(const Dataset &data, ColumnIndex column)
     return best;
 }
 
-Dataset TransformNumBase::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformNumBase::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

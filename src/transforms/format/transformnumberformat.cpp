@@ -70,7 +70,8 @@ TransformNumberFormat::TransformNumberFormat()
 {
 }
 
-void TransformNumberFormat::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformNumberFormat::createParameters(const QList<SourceItem *> &upstream,
+                                             bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -223,7 +224,7 @@ QChar TransformNumberFormat::guessDecimalSeparator(const Dataset &data, ColumnIn
     return result;
 }
 
-Dataset TransformNumberFormat::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformNumberFormat::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -16,12 +16,12 @@ public:
 
     // "Columns", "Decimal_From", "Input_Locale", "Format", "Precision", "Output_Locale",
     // "Group_Separator", "Non_Numeric".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformNumberFormat>(); }
     // A copy of the upstream dataset with the numbers rewritten; non-numbers are handled by
     // "Non_Numeric" and listed in the warnings. Fails on a locale or stored choice that
     // names nothing.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 
     // The number written by `locale` with the format letter and precision ("s": the

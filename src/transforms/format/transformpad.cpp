@@ -24,7 +24,7 @@ TransformPad::TransformPad()
 {
 }
 
-void TransformPad::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformPad::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -47,7 +47,7 @@ void TransformPad::createParameters(const QList<Node *> &upstream, bool useUserD
               QStringLiteral("The character to use for padding."), useUserDefaults);
 }
 
-Dataset TransformPad::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformPad::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -9,11 +9,11 @@ public:
     TransformPad();
 
     // "Columns", "Length", "Left_Right", "Pad_With".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformPad>(); }
     // A copy of the upstream dataset with the short chosen cells padded; the summary counts
     // changed and unchanged cells.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 
     // Largest "Minimum length": longer cells would only exhaust memory.
     static const int MaximumLength = 100000;

@@ -265,7 +265,8 @@ TransformReplaceMulti::TransformReplaceMulti()
 {
 }
 
-void TransformReplaceMulti::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformReplaceMulti::createParameters(const QList<SourceItem *> &upstream,
+                                             bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -278,7 +279,7 @@ void TransformReplaceMulti::createParameters(const QList<Node *> &upstream, bool
               QStringLiteral("Check for case sensitive text matching."), useUserDefaults);
 }
 
-Dataset TransformReplaceMulti::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformReplaceMulti::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -11,10 +11,10 @@ public:
     TransformReplaceMulti();
 
     // "Columns", "Replace", "Case_Sensitive".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformReplaceMulti>(); }
     // A copy of the upstream dataset with the terms applied to the chosen cells; the summary
     // counts changed and unchanged cells. A Regex term whose pattern does not compile fails
     // the item with a copy of its input and a warning naming the pattern.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

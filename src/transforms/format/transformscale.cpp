@@ -90,7 +90,7 @@ TransformScale::TransformScale()
 {
 }
 
-void TransformScale::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformScale::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -138,7 +138,7 @@ QList<QPair<QString, bool>> TransformScale::parameterStates() const
     return {{FromName, by->selectionIndex() == ByMinimumMaximum}};
 }
 
-Dataset TransformScale::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformScale::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

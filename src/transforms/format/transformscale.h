@@ -11,11 +11,11 @@ public:
     TransformScale();
 
     // "Columns", "From", "To", "By", "Of".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformScale>(); }
     // A copy of the upstream dataset with the chosen cells rescaled; cells that cannot be
     // scaled get an error text and are listed in the warnings. Fails on a stored choice that
     // names no choice.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 };

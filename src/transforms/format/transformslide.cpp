@@ -55,7 +55,7 @@ TransformSlide::TransformSlide()
 {
 }
 
-Dataset TransformSlide::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSlide::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     FillOptions::Choices choices;
     Dataset early;

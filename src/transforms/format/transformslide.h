@@ -14,5 +14,5 @@ public:
     // A copy of the upstream dataset with the values slid; the summary counts the changed
     // columns (Up, Down) or rows (Left, Right). Fails on a stored choice that names no
     // choice.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

@@ -23,7 +23,7 @@ TransformUnfill::TransformUnfill()
 {
 }
 
-Dataset TransformUnfill::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformUnfill::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     FillOptions::Choices choices;
     Dataset early;

@@ -13,5 +13,5 @@ public:
     Transform *clone() const override { return cloneAs<TransformUnfill>(); }
     // A copy of the upstream dataset with the repeats emptied; the summary counts emptied
     // and other chosen cells. Fails on a stored choice that names no choice.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

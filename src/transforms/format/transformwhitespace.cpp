@@ -103,7 +103,8 @@ QString TransformWhitespace::tidy(const QString &input, const Steps &steps)
     return text;
 }
 
-void TransformWhitespace::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformWhitespace::createParameters(const QList<SourceItem *> &upstream,
+                                           bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     const auto addSwitch = [&](const QString &name, const char *label, const char *toolTip) {
@@ -128,7 +129,7 @@ void TransformWhitespace::createParameters(const QList<Node *> &upstream, bool u
               "ASCII codes 0 to 31.");
 }
 
-Dataset TransformWhitespace::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformWhitespace::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

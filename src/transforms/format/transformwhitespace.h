@@ -12,11 +12,11 @@ public:
 
     // "Columns", "Trim", "Line_Feed", "Tab", "Non_Standard_Spaces", "Carriage_Return",
     // "Consecutive_Spaces", "Non_Printable".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformWhitespace>(); }
     // A copy of the upstream dataset with the switched-on steps applied in a fixed order; the
     // summary counts changed and unchanged cells.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 
     // The steps of one run, in the order they apply.
     struct Steps {

@@ -22,7 +22,7 @@ KeyMatchTransform::KeyMatchTransform(const TransformDescriptor &descriptor, int 
 {
 }
 
-bool KeyMatchTransform::inputOrderChanged(const QList<Node *> &inputs)
+bool KeyMatchTransform::inputOrderChanged(const QList<SourceItem *> &inputs)
 {
     if (inputs.isEmpty() || m_parameters.size() <= std::max(m_key1Index, m_key2Index))
         return false;
@@ -44,7 +44,7 @@ QString KeyMatchTransform::caseSensitiveName() const
     return CaseName;
 }
 
-Parameter *KeyMatchTransform::addKeyParameter(int input, const QList<Node *> &upstream,
+Parameter *KeyMatchTransform::addKeyParameter(int input, const QList<SourceItem *> &upstream,
                                               const QString &toolTip)
 {
     const bool top = input == 0;

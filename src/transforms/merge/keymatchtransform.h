@@ -20,7 +20,7 @@ public:
                                int key2Index = 1);
 
     // Swaps the key options (source and value) when their items changed places.
-    bool inputOrderChanged(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<SourceItem *> &inputs) override;
     QString keyColumn1Name() const override;
     QString keyColumn2Name() const override;
     QString caseSensitiveName() const override;
@@ -28,7 +28,7 @@ public:
 protected:
     // Adds the key option of upstream input 0 ("Column_1", top) or 1 ("Column_2", bottom)
     // with `toolTip` (the usual one when empty), and returns it (owned by this transform).
-    Parameter *addKeyParameter(int input, const QList<Node *> &upstream,
+    Parameter *addKeyParameter(int input, const QList<SourceItem *> &upstream,
                                const QString &toolTip = QString());
     // Adds "Case_Sensitive" (checked unless the user default says otherwise).
     void addCaseSensitiveParameter(bool useUserDefaults, const QString &toolTip);

@@ -1,9 +1,9 @@
 #include "transforms/merge/transformcross.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
-#include "graph/runstate.h"
+#include "transform/sourceitem.h"
 #include "transforms/merge/mergecolumns.h"
 
 #include <QVector>
@@ -52,14 +52,14 @@ bool TransformCross::rowProduct(const QList<qint64> &rowCounts, qint64 *product)
     return true;
 }
 
-Dataset TransformCross::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformCross::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;
     const int n = inputs.size();
     const auto remember = [this, &inputs]() {
         m_rememberedUpstreamIds.clear();
-        for (Node *item : inputs)
+        for (SourceItem *item : inputs)
             m_rememberedUpstreamIds.append(item ? item->id() : -1);
     };
 
@@ -70,7 +70,7 @@ Dataset TransformCross::execute(const QList<Node *> &inputs, bool &failed)
         QList<qint64> rowCounts;
         int columns = 0;
         bool anyHeader = false;
-        for (Node *item : inputs) {
+        for (SourceItem *item : inputs) {
             const Dataset &data = *item->dataset();
             rowCounts.append(data.rowCount());
             columns += data.columnCount();
@@ -126,12 +126,12 @@ Dataset TransformCross::execute(const QList<Node *> &inputs, bool &failed)
     return result;
 }
 
-bool TransformCross::inputOrderChanged(const QList<Node *> &inputs)
+bool TransformCross::inputOrderChanged(const QList<SourceItem *> &inputs)
 {
     if (inputs.size() < 2)
         return false;
     QList<int> ids;
-    for (Node *item : inputs)
+    for (SourceItem *item : inputs)
         ids.append(item ? item->id() : -1);
     return ids != m_rememberedUpstreamIds;
 }

@@ -19,9 +19,9 @@ public:
     // A copy without the remembered input order.
     Transform *clone() const override { return cloneAs<TransformCross>(); }
     // Fails with "Too many rows" when the product of the row counts passes MaxRows.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // True when the upstream ids in their present order differ from those of the last run.
-    bool inputOrderChanged(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<SourceItem *> &inputs) override;
 
     // Ids of the upstream items in the order the last execute received them.
     QList<int> rememberedUpstreamIds() const { return m_rememberedUpstreamIds; }

@@ -3,8 +3,8 @@
 #include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/merge/transformlookup.h"
 
 #include <algorithm>
@@ -97,12 +97,13 @@ TransformInterpolate::TransformInterpolate()
 {
 }
 
-void TransformInterpolate::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformInterpolate::createParameters(const QList<SourceItem *> &upstream,
+                                            bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node *topItem = upstream.value(0, nullptr);
-    Node *bottomItem = upstream.value(1, nullptr);
+    SourceItem *topItem = upstream.value(0, nullptr);
+    SourceItem *bottomItem = upstream.value(1, nullptr);
     const QString topLabel = QStringLiteral("Top sample column");
 
     addOption(
@@ -151,7 +152,7 @@ void TransformInterpolate::createParameters(const QList<Node *> &upstream, bool 
     }
 }
 
-void TransformInterpolate::setUpstream(const QList<Node *> &upstream, bool /*newConnection*/)
+void TransformInterpolate::setUpstream(const QList<SourceItem *> &upstream, bool /*newConnection*/)
 {
     Parameter *topSample = parameter(TopSampleName);
     Parameter *bottomSample = parameter(BottomSampleName);
@@ -166,7 +167,7 @@ void TransformInterpolate::setUpstream(const QList<Node *> &upstream, bool /*new
     }
 }
 
-bool TransformInterpolate::inputOrderChanged(const QList<Node *> &inputs)
+bool TransformInterpolate::inputOrderChanged(const QList<SourceItem *> &inputs)
 {
     return !inputs.isEmpty() && TransformLookup::swapColumnOptionsIfReordered(m_parameters);
 }
@@ -179,7 +180,7 @@ QList<QPair<QString, bool>> TransformInterpolate::parameterStates() const
     return {{NewNameName, !autoName->boolValue()}};
 }
 
-Dataset TransformInterpolate::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformInterpolate::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *autoName = parameter(AutoNameName);

@@ -16,14 +16,14 @@ public:
     // "Auto_New_Name", "New_Name", "Top_Sample_Column", "Bottom_Sample_Column",
     // "Bottom_Value_Column", "Interpolation_Type"; with user defaults the numeric columns
     // of small inputs are chosen.
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformInterpolate>(); }
     // Fails when the bottom dataset gives no numeric sample, when "Interpolation_Type" holds
     // a text that is none of its choices or when a chosen column lies outside its dataset.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // The top sample column follows the first input, both bottom columns the second.
-    void setUpstream(const QList<Node *> &upstream, bool newConnection) override;
+    void setUpstream(const QList<SourceItem *> &upstream, bool newConnection) override;
     // Swaps the sample options when their items changed places, clearing the value column.
-    bool inputOrderChanged(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<SourceItem *> &inputs) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 };

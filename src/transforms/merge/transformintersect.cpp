@@ -3,9 +3,9 @@
 #include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/merge/mergecolumns.h"
 
 TransformIntersect::TransformIntersect()
@@ -21,7 +21,7 @@ TransformIntersect::TransformIntersect()
 {
 }
 
-void TransformIntersect::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformIntersect::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
@@ -33,7 +33,7 @@ void TransformIntersect::createParameters(const QList<Node *> &upstream, bool us
     chooseKeyColumns(key1, key2, useUserDefaults, false);
 }
 
-Dataset TransformIntersect::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformIntersect::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     Dataset result;
     if (inputs.isEmpty())
@@ -48,8 +48,8 @@ Dataset TransformIntersect::execute(const QList<Node *> &inputs, bool &failed)
         return result;
     }
 
-    Node *topItem = inputs.at(0);
-    Node *bottomItem = inputs.at(1);
+    SourceItem *topItem = inputs.at(0);
+    SourceItem *bottomItem = inputs.at(1);
     const Parameter *topKey = parameterForSource(topItem);
     const Parameter *bottomKey = parameterForSource(bottomItem);
     const Parameter *caseOption = parameter(caseSensitiveName());

@@ -13,9 +13,9 @@ public:
 
     // Options "Column_1", "Column_2", "Case_Sensitive"; with user defaults the key columns
     // are guessed from the two inputs.
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformIntersect>(); }
     // Never fails; one input gives its columns and header without rows, missing options an
     // empty result.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

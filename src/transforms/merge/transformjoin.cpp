@@ -1,15 +1,15 @@
 #include "transforms/merge/transformjoin.h"
 
+#include "app/runstate.h"
 #include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/idlecores.h"
 #include "data/largearray.h"
 #include "data/numbertext.h"
 #include "data/parallelwork.h"
-#include "graph/node.h"
-#include "graph/runstate.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/merge/keyindex.h"
 #include "transforms/merge/mergecolumns.h"
 
@@ -207,7 +207,7 @@ TransformJoin::TransformJoin()
 {
 }
 
-void TransformJoin::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformJoin::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
@@ -239,7 +239,7 @@ void TransformJoin::createParameters(const QList<Node *> &upstream, bool useUser
     chooseKeyColumns(key1, key2, useUserDefaults, true);
 }
 
-Dataset TransformJoin::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformJoin::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     if (inputs.isEmpty())
         return Dataset();
@@ -248,8 +248,8 @@ Dataset TransformJoin::execute(const QList<Node *> &inputs, bool &failed)
         return *inputs.first()->dataset();
     }
 
-    Node *topItem = inputs.at(0);
-    Node *bottomItem = inputs.at(1);
+    SourceItem *topItem = inputs.at(0);
+    SourceItem *bottomItem = inputs.at(1);
     const Parameter *by = parameter(ByName);
     const Parameter *topKey = parameterForSource(topItem);
     const Parameter *bottomKey = parameterForSource(bottomItem);

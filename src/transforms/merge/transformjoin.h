@@ -15,11 +15,11 @@ public:
     // Options "By", "Column_1", "Include_Non_Matching_1", "Column_2",
     // "Include_Non_Matching_2", "Case_Sensitive", "Detailed_Report"; with user defaults
     // the key columns are guessed from the two inputs.
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformJoin>(); }
     // Fails only for a result of more rows than a dataset holds; one input gives a copy of
     // it, missing options an empty result.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // The key and report options are disabled when joining by row number.
     QList<QPair<QString, bool>> parameterStates() const override;
 

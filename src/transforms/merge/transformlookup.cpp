@@ -1,11 +1,11 @@
 #include "transforms/merge/transformlookup.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
-#include "graph/runstate.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 
 namespace
 {
@@ -88,12 +88,12 @@ TransformLookup::TransformLookup()
 {
 }
 
-void TransformLookup::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformLookup::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node *topItem = upstream.value(0, nullptr);
-    Node *bottomItem = upstream.value(1, nullptr);
+    SourceItem *topItem = upstream.value(0, nullptr);
+    SourceItem *bottomItem = upstream.value(1, nullptr);
 
     addOption(
         new Parameter(T::Bool, AutoNameName, QStringLiteral("automatic new column name"), true),
@@ -183,7 +183,7 @@ void TransformLookup::createParameters(const QList<Node *> &upstream, bool useUs
     if (!useUserDefaults)
         return;
     guessKeyColumns(topKey, bottomKey, false);
-    if (upstream.size() >= 2 && bottomItem && bottomItem->columnCount() == 2) {
+    if (upstream.size() >= 2 && bottomItem && bottomItem->dataset()->columnCount() == 2) {
         const int chosen = bottomKey->columnNumber().value();
         if (chosen < 1) {
             bottomKey->setValue(bottomKey->columnRefVariantAt(1));
@@ -196,7 +196,7 @@ void TransformLookup::createParameters(const QList<Node *> &upstream, bool useUs
     }
 }
 
-void TransformLookup::setUpstream(const QList<Node *> &upstream, bool /*newConnection*/)
+void TransformLookup::setUpstream(const QList<SourceItem *> &upstream, bool /*newConnection*/)
 {
     Parameter *topKey = parameter(TopKeyName);
     Parameter *bottomKey = parameter(BottomKeyName);
@@ -215,7 +215,7 @@ bool TransformLookup::swapColumnOptionsIfReordered(const QList<Parameter *> &opt
 {
     if (options.size() < 5)
         return false;
-    Node *formerTop = options.at(2)->sourceNode();
+    SourceItem *formerTop = options.at(2)->sourceNode();
     if (!swapKeyOptionsIfReordered(options.at(2), options.at(3)))
         return false;
     options.at(4)->setSourceNode(formerTop, true);
@@ -223,7 +223,7 @@ bool TransformLookup::swapColumnOptionsIfReordered(const QList<Parameter *> &opt
     return true;
 }
 
-bool TransformLookup::inputOrderChanged(const QList<Node *> &inputs)
+bool TransformLookup::inputOrderChanged(const QList<SourceItem *> &inputs)
 {
     return !inputs.isEmpty() && swapColumnOptionsIfReordered(m_parameters);
 }
@@ -310,7 +310,7 @@ bool TransformLookup::stopAt(qint64 done, double fraction)
     return stopRequested;
 }
 
-Dataset TransformLookup::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformLookup::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Run run;

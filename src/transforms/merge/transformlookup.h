@@ -23,15 +23,15 @@ public:
 
     // The fourteen options from "Auto_New_Name" to "Case_Sensitive"; with user defaults the
     // key columns are guessed, and a bottom dataset of two columns gives key and value.
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformLookup>(); }
     // Fails when a choice option holds a text that is none of its choices, when a chosen
     // column lies outside its dataset or when Stop was pressed during the scan.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // The top key follows the first input, key and value of the bottom the second.
-    void setUpstream(const QList<Node *> &upstream, bool newConnection) override;
+    void setUpstream(const QList<SourceItem *> &upstream, bool newConnection) override;
     // Swaps the key options when their items changed places, clearing the value column.
-    bool inputOrderChanged(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<SourceItem *> &inputs) override;
     QList<QPair<QString, bool>> parameterStates() const override;
     QString keyColumn1Name() const override;
     QString keyColumn2Name() const override;

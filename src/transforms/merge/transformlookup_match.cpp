@@ -1,6 +1,7 @@
 #include "transforms/merge/transformlookup.h"
 
 #include "app/optiondefaults.h"
+#include "app/runstate.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
@@ -8,7 +9,6 @@
 #include "data/numbertext.h"
 #include "data/textbuffermap.h"
 #include "data/textsimilarity.h"
-#include "graph/runstate.h"
 #include "transform/keycolumns.h"
 #include "transforms/merge/keyindex.h"
 

@@ -2,8 +2,8 @@
 
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/merge/mergecolumns.h"
 
 #include <QMap>
@@ -85,7 +85,7 @@ TransformStack::TransformStack()
 {
 }
 
-void TransformStack::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformStack::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
@@ -111,7 +111,7 @@ void TransformStack::createParameters(const QList<Node *> &upstream, bool useUse
               useUserDefaults);
 
     m_rememberedUpstreamIds.clear();
-    for (Node *item : upstream)
+    for (SourceItem *item : upstream)
         m_rememberedUpstreamIds.append(item ? item->id() : -1);
 }
 
@@ -123,7 +123,7 @@ Transform *TransformStack::clone() const
     return copy;
 }
 
-Dataset TransformStack::execute(const QList<Node *> &inputs, bool & /*failed*/)
+Dataset TransformStack::execute(const QList<SourceItem *> &inputs, bool & /*failed*/)
 {
     if (inputs.isEmpty())
         return Dataset();
@@ -151,7 +151,7 @@ Dataset TransformStack::execute(const QList<Node *> &inputs, bool & /*failed*/)
 
     for (int i = 0; i < count; ++i) {
         emit processed(double(i) / count);
-        Node *item = inputs.at(i);
+        SourceItem *item = inputs.at(i);
         // A separator is added only once some input brought columns: before that there is
         // no row to hold it, and the next input's copy would take its place.
         if (addSeparators && i > 0 && run.result.hasColumns()) {
@@ -200,7 +200,7 @@ Dataset TransformStack::execute(const QList<Node *> &inputs, bool & /*failed*/)
         m_info.append(EtcLine);
 
     for (int i = 0; i < count; ++i) {
-        Node *item = inputs.at(i);
+        SourceItem *item = inputs.at(i);
         const QString prefix = QStringLiteral("Input %1 (%2, %3)")
                                    .arg(QString::number(i + 1), item->label(), item->boxSizeText());
         if (!byName) {
@@ -350,10 +350,10 @@ void TransformStack::alignByNumber(Run &run, const Dataset &data, int input)
                         .arg(QString::number(dataCount - oldCount), inputNumber));
 }
 
-bool TransformStack::inputOrderChanged(const QList<Node *> &inputs)
+bool TransformStack::inputOrderChanged(const QList<SourceItem *> &inputs)
 {
     QList<int> ids;
-    for (Node *item : inputs)
+    for (SourceItem *item : inputs)
         ids.append(item ? item->id() : -1);
     if (ids == m_rememberedUpstreamIds)
         return false;

@@ -16,13 +16,13 @@ public:
 
     // Options "Align_Cols", "Only_First_Cols", "Add_Separators", "User_Defined_Row_Value";
     // remembers the ids of the upstream items in their order.
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     // Copies the options and the remembered upstream ids.
     Transform *clone() const override;
     // Never fails; no input gives an empty dataset, inputs without columns are skipped.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // True (and remembers the new order) when the upstream ids differ from those last seen.
-    bool inputOrderChanged(const QList<Node *> &inputs) override;
+    bool inputOrderChanged(const QList<SourceItem *> &inputs) override;
     // The separator text is enabled only while separators are on.
     QList<QPair<QString, bool>> parameterStates() const override;
 

@@ -3,9 +3,9 @@
 #include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/keycolumns.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/merge/mergecolumns.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ TransformSubtract::TransformSubtract()
 {
 }
 
-void TransformSubtract::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSubtract::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
 
@@ -64,7 +64,7 @@ void TransformSubtract::createParameters(const QList<Node *> &upstream, bool use
     chooseKeyColumns(key1, key2, useUserDefaults, false);
 }
 
-Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSubtract::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     Dataset result;
     if (inputs.isEmpty())
@@ -74,8 +74,8 @@ Dataset TransformSubtract::execute(const QList<Node *> &inputs, bool &failed)
         return *inputs.first()->dataset();
     }
 
-    Node *topItem = inputs.at(0);
-    Node *bottomItem = inputs.at(1);
+    SourceItem *topItem = inputs.at(0);
+    SourceItem *bottomItem = inputs.at(1);
     const Parameter *topKey = parameterForSource(topItem);
     const Parameter *bottomKey = parameterForSource(bottomItem);
     const Parameter *caseOption = parameter(caseSensitiveName());

@@ -13,8 +13,8 @@ public:
 
     // Options "Column_1", "Column_2", "Match", "Case_Sensitive"; with user defaults the key
     // columns are guessed from the two inputs.
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSubtract>(); }
     // Never fails; one input gives a copy of it, missing options an empty result.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

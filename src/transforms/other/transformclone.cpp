@@ -1,7 +1,7 @@
 #include "transforms/other/transformclone.h"
 
 #include "data/dataset.h"
-#include "graph/node.h"
+#include "transform/sourceitem.h"
 
 TransformClone::TransformClone()
     : Transform(
@@ -13,7 +13,7 @@ TransformClone::TransformClone()
 {
 }
 
-Dataset TransformClone::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformClone::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

@@ -9,5 +9,5 @@ public:
     TransformClone();
 
     Transform *clone() const override { return cloneAs<TransformClone>(); }
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

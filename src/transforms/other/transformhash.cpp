@@ -80,7 +80,7 @@ QString TransformHash::hashText(const QString &text, int index, const QString &s
     }
 }
 
-void TransformHash::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformHash::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -102,7 +102,7 @@ QList<QPair<QString, bool>> TransformHash::parameterStates() const
     return {{SecretName, hashing->selectionIndex() == HmacMd5Index}};
 }
 
-Dataset TransformHash::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformHash::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

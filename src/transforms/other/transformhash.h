@@ -10,11 +10,11 @@ public:
     TransformHash();
 
     // "Columns", "Hashing", "Secret".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformHash>(); }
     // The upstream dataset with the chosen cells hashed; "<select>" leaves it unchanged. A
     // stored algorithm that names no choice fails the item.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Secret" only for HMAC-MD5.
     QList<QPair<QString, bool>> parameterStates() const override;
 

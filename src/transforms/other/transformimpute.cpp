@@ -98,11 +98,11 @@ TransformImpute::TransformImpute()
 {
 }
 
-void TransformImpute::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformImpute::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node *source = upstream.value(0);
+    SourceItem *source = upstream.value(0);
 
     addOption(InPlaceRewrite::newColumnsOption(source), QString(), NotRemembered);
     addOption(new Parameter(T::Selection, UsingName, QStringLiteral("Using"), UseMode,
@@ -153,7 +153,7 @@ void TransformImpute::warn(const QString &line)
         m_capClosed = true;
 }
 
-Dataset TransformImpute::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformImpute::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     m_capClosed = false;

@@ -13,11 +13,11 @@ public:
     TransformImpute();
 
     // "Columns", "Using", "Of", "Matching_Columns", "Match_Type", "Case_Sensitive".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformImpute>(); }
     // A copy of the input in which only empty cells of the chosen columns changed; every
     // value is inferred from the input, never from a cell filled in the same run.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // The matching options only while "Of" is the matching rows.
     QList<QPair<QString, bool>> parameterStates() const override;
 

@@ -369,7 +369,8 @@ TransformJavascript::TransformJavascript()
 {
 }
 
-void TransformJavascript::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformJavascript::createParameters(const QList<SourceItem *> &upstream,
+                                           bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -391,7 +392,7 @@ void TransformJavascript::createParameters(const QList<Node *> &upstream, bool u
     addOption(script, QString(), NotRemembered);
 }
 
-Dataset TransformJavascript::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformJavascript::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

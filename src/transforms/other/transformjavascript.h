@@ -10,7 +10,7 @@ public:
     TransformJavascript();
 
     // "New_Name", "Type_As", "Script".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformJavascript>(); }
     // The upstream dataset with the script's results in a new last column. Each run uses a
     // fresh engine, so nothing a script leaves behind reaches the next run. A script that
@@ -18,7 +18,7 @@ public:
     // turning a row's result into text count as the row's time), a script whose memory
     // passes its budget or the memory limit, or one the engine cannot find memory for,
     // fails the item and gives the upstream dataset without the new column.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 
     // Longest time one row may run, in milliseconds (10 s unless changed, for tests).
     static int rowTimeLimit();

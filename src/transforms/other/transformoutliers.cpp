@@ -102,7 +102,7 @@ TransformOutliers::TransformOutliers()
 {
 }
 
-void TransformOutliers::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformOutliers::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -149,7 +149,7 @@ QList<QPair<QString, bool>> TransformOutliers::parameterStates() const
     return {{NewValueName, index == SetValue}, {NonNumericName, index != Cap}};
 }
 
-Dataset TransformOutliers::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformOutliers::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -95,7 +95,7 @@ TransformRandom::TransformRandom()
 {
 }
 
-void TransformRandom::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformRandom::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -161,7 +161,7 @@ QList<QPair<QString, bool>> TransformRandom::parameterStates() const
             {DateFormatName, index == RandomDate},    {TextValuesName, index == RandomText}};
 }
 
-Dataset TransformRandom::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformRandom::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

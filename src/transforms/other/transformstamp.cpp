@@ -3,8 +3,8 @@
 #include "app/globals.h"
 #include "data/dataset.h"
 #include "data/environment.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 namespace
@@ -29,7 +29,7 @@ TransformStamp::TransformStamp()
 {
 }
 
-void TransformStamp::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformStamp::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -82,7 +82,7 @@ QString TransformStamp::stampText(const QString &format, const QDateTime &now)
     return stamp + literal;
 }
 
-Dataset TransformStamp::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformStamp::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *format = parameter(FormatName);

@@ -10,9 +10,9 @@ class TransformStamp : public Transform
 public:
     TransformStamp();
 
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformStamp>(); }
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
     // The stamp text for `format` at `now`: date-time codes before the first "!", then
     // "$(f)", "$(c)" and "$(u)" in one pass, then the text after the "!" unchanged.

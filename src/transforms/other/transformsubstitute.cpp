@@ -46,7 +46,8 @@ TransformSubstitute::TransformSubstitute()
 {
 }
 
-void TransformSubstitute::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSubstitute::createParameters(const QList<SourceItem *> &upstream,
+                                           bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -60,7 +61,7 @@ void TransformSubstitute::createParameters(const QList<Node *> &upstream, bool u
     addOption(script, QString(), NotRemembered);
 }
 
-Dataset TransformSubstitute::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSubstitute::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

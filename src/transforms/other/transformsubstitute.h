@@ -10,9 +10,9 @@ public:
     TransformSubstitute();
 
     // "New_Name", "Script".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSubstitute>(); }
     // A copy of the upstream dataset with the filled column; warns once about variables
     // that several columns share. Inserted cell text is never searched for variables.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

@@ -1,9 +1,9 @@
 #include "transforms/other/transformtranspose.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
-#include "graph/node.h"
-#include "graph/runstate.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 namespace
@@ -21,14 +21,14 @@ TransformTranspose::TransformTranspose()
 {
 }
 
-void TransformTranspose::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformTranspose::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(new Parameter(ParameterType::Bool, HeaderName, QStringLiteral("has header"), false),
               QStringLiteral("Check to make the new first row the header."), useUserDefaults);
 }
 
-Dataset TransformTranspose::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformTranspose::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

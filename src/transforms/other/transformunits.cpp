@@ -41,7 +41,7 @@ QString TransformUnits::unitsToKey(int dimension)
     return QStringLiteral("UnitsTo%1").arg(dimension);
 }
 
-void TransformUnits::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformUnits::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -80,7 +80,7 @@ QList<QPair<QString, bool>> TransformUnits::parameterStates() const
     return states;
 }
 
-Dataset TransformUnits::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformUnits::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

@@ -10,11 +10,11 @@ public:
     TransformUnits();
 
     // "Columns", "Dimension", then "UnitsFrom<d>" and "UnitsTo<d>" for every dimension.
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformUnits>(); }
     // A copy of the input with the numbers of the chosen columns converted in place; fails
     // on a stored dimension or unit that names nothing.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // Only the unit pair of the chosen dimension is enabled.
     QList<QPair<QString, bool>> parameterStates() const override;
 

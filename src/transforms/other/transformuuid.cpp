@@ -1,8 +1,8 @@
 #include "transforms/other/transformuuid.h"
 
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 #include <QUuid>
@@ -25,7 +25,7 @@ TransformUUID::TransformUUID()
 {
 }
 
-void TransformUUID::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformUUID::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     addOption(
@@ -37,7 +37,7 @@ void TransformUUID::createParameters(const QList<Node *> &upstream, bool useUser
               QStringLiteral("Format of the UUIDs."), useUserDefaults);
 }
 
-Dataset TransformUUID::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformUUID::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *name = parameter(NameName);

@@ -257,7 +257,7 @@ TransformVerify::TransformVerify()
 {
 }
 
-void TransformVerify::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformVerify::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -315,7 +315,7 @@ bool TransformVerify::usesDateFormats() const
     return false;
 }
 
-Dataset TransformVerify::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformVerify::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

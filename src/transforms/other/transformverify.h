@@ -12,11 +12,11 @@ public:
 
     // "Rules", "Case_Sensitive", "Keep_Remove_rows", "No_Fail", "No_Info", "No_Warning",
     // "No_Error".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformVerify>(); }
     // The upstream rows (some removed when asked) with the fails recorded; `failed` when an
     // Error rule failed (the output is still the result) or a rule cannot be checked.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
     // True when a listed column of the rule set is typed Date.
     bool usesDateFormats() const override;

@@ -4,9 +4,9 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/patterncheck.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 #include <QSet>
@@ -136,7 +136,8 @@ TransformConcatRows::TransformConcatRows()
 {
 }
 
-void TransformConcatRows::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformConcatRows::createParameters(const QList<SourceItem *> &upstream,
+                                           bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -442,7 +443,7 @@ bool TransformConcatRows::concatByKey(const Dataset &data, Dataset &result, bool
     return true;
 }
 
-Dataset TransformConcatRows::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformConcatRows::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

@@ -12,11 +12,11 @@ public:
 
     // "Mode", "Rows", "While_Or_Until", "Matches", "Value", "Key_Column",
     // "Repeat_Key_Column", "Case_Sensitive", "Concat_Value".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformConcatRows>(); }
     // The joined rows, padded to the widest. A stored choice naming nothing or an invalid
     // regular expression under a pattern operator sets `failed`.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // Each mode's options only while it is chosen.
     QList<QPair<QString, bool>> parameterStates() const override;
     bool emptyValueHasMeaning(const Parameter &option) const override;

@@ -3,8 +3,8 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/dedupeengine.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ TransformDedupe::TransformDedupe()
 {
 }
 
-void TransformDedupe::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformDedupe::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -92,7 +92,7 @@ QList<QPair<QString, bool>> TransformDedupe::parameterStates() const
             {dedupeModeName(), true},    {DrilldownName, exact && removing}};
 }
 
-Dataset TransformDedupe::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformDedupe::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;

@@ -13,12 +13,12 @@ public:
 
     // "Columns", "Match_Type", "Fuzziness", "Case_Sensitive", "Ignore_Spaces",
     // "Ignore_Punctuation", "Dedupe_Mode", "Drilldown".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformDedupe>(); }
     // Runs the engine on the upstream dataset. Without exactly one upstream item or with an
     // option missing the result is empty and no summary is set; without key columns the
     // input passes through (without drill-down links).
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // Names of the options the item pane and the duplicates explorer look up.
     QString caseSensitiveName() const override { return QStringLiteral("Case_Sensitive"); }
     QString dedupeColumnsName() const override { return QStringLiteral("Columns"); }

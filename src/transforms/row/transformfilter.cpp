@@ -5,9 +5,9 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/filterterms.h"
+#include "transform/sourceitem.h"
 
 #include <QRegularExpression>
 
@@ -41,7 +41,7 @@ TransformFilter::TransformFilter()
 {
 }
 
-void TransformFilter::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformFilter::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -106,7 +106,7 @@ bool TransformFilter::hasInvalidPattern(const FilterTerms &terms, QString &messa
     return false;
 }
 
-Dataset TransformFilter::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformFilter::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;

@@ -13,12 +13,12 @@ public:
     TransformFilter();
 
     // "Columns" (filter terms on the first upstream item), "Case_Sensitive", "Disable".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformFilter>(); }
     // The upstream rows that pass the terms, in order. Without exactly one upstream item or
     // with an option missing the result is empty and no summary is set. A term naming a
     // column the upstream dataset no longer has adds a warning naming that column.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Columns" and "Case_Sensitive" are enabled while "Disable" is off.
     QList<QPair<QString, bool>> parameterStates() const override;
 

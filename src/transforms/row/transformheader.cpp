@@ -1,8 +1,8 @@
 #include "transforms/row/transformheader.h"
 
 #include "data/dataset.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/column/countedtext.h"
 
 namespace
@@ -23,7 +23,7 @@ TransformHeader::TransformHeader()
 {
 }
 
-void TransformHeader::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformHeader::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -51,7 +51,7 @@ QList<QPair<QString, bool>> TransformHeader::parameterStates() const
             {DelimiterName, mode->selectionIndex() > 0 || rows->intValue() > 1}};
 }
 
-Dataset TransformHeader::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformHeader::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *rows = parameter(RowsName);

@@ -8,8 +8,8 @@ class TransformHeader : public Transform
 public:
     TransformHeader();
 
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformHeader>(); }
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     QList<QPair<QString, bool>> parameterStates() const override;
 };

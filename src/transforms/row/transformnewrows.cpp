@@ -4,9 +4,9 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/filterterms.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 #include <QVector>
@@ -140,7 +140,7 @@ TransformNewRows::TransformNewRows()
 {
 }
 
-void TransformNewRows::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformNewRows::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -221,7 +221,7 @@ QList<QPair<QString, bool>> TransformNewRows::parameterStates() const
             {MatchCaseName, where}};
 }
 
-Dataset TransformNewRows::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformNewRows::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

@@ -11,7 +11,7 @@ public:
     TransformNewRows();
 
     // The eleven options, from "Number_How_Name" to "Match_Case_Sensitive".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformNewRows>(); }
     // The input rows with the new rows in place. Without exactly one upstream item the result
     // is empty; with an option missing it is empty with the summary "No changes". Number
@@ -19,7 +19,7 @@ public:
     // and are listed in warnings. A choice or operator text naming nothing, a match column
     // the input no longer has, a regular expression that does not compile, or a result
     // beyond the row limit sets `failed` with a warning naming it.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // Options shown only where they apply (see the options' descriptions in the help).
     QList<QPair<QString, bool>> parameterStates() const override;
 };

@@ -25,7 +25,7 @@ TransformRowNum::TransformRowNum()
 {
 }
 
-void TransformRowNum::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformRowNum::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -55,7 +55,7 @@ qint64 TransformRowNum::rowNumber(qint64 row, qint64 start, qint64 increment, qi
     return start + (row / qMax<qint64>(1, every)) * increment;
 }
 
-Dataset TransformRowNum::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformRowNum::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Dataset *input = InPlaceRewrite::singleInput(inputs);

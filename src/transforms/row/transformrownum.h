@@ -10,11 +10,11 @@ public:
     TransformRowNum();
 
     // "New_Name", "Start_At", "Increment", "Every".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformRowNum>(); }
     // A copy of the upstream dataset with the number column appended; the summary counts
     // the rows numbered.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 
     // The number of the 0-based row: start + (row / every) * increment in 64 bits, with
     // `every` below 1 taken as 1.

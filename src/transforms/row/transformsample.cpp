@@ -3,8 +3,8 @@
 #include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 #include <QDateTime>
@@ -78,7 +78,7 @@ TransformSample::TransformSample()
 {
 }
 
-void TransformSample::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSample::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -143,7 +143,7 @@ QVector<int> TransformSample::qualityDraw(int n, int k, quint32 seed)
     return chosen;
 }
 
-Dataset TransformSample::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSample::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     const Parameter *rowsOption = parameter(RowsName);

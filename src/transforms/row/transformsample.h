@@ -13,11 +13,11 @@ public:
     TransformSample();
 
     // "Rows", "Spread", "Seed", "Disable".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSample>(); }
     // The chosen rows with the upstream columns, references and header. A stored choice
     // that names none of the spreads sets `failed`.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Seed" only for the random spreads; nothing but "Disable" while it is on.
     QList<QPair<QString, bool>> parameterStates() const override;
 

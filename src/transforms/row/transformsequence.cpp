@@ -1,13 +1,13 @@
 #include "transforms/row/transformsequence.h"
 
 #include "app/optiondefaults.h"
+#include "app/runstate.h"
 #include "app/settings.h"
 #include "data/columncells.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
-#include "graph/runstate.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 #include <QDate>
@@ -146,7 +146,7 @@ TransformSequence::TransformSequence()
 {
 }
 
-void TransformSequence::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSequence::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -231,7 +231,7 @@ bool TransformSequence::usesDateFormats() const
     return how && how->stringValue() == MissingDates;
 }
 
-Dataset TransformSequence::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSequence::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

@@ -5,9 +5,9 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/filterterms.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 #include <algorithm>
@@ -81,7 +81,7 @@ TransformSlice::TransformSlice()
 {
 }
 
-void TransformSlice::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSlice::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -282,7 +282,7 @@ int searchRows(Transform &transform, const FilterTerms &terms, const Dataset &da
 
 } // namespace
 
-Dataset TransformSlice::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSlice::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

@@ -11,14 +11,14 @@ public:
     TransformSlice();
 
     // "Keep_Remove", the From options, the To options and "Case_Sensitive".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSlice>(); }
     // The rows of the slice ("Keep") or all others ("Remove"); without a slice "Keep" gives
     // no rows and "Remove" every row. Without exactly one upstream item or with an option
     // missing the result is empty and no summary is set. A choice or operator text naming
     // nothing, a condition column the input no longer has or a regular expression that does
     // not compile sets `failed` with a warning naming it.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // The column, operation and value options only while their mode searches by condition;
     // "From_Plus" and "To_Minus" only for "Start plus" and "End minus".
     QList<QPair<QString, bool>> parameterStates() const override;

@@ -4,9 +4,9 @@
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/sortcolumn.h"
+#include "transform/sourceitem.h"
 
 namespace
 {
@@ -40,11 +40,11 @@ QString TransformSort::rankTypesToolTip()
     return text + QStringLiteral("Click the ? button for details.");
 }
 
-void TransformSort::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSort::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
-    Node *source = upstream.value(0);
+    SourceItem *source = upstream.value(0);
 
     addOption(new Parameter(T::SortColumns, ColumnsName, QStringLiteral("Sorting"), source),
               QString(), NotRemembered);
@@ -86,7 +86,7 @@ QList<QPair<QString, bool>> TransformSort::parameterStates() const
             {CaseSensitiveName, true}};
 }
 
-Dataset TransformSort::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSort::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;

@@ -12,12 +12,12 @@ public:
 
     // "Columns", "Rank_Add", "Rank_Types", "Rank_By", "Intelligent_Sort",
     // "Locale_Aware_Sort", "Case_Sensitive".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSort>(); }
     // The upstream rows in sorted order (plus the rank column when asked); the sort report
     // goes to info(). Without exactly one upstream item or with an option missing the result
     // is empty and no summary is set.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Rank_Types" and "Rank_By" are enabled while "Rank_Add" is on.
     QList<QPair<QString, bool>> parameterStates() const override;
 

@@ -2,10 +2,10 @@
 
 #include "data/dataset.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/patterncheck.h"
 #include "transform/records/splitrowsspec.h"
+#include "transform/sourceitem.h"
 #include "transforms/row/conditionchecks.h"
 
 namespace
@@ -25,7 +25,7 @@ TransformSplitRows::TransformSplitRows()
 {
 }
 
-void TransformSplitRows::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformSplitRows::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -45,7 +45,7 @@ QList<QPair<QString, bool>> TransformSplitRows::parameterStates() const
             {CaseSensitiveName, split->splitRowsSpec().mode != SplitRowsSpec::EveryNColumns}};
 }
 
-Dataset TransformSplitRows::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformSplitRows::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())

@@ -11,11 +11,11 @@ public:
     TransformSplitRows();
 
     // "Split_Rows", "Case_Sensitive".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformSplitRows>(); }
     // One row per piece, padded to the widest piece. An invalid regular expression under a
     // pattern operator sets `failed`.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Case_Sensitive" unless the split goes every few columns.
     QList<QPair<QString, bool>> parameterStates() const override;
 };

@@ -6,9 +6,9 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
-#include "graph/node.h"
 #include "transform/parameter.h"
 #include "transform/records/uniquecolumnoption.h"
+#include "transform/sourceitem.h"
 
 #include <QHash>
 #include <QSet>
@@ -256,7 +256,7 @@ TransformUnique::TransformUnique()
 {
 }
 
-void TransformUnique::createParameters(const QList<Node *> &upstream, bool useUserDefaults)
+void TransformUnique::createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults)
 {
     Transform::createParameters(upstream, useUserDefaults);
     namespace T = ParameterType;
@@ -311,7 +311,7 @@ QList<QPair<QString, bool>> TransformUnique::parameterStates() const
             {CountName, true},         {CaseSensitiveName, true}, {DrilldownName, true}};
 }
 
-Dataset TransformUnique::execute(const QList<Node *> &inputs, bool &failed)
+Dataset TransformUnique::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     Dataset result;

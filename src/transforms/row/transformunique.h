@@ -15,12 +15,12 @@ public:
 
     // "Column_Options", "Delim", "Concat_Ignore_Empty", "Count", "Case_Sensitive",
     // "Drilldown".
-    void createParameters(const QList<Node *> &upstream, bool useUserDefaults) override;
+    void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformUnique>(); }
     // One row per key. Without a key column the input passes through. A key column that the
     // input no longer holds fails the item naming it; an operation code this program does
     // not know leaves its column empty with a warning.
-    Dataset execute(const QList<Node *> &inputs, bool &failed) override;
+    Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // True while some column is Maximum or Minimum (they may compare dates).
     bool usesDateFormats() const override;
     // "Delim" and "Concat_Ignore_Empty" are enabled while some column is Concat or Concat

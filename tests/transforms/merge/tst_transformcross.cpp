@@ -27,14 +27,14 @@ struct CrossFixture {
         items.back()->setData(data);
         return *items.back();
     }
-    QList<Node *> inputs() const
+    QList<SourceItem *> inputs() const
     {
-        QList<Node *> list;
+        QList<SourceItem *> list;
         for (const auto &item : items)
             list.append(item.get());
         return list;
     }
-    Dataset run(const QList<Node *> &order)
+    Dataset run(const QList<SourceItem *> &order)
     {
         cross.clearMessages();
         return cross.execute(order, failed);

@@ -26,7 +26,7 @@ struct InterpolateFixture {
         top.setPos(0, 0);
         bottom.setPos(0, 100);
     }
-    QList<Node *> inputs() { return {&top, &bottom}; }
+    QList<SourceItem *> inputs() { return {&top, &bottom}; }
     Parameter *option(const char *name) { return interpolate->parameter(QLatin1String(name)); }
     void setColumn(const char *name, int number)
     {

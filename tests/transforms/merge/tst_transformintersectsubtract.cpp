@@ -58,7 +58,7 @@ template <typename T> struct KeyFixture {
         }
     }
     Parameter *option(const char *name) { return transform->parameter(QLatin1String(name)); }
-    Dataset run(const QList<Node *> &inputs)
+    Dataset run(const QList<SourceItem *> &inputs)
     {
         transform->clearMessages();
         bool failed = false;

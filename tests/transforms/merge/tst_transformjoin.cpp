@@ -34,7 +34,7 @@ struct JoinFixture {
         top.setPos(0, 0);
         bottom.setPos(0, 100);
     }
-    QList<Node *> inputs() { return {&top, &bottom}; }
+    QList<SourceItem *> inputs() { return {&top, &bottom}; }
     void create(bool useDefaults = false) { join->createParameters(inputs(), useDefaults); }
     Parameter *option(const char *name) { return join->parameter(QLatin1String(name)); }
     void setKeys(int topColumn, int bottomColumn)

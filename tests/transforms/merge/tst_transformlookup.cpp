@@ -32,7 +32,7 @@ struct LookupFixture {
         top.setPos(0, 0);
         bottom.setPos(0, 100);
     }
-    QList<Node *> inputs() { return {&top, &bottom}; }
+    QList<SourceItem *> inputs() { return {&top, &bottom}; }
     void create(bool useDefaults = false) { lookup->createParameters(inputs(), useDefaults); }
     Parameter *option(const char *name) { return lookup->parameter(QLatin1String(name)); }
     void setColumns(int topKey, int bottomKey, int value)

@@ -34,9 +34,9 @@ struct StackFixture {
         item.setData(header, rows(rowTexts));
         return item;
     }
-    QList<Node *> inputs() const
+    QList<SourceItem *> inputs() const
     {
-        QList<Node *> list;
+        QList<SourceItem *> list;
         for (const auto &item : items)
             list.append(item.get());
         return list;
@@ -321,9 +321,9 @@ void TstTransformStack::inputOrder()
     f.add({"a"}, {"1"});
     f.add({"a"}, {"2"});
     f.create();
-    const QList<Node *> order = f.inputs();
+    const QList<SourceItem *> order = f.inputs();
     QVERIFY(!f.stack->inputOrderChanged(order));
-    const QList<Node *> swapped{order.at(1), order.at(0)};
+    const QList<SourceItem *> swapped{order.at(1), order.at(0)};
     QVERIFY(f.stack->inputOrderChanged(swapped));
     QVERIFY(!f.stack->inputOrderChanged(swapped));
     std::unique_ptr<TransformStack> copy(static_cast<TransformStack *>(f.stack->clone()));
