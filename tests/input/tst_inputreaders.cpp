@@ -1,19 +1,25 @@
 // The text readers driven through the InputReader interface alone, with a context of the
 // test's own and no item: a reader learns of a stop (Stop, the memory limit) from the answer
-// of its progress function, never from the run's global state.
+// of its progress function, never from the run's global state. And the same stop as an
+// input item sees it: the item's progress says stop once the memory limit is reached.
 
-#include "app/runstate.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "graph/memorylimit.h"
+#include "graph/runstate.h"
 #include "input/chunkeddelimitedreader.h"
+#include "input/inputnode.h"
 #include "input/inputoptions.h"
 #include "input/inputreader.h"
 #include "input/textblocks.h"
+#include "support/scratchsettings.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -85,6 +91,7 @@ class TstInputReaders : public QObject
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<ScratchSettings> m_settings;
 
     // Reads `content` with the reader of `format` (from a file unless pasted) through a
     // context whose progress says stop at report number stopAt (never when 0).
@@ -132,11 +139,17 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_settings = std::make_unique<ScratchSettings>();
+    }
+
+    void cleanupTestCase() { m_settings.reset(); }
 
     void init()
     {
-        resetRunState();
+        resetGraphGlobals();
         TextBlocks::setDefaultBlockSize(1024);
     }
 
@@ -144,6 +157,8 @@ private slots:
     {
         TextBlocks::setDefaultBlockSize(0);
         ChunkedDelimitedReader::setSizes(0, 0);
+        setMemoryUsageReader({});
+        resetGraphGlobals();
     }
 
     void stopsWhenProgressSaysStop_data()
@@ -177,14 +192,13 @@ private slots:
                 << int(FormatDelimited) << true << unquoted << false << delimited << last;
             row("JSON") << int(FormatJson) << false << automatic << false << jsonText() << last;
             row("XML") << int(FormatXml) << false << automatic << false << xmlText() << last;
-            row("vCard") << int(FormatVCard) << false << automatic << false << vCardText()
-                         << last;
-            row("text lines") << int(FormatPlainText) << false << automatic << false
-                              << linesText() << last;
+            row("vCard") << int(FormatVCard) << false << automatic << false << vCardText() << last;
+            row("text lines") << int(FormatPlainText) << false << automatic << false << linesText()
+                              << last;
             row("fixed width") << int(FormatFixedWidth) << false << automatic << false
                                << fixedWidthText() << last;
-            row("fixed width, pasted") << int(FormatFixedWidth) << true << automatic << false
-                                       << fixedWidthText() << last;
+            row("fixed width, pasted")
+                << int(FormatFixedWidth) << true << automatic << false << fixedWidthText() << last;
         }
     }
 
@@ -219,6 +233,36 @@ private slots:
         QCOMPARE(stopped.columns, 0);
         QCOMPARE(stopped.warnings,
                  QStringList{QStringLiteral("Stopped before 'input' was read completely")});
+    }
+
+    void itemStopsAtTheMemoryLimit_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<QString>("content");
+        QTest::newRow("delimited") << int(FormatDelimited) << delimitedText();
+        QTest::newRow("JSON") << int(FormatJson) << jsonText();
+        QTest::newRow("XML") << int(FormatXml) << xmlText();
+        QTest::newRow("vCard") << int(FormatVCard) << vCardText();
+        QTest::newRow("text lines") << int(FormatPlainText) << linesText();
+        QTest::newRow("fixed width") << int(FormatFixedWidth) << fixedWidthText();
+    }
+
+    void itemStopsAtTheMemoryLimit()
+    {
+        QFETCH(int, format);
+        QFETCH(QString, content);
+        // Over the limit from the first report on: nobody is there to raise it, so the run
+        // stops there, in the middle of the read.
+        setMemoryUsageReader([]() { return 1000.0; });
+        InputNode node(format, content);
+        node.process(false, false);
+        QVERIFY(memoryLimitReached());
+        QVERIFY(stopRequested);
+        QCOMPARE(node.status(), int(StatusError));
+        QCOMPARE(node.rowCount(), 0);
+        QVERIFY2(node.warnings().contains(
+                     QStringLiteral("Stopped before 'Clipboard' was read completely")),
+                 qPrintable(node.warnings().join('\n')));
     }
 };
 
