@@ -1,7 +1,6 @@
 #include "input/delimitedreader.h"
 
 #include "data/enumerationsio.h"
-#include "graph/runstate.h"
 #include "input/chunkeddelimitedreader.h"
 #include "input/inputoptions.h"
 #include "input/textblocks.h"
@@ -741,9 +740,10 @@ bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &co
     parse.trim = options.trimWhitespace;
     parse.simplify = options.simplifyWhitespace;
     parse.ignoreEmptyRows = options.ignoreEmptyRows;
+    const DelimitedText::Progress keepReading = context.keepReadingFunction();
     ChunkedDelimitedReader::Result chunked;
     try {
-        chunked = ChunkedDelimitedReader::read(text, parse, dataset, context.progress);
+        chunked = ChunkedDelimitedReader::read(text, parse, dataset, keepReading);
     } catch (const std::bad_alloc &) {
         chunked.outcome = ChunkedDelimitedReader::Result::TooBig;
     }
@@ -751,7 +751,7 @@ bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &co
     case ChunkedDelimitedReader::Result::NotTried:
         break;
     case ChunkedDelimitedReader::Result::Read:
-        if (!stopRequested) {
+        if (!context.stopped()) {
             reportRead(context, chunked.unclosed, chunked.emptyRows, chunked.widths);
             return true;
         }
@@ -781,12 +781,12 @@ bool DelimitedReader::readCollected(TextBlocks &text, const InputReadContext &co
     try {
         if (quoted) {
             DelimitedText::parseQuoted(text, delimiter, options.ignoreRepeatedDelimiters,
-                                       options.ignoredRows, rows, context.progress, &unclosed);
+                                       options.ignoredRows, rows, keepReading, &unclosed);
         } else {
             DelimitedText::parseUnquoted(text, delimiter, options.ignoreRepeatedDelimiters,
-                                         options.ignoredRows, rows, context.progress);
+                                         options.ignoredRows, rows, keepReading);
         }
-        if (stopRequested) {
+        if (context.stopped()) {
             // Stopped by the user or at the memory limit: a part of the file is no result.
             rows.discard();
             dataset.clear();

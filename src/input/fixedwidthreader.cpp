@@ -2,7 +2,6 @@
 
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
-#include "graph/runstate.h"
 #include "input/inputnode.h"
 #include "input/inputoptions.h"
 #include "input/readrowcollector.h"
@@ -55,7 +54,7 @@ QStringList splitIntoLines(TextBlocks &text, bool dropEmpty, int *dropped,
         current.append(block.mid(start));
         if (start < block.size())
             afterCr = false;
-        if (context.progress && !context.progress(text.charsRead()))
+        if (!context.keepReading(text.charsRead()))
             break;
     }
     if (!current.isEmpty())
@@ -76,9 +75,9 @@ bool FixedWidthReader::readFixedWidth(TextBlocks &text, const InputReadContext &
     try {
         int dropped = 0;
         const QStringList lines = splitIntoLines(text, options.ignoreEmptyRows, &dropped, context);
-        if (stopRequested || text.foundNul() || text.hasError()) {
+        if (context.stopped() || text.foundNul() || text.hasError()) {
             context.dataset->clear();
-            if (stopRequested) {
+            if (context.stopped()) {
                 context.warning(
                     QStringLiteral("Stopped before '%1' was read completely").arg(context.name));
             }
@@ -124,8 +123,8 @@ bool FixedWidthReader::parseFixedWidth(const QStringList &lines, const InputRead
     const int count = lines.size();
     try {
         for (int i = 0; i < count; ++i) {
-            if (i % 1000 == 0 && context.progress &&
-                !context.progress(qint64(double(i) / count * context.expectedChars))) {
+            if (i % 1000 == 0 &&
+                !context.keepReading(qint64(double(i) / count * context.expectedChars))) {
                 rows.discard();
                 dataset.clear();
                 context.warning(

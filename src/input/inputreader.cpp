@@ -43,6 +43,18 @@ const ReaderRow readers[] = {
 
 } // namespace
 
+bool InputReadContext::keepReading(qint64 charsRead) const
+{
+    if (!m_stopped && progress && !progress(charsRead))
+        m_stopped = true;
+    return !m_stopped;
+}
+
+std::function<bool(qint64)> InputReadContext::keepReadingFunction() const
+{
+    return [this](qint64 charsRead) { return keepReading(charsRead); };
+}
+
 const InputReader *inputReaderFor(int fileFormat, bool pastedText)
 {
     for (const ReaderRow &row : readers) {

@@ -26,13 +26,25 @@ struct InputReadContext {
     QString name;
     // Characters the text is expected to hold, for progress.
     qint64 expectedChars = 0;
-    // Called with the characters read so far; false stops the read.
+    // Called with the characters read so far; false stops the read (Stop, the memory limit).
+    // Readers call it through keepReading(), which remembers the answer.
     std::function<bool(qint64 charsRead)> progress;
     std::function<void(const QString &line)> warning;
     std::function<void(const QStringList &lines)> info;
     // Fixed width: the item's widths (replaced by a guess) and its sample lines; may be null.
     QList<int> *fixedWidths = nullptr;
     QStringList *fixedWidthLines = nullptr;
+
+    // Reports the characters read through progress; false once progress has said stop, and
+    // from then on without asking it again.
+    bool keepReading(qint64 charsRead) const;
+    // keepReading() as a function, for the parsers that take one; valid while the context is.
+    std::function<bool(qint64 charsRead)> keepReadingFunction() const;
+    // Progress said stop: the read ends there, and what it read so far is no result.
+    bool stopped() const { return m_stopped; }
+
+private:
+    mutable bool m_stopped = false;
 };
 
 class InputReader

@@ -1,7 +1,6 @@
 #include "input/structuredrows.h"
 
 #include "data/dataset.h"
-#include "graph/runstate.h"
 #include "input/inputreader.h"
 #include "input/readrowcollector.h"
 #include "input/textblocks.h"
@@ -17,7 +16,7 @@ QString gatherText(TextBlocks &text, const InputReadContext &context, bool *stop
     for (QStringView block = text.next(); !block.isEmpty(); block = text.next()) {
         all.append(block);
         // The first half of the progress range covers the reading of the text.
-        if (context.progress && !context.progress(text.charsRead() / 2)) {
+        if (!context.keepReading(text.charsRead() / 2)) {
             *stopped = true;
             return QString();
         }
@@ -31,9 +30,7 @@ void progressOrStop(const InputReadContext &context, double fraction)
 {
     const qint64 expected = qMax<qint64>(1, context.expectedChars);
     const qint64 done = expected / 2 + qint64(qBound(0.0, fraction, 1.0) * (expected / 2));
-    if (context.progress && !context.progress(done))
-        throw Stopped{};
-    if (stopRequested)
+    if (!context.keepReading(done))
         throw Stopped{};
 }
 

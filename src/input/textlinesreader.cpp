@@ -1,7 +1,6 @@
 #include "input/textlinesreader.h"
 
 #include "data/dataset.h"
-#include "graph/runstate.h"
 #include "input/inputoptions.h"
 #include "input/readrowcollector.h"
 #include "input/structuredrows.h"
@@ -47,15 +46,15 @@ bool TextLinesReader::readTextLines(TextBlocks &text, const InputReadContext &co
                 current.append(c);
             }
             rows.endBlock();
-            if (context.progress && !context.progress(text.charsRead()))
+            if (!context.keepReading(text.charsRead()))
                 break;
         }
         if (!current.isEmpty())
             endLine();
-        if (stopRequested || text.foundNul() || text.hasError()) {
+        if (context.stopped() || text.foundNul() || text.hasError()) {
             rows.discard();
             dataset.clear();
-            if (stopRequested)
+            if (context.stopped())
                 context.warning(StructuredRows::stoppedMessage(context.name));
             return false;
         }

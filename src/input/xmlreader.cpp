@@ -4,7 +4,6 @@
 #include "data/datatree.h"
 #include "data/stringpool.h"
 #include "data/textutils.h"
-#include "graph/runstate.h"
 #include "input/inputoptions.h"
 #include "input/readrowcollector.h"
 #include "input/structuredrows.h"
@@ -456,7 +455,7 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
                 break;
             scan.feed(block);
             chunk += block;
-            if (context.progress && !context.progress(text.charsRead()))
+            if (!context.keepReading(text.charsRead()))
                 throw StructuredRows::Stopped{};
         }
         if (chunk.isEmpty() || expansionTooLarge() || tooManyAttributes())
@@ -465,9 +464,7 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
         return true;
     };
     const std::function<void()> progress = [&]() {
-        if (context.progress && !context.progress(text.charsRead()))
-            throw StructuredRows::Stopped{};
-        if (stopRequested)
+        if (!context.keepReading(text.charsRead()))
             throw StructuredRows::Stopped{};
     };
     int depth = 0;

@@ -113,8 +113,6 @@ public:
     void setDate1904(bool on) { m_date1904 = on; }
 
 private:
-    friend class XlsxPackageReader;
-    friend class XlsxPackageWriter;
     friend class XlsWorkbookReader;
 
     bool loadXlsx(const QString &path);
