@@ -71,6 +71,10 @@ void TableCommandButtons::connectTo(TableWidget *table) const
                 table->onDel();
         });
     }
+    if (copy)
+        QObject::connect(copy, &QToolButton::clicked, table, &TableWidget::onCopy);
+    if (paste)
+        QObject::connect(paste, &QToolButton::clicked, table, &TableWidget::onPaste);
     if (clear)
         QObject::connect(clear, &QToolButton::clicked, table, &TableWidget::onClear);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The frame of the editors that show a row of tool buttons above a table or a list (sort,
-// filter, replace, If, column order): a column layout on the editor and the row of buttons,
-// which the editor adds to the column once the row is complete.
+// filter, replace, If, column order, rename): a column layout on the editor and the row of
+// buttons, which the editor adds to the column once the row is complete.
 
 #include <QString>
 
@@ -35,8 +35,8 @@ private:
 // The keys as the platform writes them in a tool tip ("Ins").
 QString nativeKeyText(const QKeySequence &keys);
 
-// The common command buttons of a table editor (sort, filter, replace, If), each null where the
-// editor has none. Every button shows the same themed icon in every such editor.
+// The common command buttons of a table editor (sort, filter, replace, If, rename), each null
+// where the editor has none. Every button shows the same themed icon in every such editor.
 struct TableCommandButtons {
     QToolButton *add = nullptr;
     QToolButton *up = nullptr;
@@ -48,7 +48,8 @@ struct TableCommandButtons {
 
     // Sets each button's icon for the current theme.
     void updateIcons() const;
-    // Connects add, up, down and clear to the table's commands, and remove to its row delete
-    // run only while some row is selected: a click with none selected changes nothing.
+    // Connects add, up, down, copy, paste and clear to the table's commands, and remove to its
+    // row delete run only while some row is selected: a click with none selected changes
+    // nothing.
     void connectTo(TableWidget *table) const;
 };

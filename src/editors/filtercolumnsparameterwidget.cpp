@@ -18,7 +18,6 @@
 #include "widgets/widgetutils.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -26,10 +25,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMimeData>
 #include <QPainter>
 #include <QStyleOptionToolButton>
-#include <QTextStream>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -307,24 +304,15 @@ ColumnRef FilterColumnsTableWidget::columnRefForNumber(int n) const
     return n == 0 ? ColumnRef() : m_refsByNumber.value(n);
 }
 
-QString FilterColumnsTableWidget::termsText() const
+QString FilterColumnsTableWidget::copyText() const
 {
-    const QList<ColumnCondition> list = terms();
-    Dataset data;
-    for (const ColumnCondition &term : list) {
+    QList<QStringList> rows;
+    for (const ColumnCondition &term : terms()) {
         const int number = term.column().isNull() ? 0 : m_numbersByRef.value(term.column()).value();
-        data.appendRow(
-            {QString::number(number), QString::number(int(term.compareOperator())), term.value()},
-            false);
+        rows << QStringList{QString::number(number), QString::number(int(term.compareOperator())),
+                            term.value()};
     }
-    return data.toText(0);
-}
-
-void FilterColumnsTableWidget::onCopy()
-{
-    auto *mime = new QMimeData;
-    mime->setText(termsText());
-    QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    return delimitedClipboardText(rows);
 }
 
 bool FilterColumnsTableWidget::appendTermsText(const QString &text)
@@ -332,13 +320,10 @@ bool FilterColumnsTableWidget::appendTermsText(const QString &text)
     if (text.isEmpty() || !m_addEnabled)
         return false;
     BusyCursor busy;
-    QString copy = text;
-    QTextStream stream(&copy, QIODevice::ReadOnly);
-    const Dataset data(stream, QLatin1Char(','), 0, false, false, true);
-    const int columns = data.columnCount();
-    const int rows = data.rowCount();
-    if (rows == 0 || columns == 0)
+    const QList<QStringList> data = delimitedClipboardRows(text);
+    if (data.isEmpty())
         return false;
+    const int columns = data.first().size();
     {
         SignalBlocker blocker;
         blocker.block(this);
@@ -353,22 +338,19 @@ bool FilterColumnsTableWidget::appendTermsText(const QString &text)
         const QString lastMissing =
             lastColumn ? lastColumn->data(KeptTextRole).toString() : QString();
         int row = first;
-        setRowCount(first + rows);
-        for (int r = 0; r < rows; ++r, ++row) {
-            const RowIndex at(r);
+        setRowCount(first + data.size());
+        for (const QStringList &cells : data) {
             ColumnCondition term = last;
             if (columns >= 2)
-                term.setColumn(
-                    columnRefForNumber(textToInt(data.cell(at, ColumnIndex(0)), false, true)));
+                term.setColumn(columnRefForNumber(textToInt(cells.at(0), false, true)));
             if (columns >= 3) {
-                term.setCompareOperator(
-                    toCompareOperator(textToInt(data.cell(at, ColumnIndex(1)), true)));
-                term.setValue(data.cell(at, ColumnIndex(2)));
+                term.setCompareOperator(toCompareOperator(textToInt(cells.at(1), true)));
+                term.setValue(cells.at(2));
             } else {
-                term.setValue(data.cell(at, ColumnIndex(columns - 1)));
+                term.setValue(cells.at(columns - 1));
             }
             const bool kept = !term.column().isNull() && !m_numbersByRef.contains(term.column());
-            setRow(row, term, kept ? lastMissing : QString());
+            setRow(row++, term, kept ? lastMissing : QString());
             last = term;
         }
     }
@@ -376,11 +358,6 @@ bool FilterColumnsTableWidget::appendTermsText(const QString &text)
     updateGeometry();
     emit contentChanged();
     return true;
-}
-
-void FilterColumnsTableWidget::onPaste()
-{
-    appendTermsText(mimeDataText(QApplication::clipboard()->mimeData(QClipboard::Clipboard)));
 }
 
 void FilterColumnsTableWidget::onOperatorChanged()
@@ -463,8 +440,6 @@ FilterColumnsParameterWidget::FilterColumnsParameterWidget(QWidget *parent, Para
     updateTheme();
 
     m_commands.connectTo(m_table);
-    connect(m_commands.paste, &QToolButton::clicked, m_table, &FilterColumnsTableWidget::onPaste);
-    connect(m_commands.copy, &QToolButton::clicked, m_table, &FilterColumnsTableWidget::onCopy);
     connect(m_keepCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &FilterColumnsParameterWidget::onChanged);
     connect(m_matchCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

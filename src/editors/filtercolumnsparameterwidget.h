@@ -49,10 +49,11 @@ public:
     // The reference of column number n (1-based); null for 0 and for numbers not shown.
     ColumnRef columnRefForNumber(int n) const;
     // The clipboard text of the terms.
-    QString termsText() const;
+    QString copyText() const override;
     // Appends the terms of clipboard text; false (and nothing changes) for an empty text or
     // while the source's columns are unknown (addEnabled() false).
     bool appendTermsText(const QString &text);
+    bool pasteText(const QString &text) override { return appendTermsText(text); }
     void setAddEnabled(bool on) { m_addEnabled = on; }
     bool addEnabled() const { return m_addEnabled; }
     // Sets the themed icons of the column cells and of an open chooser again.
@@ -60,8 +61,6 @@ public:
 
 public slots:
     void onAdd() override;
-    void onPaste();
-    void onCopy();
     void onOperatorChanged();
 
 protected:

@@ -14,14 +14,10 @@
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QMimeData>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextStream>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -354,36 +350,24 @@ int RenameColumnsTableWidget::replaceInNames(int matchType, const QString &findT
     return changed;
 }
 
-QString RenameColumnsTableWidget::newNamesText() const
+QString RenameColumnsTableWidget::copyText() const
 {
     QStringList names;
     names.reserve(rowCount());
     for (int row = 0; row < rowCount(); ++row)
         names << newName(row);
-    Dataset data;
-    data.setColumnCount(names.size());
-    data.setHeader(names);
-    return data.toText(0);
+    return delimitedClipboardText({names});
 }
 
-void RenameColumnsTableWidget::onCopy()
-{
-    auto *mime = new QMimeData;
-    mime->setText(newNamesText());
-    QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-}
-
-bool RenameColumnsTableWidget::pasteNamesText(const QString &text)
+bool RenameColumnsTableWidget::pasteText(const QString &text)
 {
     if (text.isEmpty() || rowCount() == 0)
         return false;
     BusyCursor busy;
-    QString copy = text;
-    QTextStream stream(&copy, QIODevice::ReadOnly);
-    const Dataset data(stream, QLatin1Char(','), 0, false, false, true);
-    if (data.columnCount() == 0 || data.rowCount() == 0)
+    const QList<QStringList> rows = delimitedClipboardRows(text);
+    if (rows.isEmpty())
         return false;
-    const QStringList fields = data.row(RowIndex(0));
+    const QStringList fields = rows.first();
     int pasted = 0;
     {
         UpdateBlocker updates(this);
@@ -403,11 +387,6 @@ bool RenameColumnsTableWidget::pasteNamesText(const QString &text)
         return false;
     finishBulkChange();
     return true;
-}
-
-void RenameColumnsTableWidget::onPaste()
-{
-    pasteNamesText(mimeDataText(QApplication::clipboard()->mimeData(QClipboard::Clipboard)));
 }
 
 void RenameColumnsTableWidget::onReplace()
@@ -430,17 +409,16 @@ void RenameColumnsTableWidget::onItemChanged()
 RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Parameter *parameter)
     : QWidget(parent), ParameterEditor(parameter)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setSpacing(4);
-    layout->setContentsMargins(1, 1, 1, 1);
-    auto *row = new QHBoxLayout;
+    const ButtonRow buttons(this);
+    QVBoxLayout *layout = buttons.column();
+    QHBoxLayout *row = buttons.row();
     m_table = new RenameColumnsTableWidget(this);
-    struct ButtonRow {
+    struct BulkButton {
         QString tip;
         QString icon;
         void (RenameColumnsTableWidget::*slot)();
     };
-    const QList<ButtonRow> rows = {
+    const QList<BulkButton> bulk = {
         {tr("Set all to lower case."), "lower@2x.png", &RenameColumnsTableWidget::onLower},
         {tr("Set all to upper case."), "upper@2x.png", &RenameColumnsTableWidget::onUpper},
         {tr("Set all to title case (first letter of each word upper case, rest lower case)."),
@@ -453,26 +431,24 @@ RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Para
         {tr("Make all names unique by adding '-2', '-3' etc to duplicates."), "fingerprint@2x.png",
          &RenameColumnsTableWidget::onUnique},
         {tr("Reset all to original name."), "refresh@2x.png", &RenameColumnsTableWidget::onReset},
-        {tr("Copy new names to the clipboard."), "clipboard-arrow-right-circle_2@2x.png",
-         &RenameColumnsTableWidget::onCopy},
-        {tr("Paste in new names from the clipboard. Click the ? button for details."),
-         "clipboard-arrow-right-circle@2x.png", &RenameColumnsTableWidget::onPaste},
     };
-    for (const ButtonRow &entry : rows) {
-        auto *button = new QToolButton(this);
-        button->setToolTip(entry.tip);
-        row->addWidget(button);
+    for (const BulkButton &entry : bulk) {
+        QToolButton *button = buttons.add(entry.tip);
         connect(button, &QToolButton::clicked, m_table, entry.slot);
         m_buttons << button;
         m_iconNames << entry.icon;
     }
-    m_copyButton = m_buttons.at(8);
+    m_commands.copy = buttons.add(tr("Copy new names to the clipboard."));
+    m_commands.paste =
+        buttons.add(tr("Paste in new names from the clipboard. Click the ? button for details."));
+    m_commands.connectTo(m_table);
+    m_buttons << m_commands.copy << m_commands.paste;
     m_filterEdit = new DelayedFilterEdit(this, tr("Filter columns"), true);
     QSizePolicy policy = m_filterEdit->sizePolicy();
     policy.setHorizontalStretch(1);
     m_filterEdit->setSizePolicy(policy);
     m_filterEdit->setMaximumWidth(300);
-    m_filterEdit->setFixedHeight(m_buttons.last()->sizeHint().height());
+    m_filterEdit->setFixedHeight(m_commands.paste->sizeHint().height());
     m_filterEdit->setToolTip(
         tr("Temporarily hide columns whose old or new name do not contains this text.\nSensitive "
            "to whitespace, but not case. Does *not* change the dataset."));
@@ -489,13 +465,14 @@ RenameColumnsParameterWidget::RenameColumnsParameterWidget(QWidget *parent, Para
     connect(m_table, &TableWidget::userInteraction, notifier(), [this] { userInteraction(); });
     updateTheme();
     updateFromParameter();
-    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    m_commands.copy->setEnabled(m_table->rowCount() > 0);
 }
 
 void RenameColumnsParameterWidget::updateTheme()
 {
-    for (int i = 0; i < m_buttons.size(); ++i)
+    for (int i = 0; i < m_iconNames.size(); ++i)
         m_buttons.at(i)->setIcon(themedIcon(m_iconNames.at(i)));
+    m_commands.updateIcons();
     m_filterEdit->updateStyle();
 }
 
@@ -532,9 +509,9 @@ void RenameColumnsParameterWidget::updateFromParameter()
     }
     const bool editable = mayWrite() && m_table->rowCount() > 0;
     for (QToolButton *button : m_buttons)
-        button->setEnabled(editable || button == m_copyButton);
+        button->setEnabled(editable || button == m_commands.copy);
     m_table->setEnabled(mayWrite());
-    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    m_commands.copy->setEnabled(m_table->rowCount() > 0);
     rememberSourceState();
 }
 
@@ -566,7 +543,7 @@ void RenameColumnsParameterWidget::onChanged()
 {
     // A table left empty (source unfinished or without columns) shows none of the stored
     // renames: writing it would drop them all.
-    m_copyButton->setEnabled(m_table->rowCount() > 0);
+    m_commands.copy->setEnabled(m_table->rowCount() > 0);
     if (m_table->rowCount() == 0)
         return;
     updateParameter();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editors/buttonrow.h"
 #include "editors/parameterwidget.h"
 #include "transform/records/columnrename.h"
 #include "widgets/tablewidget.h"
@@ -42,10 +43,10 @@ public:
     int replaceInNames(int matchType, const QString &findText, const QString &replaceWith,
                        bool caseSensitive, bool apply, QString &example);
     // The new names as the clipboard gets them: one comma-delimited line.
-    QString newNamesText() const;
+    QString copyText() const override;
     // Pastes the first line of comma-delimited text as new names, row by row; an empty field
     // leaves its row's name alone. False (and nothing emitted) when nothing was pasted.
-    bool pasteNamesText(const QString &text);
+    bool pasteText(const QString &text) override;
 
 public slots:
     void onUpper();
@@ -56,8 +57,6 @@ public slots:
     void onPrefixSuffix();
     void onUnique();
     void onReset();
-    void onPaste();
-    void onCopy();
     void onItemChanged();
 
 private:
@@ -85,7 +84,8 @@ public:
 
     RenameColumnsTableWidget *table() const { return m_table; }
     DelayedFilterEdit *filterEdit() const { return m_filterEdit; }
-    QToolButton *copyButton() const { return m_copyButton; }
+    QToolButton *copyButton() const { return m_commands.copy; }
+    // The row of buttons in order: the bulk changes, then copy and paste.
     QList<QToolButton *> buttons() const { return m_buttons; }
 
 public slots:
@@ -95,7 +95,9 @@ public slots:
 private:
     RenameColumnsTableWidget *m_table = nullptr;
     DelayedFilterEdit *m_filterEdit = nullptr;
-    QToolButton *m_copyButton = nullptr;
+    // The copy and paste buttons, with the icons of every table editor.
+    TableCommandButtons m_commands;
     QList<QToolButton *> m_buttons;
+    // The icons of the bulk buttons, the first of m_buttons.
     QStringList m_iconNames;
 };

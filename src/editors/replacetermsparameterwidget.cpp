@@ -1,7 +1,6 @@
 #include "editors/replacetermsparameterwidget.h"
 
 #include "app/busycursor.h"
-#include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
 #include "editors/buttonrow.h"
@@ -11,16 +10,12 @@
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMimeData>
 #include <QPainter>
-#include <QTextStream>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -125,19 +120,12 @@ QList<ReplaceTerm> ReplaceTableWidget::terms() const
     return list;
 }
 
-QString ReplaceTableWidget::termsText() const
+QString ReplaceTableWidget::copyText() const
 {
-    Dataset data;
+    QList<QStringList> rows;
     for (const ReplaceTerm &term : terms())
-        data.appendRow({QString::number(term.matchType), term.find, term.replace}, false);
-    return data.toText(0);
-}
-
-void ReplaceTableWidget::onCopy()
-{
-    auto *mime = new QMimeData;
-    mime->setText(termsText());
-    QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+        rows << QStringList{QString::number(term.matchType), term.find, term.replace};
+    return delimitedClipboardText(rows);
 }
 
 bool ReplaceTableWidget::appendTermsText(const QString &text)
@@ -145,13 +133,10 @@ bool ReplaceTableWidget::appendTermsText(const QString &text)
     if (text.isEmpty())
         return false;
     BusyCursor busy;
-    QString copy = text;
-    QTextStream stream(&copy, QIODevice::ReadOnly);
-    const Dataset data(stream, QLatin1Char(','), 0, false, false, true);
-    const int columns = data.columnCount();
-    const int rows = data.rowCount();
-    if (rows == 0 || columns == 0)
+    const QList<QStringList> data = delimitedClipboardRows(text);
+    if (data.isEmpty())
         return false;
+    const int columns = data.first().size();
     {
         SignalBlocker blocker;
         blocker.block(this);
@@ -159,21 +144,20 @@ bool ReplaceTableWidget::appendTermsText(const QString &text)
         const QList<ReplaceTerm> current = terms();
         ReplaceTerm last = current.isEmpty() ? ReplaceTerm() : current.last();
         int row = rowCount();
-        setRowCount(row + rows);
-        for (int r = 0; r < rows; ++r, ++row) {
-            const RowIndex at(r);
+        setRowCount(row + data.size());
+        for (const QStringList &cells : data) {
             ReplaceTerm term = last;
             if (columns >= 3) {
-                term.matchType = toReplaceMatchType(textToInt(data.cell(at, ColumnIndex(0)), true));
-                term.find = data.cell(at, ColumnIndex(1));
-                term.replace = data.cell(at, ColumnIndex(2));
+                term.matchType = toReplaceMatchType(textToInt(cells.at(0), true));
+                term.find = cells.at(1);
+                term.replace = cells.at(2);
             } else if (columns == 2) {
-                term.find = data.cell(at, ColumnIndex(0));
-                term.replace = data.cell(at, ColumnIndex(1));
+                term.find = cells.at(0);
+                term.replace = cells.at(1);
             } else {
-                term.find = data.cell(at, ColumnIndex(0));
+                term.find = cells.at(0);
             }
-            setRow(row, term);
+            setRow(row++, term);
             last = term;
         }
     }
@@ -181,11 +165,6 @@ bool ReplaceTableWidget::appendTermsText(const QString &text)
     updateGeometry();
     emit contentChanged();
     return true;
-}
-
-void ReplaceTableWidget::onPaste()
-{
-    appendTermsText(mimeDataText(QApplication::clipboard()->mimeData(QClipboard::Clipboard)));
 }
 
 void ReplaceTableWidget::onComboChanged()
@@ -247,8 +226,6 @@ ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parame
     m_commands.copy->setEnabled(m_table->rowCount() > 0);
 
     m_commands.connectTo(m_table);
-    connect(m_commands.paste, &QToolButton::clicked, m_table, &ReplaceTableWidget::onPaste);
-    connect(m_commands.copy, &QToolButton::clicked, m_table, &ReplaceTableWidget::onCopy);
     connect(m_table, &TableWidget::contentChanged, this, &ReplaceTermsParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &ReplaceTermsParameterWidget::onSelectionChanged);

@@ -31,14 +31,14 @@ public:
     void setTerms(const QList<ReplaceTerm> &terms);
     QList<ReplaceTerm> terms() const;
     bool hasSelectedRows() const { return selectedRowCount() > 0; }
-    QString termsText() const;
+    // The clipboard text of the terms.
+    QString copyText() const override;
     // Appends the terms of clipboard text; false (and nothing changes) for an empty text.
     bool appendTermsText(const QString &text);
+    bool pasteText(const QString &text) override { return appendTermsText(text); }
 
 public slots:
     void onAdd() override;
-    void onPaste();
-    void onCopy();
     void onComboChanged();
 
 protected:

@@ -1,17 +1,21 @@
 #include "widgets/tablewidget.h"
 
+#include "data/dataset.h"
 #include "widgets/signalblocker.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/widgetutils.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextStream>
 
 #include <algorithm>
 
@@ -350,6 +354,40 @@ void TableWidget::onClear()
     }
     updateGeometry();
     emit contentChanged();
+}
+
+void TableWidget::onCopy()
+{
+    auto *mime = new QMimeData;
+    mime->setText(copyText());
+    QApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+}
+
+void TableWidget::onPaste()
+{
+    pasteText(mimeDataText(QApplication::clipboard()->mimeData(QClipboard::Clipboard)));
+}
+
+QString TableWidget::delimitedClipboardText(const QList<QStringList> &rows)
+{
+    Dataset data;
+    for (const QStringList &row : rows)
+        data.appendRow(row, false);
+    return data.toText(0);
+}
+
+QList<QStringList> TableWidget::delimitedClipboardRows(const QString &text)
+{
+    QString copy = text;
+    QTextStream stream(&copy, QIODevice::ReadOnly);
+    const Dataset data(stream, QLatin1Char(','), 0, false, false, true);
+    QList<QStringList> rows;
+    if (data.columnCount() == 0)
+        return rows;
+    rows.reserve(data.rowCount());
+    for (int row = 0; row < data.rowCount(); ++row)
+        rows << data.row(RowIndex(row));
+    return rows;
 }
 
 void TableWidget::paintEmptyPrompt(const QString &text, bool frame)

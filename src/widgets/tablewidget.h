@@ -17,7 +17,10 @@
 //   remove the selected rows: the table then takes these keys before any window shortcut (the
 //   canvas's delete of items never sees them while the table has the focus) and removes the
 //   selected rows through onDel(), which emits contentChanged() once; with setInsertAddsRow,
-//   Insert adds a row through the subclass's onAdd().
+//   Insert adds a row through the subclass's onAdd();
+// - a table with a clipboard form implements copyText() and pasteText(); the command buttons
+//   of its editor call onCopy() and onPaste(), which move the text to and from the system
+//   clipboard.
 
 #include "widgets/tablewidgetwithborders.h"
 
@@ -86,6 +89,12 @@ public:
     // Whether Insert adds a row through onAdd() (the option tables of terms and levels).
     void setInsertAddsRow(bool on) { m_insertAddsRow = on; }
 
+    // The table's content in its clipboard form; empty here (a table without one).
+    virtual QString copyText() const { return QString(); }
+    // Takes clipboard text into the table; true when anything was pasted, and then
+    // contentChanged() was emitted once. Nothing is pasted here.
+    virtual bool pasteText(const QString &) { return false; }
+
 signals:
     void contentChanged();
     void userInteraction();
@@ -101,11 +110,21 @@ public slots:
     void onDown();
     void onClear();
     virtual void onAdd() {}
+    // The clipboard commands: copyText() onto the system clipboard as plain text, and the
+    // clipboard's text (its "text/csv" before its plain text) into pasteText().
+    void onCopy();
+    void onPaste();
 
 protected:
     // For subclasses' paintEvent, after TableWidget::paintEvent: an empty table shows `text`
     // and, while enabled and `frame` is set, the red frame of unfinished input.
     void paintEmptyPrompt(const QString &text, bool frame);
+    // The clipboard form the option tables share: one line per row, lines joined by CR LF,
+    // cells separated by commas and quoted as needed.
+    static QString delimitedClipboardText(const QList<QStringList> &rows);
+    // The rows of such text (also with LF or CR line ends), all-empty lines left out, each
+    // padded with empty cells to the widest.
+    static QList<QStringList> delimitedClipboardRows(const QString &text);
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;

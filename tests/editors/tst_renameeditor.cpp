@@ -256,10 +256,12 @@ void TstRenameEditor::emptyTableWritesNothing()
     // Every bulk slot is run, also those of the buttons disabled now; the two dialogs have
     // nothing to change without rows.
     RenameColumnsTableWidget *table = editor.table();
-    for (auto slot : {&RenameColumnsTableWidget::onLower, &RenameColumnsTableWidget::onUpper,
-                      &RenameColumnsTableWidget::onTitle, &RenameColumnsTableWidget::onUnderscore,
-                      &RenameColumnsTableWidget::onUnique, &RenameColumnsTableWidget::onReset,
-                      &RenameColumnsTableWidget::onPaste})
+    using Slot = void (RenameColumnsTableWidget::*)();
+    for (Slot slot : std::initializer_list<Slot>{
+             &RenameColumnsTableWidget::onLower, &RenameColumnsTableWidget::onUpper,
+             &RenameColumnsTableWidget::onTitle, &RenameColumnsTableWidget::onUnderscore,
+             &RenameColumnsTableWidget::onUnique, &RenameColumnsTableWidget::onReset,
+             &RenameColumnsTableWidget::onPaste})
         (table->*slot)();
     QString example;
     QCOMPARE(table->addPrefixSuffix(true, "p", false, true, example), 0);

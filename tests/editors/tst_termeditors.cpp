@@ -928,6 +928,7 @@ void TstTermEditors::everyButtonHasItsIcon_data()
     QTest::newRow("filter") << int(T::FilterColumns);
     QTest::newRow("replace") << int(T::ReplaceTerms);
     QTest::newRow("if") << int(T::If);
+    QTest::newRow("rename") << int(T::RenameColumns);
 }
 
 void TstTermEditors::everyButtonHasItsIcon()
