@@ -8,7 +8,6 @@
 #include "data/parallelwork.h"
 #include "data/paths.h"
 #include "data/textutils.h"
-#include "graph/memorylimit.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
 #include "input/excelsheetcolumns.h"
@@ -52,13 +51,32 @@ int findSheet(XlBook &book, const QString &sheet, bool byPosition)
     return -1;
 }
 
+// The caller's progress for one sheet read: hears the fraction of the read done and answers
+// whether to go on. Once it has said stop, the read is stopped and it is not asked again. An
+// empty callback never stops the read.
+class ReadProgress
+{
+public:
+    explicit ReadProgress(const ProgressCallback &progress) : m_progress(progress) {}
+    bool keepReading(double fraction)
+    {
+        if (!m_stopped && m_progress && !m_progress(fraction))
+            m_stopped = true;
+        return !m_stopped;
+    }
+
+private:
+    const ProgressCallback &m_progress;
+    bool m_stopped = false;
+};
+
 // Puts each hyperlink after a bar into every cell of its range that is read (the range may
 // reach past the used range: the dataset grows to hold it). The links are applied row by row
 // so that each cell is written once however many links cover it: the work and the memory
 // grow with the cells linked, whose sum is bounded like the cells of a sheet. False with
 // *error when the links cover too much or the read was stopped.
 bool addHyperlinks(const XlSheet &sheet, const QString &path, int firstRead, int firstCol,
-                   Dataset &dataset, QString *error, Node *item, double to)
+                   Dataset &dataset, QString *error, ReadProgress &progress)
 {
     struct Link {
         int firstRow;
@@ -123,7 +141,6 @@ bool addHyperlinks(const XlSheet &sheet, const QString &path, int firstRead, int
     QVector<QString> texts(needCols);
     QVector<int> touched;
     size_t next = 0;
-    qint64 done = 0;
     qint64 sinceCheck = 0;
     int row = links[byStart[0]].firstRow;
     while (next < byStart.size() || !active.empty()) {
@@ -158,11 +175,8 @@ bool addHyperlinks(const XlSheet &sheet, const QString &path, int firstRead, int
         }
         ++row;
         if (sinceCheck >= 65536) {
-            done += sinceCheck;
             sinceCheck = 0;
-            if (item)
-                item->reportProgress(done, linkedCells, 1, to, to);
-            if (stopRequested || memoryLimitReached()) {
+            if (!progress.keepReading(1.0)) {
                 *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
                 dataset.clear();
                 return false;
@@ -596,9 +610,10 @@ bool sheetSizeAllowed(const QString &name, const QString &path, qint64 rowCount,
 
 // The warning about date cells whose numbers are no dates: places holds the first of them
 // (sheet row and column, 0-based) in row order.
-void warnDatesOutOfRange(Node *item, int count, const std::vector<std::pair<int, int>> &places)
+void warnDatesOutOfRange(QStringList *warnings, int count,
+                         const std::vector<std::pair<int, int>> &places)
 {
-    if (count <= 0 || !item)
+    if (count <= 0 || !warnings)
         return;
     QStringList first;
     for (size_t i = 0; i < places.size() && i < 5; ++i) {
@@ -611,7 +626,7 @@ void warnDatesOutOfRange(Node *item, int count, const std::vector<std::pair<int,
                        .arg(first.join(QStringLiteral("; ")));
     if (count > 5)
         text += QStringLiteral(" and %1 other cell(s)").arg(count - 5);
-    item->addWarning(text);
+    warnings->append(text);
 }
 
 bool s_readIntoColumns = true;
@@ -626,14 +641,12 @@ enum ColumnsRead { ColumnsDone, ColumnsFailed, ColumnsNotRead };
 ColumnsRead readSheetColumns(XlBook &book, int index, const QString &path,
                              const ExcelSheetColumns::Options &options, Dataset &dataset,
                              int *emptyRows, int *hiddenColumns, int *hiddenRows, QString *error,
-                             Node *item, double from, double to)
+                             QStringList *warnings, ReadProgress &progress)
 {
     if (book.kind() != XlBook::Xlsx)
         return ColumnsNotRead;
-    const auto keepReading = [item, from, to](double fraction) {
-        if (item)
-            item->reportProgress(qint64(fraction * 1000), 1000, 1, from, to);
-        return !stopRequested && !memoryLimitReached();
+    const auto keepReading = [&progress](double fraction) {
+        return progress.keepReading(fraction);
     };
     ExcelSheetColumns columns(book, options, keepReading);
     XlSheet *xs = nullptr;
@@ -675,7 +688,7 @@ ColumnsRead readSheetColumns(XlBook &book, int index, const QString &path,
         return ColumnsFailed;
     if (rowCount > 0 && width > 0) {
         // A stop asked for while the rows were read (a small sheet is read before any check).
-        if (item && stopRequested) {
+        if (!progress.keepReading(1.0)) {
             *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
             return ColumnsFailed;
         }
@@ -690,9 +703,8 @@ ColumnsRead readSheetColumns(XlBook &book, int index, const QString &path,
             *emptyRows = columns.emptyRows();
         }
     }
-    warnDatesOutOfRange(item, int(columns.datesOutOfRange()), columns.firstDatesOutOfRange());
-    if (item)
-        item->reportProgress(1, 1, 1, to, to);
+    warnDatesOutOfRange(warnings, int(columns.datesOutOfRange()), columns.firstDatesOutOfRange());
+    progress.keepReading(1.0);
     return ColumnsDone;
 }
 
@@ -748,7 +760,8 @@ QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int
 bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
                     bool simplify, bool ignoreEmptyRows, int ignoredRows, bool ignoreHiddenColumns,
                     bool ignoreHiddenRows, Dataset &dataset, int *emptyRows, int *hiddenColumns,
-                    int *hiddenRows, QString *error, Node *item, double from, double to)
+                    int *hiddenRows, QString *error, const ProgressCallback &progressCallback,
+                    QStringList *warnings)
 {
     dataset.clear();
     *emptyRows = *hiddenColumns = *hiddenRows = 0;
@@ -760,8 +773,8 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         *error = QStringLiteral("Unable to open Excel workbook '%1'.").arg(path);
         return false;
     }
-    if (item)
-        item->reportProgress(0, 1, 1, from, from);
+    ReadProgress progress(progressCallback);
+    progress.keepReading(0.0);
     if (!book->load(path)) {
         *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
         return false;
@@ -771,7 +784,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         const ColumnsRead read = readSheetColumns(
             *book, index, path,
             {ignoredRows, trim, simplify, ignoreEmptyRows, ignoreHiddenRows, ignoreHiddenColumns},
-            dataset, emptyRows, hiddenColumns, hiddenRows, error, item, from, to);
+            dataset, emptyRows, hiddenColumns, hiddenRows, error, warnings, progress);
         if (read != ColumnsNotRead)
             return read == ColumnsDone;
     }
@@ -800,7 +813,6 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
                 precisionOf[it.key() - firstCol] = it.value();
         }
         const ExcelNumberTexts numbers;
-        const double middle = from + (to - from) / 2;
         const qint64 totalCells = rowCount * width;
         // The cells are made column by column, each column on its own thread (its pool is
         // its own), a slice of rows at a time, with progress and Stop between slices. Texts
@@ -882,15 +894,12 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         };
         constexpr size_t sliceRows = 65536;
         for (size_t slice = firstHeld;; slice += sliceRows) {
-            if (item) {
-                const qint64 rowsDone =
-                    slice < endHeld ? sheetRows[slice].index - firstRead : rowCount;
-                item->reportProgress(rowsDone * width, totalCells, 1, middle, to);
-                if (stopRequested) {
-                    *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
-                    dataset.clear();
-                    return false;
-                }
+            // The cells are the second half of the read, after the load.
+            const qint64 rowsDone = slice < endHeld ? sheetRows[slice].index - firstRead : rowCount;
+            if (!progress.keepReading(0.5 + 0.5 * double(rowsDone * width) / double(totalCells))) {
+                *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
+                dataset.clear();
+                return false;
             }
             if (slice >= endHeld)
                 break;
@@ -904,9 +913,9 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         std::sort(datePlaces.begin(), datePlaces.end());
         dataset.appendInternedColumns(std::move(columns), int(rowCount));
     }
-    warnDatesOutOfRange(item, datesOutOfRange, datePlaces);
+    warnDatesOutOfRange(warnings, datesOutOfRange, datePlaces);
 
-    if (!addHyperlinks(*xs, path, firstRead, firstCol, dataset, error, item, to))
+    if (!addHyperlinks(*xs, path, firstRead, firstCol, dataset, error, progress))
         return false;
 
     if (ignoreHiddenRows) {
@@ -926,8 +935,7 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
     }
     if (ignoreEmptyRows)
         *emptyRows = dataset.removeEmptyRows();
-    if (item)
-        item->reportProgress(1, 1, 1, to, to);
+    progress.keepReading(1.0);
     return true;
 }
 

@@ -6,9 +6,11 @@
 // XlBook and releases it before returning; failures are false with a message.
 
 #include "data/enumerationsio.h"
+#include "data/progresscallback.h"
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -22,13 +24,15 @@ class XlSheet;
 std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path);
 
 // Reads one sheet (by name in any case, else by its 1-based position, the first for an empty
-// text) into the dataset. A missing file gives false without an error text. Progress goes to
-// the item (when given) between from and to.
+// text) into the dataset. A missing file gives false without an error text. progress hears
+// the fraction of the read done; when it answers false the read ends with "Reading '...' was
+// stopped." and an empty dataset (an empty progress never stops it). Warnings about cells
+// read (date cells holding no dates) are added to warnings when given.
 bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
                     bool simplify, bool ignoreEmptyRows, int ignoredRows, bool ignoreHiddenColumns,
                     bool ignoreHiddenRows, Dataset &dataset, int *emptyRows, int *hiddenColumns,
-                    int *hiddenRows, QString *error, Node *item = nullptr, double from = 0.0,
-                    double to = 1.0);
+                    int *hiddenRows, QString *error, const ProgressCallback &progress = {},
+                    QStringList *warnings = nullptr);
 
 // Whether .xlsx sheets are read straight into compact columns (the default) or, as .xls
 // sheets are, through the cells a sheet holds; for tests that compare both.

@@ -3,6 +3,8 @@
 #include "input/inputnode.h"
 
 #include "data/paths.h"
+#include "graph/memorylimit.h"
+#include "graph/runstate.h"
 #include "input/excelworkbook.h"
 
 #include <QDir>
@@ -15,11 +17,19 @@ bool InputNode::readExcel(const QString &path, const QString &sheet, Dataset &da
     int hiddenColumns = 0;
     int hiddenRows = 0;
     QString error;
+    QStringList warnings;
+    // The read's progress is this item's between from and to; Stop and the memory limit end it.
+    const ProgressCallback progress = [this, from, to](double fraction) {
+        reportProgress(qint64(fraction * 1000), 1000, 1, from, to);
+        return !stopRequested && !memoryLimitReached();
+    };
     const bool ok = readExcelSheet(m_fileType, path, sheet, m_options.trimWhitespace,
                                    m_options.simplifyWhitespace, m_options.ignoreEmptyRows,
                                    m_options.ignoredRows, m_options.ignoreExcelHiddenColumns,
                                    m_options.ignoreExcelHiddenRows, dataset, &emptyRows,
-                                   &hiddenColumns, &hiddenRows, &error, this, from, to);
+                                   &hiddenColumns, &hiddenRows, &error, progress, &warnings);
+    for (const QString &warning : qAsConst(warnings))
+        addWarning(warning);
     if (!ok) {
         dataset.clear();
         addWarning(error.isEmpty() ? QStringLiteral("'%1' cannot be read").arg(path) : error);

@@ -31,18 +31,22 @@ struct ReadResult {
     QStringList warnings;
 };
 
+// The progress of a read that Stop ends, as an item's read hears it.
+bool untilStop(double)
+{
+    return !stopRequested;
+}
+
 ReadResult readBack(const QString &path, const QString &sheet, int ignoredRows = 0,
                     bool hidden = false, bool ignoreEmpty = true)
 {
     ReadResult r;
     Dataset d;
-    StubItem item;
-    r.ok =
-        readExcelSheet(FormatExcelXlsx, path, sheet, true, true, ignoreEmpty, ignoredRows, hidden,
-                       hidden, d, &r.empty, &r.hiddenColumns, &r.hiddenRows, &r.error, &item);
+    r.ok = readExcelSheet(FormatExcelXlsx, path, sheet, true, true, ignoreEmpty, ignoredRows,
+                          hidden, hidden, d, &r.empty, &r.hiddenColumns, &r.hiddenRows, &r.error,
+                          untilStop, &r.warnings);
     for (int i = 0; i < d.rowCount(); ++i)
         r.rows << d.row(RowIndex(i)).join(',');
-    r.warnings = item.warnings();
     return r;
 }
 
@@ -133,6 +137,8 @@ private slots:
     void readIntoColumnsAsThroughCells_data();
     void readIntoColumnsAsThroughCells();
     void stopWhileReading();
+    void progressStopsTheRead_data();
+    void progressStopsTheRead();
     void numberInLocale_data();
     void numberInLocale();
     void numbersInShortestDigits_data();
@@ -319,14 +325,12 @@ FullRead fullRead(const QString &path, bool trim, bool simplify, bool ignoreEmpt
 {
     FullRead r;
     Dataset d;
-    StubItem item;
     r.ok = readExcelSheet(FormatExcelXlsx, path, QString(), trim, simplify, ignoreEmpty,
                           ignoredRows, hidden, hidden, d, &r.empty, &r.hiddenColumns, &r.hiddenRows,
-                          &r.error, &item);
+                          &r.error, untilStop, &r.warnings);
     r.columns = d.columnCount();
     for (int i = 0; i < d.rowCount(); ++i)
         r.rows << d.row(RowIndex(i)).join(QChar(0x1f));
-    r.warnings = item.warnings();
     return r;
 }
 
@@ -466,6 +470,78 @@ void TstExcelWorkbook::stopWhileReading()
         QCOMPARE(r.rows, QStringList());
     }
     setExcelReadsIntoColumns(true);
+}
+
+void TstExcelWorkbook::progressStopsTheRead_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<bool>("intoColumns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("stopAtCall"); // progress says stop from this call on; 0 never
+    QTest::addColumn<bool>("midRead");   // the stop comes before the rows are all read
+    const int xlsx = FormatExcelXlsx;
+    const int xls = FormatExcelXls;
+    // The first call is made before the workbook is loaded; a sheet read into columns is
+    // heard from every 4096 rows, by the part's bytes read in blocks of 1 MB.
+    QTest::newRow("xlsx into columns, first call") << xlsx << true << 10 << 1 << true;
+    QTest::newRow("xlsx into columns, while scanning") << xlsx << true << 20000 << 2 << true;
+    QTest::newRow("xlsx into columns, after scanning") << xlsx << true << 10 << 2 << false;
+    QTest::newRow("xlsx through cells, first call") << xlsx << false << 10 << 1 << true;
+    QTest::newRow("xlsx through cells, before the cells") << xlsx << false << 10 << 2 << true;
+    QTest::newRow("xls, first call") << xls << false << 10 << 1 << true;
+    QTest::newRow("xls, before the cells") << xls << false << 10 << 2 << true;
+    QTest::newRow("xlsx into columns, no stop") << xlsx << true << 20000 << 0 << false;
+    QTest::newRow("xls, no stop") << xls << false << 10 << 0 << false;
+}
+
+// The read learns of a stop only from its progress, which the global Stop does not reach
+// here: once progress says stop, the read ends with the stop message and an empty dataset,
+// by either way of reading an .xlsx sheet and from an .xls workbook.
+void TstExcelWorkbook::progressStopsTheRead()
+{
+    QFETCH(int, fileType);
+    QFETCH(bool, intoColumns);
+    QFETCH(int, rows);
+    QFETCH(int, stopAtCall);
+    QFETCH(bool, midRead);
+    const QString file = path(fileType == FormatExcelXls ? "stop.xls" : "stop.xlsx");
+    {
+        XlBook book(fileType == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
+        XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+        for (int r = 0; r < rows; ++r) {
+            sheet->writeNum(r, 0, r);
+            sheet->writeStr(r, 1, QStringLiteral("t%1").arg(r));
+        }
+        QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+    }
+    QVector<double> fractions;
+    const ProgressCallback progress = [&fractions, stopAtCall](double fraction) {
+        fractions << fraction;
+        return fractions.size() != stopAtCall;
+    };
+    setExcelReadsIntoColumns(intoColumns);
+    stopRequested = false;
+    Dataset d;
+    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
+    QString error;
+    const bool ok = readExcelSheet(fileType, file, "S", false, false, false, 0, false, false, d,
+                                   &empty, &hiddenColumns, &hiddenRows, &error, progress);
+    setExcelReadsIntoColumns(true);
+    QVERIFY(!stopRequested);
+    QVERIFY(std::is_sorted(fractions.begin(), fractions.end()));
+    if (stopAtCall == 0) {
+        QVERIFY2(ok, qPrintable(error));
+        QCOMPARE(d.rowCount(), rows);
+        QCOMPARE(fractions.last(), 1.0);
+        return;
+    }
+    QVERIFY(!ok);
+    QCOMPARE(error, QStringLiteral("Reading '%1' was stopped.").arg(file));
+    QCOMPARE(d.rowCount(), 0);
+    QCOMPARE(d.columnCount(), 0);
+    // Once told to stop, the read asks no more.
+    QCOMPARE(fractions.size(), stopAtCall);
+    QCOMPARE(fractions.last() < 1.0, midRead);
 }
 
 void TstExcelWorkbook::numberInLocale_data()

@@ -11,7 +11,6 @@
 #include "input/xl/sheetnames.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
-#include "support/stubitem.h"
 #include "support/testfiles.h"
 
 #include <QLocale>
@@ -166,12 +165,9 @@ QStringList readRows(int fileType, const QString &file, const QString &sheet,
     Dataset d;
     int empty = 0, hiddenColumns = 0, hiddenRows = 0;
     QString error;
-    StubItem item;
     if (!readExcelSheet(fileType, file, sheet, false, false, false, 0, false, false, d, &empty,
-                        &hiddenColumns, &hiddenRows, &error, &item))
+                        &hiddenColumns, &hiddenRows, &error, {}, warnings))
         return {QStringLiteral("failed: ") + error};
-    if (warnings)
-        *warnings = item.warnings();
     QStringList rows;
     for (int i = 0; i < d.rowCount(); ++i)
         rows << d.row(RowIndex(i)).join(QLatin1Char(','));

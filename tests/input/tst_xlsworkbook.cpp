@@ -11,7 +11,6 @@
 #include "input/excelworkbook.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
-#include "support/stubitem.h"
 #include "support/testfiles.h"
 
 #include <QFile>
@@ -156,13 +155,13 @@ void TstXlsWorkbook::dateCellsOutOfRangeKeepTheirNumbers()
     Dataset d;
     int empty = 0, hiddenColumns = 0, hiddenRows = 0;
     QString error;
-    StubItem item;
+    QStringList warnings;
     QVERIFY2(readExcelSheet(FormatExcelXls, file, "D", false, false, false, 0, false, false, d,
-                            &empty, &hiddenColumns, &hiddenRows, &error, &item),
+                            &empty, &hiddenColumns, &hiddenRows, &error, {}, &warnings),
              qPrintable(error));
     QCOMPARE(d.row(RowIndex(0)).join(QLatin1Char(',')),
              QStringLiteral("-5,3000000,2023-03-15,-2.5"));
-    QCOMPARE(item.warnings(),
+    QCOMPARE(warnings,
              QStringList{QStringLiteral("Date cells whose numbers are no dates were read as the "
                                         "numbers: sheet row 1, column 1; sheet row 1, column 2")});
 }
