@@ -318,6 +318,29 @@ QByteArray xmlHead()
 
 } // namespace xlsx
 
+namespace
+{
+
+// Reads the package's part and puts entries at the end of its root element (relationships,
+// content types) into `replaced` under the part's name.
+bool appendToPartRoot(XlZipReader &zip, const QString &part, const QStringList &entries,
+                      QHash<QString, QByteArray> &replaced, QString *error)
+{
+    QByteArray data;
+    if (!zip.read(part, &data, error))
+        return false;
+    const QString text = QString::fromUtf8(data);
+    PartLayout layout;
+    if (!layoutOf(text, part, &layout, error))
+        return false;
+    replaced.insert(
+        part,
+        applyEdits(text, {Edit{layout.rootEnd, layout.rootEnd, entries.join(QString())}}).toUtf8());
+    return true;
+}
+
+} // namespace
+
 struct XlSaveFile::Impl {
     explicit Impl(const QString &path) : path(path), file(path) {}
     QString path;
@@ -462,17 +485,8 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
         if (!links.isEmpty()) {
             const QString relsPart = relsPartOf(sheet.partName);
             if (m_zip->contains(relsPart)) {
-                QByteArray relsData;
-                if (!m_zip->read(relsPart, &relsData, error))
+                if (!appendToPartRoot(*m_zip, relsPart, links, replaced, error))
                     return nullptr;
-                const QString relsText = QString::fromUtf8(relsData);
-                PartLayout relsLayout;
-                if (!layoutOf(relsText, relsPart, &relsLayout, error))
-                    return nullptr;
-                replaced.insert(relsPart,
-                                applyEdits(relsText, {Edit{relsLayout.rootEnd, relsLayout.rootEnd,
-                                                           links.join(QString())}})
-                                    .toUtf8());
             } else {
                 replaced.insert(relsPart, relsXml(links));
                 newSheetParts << relsPart;
@@ -506,7 +520,7 @@ bool XlBook::addXlsxWorkbookSheets(const QStringList &sheetEntries, const QStrin
     QByteArray data;
     if (!m_zip->read(m_workbookPart, &data, error))
         return false;
-    QString text = QString::fromUtf8(data);
+    const QString text = QString::fromUtf8(data);
     PartLayout layout;
     if (!layoutOf(text, m_workbookPart, &layout, error))
         return false;
@@ -529,28 +543,9 @@ bool XlBook::addXlsxWorkbookSheets(const QStringList &sheetEntries, const QStrin
     replaced.insert(m_workbookPart,
                     applyEdits(text, {Edit{sheets->start, sheets->end, newElement}}).toUtf8());
 
-    const QString relsPart = relsPartOf(m_workbookPart);
-    if (!m_zip->read(relsPart, &data, error))
-        return false;
-    text = QString::fromUtf8(data);
-    PartLayout relsLayout;
-    if (!layoutOf(text, relsPart, &relsLayout, error))
-        return false;
-    replaced.insert(relsPart, applyEdits(text, {Edit{relsLayout.rootEnd, relsLayout.rootEnd,
-                                                     relEntries.join(QString())}})
-                                  .toUtf8());
-
-    const QString typesPart = QStringLiteral("[Content_Types].xml");
-    if (!m_zip->read(typesPart, &data, error))
-        return false;
-    text = QString::fromUtf8(data);
-    PartLayout typesLayout;
-    if (!layoutOf(text, typesPart, &typesLayout, error))
-        return false;
-    replaced.insert(typesPart, applyEdits(text, {Edit{typesLayout.rootEnd, typesLayout.rootEnd,
-                                                      overrideEntries.join(QString())}})
-                                   .toUtf8());
-    return true;
+    return appendToPartRoot(*m_zip, relsPartOf(m_workbookPart), relEntries, replaced, error) &&
+           appendToPartRoot(*m_zip, QStringLiteral("[Content_Types].xml"), overrideEntries,
+                            replaced, error);
 }
 
 // Adds the new fonts and formats to the styles part after the old ones, which keep their
