@@ -486,10 +486,14 @@ void ExcelSheetColumns::beginRow(int index, bool hidden)
 
 void ExcelSheetColumns::addCell(const XlCell &cell, std::string_view text)
 {
-    m_rowHasCells = true;
     const int column = cell.column;
     if (m_firstCol < 0 || column < m_firstCol)
         m_firstCol = column;
+    // A cell that only carries a style holds no value: rows and columns of such cells past
+    // the last value (a style given to whole rows or columns) are not read.
+    if (cell.type == XlCellBlank)
+        return;
+    m_rowHasCells = true;
     m_lastCol = std::max(m_lastCol, column + 1);
     switch (m_rowMode) {
     case RowAbove:

@@ -629,6 +629,22 @@ void warnDatesOutOfRange(QStringList *warnings, int count,
     warnings->append(text);
 }
 
+// Where a sheet's values end: one past the last row and the last column holding one. Cells
+// that only carry a style hold none, so that a style given to whole rows or columns does
+// not make the sheet as large as the format (as the read into columns does).
+void valueEnds(const XlSheet &sheet, int *lastRow, int *lastCol)
+{
+    for (const XlRow &row : sheet.rows()) {
+        for (auto cell = row.cells.rbegin(); cell != row.cells.rend(); ++cell) {
+            if (cell->type != XlCellBlank && cell->type != XlCellEmpty) {
+                *lastRow = row.index + 1;
+                *lastCol = qMax(*lastCol, int(cell->column) + 1);
+                break;
+            }
+        }
+    }
+}
+
 bool s_readIntoColumns = true;
 
 enum ColumnsRead { ColumnsDone, ColumnsFailed, ColumnsNotRead };
@@ -796,9 +812,10 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
     }
 
     const int firstRead = qMax(0, ignoredRows);
-    const int lastRow = xs->lastRow();
     const int firstCol = xs->firstCol();
-    const int lastCol = xs->lastCol();
+    int lastRow = 0;
+    int lastCol = firstCol;
+    valueEnds(*xs, &lastRow, &lastCol);
     const qint64 rowCount = qMax(0, lastRow - firstRead);
     const int width = lastCol - firstCol;
     if (!sheetSizeAllowed(xs->name(), path, rowCount, width, error))

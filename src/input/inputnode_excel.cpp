@@ -32,7 +32,11 @@ bool InputNode::readExcel(const QString &path, const QString &sheet, Dataset &da
         addWarning(warning);
     if (!ok) {
         dataset.clear();
-        addWarning(error.isEmpty() ? QStringLiteral("'%1' cannot be read").arg(path) : error);
+        // A reason on lines of its own ("Unable to load ..." and why) is a warning a line.
+        if (error.isEmpty())
+            addWarning(QStringLiteral("'%1' cannot be read").arg(path));
+        else
+            addWarnings(error.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
         return false;
     }
     QStringList lines;

@@ -165,7 +165,7 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
             else
                 addInfo({QStringLiteral("Overwrote file '%1'").arg(path)});
         } else if (!error.isEmpty()) {
-            addWarning(error);
+            addWarnings(error.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
         } else {
             addWarning(QStringLiteral("Failed to write to %1[%2]").arg(path, sheetName));
         }

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <algorithm>
@@ -145,6 +146,8 @@ private slots:
     void numbersInShortestDigits();
     void badPackage_data();
     void badPackage();
+    void partsInOtherEncodings_data();
+    void partsInOtherEncodings();
     void writeNewWorkbook();
     void writtenTextReadsBack_data();
     void writtenTextReadsBack();
@@ -255,6 +258,32 @@ void TstExcelWorkbook::readSheet_data()
         << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" "
                              "t=\"inlineStr\"><is><t>a_x0009_b</t></is></c></row></sheetData>"}
         << QStringList() << false << QString() << 0 << false << QStringList{"a b"};
+    QTest::newRow("shared-string cells without an index are empty")
+        << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"/><c r=\"B1\" "
+                             "t=\"s\"><v></v></c><c r=\"C1\" t=\"s\"><v>0</v></c></row>"
+                             "<row r=\"2\"><c r=\"A2\"><v>1</v></c><c r=\"B2\" t=\"s\"/></row>"
+                             "</sheetData>"}
+        << QStringList{"x"} << false << QString() << 0 << false << QStringList{",,x", "1,,"};
+    // A time of day alone reads as the same time in a number cell does; a date before the
+    // first day of the date system (which has no serial number) as the date.
+    QTest::newRow("ISO date cells: a time alone, dates before 1900")
+        << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>10:10:10</v></c>"
+                             "<c r=\"B1\" t=\"d\"><v>1850-03-01</v></c><c r=\"C1\" "
+                             "t=\"d\"><v>1899-12-30T12:30:00</v></c></row><row r=\"2\"><c "
+                             "r=\"A2\" s=\"2\"><v>0.42372685185185186</v></c><c r=\"B2\" "
+                             "t=\"d\"><v>1900-01-01</v></c></row></sheetData>"}
+        << QStringList() << false << QString() << 0 << false
+        << QStringList{"1899-12-31T10:10:10,1850-03-01,1899-12-30T12:30",
+                       "1899-12-31T10:10:10,1900-01-01,"};
+    // Cells that only carry a style, out to the last cell of the sheet, do not count: the
+    // sheet is as large as its values.
+    QTest::newRow("styled empty cells out to the last cell")
+        << QList<QByteArray>{"<dimension ref=\"A1:XFD1048576\"/><sheetData><row r=\"1\"><c "
+                             "r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v></c><c r=\"C1\" "
+                             "s=\"1\"/><c r=\"XFD1\" s=\"1\"/></row><row r=\"2\"><c "
+                             "r=\"A2\"><v>3</v></c></row><row r=\"3\"><c r=\"B3\" s=\"1\"/></row>"
+                             "<row r=\"1048576\"><c r=\"XFD1048576\" s=\"1\"/></row></sheetData>"}
+        << QStringList() << false << QString() << 0 << false << QStringList{"1,2", "3,"};
 }
 
 void TstExcelWorkbook::readSheet()
@@ -395,6 +424,13 @@ void TstExcelWorkbook::readIntoColumnsAsThroughCells_data()
                       "</row><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"3\"><c "
                       "r=\"B3\"><v>5</v></c></row><row r=\"4\"><c r=\"A4\"><v>6</v></c></row>"
                       "</sheetData>")
+        << QStringList();
+    QTest::newRow("styled empty cells past the values")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" s=\"3\"/><c r=\"B1\"><v>1</v></c>"
+                      "<c r=\"XFD1\" s=\"1\"/></row><row r=\"2\" hidden=\"1\"><c r=\"A2\" "
+                      "s=\"1\"/></row><row r=\"3\"><c r=\"C3\"><v>3</v></c><c r=\"D3\" "
+                      "s=\"1\"/></row><row r=\"4\"><c r=\"B4\" s=\"1\"/></row><row "
+                      "r=\"1048576\"><c r=\"XFD1048576\" s=\"1\"/></row></sheetData>")
         << QStringList();
     QTest::newRow("hyperlinks")
         << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\" "
@@ -654,6 +690,13 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
     QTest::newRow("sheet part failing its checksum")
         << QByteArray("crc") << "is damaged (CRC error)";
+    QTest::newRow("part shorter than its entry says")
+        << QByteArray("short") << "is damaged (it ends before the size its directory entry gives)";
+    QTest::newRow("two parts of one name") << QByteArray("twice") << "two parts named";
+    QTest::newRow("local header naming another part")
+        << QByteArray("local") << "names another part";
+    QTest::newRow("part in an encoding no codec reads")
+        << QByteArray("encoding") << "in an encoding Quarrow cannot read (x-unheard-of)";
 }
 
 void TstExcelWorkbook::badPackage()
@@ -707,6 +750,55 @@ void TstExcelWorkbook::badPackage()
         bytes.replace("424242", "424243");
         f.seek(0);
         f.write(bytes);
+    } else if (kind == "short" || kind == "twice" || kind == "local") {
+        // The package as libzip writes it; its headers then changed behind libzip's back.
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell});
+        if (kind == "twice")
+            parts.append(parts.first());
+        int code = 0;
+        zip_t *z = zip_open(QFile::encodeName(file).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+        QVERIFY(z);
+        for (const auto &part : parts) {
+            zip_source_t *src =
+                zip_source_buffer(z, part.second.constData(), zip_uint64_t(part.second.size()), 0);
+            // libzip refuses a second entry of one name: it is added under another and renamed
+            // in the directory below.
+            const QByteArray name = zip_name_locate(z, part.first.toUtf8().constData(), 0) >= 0
+                                        ? part.first.toUtf8().replace("sheet1", "sheetX")
+                                        : part.first.toUtf8();
+            QVERIFY(zip_file_add(z, name.constData(), src, ZIP_FL_ENC_UTF_8) >= 0);
+        }
+        QVERIFY(zip_close(z) == 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const int directory = bytes.indexOf("PK\x01\x02");
+        QVERIFY(directory > 0);
+        if (kind == "short") {
+            // The styles part's entry, in the directory and in its local header, claims ten
+            // bytes more than the part holds.
+            const int entry = bytes.indexOf("xl/styles.xml", directory) - 46;
+            const int local = bytes.indexOf("xl/styles.xml") - 30;
+            for (int at : {entry + 24, local + 22}) {
+                auto *size = reinterpret_cast<uchar *>(bytes.data() + at);
+                size[0] = uchar(size[0] + 10);
+            }
+        } else if (kind == "twice") {
+            const int second = bytes.lastIndexOf("xl/worksheets/sheetX.xml");
+            QVERIFY(second > directory);
+            bytes.replace(second, 24, "xl/worksheets/sheet1.xml");
+        } else {
+            // The sheet's local header names a part the directory does not.
+            const int local = bytes.indexOf("xl/worksheets/sheet1.xml");
+            QVERIFY(local < directory);
+            bytes.replace(local, 24, "xl/worksheets/sheet9.xml");
+        }
+        f.seek(0);
+        f.write(bytes);
+    } else if (kind == "encoding") {
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell});
+        parts[0].second.replace("encoding=\"UTF-8\"", "encoding=\"x-unheard-of\"");
+        QVERIFY(xlsxfixture::writeZip(file, parts));
     } else if (kind == "bomb") {
         QVERIFY(xlsxfixture::writeZip(
             file, xlsxfixture::workbookParts({"S"}, {cell + QByteArray(20 << 20, ' ')})));
@@ -755,6 +847,65 @@ void TstExcelWorkbook::badPackage()
     QVERIFY2(r.error.contains(reason), qPrintable(r.error));
     if (kind != "nosheet")
         QVERIFY2(r.error.contains(file), qPrintable(r.error));
+}
+
+void TstExcelWorkbook::partsInOtherEncodings_data()
+{
+    QTest::addColumn<QByteArray>("codec");
+    QTest::addColumn<bool>("byteOrderMark");
+    QTest::newRow("UTF-16 LE with a byte order mark") << QByteArray("UTF-16LE") << true;
+    QTest::newRow("UTF-16 BE with a byte order mark") << QByteArray("UTF-16BE") << true;
+    QTest::newRow("UTF-16 LE without one") << QByteArray("UTF-16LE") << false;
+    QTest::newRow("ISO-8859-1 as declared") << QByteArray("ISO-8859-1") << false;
+}
+
+// Every XML part in another encoding XML allows (as some office programs save) reads as
+// the same part in UTF-8 would, and a sheet added to such a workbook leaves it readable.
+void TstExcelWorkbook::partsInOtherEncodings()
+{
+    QFETCH(QByteArray, codec);
+    QFETCH(bool, byteOrderMark);
+    QTextCodec *textCodec = QTextCodec::codecForName(codec);
+    QVERIFY(textCodec);
+    xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+        {"S\xc3\xa9"},
+        {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" "
+         "t=\"inlineStr\"><is><t>d\xc3\xa9j\xc3\xa0</t></is></c><c r=\"C1\" "
+         "s=\"1\"><v>45000</v></c></row></sheetData>"},
+        {"caf\xc3\xa9 \xc3\xbc"});
+    for (auto &part : parts) {
+        QString text = QString::fromUtf8(part.second);
+        text.replace(QStringLiteral("encoding=\"UTF-8\""),
+                     QStringLiteral("encoding=\"%1\"")
+                         .arg(codec.startsWith("UTF-16") ? QStringLiteral("UTF-16")
+                                                         : QString::fromLatin1(codec)));
+        QTextEncoder encoder(textCodec, QTextCodec::IgnoreHeader);
+        part.second = encoder.fromUnicode(text);
+        if (byteOrderMark)
+            part.second.prepend(codec.endsWith("LE") ? "\xff\xfe" : "\xfe\xff");
+    }
+    const QString file = path("encoded.xlsx");
+    QVERIFY(xlsxfixture::writeZip(file, parts));
+    const QStringList expected = {"caf\u00e9 \u00fc,d\u00e9j\u00e0,2023-03-15"};
+    ReadResult r = readBack(file, QString());
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rows, expected);
+
+    {
+        XlBook book(XlBook::Xlsx);
+        QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+        QCOMPARE(book.getSheetName(0), QStringLiteral("S\u00e9"));
+        XlSheet *added = book.addSheet(QStringLiteral("Added"));
+        QVERIFY(added);
+        added->writeStr(0, 0, QStringLiteral("new \u00e9"));
+        QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+    }
+    QCOMPARE(xlsxfixture::unparsedPart(xlsxfixture::readZip(file)), QString());
+    r = readBack(file, QStringLiteral("S\u00e9"));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rows, expected);
+    r = readBack(file, QStringLiteral("Added"));
+    QCOMPARE(r.rows, QStringList{"new \u00e9"});
 }
 
 void TstExcelWorkbook::writeNewWorkbook()
@@ -1087,6 +1238,7 @@ void TstExcelWorkbook::writtenTextReadsBack_data()
     QTest::newRow("control character") << QStringLiteral("a") + QChar(0x01) + QStringLiteral("b");
     QTest::newRow("escape lookalike") << QStringLiteral("_x0041_");
     QTest::newRow("line breaks and tab") << QStringLiteral("a\tb\nc");
+    QTest::newRow("carriage returns") << QStringLiteral("c\rd\r\ne\r");
 }
 
 // The writer encodes each text straight into the sheet XML: it must read back as it was.
@@ -1102,6 +1254,10 @@ void TstExcelWorkbook::writtenTextReadsBack()
         sheet->writeStr(1, 0, QStringLiteral("next"));
         QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
     }
+    // A carriage return is never written as it is: other XML readers would read a line feed.
+    const QMap<QString, xlsxfixture::Entry> parts = xlsxfixture::readZip(file);
+    for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+        QVERIFY2(!it.value().data.contains('\r'), qPrintable(it.key()));
     XlBook book(XlBook::Xlsx);
     QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
     XlSheet *sheet = book.getSheet(0);

@@ -52,6 +52,99 @@ Dataset peopleData(int rows = 2)
     return d;
 }
 
+// The parts of a workbook as other writers lay them out: a line break before the root's end
+// tag (as one spreadsheet program saves), every element on a line of its own, indented, with
+// LF or CR LF, and an empty styles part.
+enum PartLayoutStyle { RootEndOnNewLine, Indented, IndentedCrLf, EmptyStyles };
+
+xlsxfixture::Parts laidOut(xlsxfixture::Parts parts, PartLayoutStyle style)
+{
+    for (auto &part : parts) {
+        QByteArray &xml = part.second;
+        switch (style) {
+        case RootEndOnNewLine: {
+            const int end = xml.lastIndexOf("</");
+            xml.insert(end, "\n");
+            break;
+        }
+        case Indented:
+            xml.replace("><", ">\n    <");
+            break;
+        case IndentedCrLf:
+            xml.replace("><", ">\r\n\t<");
+            break;
+        case EmptyStyles:
+            if (part.first == QLatin1String("xl/styles.xml"))
+                xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styleSheet "
+                      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"/>";
+            break;
+        }
+    }
+    return parts;
+}
+
+// Where the styles part's counts or the cells' style indexes point past what the part holds,
+// what is wrong; empty when they agree.
+QString styleIndexProblems(const QMap<QString, xlsxfixture::Entry> &entries)
+{
+    QMap<QString, int> declared, held;
+    // The order the elements of a styles part must come in.
+    const QStringList order = {"numFmts", "fonts",      "fills", "borders",     "cellStyleXfs",
+                               "cellXfs", "cellStyles", "dxfs",  "tableStyles", "colors"};
+    int last = -1;
+    QXmlStreamReader styles(entries.value("xl/styles.xml").data);
+    QString section;
+    int depth = 0;
+    while (!styles.atEnd()) {
+        styles.readNext();
+        if (styles.isStartElement()) {
+            ++depth;
+            if (depth == 2) {
+                section = styles.name().toString();
+                if (order.indexOf(section) < last)
+                    return section + QStringLiteral(" is out of order");
+                last = order.indexOf(section);
+                const QStringRef count = styles.attributes().value("count");
+                if (!count.isEmpty())
+                    declared[section] = count.toInt();
+                held[section] += 0;
+            } else if (depth == 3) {
+                ++held[section];
+            }
+        } else if (styles.isEndElement()) {
+            --depth;
+        }
+    }
+    for (auto it = declared.cbegin(); it != declared.cend(); ++it) {
+        if (held.value(it.key()) != it.value())
+            return QStringLiteral("%1 declares %2, holds %3")
+                .arg(it.key())
+                .arg(it.value())
+                .arg(held.value(it.key()));
+    }
+    for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+        if (!it.key().startsWith("xl/worksheets/sheet"))
+            continue;
+        QXmlStreamReader sheet(it.value().data);
+        while (!sheet.atEnd()) {
+            sheet.readNext();
+            if (!sheet.isStartElement() || sheet.name() != QLatin1String("c"))
+                continue;
+            const QStringRef s = sheet.attributes().value("s");
+            if (!s.isEmpty() && s.toInt() >= held.value("cellXfs"))
+                return QStringLiteral("%1: a cell has style %2 of %3")
+                    .arg(it.key())
+                    .arg(s.toString())
+                    .arg(held.value("cellXfs"));
+        }
+    }
+    for (const QString &needed : {"fonts", "fills", "borders", "cellStyleXfs", "cellXfs"}) {
+        if (held.value(needed) == 0)
+            return needed + QStringLiteral(" is missing or empty");
+    }
+    return QString();
+}
+
 } // namespace
 
 class TstExcelOutput : public QObject
@@ -331,6 +424,64 @@ private slots:
         QCOMPARE(d.cell(RowIndex(3), ColumnIndex(1)), xls ? longText.left(32767) : longText);
     }
 
+    // Adding, appending to and overwriting a sheet of a workbook that another writer laid out
+    // leaves every part readable and every style index in range, and the other sheet as it was.
+    void editsWorkbooksOfOtherWriters_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("mode");
+        const QList<QPair<const char *, PartLayoutStyle>> styles = {
+            {"root end on a new line", RootEndOnNewLine},
+            {"indented", Indented},
+            {"indented CR LF", IndentedCrLf},
+            {"empty styles", EmptyStyles}};
+        for (const auto &style : styles) {
+            for (const char *mode : {"add", "append", "overwrite"})
+                QTest::addRow("%s, %s", style.first, mode) << int(style.second) << mode;
+        }
+    }
+    void editsWorkbooksOfOtherWriters()
+    {
+        QFETCH(int, style);
+        QFETCH(QString, mode);
+        const QString file = path("other.xlsx");
+        const QByteArray styled = style == EmptyStyles ? "" : " s=\"3\"";
+        QVERIFY(xlsxfixture::writeZip(
+            file, laidOut(xlsxfixture::workbookParts(
+                              {"First", "Other"},
+                              {"<dimension ref=\"A1:C2\"/><sheetData><row r=\"1\"><c r=\"A1\" "
+                               "t=\"s\"" +
+                                   styled +
+                                   "><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c><c r=\"C1\" "
+                                   "t=\"s\"><v>2</v></c></row><row r=\"2\"><c r=\"A2\"><v>9</v>"
+                                   "</c></row></sheetData>",
+                               "<dimension ref=\"A1\"/><sheetData><row r=\"1\"><c r=\"A1\" "
+                               "t=\"s\"><v>3</v></c></row></sheetData>"},
+                              {"id", "flag", "name", "kept"}),
+                          PartLayoutStyle(style))));
+        OutputNode *out = addOutput(peopleData(), file, FormatExcelXlsx);
+        OutputOptions options = out->options();
+        options.excel.overwriteSheet = 1;
+        out->setOptions(options);
+        QString sheet = QStringLiteral("First");
+        QStringList expected = {"id,flag,name", "1,true,n0", "2,false,n1"};
+        if (mode == QLatin1String("add")) {
+            sheet = QStringLiteral("Added");
+        } else if (mode == QLatin1String("append")) {
+            out->setWriteMode(WriteAppend);
+            expected = QStringList{"id,flag,name", "9,,", "1,true,n0", "2,false,n1"};
+        }
+        out->setPathAndSheet(file, sheet);
+        run();
+        QVERIFY2(out->status() == StatusDone, qPrintable(out->warningsText(true, "|")));
+        const QMap<QString, xlsxfixture::Entry> after = xlsxfixture::readZip(file);
+        QVERIFY(!after.isEmpty());
+        QCOMPARE(xlsxfixture::unparsedPart(after), QString());
+        QCOMPARE(styleIndexProblems(after), QString());
+        QCOMPARE(sheetRows(file, sheet), expected);
+        QCOMPARE(sheetRows(file, "Other"), QStringList{"kept"});
+    }
+
     void unloadableWorkbookFailsTheItem()
     {
         const QString file = path("junk.xlsx");
@@ -344,8 +495,11 @@ private slots:
         out->setOptions(options);
         run();
         QCOMPARE(out->status(), int(StatusError));
-        QVERIFY(out->warnings().value(0).startsWith("Unable to load Excel workbook '" + file +
-                                                    "' information."));
+        // The reason is a warning of its own, shown as the warnings around it are.
+        QCOMPARE(
+            out->warnings().mid(0, 2),
+            (QStringList{"Unable to load Excel workbook '" + file + "' information.",
+                         "'" + file + "' is not a readable .xlsx package (Not a zip archive)"}));
         QCOMPARE(fileBytes(file), QByteArray("junk"));
     }
 

@@ -625,7 +625,9 @@ private slots:
         out->setSingleOrMulti(singleOrMulti);
         run();
         QCOMPARE(out->status(), int(StatusError));
-        QVERIFY2(out->warnings().contains(warning), qPrintable(out->warningsText(true, "|")));
+        // A warning of two lines is two warnings, one after the other.
+        QVERIFY2(out->warningsText(true, QString()).contains(warning),
+                 qPrintable(out->warningsText(true, "|")));
         QCOMPARE(fileBytes(path("out.dat")), QByteArray("keep"));
         QVERIFY(out->writtenFiles().isEmpty());
     }

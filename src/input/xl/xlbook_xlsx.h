@@ -25,6 +25,7 @@ class XlDeflateStream;
 class XlSheet;
 class XlXmlScanner;
 class XlZipReader;
+class QXmlStreamReader;
 struct XlFont;
 struct XlFormat;
 
@@ -91,7 +92,14 @@ struct PartLayout {
     }
 };
 
-bool layoutOf(const QString &text, const QString &part, PartLayout *layout, QString *error);
+// Where the top-level elements of a part start and end. A root written as an empty-element
+// tag is opened in the text first, so that children can be added before its end tag.
+bool layoutOf(QString *text, const QString &part, PartLayout *layout, QString *error);
+// Where the tag the reader has just read starts. The offset after the token before it is not
+// that place: after text the reader has already taken the next tag's '<'.
+int tagStart(const QString &text, const QXmlStreamReader &xml);
+// Whether an edited part reads to its end as XML; false with a reason naming the part.
+bool checkWellFormed(const QByteArray &data, const QString &part, QString *error);
 
 struct Edit {
     int start;
@@ -192,7 +200,7 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
 QByteArray newStylesXml(XlBook &book);
 // The loaded styles part (text) with the book's fonts and formats from the given indexes on
 // added after the old ones, which keep their indexes.
-bool editedStyles(XlBook &book, const QString &text, const QString &part, int firstFont,
-                  int firstFormat, QByteArray *edited, QString *error);
+bool editedStyles(XlBook &book, QString text, const QString &part, int firstFont, int firstFormat,
+                  QByteArray *edited, QString *error);
 
 } // namespace xlsx

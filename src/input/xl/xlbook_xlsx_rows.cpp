@@ -49,7 +49,8 @@ constexpr PlainAscii plainAscii;
 // Writes the text as XML character data (attribute: an attribute value) in UTF-8 at p and
 // returns the end. Characters XML cannot hold (control characters, U+FFFE, U+FFFF and lone
 // surrogates) become "_xHHHH_" (and a "_" that would read as such an escape "_x005F_"), as
-// spreadsheet programs write them, so that they read back as themselves.
+// spreadsheet programs write them, so that they read back as themselves; so does a carriage
+// return in text ("_x000D_"), which XML readers would turn into a line feed.
 // The characters come as UTF-16 units or as Latin-1 bytes.
 template <typename Unit> char *escapeUnitsInto(char *p, const Unit *chars, int n, bool attribute)
 {
@@ -124,6 +125,11 @@ template <typename Unit> char *escapeUnitsInto(char *p, const Unit *chars, int n
                 putEscape(u);
             } else if (attribute) {
                 put(u == '\t' ? "&#9;" : u == '\n' ? "&#10;" : "&#13;", u == '\t' ? 4 : 5);
+            } else if (u == '\r') {
+                // Readers turn a carriage return in XML text into a line feed: spreadsheet
+                // programs write it as an escape, which reads back as itself. It is no
+                // character the format cannot hold, so it is not counted as one.
+                put("_x000D_", 7);
             } else {
                 *p++ = char(u);
             }

@@ -467,6 +467,42 @@ bool addXlsxCellString(CellStringColumns *cellStrings, int column, std::string_v
     return true;
 }
 
+// A date cell's ISO 8601 value (t="d"): a date, a date and time, or a time of day alone (as
+// some writers store times), packed as the book packs dates; a time alone is the fraction of
+// a day a numeric time cell holds. A date before the book's first day, which has no serial
+// number, is the date's text (in madeText). False for a value that is no ISO date or time.
+bool typeIsoDateCell(const XlBook &book, const QString &value, XlCell &cell, std::string &madeText)
+{
+    QDateTime when = QDateTime::fromString(value, Qt::ISODateWithMs);
+    if (!when.isValid()) {
+        const QTime time = QTime::fromString(value, Qt::ISODateWithMs);
+        if (!time.isValid())
+            return false;
+        cell.type = XlCellStrictDate;
+        cell.number = time.msecsSinceStartOfDay() / 86400000.0;
+        return true;
+    }
+    const QDate d = when.date();
+    const QTime tm = when.time();
+    const double serial =
+        book.datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(), tm.second(), tm.msec());
+    if (serial >= 0) {
+        cell.type = XlCellStrictDate;
+        cell.number = serial;
+        return true;
+    }
+    QString shown = d.toString(Qt::ISODate);
+    if (tm.msec())
+        shown += tm.toString(QStringLiteral("'T'hh:mm:ss.zzz"));
+    else if (tm.second())
+        shown += tm.toString(QStringLiteral("'T'hh:mm:ss"));
+    else if (tm.hour() || tm.minute())
+        shown += tm.toString(QStringLiteral("'T'hh:mm"));
+    madeText = shown.toStdString();
+    cell.type = XlCellString;
+    return true;
+}
+
 // How a cell's value was read (see typeXlsxCell()).
 enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding };
 
@@ -476,12 +512,13 @@ enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding };
 XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::string_view type,
                             std::string_view value, bool hasValue, std::string_view inlineText,
                             bool hasInline, int loadedStrings, CellStringColumns *cellStrings,
-                            QString &qvalue, std::string_view *text)
+                            QString &qvalue, std::string &madeText, std::string_view *text)
 {
     // The type as one letter.
     const char t = typeLetter(type);
     if (t == 's') {
-        if (!hasValue)
+        // A shared-string cell without an index (<v/>) is empty, as spreadsheet programs read it.
+        if (!hasValue || value.find_first_not_of(" \t\r\n") == std::string_view::npos)
             return XlsxCellTyping::NoValue;
         bool ok = false;
         const int index = smallNumber(value, &ok);
@@ -511,15 +548,12 @@ XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::stri
         } else if (t == 'e') {
             cell.type = XlCellError;
         } else if (t == 'd') {
-            const QDateTime when = QDateTime::fromString(qvalue.trimmed(), Qt::ISODateWithMs);
-            if (!when.isValid()) {
+            if (!typeIsoDateCell(book, qvalue.trimmed(), cell, madeText)) {
                 cell.type = XlCellBlank;
-            } else {
-                const QDate d = when.date();
-                const QTime tm = when.time();
-                cell.type = XlCellStrictDate;
-                cell.number = book.datePack(d.year(), d.month(), d.day(), tm.hour(), tm.minute(),
-                                            tm.second(), tm.msec());
+            } else if (cell.type == XlCellString) {
+                if (!addXlsxCellString(cellStrings, col, madeText, &cell.string))
+                    return XlsxCellTyping::BadEncoding;
+                *text = madeText;
             }
         } else if (hasValue && !qvalue.trimmed().isEmpty()) {
             bool ok = false;
@@ -843,6 +877,7 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
     size_t lastWidth = 0;
     XlsxCellBytes cellBytes;
     QString qvalue;
+    std::string madeText;
     // A cell read by either path: its attributes and contents as the scanner gave them.
     auto addCell = [&](std::string_view ref, std::string_view style, std::string_view type,
                        std::string_view value, bool hasValue, std::string_view inlineText,
@@ -868,7 +903,7 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
         // With a sink, a string written in the cell is handed over as its bytes.
         std::string_view text;
         switch (typeXlsxCell(*this, cell, col, type, value, hasValue, inlineText, hasInline,
-                             m_loadedStrings, cellStrings.get(), qvalue, &text)) {
+                             m_loadedStrings, cellStrings.get(), qvalue, madeText, &text)) {
         case XlsxCellTyping::Typed:
             break;
         case XlsxCellTyping::NoValue:

@@ -112,7 +112,6 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
     QHash<int, QString> codes;
     QStringList fills, borders;
     QString section;
-    qint64 before = 0;
     int depth = 0;
     int itemStart = 0;
     int xfChildStart = -1;
@@ -126,7 +125,7 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
             if (depth == 2) {
                 section = name.toString();
             } else if (depth == 3) {
-                itemStart = int(before);
+                itemStart = tagStart(text, xml);
                 const QXmlStreamAttributes a = xml.attributes();
                 if (section == QLatin1String("numFmts") && name == QLatin1String("numFmt")) {
                     codes.insert(attr(a, QLatin1String("numFmtId")).toInt(),
@@ -161,13 +160,12 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
                 else if (section == QLatin1String("cellXfs") && !xfs->isEmpty() &&
                          xfChildStart >= 0 && !raw.endsWith(QLatin1String("/>"))) {
                     xfs->last().alignmentXml =
-                        text.mid(xfChildStart, int(before) - xfChildStart).trimmed();
+                        text.mid(xfChildStart, tagStart(text, xml) - xfChildStart).trimmed();
                 }
                 xfChildStart = -1;
             }
             --depth;
         }
-        before = xml.characterOffset();
     }
     for (XlFormat &f : *xfs) {
         f.numFormatCode = codes.value(f.numFormat);
@@ -213,14 +211,14 @@ QByteArray newStylesXml(XlBook &book)
     return styles;
 }
 
-bool editedStyles(XlBook &book, const QString &text, const QString &part, int firstFont,
-                  int firstFormat, QByteArray *edited, QString *error)
+bool editedStyles(XlBook &book, QString text, const QString &part, int firstFont, int firstFormat,
+                  QByteArray *edited, QString *error)
 {
     PartLayout layout;
-    if (!layoutOf(text, part, &layout, error))
+    if (!layoutOf(&text, part, &layout, error))
         return false;
     // Current totals and the largest custom number format id.
-    int fills = 0, borders = 0, numFmts = 0, maxId = 163;
+    int fills = 0, borders = 0, numFmts = 0, fonts = 0, xfs = 0, styleXfs = 0, maxId = 163;
     {
         QXmlStreamReader xml(text);
         int depth = 0;
@@ -229,15 +227,24 @@ bool editedStyles(XlBook &book, const QString &text, const QString &part, int fi
             xml.readNext();
             if (xml.isStartElement()) {
                 ++depth;
-                if (depth == 2)
+                if (depth == 2) {
                     section = xml.name().toString();
-                else if (depth == 3 && section == QLatin1String("fills"))
-                    ++fills;
-                else if (depth == 3 && section == QLatin1String("borders"))
-                    ++borders;
-                else if (depth == 3 && section == QLatin1String("numFmts")) {
-                    ++numFmts;
-                    maxId = qMax(maxId, attr(xml.attributes(), QLatin1String("numFmtId")).toInt());
+                } else if (depth == 3) {
+                    if (section == QLatin1String("fills"))
+                        ++fills;
+                    else if (section == QLatin1String("borders"))
+                        ++borders;
+                    else if (section == QLatin1String("fonts"))
+                        ++fonts;
+                    else if (section == QLatin1String("cellXfs"))
+                        ++xfs;
+                    else if (section == QLatin1String("cellStyleXfs"))
+                        ++styleXfs;
+                    else if (section == QLatin1String("numFmts")) {
+                        ++numFmts;
+                        maxId =
+                            qMax(maxId, attr(xml.attributes(), QLatin1String("numFmtId")).toInt());
+                    }
                 }
             } else if (xml.isEndElement()) {
                 --depth;
@@ -245,6 +252,26 @@ bool editedStyles(XlBook &book, const QString &text, const QString &part, int fi
         }
     }
     const QString p = layout.prefix;
+    // The book stands in a default font and format for a part that holds none: those are
+    // written too, so that the added ones get the indexes the book gave them.
+    firstFont = qMin(firstFont, fonts);
+    firstFormat = qMin(firstFormat, xfs);
+    // Every format points at fill 0, border 0 and cell style format 0: a part without them
+    // gets the defaults a new workbook has.
+    QString defaultFills, defaultBorders;
+    if (fills == 0) {
+        defaultFills = QStringLiteral("<%1fill><%1patternFill patternType=\"none\"/></%1fill>"
+                                      "<%1fill><%1patternFill patternType=\"gray125\"/></%1fill>")
+                           .arg(p);
+        fills = 2;
+    }
+    if (borders == 0) {
+        defaultBorders =
+            QStringLiteral(
+                "<%1border><%1left/><%1right/><%1top/><%1bottom/><%1diagonal/></%1border>")
+                .arg(p);
+        borders = 1;
+    }
     // Format 0 of a loaded book is its own first xf: the additions start after the loaded.
     StyleAdditions a =
         styleAdditions(book, firstFont, firstFormat, firstFont, fills, borders, numFmts, maxId, p);
@@ -259,10 +286,16 @@ bool editedStyles(XlBook &book, const QString &text, const QString &part, int fi
                       followers(QStringLiteral("numFmts")), &edits);
     appendToContainer(text, layout, QStringLiteral("fonts"), a.fonts, a.fontCount,
                       followers(QStringLiteral("fonts")), &edits);
-    appendToContainer(text, layout, QStringLiteral("fills"), a.fills, a.fillCount,
+    appendToContainer(text, layout, QStringLiteral("fills"), defaultFills + a.fills, a.fillCount,
                       followers(QStringLiteral("fills")), &edits);
-    appendToContainer(text, layout, QStringLiteral("borders"), a.borders, a.borderCount,
-                      followers(QStringLiteral("borders")), &edits);
+    appendToContainer(text, layout, QStringLiteral("borders"), defaultBorders + a.borders,
+                      a.borderCount, followers(QStringLiteral("borders")), &edits);
+    if (styleXfs == 0)
+        appendToContainer(
+            text, layout, QStringLiteral("cellStyleXfs"),
+            QStringLiteral("<%1xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>")
+                .arg(p),
+            1, followers(QStringLiteral("cellStyleXfs")), &edits);
     appendToContainer(text, layout, QStringLiteral("cellXfs"), a.xfs, a.xfCount,
                       followers(QStringLiteral("cellXfs")), &edits);
     *edited = applyEdits(text, edits).toUtf8();

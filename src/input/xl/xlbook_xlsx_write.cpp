@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <numeric>
 
 using namespace xlsx;
 
@@ -233,12 +234,20 @@ void addNewXlsxWorkbookParts(XlZipWriter &out, XlBook &book, QStringList &bookRe
 namespace xlsx
 {
 
-bool layoutOf(const QString &text, const QString &part, PartLayout *layout, QString *error)
+int tagStart(const QString &text, const QXmlStreamReader &xml)
 {
-    QXmlStreamReader xml(text);
-    qint64 before = 0;
+    return int(text.lastIndexOf(QLatin1Char('<'), int(xml.characterOffset()) - 1));
+}
+
+bool layoutOf(QString *text, const QString &part, PartLayout *layout, QString *error)
+{
+    *layout = PartLayout();
+    QXmlStreamReader xml(*text);
     int depth = 0;
     Span current;
+    QString rootName;
+    int rootTagEnd = -1;
+    bool emptyRoot = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xlXmlTokenOk(xml, part, error))
@@ -248,32 +257,78 @@ bool layoutOf(const QString &text, const QString &part, PartLayout *layout, QStr
             if (depth == 1) {
                 layout->prefix =
                     xml.prefix().isEmpty() ? QString() : xml.prefix().toString() + QLatin1Char(':');
+                rootName = xml.qualifiedName().toString();
+                rootTagEnd = int(xml.characterOffset());
             } else if (depth == 2) {
                 current.name = xml.name().toString();
-                current.start = int(before);
+                current.start = tagStart(*text, xml);
             }
         } else if (xml.isEndElement()) {
             if (depth == 2) {
                 current.end = int(xml.characterOffset());
                 layout->children.append(current);
             } else if (depth == 1) {
-                layout->rootEnd = int(before);
+                const int start = tagStart(*text, xml);
+                if (text->midRef(start, 2) == QLatin1String("</"))
+                    layout->rootEnd = start;
+                else
+                    emptyRoot = true;
             }
             --depth;
         }
-        before = xml.characterOffset();
+    }
+    if (emptyRoot) {
+        // A root written as an empty-element tag ("<Types .../>") has no end tag to add
+        // children before: it is opened first ("<Types ...></Types>").
+        const int close = text->lastIndexOf(QLatin1String("/>"), rootTagEnd - 1);
+        if (close < 0) {
+            *error = QStringLiteral("the part '%1' has no root element").arg(part);
+            return false;
+        }
+        text->replace(close, rootTagEnd - close, QStringLiteral("></%1>").arg(rootName));
+        return layoutOf(text, part, layout, error);
     }
     return layout->rootEnd >= 0;
 }
 
+bool checkWellFormed(const QByteArray &data, const QString &part, QString *error)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.hasError()) {
+            *error = QStringLiteral("the edited part '%1' would not be well-formed XML (line "
+                                    "%2: %3); the workbook was left as it was")
+                         .arg(part)
+                         .arg(xml.lineNumber())
+                         .arg(xml.errorString());
+            return false;
+        }
+    }
+    return true;
+}
+
 QString applyEdits(const QString &text, QVector<Edit> edits)
 {
-    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
-        return a.start > b.start || (a.start == b.start && a.end > b.end);
+    // Applied from the end of the text backwards; texts inserted at one place are applied last
+    // to first, so that they stand in the order they were given (elements added to an empty
+    // part keep the order its schema wants).
+    QVector<int> order(edits.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&edits](int i, int j) {
+        const Edit &a = edits.at(i);
+        const Edit &b = edits.at(j);
+        if (a.start != b.start)
+            return a.start > b.start;
+        if (a.end != b.end)
+            return a.end > b.end;
+        return i > j;
     });
     QString out = text;
-    for (const Edit &e : edits)
+    for (const int i : order) {
+        const Edit &e = edits.at(i);
         out.replace(e.start, e.end - e.start, e.text);
+    }
     return out;
 }
 
@@ -329,9 +384,9 @@ bool appendToPartRoot(XlZipReader &zip, const QString &part, const QStringList &
     QByteArray data;
     if (!zip.read(part, &data, error))
         return false;
-    const QString text = QString::fromUtf8(data);
+    QString text = QString::fromUtf8(data);
     PartLayout layout;
-    if (!layoutOf(text, part, &layout, error))
+    if (!layoutOf(&text, part, &layout, error))
         return false;
     replaced.insert(
         part,
@@ -426,9 +481,9 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
     QByteArray data;
     if (!m_zip->read(sheet.partName, &data, error))
         return nullptr;
-    const QString text = QString::fromUtf8(data);
+    QString text = QString::fromUtf8(data);
     PartLayout layout;
-    if (!layoutOf(text, sheet.partName, &layout, error)) {
+    if (!layoutOf(&text, sheet.partName, &layout, error)) {
         if (error->isEmpty())
             *error = sheet.partName;
         return nullptr;
@@ -496,6 +551,9 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
     const QByteArray edited = applyEdits(text, edits).toUtf8();
     const QByteArray marker = rowsMarker.toUtf8();
     const int at = edited.indexOf(marker);
+    // The part around its rows must read as XML before any row is written into it.
+    if (!checkWellFormed(QByteArray(edited).remove(at, marker.size()), sheet.partName, error))
+        return nullptr;
     auto stream = std::make_unique<XlDeflateStream>();
     stream->write(edited.constData(), at);
     if (!writeRowsXml(*stream, *this, sheet, appended ? sheet.appendedFrom() : 0, m_loadedStrings,
@@ -520,9 +578,9 @@ bool XlBook::addXlsxWorkbookSheets(const QStringList &sheetEntries, const QStrin
     QByteArray data;
     if (!m_zip->read(m_workbookPart, &data, error))
         return false;
-    const QString text = QString::fromUtf8(data);
+    QString text = QString::fromUtf8(data);
     PartLayout layout;
-    if (!layoutOf(text, m_workbookPart, &layout, error))
+    if (!layoutOf(&text, m_workbookPart, &layout, error))
         return false;
     const Span *sheets = layout.find(QStringLiteral("sheets"));
     if (!sheets) {
@@ -736,6 +794,12 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
         if (!dropXlsxCalcChain(replaced, &error))
             return failed(error);
         skipped.insert(calcChain);
+    }
+
+    // An edit that would leave a part unreadable fails the save before anything is written.
+    for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
+        if (!checkWellFormed(it.value(), it.key(), &error))
+            return failed(error);
     }
 
     for (const QString &name : existing) {

@@ -5,6 +5,9 @@
 #include "input/xl/xldeflate.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextCodec>
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -18,6 +21,198 @@
 #include <deque>
 #include <mutex>
 #include <vector>
+
+namespace
+{
+
+// The reason a part's read failed: the zip library's, or, where it saw nothing wrong, that the
+// part's length is not the one its directory entry gives.
+QString partReadFailure(zip_file_t *file, bool shorter)
+{
+    if (file && zip_file_get_error(file)->zip_err != ZIP_ER_OK)
+        return QString::fromUtf8(zip_file_strerror(file));
+    return shorter ? QStringLiteral("it ends before the size its directory entry gives")
+                   : QStringLiteral("it is longer than its directory entry says");
+}
+
+// The codec of an XML part that is not in UTF-8: UTF-16 or UTF-32 (by the byte order mark, or
+// by the zero bytes around the first '<'), or the encoding its declaration names; null for
+// UTF-8. *unknown is set to a declared encoding that no codec reads.
+QTextCodec *xmlPartCodec(const QByteArray &head, QByteArray *unknown)
+{
+    const auto *u = reinterpret_cast<const uchar *>(head.constData());
+    const int n = head.size();
+    if (n >= 2 && ((u[0] == 0xFF && u[1] == 0xFE) || (u[0] == 0xFE && u[1] == 0xFF)))
+        return QTextCodec::codecForUtfText(head);
+    if (n >= 4 && u[0] == 0 && u[1] == 0 && u[2] == 0xFE && u[3] == 0xFF)
+        return QTextCodec::codecForName("UTF-32BE");
+    if (n >= 2 && u[0] == 0 && u[1] == '<')
+        return QTextCodec::codecForName("UTF-16BE");
+    if (n >= 2 && u[0] == '<' && u[1] == 0)
+        return QTextCodec::codecForName("UTF-16LE");
+    if (!head.startsWith("<?xml"))
+        return nullptr;
+    static const QRegularExpression declared(
+        QStringLiteral("^<\\?xml[^?>]*\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch m = declared.match(QString::fromLatin1(head.left(256)));
+    if (!m.hasMatch())
+        return nullptr;
+    const QByteArray name = m.captured(1).toLatin1();
+    const QByteArray lower = name.toLower();
+    // A part whose bytes are one byte a character cannot be UTF-16 or UTF-32, whatever its
+    // declaration says: read as UTF-8.
+    if (lower == "utf-8" || lower == "utf8" || lower.startsWith("utf-16") ||
+        lower.startsWith("utf-32") || lower == "ucs-2" || lower == "ucs-4")
+        return nullptr;
+    QTextCodec *codec = QTextCodec::codecForName(name);
+    if (!codec)
+        *unknown = name;
+    return codec;
+}
+
+// An XML part as UTF-8, its declaration saying so: parts in UTF-8 are left as they are.
+// False, with the reason, for an encoding no codec reads.
+bool xmlPartAsUtf8(QByteArray *data, const QString &name, QString *error)
+{
+    QByteArray unknown;
+    QTextCodec *codec = xmlPartCodec(data->left(256), &unknown);
+    if (!unknown.isEmpty()) {
+        *error = QStringLiteral("the part '%1' is in an encoding Quarrow cannot read (%2)")
+                     .arg(name, QString::fromLatin1(unknown));
+        return false;
+    }
+    if (!codec)
+        return true;
+    QString text = codec->toUnicode(*data);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    static const QRegularExpression encoding(
+        QStringLiteral("^(<\\?xml[^?>]*\\sencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+    text.replace(encoding, QStringLiteral("\\1\\2UTF-8\\2"));
+    *data = text.toUtf8();
+    return true;
+}
+
+// Little-endian numbers of a zip header.
+quint32 le16(const uchar *p)
+{
+    return quint32(p[0]) | quint32(p[1]) << 8;
+}
+quint32 le32(const uchar *p)
+{
+    return le16(p) | le16(p + 2) << 16;
+}
+quint64 le64(const uchar *p)
+{
+    return quint64(le32(p)) | quint64(le32(p + 4)) << 32;
+}
+
+// What the zip library does not look at when it opens a package: two entries of one name
+// (readers disagree on which one is the part) and a local header that names another part
+// than the directory (readers that walk the local headers read other data). False with the
+// reason for either; a directory this walk cannot follow is left to the zip library.
+bool packageDirectoryConsistent(QFile &file, QString *error)
+{
+    const qint64 fileSize = file.size();
+    const qint64 tail = qMin<qint64>(fileSize, 65535 + 22);
+    if (tail < 22 || !file.seek(fileSize - tail))
+        return true;
+    const QByteArray end = file.read(tail);
+    const auto *e = reinterpret_cast<const uchar *>(end.constData());
+    qint64 eocd = -1;
+    for (qint64 i = end.size() - 22; i >= 0; --i) {
+        if (le32(e + i) == 0x06054b50) {
+            eocd = i;
+            break;
+        }
+    }
+    if (eocd < 0)
+        return true;
+    quint64 entries = le16(e + eocd + 10);
+    quint64 cdSize = le32(e + eocd + 12);
+    quint64 cdOffset = le32(e + eocd + 16);
+    const qint64 eocdAt = fileSize - tail + eocd;
+    qint64 cdEnd = eocdAt;
+    if (entries == 0xFFFF || cdSize == 0xFFFFFFFF || cdOffset == 0xFFFFFFFF) {
+        // Zip64: the locator before the end record gives the zip64 end record.
+        if (eocd < 20 || le32(e + eocd - 20) != 0x07064b50)
+            return true;
+        const qint64 at = qint64(le64(e + eocd - 20 + 8));
+        if (at < 0 || at + 56 > fileSize || !file.seek(at))
+            return true;
+        const QByteArray z = file.read(56);
+        const auto *zp = reinterpret_cast<const uchar *>(z.constData());
+        if (z.size() < 56 || le32(zp) != 0x06064b50)
+            return true;
+        entries = le64(zp + 32);
+        cdSize = le64(zp + 40);
+        cdOffset = le64(zp + 48);
+        cdEnd = at;
+    }
+    // Data before the archive (a self-extracting stub) moves every offset alike.
+    const qint64 shift = cdEnd - qint64(cdSize) - qint64(cdOffset);
+    const qint64 cdStart = qint64(cdOffset) + shift;
+    if (cdSize > quint64(XlBook::maxPartBytes) || cdStart < 0 || !file.seek(cdStart))
+        return true;
+    const QByteArray cd = file.read(qint64(cdSize));
+    const auto *c = reinterpret_cast<const uchar *>(cd.constData());
+    QSet<QByteArray> names;
+    qint64 pos = 0;
+    for (quint64 n = 0; n < entries && pos + 46 <= cd.size(); ++n) {
+        if (le32(c + pos) != 0x02014b50)
+            return true;
+        const int nameLength = int(le16(c + pos + 28));
+        const int extraLength = int(le16(c + pos + 30));
+        const int commentLength = int(le16(c + pos + 32));
+        if (pos + 46 + nameLength + extraLength + commentLength > cd.size())
+            return true;
+        const QByteArray name(cd.constData() + pos + 46, nameLength);
+        quint64 local = le32(c + pos + 42);
+        if (local == 0xFFFFFFFF) {
+            // The zip64 extra field holds the sizes that overflowed, then the offset.
+            const uchar *x = c + pos + 46 + nameLength;
+            const uchar *xEnd = x + extraLength;
+            while (x + 4 <= xEnd) {
+                const quint32 id = le16(x);
+                const quint32 size = le16(x + 2);
+                if (id == 0x0001) {
+                    int skip = 0;
+                    if (le32(c + pos + 24) == 0xFFFFFFFF)
+                        skip += 8;
+                    if (le32(c + pos + 20) == 0xFFFFFFFF)
+                        skip += 8;
+                    if (x + 4 + skip + 8 <= xEnd)
+                        local = le64(x + 4 + skip);
+                    break;
+                }
+                x += 4 + size;
+            }
+        }
+        if (names.contains(name)) {
+            *error = QStringLiteral("it holds two parts named '%1' (a damaged package)")
+                         .arg(QString::fromUtf8(name));
+            return false;
+        }
+        names.insert(name);
+        if (file.seek(qint64(local) + shift)) {
+            const QByteArray header = file.read(30);
+            const auto *h = reinterpret_cast<const uchar *>(header.constData());
+            if (header.size() == 30 && le32(h) == 0x04034b50) {
+                const QByteArray localName = file.read(int(le16(h + 26)));
+                if (localName != name) {
+                    *error = QStringLiteral("the local header of its part '%1' names another "
+                                            "part, '%2' (a damaged package)")
+                                 .arg(QString::fromUtf8(name), QString::fromUtf8(localName));
+                    return false;
+                }
+            }
+        }
+        pos += 46 + nameLength + extraLength + commentLength;
+    }
+    return true;
+}
+
+} // namespace
 
 XlZipReader::~XlZipReader()
 {
@@ -38,6 +233,14 @@ bool XlZipReader::open(const QString &path, QString *error)
         *error = QStringLiteral("'%1' is not a readable .xlsx package (%2)")
                      .arg(path, QString::fromUtf8(zip_error_strerror(&ze)));
         zip_error_fini(&ze);
+        return false;
+    }
+    QFile file(path);
+    QString reason;
+    if (file.open(QIODevice::ReadOnly) && !packageDirectoryConsistent(file, &reason)) {
+        *error = QStringLiteral("'%1' is not a readable .xlsx package (%2)").arg(path, reason);
+        zip_discard(m_zip);
+        m_zip = nullptr;
         return false;
     }
     return true;
@@ -125,7 +328,7 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
     }
     char extra = 0;
     const bool longer = done == size && zip_fread(file, &extra, 1) > 0;
-    const QString reason = QString::fromUtf8(zip_file_strerror(file));
+    const QString reason = partReadFailure(file, done < size);
     const bool failed = done != size || longer || zip_file_get_error(file)->zip_err != ZIP_ER_OK;
     zip_fclose(file);
     if (failed) {
@@ -134,7 +337,7 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
         return false;
     }
     m_bytesRead += size;
-    return true;
+    return xmlPartAsUtf8(data, name, error);
 }
 
 std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QString *error,
@@ -144,6 +347,22 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
     qint64 size = 0;
     if (!check(name, &i, &size, error))
         return nullptr;
+    // A part in another encoding than UTF-8 is read whole and handed over as UTF-8.
+    if (zip_file_t *head = zip_fopen_index(m_zip, zip_uint64_t(i), 0)) {
+        QByteArray start(256, '\0');
+        const zip_int64_t got = zip_fread(head, start.data(), zip_uint64_t(start.size()));
+        zip_fclose(head);
+        QByteArray unknown;
+        if (got > 0 && (xmlPartCodec(start.left(int(got)), &unknown) || !unknown.isEmpty())) {
+            QByteArray whole;
+            if (!read(name, &whole, error))
+                return nullptr;
+            auto device = std::make_unique<XlZipPartDevice>(nullptr, name, whole.size());
+            device->holdConverted(std::move(whole));
+            device->open(QIODevice::ReadOnly);
+            return device;
+        }
+    }
     zip_stat_t st;
     zip_stat_init(&st);
     const bool packed = inflateHere && zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) == 0 &&
@@ -241,6 +460,13 @@ XlZipPartDevice::XlZipPartDevice(zip_file *file, const QString &name, qint64 siz
 {
 }
 
+void XlZipPartDevice::holdConverted(QByteArray data)
+{
+    m_converted = std::move(data);
+    m_size = m_converted.size();
+    m_inMemory = true;
+}
+
 void XlZipPartDevice::inflateHere(bool deflated, quint32 crc)
 {
     m_packed = std::make_unique<Packed>();
@@ -265,7 +491,7 @@ QString XlZipPartDevice::failure() const
 {
     const QString reason = m_packed && !m_packed->reason.isEmpty()
                                ? m_packed->reason
-                               : QString::fromUtf8(zip_file_strerror(m_file));
+                               : partReadFailure(m_file, m_done < m_size);
     return QStringLiteral("the part '%1' is damaged (%2)").arg(m_name, reason);
 }
 
@@ -398,7 +624,7 @@ bool XlZipPartDevice::inflateInto(char *data, qint64 maxSize, qint64 *got)
 
 void XlZipPartDevice::readAhead()
 {
-    if (m_ahead || m_damaged)
+    if (m_ahead || m_damaged || m_inMemory)
         return;
     m_ahead = std::make_unique<Ahead>();
     Ahead &a = *m_ahead;
@@ -534,6 +760,14 @@ qint64 XlZipPartDevice::readData(char *data, qint64 maxSize)
         return -1;
     if (maxSize <= 0)
         return 0;
+    if (m_inMemory) {
+        const qint64 n = qMin(maxSize, m_size - m_delivered);
+        if (n <= 0)
+            return -1;
+        std::memcpy(data, m_converted.constData() + m_delivered, size_t(n));
+        m_delivered += n;
+        return n;
+    }
     if (!m_ahead) {
         qint64 got = 0;
         if (!inflateInto(data, maxSize, &got)) {

@@ -38,6 +38,9 @@ public:
     // The part is read as its packed bytes (deflated or stored) with this checksum; called by
     // the reader that opened it so.
     void inflateHere(bool deflated, quint32 crc);
+    // The part is the given bytes, read and converted already (a part in another encoding
+    // than UTF-8, handed over as UTF-8); called by the reader that opened it so.
+    void holdConverted(QByteArray data);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;
@@ -65,6 +68,8 @@ private:
     QString m_damage;
     std::unique_ptr<Ahead> m_ahead;
     std::unique_ptr<Packed> m_packed;
+    QByteArray m_converted;
+    bool m_inMemory = false;
 };
 
 class XlZipReader
@@ -79,7 +84,8 @@ public:
     bool contains(const QString &name) const;
     QStringList names() const;
     // The uncompressed part; false (with the reason) when it is missing, too large for the
-    // limits, compressed beyond any real workbook's ratio, or damaged.
+    // limits, compressed beyond any real workbook's ratio, or damaged. An XML part in another
+    // encoding than UTF-8 (UTF-16, say) is given as UTF-8, its declaration saying so.
     bool read(const QString &name, QByteArray *data, QString *error);
     // The same checks, the part then read as a stream; null (with the reason) on failure.
     // With inflateHere, a part stored or deflated is read as its packed bytes and inflated
