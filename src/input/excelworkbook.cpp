@@ -796,6 +796,8 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         return false;
     }
     const int index = findSheet(*book, sheet, true);
+    if (warnings && index >= 0)
+        *warnings += book->readWarnings(index);
     if (index >= 0 && s_readIntoColumns) {
         const ColumnsRead read = readSheetColumns(
             *book, index, path,

@@ -1,7 +1,10 @@
 // .xls workbooks built record by record, as other programs write them: formula results of
 // every kind (numbers, texts in the STRING record after them, booleans, errors, dates),
 // constants after them, sheet names in both string encodings; dates in both date systems
-// read as the .xlsx reading reads them; .xlsx packages whose entries carry data descriptors.
+// read as the .xlsx reading reads them; records other readers read past or in part (string
+// tables shorter than declared, cut texts, cells beyond the last column, unknown code pages,
+// an Excel 95 book with bytes outside its records); encrypted workbooks of either kind;
+// .xlsx packages whose entries carry data descriptors.
 
 #include "xlsxfixture.h"
 
@@ -204,6 +207,80 @@ QByteArray streamedZip(const QMap<QString, QByteArray> &parts)
     out += le32(0x06054b50) + le16(0) + le16(0) + le16(parts.size()) + le16(parts.size()) +
            le32(quint32(directory.size())) + le32(directoryAt) + le16(0);
     return out;
+}
+
+// A workbook stream of one sheet in the records of Excel 97 and later, or of Excel 5 and 95
+// (biff5): BOF, the globals' records given, the cell formats of workbookStream(), the sheet's
+// BOUNDSHEET, EOF; gap bytes; then the sheet: BOF, a DIMENSIONS of rows x columns, the cell
+// records given, EOF; then the bytes given after it.
+QByteArray oneSheetStream(bool biff5, const QString &sheet, const QByteArray &globals,
+                          const QByteArray &cells, int rows = 1, int columns = 1,
+                          const QByteArray &gap = {}, const QByteArray &after = {})
+{
+    const QByteArray bof = biff5 ? le16(0x0500) + le16(0x0005) + le16(0x0DBB) + le16(0x07CC)
+                                 : le16(0x0600) + le16(0x0005) + le32(0) + le32(0) + le32(6);
+    QByteArray stream = record(0x0809, bof) + globals;
+    const QByteArray xfTail = biff5 ? QByteArray::fromHex("0100200000000000000000000000")
+                                    : QByteArray::fromHex("0100200000000000000000000000c020");
+    for (int i = 0; i < 16; ++i)
+        stream += record(0x00E0, le16(0) + le16(0) + xfTail);
+    stream += record(0x00E0, le16(0) + le16(14) + xfTail);
+    const int at = stream.size() + 4;
+    const QByteArray name =
+        biff5 ? QByteArray(1, char(sheet.size())) + sheet.toLatin1() : string8(sheet, false);
+    stream += record(0x0085, le32(0) + '\0' + '\0' + name);
+    stream += record(0x000A, QByteArray()) + gap;
+    const QByteArray start = le32(quint32(stream.size()));
+    std::memcpy(stream.data() + at, start.constData(), 4);
+    stream += record(0x0809, biff5 ? le16(0x0500) + le16(0x0010) + le16(0x0DBB) + le16(0x07CC)
+                                   : le16(0x0600) + le16(0x0010) + le32(0) + le32(0) + le32(6));
+    stream +=
+        record(0x0200, biff5 ? le16(0) + le16(rows) + le16(0) + le16(columns) + le16(0)
+                             : le32(0) + le32(quint32(rows)) + le16(0) + le16(columns) + le16(0));
+    return stream + cells + record(0x000A, QByteArray()) + after;
+}
+
+bool writeBook(const QString &path, const QString &streamName, const QByteArray &stream)
+{
+    XlCompoundEntry root;
+    XlCompoundEntry book;
+    book.name = streamName;
+    book.data = stream;
+    root.children.push_back(book);
+    return writeFileBytes(path, writeCompoundFile(root));
+}
+
+// A shared-string table: its declared count and the strings it holds (8-bit characters),
+// then any bytes given.
+QByteArray sstRecord(int declared, const QStringList &strings, const QByteArray &tail = {})
+{
+    QByteArray data = le32(quint32(declared)) + le32(quint32(declared));
+    for (const QString &text : strings)
+        data += string16(text, false);
+    return record(0x00FC, data + tail);
+}
+
+// A MULRK record: the row's numbers (integers) from the first column on.
+QByteArray mulRk(int row, int firstColumn, const QList<int> &numbers)
+{
+    QByteArray data = le16(row) + le16(firstColumn);
+    for (int n : numbers)
+        data += le16(0) + le32(quint32((n << 2) | 2));
+    return record(0x00BD, data + le16(firstColumn + numbers.size() - 1));
+}
+
+// A FORMULA record of the older id (Excel 3 and 4) with a cached number.
+QByteArray oldFormulaNumber(int row, int col, int xf, double value)
+{
+    QByteArray r = formulaNumber(row, col, xf, value);
+    r[1] = '\x02';
+    return r;
+}
+
+// A LABEL record of Excel 5 and 95: the text's bytes in the workbook's code page.
+QByteArray label5(int row, int col, const QByteArray &bytes)
+{
+    return record(0x0204, cellHead(row, col, 0) + le16(bytes.size()) + bytes);
 }
 
 } // namespace
@@ -458,6 +535,250 @@ private slots:
         QVERIFY(writeFileBytes(file, damaged));
         const QStringList rows = readRows(FormatExcelXlsx, file, QStringLiteral("S"));
         QVERIFY2(rows.value(0).startsWith("failed: ") && rows.value(0).contains("CRC"),
+                 qPrintable(rows.value(0)));
+    }
+
+    // Workbooks other programs wrote, read as another reader reads them: what the records
+    // hold is read; what cannot be read as it stands is left out or read in part, with a
+    // warning that says so.
+    void readAsOtherReadersRead_data()
+    {
+        QTest::addColumn<bool>("biff5");
+        QTest::addColumn<QByteArray>("globals");
+        QTest::addColumn<QByteArray>("cells");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("warning"); // a part of the one warning, or empty for none
+        auto sst = [](int row, int col, int index) {
+            return record(0x00FD, cellHead(row, col, 0) + le32(quint32(index)));
+        };
+        auto number = [](int row, int col, double value) {
+            return record(0x0203, cellHead(row, col, 0) + f64(value));
+        };
+        const QStringList three{"one", "two", "11th May 2023"};
+        const QByteArray threeCells = sst(0, 0, 0) + sst(0, 1, 1) + sst(1, 2, 2);
+        QTest::newRow("string table declaring more strings than it holds")
+            << false << sstRecord(60, three) << threeCells
+            << QStringList{"one,two,", ",,11th May 2023"} << QString();
+        QTest::newRow("string table of CONTINUE records declaring more")
+            << false << sstRecord(9, three.mid(0, 2)) + record(0x003C, string16(three.at(2), false))
+            << threeCells << QStringList{"one,two,", ",,11th May 2023"} << QString();
+        QTest::newRow("string table ending inside its last string")
+            << false << sstRecord(2, {"first"}, le16(10) + '\0' + QByteArray("seco"))
+            << sst(0, 0, 0) + sst(0, 1, 1) << QStringList{"first,seco"} << "ends inside a string";
+        QTest::newRow("cell naming a string the table does not hold")
+            << false << sstRecord(3, {"only"}) << sst(0, 0, 0) + sst(0, 1, 2) + number(0, 2, 7)
+            << QStringList{"only,,7"} << "1 cell(s) refer to shared strings";
+
+        // A formula's text result whose STRING record ends before its characters.
+        QTest::newRow("formula text cut short")
+            << false << QByteArray()
+            << formulaSpecial(0, 0, 0, 0) + record(0x0207, le16(10) + '\0' + QByteArray("abc")) +
+                   number(0, 1, 1)
+            << QStringList{"abc,1"} << "1 formula text result(s) are cut short";
+        QTest::newRow("formula text cut short after its CONTINUE record")
+            << false << QByteArray()
+            << number(0, 0, 1) + formulaSpecial(0, 1, 0, 0) +
+                   record(0x0207, le16(8) + '\0' + QByteArray("abcd")) +
+                   record(0x003C, QByteArray(1, '\0') + "ef")
+            << QStringList{"1,abcdef"} << "(the first at sheet row 1, column 2)";
+        QTest::newRow("formula text cut short (Excel 95)")
+            << true << QByteArray()
+            << formulaSpecial(0, 0, 0, 0) + record(0x0207, le16(10) + QByteArray("abc"))
+            << QStringList{"abc"} << "cut short";
+        QTest::newRow("formula text whole") // the case above, whole: no warning
+            << false << QByteArray()
+            << formulaSpecial(0, 0, 0, 0) + record(0x0207, string16("abc", false))
+            << QStringList{"abc"} << QString();
+
+        // FORMULA records of the older id, as some writers of Excel 97 files still write them.
+        QTest::newRow("formulas of the older record id")
+            << false << QByteArray()
+            << oldFormulaNumber(0, 0, 0, 3) + oldFormulaNumber(0, 1, 0, 2) +
+                   oldFormulaNumber(0, 2, xfDate, 45000) +
+                   formulaSpecial(0, 3, 1, 1).replace(0, 2, le16(0x0206))
+            << QStringList{"3,2,2023-03-15,true"} << QString();
+
+        // Code pages: 8-bit texts of Excel 5 and 95 in one the program cannot decode read as
+        // windows-1252, with a warning; Excel 97 texts do not depend on it.
+        const QByteArray euro = label5(0, 0, QByteArray("\x80 5", 3));
+        for (const int page : {0, 65001, 4242}) {
+            QTest::newRow(qPrintable(QStringLiteral("Excel 95, code page %1").arg(page)))
+                << true << record(0x0042, le16(page)) << euro << QStringList{"€ 5"}
+                << QStringLiteral("code page %1, which cannot be decoded").arg(page);
+        }
+        QTest::newRow("Excel 95, code page 1252")
+            << true << record(0x0042, le16(1252)) << euro << QStringList{"€ 5"} << QString();
+        QTest::newRow("Excel 97, code page 0")
+            << false << record(0x0042, le16(0))
+            << record(0x0204, cellHead(0, 0, 0) + string16("x", false)) << QStringList{"x"}
+            << QString();
+
+        // Cells beyond column IV (index 255) are left out; no column number wraps.
+        QTest::newRow("a cell past the last column")
+            << false << QByteArray() << number(0, 0, 1) + number(0, 256, 2) + number(1, 300, 3)
+            << QStringList{"1"} << "2 cell(s) beyond the 256 columns";
+        QTest::newRow("a MULRK run past the last column")
+            << false << QByteArray() << mulRk(0, 253, {1, 2, 3, 4, 5}) << QStringList{"1,2,3"}
+            << "2 cell(s) beyond the 256 columns of an .xls sheet were left out (the first "
+               "at sheet row 1, column 257)";
+        QTest::newRow("a MULRK run wrapping past column 65,535")
+            << false << QByteArray() << number(0, 0, 9) + mulRk(0, 65534, {1, 2, 3, 4})
+            << QStringList{"9"} << "4 cell(s) beyond the 256 columns";
+        QTest::newRow("a text formula past the last column")
+            << false << QByteArray()
+            << number(0, 0, 9) + formulaSpecial(0, 400, 0, 0) +
+                   record(0x0207, string16("far", false))
+            << QStringList{"9"} << "1 cell(s) beyond";
+    }
+
+    void readAsOtherReadersRead()
+    {
+        QFETCH(bool, biff5);
+        QFETCH(QByteArray, globals);
+        QFETCH(QByteArray, cells);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, warning);
+        const QString file = m_dir->filePath(QStringLiteral("other.xls"));
+        QVERIFY(writeBook(file, biff5 ? "Book" : "Workbook",
+                          oneSheetStream(biff5, "S", globals, cells)));
+        QStringList warnings;
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("S"), &warnings), rows);
+        if (warning.isEmpty()) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().contains(warning), qPrintable(warnings.first()));
+        }
+        // The sheet list reads the same file.
+        QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{"S"});
+    }
+
+    // An Excel 5/95 workbook of one sheet of 192 rows x 74 columns, its "Book" stream in
+    // sectors of its own, with what the reading walks past (bytes outside the sheets' records,
+    // records it does not need): every cell read, as another reader reads it.
+    void excel95WideSheet_data()
+    {
+        QTest::addColumn<QByteArray>("globals");
+        QTest::addColumn<QByteArray>("gap");
+        QTest::addColumn<QByteArray>("extra"); // records among the sheet's cells
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("as written") << QByteArray() << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("bytes left after the last EOF")
+            << QByteArray() << QByteArray() << QByteArray() << QByteArray(700, '\xAB');
+        QTest::newRow("bytes between the globals and the sheet")
+            << QByteArray() << QByteArray(37, '\x7F') << QByteArray() << QByteArray();
+        QTest::newRow("a record longer than 8224 bytes")
+            << record(0x00EF, QByteArray(9000, '\x01')) << QByteArray() << QByteArray()
+            << QByteArray();
+        QTest::newRow("a second size record, beyond the largest sheet")
+            << QByteArray() << QByteArray()
+            << record(0x0200, le16(0) + le16(0xFFFF) + le16(0) + le16(0xFFFF) + le16(0))
+            << QByteArray();
+    }
+
+    void excel95WideSheet()
+    {
+        QFETCH(QByteArray, globals);
+        QFETCH(QByteArray, gap);
+        QFETCH(QByteArray, extra);
+        QFETCH(QByteArray, after);
+        const QString name = QStringLiteral("Colsale (Aug");
+        // Row 1 holds labels; each other row numbers in a MULRK run, but every seventh
+        // row leaves its last 20 columns blank (a MULBLANK run).
+        QByteArray cells;
+        for (int c = 0; c < 74; ++c)
+            cells += label5(0, c, QStringLiteral("C%1").arg(c).toLatin1());
+        cells += extra;
+        for (int r = 1; r < 192; ++r) {
+            const int filled = r % 7 == 0 ? 54 : 74;
+            QList<int> numbers;
+            for (int c = 0; c < filled; ++c)
+                numbers << r * 100 + c;
+            cells += mulRk(r, 0, numbers);
+            if (filled < 74) {
+                QByteArray blanks = le16(r) + le16(filled);
+                for (int c = filled; c < 74; ++c)
+                    blanks += le16(15);
+                cells += record(0x00BE, blanks + le16(73));
+            }
+        }
+        const QByteArray stream = oneSheetStream(true, name, record(0x0042, le16(1252)) + globals,
+                                                 cells, 192, 74, gap, after);
+        QVERIFY(stream.size() > 4096 * 4);
+        const QString file = m_dir->filePath(QStringLiteral("colsale.xls"));
+        QVERIFY(writeBook(file, "Book", stream));
+
+        QList<WorkbookSheet> sheets;
+        QString error;
+        QVERIFY2(readWorkbookSheets(FormatExcelXls, file, &sheets, &error), qPrintable(error));
+        QCOMPARE(sheets.size(), 1);
+        QCOMPARE(sheets.first().label(), name + QStringLiteral(" (74 cols x 192 rows)"));
+        QStringList warnings;
+        const QStringList rows = readRows(FormatExcelXls, file, name, &warnings);
+        QCOMPARE(rows.size(), 192);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        QCOMPARE(rows.first().split(',').size(), 74);
+        QCOMPARE(rows.first().section(',', 73), QStringLiteral("C73"));
+        QCOMPARE(rows.at(7).section(',', 53, 54), QStringLiteral("753,"));
+        QCOMPARE(rows.at(191).section(',', 72), QStringLiteral("19172,19173"));
+    }
+
+    // Encrypted workbooks of either kind are refused as encrypted, by the load and by the
+    // sheet list: a password-protected .xlsx is a compound file holding the encrypted package;
+    // a password-protected .xls holds a FILEPASS record before the records it encrypts.
+    void encryptedWorkbooksAreNamed_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QString>("streamName");
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<QByteArray>("otherStream"); // beside it, for an encrypted package
+        const QByteArray info = le16(4) + le16(4) + le32(0x40) + QByteArray(200, '\x11');
+        const QByteArray package = le32(5000) + le32(0) + QByteArray(5008, '\x5A');
+        QTest::newRow(".xlsx") << int(FormatExcelXlsx) << "book.xlsx"
+                               << "EncryptionInfo" << info << package;
+        QTest::newRow(".xlsx package named .xls") << int(FormatExcelXls) << "book.xls"
+                                                  << "EncryptionInfo" << info << package;
+        // What follows FILEPASS is encrypted: here bytes no record reading makes sense of.
+        const QByteArray scrambled = record(0x00FC, QByteArray(40, '\xE7'));
+        QTest::newRow(".xls (RC4)")
+            << int(FormatExcelXls) << "book.xls"
+            << "Workbook"
+            << oneSheetStream(false, "S",
+                              record(0x002F, le16(1) + le16(1) + le16(1) + QByteArray(48, '\x33')) +
+                                  scrambled,
+                              QByteArray())
+            << QByteArray();
+        QTest::newRow(".xls (Excel 95)")
+            << int(FormatExcelXls) << "book.xls"
+            << "Book" << oneSheetStream(true, "S", record(0x002F, le32(0x12345678)), QByteArray())
+            << QByteArray();
+    }
+
+    void encryptedWorkbooksAreNamed()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, fileName);
+        QFETCH(QString, streamName);
+        QFETCH(QByteArray, stream);
+        QFETCH(QByteArray, otherStream);
+        const QString file = m_dir->filePath(fileName);
+        XlCompoundEntry root;
+        root.children.push_back({streamName, false, {}, 0, stream, {}});
+        if (!otherStream.isEmpty())
+            root.children.push_back({"EncryptedPackage", false, {}, 0, otherStream, {}});
+        QVERIFY(writeFileBytes(file, writeCompoundFile(root)));
+        const QString expected = QStringLiteral("'%1' is encrypted (password-protected); Quarrow "
+                                                "cannot read encrypted workbooks")
+                                     .arg(file);
+        XlBook book(fileType == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
+        QVERIFY(!book.load(file));
+        QCOMPARE(book.errorMessage(), expected);
+        QString error;
+        QVERIFY(!readWorkbookSheets(fileType, file, nullptr, &error));
+        QCOMPARE(error, expected);
+        const QStringList rows = readRows(fileType, file, QString());
+        QVERIFY2(rows.value(0).startsWith("failed: ") && rows.value(0).endsWith(expected),
                  qPrintable(rows.value(0)));
     }
 

@@ -495,23 +495,15 @@ void TstXlsWorkbook::damagedWorkbookIsRefused_data()
     };
     // A byte in front of the container shifts every header field.
     QTest::newRow("shifted container") << QByteArray() << "not a readable .xls workbook";
-    // A record declaring 0x1000 bytes where 8 follow.
+    // A record of the globals declaring 0x1000 bytes where 8 follow.
     QTest::newRow("record past the stream")
-        << stream("0A0000100000000000000000") << "records are damaged";
-    // One shared string whose phonetic data claims 0x7FFFFFFF bytes.
-    QTest::newRow("shared string past its record")
-        << stream("FC0012000100000001000000010004FFFFFF7F616263") << "records are damaged";
-    // A table declaring two strings where its record holds one.
-    QTest::newRow("fewer shared strings than declared")
-        << stream("FC000E000200000002000000030000616263") << "records are damaged";
-    // Sheet sizes: 2^31 rows and no columns; columns running backwards.
-    QTest::newRow("sheet size beyond the largest sheet")
-        << stream("00020E000000000001000080000000000000") << "records are damaged";
-    QTest::newRow("second sheet size, shorter")
-        << stream("00020E000000000001000000000001000000000208000100020001000100")
-        << "records are damaged";
-    QTest::newRow("sheet size running backwards")
-        << stream("00020E000000000003000000FF0000000000") << "records are damaged";
+        << stream("0A0000100000000000000000") << "the workbook records are broken";
+    // A sheet placed past the end of the stream.
+    QTest::newRow("sheet past the stream")
+        << stream("85000900FFFF00000000010053") << "the records of sheet 'S' are broken";
+    // A sheet placed on a record that is no BOF (its own BOUNDSHEET record).
+    QTest::newRow("sheet without its BOF")
+        << stream("85000900140000000000010053") << "the records of sheet 'S' are broken";
 }
 
 void TstXlsWorkbook::damagedWorkbookIsRefused()

@@ -235,7 +235,9 @@ bool readXlsSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *e
     QString reason;
     if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &reason) ||
         !readXlsSheetList(stream, sheets, &reason)) {
-        *error = QStringLiteral("not a readable .xls workbook (%1)").arg(reason);
+        *error = reason == xlsEncryptedReason()
+                     ? xlEncryptedWorkbookText(path)
+                     : QStringLiteral("not a readable .xls workbook (%1)").arg(reason);
         return false;
     }
     return true;
@@ -259,6 +261,9 @@ bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> 
     bool ok = false;
     if (!QFileInfo(path).isFile())
         reason = QStringLiteral("not a file");
+    else if ((fileType == FormatExcelXlsx || fileType == FormatExcelXls) &&
+             isEncryptedPackage(path))
+        reason = xlEncryptedWorkbookText(path);
     else if (fileType == FormatExcelXlsx)
         ok = readXlsxSheets(path, &result, &reason);
     else if (fileType == FormatExcelXls)

@@ -19,7 +19,8 @@ struct XlCompoundEntry;
 // record, a formula's by its cached result (number, text, boolean or error), a number in a
 // date format as its serial with that format (in the workbook's date system); hidden rows
 // and columns, widths, hyperlinks and merges. Chart, macro and module sheets are left out.
-// False with the reason in *error (broken records, an encrypted workbook, too many cells).
+// What was left out or cut short goes to the book's read warnings. False with the reason in
+// *error (broken records, too many cells, or xlsEncryptedReason() for an encrypted workbook).
 bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, QString *error);
 
 // Every sheet the workbook stream lists, with its kind and the used range its size record
@@ -27,18 +28,27 @@ bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, QString *er
 bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sheets,
                       QString *error);
 
-// The workbook stream of the .xls file at path, its records checked (each record within the
-// stream, the string table whole, one sane size a sheet): the "Workbook" stream of Excel 97
-// and later, else the "Book" stream of Excel 5 and 95 (*biff5 set). *root gets the whole
-// compound file. False with the reason in *error.
+// The workbook stream of the .xls file at path: the "Workbook" stream of Excel 97 and later,
+// else the "Book" stream of Excel 5 and 95 (*biff5 set). *root gets the whole compound file.
+// False with the reason in *error (xlsEncryptedReason() for an encrypted package).
 bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream,
                            bool *biff5, QString *error);
 
-// True when the records other readers trust hold what they declare: every shared-string
-// table (SST record and its CONTINUE records) holds its strings within its records, and each
-// sheet has at most one size (DIMENSIONS record, as long as its format needs) that runs
-// forward and within the largest sheet. The stream must be a whole sequence of records.
-bool hasSoundRecords(const QByteArray &workbookStream);
+// The reason the .xls readings give for an encrypted workbook (a FILEPASS record in the
+// globals, or an encrypted package in the compound file).
+inline QString xlsEncryptedReason()
+{
+    return QStringLiteral("the workbook is encrypted");
+}
+
+// "'path' is encrypted (password-protected); ...": the message for an encrypted workbook of
+// either kind.
+QString xlEncryptedWorkbookText(const QString &path);
+
+// Whether the file at path is an encrypted package: a compound file holding the
+// "EncryptionInfo" or "EncryptedPackage" stream, which is what a password makes of an .xlsx
+// workbook. Only the compound file's directory is read.
+bool isEncryptedPackage(const QString &path);
 
 // Builds the workbook stream of the book. oldStream is the stream of the file the book was
 // loaded from (empty for a new workbook): its globals and sheets are copied and only the

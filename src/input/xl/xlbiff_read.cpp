@@ -1,5 +1,7 @@
-// Reading .xls workbooks: every cell's value from its own record, the sheets' extras, the
-// sheet lists and the soundness check of the records other readers trust.
+// Reading .xls workbooks: every cell's value from its own record, the sheets' extras and the
+// sheet lists. The reading decides from the records it walks (the globals, then each sheet
+// from where the globals place it): records it does not need are skipped, and only what it
+// cannot read, or what would run away with memory or time, refuses the file.
 
 #include "input/xl/xlbiff.h"
 
@@ -40,7 +42,8 @@ double rkNumber(quint32 rk)
 class CodePage
 {
 public:
-    void set(int codePage)
+    // False when the program has no decoding for the code page (the texts stay windows-1252).
+    bool set(int codePage)
     {
         QByteArray name;
         switch (codePage) {
@@ -60,8 +63,10 @@ public:
                    QByteArray::number(codePage);
             break;
         }
-        if (QTextCodec *codec = QTextCodec::codecForName(name))
+        QTextCodec *codec = QTextCodec::codecForName(name);
+        if (codec)
             m_codec = codec;
+        return codec != nullptr;
     }
     QString text(const QByteArray &bytes) const { return m_codec->toUnicode(bytes); }
 
@@ -82,6 +87,8 @@ struct XlsGlobals {
     bool date1904 = false;
     bool encrypted = false;
     CodePage codePage;
+    int unknownCodePage = -1;        // a code page the texts could not be decoded in, or -1
+    bool stringsCut = false;         // the shared-string table ends inside a string
     QHash<int, QString> formatCodes; // number format id -> code
     std::vector<int> xfFormats;      // cell format (XF) index -> number format id
     SharedStrings strings;
@@ -99,10 +106,13 @@ QString recordString(const XlsGlobals &g, const QByteArray &data, int at, bool s
     return g.codePage.text(data.mid(at + (shortCount ? 1 : 2), count));
 }
 
-bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, QString *error)
+// Reads the globals: the records from the stream's first BOF to its EOF. An encrypted
+// workbook (a FILEPASS record, which stands before the records it encrypts) ends the reading
+// there with encrypted set. The shared strings are read (once) when withStrings is set.
+bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, bool withStrings, QString *error)
 {
     std::vector<Record> globals;
-    if (!readSubstream(stream, 0, &globals, &g->globalsEnd)) {
+    if (!readSubstream(stream, 0, &globals, &g->globalsEnd, true)) {
         *error = QStringLiteral("the workbook records are broken");
         return false;
     }
@@ -113,9 +123,11 @@ bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, QString *error)
         switch (r.type) {
         case recFilePass:
             g->encrypted = true;
-            break;
+            return true;
         case recCodepage:
-            g->codePage.set(u16(r.data, 0));
+            // Only the 8-bit texts of Excel 5 and 95 files are in the code page.
+            if (!g->codePage.set(u16(r.data, 0)) && !g->biff8)
+                g->unknownCodePage = u16(r.data, 0);
             break;
         case recDateMode:
             g->date1904 = u16(r.data, 0) == 1;
@@ -132,7 +144,7 @@ bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, QString *error)
             break;
         }
         case recSst:
-            if (sstParts.empty()) {
+            if (withStrings && sstParts.empty()) {
                 sstParts.push_back(r.data);
                 for (size_t c = i + 1; c < globals.size() && globals[c].type == recContinue; ++c)
                     sstParts.push_back(globals[c].data);
@@ -149,24 +161,109 @@ bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, QString *error)
     }
     for (XlsSheetEntry &s : g->sheets)
         s.name = recordString(*g, s.nameBytes, 0, true);
-    if (!sstParts.empty() && !g->strings.read(sstParts, false)) {
-        *error = QStringLiteral("the shared strings cannot be read");
+    if (!sstParts.empty() && !g->strings.read(sstParts, false, &g->stringsCut)) {
+        *error = QStringLiteral("the shared strings are more than a workbook holds");
         return false;
     }
     return true;
 }
 
-// The text of a STRING record (a formula's text result) and the CONTINUE records after it.
-QString formulaString(const XlsGlobals &g, const std::vector<Record> &records, size_t at)
+// The text of a STRING record (a formula's text result) and the CONTINUE records after it;
+// *cut is set when the records end before the characters they declare.
+QString formulaString(const XlsGlobals &g, const std::vector<Record> &records, size_t at, bool *cut)
 {
-    if (!g.biff8)
-        return recordString(g, records[at].data, 0, false);
-    std::vector<QByteArray> parts{records[at].data};
+    const QByteArray &data = records[at].data;
+    if (!g.biff8) {
+        const int count = u16(data, 0);
+        *cut = data.size() < 2 + count;
+        return recordString(g, data, 0, false);
+    }
+    std::vector<QByteArray> parts{data};
     for (size_t c = at + 1; c < records.size() && records[c].type == recContinue; ++c)
         parts.push_back(records[c].data);
     ContinuedReader in(parts);
     const QByteArray head = in.bytes(3);
-    return in.chars(u16(head, 0), u8(head, 2) & 1);
+    const int count = u16(head, 0);
+    const QString text = in.chars(count, u8(head, 2) & 1);
+    *cut = head.size() < 3 || text.size() < count;
+    return text;
+}
+
+// How many cells of a kind a sheet's reading met, and where the first of them is.
+struct CellTally {
+    qint64 count = 0;
+    int row = 0;
+    int column = 0;
+
+    void add(int atRow, int atColumn)
+    {
+        if (count++ == 0) {
+            row = atRow;
+            column = atColumn;
+        }
+    }
+    // " (the first at sheet row R, column C)", 1-based.
+    QString firstPlace() const
+    {
+        return QStringLiteral(" (the first at sheet row %1, column %2)")
+            .arg(row + 1)
+            .arg(column + 1);
+    }
+};
+
+// The used range of a sheet's records: the size record's (first and last-plus-one row and
+// column; BIFF8 holds the rows in 32 bits, older files in 16) when it lies within an .xls
+// sheet and runs forward, else the extent of the cell records within the sheet.
+void usedRange(const std::vector<Record> &records, bool biff8, WorkbookSheet *sheet)
+{
+    int depth = 0;
+    int minRow = xlsMaxRows, endRow = 0, minCol = xlsMaxColumns, endCol = 0;
+    for (const Record &r : records) {
+        if (r.type == recBof)
+            ++depth;
+        else if (r.type == recEof)
+            --depth;
+        if (depth != 1)
+            continue;
+        const QByteArray &d = r.data;
+        if (r.type == recDimensions && d.size() >= (biff8 ? 14 : 8)) {
+            const quint32 firstRow = biff8 ? u32(d, 0) : u16(d, 0);
+            const quint32 lastRow = biff8 ? u32(d, 4) : u16(d, 2);
+            const quint32 firstCol = u16(d, biff8 ? 8 : 4);
+            const quint32 lastCol = u16(d, biff8 ? 10 : 6);
+            if (firstRow <= lastRow && lastRow <= quint32(xlsMaxRows) && firstCol <= lastCol &&
+                lastCol <= quint32(xlsMaxColumns)) {
+                sheet->firstRow = int(firstRow);
+                sheet->lastRow = int(lastRow);
+                sheet->firstCol = int(firstCol);
+                sheet->lastCol = int(lastCol);
+                return;
+            }
+            continue;
+        }
+        // The records of one cell or of a run of cells in a row (ARRAY, SHRFMLA and TABLE
+        // records hold formulas over cells that have records of their own).
+        if (!isCellTableRecord(r.type) || r.type == recRow || r.type == recDbCell ||
+            r.type == recString || r.type == recArray || r.type == recShrFmla ||
+            r.type == recTable || d.size() < 6)
+            continue;
+        const int first = u16(d, 2);
+        int last = r.type == recMulRk || r.type == recMulBlank ? u16(d, d.size() - 2) : first;
+        last = qMin(last, xlsMaxColumns - 1);
+        if (first > last)
+            continue;
+        const int row = u16(d, 0);
+        minRow = qMin(minRow, row);
+        endRow = qMax(endRow, row + 1);
+        minCol = qMin(minCol, first);
+        endCol = qMax(endCol, last + 1);
+    }
+    if (endRow > 0) {
+        sheet->firstRow = minRow;
+        sheet->lastRow = endRow;
+        sheet->firstCol = minCol;
+        sheet->lastCol = endCol;
+    }
 }
 
 } // namespace
@@ -181,13 +278,24 @@ public:
 
     bool read(const QByteArray &stream, QString *error)
     {
-        if (!readXlsGlobals(stream, &m_g, error))
+        if (!readXlsGlobals(stream, &m_g, true, error))
             return false;
         if (m_g.encrypted) {
-            *error = QStringLiteral("the workbook is protected by a password");
+            *error = xlsEncryptedReason();
             return false;
         }
         m_book.m_date1904 = m_g.date1904;
+        if (m_g.unknownCodePage >= 0) {
+            m_book.m_bookWarnings << QStringLiteral("The workbook names code page %1, which "
+                                                    "cannot be decoded: its texts were read as "
+                                                    "windows-1252.")
+                                         .arg(m_g.unknownCodePage);
+        }
+        if (m_g.stringsCut) {
+            m_book.m_bookWarnings << QStringLiteral("The workbook's shared-string table ends "
+                                                    "inside a string: that text was read as far "
+                                                    "as it goes.");
+        }
         m_sharedFirst = m_book.stringCount();
         for (int i = 0; i < m_g.strings.count(); ++i)
             m_book.addString(m_g.strings.text(i));
@@ -210,11 +318,13 @@ public:
                 *error = QStringLiteral("sheets share their records");
                 return false;
             }
-            if (!readSheet(records, *sheet, error))
+            QStringList warnings;
+            if (!readSheet(records, *sheet, &warnings, error))
                 return false;
             sheet->markLoaded();
             m_book.m_sheets.push_back(std::move(sheet));
             m_book.m_sheetTypes.append(0);
+            m_book.m_sheetWarnings.append(warnings);
         }
         return true;
     }
@@ -245,19 +355,33 @@ private:
         return model;
     }
 
-    void add(const QByteArray &d, int column, XlCellType type, double number)
+    // Whether a cell at the record's row and the column fits an .xls sheet (65,536 rows of a
+    // 16-bit row number, 256 columns); one that does not is counted and left out.
+    bool fits(const QByteArray &d, int column)
     {
+        if (column < xlsMaxColumns)
+            return true;
+        m_outside.add(u16(d, 0), column);
+        return false;
+    }
+
+    void add(const QByteArray &d, int column, XlCellType type, double number, int xf = -1)
+    {
+        if (!fits(d, column))
+            return;
         PlacedCell placed{u16(d, 0), XlCell()};
         placed.cell.column = quint16(column);
         placed.cell.type = type;
         placed.cell.number = number;
         if (type == XlCellNumber)
-            placed.cell.format = modelFormat(u16(d, 4));
+            placed.cell.format = modelFormat(xf >= 0 ? xf : u16(d, 4));
         m_cells.push_back(placed);
     }
 
     void addString(const QByteArray &d, qint64 string)
     {
+        if (!fits(d, u16(d, 2)))
+            return;
         PlacedCell placed{u16(d, 0), XlCell()};
         placed.cell.column = u16(d, 2);
         placed.cell.type = XlCellString;
@@ -265,8 +389,12 @@ private:
         m_cells.push_back(placed);
     }
 
-    bool readSheet(const std::vector<Record> &records, XlSheet &sheet, QString *error)
+    bool readSheet(const std::vector<Record> &records, XlSheet &sheet, QStringList *warnings,
+                   QString *error)
     {
+        m_outside = CellTally();
+        CellTally cutTexts;
+        CellTally missingStrings;
         m_cells.clear();
         m_cells.reserve(records.size());
         // A formula whose result is a text: the text is in the STRING record after it.
@@ -282,8 +410,13 @@ private:
                 continue;
             const QByteArray &d = r.data;
             if (r.type == recString) {
-                if (!pendingFormula.isEmpty())
-                    addString(pendingFormula, m_book.addString(formulaString(m_g, records, i)));
+                if (!pendingFormula.isEmpty()) {
+                    bool cut = false;
+                    const QString text = formulaString(m_g, records, i, &cut);
+                    if (cut)
+                        cutTexts.add(u16(pendingFormula, 0), u16(pendingFormula, 2));
+                    addString(pendingFormula, m_book.addString(text));
+                }
                 pendingFormula.clear();
                 continue;
             }
@@ -303,14 +436,11 @@ private:
                     add(d, u16(d, 2), XlCellNumber, rkNumber(u32(d, 6)));
                 break;
             case recMulRk:
+                // Runs from the first column, one cell per 6 bytes before the last column's
+                // field; a run past the sheet's last column leaves the rest out.
                 for (int k = 0; d.size() >= 6 && 4 + 6 * k + 6 <= d.size() - 2; ++k) {
                     const int at = 4 + 6 * k;
-                    PlacedCell placed{u16(d, 0), XlCell()};
-                    placed.cell.column = quint16(u16(d, 2) + k);
-                    placed.cell.type = XlCellNumber;
-                    placed.cell.number = rkNumber(u32(d, at + 2));
-                    placed.cell.format = modelFormat(u16(d, at));
-                    m_cells.push_back(placed);
+                    add(d, int(u16(d, 2)) + k, XlCellNumber, rkNumber(u32(d, at + 2)), u16(d, at));
                 }
                 break;
             case recBoolErr:
@@ -322,6 +452,7 @@ private:
                 }
                 break;
             case recFormula:
+            case recFormulaOld:
                 if (d.size() < 14)
                     break;
                 if (u16(d, 12) != 0xFFFF) {
@@ -339,13 +470,11 @@ private:
             case recLabelSst:
                 if (d.size() >= 10) {
                     const quint32 index = u32(d, 6);
+                    // A string the table does not hold (it ended early) reads as empty.
                     if (index >= quint32(m_g.strings.count())) {
-                        *error = QStringLiteral("a cell of sheet '%1' refers to shared string "
-                                                "%2 of %3")
-                                     .arg(sheet.name())
-                                     .arg(index)
-                                     .arg(m_g.strings.count());
-                        return false;
+                        if (fits(d, u16(d, 2)))
+                            missingStrings.add(u16(d, 0), u16(d, 2));
+                        break;
                     }
                     addString(d, m_sharedFirst + qint64(index));
                 }
@@ -375,16 +504,21 @@ private:
                 break;
             case recHlink:
                 if (m_g.biff8) {
+                    // A link's cells stay within the sheet's columns.
                     XlHyperlink link;
-                    if (readHyperlink(d, &link))
+                    if (readHyperlink(d, &link) && link.range.firstCol < xlsMaxColumns) {
+                        link.range.lastCol = qMin(link.range.lastCol, xlsMaxColumns - 1);
                         sheet.hyperlinks().append(link);
+                    }
                 }
                 break;
             case recMergedCells:
                 for (int m = 0; d.size() >= 2 && m < u16(d, 0) && 2 + 8 * m + 8 <= d.size(); ++m) {
                     const int at = 2 + 8 * m;
-                    sheet.merges().append(
-                        XlRange{u16(d, at), u16(d, at + 2), u16(d, at + 4), u16(d, at + 6)});
+                    const XlRange range{u16(d, at), u16(d, at + 2), u16(d, at + 4),
+                                        qMin(int(u16(d, at + 6)), xlsMaxColumns - 1)};
+                    if (range.firstCol <= range.lastCol)
+                        sheet.merges().append(range);
                 }
                 break;
             default:
@@ -414,6 +548,28 @@ private:
             sheet.setRow(row.index, row.height, -1, row.hidden);
         m_rowsLater.clear();
         sheet.finishRows();
+        if (m_outside.count > 0) {
+            warnings->append(QStringLiteral("Sheet '%1': %2 cell(s) beyond the %3 columns of an "
+                                            ".xls sheet were left out")
+                                 .arg(sheet.name())
+                                 .arg(m_outside.count)
+                                 .arg(xlsMaxColumns) +
+                             m_outside.firstPlace() + QLatin1Char('.'));
+        }
+        if (cutTexts.count > 0) {
+            warnings->append(QStringLiteral("Sheet '%1': %2 formula text result(s) are cut short "
+                                            "in the file and were read as far as they go")
+                                 .arg(sheet.name())
+                                 .arg(cutTexts.count) +
+                             cutTexts.firstPlace() + QLatin1Char('.'));
+        }
+        if (missingStrings.count > 0) {
+            warnings->append(QStringLiteral("Sheet '%1': %2 cell(s) refer to shared strings the "
+                                            "workbook does not hold and were read as empty")
+                                 .arg(sheet.name())
+                                 .arg(missingStrings.count) +
+                             missingStrings.firstPlace() + QLatin1Char('.'));
+        }
         return true;
     }
 
@@ -429,6 +585,7 @@ private:
     std::vector<int> m_xfModel; // XF index -> the book's format, -1 none, -2 not looked up
     std::vector<PlacedCell> m_cells;
     std::vector<RowLater> m_rowsLater;
+    CellTally m_outside; // cells past the sheet's last column
     qint64 m_cellsHeld = 0;
 };
 
@@ -442,10 +599,10 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
                       QString *error)
 {
     XlsGlobals g;
-    if (!readXlsGlobals(workbookStream, &g, error))
+    if (!readXlsGlobals(workbookStream, &g, false, error))
         return false;
     if (g.encrypted) {
-        *error = QStringLiteral("the workbook is protected by a password");
+        *error = xlsEncryptedReason();
         return false;
     }
     qint64 sheetBytes = 0;
@@ -461,81 +618,9 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
                 *error = QStringLiteral("sheets share their records");
                 return false;
             }
-            // The used range as the sheet's size record gives it.
-            for (const Record &r : records) {
-                if (r.type != recDimensions)
-                    continue;
-                const QByteArray &d = r.data;
-                sheet.firstRow = int(g.biff8 ? u32(d, 0) : u16(d, 0));
-                sheet.lastRow = int(g.biff8 ? u32(d, 4) : u16(d, 2));
-                sheet.firstCol = u16(d, g.biff8 ? 8 : 4);
-                sheet.lastCol = u16(d, g.biff8 ? 10 : 6);
-                break;
-            }
+            usedRange(records, g.biff8, &sheet);
         }
         sheets->append(sheet);
     }
     return true;
-}
-
-namespace
-{
-
-// A DIMENSIONS record: first and last-plus-one row, first and last-plus-one column; BIFF8
-// holds the rows in 32 bits, older files in 16.
-bool isSoundSheetSize(const QByteArray &data, bool biff8)
-{
-    if (data.size() < (biff8 ? 14 : 8))
-        return false;
-    const quint32 firstRow = biff8 ? u32(data, 0) : u16(data, 0);
-    const quint32 endRow = biff8 ? u32(data, 4) : u16(data, 2);
-    const quint32 firstColumn = u16(data, biff8 ? 8 : 4);
-    const quint32 endColumn = u16(data, biff8 ? 10 : 6);
-    return firstRow <= endRow && endRow <= quint32(xlsMaxRows) && firstColumn <= endColumn &&
-           endColumn <= quint32(xlsMaxColumns);
-}
-
-} // namespace
-
-bool hasSoundRecords(const QByteArray &workbookStream)
-{
-    std::vector<QByteArray> parts;
-    auto tableIsWhole = [&parts] {
-        SharedStrings strings;
-        const bool whole = parts.empty() || strings.read(parts, false);
-        parts.clear();
-        return whole;
-    };
-    // The first BOF record gives the format of the whole stream; each sheet has one size.
-    bool biff8 = false;
-    bool bofSeen = false;
-    bool sizeSeen = false;
-    for (qint64 pos = 0; pos + 4 <= workbookStream.size();) {
-        const int type = u16(workbookStream, int(pos));
-        const int length = u16(workbookStream, int(pos + 2));
-        if (pos + 4 + length > workbookStream.size())
-            return false;
-        const QByteArray data =
-            QByteArray::fromRawData(workbookStream.constData() + pos + 4, length);
-        if (type == recContinue && !parts.empty()) {
-            parts.push_back(data);
-        } else {
-            if (!tableIsWhole())
-                return false;
-            if (type == recSst) {
-                parts.push_back(data);
-            } else if (type == recBof) {
-                if (!bofSeen)
-                    biff8 = u16(data, 0) == 0x0600;
-                bofSeen = true;
-                sizeSeen = false;
-            } else if (type == recDimensions) {
-                if (sizeSeen || !isSoundSheetSize(data, biff8))
-                    return false;
-                sizeSeen = true;
-            }
-        }
-        pos += 4 + length;
-    }
-    return tableIsWhole();
 }

@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -56,6 +57,7 @@ enum RecordType : quint16 {
     recLabel = 0x0204,
     recRString = 0x00D6,
     recFormula = 0x0006,
+    recFormulaOld = 0x0206, // the id of Excel 3 and 4, which some writers still use in BIFF8
     recString = 0x0207,
     recArray = 0x0221,
     recShrFmla = 0x04BC,
@@ -181,6 +183,7 @@ inline bool isCellTableRecord(quint16 type)
     case recLabel:
     case recRString:
     case recFormula:
+    case recFormulaOld:
     case recString:
     case recArray:
     case recShrFmla:
@@ -396,6 +399,16 @@ class ContinuedReader
 public:
     explicit ContinuedReader(const std::vector<QByteArray> &parts) : m_parts(parts) {}
     bool ok() const { return m_ok; }
+    // Whether any byte is left to read.
+    bool hasMore()
+    {
+        while (m_part < int(m_parts.size()) && m_at >= m_parts[m_part].size()) {
+            ++m_part;
+            m_at = 0;
+        }
+        return m_part < int(m_parts.size());
+    }
+    // Up to n bytes: fewer (and ok() false) at the end of the data.
     QByteArray bytes(int n)
     {
         QByteArray out;
@@ -463,17 +476,26 @@ public:
         QByteArray phonetic;
     };
 
-    // Reads the table; with forWriting each text is also indexed, so that add() finds it.
-    bool read(const std::vector<QByteArray> &parts, bool forWriting)
+    // Reads the strings the table holds; with forWriting each text is also indexed, so that
+    // add() finds it. A table that ends before the count it declares holds the strings given
+    // (other readers read those); a string whose characters are cut off at the table's end is
+    // kept as far as it goes and *cut is set. False only for a table of more strings than a
+    // workbook may hold.
+    bool read(const std::vector<QByteArray> &parts, bool forWriting, bool *cut = nullptr)
     {
         ContinuedReader in(parts);
         const QByteArray head = in.bytes(8);
         m_total = u32(head, 0);
         const quint32 unique = u32(head, 4);
-        if (unique > quint32(XlBook::maxSharedStrings))
-            return false;
-        for (quint32 i = 0; i < unique && in.ok(); ++i) {
+        for (quint32 i = 0; i < unique && in.ok() && in.hasMore(); ++i) {
+            if (m_entries.size() >= size_t(XlBook::maxSharedStrings))
+                return false;
             const QByteArray h = in.bytes(3);
+            if (h.size() < 3) {
+                if (cut)
+                    *cut = true;
+                break;
+            }
             Entry e;
             const int count = u16(h, 0);
             const quint8 options = u8(h, 2);
@@ -484,18 +506,25 @@ public:
             if (e.flags & 0x04)
                 phoneticSize = u32(in.bytes(4), 0);
             e.text = in.chars(count, options & 1);
+            if (e.text.size() < count && cut)
+                *cut = true;
+            // Formatting runs and phonetic text are kept for a rewrite only; what is missing
+            // of them at the table's end is left off, and a string that had no room for them
+            // is written again without them.
             e.runs = in.bytes(4 * e.runCount);
-            if (phoneticSize > quint32(maxRecordData) * 64)
-                return false;
-            e.phonetic = in.bytes(int(phoneticSize));
-            if (!in.ok())
-                return false;
+            e.phonetic = in.bytes(int(qMin<quint32>(phoneticSize, INT_MAX)));
+            if (!in.ok()) {
+                e.flags = 0;
+                e.runCount = 0;
+                e.runs.clear();
+                e.phonetic.clear();
+            }
             if (forWriting)
                 addEntry(std::move(e));
             else
                 m_entries.push_back(std::move(e));
         }
-        return in.ok();
+        return true;
     }
 
     int count() const { return int(m_entries.size()); }

@@ -1,5 +1,6 @@
 #include "input/xl/xlbook.h"
 
+#include "input/xl/xlbiff.h"
 #include "input/xl/xlpackage.h"
 
 #include <QDate>
@@ -25,6 +26,8 @@ bool XlBook::load(const QString &path)
     m_formats = {XlFormat()};
     m_fonts = {XlFont()};
     m_loadedPath.clear();
+    m_bookWarnings.clear();
+    m_sheetWarnings.clear();
     const QFileInfo info(path);
     if (!info.isFile()) {
         m_error = QStringLiteral("'%1' is not a file").arg(path);
@@ -34,7 +37,18 @@ bool XlBook::load(const QString &path)
         m_error = QStringLiteral("'%1' is empty").arg(path);
         return false;
     }
+    // A password makes an encrypted package of an .xlsx workbook (and of an .xls one saved so);
+    // an encrypted .xls workbook of the older kind is told by the .xls reading itself.
+    if (isEncryptedPackage(path)) {
+        m_error = xlEncryptedWorkbookText(path);
+        return false;
+    }
     return m_kind == Xls ? loadXls(path) : loadXlsx(path);
+}
+
+QStringList XlBook::readWarnings(int sheet) const
+{
+    return m_bookWarnings + m_sheetWarnings.value(sheet);
 }
 
 bool XlBook::save(const QString &path, const ProgressCallback &progress)

@@ -101,6 +101,9 @@ public:
     bool isDate1904() const { return m_date1904; }
 
     QString errorMessage() const { return m_error; }
+    // What the load left out of the sheet or read only in part (cells beyond the format, texts
+    // cut short), with what it says about the whole workbook first; empty when nothing was.
+    QStringList readWarnings(int sheet) const;
 
     // --- For the sheets and the package readers and writers ---------------------------
     int addString(const QString &text);
@@ -144,6 +147,8 @@ private:
     QVector<QString> m_strings;
     QVector<XlFormat> m_formats;
     QVector<XlFont> m_fonts;
+    QStringList m_bookWarnings;
+    QVector<QStringList> m_sheetWarnings; // by sheet index, for sheets read as the book loads
 
     // The loaded package (xlsx): kept open for reading sheets on demand and for copying the
     // parts a save leaves alone.

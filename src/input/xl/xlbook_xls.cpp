@@ -8,28 +8,6 @@
 
 #include <QFile>
 
-namespace
-{
-
-// True when the stream is a whole sequence of records: each header's length stays within
-// the largest record and within the stream.
-bool isWholeRecordStream(const QByteArray &stream)
-{
-    constexpr int headerBytes = 4;
-    constexpr int maxRecordBytes = 8224;
-    const auto *bytes = reinterpret_cast<const uchar *>(stream.constData());
-    qsizetype pos = 0;
-    while (pos + headerBytes <= stream.size()) {
-        const int length = bytes[pos + 2] | (bytes[pos + 3] << 8);
-        if (length > maxRecordBytes || pos + headerBytes + length > stream.size())
-            return false;
-        pos += headerBytes + length;
-    }
-    return pos == stream.size() || bytes[pos] == 0;
-}
-
-} // namespace
-
 bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream,
                            bool *biff5, QString *error)
 {
@@ -45,20 +23,49 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
     if (!readCompoundFile(file.readAll(), root, error))
         return false;
     *biff5 = false;
+    // The stream is read from where its records go: the globals from its start, each sheet
+    // from where the globals place it. What lies outside them (bytes after the last EOF, left
+    // over in the stream's last sectors) is not looked at.
     if (const XlCompoundEntry *book = root->child(QStringLiteral("Workbook"))) {
         *stream = book->data;
     } else if (const XlCompoundEntry *book = root->child(QStringLiteral("Book"))) {
         *biff5 = true;
         *stream = book->data;
+    } else if (root->child(QStringLiteral("EncryptedPackage")) ||
+               root->child(QStringLiteral("EncryptionInfo"))) {
+        *error = xlsEncryptedReason();
+        return false;
     } else {
         *error = QStringLiteral("there is no workbook stream");
         return false;
     }
-    if (!isWholeRecordStream(*stream) || !hasSoundRecords(*stream)) {
-        *error = QStringLiteral("its records are damaged");
-        return false;
-    }
     return true;
+}
+
+QString xlEncryptedWorkbookText(const QString &path)
+{
+    return QStringLiteral("'%1' is encrypted (password-protected); Quarrow cannot read encrypted "
+                          "workbooks")
+        .arg(path);
+}
+
+bool isEncryptedPackage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 512 ||
+        file.peek(8) != QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))
+        return false;
+    // The file is mapped, not read: only its header, sector table and directory are touched.
+    const uchar *mapped = file.map(0, file.size());
+    const QByteArray bytes =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped),
+                                         int(qMin<qint64>(file.size(), XlBook::maxPartBytes)))
+               : QByteArray();
+    XlCompoundEntry root;
+    QString error;
+    return !bytes.isEmpty() && readCompoundDirectory(bytes, &root, &error) &&
+           (root.child(QStringLiteral("EncryptedPackage")) ||
+            root.child(QStringLiteral("EncryptionInfo")));
 }
 
 bool XlBook::loadXls(const QString &path)
@@ -72,7 +79,11 @@ bool XlBook::loadXls(const QString &path)
         m_sheets.clear();
         m_sheetTypes.clear();
         m_strings.clear();
-        m_error = QStringLiteral("'%1': not a readable .xls workbook (%2)").arg(path, reason);
+        m_bookWarnings.clear();
+        m_sheetWarnings.clear();
+        m_error = reason == xlsEncryptedReason()
+                      ? xlEncryptedWorkbookText(path)
+                      : QStringLiteral("'%1': not a readable .xls workbook (%2)").arg(path, reason);
         return false;
     }
     m_loadedPath = path;

@@ -32,7 +32,10 @@ quint32 compoundU32(const QByteArray &b, qint64 at)
 class Reader
 {
 public:
-    Reader(const QByteArray &bytes, QString *error) : m_bytes(bytes), m_error(error) {}
+    Reader(const QByteArray &bytes, bool withData, QString *error)
+        : m_bytes(bytes), m_error(error), m_withData(withData)
+    {
+    }
 
     bool read(XlCompoundEntry *root)
     {
@@ -93,7 +96,8 @@ public:
         for (int i = 0; i + 4 <= miniFatBytes.size(); i += 4)
             m_miniFat.push_back(compoundU32(miniFatBytes, i));
         const qint64 rootSize = entrySize(0);
-        if (rootSize > 0 && !chain(entryStart(0), m_fat, m_sectorSize, rootSize, &m_miniStream))
+        if (m_withData && rootSize > 0 &&
+            !chain(entryStart(0), m_fat, m_sectorSize, rootSize, &m_miniStream))
             return fail(QStringLiteral("the mini stream chain is broken"));
 
         root->name = entryName(0);
@@ -220,8 +224,9 @@ private:
             } else {
                 const qint64 size = entrySize(int(id));
                 const bool small = size < m_cutoff;
-                if (size > 0 && !chain(entryStart(int(id)), small ? m_miniFat : m_fat,
-                                       small ? miniSectorSize : m_sectorSize, size, &child.data))
+                if (m_withData && size > 0 &&
+                    !chain(entryStart(int(id)), small ? m_miniFat : m_fat,
+                           small ? miniSectorSize : m_sectorSize, size, &child.data))
                     return fail(QStringLiteral("the stream '%1' is cut or broken").arg(child.name));
             }
             parent->children.push_back(std::move(child));
@@ -236,6 +241,7 @@ private:
 
     const QByteArray &m_bytes;
     QString *m_error;
+    bool m_withData = true;
     int m_sectorSize = 512;
     qint64 m_sectorCount = 0;
     quint32 m_cutoff = miniCutoff;
@@ -290,7 +296,14 @@ const XlCompoundEntry *XlCompoundEntry::child(const QString &childName) const
 bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error)
 {
     *root = XlCompoundEntry();
-    Reader reader(bytes, error);
+    Reader reader(bytes, true, error);
+    return reader.read(root);
+}
+
+bool readCompoundDirectory(const QByteArray &bytes, XlCompoundEntry *root, QString *error)
+{
+    *root = XlCompoundEntry();
+    Reader reader(bytes, false, error);
     return reader.read(root);
 }
 

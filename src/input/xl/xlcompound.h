@@ -28,5 +28,9 @@ struct XlCompoundEntry {
 // bytes are not a compound file or a chain or the directory is broken.
 bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error);
 
+// The same tree with every stream left empty: the directory alone, for telling what a file
+// holds without copying its streams.
+bool readCompoundDirectory(const QByteArray &bytes, XlCompoundEntry *root, QString *error);
+
 // The bytes of a compound file holding the root's children.
 QByteArray writeCompoundFile(const XlCompoundEntry &root);
