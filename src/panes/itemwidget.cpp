@@ -178,6 +178,9 @@ void ItemWidget::addTabs()
     policy.setHorizontalStretch(1);
     policy.setVerticalStretch(1);
     m_tabs->setSizePolicy(policy);
+    // Tab titles stay whole at every interface font; a narrow pane scrolls the tabs instead.
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(true);
     auto addPage = [this](QWidget *content, const QString &title) {
         auto *page = new QWidget(m_tabs);
         auto *layout = new QVBoxLayout(page);

@@ -635,6 +635,15 @@ void TstTransformCalculate::progressAndGuards()
     QCOMPARE(calculate.execute({}, failed).columnCount(), 0);
     QVERIFY(calculate.summary().isEmpty());
 
+    // No column chosen yet: the new empty column and no summary, as nothing was calculated.
+    TransformCalculate unset;
+    unset.createParameters({&node}, false);
+    unset.parameter("Operation")->setValue("Increment");
+    const Dataset unchosen = unset.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(unchosen.columnCount(), 2);
+    QVERIFY(unset.summary().isEmpty());
+
     // A missing option: an empty result that says so.
     TransformCalculate bare;
     QCOMPARE(bare.execute({&node}, failed).columnCount(), 0);
