@@ -479,12 +479,14 @@ TransformNode *GraphScene::addTransform(const Transform *prototype)
 namespace
 {
 
-// The straight line between the centres of `from` and `to` crosses an item other than the
-// two (notes and the ignored items aside).
+// The connection from `from` to `to` crosses an item other than the two (notes and the
+// ignored items aside). The connection leaves the right side of `from` and enters the left
+// side of `to`: the straight line between these two points stands for it.
 bool lineCrossesOtherItem(const QList<Node *> &all, Node *from, Node *to,
                           const QList<Node *> &ignored)
 {
-    const QLineF line(from->center(), to->center());
+    const QLineF line(QPointF(from->sceneBoundingRect().right(), from->center().y()),
+                      QPointF(to->sceneBoundingRect().left(), to->center().y()));
     for (Node *other : all) {
         if (other == from || other == to || other->type() == NoteItemType ||
             ignored.contains(other))

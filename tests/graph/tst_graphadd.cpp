@@ -703,7 +703,9 @@ private slots:
             const QPointF at = item->center();
             QVERIFY2(at.x() <= branchRight + 239.4 + 0.01, qPrintable(QString::number(at.x())));
             QVERIFY(!scene()->overlapsOtherNode(item, {}));
-            const QLineF line(parent->center(), at);
+            // The connection runs from the parent's right side to the new item's left side.
+            const QLineF line(QPointF(parent->sceneBoundingRect().right(), parent->center().y()),
+                              QPointF(item->sceneBoundingRect().left(), at.y()));
             for (Node *other : scene()->nodes(false)) {
                 if (other == parent || other == item)
                     continue;
@@ -714,7 +716,13 @@ private slots:
                                          {box.bottomLeft(), box.topLeft()}};
                 for (const QLineF &edge : edges)
                     QVERIFY2(line.intersects(edge, nullptr) != QLineF::BoundedIntersection,
-                             qPrintable(other->alias()));
+                             qPrintable(QStringLiteral("(%1, %2) crosses (%3, %4) %5x%6")
+                                            .arg(at.x())
+                                            .arg(at.y())
+                                            .arg(other->center().x())
+                                            .arg(other->center().y())
+                                            .arg(box.width())
+                                            .arg(box.height())));
             }
             // A sibling of transforms straight after the input stays in their column.
             if (!chain)

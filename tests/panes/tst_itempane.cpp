@@ -388,6 +388,9 @@ void TstItemPane::storedRenamesShownBeforeAndAfterTheFirstRun()
     QVERIFY(!table()->isEnabled());
 
     f.scene.runAll();
+    // As the main window passes on every item's new data.
+    f.pane.nodeParameterChanged(f.item);
+    f.pane.refreshItem(f.item);
     QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), 3, 10000);
     QCOMPARE(table()->newName(1), QStringLiteral("city"));
     QVERIFY(table()->isEnabled());

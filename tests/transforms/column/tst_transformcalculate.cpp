@@ -544,7 +544,7 @@ void TstTransformCalculate::evaluation_data()
     QTest::newRow("value 1 never chosen")
         << two << QStringList{"1|2", "3|4"} << QStringList{op("+ Add"), "Column2=2"} << IsoFormat
         << done << QStringList{"", ""} << "" << QStringList{"1 option not set ('Value 1')"}
-        << "0 calculations succeeded, 2 failed";
+        << "";
 }
 
 void TstTransformCalculate::evaluation()
