@@ -290,8 +290,9 @@ QList<QPair<QString, bool>> Transform::parameterStates() const
 
 QList<QPair<QString, bool>> Transform::shownParameterStates() const
 {
-    const bool pending = std::any_of(m_parameters.cbegin(), m_parameters.cend(),
-                                     [](const Parameter *option) { return option->hasPendingText(); });
+    const bool pending =
+        std::any_of(m_parameters.cbegin(), m_parameters.cend(),
+                    [](const Parameter *option) { return option->hasPendingText(); });
     if (!pending)
         return parameterStates();
     std::unique_ptr<Transform> shown(clone());

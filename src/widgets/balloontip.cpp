@@ -226,8 +226,8 @@ QList<QRect> controlRects(const QWidget *dialog, const QWidget *target)
     const QList<QWidget *> children = dialog->findChildren<QWidget *>();
     for (const QWidget *child : children) {
         if (!child->isVisible() || child->isWindow() || child->window() != dialog ||
-            child->focusPolicy() == Qt::NoFocus || child == target ||
-            child->isAncestorOf(target) || target->isAncestorOf(child))
+            child->focusPolicy() == Qt::NoFocus || child == target || child->isAncestorOf(target) ||
+            target->isAncestorOf(child))
             continue;
         rects << QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
     }

@@ -2,8 +2,8 @@
 #include "panes/transformitemwidget.h"
 
 #include "editors/boolparameterwidget.h"
-#include "editors/renamecolumnsparameterwidget.h"
 #include "editors/intparameterwidget.h"
+#include "editors/renamecolumnsparameterwidget.h"
 #include "editors/selectionparameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
@@ -16,8 +16,8 @@
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
-#include "support/transformfixture.h"
 #include "support/testtransform.h"
+#include "support/transformfixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -321,8 +321,7 @@ void TstItemPane::storedOptionsShownBeforeTheFirstRun_data()
     QTest::addColumn<QStringList>("hidden");
     const QStringList fails{"No_Fail", "No_Info", "No_Warning", "No_Error"};
     QTest::newRow("Verify removing rows shows its fail boxes")
-        << "Verify" << QStringList{"Keep_Remove_rows=Remove rows with:"} << fails
-        << QStringList();
+        << "Verify" << QStringList{"Keep_Remove_rows=Remove rows with:"} << fails << QStringList();
     QTest::newRow("Verify keeping all rows hides them")
         << "Verify" << QStringList{"Keep_Remove_rows=Keep all rows"} << QStringList() << fails;
     QTest::newRow("Pivot with totals shows Total by")

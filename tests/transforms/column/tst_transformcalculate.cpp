@@ -543,8 +543,7 @@ void TstTransformCalculate::evaluation_data()
         << QStringList{"Option 'Value 2': column 5 not found in the input"} << "";
     QTest::newRow("value 1 never chosen")
         << two << QStringList{"1|2", "3|4"} << QStringList{op("+ Add"), "Column2=2"} << IsoFormat
-        << done << QStringList{"", ""} << "" << QStringList{"1 option not set ('Value 1')"}
-        << "";
+        << done << QStringList{"", ""} << "" << QStringList{"1 option not set ('Value 1')"} << "";
 }
 
 void TstTransformCalculate::evaluation()
