@@ -28,6 +28,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -107,6 +108,7 @@ private slots:
     void storedOptionsShownBeforeTheFirstRun_data();
     void storedOptionsShownBeforeTheFirstRun();
     void storedRenamesShownBeforeAndAfterTheFirstRun();
+    void tabTitlesStayWholeAtLargeFonts();
     void editorAndLabelPerType_data();
     void editorAndLabelPerType();
     void optionStatesDisableButKeepToolTip();
@@ -400,6 +402,30 @@ void TstItemPane::storedRenamesShownBeforeAndAfterTheFirstRun()
     f.show();
     QTRY_COMPARE_WITH_TIMEOUT(table()->height(), table()->sizeHint().height(), 10000);
     QCOMPARE(table()->height(), reloaded);
+}
+
+// However narrow the pane is made, at a large interface font every tab shows its whole title.
+void TstItemPane::tabTitlesStayWholeAtLargeFonts()
+{
+    PaneFixture f;
+    QFont font = f.pane.font();
+    font.setPointSize(13);
+    f.pane.setFont(font);
+    TransformItemWidget *panel = f.show(f.first);
+    QVERIFY(panel);
+    f.pane.resize(200, 700);
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    auto *tabs = panel->findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    QTabBar *bar = tabs->tabBar();
+    QVERIFY(bar->count() >= 5);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        QVERIFY2(tab.width() > bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
+                 qPrintable(bar->tabText(i)));
+        QVERIFY2(bar->rect().contains(tab), qPrintable(bar->tabText(i)));
+    }
 }
 
 void TstItemPane::notProcessedWhileComboListOpen()
