@@ -24,6 +24,16 @@ bool BundledExample::contains(const QString &documentPath) const
            folder == QFileInfo(m_examplesFolder).canonicalFilePath();
 }
 
+bool BundledExample::isExampleOrCopy(const QString &documentPath) const
+{
+    if (contains(documentPath))
+        return true;
+    const QFileInfo document(documentPath);
+    const QString folder = document.absoluteDir().canonicalPath();
+    return document.isFile() && !folder.isEmpty() &&
+           folder == QFileInfo(m_copyFolder).canonicalFilePath();
+}
+
 QString BundledExample::documentToOpen(const QString &documentPath, bool folderWritable,
                                        QString *error) const
 {

@@ -15,6 +15,11 @@ public:
     // True when `documentPath` is a file of the examples folder.
     bool contains(const QString &documentPath) const;
 
+    // True when `documentPath` is a file of the examples folder or of the user's copy of it.
+    // Such a document was written for another folder: finding its files beside it is no
+    // change of the user's.
+    bool isExampleOrCopy(const QString &documentPath) const;
+
     // The document the window should open for `documentPath`: the path itself unless it is
     // an example and `folderWritable` is false; then the same file in the copy, which is made
     // (every file of the examples folder, writable by the user) when it does not exist yet.

@@ -114,6 +114,8 @@ void RenameColumnsTableWidget::setRows(const QStringList &oldNames, const QStrin
     }
     updateFonts();
     applyFilter();
+    // The table's height follows its rows.
+    updateGeometry();
 }
 
 QString RenameColumnsTableWidget::oldName(int row) const

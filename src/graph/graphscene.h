@@ -225,8 +225,9 @@ public:
                       double &offset);
     // Moves the item, centred at a proposed point, to the first place near it that covers
     // no item outside `ignored` (alternately lower and higher, then further right). With
-    // `sources`, a place where the straight lines from them to the item cross no other item
-    // is preferred, so that a new connection does not run through an item.
+    // `sources`, a place nearby (this column and the next, one row past the items above and
+    // below) where the straight lines from them to the item cross no other item is preferred,
+    // so that a new connection does not run through an item.
     void placeInFreeSpace(Node *item, const QList<Node *> &ignored,
                           const QList<Node *> &sources = {});
     // A new note lying on an item moves beside it with its arrow pointing at it, trying the

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace
@@ -478,12 +479,14 @@ TransformNode *GraphScene::addTransform(const Transform *prototype)
 namespace
 {
 
-// The straight line between the centres of `from` and `to` crosses an item other than the
-// two (notes and the ignored items aside).
+// The connection from `from` to `to` crosses an item other than the two (notes and the
+// ignored items aside). The connection leaves the right side of `from` and enters the left
+// side of `to`: the straight line between these two points stands for it.
 bool lineCrossesOtherItem(const QList<Node *> &all, Node *from, Node *to,
                           const QList<Node *> &ignored)
 {
-    const QLineF line(from->center(), to->center());
+    const QLineF line(QPointF(from->sceneBoundingRect().right(), from->center().y()),
+                      QPointF(to->sceneBoundingRect().left(), to->center().y()));
     for (Node *other : all) {
         if (other == from || other == to || other->type() == NoteItemType ||
             ignored.contains(other))
@@ -508,10 +511,6 @@ bool lineCrossesOtherItem(const QList<Node *> &all, Node *from, Node *to,
 void GraphScene::placeInFreeSpace(Node *item, const QList<Node *> &ignored,
                                   const QList<Node *> &sources)
 {
-    // Places whose connections would cross an item are passed over for this many tries;
-    // beyond them (a crowded row) the first place free of items will do.
-    const int crossingTries = 200;
-    int tries = 0;
     const QPointF c = item->center();
     double right = c.x() + ColumnStep;
     double left = c.x() - ColumnStep;
@@ -532,36 +531,59 @@ void GraphScene::placeInFreeSpace(Node *item, const QList<Node *> &ignored,
         top -= grow;
         bottom += grow;
     }
-    double x = c.x();
-    double y = c.y();
-    int k = 0;
-    bool belowPassed = false;
-    bool abovePassed = false;
-    for (;;) {
-        y += k * (k % 2 == 1 ? 1 : -1) * RowStep;
-        if (roundHalfUp(y) > roundHalfUp(bottom)) {
-            belowPassed = true;
-        } else if (roundHalfUp(y) < roundHalfUp(top)) {
-            abovePassed = true;
-        } else {
-            item->setCenter(QPointF(x, y));
-            const bool crossing = tries++ < crossingTries &&
-                                  std::any_of(sources.begin(), sources.end(), [&](Node *source) {
-                                      return lineCrossesOtherItem(all, source, item, ignored);
-                                  });
-            if (!overlapsOtherNode(item, ignored) && !crossing)
-                return;
+
+    // Tries the heights C.y, C.y + 1 row, C.y - 1 row, C.y + 2 rows ... between `low` and
+    // `high`, column after column to the right, and stops at the first place `fits` accepts.
+    // With `columns` above 0 only that many columns are tried.
+    const auto search = [&](double low, double high, int columns,
+                            const std::function<bool()> &fits) {
+        double x = c.x();
+        double y = c.y();
+        int k = 0;
+        bool belowPassed = false;
+        bool abovePassed = false;
+        for (int column = 0; columns <= 0 || column < columns;) {
+            y += k * (k % 2 == 1 ? 1 : -1) * RowStep;
+            if (roundHalfUp(y) > roundHalfUp(high)) {
+                belowPassed = true;
+            } else if (roundHalfUp(y) < roundHalfUp(low)) {
+                abovePassed = true;
+            } else {
+                item->setCenter(QPointF(x, y));
+                if (fits())
+                    return true;
+            }
+            if (belowPassed && abovePassed) {
+                x += ColumnStep;
+                y = c.y();
+                k = 0;
+                belowPassed = false;
+                abovePassed = false;
+                ++column;
+            } else {
+                ++k;
+            }
         }
-        if (belowPassed && abovePassed) {
-            x += ColumnStep;
-            y = c.y();
-            k = 0;
-            belowPassed = false;
-            abovePassed = false;
-        } else {
-            ++k;
-        }
+        return false;
+    };
+
+    // A new item with upstream items first looks for a place near its siblings whose
+    // connections run clear of other items: in the proposed column and the next, up to one
+    // row beyond the items above and below. Searching further right for a clear line would
+    // throw the item far from its branch, so beyond these the first free place will do.
+    if (!sources.isEmpty()) {
+        const bool found = search(top - RowStep, bottom + RowStep, 2, [&] {
+            return !overlapsOtherNode(item, ignored) &&
+                   std::none_of(sources.begin(), sources.end(), [&](Node *source) {
+                       return lineCrossesOtherItem(all, source, item, ignored);
+                   });
+        });
+        if (found)
+            return;
+        item->setCenter(c);
     }
+    // Always ends: once the column lies far enough to the right, nothing overlaps.
+    search(top, bottom, 0, [&] { return !overlapsOtherNode(item, ignored); });
 }
 
 void GraphScene::placeNoteNextToItem(NoteNode *note)

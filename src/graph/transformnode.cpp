@@ -411,7 +411,7 @@ QList<PropertyRow> TransformNode::propertyRows(bool /*toolTip*/)
         return rows;
     QSet<QString> hidden;
     if (m_transform->hidesDisabledParameters()) {
-        const QList<QPair<QString, bool>> states = m_transform->parameterStates();
+        const QList<QPair<QString, bool>> states = m_transform->shownParameterStates();
         for (const auto &state : states) {
             if (!state.second)
                 hidden.insert(state.first);

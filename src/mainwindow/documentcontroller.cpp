@@ -414,7 +414,11 @@ bool DocumentController::openDocument(const QString &path)
         m_window->actionPane()->resetFilter();
     m_window->updateActionPaneCounts();
     m_window->onGraphSelectionChanged();
-    m_window->setWindowModified(read.pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
+    // The bundled example and the user's copy of it name the files of the folder they were
+    // written in; finding them beside the document is expected, not an edit to save.
+    const bool pathsChanged =
+        read.pathsChanged && !BundledExample::forProgram().isExampleOrCopy(absolute);
+    m_window->setWindowModified(pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
                                 outputsDisabled || overridesApplied || recoveryFile);
 
     if (read.newerVersion && !m_window->isCommandLineMode() &&

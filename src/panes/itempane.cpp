@@ -22,6 +22,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 ItemPane::ItemPane(QWidget *parent) : QWidget(parent)
 {
     UpdateBlocker blocker(this);
@@ -151,6 +153,11 @@ void ItemPane::showItem(Node *item)
         return;
     m_itemWidget = panel;
     m_layout->addWidget(panel);
+    // At a large interface font a panel (its row of tabs, its option rows) may need more than
+    // the usual width: the pane then asks for it, so that nothing of the panel is cut off.
+    const QMargins margins = m_layout->contentsMargins();
+    setMinimumWidth(std::max(MinimumWidth,
+                             panel->minimumSizeHint().width() + margins.left() + margins.right()));
     panel->selectTabByText(m_lastTabName);
     connect(panel, &ItemWidget::fullScreenReleased, this, &ItemPane::onFullScreenReleased);
     connect(panel, &ItemWidget::nodeStatusChanged, this, &ItemPane::nodeStatusChanged);

@@ -178,6 +178,10 @@ void ItemWidget::addTabs()
     policy.setHorizontalStretch(1);
     policy.setVerticalStretch(1);
     m_tabs->setSizePolicy(policy);
+    // Tab titles stay whole and in view at every interface font: the tabs ask for the width
+    // of their titles instead of eliding them or scrolling some out of sight.
+    m_tabs->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(false);
     auto addPage = [this](QWidget *content, const QString &title) {
         auto *page = new QWidget(m_tabs);
         auto *layout = new QVBoxLayout(page);

@@ -138,7 +138,7 @@ void TransformItemWidget::updateOptionStates()
     Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     if (!transform)
         return;
-    const QList<QPair<QString, bool>> states = transform->parameterStates();
+    const QList<QPair<QString, bool>> states = transform->shownParameterStates();
     for (ParameterWidget *optionEditor : qAsConst(m_optionEditors)) {
         bool enabled = true;
         for (const auto &state : states) {
@@ -171,13 +171,13 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
         }
     }
     // Which options apply may follow from the values just resolved (Pivot's "Total by" needs
-    // keys on both sides): the rows are shown, hidden and enabled again.
+    // keys on both sides), and reloaded editors may want another size (a table that now holds
+    // its columns): the rows are enabled and laid out again as for a freshly selected item.
     if (!reloaded)
         return;
     updateOptionStates();
     Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
-    if (transform && transform->hidesDisabledParameters())
-        layoutOptionRows(true);
+    layoutOptionRows(transform && transform->hidesDisabledParameters());
 }
 
 void TransformItemWidget::updateTheme()

@@ -474,7 +474,13 @@ void Parameter::fromString(const QString &text, int version)
     }
     case ParameterType::RenameColumns: {
         QList<ColumnRename> renames;
-        if (!empty && source) {
+        if (!empty && m_storedColumns) {
+            // Read for showing before the source has run: the columns by number.
+            for (int i = 0; i < fields.size(); ++i) {
+                if (fields.at(i) != noRenameMarker())
+                    renames.append(ColumnRename{storedColumnRef(i + 1), fields.at(i)});
+            }
+        } else if (!empty && source) {
             for (int i = 0; i < fields.size() && i < source->columnCount(); ++i) {
                 if (fields.at(i) != noRenameMarker())
                     renames.append(ColumnRename{source->columnRef(ColumnIndex(i)), fields.at(i)});

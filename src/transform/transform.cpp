@@ -7,6 +7,9 @@
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
 
+#include <algorithm>
+#include <memory>
+
 Transform::Transform(const TransformDescriptor &descriptor) : m_descriptor(descriptor) {}
 
 Transform::~Transform()
@@ -283,6 +286,24 @@ bool Transform::isHidden() const
 QList<QPair<QString, bool>> Transform::parameterStates() const
 {
     return {};
+}
+
+QList<QPair<QString, bool>> Transform::shownParameterStates() const
+{
+    const bool pending =
+        std::any_of(m_parameters.cbegin(), m_parameters.cend(),
+                    [](const Parameter *option) { return option->hasPendingText(); });
+    if (!pending)
+        return parameterStates();
+    std::unique_ptr<Transform> shown(clone());
+    for (Parameter *option : qAsConst(shown->m_parameters)) {
+        if (!option->hasPendingText())
+            continue;
+        const QVariant stored = option->storedValue();
+        option->clearPendingText();
+        option->setValue(stored);
+    }
+    return shown->parameterStates();
 }
 
 bool Transform::addUnsetWarnings()

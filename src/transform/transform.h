@@ -138,6 +138,9 @@ public:
     virtual bool isHidden() const;
     // Option names with whether each is enabled under the other options' values.
     virtual QList<QPair<QString, bool>> parameterStates() const;
+    // The same as the window shows them: options still holding document text (a reopened
+    // document before its first run) count with the values that text stands for.
+    QList<QPair<QString, bool>> shownParameterStates() const;
     // Appends one warning that lists the labels of the enabled options not set; true when
     // one of them is an option the transform cannot do its work without (one whose empty
     // value has no meaning of its own). A run without a window fails the item then.

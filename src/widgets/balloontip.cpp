@@ -20,6 +20,7 @@
 #include <QTimerEvent>
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -207,6 +208,40 @@ QPoint BalloonTip::targetGlobalPos() const
     return target ? target->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0);
 }
 
+namespace
+{
+
+// The modal dialog the widget lies in, or null.
+QWidget *modalDialogOf(const QWidget *widget)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    return widget && modal && modal->isAncestorOf(widget) ? modal : nullptr;
+}
+
+// The global rectangles of the dialog's visible controls (widgets the user clicks or types
+// into), apart from the target, its children and the widgets that hold it.
+QList<QRect> controlRects(const QWidget *dialog, const QWidget *target)
+{
+    QList<QRect> rects;
+    const QList<QWidget *> children = dialog->findChildren<QWidget *>();
+    for (const QWidget *child : children) {
+        if (!child->isVisible() || child->isWindow() || child->window() != dialog ||
+            child->focusPolicy() == Qt::NoFocus || child == target || child->isAncestorOf(target) ||
+            target->isAncestorOf(child))
+            continue;
+        rects << QRect(child->mapToGlobal(QPoint(0, 0)), child->size());
+    }
+    return rects;
+}
+
+bool coversAny(const QRect &box, const QList<QRect> &rects)
+{
+    return std::any_of(rects.cbegin(), rects.cend(),
+                       [&](const QRect &rect) { return box.intersects(rect); });
+}
+
+} // namespace
+
 bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
 {
     QScreen *screen = QGuiApplication::screenAt(anchor);
@@ -223,12 +258,66 @@ bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
     sh = sizeHint();
     const QSize sz = sh;
 
-    const int mr = sz.width() - 1;
-    const int mt = m_arrowAtTop ? ArrowHeight : 0;
-    const int mb = m_arrowAtTop ? sz.height() - 1 : sz.height() - ArrowHeight - 1;
     const int leftX = std::max(anchor.x() - ArrowOffset, avail.left() + 2);
     const int rightX =
         std::min(anchor.x() - sh.width() + ArrowOffset, avail.right() - sh.width() - 2);
+    // The balloon's box (its arrow left out) in global coordinates for a placement.
+    const auto boxAt = [&](bool top, bool left) {
+        const int x = left ? leftX : rightX;
+        return top ? QRect(x, anchor.y() + ArrowHeight, sz.width(), sz.height() - ArrowHeight)
+                   : QRect(x, anchor.y() - sz.height(), sz.width(), sz.height() - ArrowHeight);
+    };
+
+    // In a modal dialog the balloon must leave the dialog's controls clickable: the usual
+    // placement is kept when it covers none, else the first of the other placements on the
+    // screen that covers none; when every one does, the balloon goes beside the dialog
+    // without its arrow (or, without room there, stays as usual).
+    std::optional<QPoint> beside;
+    if (const QWidget *dialog = modalDialogOf(parentWidget())) {
+        const QList<QRect> controls = controlRects(dialog, parentWidget());
+        const bool fitsBelow = anchor.y() + sz.height() < avail.bottom();
+        const bool fitsAbove = anchor.y() - sz.height() > avail.top();
+        const bool fitsRight = anchor.x() + sz.width() - ArrowOffset < avail.right();
+        const bool fitsLeft = anchor.x() - sz.width() + ArrowOffset > avail.left();
+        const QList<QPair<bool, bool>> placements{{m_arrowAtTop, m_arrowAtLeft},
+                                                  {!m_arrowAtTop, m_arrowAtLeft},
+                                                  {m_arrowAtTop, !m_arrowAtLeft},
+                                                  {!m_arrowAtTop, !m_arrowAtLeft}};
+        bool placed = false;
+        for (int i = 0; i < placements.size() && !placed; ++i) {
+            const bool top = placements.at(i).first;
+            const bool left = placements.at(i).second;
+            if (i > 0 && (!(top ? fitsBelow : fitsAbove) || !(left ? fitsRight : fitsLeft)))
+                continue;
+            if (!coversAny(boxAt(top, left), controls)) {
+                m_arrowAtTop = top;
+                m_arrowAtLeft = left;
+                placed = true;
+            }
+        }
+        if (!placed) {
+            const QRect frame = dialog->frameGeometry();
+            const int boxHeight = sz.height() - ArrowHeight;
+            const int boxTop =
+                std::clamp(anchor.y() - boxHeight / 2, avail.top() + 2,
+                           std::max(avail.top() + 2, avail.bottom() - boxHeight - 2));
+            // The top band of the widget holds the (left out) arrow.
+            const int y = boxTop - (m_arrowAtTop ? ArrowHeight : 0);
+            if (frame.right() + 2 + sz.width() < avail.right())
+                beside = QPoint(frame.right() + 2, y);
+            else if (frame.left() - 2 - sz.width() > avail.left())
+                beside = QPoint(frame.left() - 2 - sz.width(), y);
+        }
+        setContentsMargins(4, m_arrowAtTop ? 39 : 3, 4, m_arrowAtTop ? 3 : 39);
+        if (layout())
+            layout()->activate();
+    }
+    if (beside)
+        showArrow = false;
+
+    const int mr = sz.width() - 1;
+    const int mt = m_arrowAtTop ? ArrowHeight : 0;
+    const int mb = m_arrowAtTop ? sz.height() - 1 : sz.height() - ArrowHeight - 1;
     QPoint topLeft;
 
     QPainterPath path;
@@ -271,7 +360,7 @@ bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
     path.arcTo(QRectF(0, mb - CornerSquare, CornerSquare, CornerSquare), -90, -90);
     path.lineTo(0, mt + 7);
     path.arcTo(QRectF(0, mt, CornerSquare, CornerSquare), 180, -90);
-    move(topLeft);
+    move(beside ? *beside : topLeft);
 
     QBitmap mask(sh);
     mask.fill(Qt::color0);

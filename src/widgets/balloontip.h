@@ -52,8 +52,9 @@ public:
 
     // Lays the balloon out at the global anchor point with the arrow (when `showArrow`)
     // pointing at it, flipped above or to the left near the screen's edges, starts the
-    // time-out when msecs > 0 and shows it. False, and nothing shown, when the point lies on
-    // no screen.
+    // time-out when msecs > 0 and shows it. In the active modal dialog it keeps off the
+    // dialog's controls: another placement when the usual one covers one, else beside the
+    // dialog without the arrow. False, and nothing shown, when the point lies on no screen.
     bool balloon(const QPoint &anchor, int msecs, bool showArrow);
     // The time-out in force when shown, in ms; 0 for none.
     int timeout() const { return m_timeout; }

@@ -19,7 +19,9 @@ DelimWidget::DelimWidget(QWidget *parent, int delimiter, QChar customChar, bool 
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_comboBox = new QComboBox(this);
-    m_comboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // As wide as its longest choice at every interface font: the row it shares with the
+    // custom character and the panel's other boxes must not cut "Automatic" short.
+    m_comboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     for (int code : delimiterValues(offerAutomatic, true, true))
         m_comboBox->addItem(delimiterName(code), code);
     const int index = m_comboBox->findData(delimiter);

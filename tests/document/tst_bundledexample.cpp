@@ -87,9 +87,11 @@ void TestBundledExample::documentToOpen()
     QFETCH(bool, writable);
     QFETCH(QString, expected);
     QString error;
-    QCOMPARE(example().documentToOpen(m_dir->filePath(document), writable, &error),
-             m_dir->filePath(expected));
+    const QString opened = example().documentToOpen(m_dir->filePath(document), writable, &error);
+    QCOMPARE(opened, m_dir->filePath(expected));
     QVERIFY(error.isEmpty());
+    // The example and its copy are known as such, so that opening them marks no change.
+    QCOMPARE(example().isExampleOrCopy(opened), !document.startsWith("elsewhere/"));
     // Only a copy for a read-only example folder; the installed files never change.
     QCOMPARE(QFileInfo::exists(copied("people.csv")), expected.startsWith("user/"));
     QCOMPARE(readFile(installed("people.csv")), QByteArray("name,age\n"));

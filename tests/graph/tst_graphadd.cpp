@@ -654,6 +654,82 @@ private slots:
         QCOMPARE(item->center(), expected);
     }
 
+    // Transforms added one after the other to the same item, as from the transform pane,
+    // with or without an output after each, and a side branch off the middle of a chain.
+    // Each new item goes beside its siblings, never further right than one column past its
+    // branch, on a free place whose connection crosses no other item.
+    void newTransformsStayBesideTheirSiblings_data()
+    {
+        QTest::addColumn<int>("branches");
+        QTest::addColumn<bool>("outputs");
+        QTest::addColumn<bool>("chain");
+        for (int n = 1; n <= 5; ++n) {
+            QTest::addRow("%d branches", n) << n << false << false;
+            QTest::addRow("%d branches with outputs", n) << n << true << false;
+        }
+        QTest::newRow("side branch of a chain") << 1 << false << true;
+        QTest::newRow("side branch of a chain with an output") << 1 << true << true;
+    }
+    void newTransformsStayBesideTheirSiblings()
+    {
+        QFETCH(int, branches);
+        QFETCH(bool, outputs);
+        QFETCH(bool, chain);
+        auto *input = m_fixture->add(new InputNode(FormatDelimited, "/d/small.csv", {}, "small"));
+        input->setCenter(QPointF(-90, 0));
+        TestTransform prototype;
+        const auto addAfter = [&](Node *from) {
+            scene()->clearSelection();
+            from->setSelected(true);
+            TransformNode *item = scene()->addTransform(&prototype);
+            if (item && outputs) {
+                scene()->clearSelection();
+                item->setSelected(true);
+                scene()->addOutput(QStringLiteral("/o/%1.csv").arg(item->id()), FormatDelimited);
+            }
+            return item;
+        };
+        Node *parent = input;
+        if (chain) {
+            parent = addAfter(input);
+            QVERIFY(addAfter(parent));
+        }
+        for (int i = 0; i < branches; ++i) {
+            double branchRight = parent->center().x();
+            for (Node *node : parent->downstreamClosure(false))
+                branchRight = std::max(branchRight, node->center().x());
+            TransformNode *item = addAfter(parent);
+            QVERIFY(item);
+            const QPointF at = item->center();
+            QVERIFY2(at.x() <= branchRight + 239.4 + 0.01, qPrintable(QString::number(at.x())));
+            QVERIFY(!scene()->overlapsOtherNode(item, {}));
+            // The connection runs from the parent's right side to the new item's left side.
+            const QLineF line(QPointF(parent->sceneBoundingRect().right(), parent->center().y()),
+                              QPointF(item->sceneBoundingRect().left(), at.y()));
+            for (Node *other : scene()->nodes(false)) {
+                if (other == parent || other == item)
+                    continue;
+                const QRectF box = other->sceneBoundingRect();
+                const QLineF edges[4] = {{box.topLeft(), box.topRight()},
+                                         {box.topRight(), box.bottomRight()},
+                                         {box.bottomRight(), box.bottomLeft()},
+                                         {box.bottomLeft(), box.topLeft()}};
+                for (const QLineF &edge : edges)
+                    QVERIFY2(line.intersects(edge, nullptr) != QLineF::BoundedIntersection,
+                             qPrintable(QStringLiteral("(%1, %2) crosses (%3, %4) %5x%6")
+                                            .arg(at.x())
+                                            .arg(at.y())
+                                            .arg(other->center().x())
+                                            .arg(other->center().y())
+                                            .arg(box.width())
+                                            .arg(box.height())));
+            }
+            // A sibling of transforms straight after the input stays in their column.
+            if (!chain)
+                QCOMPARE(at.x(), parent->center().x() + 239.4);
+        }
+    }
+
     // A connection crossing an item lies below it, also after either end was selected: a click
     // on the item's centre finds the item.
     void connectionsLieBelowItems()

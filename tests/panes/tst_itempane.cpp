@@ -3,6 +3,7 @@
 
 #include "editors/boolparameterwidget.h"
 #include "editors/intparameterwidget.h"
+#include "editors/renamecolumnsparameterwidget.h"
 #include "editors/selectionparameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
@@ -16,6 +17,7 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
+#include "support/transformfixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStyleOptionButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +105,10 @@ class TstItemPane : public QObject
 
 private slots:
     void init();
+    void storedOptionsShownBeforeTheFirstRun_data();
+    void storedOptionsShownBeforeTheFirstRun();
+    void storedRenamesShownBeforeAndAfterTheFirstRun();
+    void tabTitlesStayWholeAtLargeFonts();
     void editorAndLabelPerType_data();
     void editorAndLabelPerType();
     void optionStatesDisableButKeepToolTip();
@@ -270,6 +277,155 @@ void TstItemPane::changeIsProcessedAfterDelay()
     QTRY_COMPARE_WITH_TIMEOUT(f.first->status(), 2, 10000);
     QVERIFY(!f.pane.processingTimer()->isActive());
     QCOMPARE(f.first->transform()->parameter("Case_Sensitive")->boolValue(), false);
+}
+
+namespace
+{
+
+// A source item that has not run yet, as in a reopened document, feeding a transform of the
+// registry whose options hold the document texts `stored` ("name=text").
+struct UnrunFixture {
+    UnrunFixture(const QString &name, const QStringList &stored)
+    {
+        source = scene.add(new StubItem(QStringLiteral("source"), true), 0, 0);
+        source->setData({"name", "town", "age"}, {{"a", "York", "3"}, {"b", "Hull", "4"}});
+        std::unique_ptr<Transform> transform = createRegisteredTransform(name);
+        transform->createParameters({source}, false);
+        item = scene.add(new TransformNode(transform.release()), 240, 0);
+        scene.link(source, item);
+        for (const QString &entry : stored) {
+            const int equals = entry.indexOf(QLatin1Char('='));
+            Parameter *option = item->transform()->parameter(entry.left(equals));
+            if (option)
+                option->setPendingText(entry.mid(equals + 1), 86);
+        }
+        pane.resize(600, 700);
+    }
+    TransformItemWidget *show()
+    {
+        pane.setSelectedItems({item});
+        return qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    }
+
+    SceneFixture scene;
+    StubItem *source = nullptr;
+    TransformNode *item = nullptr;
+    ItemPane pane;
+};
+
+} // namespace
+
+void TstItemPane::storedOptionsShownBeforeTheFirstRun_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("hidden");
+    const QStringList fails{"No_Fail", "No_Info", "No_Warning", "No_Error"};
+    QTest::newRow("Verify removing rows shows its fail boxes")
+        << "Verify" << QStringList{"Keep_Remove_rows=Remove rows with:"} << fails << QStringList();
+    QTest::newRow("Verify keeping all rows hides them")
+        << "Verify" << QStringList{"Keep_Remove_rows=Keep all rows"} << QStringList() << fails;
+    QTest::newRow("Pivot with totals shows Total by")
+        << "Pivot" << QStringList{"Rows=2", "Columns=1", "Totals=1"} << QStringList{"Total_Type"}
+        << QStringList{"Delimiter"};
+    QTest::newRow("Pivot without totals hides Total by")
+        << "Pivot" << QStringList{"Rows=2", "Columns=1", "Totals=0"} << QStringList()
+        << QStringList{"Total_Type"};
+    QTest::newRow("Pivot with two row keys shows the delimiter")
+        << "Pivot" << QStringList{"Rows=2|3", "Columns=1", "Totals=1"}
+        << QStringList{"Total_Type", "Delimiter"} << QStringList();
+}
+
+// Before the first run the rows that the stored options call for are shown, as they are once
+// the options have been read against the source's columns.
+void TstItemPane::storedOptionsShownBeforeTheFirstRun()
+{
+    QFETCH(QString, transform);
+    QFETCH(QStringList, stored);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    // "|" stands for the field separator of document texts.
+    stored.replaceInStrings(QStringLiteral("|"), QString(QChar(0x1F)));
+    UnrunFixture f(transform, stored);
+    for (int run = 0; run < 2; ++run) {
+        TransformItemWidget *panel = f.show();
+        QVERIFY(panel);
+        for (const QString &key : qAsConst(shown)) {
+            QVERIFY2(panel->findEditor(key), qPrintable(key));
+            QVERIFY2(!panel->findEditor(key)->isHidden(), qPrintable(key));
+        }
+        for (const QString &key : qAsConst(hidden)) {
+            QVERIFY2(panel->findEditor(key), qPrintable(key));
+            QVERIFY2(panel->findEditor(key)->isHidden(), qPrintable(key));
+        }
+        // The same after the run has read the options against the columns.
+        f.pane.setSelectedItems({f.source});
+        f.scene.runAll();
+    }
+}
+
+// The stored renames show read-only before the first run; after it the table holds every
+// column and is as high as in a freshly selected panel.
+void TstItemPane::storedRenamesShownBeforeAndAfterTheFirstRun()
+{
+    const QString marker = QStringLiteral("*NORENAME*");
+    const QString unit(QChar(0x1F));
+    UnrunFixture f(QStringLiteral("Rename_Cols"),
+                   {QStringLiteral("RenameColumns=") + marker + unit + "city" + unit + marker});
+    const auto table = [&f]() -> RenameColumnsTableWidget * {
+        auto *panel = qobject_cast<TransformItemWidget *>(f.pane.itemWidget());
+        auto *editor = panel ? qobject_cast<RenameColumnsParameterWidget *>(
+                                   panel->findEditor(QStringLiteral("RenameColumns")))
+                             : nullptr;
+        return editor ? editor->table() : nullptr;
+    };
+    f.show();
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    QVERIFY(table());
+    QCOMPARE(table()->rowCount(), 1);
+    QCOMPARE(table()->newName(0), QStringLiteral("city"));
+    QVERIFY(!table()->isEnabled());
+
+    f.scene.runAll();
+    // As the main window passes on every item's new data.
+    f.pane.nodeParameterChanged(f.item);
+    f.pane.refreshItem(f.item);
+    QTRY_COMPARE_WITH_TIMEOUT(table()->rowCount(), 3, 10000);
+    QCOMPARE(table()->newName(1), QStringLiteral("city"));
+    QVERIFY(table()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(table()->height(), table()->sizeHint().height(), 10000);
+    const int reloaded = table()->height();
+
+    f.pane.setSelectedItems({f.source});
+    f.show();
+    QTRY_COMPARE_WITH_TIMEOUT(table()->height(), table()->sizeHint().height(), 10000);
+    QCOMPARE(table()->height(), reloaded);
+}
+
+// However narrow the pane is made, at a large interface font every tab shows its whole title.
+void TstItemPane::tabTitlesStayWholeAtLargeFonts()
+{
+    PaneFixture f;
+    QFont font = f.pane.font();
+    font.setPointSize(13);
+    f.pane.setFont(font);
+    TransformItemWidget *panel = f.show(f.first);
+    QVERIFY(panel);
+    f.pane.resize(200, 700);
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    auto *tabs = panel->findChild<QTabWidget *>();
+    QVERIFY(tabs);
+    QTabBar *bar = tabs->tabBar();
+    QVERIFY(bar->count() >= 5);
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        QVERIFY2(tab.width() > bar->fontMetrics().horizontalAdvance(bar->tabText(i)),
+                 qPrintable(bar->tabText(i)));
+        QVERIFY2(bar->rect().contains(tab), qPrintable(bar->tabText(i)));
+    }
 }
 
 void TstItemPane::notProcessedWhileComboListOpen()

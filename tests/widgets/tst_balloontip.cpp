@@ -5,6 +5,7 @@
 #include "app/optiondefaults.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -53,6 +54,8 @@ private slots:
     void flipsAtScreenEdges_data();
     void flipsAtScreenEdges();
     void anchorOffScreen();
+    void keepsOffModalDialogControls_data();
+    void keepsOffModalDialogControls();
 
 private:
     bool shown(const QString &key) { return OptionDefaults(m_settings->settings()).tipShown(key); }
@@ -314,6 +317,60 @@ void TestBalloonTip::anchorOffScreen()
     QVERIFY(!showTipOnce(&target.button, nullptr, "tip_output_button", "Output", "Output."));
     hideBalloonTip();
     QVERIFY(showTipOnce(&target.button, nullptr, "tip_output_button", "Output", "Output."));
+}
+
+void TestBalloonTip::keepsOffModalDialogControls_data()
+{
+    QTest::addColumn<bool>("buttonsAbove");
+    QTest::addColumn<bool>("besideTheDialog");
+    QTest::newRow("buttons below: above the target") << false << false;
+    QTest::newRow("buttons all around: beside the dialog") << true << true;
+}
+
+// A tip at a box of a modal dialog leaves the dialog's other controls uncovered, so a click
+// on them reaches them.
+void TestBalloonTip::keepsOffModalDialogControls()
+{
+    QFETCH(bool, buttonsAbove);
+    QFETCH(bool, besideTheDialog);
+    QDialog dialog;
+    dialog.setGeometry(40, 120, 260, 340);
+    auto *combo = new QComboBox(&dialog);
+    combo->addItem(QStringLiteral("Add as in schema"));
+    combo->setGeometry(20, 150, 200, 26);
+    QList<QPushButton *> buttons;
+    for (int y : {190, 230, 300}) {
+        buttons << new QPushButton(QStringLiteral("OK"), &dialog);
+        buttons.last()->setGeometry(20, y, 200, 26);
+    }
+    if (buttonsAbove) {
+        for (int y : {10, 60, 110}) {
+            buttons << new QPushButton(QStringLiteral("Up"), &dialog);
+            buttons.last()->setGeometry(20, y, 200, 26);
+        }
+    }
+    bool tipShown = false;
+    QStringList covered;
+    bool onTheDialog = true;
+    QTimer::singleShot(0, &dialog, [&]() {
+        tipShown = showTipOnce(combo, nullptr, Key, "Use schema",
+                               "Use a schema to handle changes to columns.");
+        if (BalloonTip *tip = BalloonTip::current()) {
+            // The box without the band that holds the arrow.
+            const QRect box = tip->geometry().adjusted(0, tip->arrowAtTop() ? 36 : 0, 0,
+                                                       tip->arrowAtTop() ? 0 : -36);
+            for (QPushButton *button : qAsConst(buttons)) {
+                if (box.intersects(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+                    covered << QString::number(button->y());
+            }
+            onTheDialog = box.intersects(dialog.frameGeometry());
+        }
+        dialog.reject();
+    });
+    dialog.exec();
+    QVERIFY(tipShown);
+    QCOMPARE(covered, QStringList());
+    QCOMPARE(!onTheDialog, besideTheDialog);
 }
 
 QTEST_MAIN(TestBalloonTip)

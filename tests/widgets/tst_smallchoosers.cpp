@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -35,6 +36,8 @@ private slots:
     void barRight();
     void delimWidget_data();
     void delimWidget();
+    void delimWidgetFitsItsChoices_data();
+    void delimWidgetFitsItsChoices();
     void columnComboItems();
     void typeAhead();
 
@@ -161,6 +164,30 @@ void TestSmallChoosers::delimWidget()
     widget.customEdit()->clear();
     QCOMPARE(widget.customDelimiter(), QChar());
     QCOMPARE(changes.count(), value == DelimiterCustom ? 0 : 1);
+}
+
+void TestSmallChoosers::delimWidgetFitsItsChoices_data()
+{
+    QTest::addColumn<int>("pointSize");
+    for (int size : {8, 10, 13, 16})
+        QTest::addRow("%d pt", size) << size;
+}
+
+// However narrow its row, the box never gets narrower than its longest choice.
+void TestSmallChoosers::delimWidgetFitsItsChoices()
+{
+    QFETCH(int, pointSize);
+    DelimWidget widget(nullptr, DelimiterAutomatic, QChar(), true);
+    QFont font = widget.font();
+    font.setPointSize(pointSize);
+    widget.setFont(font);
+    QComboBox *box = widget.comboBox();
+    const QFontMetrics metrics(box->font());
+    for (int i = 0; i < box->count(); ++i) {
+        QVERIFY2(box->minimumSizeHint().width() > metrics.horizontalAdvance(box->itemText(i)),
+                 qPrintable(box->itemText(i)));
+    }
+    QVERIFY(widget.minimumSizeHint().width() >= box->minimumSizeHint().width());
 }
 
 void TestSmallChoosers::columnComboItems()

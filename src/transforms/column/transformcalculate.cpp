@@ -327,7 +327,8 @@ Dataset TransformCalculate::execute(const QList<SourceItem *> &inputs, bool &fai
     }
     if ((value1.isColumn && value1.number == 0) ||
         (binary && value2.isColumn && value2.number == 0)) {
-        summary(0, rowCount);
+        // Nothing to calculate yet (a new item without its columns): no count of failures,
+        // which would read as if every row had been tried.
         return result;
     }
 

@@ -543,8 +543,7 @@ void TstTransformCalculate::evaluation_data()
         << QStringList{"Option 'Value 2': column 5 not found in the input"} << "";
     QTest::newRow("value 1 never chosen")
         << two << QStringList{"1|2", "3|4"} << QStringList{op("+ Add"), "Column2=2"} << IsoFormat
-        << done << QStringList{"", ""} << "" << QStringList{"1 option not set ('Value 1')"}
-        << "0 calculations succeeded, 2 failed";
+        << done << QStringList{"", ""} << "" << QStringList{"1 option not set ('Value 1')"} << "";
 }
 
 void TstTransformCalculate::evaluation()
@@ -634,6 +633,15 @@ void TstTransformCalculate::progressAndGuards()
     calculate.clearMessages();
     QCOMPARE(calculate.execute({}, failed).columnCount(), 0);
     QVERIFY(calculate.summary().isEmpty());
+
+    // No column chosen yet: the new empty column and no summary, as nothing was calculated.
+    TransformCalculate unset;
+    unset.createParameters({&node}, false);
+    unset.parameter("Operation")->setValue("Increment");
+    const Dataset unchosen = unset.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(unchosen.columnCount(), 2);
+    QVERIFY(unset.summary().isEmpty());
 
     // A missing option: an empty result that says so.
     TransformCalculate bare;
