@@ -202,12 +202,14 @@ struct CellTally {
             column = atColumn;
         }
     }
-    // " (the first at sheet row R, column C)", 1-based.
-    QString firstPlace() const
+    // Adds "Sheet 'S': N <what> (the first at sheet row R, column C)." when any was counted.
+    void warnInto(QStringList *warnings, const QString &sheet, const QString &what) const
     {
-        return QStringLiteral(" (the first at sheet row %1, column %2)")
-            .arg(row + 1)
-            .arg(column + 1);
+        if (count == 0)
+            return;
+        warnings->append(QStringLiteral("Sheet '%1': %2 %3 (the first at sheet row %4, column %5).")
+                             .arg(sheet, QString::number(count), what, QString::number(row + 1),
+                                  QString::number(column + 1)));
     }
 };
 
@@ -548,28 +550,16 @@ private:
             sheet.setRow(row.index, row.height, -1, row.hidden);
         m_rowsLater.clear();
         sheet.finishRows();
-        if (m_outside.count > 0) {
-            warnings->append(QStringLiteral("Sheet '%1': %2 cell(s) beyond the %3 columns of an "
-                                            ".xls sheet were left out")
-                                 .arg(sheet.name())
-                                 .arg(m_outside.count)
-                                 .arg(xlsMaxColumns) +
-                             m_outside.firstPlace() + QLatin1Char('.'));
-        }
-        if (cutTexts.count > 0) {
-            warnings->append(QStringLiteral("Sheet '%1': %2 formula text result(s) are cut short "
-                                            "in the file and were read as far as they go")
-                                 .arg(sheet.name())
-                                 .arg(cutTexts.count) +
-                             cutTexts.firstPlace() + QLatin1Char('.'));
-        }
-        if (missingStrings.count > 0) {
-            warnings->append(QStringLiteral("Sheet '%1': %2 cell(s) refer to shared strings the "
-                                            "workbook does not hold and were read as empty")
-                                 .arg(sheet.name())
-                                 .arg(missingStrings.count) +
-                             missingStrings.firstPlace() + QLatin1Char('.'));
-        }
+        m_outside.warnInto(warnings, sheet.name(),
+                           QStringLiteral("cell(s) beyond the %1 columns of an .xls sheet were "
+                                          "left out")
+                               .arg(xlsMaxColumns));
+        cutTexts.warnInto(warnings, sheet.name(),
+                          QStringLiteral("formula text result(s) are cut short in the file and "
+                                         "were read as far as they go"));
+        missingStrings.warnInto(warnings, sheet.name(),
+                                QStringLiteral("cell(s) refer to shared strings the workbook does "
+                                               "not hold and were read as empty"));
         return true;
     }
 
