@@ -1,6 +1,7 @@
 // Times reading input shapes that once grew with the square of their size: XML with many
 // repeated children, a long comment, many attributes or many entity uses; .xlsx rows stored
-// in reverse order; workbook hyperlinks over large ranges. Each shape runs at two sizes (the
+// in reverse order; workbook hyperlinks over large ranges; sparse records (each with a key of
+// its own, an N x N dataset) in XML, JSON and vCard. Each shape runs at two sizes (the
 // second four times the first, so linear work takes about four times as long; entity uses
 // past the total cap and elements with too many attributes are refused at once). Prints one
 // line per shape and size; run by hand, never by CTest.
@@ -36,9 +37,9 @@ struct Outcome {
     int columns = 0;
 };
 
-Outcome readXml(const QString &path)
+Outcome readText(int format, const QString &path)
 {
-    InputNode node(FormatXml, path, QString(), QString());
+    InputNode node(format, path, QString(), QString());
     node.setHeader(true);
     node.process(false, false);
     return {node.status() == StatusDone, node.rowCount(), node.columnCount()};
@@ -94,6 +95,37 @@ QByteArray reverseRows(int n)
     return xlsxfixture::worksheet(QByteArray(), data);
 }
 
+// n records of one field each, every field's name its own.
+QByteArray sparseXml(int n)
+{
+    QByteArray xml = "<r>\n";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        xml += "<x><k" + k + ">value " + k + "</k" + k + "></x>\n";
+    }
+    return xml + "</r>\n";
+}
+
+QByteArray sparseJson(int n)
+{
+    QByteArray json = "[\n";
+    for (int i = 0; i < n; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        json += (i > 0 ? ",\n{\"k" : "{\"k") + k + "\": \"value " + k + "\"}";
+    }
+    return json + "\n]\n";
+}
+
+QByteArray sparseVCard(int n)
+{
+    QByteArray cards;
+    for (int i = 0; i < n; ++i) {
+        const QByteArray k = QByteArray::number(i);
+        cards += "BEGIN:VCARD\r\nVERSION:3.0\r\nX-K" + k + ":value " + k + "\r\nEND:VCARD\r\n";
+    }
+    return cards;
+}
+
 // `links` hyperlinks over A1:Z`rows` of a sheet with one cell.
 QByteArray hyperlinks(int links, int rows)
 {
@@ -111,7 +143,7 @@ struct Shape {
     const char *unit;
     QList<int> sizes;
     std::function<QByteArray(int)> make;
-    bool xlsx;
+    int format;
 };
 
 } // namespace
@@ -123,18 +155,21 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i)
         wanted << QString::fromLocal8Bit(argv[i]);
     const QList<Shape> shapes = {
-        {"xml-repeated-children", "children", {10000, 40000}, repeatedChildren, false},
-        {"xml-comment", "MB", {10, 40}, longComment, false},
-        {"xml-attributes", "attributes", {2500, 10000}, manyAttributes, false},
+        {"xml-repeated-children", "children", {10000, 40000}, repeatedChildren, FormatXml},
+        {"xml-comment", "MB", {10, 40}, longComment, FormatXml},
+        {"xml-attributes", "attributes", {2500, 10000}, manyAttributes, FormatXml},
         // Past 10,000 attributes an element is refused before the parser sees it.
-        {"xml-attributes-refused", "attributes", {25000, 100000}, manyAttributes, false},
-        {"xml-entity-uses", "uses", {10000, 40000}, entityUses, false},
-        {"xlsx-reverse-rows", "rows", {50000, 200000}, reverseRows, true},
+        {"xml-attributes-refused", "attributes", {25000, 100000}, manyAttributes, FormatXml},
+        {"xml-entity-uses", "uses", {10000, 40000}, entityUses, FormatXml},
+        {"xml-sparse-records", "records", {2500, 10000}, sparseXml, FormatXml},
+        {"json-sparse-records", "records", {2500, 10000}, sparseJson, FormatJson},
+        {"vcard-sparse-records", "records", {2500, 10000}, sparseVCard, FormatVCard},
+        {"xlsx-reverse-rows", "rows", {50000, 200000}, reverseRows, FormatExcelXlsx},
         {"xlsx-hyperlinks-a1-z10000",
          "links",
          {10, 40},
          [](int n) { return hyperlinks(n, 10000); },
-         true},
+         FormatExcelXlsx},
     };
     QTemporaryDir dir;
     std::printf("%-28s %10s %-10s %9s %8s %8s %s\n", "shape", "size", "unit", "seconds", "rows",
@@ -143,19 +178,19 @@ int main(int argc, char **argv)
         if (!wanted.isEmpty() && !wanted.contains(QLatin1String(shape.name)))
             continue;
         for (int size : shape.sizes) {
+            const bool xlsx = shape.format == FormatExcelXlsx;
             const QString path = dir.filePath(QStringLiteral("%1-%2.%3")
                                                   .arg(QLatin1String(shape.name))
                                                   .arg(size)
-                                                  .arg(shape.xlsx ? "xlsx" : "xml"));
+                                                  .arg(fileFormatExtension(shape.format)));
             const QByteArray bytes = shape.make(size);
-            const bool written = shape.xlsx
-                                     ? xlsxfixture::write(path, {{QStringLiteral("S"), bytes}})
-                                     : writeFile(path, bytes);
+            const bool written = xlsx ? xlsxfixture::write(path, {{QStringLiteral("S"), bytes}})
+                                      : writeFile(path, bytes);
             if (!written)
                 return 1;
             QElapsedTimer clock;
             clock.start();
-            const Outcome outcome = shape.xlsx ? readXlsx(path) : readXml(path);
+            const Outcome outcome = xlsx ? readXlsx(path) : readText(shape.format, path);
             std::printf("%-28s %10d %-10s %9.3f %8d %8d %s\n", shape.name, size, shape.unit,
                         clock.nsecsElapsed() / 1e9, outcome.rows, outcome.columns,
                         outcome.ok ? "ok" : "refused");

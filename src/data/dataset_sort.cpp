@@ -504,7 +504,10 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
     // the direction), so only the first key of each column is prepared and compared; the
     // report still lists every key.
     std::vector<SortKey> sortKeys;
-    QStringList lines;
+    // The report's line of a column and direction is worded once: a key list of millions
+    // repeats a few of them.
+    QString lines;
+    QHash<int, QString> lineOf;
     QHash<int, std::pair<KeyKind, QString>> kinds;
     try {
         for (int k : keys) {
@@ -531,11 +534,17 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
             key.kind = known->first;
             key.dateFormat = known->second;
             if (report) {
-                lines << QStringLiteral("Column '%1' sorted %2 as %3")
-                             .arg(columnName(ColumnIndex(key.column)),
-                                  key.descending ? QStringLiteral("descending")
-                                                 : QStringLiteral("ascending"),
-                                  keyKindText(key));
+                auto line = lineOf.constFind(k);
+                if (line == lineOf.constEnd()) {
+                    line = lineOf.insert(k, QStringLiteral("Column '%1' sorted %2 as %3")
+                                                .arg(columnName(ColumnIndex(key.column)),
+                                                     key.descending ? QStringLiteral("descending")
+                                                                    : QStringLiteral("ascending"),
+                                                     keyKindText(key)));
+                }
+                if (!lines.isEmpty())
+                    lines += QLatin1Char('\n');
+                lines += *line;
             }
             if (!repeated)
                 sortKeys.push_back(std::move(key));
@@ -544,7 +553,7 @@ bool Dataset::sort(const QList<int> &keys, const QStringList &dateFormats, bool 
         return false;
     }
     if (report)
-        *report = lines.join(QLatin1Char('\n'));
+        *report = std::move(lines);
 
     if (m_rowCount == 0 || sortKeys.empty())
         return true;

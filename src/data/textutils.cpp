@@ -6,6 +6,8 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -127,11 +129,23 @@ QStringList splitUnitSeparated(const QString &text)
 
 QString percentEncode(const QString &text)
 {
+    // The unreserved characters stay as they are: a field of them is shared as it is.
+    const auto unreserved = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+               u == '-' || u == '.' || u == '_' || u == '~';
+    };
+    if (std::all_of(text.cbegin(), text.cend(), unreserved))
+        return text;
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 QString percentDecode(const QString &text)
 {
+    // Most fields hold no escape: they are shared as they are (a list of millions of column
+    // numbers is decoded at once).
+    if (!text.contains(QLatin1Char('%')))
+        return text;
     return QUrl::fromPercentEncoding(text.toUtf8());
 }
 

@@ -426,8 +426,12 @@ int CommandLineRun::runAndReport(GraphScene *scene, const QString &messages)
     }
     WriteJournal::clear();
     if (memoryLimitReached()) {
-        // The memory check has already logged the figures.
+        // The memory check has already logged the figures. The report follows as after any
+        // run: which items ended and how, and the Results line.
         logWarning(QStringLiteral("Processing stopped: the maximum memory usage was exceeded."));
+        report(scene, elapsedMs);
+        std::fflush(stdout);
+        std::fflush(stderr);
         return ExitItemsFailed;
     }
 

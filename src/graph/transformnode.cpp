@@ -340,6 +340,9 @@ void TransformNode::resolvePendingOptions()
     for (Parameter *option : options) {
         if (!option->hasPendingText())
             continue;
+        // A stop asked for while a long option was read leaves the rest pending.
+        if (pollStopSignal())
+            return;
         // Column numbers beyond the source's columns are dropped by the parse: note them
         // first, so that a choice that was made does not pass for one never made.
         QStringList lost;

@@ -247,6 +247,9 @@ bool JsonReader::read(TextBlocks &text, const InputReadContext &context) const
                 context.warning(QStringLiteral("No JSON data in '%1'").arg(context.name));
             return false;
         }
+        // A NUL in a value can only come from its escape (the text holds none as it is): the
+        // cells are looked through only then, as that makes every cell of every column.
+        const bool mayHoldNul = json.contains("\\u0000");
         const bool ok = readJson(json, context, header, rows);
         json.clear();
         clearJsonStringPool();
@@ -263,7 +266,8 @@ bool JsonReader::read(TextBlocks &text, const InputReadContext &context) const
                 name.remove(QChar(0));
             dataset.setColumnCount(header.size());
             dataset.setHeader(header);
-            removeNulCharacters(dataset, context);
+            if (mayHoldNul)
+                removeNulCharacters(dataset, context);
         }
     } catch (...) {
         clearJsonStringPool();

@@ -23,10 +23,26 @@ bool VCardReader::read(TextBlocks &text, const InputReadContext &context) const
             return false;
         }
         QStringList header;
-        QList<QStringList> rows;
-        if (!readVCard(all, context, header, rows))
-            return false;
-        StructuredRows::fill(dataset, header, rows, context.options->ignoreEmptyRows);
+        // The cards' cells go to a row collector as the XML reader's records do: cards that
+        // each hold a property of their own (a row as wide as the header so far each) cost
+        // no string object per empty cell.
+        ReadRowCollector rows(dataset, false, false, context.options->ignoreEmptyRows);
+        try {
+            if (!readVCard(all, context, header, rows)) {
+                rows.discard();
+                return false;
+            }
+        } catch (...) {
+            rows.discard();
+            throw;
+        }
+        rows.finish();
+        if (header.isEmpty()) {
+            dataset.clear();
+        } else {
+            dataset.setColumnCount(header.size());
+            dataset.setHeader(header);
+        }
     } catch (...) {
         dataset.clear();
         context.warning(StructuredRows::failureMessage(context.name));
@@ -55,7 +71,7 @@ bool startsProperty(const QString &line)
 } // namespace
 
 bool VCardReader::readVCard(const QString &text, const InputReadContext &context,
-                            QStringList &header, QList<QStringList> &rows)
+                            QStringList &header, ReadRowCollector &rows)
 {
     if (text.trimmed().isEmpty()) {
         context.warning(QStringLiteral("No vCard data in '%1'").arg(context.name));
@@ -85,15 +101,18 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
     // Per property repeated in the card being read, the last number its values took.
     QHash<QString, int> numbersTaken;
     // A new column; as wide as the other readers' at most.
+    qint64 records = 0;
     const auto addColumn = [&](const QString &name) {
         if (header.size() >= ReadRowCollector::maxColumns)
-            throw ReadRowCollector::TooManyColumns{rows.size()};
+            throw ReadRowCollector::TooManyColumns{records};
         header.append(name);
         return columns.insert(name, header.size() - 1);
     };
     // The card read so far becomes a row.
     const auto endCard = [&]() {
-        rows.append(row);
+        for (const QString &cell : qAsConst(row))
+            rows.addCell(cell.constData(), cell.size());
+        rows.endRow(records++);
         row.clear();
         numbersTaken.clear();
     };
@@ -152,7 +171,7 @@ bool VCardReader::readVCard(const QString &text, const InputReadContext &context
                 context.warning(QStringLiteral("Invalid %1 text in row %2, column '%3'")
                                     .arg(charset.isEmpty() ? QStringLiteral("UTF-8")
                                                            : QString::fromLatin1(charset))
-                                    .arg(rows.size() + 1)
+                                    .arg(records + 1)
                                     .arg(name));
             }
         } else {

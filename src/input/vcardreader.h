@@ -8,18 +8,20 @@
 
 #include "input/inputreader.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
+
+class ReadRowCollector;
 
 class VCardReader : public InputReader
 {
 public:
     bool read(TextBlocks &text, const InputReadContext &context) const override;
 
-    // Reads the cards of the text into header and rows; false for an empty text.
+    // Reads the cards of the text into header and rows (one row per card, as wide as the
+    // header was at its end); false for an empty text.
     static bool readVCard(const QString &text, const InputReadContext &context, QStringList &header,
-                          QList<QStringList> &rows);
+                          ReadRowCollector &rows);
     // A property value with the escapes \\ \, \; \n and \N decoded.
     static QString decodeValue(const QString &value);
     // A quoted-printable value (=XX for a byte, soft line breaks already joined) decoded with

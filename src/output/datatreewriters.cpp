@@ -117,12 +117,25 @@ QString renamedKeysMessage(const QStringList &renamed)
 // The comment text made safe inside "<!--" "-->": no "--" and no "-" at the end.
 QString xmlCommentText(const QString &comment, int *dropped)
 {
+    // A comment holds no references: its CR stays as it is.
     QString text = xmlName(comment, true, dropped);
+    text.replace(QLatin1String("&#13;"), QLatin1String("\r"));
     while (text.contains(QLatin1String("--")))
         text.replace(QLatin1String("--"), QLatin1String("- -"));
     if (text.endsWith(QLatin1Char('-')))
         text += QLatin1Char(' ');
     return text;
+}
+
+// An escaped value (xmlName) as an attribute value: a reader turns a tab or LF written as it
+// is into a space (attribute-value normalisation), so they are written as references.
+QString xmlAttributeValue(QString escaped)
+{
+    if (escaped.contains(QLatin1Char('\n')) || escaped.contains(QLatin1Char('\t'))) {
+        escaped.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+        escaped.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+    }
+    return escaped;
 }
 
 QString jsonValueText(const DataTreeNode *node, const QMap<int, JsonType> &types, int *issueCount,
@@ -481,7 +494,7 @@ QString xmlName(const QString &text, bool forValue, int *dropped)
         const ushort u = text.at(i).unicode();
         plain = u >= 0x20 ? u != '&' && u != '"' && u != '\'' && u != '<' && u != '>' &&
                                 (forValue || u != ' ') && (u < 0xD800 || u > 0xDFFF) && u < 0xFFFE
-                          : u == 0x09 || u == 0x0A || u == 0x0D;
+                          : u == 0x09 || u == 0x0A || (u == 0x0D && !forValue);
     }
     if (plain)
         return text;
@@ -504,6 +517,14 @@ QString xmlName(const QString &text, bool forValue, int *dropped)
             break;
         case '>':
             out += QLatin1String("&gt;");
+            break;
+        case '\r':
+            // A reader turns a CR written as it is into LF (end-of-line handling); the
+            // reference survives.
+            if (forValue)
+                out += QLatin1String("&#13;");
+            else
+                out += c;
             break;
         default:
             out += c;
@@ -606,6 +627,9 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
+    TextBlockSink sink(stream);
+    // What the encoding cannot hold in a key or a text is written as a \u escape.
+    const EncodingCheck &encodable = sink.encoding();
     RowShape shape(dataset, std::max(0, indentWidth));
     QStringList renamed;
     // What a key changed (see jsonEscape) counts each time the key is written.
@@ -619,6 +643,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
             const int child = parent.children.at(k);
             shape.nodes[child].jsonKey =
                 QLatin1Char('"') + jsonEscape(keys.at(k)) + QLatin1String("\": ");
+            encodable.escapeUnheld(shape.nodes[child].jsonKey, 0, appendJsonCodePointEscape);
             keyChanges[child] = unwritableCount(keys.at(k), UnwritableRule::Escaped);
         }
     }
@@ -629,15 +654,17 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
             columnTypes[node.valueColumn] = node.type;
     }
     CellReader &cells = shape.cells();
-    EncodedCells values(cells, [&columnTypes](const QString &text, int column) {
+    EncodedCells values(cells, [&columnTypes, &encodable](const QString &text, int column) {
         JsonValue value;
-        appendJsonValue(value.text, text, columnTypes.at(column), &value.issue, &value.changed);
+        const JsonType type = columnTypes.at(column);
+        appendJsonValue(value.text, text, type, &value.issue, &value.changed);
+        if (type != JsonRawData)
+            encodable.escapeUnheld(value.text, 0, appendJsonCodePointEscape);
         return value;
     });
     if (message)
         *message = renamedKeysMessage(renamed);
     UnwritableCount unwritable(UnwritableRule::Escaped);
-    TextBlockSink sink(stream);
     QString &out = sink.text();
     out += QLatin1Char('[');
     out += t;
@@ -672,7 +699,10 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
                     unwritable.add(value->changed);
                 } else {
                     int changed = 0;
+                    const int start = out.size();
                     appendJsonValue(out, cells.text(c, cell), node.type, &issue, &changed);
+                    if (node.type != JsonRawData)
+                        encodable.escapeUnheld(out, start, appendJsonCodePointEscape);
                     unwritable.add(changed);
                 }
             }
@@ -729,6 +759,7 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     out += QLatin1Char(']');
     out += t;
     appendWriterMessage(message, unwritable.message(dataset, dataset.rowCount() > 0, FormatJson));
+    appendWriterMessage(message, sink.unheldMessage(dataset, encoding, false, false));
     return endTextWrite(stream, sink, error);
 }
 
@@ -754,7 +785,7 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
             const QString k = xmlAttributeKey(child->name());
             if (k.isEmpty())
                 continue;
-            attributes.insert(k, v);
+            attributes.insert(k, xmlAttributeValue(v));
         } else {
             elements.append(child);
             hasLeafOrNested = true;
@@ -765,7 +796,7 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
         QString key = QStringLiteral("value");
         while (attributes.contains(key))
             key.prepend(QLatin1Char('_'));
-        attributes.insert(key, ownValue);
+        attributes.insert(key, xmlAttributeValue(ownValue));
     }
     std::sort(elements.begin(), elements.end(),
               [](const DataTreeNode *a, const DataTreeNode *b) { return a->order() < b->order(); });
@@ -848,11 +879,35 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         if (node.underscore)
             node.attributeKey = xmlAttributeKey(node.name);
     }
-    const auto tagOf = [](const QString &name) { return xmlTagName(name); };
+    // A name cannot hold a character reference: what the encoding cannot hold in one becomes
+    // "_", counted.
+    const EncodingCheck &encodable = sink.encoding();
+    int unheldInNames = 0;
+    const auto heldName = [&](QString name) {
+        const int at = encodable.firstUnheld(name.constData(), 0, name.size());
+        if (at < name.size()) {
+            QString replaced = name.left(at);
+            QString rest = name.mid(at);
+            unheldInNames += encodable.replaceUnheld(rest, 0);
+            name = replaced + rest.replace(QLatin1Char('?'), QLatin1Char('_'));
+        }
+        return name;
+    };
+    const auto tagOf = [&](const QString &name) { return heldName(xmlTagName(name)); };
+    for (RowShape::Node &node : shape.nodes) {
+        node.tag = heldName(node.tag);
+        node.attributeKey = heldName(node.attributeKey);
+    }
+    // What the encoding cannot hold in a value is written as a character reference.
+    const auto valueText = [&encodable](const QString &text, int *dropped) {
+        QString value = xmlName(text, true, dropped);
+        encodable.escapeUnheld(value, 0, appendCharacterReference);
+        return value;
+    };
     CellReader &cells = shape.cells();
-    EncodedCells xmlValues(cells, [](const QString &text, int) {
+    EncodedCells xmlValues(cells, [&valueText](const QString &text, int) {
         XmlValue value;
-        value.text = xmlName(text, true, &value.dropped);
+        value.text = valueText(text, &value.dropped);
         return value;
     });
     // The node's value XML-escaped (empty for a node without a value), counting what it
@@ -866,7 +921,7 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
             dropped += value->dropped;
             return value->text;
         }
-        return xmlName(cells.text(c, cell), true, &dropped);
+        return valueText(cells.text(c, cell), &dropped);
     };
     const auto startTag = [&](int depth, const QString &tag) {
         out += shape.indent(depth);
@@ -896,14 +951,14 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
             }
             const QString v = valueOf(child, r);
             if (!v.isEmpty() && !c.attributeKey.isEmpty())
-                attributes.insert(c.attributeKey, v);
+                attributes.insert(c.attributeKey, xmlAttributeValue(v));
         });
         const QString ownValue = valueOf(i, r);
         if (hasElements && !ownValue.isEmpty()) {
             QString key = QStringLiteral("value");
             while (attributes.contains(key))
                 key.prepend(QLatin1Char('_'));
-            attributes.insert(key, ownValue);
+            attributes.insert(key, xmlAttributeValue(ownValue));
         }
         const auto writeChildren = [&]() {
             for (const int child : shape.nodes.at(i).byOrder) {
@@ -1014,6 +1069,8 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     unwritable.add(dropped);
     // Element names are made valid names (xmlTagName): only values count.
     appendWriterMessage(message, unwritable.message(dataset, false, FormatXml));
+    appendWriterMessage(
+        message, sink.unheldMessage(dataset, encoding, unheldInNames > 0, false, unheldInNames));
     return endTextWrite(stream, sink, error);
 }
 

@@ -30,7 +30,8 @@ QString jsonEscape(const QString &text);
 
 // The text XML-escaped without the characters XML 1.0 forbids (UnwritableRule::Xml: the C0
 // controls but tab, LF and CR, U+FFFE and U+FFFF left out, a lone surrogate as U+FFFD); for a
-// name (forValue false) leading "!" removed and spaces turned into "-". dropped (may be null)
+// name (forValue false) leading "!" removed and spaces turned into "-"; a value's CR is written
+// "&#13;", which a reader gives back as CR. dropped (may be null)
 // counts the characters left out or replaced.
 QString xmlName(const QString &text, bool forValue, int *dropped = nullptr);
 

@@ -404,17 +404,23 @@ void writeDelimitedUtf8(DelimitedWriteRun &run, QTextStream &stream, const QStri
 }
 
 // Other encodings go through the stream's codec, a block of lines at a time.
+// What the encoding cannot hold becomes '?' here, counted in *unheld.
 void writeDelimitedThroughCodec(DelimitedWriteRun &run, QTextStream &stream,
-                                const QString &terminator)
+                                const QString &terminator, const EncodingCheck &encodable,
+                                int *unheld)
 {
     QString block;
     block.reserve(BlockSize + 1024);
+    const auto write = [&]() {
+        if (!encodable.holdsAll())
+            *unheld += encodable.replaceUnheld(block, 0);
+        stream << block;
+        block.resize(0);
+    };
     const auto lineDone = [&]() {
         block.append(terminator);
-        if (block.size() >= BlockSize) {
-            stream << block;
-            block.resize(0);
-        }
+        if (block.size() >= BlockSize)
+            write();
     };
     run.forEachLine(
         [&](const QStringList &names) {
@@ -427,7 +433,7 @@ void writeDelimitedThroughCodec(DelimitedWriteRun &run, QTextStream &stream,
             lineDone();
         });
     if (!block.isEmpty())
-        stream << block;
+        write();
 }
 
 } // namespace
@@ -465,10 +471,12 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
     }
     DelimitedWriteRun run{dataset, progress,    builder, compact,
                           columns, columnCount, rows,    options.writeHeader};
+    const EncodingCheck encodable(utf8 || codec->mibEnum() == Utf8Mib ? nullptr : codec);
+    int unheld = 0;
     if (utf8)
         writeDelimitedUtf8(run, stream, terminator, options.byteOrderMark);
     else
-        writeDelimitedThroughCodec(run, stream, terminator);
+        writeDelimitedThroughCodec(run, stream, terminator, encodable, &unheld);
 
     // Every line is written: the last report, where a stop asked for while the last lines went
     // to the device (on the writing thread, after the report before) is heard while the write
@@ -491,6 +499,8 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
         count.add(run.unwritable);
         appendWriterMessage(message, count.message(dataset, options.writeHeader, FormatDelimited));
     }
+    appendWriterMessage(message, unheldMessage(dataset, encodable, unheld, options.encoding,
+                                               options.writeHeader, true));
     stream.flush();
     if (!run.written || stream.status() != QTextStream::Ok) {
         if (error)

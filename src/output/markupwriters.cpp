@@ -26,7 +26,18 @@ void reportEvery1000(const WriteProgress &progress, int r, int rows)
         progress(r, rows);
 }
 
-// A cell as one Markdown table cell: pipes escaped, every line break (CR LF, CR, LF) "<br>".
+// The backslashes directly before position i of text.
+int backslashesBefore(const QChar *text, int i)
+{
+    int count = 0;
+    while (count < i && text[i - 1 - count] == QLatin1Char('\\'))
+        ++count;
+    return count;
+}
+
+// A cell as one Markdown table cell: pipes escaped (the backslashes right before a pipe
+// doubled, so that none of them escapes the pipe's own backslash), every line break (CR LF,
+// CR, LF) "<br>".
 QString markdownCell(const QString &text)
 {
     bool plain = true;
@@ -43,6 +54,7 @@ QString markdownCell(const QString &text)
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('|')) {
+            out.append(QString(backslashesBefore(text.constData(), i), QLatin1Char('\\')));
             out += QLatin1String("\\|");
         } else if (c == QLatin1Char('\r')) {
             out += QLatin1String("<br>");
@@ -68,7 +80,7 @@ int markdownLength(const QString &text)
         if (u > '|')
             continue;
         if (u == '|') {
-            length += 1;
+            length += 1 + backslashesBefore(text.constData(), int(c - text.constData()));
         } else if (u == 0) {
             length -= 1;
         } else if (u == '\n') {
@@ -108,18 +120,30 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         unwritable.clean(out, start);
         out += t;
     };
-    const auto cellText = [escape](const QString &text) {
-        return escape ? text.toHtmlEscaped() : text;
+    // What the encoding cannot hold is written as character references.
+    const EncodingCheck &encodable = sink.encoding();
+    const auto referenced = [&encodable](QString text) {
+        encodable.escapeUnheld(text, 0, appendCharacterReference);
+        return text;
+    };
+    // An escaped cell's CR is a reference too: a reader turns a CR written as it is into LF.
+    const auto cellText = [escape, &referenced](const QString &text) {
+        if (!escape)
+            return referenced(text);
+        QString escaped = text.toHtmlEscaped();
+        escaped.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+        return referenced(escaped);
     };
     CellReader cells(dataset);
-    EncodedCells escaped(cells, [](const QString &text, int) { return text.toHtmlEscaped(); });
+    EncodedCells escaped(cells, [&cellText](const QString &text, int) { return cellText(text); });
     if (!comment.isEmpty())
         line(0, QStringLiteral("<!--%1-->").arg(comment.toHtmlEscaped()));
     line(0, QStringLiteral("<!DOCTYPE html>"));
     line(0, QStringLiteral("<html>"));
     line(1, QStringLiteral("<head>"));
     line(2, QStringLiteral("<meta charset=\"%1\"/>").arg(encoding));
-    line(2, QStringLiteral("<title>") + title.toHtmlEscaped() + QStringLiteral("</title>"));
+    line(2, QStringLiteral("<title>") + referenced(title.toHtmlEscaped()) +
+                QStringLiteral("</title>"));
     line(2, QStringLiteral("<style>") + QString::fromLatin1(StyleSheet).toHtmlEscaped() +
                 QStringLiteral("</style>"));
     line(1, QStringLiteral("</head>"));
@@ -143,7 +167,7 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
             out += indents.at(5);
             out += QLatin1String("<td>");
             const int start = out.size();
-            if (escape)
+            if (escape || !encodable.holdsAll())
                 out += escaped.at(r, c);
             else
                 cells.appendTo(out, r, c);
@@ -159,6 +183,7 @@ bool writeHtml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     line(1, QStringLiteral("</body>"));
     line(0, QStringLiteral("</html>"));
     appendWriterMessage(message, unwritable.message(dataset, writeHeader, FormatHtml));
+    appendWriterMessage(message, sink.unheldMessage(dataset, encoding, false, false));
     return endTextWrite(stream, sink, error);
 }
 
@@ -234,6 +259,7 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
         writeLine([&](int c) { return markdown.at(r, c); });
     }
     appendWriterMessage(message, unwritable.message(dataset, writeHeader, FormatMarkdown));
+    appendWriterMessage(message, sink.unheldMessage(dataset, encoding, writeHeader, true));
     return endTextWrite(stream, sink, error);
 }
 
@@ -270,6 +296,7 @@ bool writePlainText(QTextStream &stream, const Dataset &dataset, bool byteOrderM
         sink.flushIfFull();
     }
     appendWriterMessage(message, unwritable.message(dataset, writeHeader, FormatPlainText));
+    appendWriterMessage(message, sink.unheldMessage(dataset, encoding, writeHeader, true));
     return endTextWrite(stream, sink, error);
 }
 

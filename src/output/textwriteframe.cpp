@@ -40,9 +40,21 @@ bool endTextWrite(QTextStream &stream, TextBlockSink &sink, QString *error)
     return written;
 }
 
-TextBlockSink::TextBlockSink(QTextStream &stream) : m_stream(stream)
+namespace
 {
-    m_direct = stream.device() && stream.codec() && stream.codec()->mibEnum() == 106;
+
+bool isDirect(const QTextStream &stream)
+{
+    return stream.device() && stream.codec() && stream.codec()->mibEnum() == 106;
+}
+
+} // namespace
+
+TextBlockSink::TextBlockSink(QTextStream &stream)
+    : m_stream(stream), m_direct(isDirect(stream)),
+      m_check(m_direct || !stream.codec() || stream.codec()->mibEnum() == 106 ? nullptr
+                                                                              : stream.codec())
+{
     if (m_direct) {
         m_byteOrderMark = stream.generateByteOrderMark();
         stream.flush();
@@ -55,6 +67,8 @@ void TextBlockSink::flush()
     if (m_block.isEmpty())
         return;
     if (!m_direct) {
+        if (!m_check.holdsAll())
+            m_unheld += m_check.replaceUnheld(m_block, 0);
         m_stream << m_block;
     } else if (!m_failed) {
         QByteArray bytes;
@@ -72,4 +86,12 @@ bool TextBlockSink::finish()
 {
     flush();
     return !m_failed;
+}
+
+QString TextBlockSink::unheldMessage(const Dataset &dataset, const QString &encoding,
+                                     bool namesWritten, bool cellsSearched, int moreUnheld)
+{
+    flush();
+    return ::unheldMessage(dataset, m_check, m_unheld + moreUnheld, encoding, namesWritten,
+                           cellsSearched);
 }

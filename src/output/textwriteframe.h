@@ -3,8 +3,11 @@
 // The frame every text writer shares: the stream's codec and byte order mark set before the
 // first character, and the stream checked after the last.
 
+#include "output/unwritablecharacters.h"
+
 #include <QString>
 
+class Dataset;
 class QTextStream;
 
 // Sets the codec of encoding and the byte order mark flag on the stream. False, with error
@@ -21,13 +24,20 @@ bool endTextWrite(QTextStream &stream, TextBlockSink &sink, QString *error);
 
 // Gathers written text into blocks and hands each block to the stream; for UTF-8 the block is
 // encoded here and written to the stream's device directly (the byte order mark first when
-// the stream would write one), which spares the codec's per-call cost. Call finish() at the
-// end; then check the stream with endTextWrite.
+// the stream would write one), which spares the codec's per-call cost. Another encoding gets
+// each character it cannot hold as '?', counted (the writers escape those their format can
+// before). Call finish() at the end; then check the stream with endTextWrite.
 class TextBlockSink
 {
 public:
     explicit TextBlockSink(QTextStream &stream);
     QString &text() { return m_block; }
+    // What the stream's encoding holds.
+    const EncodingCheck &encoding() const { return m_check; }
+    // Flushes, and words the warning about the characters the encoding could not hold (see
+    // unheldMessage); empty when there were none.
+    QString unheldMessage(const Dataset &dataset, const QString &encoding, bool namesWritten,
+                          bool cellsSearched, int moreUnheld = 0);
     // Hands the block on when it has grown large.
     void flushIfFull()
     {
@@ -43,6 +53,8 @@ private:
     QTextStream &m_stream;
     QString m_block;
     bool m_direct = false;
+    EncodingCheck m_check;
+    int m_unheld = 0;
     bool m_byteOrderMark = false;
     bool m_failed = false;
 };

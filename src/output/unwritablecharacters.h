@@ -7,7 +7,10 @@
 
 #include <QString>
 
+#include <vector>
+
 class Dataset;
+class QTextCodec;
 
 enum class UnwritableRule {
     // Delimited text, HTML, Markdown, plain text and vCard: NUL is left out (a file holding
@@ -82,6 +85,53 @@ private:
     UnwritableRule m_rule;
     int m_count = 0;
 };
+
+// What an output encoding can hold. A Unicode encoding holds every character; another one
+// (ISO-8859-1, windows-1252, Shift_JIS ...) holds some, and its codec would write each other
+// one as '?' without a word. The writers whose formats have an escape write those characters
+// escaped (escapeUnheld); what is left is replaced with '?' and counted where the text is
+// encoded (replaceUnheld), and the writer warns with unheldMessage. Immutable once built, so
+// that threads may share it.
+class EncodingCheck
+{
+public:
+    // For the codec (null: holds everything, as for a Unicode codec).
+    explicit EncodingCheck(const QTextCodec *codec);
+    bool holdsAll() const { return m_all; }
+    // Whether the encoding holds the character.
+    bool holds(uint codePoint) const;
+    // The first unit of text[from, size) whose character the encoding cannot hold, or size.
+    // A lone surrogate counts as held: the unwritable rule replaces it.
+    int firstUnheld(const QChar *text, int from, int size) const;
+    // Replaces each character of out from position from on that the encoding cannot hold
+    // with '?'; returns how many.
+    int replaceUnheld(QString &out, int from) const;
+    // Writes each character of out from position from on that the encoding cannot hold
+    // through escape (which appends its escaped form for the code point).
+    void escapeUnheld(QString &out, int from, void (*escape)(QString &, uint)) const;
+    // The number of characters of text that the encoding cannot hold.
+    int unheldCount(const QString &text) const;
+
+private:
+    bool m_all = true;
+    const QTextCodec *m_codec = nullptr;
+    // One bit per character of the Basic Multilingual Plane: held.
+    std::vector<quint64> m_held;
+};
+
+// The escapes of the formats that have one, for EncodingCheck::escapeUnheld: an XML or HTML
+// character reference ("&#8364;"), a JSON escape ("\u20ac", a pair for a character beyond
+// U+FFFF) and a YAML one ("\u20ac", "\U0001f600").
+void appendCharacterReference(QString &out, uint codePoint);
+void appendJsonCodePointEscape(QString &out, uint codePoint);
+void appendYamlCodePointEscape(QString &out, uint codePoint);
+
+// "%1 character(s) that ENCODING cannot hold were replaced with '?'" with the first place
+// that holds one: among the column names (when namesWritten), else, when cellsSearched (a
+// format that writes cells without escapes), the first cell in row order. Empty for a count
+// of 0.
+QString unheldMessage(const Dataset &dataset, const EncodingCheck &check, int count,
+                      const QString &encoding, bool namesWritten, bool cellsSearched);
 
 // Adds line to *message (may be null) on a line of its own; an empty line adds nothing.
 void appendWriterMessage(QString *message, const QString &line);

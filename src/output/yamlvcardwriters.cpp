@@ -167,10 +167,24 @@ QString yamlSingleQuoted(const QString &text)
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
 }
 
-QString yamlKey(const QString &key)
+// The double-quoted form with what the encoding (may be null) cannot hold escaped.
+QString yamlDoubleQuoted(const QString &text, const EncodingCheck *encodable)
 {
-    if (key.contains(QLatin1Char(':')) || hasControlCharacter(key))
-        return yamlDoubleQuoted(key);
+    QString out = yamlDoubleQuoted(text);
+    if (encodable)
+        encodable->escapeUnheld(out, 1, appendYamlCodePointEscape);
+    return out;
+}
+
+bool holdsAll(const EncodingCheck *encodable, const QString &text)
+{
+    return !encodable || encodable->firstUnheld(text.constData(), 0, text.size()) == text.size();
+}
+
+QString yamlKey(const QString &key, const EncodingCheck *encodable)
+{
+    if (key.contains(QLatin1Char(':')) || hasControlCharacter(key) || !holdsAll(encodable, key))
+        return yamlDoubleQuoted(key, encodable);
     return needsYamlQuotes(key) ? yamlSingleQuoted(key) : key;
 }
 
@@ -218,14 +232,15 @@ QStringList headerKeys(const Dataset &dataset)
     return keys;
 }
 
-QString yamlQuote(const QString &text, int *changed)
+QString yamlQuote(const QString &text, int *changed, const EncodingCheck *encodable)
 {
     const QString trimmed = text.trimmed();
     // Nothing after the colon reads back as null, not as an empty text.
     if (trimmed.isEmpty())
         return QStringLiteral("''");
     const YamlScan scan = scanForYaml(trimmed);
-    QString quoted = scan.escaped               ? yamlDoubleQuoted(trimmed)
+    QString quoted = scan.escaped || !holdsAll(encodable, trimmed)
+                         ? yamlDoubleQuoted(trimmed, encodable)
                      : needsYamlQuotes(trimmed) ? yamlSingleQuoted(trimmed)
                                                 : trimmed;
     if (scan.surrogate) {
@@ -268,7 +283,7 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     // What a key changed counts once per row it is written in.
     QVector<int> keyChanges(keys.size(), 0);
     for (int c = 0; c < keys.size(); ++c) {
-        QString key = yamlKey(keys.at(c));
+        QString key = yamlKey(keys.at(c), &sink.encoding());
         keyChanges[c] = makeWritable(key, 0, UnwritableRule::Escaped);
         keys[c] = indent + key + QLatin1String(": ");
     }
@@ -280,9 +295,10 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         QString text;
         int changed = 0;
     };
-    EncodedCells quoted(cells, [](const QString &text, int) {
+    const EncodingCheck *encodable = sink.encoding().holdsAll() ? nullptr : &sink.encoding();
+    EncodedCells quoted(cells, [encodable](const QString &text, int) {
         Quoted value;
-        value.text = yamlQuote(text, &value.changed);
+        value.text = yamlQuote(text, &value.changed, encodable);
         return value;
     });
     for (int r = 0; r < rows; ++r) {
@@ -300,6 +316,7 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         sink.flushIfFull();
     }
     appendWriterMessage(message, unwritable.message(dataset, rows > 0, FormatYaml));
+    appendWriterMessage(message, sink.unheldMessage(dataset, encoding, false, false));
     return endTextWrite(stream, sink, error);
 }
 
@@ -334,6 +351,7 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         sink.flushIfFull();
     }
     appendWriterMessage(message, unwritable.message(dataset, rows > 0, FormatVCard));
+    appendWriterMessage(message, sink.unheldMessage(dataset, encoding, rows > 0, true));
     return endTextWrite(stream, sink, error);
 }
 

@@ -8,15 +8,19 @@
 #include <QString>
 #include <QStringList>
 
+class EncodingCheck;
+
 // Dataset::columnNames, or "value1", "value2", ... for a dataset without header.
 QStringList headerKeys(const Dataset &dataset);
 
 // One cell as a YAML scalar that reads back as the same (trimmed) text: plain where that is
 // safe (canonical numbers such as 30 or -2.5 included), else single-quoted ("'" doubled), or
 // double-quoted with escapes when it holds line breaks, other control characters, U+FFFE or
-// U+FFFF. An empty cell is '' (nothing at all would read as null). A lone surrogate becomes
-// U+FFFD, counted in *changed (may be null).
-QString yamlQuote(const QString &text, int *changed = nullptr);
+// U+FFFF, or characters the encoding (encodable, may be null) cannot hold. An empty cell is ''
+// (nothing at all would read as null). A lone surrogate becomes U+FFFD, counted in *changed
+// (may be null).
+QString yamlQuote(const QString &text, int *changed = nullptr,
+                  const EncodingCheck *encodable = nullptr);
 
 // One document: "#" and the comment (every comment line starts with "#"), "---", then per
 // row "-" and one "key: value" line per column indented by indentWidth spaces. message (may

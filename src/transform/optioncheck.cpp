@@ -1,6 +1,8 @@
 #include "transform/optioncheck.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
+#include "data/textutils.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -46,6 +48,29 @@ QList<int> documentTextColumnNumbers(int type, const QString &text)
     QList<int> numbers;
     if (text.isEmpty())
         return numbers;
+    if (type == ParameterType::MultipleColumns || type == ParameterType::ReorderColumns ||
+        type == ParameterType::OptionalColumns || type == ParameterType::SortColumns ||
+        type == ParameterType::PivotColumns) {
+        // A list of columns, read field by field without a list of its fields: one of
+        // millions stops being read when a stop is asked for (the numbers found so far are
+        // what a stopping run needs).
+        const QChar separator =
+            text.contains(unitSeparator()) ? unitSeparator() : QChar(QLatin1Char('^'));
+        int start = 0;
+        for (int i = 0; start <= text.size(); ++i) {
+            if ((i & 0xFFFF) == 0xFFFF && pollStopSignal())
+                break;
+            int end = text.indexOf(separator, start);
+            if (end < 0)
+                end = text.size();
+            const QStringRef field = text.midRef(start, end - start);
+            appendOnce(numbers, field.contains(QLatin1Char('%'))
+                                    ? percentDecode(field.toString()).toInt()
+                                    : field.toInt());
+            start = end + 1;
+        }
+        return numbers;
+    }
     const QStringList fields = Parameter::documentTextFields(text);
     switch (type) {
     case ParameterType::SingleColumn:
@@ -56,9 +81,7 @@ QList<int> documentTextColumnNumbers(int type, const QString &text)
     case ParameterType::OptionalColumns:
     case ParameterType::SortColumns:
     case ParameterType::PivotColumns:
-        for (const QString &field : fields)
-            appendOnce(numbers, field.toInt());
-        break;
+        break; // read above
     case ParameterType::FilterColumns:
         // keep, match any, then (column, operator, value) per term
         for (int i = 2; i + 2 < fields.size(); i += 3)

@@ -363,6 +363,9 @@ private:
     QString m_pendingColumnNames;
     QString m_lastResolvedColumnNames;
     QStringList m_resolveWarnings;
+    // Set by fromString when a stop was asked for while it read a long list: the value is
+    // left as it was, and the pending text stays to be resolved by a later run.
+    bool m_resolveStopped = false;
     QStringList m_resolveInfo;
     // --- end of document text form ---
 };

@@ -3,6 +3,7 @@
 
 #include "transform/parameter.h"
 
+#include "app/runstate.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/enumerationsio.h"
@@ -64,6 +65,13 @@ int migratedOperator(int op, int version)
     return op;
 }
 
+// Whether a stop was asked for (Stop, a stop signal), looked at every 65,536 fields of a long
+// list: a list of millions of fields is left unread within a moment.
+bool stopAskedAt(int field)
+{
+    return (field & 0xFFFF) == 0xFFFF && pollStopSignal();
+}
+
 // Shortest text that reads back to the same double.
 QString realText(double value)
 {
@@ -116,13 +124,45 @@ int Parameter::storedColumnNumber(const ColumnRef &ref)
     return ref.itemId() == StoredColumnItemId ? int(ref.serial()) : 0;
 }
 
+namespace
+{
+
+// A document text of several fields in today's form: every field re-encoded, joined by
+// U+001F. Read field by field; with poll, a stop asked for (looked at every 65,536 fields)
+// sets *stopped and ends the reading.
+QString fieldsInTodaysForm(const QString &text, bool poll, bool *stopped)
+{
+    const QChar separator =
+        text.contains(unitSeparator()) ? unitSeparator() : QChar(QLatin1Char('^'));
+    QString out;
+    out.reserve(text.size());
+    int start = 0;
+    for (int i = 0; start <= text.size(); ++i) {
+        if (poll && stopAskedAt(i)) {
+            *stopped = true;
+            return QString();
+        }
+        int end = text.indexOf(separator, start);
+        if (end < 0)
+            end = text.size();
+        if (i > 0)
+            out += unitSeparator();
+        out += percentEncode(percentDecode(text.mid(start, end - start)));
+        start = end + 1;
+    }
+    return out;
+}
+
+} // namespace
+
 QString Parameter::toString() const
 {
     if (m_hasPendingText) {
         // Written back as read, in today's form: every field re-encoded, joined by U+001F.
         if (isSingleFieldType(m_type))
             return percentEncode(percentDecode(m_pendingText));
-        return joinUnitSeparated(percentEncodeList(documentTextFields(m_pendingText)));
+        bool stopped = false;
+        return fieldsInTodaysForm(m_pendingText, false, &stopped);
     }
 
     const Dataset *source = sourceDataset();
@@ -395,7 +435,12 @@ void Parameter::fromString(const QString &text, int version)
     case ParameterType::OptionalColumns: {
         QList<ColumnRef> refs;
         if (!empty) {
-            for (const QString &field : qAsConst(fields)) {
+            for (int i = 0; i < fields.size(); ++i) {
+                if (stopAskedAt(i)) {
+                    m_resolveStopped = true;
+                    return;
+                }
+                const QString &field = fields.at(i);
                 bool ok = false;
                 const ColumnRef ref = columnRefAt(fieldInt(field, &ok));
                 if (ok && !ref.isNull())
@@ -411,7 +456,12 @@ void Parameter::fromString(const QString &text, int version)
     case ParameterType::PivotColumns: {
         QList<SortColumn> levels;
         if (!empty && (m_sourceNode || m_storedColumns)) {
-            for (const QString &field : qAsConst(fields)) {
+            for (int i = 0; i < fields.size(); ++i) {
+                if (stopAskedAt(i)) {
+                    m_resolveStopped = true;
+                    return;
+                }
+                const QString &field = fields.at(i);
                 bool ok = false;
                 const int number = fieldInt(field, &ok);
                 if (!ok && !field.isEmpty())
@@ -674,8 +724,24 @@ void Parameter::resolvePendingText()
         // and up to date, so the choices are not lost at the first run.
         return;
     }
-    const QString written = toString(); // the pending text in today's form
+    // A long list is read with a look for a stop now and then; a stop leaves the text pending.
+    if (pollStopSignal())
+        return;
+    // The pending text in today's form.
+    bool stopped = false;
+    const QString written =
+        isSingleFieldType(m_type) ? toString() : fieldsInTodaysForm(m_pendingText, true, &stopped);
+    if (stopped)
+        return;
+    const int warnings = m_resolveWarnings.size();
+    m_resolveStopped = false;
     fromString(m_pendingText, m_pendingVersion);
+    if (m_resolveStopped) {
+        m_resolveStopped = false;
+        while (m_resolveWarnings.size() > warnings)
+            m_resolveWarnings.removeLast();
+        return;
+    }
     m_hasPendingText = false;
     m_pendingText.clear();
     m_lastResolvedColumnNames = m_pendingColumnNames;

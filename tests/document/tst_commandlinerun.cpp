@@ -300,12 +300,18 @@ void TestCommandLineRun::memoryLimitEndsRunWithExitCode()
     const QString document = writeDocument(QStringLiteral("doc.transform"), m_inputPath, true,
                                            {{m_outputPath, QStringLiteral("out")}});
     QStringList lines;
-    QCOMPARE(run({QStringLiteral("-cli"), document}, &lines), 1);
+    QCOMPARE(
+        run({QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("2")},
+            &lines),
+        1);
     const QString log = lines.join('\n');
     QVERIFY2(hasLineStarting(lines, QStringLiteral("Maximum memory usage=0.0 GB.")),
              qPrintable(log));
     QVERIFY2(log.contains(QStringLiteral("the maximum memory usage was exceeded")),
              qPrintable(log));
+    // The report of the items still follows, with its Results line.
+    QVERIFY2(hasLineStarting(lines, QStringLiteral(" Input: ")), qPrintable(log));
+    QVERIFY2(hasLineStarting(lines, QStringLiteral("Results: ")), qPrintable(log));
     QVERIFY(!QFile::exists(m_outputPath));
 }
 

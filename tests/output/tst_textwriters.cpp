@@ -122,6 +122,11 @@ void TstTextWriters::bytes_data()
         << int(FormatMarkdown) << QStringList{"a"} << QStringList{"x|y", "l1\nl2", "r1\r\nr2"}
         << QString() << lf << true
         << b("| a        |\n|----------|\n| x\\|y     |\n| l1<br>l2 |\n| r1<br>r2 |\n");
+    QTest::newRow("markdown backslashes before a pipe")
+        << int(FormatMarkdown) << QStringList{"a"} << QStringList{"back\\|slash", "a\\\\|b", "c\\d"}
+        << QString() << lf << true
+        << b("| a             |\n|---------------|\n| back\\\\\\|slash |\n| a\\\\\\\\\\|b      "
+             "|\n| c\\d           |\n");
     QTest::newRow("markdown no header, comment, CRLF")
         << int(FormatMarkdown) << QStringList() << QStringList{"a^b"} << QStringLiteral(" c ")
         << int(LineEndingWindows) << true
@@ -169,6 +174,11 @@ void TstTextWriters::bytes_data()
              "    <a value=\"x\">\n      <b>&lt;y&gt;</b>\n    </a>\n"
              "    <t>&quot;&amp;&apos;</t>\n  </record>\n</root>\n");
 
+    QTest::newRow("xml CR, tab and LF in text and attribute")
+        << int(FormatXml) << QStringList{"_id", "v"} << QStringList{"a\rb\nc\td^e\rf\ng\th"}
+        << QString() << lf << true
+        << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <record "
+             "id=\"a&#13;b&#10;c&#9;d\">\n    <v>e&#13;f\ng\th</v>\n  </record>\n</root>\n");
     QTest::newRow("yaml quoting")
         << int(FormatYaml) << QStringList{"a:b", "v"}
         << QStringList{"a: b^#x", "- x^[x",     "true^no",

@@ -19,10 +19,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <memory>
@@ -62,21 +64,109 @@ for argument in sys.argv[1:]:
 print(json.dumps(cells))
 )";
 
+// Reads the file (KIND ENCODING PATH) with Python's parser of its kind and prints the cell of
+// the first row and column "v" as JSON: html (the second cell of the first row of cells),
+// yaml, csv.
+const char *const ReadOneCellWithPython = R"(
+import csv, io, json, sys
+from html.parser import HTMLParser
+kind, encoding, path = sys.argv[1:4]
+with open(path, encoding=encoding, newline='') as f:
+    text = f.read()
+if kind == 'html':
+    class Cells(HTMLParser):
+        def __init__(self):
+            super().__init__(convert_charrefs=True)
+            self.cells, self.inside = [], False
+        def handle_starttag(self, tag, attrs):
+            if tag == 'td':
+                self.inside = True
+                self.cells.append('')
+        def handle_endtag(self, tag):
+            self.inside = self.inside and tag != 'td'
+        def handle_data(self, data):
+            if self.inside:
+                self.cells[-1] += data
+    parser = Cells()
+    parser.feed(text)
+    value = parser.cells[1]
+elif kind == 'yaml':
+    import yaml
+    value = yaml.safe_load(text)[0]['v']
+else:
+    value = list(csv.reader(io.StringIO(text), strict=True))[1][1]
+print(json.dumps(value))
+)";
+
+// The cell Python's parser of the kind reads from the file; a null text when Python or the
+// parser is not there.
+QString readCellWithPython(const QString &kind, const QString &encoding, const QString &path)
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        return QString();
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(ReadOneCellWithPython), kind,
+                           encoding, path});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        const QByteArray error = process.readAllStandardError();
+        if (error.contains("ModuleNotFoundError"))
+            return QString();
+        return QStringLiteral("<python failed: %1>").arg(QString::fromUtf8(error));
+    }
+    const QJsonDocument document =
+        QJsonDocument::fromJson("[" + process.readAllStandardOutput() + "]");
+    return document.array().at(0).toString();
+}
+
+// Writes the dataset in the format and encoding to path; false when the writer failed.
+bool writeWith(int format, const Dataset &data, const QString &encoding, int delimiter,
+               const QString &path, QString *message)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream stream(&file);
+    TextWriteOptions options;
+    options.encoding = encoding;
+    options.delimiter = delimiter;
+    options.lineEnding = LineEndingUnix;
+    const OutputOptions item;
+    options.itemOptions = &item;
+    return outputWriterFor(format)->write(stream, data, options, {}, message, nullptr);
+}
+
 // The one cell our reader of the format gives back from the file.
-QString readCellBack(int format, const QString &path)
+QString readCellBack(int format, const QString &path,
+                     const QString &encoding = QStringLiteral("UTF-8"),
+                     const QString &column = QStringLiteral("v"), int delimiter = DelimiterComma)
 {
     InputNode node(format, path, QString(), QString());
     node.setHeader(true);
-    node.setEncoding(QStringLiteral("UTF-8"));
+    node.setDelimiter(delimiter);
+    node.setQuoting(InputQuotingQuoted);
+    node.setEncoding(encoding);
     node.setTrimWhitespace(false);
     node.setSimplifyWhitespace(false);
     node.process(false, false);
     if (node.status() != StatusDone || !node.dataset() || node.dataset()->rowCount() < 1)
         return QStringLiteral("<read failed: %1>").arg(node.warnings().join(QLatin1Char(' ')));
     const Dataset &data = *node.dataset();
-    const int column = format == FormatPlainText ? 0 : data.columnNames().indexOf("v");
-    return column < 0 ? QStringLiteral("<no column v>")
-                      : data.cell(RowIndex(0), ColumnIndex(column));
+    const int index = format == FormatPlainText ? 0 : data.columnNames().indexOf(column);
+    return index < 0 ? QStringLiteral("<no column %1>").arg(column)
+                     : data.cell(RowIndex(0), ColumnIndex(index));
+}
+
+// The dataset (id, v) with the cell in the first and the last of three rows.
+Dataset twoColumns(const QString &cell, const QString &name = QStringLiteral("v"))
+{
+    Dataset data;
+    data.setColumnCount(2);
+    data.setHeader({QStringLiteral("id"), name});
+    data.appendRow({QStringLiteral("1"), cell});
+    data.appendRow({QStringLiteral("2"), QStringLiteral("plain")});
+    data.appendRow({QStringLiteral("3"), cell});
+    return data;
 }
 
 } // namespace
@@ -306,10 +396,185 @@ private slots:
         const QString fffd =
             codec->canEncode(QChar(0xFFFD)) ? QStringLiteral("\uFFFD") : QStringLiteral("?");
         QCOMPARE(codec->toUnicode(bytes), QStringLiteral("v\n\"a") + fffd + ",b\"\n");
+        // A U+FFFD that the encoding cannot hold is then written '?', and counted for that.
+        const QString unheld = codec->canEncode(QChar(0xFFFD))
+                                   ? QString()
+                                   : QStringLiteral("\n1 character(s) that %1 cannot hold were "
+                                                    "replaced with '?' (the first in row 1, "
+                                                    "column 1 'v")
+                                             .arg(encoding) +
+                                         QChar(0) + "')";
         QCOMPARE(message, QStringLiteral("3 character(s) not allowed in Delimited text were left "
                                          "out or replaced with U+FFFD (the first in the name of "
                                          "column 1 'v") +
-                              QChar(0) + "')");
+                              QChar(0) + "')" + unheld);
+    }
+
+    // Characters the output's encoding cannot hold: written as the format's escapes where it
+    // has them (the cell reads back whole), else as '?' with a warning that counts them and
+    // names the first cell.
+    void encodings_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("delimiter");
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("replaced");
+        const QString cell = QStringLiteral("日本 é € ok \U0001F600");
+        struct Encoding {
+            const char *name;
+            QString written; // the cell through a format without escapes
+            int replaced;
+        };
+        const QList<Encoding> encodings = {
+            {"ISO-8859-1", QStringLiteral("?? é ? ok ?"), 4},
+            {"windows-1252", QStringLiteral("?? é € ok ?"), 3},
+            {"Shift_JIS", QStringLiteral("日本 ? ? ok ?"), 3},
+        };
+        struct Format {
+            const char *name;
+            int format;
+            int delimiter;
+            bool escapes;
+        };
+        const QList<Format> formats = {
+            {"csv", FormatDelimited, DelimiterComma, false},
+            {"tsv", FormatDelimited, DelimiterTab, false},
+            {"text", FormatPlainText, DelimiterComma, false},
+            {"markdown", FormatMarkdown, DelimiterComma, false},
+            {"vcard", FormatVCard, DelimiterComma, false},
+            {"xml", FormatXml, DelimiterComma, true},
+            {"json", FormatJson, DelimiterComma, true},
+            {"html", FormatHtml, DelimiterComma, true},
+            {"yaml", FormatYaml, DelimiterComma, true},
+        };
+        for (const Format &f : formats) {
+            for (const Encoding &e : encodings) {
+                QTest::addRow("%s, %s", f.name, e.name)
+                    << f.format << f.delimiter << QString::fromLatin1(e.name)
+                    << (f.escapes ? cell : e.written) << (f.escapes ? 0 : e.replaced);
+            }
+        }
+    }
+
+    void encodings()
+    {
+        QFETCH(int, format);
+        QFETCH(int, delimiter);
+        QFETCH(QString, encoding);
+        QFETCH(QString, expected);
+        QFETCH(int, replaced);
+        const QString path =
+            m_scratch->filePath(QStringLiteral("encoded.") + fileFormatExtension(format));
+        QString message;
+        QVERIFY(writeWith(format, twoColumns(QStringLiteral("日本 é € ok \U0001F600")), encoding,
+                          delimiter, path, &message));
+        if (replaced == 0) {
+            QCOMPARE(message, QString());
+        } else {
+            QCOMPARE(message, QStringLiteral("%1 character(s) that %2 cannot hold were replaced "
+                                             "with '?' (the first in row 1, column 2 'v')")
+                                  .arg(2 * replaced)
+                                  .arg(encoding));
+        }
+        const QString text =
+            QTextCodec::codecForName(encoding.toLatin1())->toUnicode(fileBytes(path));
+        switch (format) {
+        case FormatHtml:
+        case FormatYaml: {
+            const QString kind = format == FormatHtml ? QStringLiteral("html") : "yaml";
+            const QString read = readCellWithPython(kind, encoding, path);
+            if (read.isNull())
+                QSKIP("Python or its parser of the format is not installed");
+            QCOMPARE(read, expected);
+            break;
+        }
+        case FormatMarkdown:
+            QVERIFY2(text.contains(QStringLiteral("| ") + expected + QLatin1Char(' ')),
+                     qPrintable(text));
+            break;
+        case FormatPlainText:
+            QCOMPARE(readCellBack(format, path, encoding), QStringLiteral("1") + expected);
+            break;
+        case FormatJson: {
+            // Our reader takes JSON as UTF-8, as the format has it; the escapes are ASCII.
+            QJsonParseError error;
+            const QJsonDocument json = QJsonDocument::fromJson(text.toUtf8(), &error);
+            QCOMPARE(error.error, QJsonParseError::NoError);
+            QCOMPARE(json.array().at(0).toObject().value("v").toString(), expected);
+            break;
+        }
+        default:
+            QCOMPARE(readCellBack(format, path, encoding, QStringLiteral("v"), delimiter),
+                     expected);
+        }
+    }
+
+    // A cell's CR survives each format whose readers would turn it into LF: XML and HTML
+    // write it as a reference, JSON and YAML escape it, delimited text quotes it. vCard has
+    // no CR: its line breaks are all written "\n".
+    void carriageReturn_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("delimiter");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("expected");
+        const QString cell = QStringLiteral("a\rb\r\nc\nd");
+        QTest::newRow("csv") << int(FormatDelimited) << int(DelimiterComma) << QStringLiteral("v")
+                             << cell;
+        QTest::newRow("tsv") << int(FormatDelimited) << int(DelimiterTab) << QStringLiteral("v")
+                             << cell;
+        QTest::newRow("json") << int(FormatJson) << int(DelimiterComma) << QStringLiteral("v")
+                              << cell;
+        QTest::newRow("xml element")
+            << int(FormatXml) << int(DelimiterComma) << QStringLiteral("v") << cell;
+        QTest::newRow("xml attribute")
+            << int(FormatXml) << int(DelimiterComma) << QStringLiteral("_v") << cell;
+        QTest::newRow("yaml") << int(FormatYaml) << int(DelimiterComma) << QStringLiteral("v")
+                              << cell;
+        QTest::newRow("html") << int(FormatHtml) << int(DelimiterComma) << QStringLiteral("v")
+                              << cell;
+        QTest::newRow("vcard") << int(FormatVCard) << int(DelimiterComma) << QStringLiteral("v")
+                               << QStringLiteral("a\nb\nc\nd");
+    }
+
+    void carriageReturn()
+    {
+        QFETCH(int, format);
+        QFETCH(int, delimiter);
+        QFETCH(QString, column);
+        QFETCH(QString, expected);
+        const QString path =
+            m_scratch->filePath(QStringLiteral("cr.") + fileFormatExtension(format));
+        QString message;
+        QVERIFY(writeWith(format, twoColumns(QStringLiteral("a\rb\r\nc\nd"), column),
+                          QStringLiteral("UTF-8"), delimiter, path, &message));
+        QCOMPARE(message, QString());
+        if (format == FormatXml) {
+            // What any XML reader gives back.
+            QXmlStreamReader xml(fileBytes(path));
+            QString read;
+            while (!xml.atEnd() && read.isNull()) {
+                xml.readNext();
+                if (!xml.isStartElement())
+                    continue;
+                if (column.startsWith(QLatin1Char('_')) && xml.attributes().hasAttribute("v"))
+                    read = xml.attributes().value("v").toString();
+                else if (xml.name() == column)
+                    read = xml.readElementText();
+            }
+            QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+            QCOMPARE(read, expected);
+        }
+        if (format == FormatHtml || format == FormatYaml) {
+            const QString kind = format == FormatHtml ? QStringLiteral("html") : "yaml";
+            const QString read = readCellWithPython(kind, QStringLiteral("utf-8"), path);
+            if (read.isNull())
+                QSKIP("Python or its parser of the format is not installed");
+            QCOMPARE(read, expected);
+            return;
+        }
+        QCOMPARE(readCellBack(format, path, QStringLiteral("UTF-8"), column, delimiter), expected);
     }
 
     // After everyWriter: the files it wrote, read by Python's parsers (one run for all, as

@@ -776,7 +776,9 @@ void TstOutputItemWidget::deletedDuringPulse()
 void TstOutputItemWidget::quickChangesRunOnce()
 {
     AutoRunHooks hooks(true);
-    m_settings->settings().setProcessingDelay(0.2);
+    // The delay never runs out during the test: the timer is fired by hand after the three
+    // changes, so a busy machine cannot run the item between them.
+    m_settings->settings().setProcessingDelay(60);
     OutputFixture f;
     int runs = 0;
     connect(f.item, &Node::processingStart, this, [&runs] { ++runs; });
@@ -786,6 +788,7 @@ void TstOutputItemWidget::quickChangesRunOnce()
         QVERIFY(timer->isActive());
     }
     QCOMPARE(runs, 0);
+    timer->start(0);
     QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 20000);
     QCOMPARE(runs, 1);
     QCOMPARE(f.item->status(), 2);

@@ -1,3 +1,4 @@
+#include "app/runstate.h"
 #include "support/stubitem.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
@@ -38,6 +39,7 @@ private slots:
     void summary();
     void summaryOfColumns();
     void pendingSummary();
+    void stopLeavesLongListPending();
     void unset_data();
     void unset();
     void unsetColumns();
@@ -394,6 +396,31 @@ void TstParameter::pendingSummary()
     single.clearPendingText();
     QVERIFY(!single.hasPendingText());
     QCOMPARE(single.summaryText(), QStringLiteral("<None selected>"));
+}
+
+// A stop asked for while a list of many keys is resolved leaves the document's text pending
+// and the value as it was; the next resolve reads it whole.
+void TstParameter::stopLeavesLongListPending()
+{
+    m_source->setStatus(StatusDone, false);
+    Parameter sort(T::SortColumns, "S", "s", m_source.get());
+    QStringList keys;
+    for (int i = 0; i < 200000; ++i)
+        keys << (i % 2 ? QStringLiteral("1") : QStringLiteral("-2"));
+    sort.setPendingText(keys.join(QLatin1Char('^')), 86);
+    stopRequested = true;
+    sort.resolvePendingText();
+    stopRequested = false;
+    QVERIFY(sort.hasPendingText());
+    QVERIFY(sort.sortColumns().isEmpty());
+    sort.resolvePendingText();
+    QVERIFY(!sort.hasPendingText());
+    const QList<SortColumn> columns = sort.sortColumns();
+    QCOMPARE(columns.size(), 200000);
+    QCOMPARE(columns.at(0).column, m_source->ref(1)); // B, the second column
+    QVERIFY(!columns.at(0).ascending);
+    QCOMPARE(columns.at(199999).column, m_source->ref(0));
+    QVERIFY(columns.at(199999).ascending);
 }
 
 void TstParameter::unset_data()

@@ -1,11 +1,23 @@
 #include "transform/records/sortcolumn.h"
 
+#include <QHash>
+#include <QPair>
+
 QVariant sortColumnsToVariant(const QList<SortColumn> &columns)
 {
     QVariantList list;
     list.reserve(columns.size());
-    for (const SortColumn &column : columns)
-        list.append(QVariant(QVariantList{column.column.toVariant(), column.ascending}));
+    // Equal keys share one entry: a list of millions of keys names a few columns.
+    QHash<QPair<ColumnRef, bool>, QVariant> entries;
+    for (const SortColumn &column : columns) {
+        const QPair<ColumnRef, bool> key(column.column, column.ascending);
+        auto entry = entries.constFind(key);
+        if (entry == entries.constEnd()) {
+            entry = entries.insert(
+                key, QVariant(QVariantList{column.column.toVariant(), column.ascending}));
+        }
+        list.append(*entry);
+    }
     return list;
 }
 
@@ -13,14 +25,21 @@ QList<SortColumn> sortColumnsFromVariant(const QVariant &value)
 {
     QList<SortColumn> columns;
     const QVariantList items = value.toList();
+    columns.reserve(items.size());
+    // Entries that share one list (sortColumnsToVariant makes equal keys share) are read once.
+    QHash<const QVariant *, SortColumn> read;
     for (const QVariant &item : items) {
         const QVariantList parts = item.toList();
         if (parts.size() < 2)
             continue;
-        SortColumn column;
-        column.column = ColumnRef::fromVariant(parts.at(0));
-        column.ascending = parts.at(1).toBool();
-        columns.append(column);
+        auto known = read.constFind(&parts.constFirst());
+        if (known == read.constEnd()) {
+            SortColumn column;
+            column.column = ColumnRef::fromVariant(parts.at(0));
+            column.ascending = parts.at(1).toBool();
+            known = read.insert(&parts.constFirst(), column);
+        }
+        columns.append(*known);
     }
     return columns;
 }
