@@ -72,6 +72,36 @@ bool stopAskedAt(int field)
     return (field & 0xFFFF) == 0xFFFF && pollStopSignal();
 }
 
+// Calls take(field) with each field of a document text of several fields, as it stands (its
+// escapes not decoded). With poll, a stop asked for while a list of millions is read (looked
+// at every 65,536 fields) ends the walk: false.
+template <typename Take> bool forEachRawField(const QString &text, bool poll, Take take)
+{
+    const QChar separator =
+        text.contains(unitSeparator()) ? unitSeparator() : QChar(QLatin1Char('^'));
+    int start = 0;
+    for (int i = 0; start <= text.size(); ++i) {
+        if (poll && stopAskedAt(i))
+            return false;
+        int end = text.indexOf(separator, start);
+        if (end < 0)
+            end = text.size();
+        take(i, text.mid(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+// The decoded fields of a document text, as documentTextFields gives them, read with a look
+// for a stop now and then: a stop sets *stopped.
+QStringList polledDocumentTextFields(const QString &text, bool *stopped)
+{
+    QStringList fields;
+    *stopped = !forEachRawField(
+        text, true, [&fields](int, const QString &field) { fields.append(percentDecode(field)); });
+    return *stopped ? QStringList() : fields;
+}
+
 // Shortest text that reads back to the same double.
 QString realText(double value)
 {
@@ -132,25 +162,14 @@ namespace
 // sets *stopped and ends the reading.
 QString fieldsInTodaysForm(const QString &text, bool poll, bool *stopped)
 {
-    const QChar separator =
-        text.contains(unitSeparator()) ? unitSeparator() : QChar(QLatin1Char('^'));
     QString out;
     out.reserve(text.size());
-    int start = 0;
-    for (int i = 0; start <= text.size(); ++i) {
-        if (poll && stopAskedAt(i)) {
-            *stopped = true;
-            return QString();
-        }
-        int end = text.indexOf(separator, start);
-        if (end < 0)
-            end = text.size();
+    *stopped = !forEachRawField(text, poll, [&out](int i, const QString &field) {
         if (i > 0)
             out += unitSeparator();
-        out += percentEncode(percentDecode(text.mid(start, end - start)));
-        start = end + 1;
-    }
-    return out;
+        out += percentEncode(percentDecode(field));
+    });
+    return *stopped ? QString() : out;
 }
 
 } // namespace
@@ -425,7 +444,12 @@ void Parameter::fromString(const QString &text, int version)
         return;
     }
 
-    QStringList fields = documentTextFields(text);
+    bool stopped = false;
+    QStringList fields = polledDocumentTextFields(text, &stopped);
+    if (stopped) {
+        m_resolveStopped = true;
+        return;
+    }
     const Dataset *source = sourceDataset();
     const bool empty = text.isEmpty();
 
@@ -473,7 +497,13 @@ void Parameter::fromString(const QString &text, int version)
                     levels.append(SortColumn{ref, number > 0});
             }
         }
-        m_value = sortColumnsToVariant(levels);
+        bool stopped = false;
+        const QVariant value = sortColumnsToVariant(levels, stopAskedAt, &stopped);
+        if (stopped) {
+            m_resolveStopped = true;
+            return;
+        }
+        m_value = value;
         break;
     }
     case ParameterType::FilterColumns: {

@@ -3,13 +3,20 @@
 #include <QHash>
 #include <QPair>
 
-QVariant sortColumnsToVariant(const QList<SortColumn> &columns)
+QVariant sortColumnsToVariant(const QList<SortColumn> &columns, bool (*stopAsked)(int),
+                              bool *stopped)
 {
     QVariantList list;
     list.reserve(columns.size());
     // Equal keys share one entry: a list of millions of keys names a few columns.
     QHash<QPair<ColumnRef, bool>, QVariant> entries;
-    for (const SortColumn &column : columns) {
+    for (int i = 0; i < columns.size(); ++i) {
+        if (stopAsked && stopAsked(i)) {
+            if (stopped)
+                *stopped = true;
+            return QVariant();
+        }
+        const SortColumn &column = columns.at(i);
         const QPair<ColumnRef, bool> key(column.column, column.ascending);
         auto entry = entries.constFind(key);
         if (entry == entries.constEnd()) {

@@ -18,7 +18,9 @@ struct SortColumn {
     bool operator!=(const SortColumn &other) const { return !(*this == other); }
 };
 
-// [[ref, ascending], ...]: every level, null columns included.
-QVariant sortColumnsToVariant(const QList<SortColumn> &columns);
+// [[ref, ascending], ...]: every level, null columns included. With stopAsked (called with
+// each level's index), a true answer ends the making: *stopped is set and the value is null.
+QVariant sortColumnsToVariant(const QList<SortColumn> &columns, bool (*stopAsked)(int) = nullptr,
+                              bool *stopped = nullptr);
 // Reads the list form; items that are not lists of two or more are skipped.
 QList<SortColumn> sortColumnsFromVariant(const QVariant &value);
