@@ -1051,19 +1051,25 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         for (int p = rootParts.size() - 1; p >= 0; --p)
             endTag(p, tagOf(rootParts.at(p)));
     } else {
-        // No rows: the elements around them are written as the tree stands.
-        auto *root =
-            new DataTreeNode(nullptr, rootParts.last(), QString(), DataTreeNode::NoSourceType);
+        // No rows: the elements around them are written as the tree stands, through the
+        // sink as the rows would be, so that the encoding's rule holds for their names and for
+        // the lines above and below the root.
+        auto *root = new DataTreeNode(nullptr, tagOf(rootParts.last()), QString(),
+                                      DataTreeNode::NoSourceType);
         DataTreeNode *top = root;
         for (int p = rootParts.size() - 2; p >= 0; --p) {
-            auto *outer =
-                new DataTreeNode(nullptr, rootParts.at(p), QString(), DataTreeNode::NoSourceType);
+            auto *outer = new DataTreeNode(nullptr, tagOf(rootParts.at(p)), QString(),
+                                           DataTreeNode::NoSourceType);
             top->setParent(outer);
             top = outer;
         }
         const std::unique_ptr<DataTreeNode> owner(top);
-        sink.flush();
-        writeXmlNode(stream, top, indentWidth, t, aboveRoot, belowRoot, &dropped);
+        QString text;
+        {
+            QTextStream tree(&text);
+            writeXmlNode(tree, top, indentWidth, t, aboveRoot, belowRoot, &dropped);
+        }
+        out += text;
     }
     UnwritableCount unwritable(UnwritableRule::Xml);
     unwritable.add(dropped);

@@ -10,6 +10,7 @@
 #include "data/fileformat.h"
 #include "graph/runstate.h"
 #include "input/inputnode.h"
+#include "output/datatreewriters.h"
 #include "output/outputoptions.h"
 #include "output/outputwriter.h"
 #include "support/scratchsettings.h"
@@ -508,6 +509,37 @@ private slots:
             QCOMPARE(readCellBack(format, path, encoding, QStringLiteral("v"), delimiter),
                      expected);
         }
+    }
+
+    // Without rows the XML writer writes only the elements around them (the outer ones of a
+    // root path of two parts): their names and the lines above the root follow the encoding's
+    // rule as the rows' would, and the file parses.
+    void xmlWithoutRowsInAnotherEncoding()
+    {
+        Dataset data;
+        data.setColumnCount(1);
+        data.setHeader({QStringLiteral("v")});
+        const QString path = m_scratch->filePath(QStringLiteral("norows.xml"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QTextStream stream(&file);
+        QString message;
+        QVERIFY(writeXml(stream, data, false, QStringLiteral("ISO-8859-1"),
+                         QStringLiteral("<!-- price in \u20ac -->"),
+                         QStringLiteral("donn\u00e9es\u20ac.items"), QString(),
+                         QStringLiteral("record"), 2, QString(), false, LineEndingUnix, {},
+                         &message));
+        file.close();
+        QXmlStreamReader xml(fileBytes(path));
+        QString root;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && root.isEmpty())
+                root = xml.name().toString();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QCOMPARE(root, QStringLiteral("donn\u00e9es_"));
+        QVERIFY2(message.contains(QStringLiteral("ISO-8859-1")), qPrintable(message));
     }
 
     // A cell's CR survives each format whose readers would turn it into LF: XML and HTML
