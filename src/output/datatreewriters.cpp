@@ -884,13 +884,7 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const EncodingCheck &encodable = sink.encoding();
     int unheldInNames = 0;
     const auto heldName = [&](QString name) {
-        const int at = encodable.firstUnheld(name.constData(), 0, name.size());
-        if (at < name.size()) {
-            QString replaced = name.left(at);
-            QString rest = name.mid(at);
-            unheldInNames += encodable.replaceUnheld(rest, 0);
-            name = replaced + rest.replace(QLatin1Char('?'), QLatin1Char('_'));
-        }
+        unheldInNames += encodable.replaceUnheld(name, 0, QLatin1Char('_'));
         return name;
     };
     const auto tagOf = [&](const QString &name) { return heldName(xmlTagName(name)); };

@@ -246,12 +246,13 @@ int rewriteUnheld(const EncodingCheck &check, QString &out, int at, Unheld unhel
 
 } // namespace
 
-int EncodingCheck::replaceUnheld(QString &out, int from) const
+int EncodingCheck::replaceUnheld(QString &out, int from, QChar replacement) const
 {
     const int at = firstUnheld(out.constData(), from, out.size());
     if (at == out.size())
         return 0;
-    return rewriteUnheld(*this, out, at, [](QString &text, uint) { text += QLatin1Char('?'); });
+    return rewriteUnheld(*this, out, at,
+                         [replacement](QString &text, uint) { text += replacement; });
 }
 
 void EncodingCheck::escapeUnheld(QString &out, int from, void (*escape)(QString &, uint)) const
@@ -293,13 +294,13 @@ void appendJsonCodePointEscape(QString &out, uint codePoint)
 
 void appendYamlCodePointEscape(QString &out, uint codePoint)
 {
+    // The plane's characters as JSON writes them; the others whole, where JSON has a pair.
     if (codePoint < 0x10000) {
-        out += QLatin1String("\\u");
-        out += QString::number(codePoint, 16).rightJustified(4, QLatin1Char('0'));
-    } else {
-        out += QLatin1String("\\U");
-        out += QString::number(codePoint, 16).rightJustified(8, QLatin1Char('0'));
+        appendJsonCodePointEscape(out, codePoint);
+        return;
     }
+    out += QLatin1String("\\U");
+    out += QString::number(codePoint, 16).rightJustified(8, QLatin1Char('0'));
 }
 
 QString unheldMessage(const Dataset &dataset, const EncodingCheck &check, int count,

@@ -104,8 +104,8 @@ public:
     // A lone surrogate counts as held: the unwritable rule replaces it.
     int firstUnheld(const QChar *text, int from, int size) const;
     // Replaces each character of out from position from on that the encoding cannot hold
-    // with '?'; returns how many.
-    int replaceUnheld(QString &out, int from) const;
+    // with the replacement ('?' unless told otherwise); returns how many.
+    int replaceUnheld(QString &out, int from, QChar replacement = QLatin1Char('?')) const;
     // Writes each character of out from position from on that the encoding cannot hold
     // through escape (which appends its escaped form for the code point).
     void escapeUnheld(QString &out, int from, void (*escape)(QString &, uint)) const;

@@ -1,6 +1,5 @@
 #include "transform/optioncheck.h"
 
-#include "app/runstate.h"
 #include "data/dataset.h"
 #include "data/textutils.h"
 #include "transform/parameter.h"
@@ -54,21 +53,9 @@ QList<int> documentTextColumnNumbers(int type, const QString &text)
         // A list of columns, read field by field without a list of its fields: one of
         // millions stops being read when a stop is asked for (the numbers found so far are
         // what a stopping run needs).
-        const QChar separator =
-            text.contains(unitSeparator()) ? unitSeparator() : QChar(QLatin1Char('^'));
-        int start = 0;
-        for (int i = 0; start <= text.size(); ++i) {
-            if ((i & 0xFFFF) == 0xFFFF && pollStopSignal())
-                break;
-            int end = text.indexOf(separator, start);
-            if (end < 0)
-                end = text.size();
-            const QStringRef field = text.midRef(start, end - start);
-            appendOnce(numbers, field.contains(QLatin1Char('%'))
-                                    ? percentDecode(field.toString()).toInt()
-                                    : field.toInt());
-            start = end + 1;
-        }
+        Parameter::forEachDocumentTextField(text, true, [&numbers](int, const QString &field) {
+            appendOnce(numbers, percentDecode(field).toInt());
+        });
         return numbers;
     }
     const QStringList fields = Parameter::documentTextFields(text);

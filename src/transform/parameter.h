@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 #include <cstddef>
 
 class SourceItem;
@@ -296,6 +298,11 @@ public:
     // The fields of a document text: split at U+001F (at "^" when the text holds none),
     // then each field percent-decoded, so a field may hold either character itself.
     static QStringList documentTextFields(const QString &text);
+    // Calls take(index, field) with each field of a document text of several fields, as it
+    // stands (its escapes not decoded). With poll, a stop asked for while a list of millions
+    // is read (looked at every 65,536 fields) ends the walk: false.
+    static bool forEachDocumentTextField(const QString &text, bool poll,
+                                         const std::function<void(int, const QString &)> &take);
     // --- end of document text form ---
 
     // Short text for property rows and summaries.

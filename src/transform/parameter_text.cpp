@@ -72,32 +72,12 @@ bool stopAskedAt(int field)
     return (field & 0xFFFF) == 0xFFFF && pollStopSignal();
 }
 
-// Calls take(field) with each field of a document text of several fields, as it stands (its
-// escapes not decoded). With poll, a stop asked for while a list of millions is read (looked
-// at every 65,536 fields) ends the walk: false.
-template <typename Take> bool forEachRawField(const QString &text, bool poll, Take take)
-{
-    const QChar separator =
-        text.contains(unitSeparator()) ? unitSeparator() : QChar(QLatin1Char('^'));
-    int start = 0;
-    for (int i = 0; start <= text.size(); ++i) {
-        if (poll && stopAskedAt(i))
-            return false;
-        int end = text.indexOf(separator, start);
-        if (end < 0)
-            end = text.size();
-        take(i, text.mid(start, end - start));
-        start = end + 1;
-    }
-    return true;
-}
-
 // The decoded fields of a document text, as documentTextFields gives them, read with a look
 // for a stop now and then: a stop sets *stopped.
 QStringList polledDocumentTextFields(const QString &text, bool *stopped)
 {
     QStringList fields;
-    *stopped = !forEachRawField(
+    *stopped = !Parameter::forEachDocumentTextField(
         text, true, [&fields](int, const QString &field) { fields.append(percentDecode(field)); });
     return *stopped ? QStringList() : fields;
 }
@@ -134,6 +114,24 @@ QStringList Parameter::documentTextFields(const QString &text)
     return percentDecodeList(rawFields(text));
 }
 
+bool Parameter::forEachDocumentTextField(const QString &text, bool poll,
+                                         const std::function<void(int, const QString &)> &take)
+{
+    const QChar separator =
+        text.contains(unitSeparator()) ? unitSeparator() : QChar(QLatin1Char('^'));
+    int start = 0;
+    for (int i = 0; start <= text.size(); ++i) {
+        if (poll && stopAskedAt(i))
+            return false;
+        int end = text.indexOf(separator, start);
+        if (end < 0)
+            end = text.size();
+        take(i, text.mid(start, end - start));
+        start = end + 1;
+    }
+    return true;
+}
+
 QVariant Parameter::storedValue() const
 {
     if (!m_hasPendingText)
@@ -164,11 +162,12 @@ QString fieldsInTodaysForm(const QString &text, bool poll, bool *stopped)
 {
     QString out;
     out.reserve(text.size());
-    *stopped = !forEachRawField(text, poll, [&out](int i, const QString &field) {
-        if (i > 0)
-            out += unitSeparator();
-        out += percentEncode(percentDecode(field));
-    });
+    *stopped =
+        !Parameter::forEachDocumentTextField(text, poll, [&out](int i, const QString &field) {
+            if (i > 0)
+                out += unitSeparator();
+            out += percentEncode(percentDecode(field));
+        });
     return *stopped ? QString() : out;
 }
 

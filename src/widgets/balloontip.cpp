@@ -249,12 +249,16 @@ bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
         return false;
     const QRect avail = screen->availableGeometry();
     QSize sh = sizeHint();
+    // The band of the arrow's side is left free of the contents.
+    const auto layOutForArrow = [this]() {
+        setContentsMargins(4, m_arrowAtTop ? 39 : 3, 4, m_arrowAtTop ? 3 : 39);
+        updateGeometry();
+        if (layout())
+            layout()->activate();
+    };
     m_arrowAtTop = anchor.y() + sh.height() + ArrowHeight < avail.bottom();
     m_arrowAtLeft = anchor.x() + sh.width() - ArrowOffset < avail.right();
-    setContentsMargins(4, m_arrowAtTop ? 39 : 3, 4, m_arrowAtTop ? 3 : 39);
-    updateGeometry();
-    if (layout())
-        layout()->activate();
+    layOutForArrow();
     sh = sizeHint();
     const QSize sz = sh;
 
@@ -308,9 +312,7 @@ bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
             else if (frame.left() - 2 - sz.width() > avail.left())
                 beside = QPoint(frame.left() - 2 - sz.width(), y);
         }
-        setContentsMargins(4, m_arrowAtTop ? 39 : 3, 4, m_arrowAtTop ? 3 : 39);
-        if (layout())
-            layout()->activate();
+        layOutForArrow();
     }
     if (beside)
         showArrow = false;

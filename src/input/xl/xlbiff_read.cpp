@@ -213,6 +213,17 @@ struct CellTally {
     }
 };
 
+// Whether the record belongs to the sheet itself, not to a substream inside it (a chart's
+// BOF ... EOF): depth counts the BOF records open, the sheet's own included.
+bool atSheetLevel(const Record &r, int *depth)
+{
+    if (r.type == recBof)
+        ++*depth;
+    else if (r.type == recEof)
+        --*depth;
+    return *depth == 1;
+}
+
 // The used range of a sheet's records: the size record's (first and last-plus-one row and
 // column; BIFF8 holds the rows in 32 bits, older files in 16) when it lies within an .xls
 // sheet and runs forward, else the extent of the cell records within the sheet.
@@ -221,11 +232,7 @@ void usedRange(const std::vector<Record> &records, bool biff8, WorkbookSheet *sh
     int depth = 0;
     int minRow = xlsMaxRows, endRow = 0, minCol = xlsMaxColumns, endCol = 0;
     for (const Record &r : records) {
-        if (r.type == recBof)
-            ++depth;
-        else if (r.type == recEof)
-            --depth;
-        if (depth != 1)
+        if (!atSheetLevel(r, &depth))
             continue;
         const QByteArray &d = r.data;
         if (r.type == recDimensions && d.size() >= (biff8 ? 14 : 8)) {
@@ -404,11 +411,7 @@ private:
         int depth = 0;
         for (size_t i = 0; i < records.size(); ++i) {
             const Record &r = records[i];
-            if (r.type == recBof)
-                ++depth;
-            else if (r.type == recEof)
-                --depth;
-            if (depth != 1)
+            if (!atSheetLevel(r, &depth))
                 continue;
             const QByteArray &d = r.data;
             if (r.type == recString) {

@@ -33,17 +33,25 @@ QList<SortColumn> sortColumnsFromVariant(const QVariant &value)
     QList<SortColumn> columns;
     const QVariantList items = value.toList();
     columns.reserve(items.size());
-    // Entries that share one list (sortColumnsToVariant makes equal keys share) are read once.
+    // Entries that share one list (sortColumnsToVariant makes equal keys share) are read once,
+    // known by where that list's items are stored. Only an entry holding a list of its own is
+    // known so: a list converted from another type lives no longer than its turn, and its
+    // place may be taken by the next one.
     QHash<const QVariant *, SortColumn> read;
     for (const QVariant &item : items) {
         const QVariantList parts = item.toList();
         if (parts.size() < 2)
             continue;
-        auto known = read.constFind(&parts.constFirst());
+        const bool stored = item.userType() == QMetaType::QVariantList;
+        auto known = stored ? read.constFind(&parts.constFirst()) : read.constEnd();
         if (known == read.constEnd()) {
             SortColumn column;
             column.column = ColumnRef::fromVariant(parts.at(0));
             column.ascending = parts.at(1).toBool();
+            if (!stored) {
+                columns.append(column);
+                continue;
+            }
             known = read.insert(&parts.constFirst(), column);
         }
         columns.append(*known);
