@@ -443,12 +443,27 @@ void Parameter::fromString(const QString &text, int version)
         return;
     }
 
+    // Lists of columns, which may name millions, are read as their text is walked, with no
+    // list of their fields in between; the other kinds from the list of their fields.
+    const bool columnList =
+        m_type == ParameterType::MultipleColumns || m_type == ParameterType::ReorderColumns ||
+        m_type == ParameterType::OptionalColumns || m_type == ParameterType::SortColumns ||
+        m_type == ParameterType::PivotColumns;
     bool stopped = false;
-    QStringList fields = polledDocumentTextFields(text, &stopped);
+    QStringList fields = columnList ? QStringList() : polledDocumentTextFields(text, &stopped);
     if (stopped) {
         m_resolveStopped = true;
         return;
     }
+    // Each decoded field of a column list; false (the value left as it was) when a stop was
+    // asked for before the walk's end.
+    const auto readColumnList = [&](const std::function<void(const QString &)> &take) {
+        const bool whole = forEachDocumentTextField(
+            text, true, [&take](int, const QString &raw) { take(percentDecode(raw)); });
+        if (!whole)
+            m_resolveStopped = true;
+        return whole;
+    };
     const Dataset *source = sourceDataset();
     const bool empty = text.isEmpty();
 
@@ -457,46 +472,34 @@ void Parameter::fromString(const QString &text, int version)
     case ParameterType::ReorderColumns:
     case ParameterType::OptionalColumns: {
         QList<ColumnRef> refs;
-        if (!empty) {
-            for (int i = 0; i < fields.size(); ++i) {
-                if (stopAskedAt(i)) {
-                    m_resolveStopped = true;
-                    return;
-                }
-                const QString &field = fields.at(i);
+        if (!empty && !readColumnList([&](const QString &field) {
                 bool ok = false;
                 const ColumnRef ref = columnRefAt(fieldInt(field, &ok));
                 if (ok && !ref.isNull())
                     refs.append(ref);
                 else if (!ok && !field.isEmpty())
                     notReadable(field);
-            }
-        }
+            }))
+            return;
         m_value = ColumnRef::listToVariant(refs);
         break;
     }
     case ParameterType::SortColumns:
     case ParameterType::PivotColumns: {
         QList<SortColumn> levels;
-        if (!empty && (m_sourceNode || m_storedColumns)) {
-            for (int i = 0; i < fields.size(); ++i) {
-                if (stopAskedAt(i)) {
-                    m_resolveStopped = true;
-                    return;
-                }
-                const QString &field = fields.at(i);
+        if (!empty && (m_sourceNode || m_storedColumns) &&
+            !readColumnList([&](const QString &field) {
                 bool ok = false;
                 const int number = fieldInt(field, &ok);
                 if (!ok && !field.isEmpty())
                     notReadable(field);
                 if (!ok || number == 0)
-                    continue;
+                    return;
                 const ColumnRef ref = columnRefAt(std::abs(number));
                 if (!ref.isNull())
                     levels.append(SortColumn{ref, number > 0});
-            }
-        }
-        bool stopped = false;
+            }))
+            return;
         const QVariant value = sortColumnsToVariant(levels, stopAskedAt, &stopped);
         if (stopped) {
             m_resolveStopped = true;
