@@ -193,11 +193,18 @@ public slots:
     void onDelayedImport();
 
 private:
-    // Reads the text with the reader, messages and progress going to this item.
+    // A file of this read that held bytes not valid in its encoding, and the rows it gave
+    // the item's dataset (all of them when rows is -1).
+    struct InvalidBytesFile {
+        QString shownPath;
+        QString codecName;
+        int firstRow = 0;
+        int rows = -1;
+    };
     // Warns that the file held bytes not valid in its encoding, naming the cells (row and
-    // column) that hold the replacement characters they became.
-    void warnInvalidBytes(const Dataset &dataset, const QString &shownPath,
-                          const QString &codecName);
+    // column) among its own rows that hold the replacement characters they became.
+    void warnInvalidBytes(const Dataset &dataset, const InvalidBytesFile &file);
+    // Reads the text with the reader, messages and progress going to this item.
     bool readWith(const InputReader &reader, Dataset &dataset, TextBlocks &text,
                   const QString &name, qint64 expectedChars, double from, double to);
     // One file or workbook sheet of a folder input, read with the item's options.
@@ -216,9 +223,9 @@ private:
     int m_unreadableListed = 0;
     int m_sheetsRead = 0;
     QStringList m_fixedWidthLines;
-    // Files of this read that held bytes not valid in their encoding (shown path, encoding),
-    // warned about once the header is settled, so that the warning names data rows.
-    QList<QPair<QString, QString>> m_invalidByteFiles;
+    // Files of this read that held bytes not valid in their encoding, warned about once the
+    // header is settled, so that the warning names data rows.
+    QList<InvalidBytesFile> m_invalidByteFiles;
     QFileSystemWatcher *m_watcher = nullptr;
     QTimer *m_importTimer = nullptr;
     QStringList m_inputColumnNames;

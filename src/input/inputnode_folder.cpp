@@ -191,6 +191,9 @@ void InputNode::readFolder()
     struct Part {
         Dataset data;
         QString label;
+        // Its entries of m_invalidByteFiles: [firstInvalid, endInvalid).
+        int firstInvalid = 0;
+        int endInvalid = 0;
     };
     std::vector<Part> parts;
     const bool excel = isExcel();
@@ -234,6 +237,7 @@ void InputNode::readFolder()
             const QString label =
                 sheet.isEmpty() ? shown : QStringLiteral("%1[%2]").arg(shown, sheet);
             const int warningsBefore = m_warnings.size();
+            const int invalidBefore = m_invalidByteFiles.size();
             Dataset data;
             if (!readFolderPart(path, sheet, data, from, to)) {
                 addWarning(QStringLiteral("'%1' cannot be read").arg(label));
@@ -260,7 +264,8 @@ void InputNode::readFolder()
                 return;
             }
             addMetaInfo(path, sheet, data);
-            parts.push_back({std::move(data), label});
+            parts.push_back(
+                {std::move(data), label, invalidBefore, int(m_invalidByteFiles.size())});
             if (m_warnings.size() > warningsBefore)
                 m_warnings.insert(warningsBefore, QStringLiteral("Read file '%1'").arg(label));
         }
@@ -288,8 +293,18 @@ void InputNode::readFolder()
         m_filesRead = int(parts.size());
         addInfo({QStringLiteral("%1 file(s) read").arg(m_filesRead)});
     }
+    // Each file's invalid bytes are looked for in the rows it gave the stacked dataset.
+    const auto placeInvalidBytes = [this](const Part &part, int firstRow, int rows) {
+        for (int f = part.firstInvalid; f < part.endInvalid; ++f) {
+            m_invalidByteFiles[f].firstRow = firstRow;
+            m_invalidByteFiles[f].rows = rows;
+        }
+    };
+    placeInvalidBytes(parts.front(), 0, parts.front().data.rowCount());
     m_dataset = std::move(parts.front().data);
     for (size_t p = 1; p < parts.size(); ++p) {
+        const int firstRow = m_dataset.rowCount();
+        placeInvalidBytes(parts[p], firstRow, parts[p].data.rowCount());
         stackFolderPart(parts[p].data, parts[p].label);
         parts[p].data.clear();
     }

@@ -62,8 +62,8 @@ void InputNode::process(bool propagate, bool releaseUpstreamData)
             readFolder();
         else
             readFileOrClipboard();
-        for (const auto &file : qAsConst(m_invalidByteFiles))
-            warnInvalidBytes(m_dataset, file.first, file.second);
+        for (const InvalidBytesFile &file : qAsConst(m_invalidByteFiles))
+            warnInvalidBytes(m_dataset, file);
         m_invalidByteFiles.clear();
         stampColumnRefs();
         if (m_dataset.hasColumns() && m_options.ignoreEmptyColumns) {
@@ -252,20 +252,21 @@ bool InputNode::readFile(const QString &path, Dataset &dataset, double from, dou
         return false;
     }
     if (ok && text.hadInvalidBytes())
-        m_invalidByteFiles.append({shownPath, codecName});
+        m_invalidByteFiles.append({shownPath, codecName, 0, -1});
     return ok;
 }
 
-void InputNode::warnInvalidBytes(const Dataset &dataset, const QString &shownPath,
-                                 const QString &codecName)
+void InputNode::warnInvalidBytes(const Dataset &dataset, const InvalidBytesFile &file)
 {
     // The cells are kept as read, with U+FFFD where the bytes were; the warning says where.
     const int maxListed = 5;
     QStringList places;
     qint64 cells = 0;
-    const int rows = dataset.rowCount();
+    const int first = qBound(0, file.firstRow, dataset.rowCount());
+    const int end =
+        file.rows < 0 ? dataset.rowCount() : qMin(dataset.rowCount(), first + file.rows);
     const int columns = dataset.columnCount();
-    for (int r = 0; r < rows; ++r) {
+    for (int r = first; r < end; ++r) {
         for (int c = 0; c < columns; ++c) {
             if (!dataset.cell(RowIndex(r), ColumnIndex(c)).contains(QChar(0xFFFD)))
                 continue;
@@ -278,7 +279,7 @@ void InputNode::warnInvalidBytes(const Dataset &dataset, const QString &shownPat
     }
     QString text = QStringLiteral("'%1' holds bytes that are not valid %2, read as the "
                                   "replacement character")
-                       .arg(shownPath, codecName);
+                       .arg(file.shownPath, file.codecName);
     if (!places.isEmpty())
         text += QStringLiteral(" in %1").arg(places.join(QStringLiteral("; ")));
     if (cells > maxListed)

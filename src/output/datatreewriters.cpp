@@ -36,7 +36,7 @@ QList<QStringList> columnPaths(const Dataset &dataset)
 
 // One row node under parent, with one path of nodes per column.
 DataTreeNode *addRowNode(DataTreeNode *parent, const Dataset &dataset, int r,
-                         const QList<QStringList> &paths)
+                         const QList<QStringList> &paths, bool valueMembers)
 {
     auto *row = new DataTreeNode(parent, QString(), QString(), DataTreeNode::NoSourceType);
     for (int c = 0; c < paths.size(); ++c) {
@@ -45,6 +45,15 @@ DataTreeNode *addRowNode(DataTreeNode *parent, const Dataset &dataset, int r,
         for (int p = 0; p < parts.size(); ++p) {
             const bool last = p == parts.size() - 1;
             DataTreeNode *next = last ? nullptr : current->child(parts.at(p));
+            // A group gets its first child as it is made: one found without children is an
+            // earlier column's value.
+            if (next && valueMembers && !next->hasChildren()) {
+                auto *value =
+                    new DataTreeNode(next, QString(), next->value(), DataTreeNode::NoSourceType);
+                value->setColumn(next->column());
+                value->setOrder(next->order());
+                next->setValue(QString());
+            }
             if (!next)
                 next =
                     new DataTreeNode(current, parts.at(p), QString(), DataTreeNode::NoSourceType);
@@ -351,6 +360,9 @@ public:
         QVector<int> children;
         QVector<int> byOrder; // children by order (the column through them)
         QString jsonKey;
+        // The key of the node's own value where it has children as well: "" (the JSON reader
+        // reads a member without a name as the value of the column its object is named by).
+        QString jsonValueKey;
         JsonType type = JsonAutomatic;
         QString tag;
         bool underscore = false; // the name starts with "_": an attribute when a leaf
@@ -455,12 +467,12 @@ private:
 
 } // namespace
 
-DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty)
+DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty, bool valueMembers)
 {
     auto *root = new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType);
     const QList<QStringList> paths = columnPaths(dataset);
     for (int r = 0; r < dataset.rowCount(); ++r)
-        addRowNode(root, dataset, r, paths);
+        addRowNode(root, dataset, r, paths, valueMembers);
     if (removeEmpty)
         pruneEmptyNodes(root);
     return root;
@@ -634,22 +646,35 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     QStringList renamed;
     // What a key changed (see jsonEscape) counts each time the key is written.
     QVector<int> keyChanges(shape.nodes.size(), 0);
-    for (const RowShape::Node &parent : qAsConst(shape.nodes)) {
+    const auto jsonKey = [&encodable](const QString &key) {
+        QString text = QLatin1Char('"') + jsonEscape(key) + QLatin1String("\": ");
+        encodable.escapeUnheld(text, 0, appendJsonCodePointEscape);
+        return text;
+    };
+    for (int p = 0; p < shape.nodes.size(); ++p) {
+        const QVector<int> children = shape.nodes.at(p).children;
+        // A column that is both a value and the parent of others ("cost" and
+        // "cost._currency") keeps its value as the object's member without a name.
+        const bool ownValue = shape.nodes.at(p).valueColumn >= 0 && !children.isEmpty();
         QStringList names;
-        for (const int child : parent.children)
+        if (ownValue)
+            names.append(QString());
+        for (const int child : children)
             names.append(shape.nodes.at(child).name);
         const QStringList keys = uniqueSiblingKeys(names, &renamed);
-        for (int k = 0; k < keys.size(); ++k) {
-            const int child = parent.children.at(k);
-            shape.nodes[child].jsonKey =
-                QLatin1Char('"') + jsonEscape(keys.at(k)) + QLatin1String("\": ");
-            encodable.escapeUnheld(shape.nodes[child].jsonKey, 0, appendJsonCodePointEscape);
+        if (ownValue)
+            shape.nodes[p].jsonValueKey = jsonKey(keys.first());
+        const int first = ownValue ? 1 : 0;
+        for (int k = first; k < keys.size(); ++k) {
+            const int child = children.at(k - first);
+            shape.nodes[child].jsonKey = jsonKey(keys.at(k));
             keyChanges[child] = unwritableCount(keys.at(k), UnwritableRule::Escaped);
         }
     }
     QVector<JsonType> columnTypes(dataset.columnCount(), JsonAutomatic);
     for (RowShape::Node &node : shape.nodes) {
-        node.type = types.value(node.column, JsonAutomatic);
+        node.type =
+            types.value(node.valueColumn >= 0 ? node.valueColumn : node.column, JsonAutomatic);
         if (node.valueColumn >= 0)
             columnTypes[node.valueColumn] = node.type;
     }
@@ -671,52 +696,64 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, Json
     const QString rowClose = shape.indent(1) + QLatin1Char('}');
     bool anyRow = false;
 
+    // Writes the value of node i in row r (after its key).
+    const auto writeValue = [&](const RowShape::Node &node, int r) {
+        const int c = node.valueColumn;
+        bool issue = false;
+        if (c < 0) {
+            appendJsonValue(out, QString(), node.type, &issue);
+        } else {
+            const CellReader::Cell cell = cells.locate(r, c);
+            if (const JsonValue *value = values.shared(cell, c)) {
+                out += value->text;
+                issue = value->issue;
+                unwritable.add(value->changed);
+            } else {
+                int changed = 0;
+                const int start = out.size();
+                appendJsonValue(out, cells.text(c, cell), node.type, &issue, &changed);
+                if (node.type != JsonRawData)
+                    encodable.escapeUnheld(out, start, appendJsonCodePointEscape);
+                unwritable.add(changed);
+            }
+        }
+        if (!issue)
+            return;
+        int count = 1;
+        if (issueCount)
+            count = ++*issueCount;
+        if (messages && count <= 5) {
+            const QString value = c < 0 ? QString() : cells.text(r, c);
+            const int column = c < 0 ? node.column : c;
+            messages->append(QStringLiteral("'%1' not of type %2 in column %3.")
+                                 .arg(value, jsonTypeName(node.type), QString::number(column + 1)));
+        }
+    };
+
     // Writes a present node that is not a row, followed by a comma when last is false.
     const std::function<void(int, int, bool, int)> writeNode = [&](int i, int depth, bool last,
                                                                    int r) {
         const RowShape::Node &node = shape.nodes.at(i);
         out += shape.indent(depth);
         unwritable.add(keyChanges.at(i));
+        out += node.jsonKey;
         if (shape.hasPresentChild(i)) {
-            out += node.jsonKey;
             out += QLatin1Char('{');
             out += t;
+            const int c = node.valueColumn;
+            if (c >= 0 && !(removeEmpty && cells.isEmpty(r, c))) {
+                out += shape.indent(depth + 1);
+                out += node.jsonValueKey;
+                writeValue(node, r);
+                out += QLatin1Char(',');
+                out += t;
+            }
             shape.forPresentChildren(
                 i, [&](int child, bool lastChild) { writeNode(child, depth + 1, lastChild, r); });
             out += shape.indent(depth);
             out += QLatin1Char('}');
         } else {
-            out += node.jsonKey;
-            const int c = node.valueColumn;
-            bool issue = false;
-            if (c < 0) {
-                appendJsonValue(out, QString(), node.type, &issue);
-            } else {
-                const CellReader::Cell cell = cells.locate(r, c);
-                if (const JsonValue *value = values.shared(cell, c)) {
-                    out += value->text;
-                    issue = value->issue;
-                    unwritable.add(value->changed);
-                } else {
-                    int changed = 0;
-                    const int start = out.size();
-                    appendJsonValue(out, cells.text(c, cell), node.type, &issue, &changed);
-                    if (node.type != JsonRawData)
-                        encodable.escapeUnheld(out, start, appendJsonCodePointEscape);
-                    unwritable.add(changed);
-                }
-            }
-            if (issue) {
-                int count = 1;
-                if (issueCount)
-                    count = ++*issueCount;
-                if (messages && count <= 5) {
-                    const QString value = c < 0 ? QString() : cells.text(r, c);
-                    messages->append(
-                        QStringLiteral("'%1' not of type %2 in column %3.")
-                            .arg(value, jsonTypeName(node.type), QString::number(node.column + 1)));
-                }
-            }
+            writeValue(node, r);
         }
         if (!last)
             out += QLatin1Char(',');
@@ -812,6 +849,12 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
             }
         }
     };
+    if (attributes.isEmpty() && !hasLeafOrNested && !ownValue.isEmpty()) {
+        // Only attributes without a value: the element keeps its own value.
+        stream << i0 << QLatin1Char('<') << z << QLatin1Char('>') << ownValue << QLatin1String("</")
+               << z << QLatin1Char('>') << terminator;
+        return;
+    }
     if (!attributes.isEmpty()) {
         stream << i0 << QLatin1Char('<') << z << QLatin1Char(' ');
         bool first = true;
@@ -974,6 +1017,12 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                 }
             }
         };
+        if (attributes.isEmpty() && !hasElements && !ownValue.isEmpty()) {
+            // Only attributes without a value: the element keeps its own value.
+            out += shape.indent(depth) + QLatin1Char('<') + node.tag + QLatin1Char('>') + ownValue +
+                   QLatin1String("</") + node.tag + QLatin1Char('>') + t;
+            return;
+        }
         if (attributes.isEmpty()) {
             startTag(depth, node.tag);
             writeChildren();

@@ -16,8 +16,9 @@ class DataTreeNode;
 // A new root (owned by the caller) with one unnamed row node per row and below each one path
 // of nodes per column, built from the column's name split at "."; each node's column and
 // order are the last column that passed through it. With removeEmpty, empty leaves, groups
-// and rows are pruned.
-DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty);
+// and rows are pruned. With valueMembers, a column that a later column's name makes a group
+// too ("a" before "a.b") keeps its value in a first child without a name, as JSON writes it.
+DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty, bool valueMembers = false);
 
 // Deletes the empty leaves below node, bottom-up, and node itself when it ends empty and
 // has a parent.

@@ -165,6 +165,31 @@ private slots:
         QCOMPARE(node->dataset()->row(RowIndex(10)), (QStringList{"7", "", "9"}));
     }
 
+    // Each file's warning about bytes its encoding does not hold names its own rows of the
+    // stacked dataset.
+    void invalidBytesNameEachFilesRows()
+    {
+        auto node = folderInput({{"01.csv", "A,B\n1,ok\n2,ok\n"},
+                                 {"02.csv", "A,B\n3,ok\n4,bad\xFF\n5,ok\n"},
+                                 {"03.csv", "A,B\n6,ok\n7,ok\n8,\x80bad\n"}});
+        node->process(false, false);
+        QCOMPARE(node->status(), int(StatusDone));
+        const QStringList warnings = node->warnings();
+        const QString folder = folderOf(*node);
+        const auto warningOf = [&](const QString &file) {
+            for (const QString &warning : warnings) {
+                if (warning.startsWith(QLatin1Char('\'') + native(folder + '/' + file)))
+                    return warning;
+            }
+            return QString();
+        };
+        QVERIFY2(warningOf("02.csv").endsWith("in row 4, column 'B'"),
+                 qPrintable(warnings.join('|')));
+        QVERIFY2(warningOf("03.csv").endsWith("in row 8, column 'B'"),
+                 qPrintable(warnings.join('|')));
+        QVERIFY2(warningOf("01.csv").isEmpty(), qPrintable(warnings.join('|')));
+    }
+
     void schemaErrorKeepsNothing()
     {
         auto node = folderInput({{"a.csv", "A,B\n1,2\n"}, {"b.csv", "A,X\n3,4\n"}});

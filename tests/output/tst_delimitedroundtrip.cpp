@@ -152,7 +152,7 @@ private slots:
     {
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
         if (python.isEmpty())
-            QSKIP("python3 is not installed");
+            QFAIL("python3 is not installed (scripts/setup installs it)");
         QFETCH(quint32, seed);
         QFETCH(int, columns);
         QFETCH(int, quoting);

@@ -8,6 +8,9 @@
 #include "data/datatree.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "input/inputoptions.h"
+#include "input/inputreader.h"
+#include "input/textblocks.h"
 #include "output/datatreewriters.h"
 #include "output/delimitedwriter.h"
 #include "output/outputoptions.h"
@@ -83,6 +86,46 @@ QByteArray b(const char *text)
     return QByteArray(text);
 }
 
+// The dataset Quarrow's own reader of format makes of text, as pasted text.
+Dataset readBack(int format, const QByteArray &text, QStringList *warnings)
+{
+    Dataset dataset;
+    InputOptions options;
+    InputReadContext context;
+    context.dataset = &dataset;
+    context.options = &options;
+    context.name = QStringLiteral("Clipboard");
+    context.expectedChars = text.size();
+    context.progress = [](qint64) { return true; };
+    context.warning = [warnings](const QString &line) { warnings->append(line); };
+    context.info = [](const QStringList &) {};
+    const InputReader *reader = inputReaderFor(format, true);
+    if (!reader)
+        return dataset;
+    const QString decoded = QString::fromUtf8(text);
+    TextBlocks blocks(decoded);
+    if (!reader->read(blocks, context))
+        warnings->append(QStringLiteral("the read failed"));
+    return dataset;
+}
+
+// Every cell of data's rows, in row order, as "row:value" (empty cells left out).
+QStringList rowValues(const Dataset &data)
+{
+    QStringList values;
+    for (int r = 0; r < data.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < data.columnCount(); ++c) {
+            const QString cell = data.cell(RowIndex(r), ColumnIndex(c));
+            if (!cell.isEmpty())
+                row.append(QString::number(r) + QLatin1Char(':') + cell);
+        }
+        row.sort();
+        values += row;
+    }
+    return values;
+}
+
 } // namespace
 
 class TstTextWriters : public QObject
@@ -105,6 +148,8 @@ private slots:
     void sameBytesAsWholeTree();
     void compactColumnsWriteTheSameBytes_data();
     void compactColumnsWriteTheSameBytes();
+    void nestedColumnsReadBack_data();
+    void nestedColumnsReadBack();
 };
 
 void TstTextWriters::bytes_data()
@@ -157,7 +202,8 @@ void TstTextWriters::bytes_data()
         << b("[\n  {\n    \"1\": \"x\",\n    \"2\": \"\"\n  }\n]\n");
     QTest::newRow("json column and group of one name")
         << int(FormatJson) << QStringList{"a", "a.b"} << QStringList{"v^w"} << QString() << lf
-        << true << b("[\n  {\n    \"a\": {\n      \"b\": \"w\"\n    }\n  }\n]\n");
+        << true
+        << b("[\n  {\n    \"a\": {\n      \"\": \"v\",\n      \"b\": \"w\"\n    }\n  }\n]\n");
 
     QTest::newRow("xml root and row paths, comment")
         << int(FormatXml) << QStringList{"v", "w"} << QStringList{"1^"} << QStringLiteral("a--b-")
@@ -479,7 +525,7 @@ void TstTextWriters::sameBytesAsWholeTree()
         stream.setCodec("UTF-8");
         // Keys are made unique over the columns, before empty members are pruned, so that a
         // column has one key in every row.
-        std::unique_ptr<DataTreeNode> root(datasetToTree(data, false));
+        std::unique_ptr<DataTreeNode> root(datasetToTree(data, false, true));
         makeJsonKeysUnique(root.get());
         if (removeEmpty)
             pruneEmptyNodes(root.get());
@@ -648,6 +694,66 @@ void TstTextWriters::compactColumnsWriteTheSameBytes()
     for (int c = 0; c < after.size(); ++c) {
         CompactColumn::Layout layout;
         QCOMPARE(after.at(c)->layout(&layout), !made.at(c));
+    }
+}
+
+void TstTextWriters::nestedColumnsReadBack_data()
+{
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("rows");
+    // Column names as Quarrow's XML and JSON readers make them: a value with attributes
+    // ("cost", "cost._currency"), with attributes and a repeated child ("stock.1").
+    const QList<QPair<QByteArray, QStringList>> headers{
+        {"value and attribute", {"cost", "cost._currency"}},
+        {"value, attribute and child", {"stock", "stock._warehouse", "stock.1"}},
+        {"two levels", {"a", "a.b", "a.b.c", "d"}},
+        {"group before its value (renamed)", {"a.b", "a"}},
+    };
+    for (const auto &header : headers) {
+        QStringList full;
+        QStringList gaps;
+        for (int c = 0; c < header.second.size(); ++c) {
+            full.append(QStringLiteral("v%1").arg(c));
+            gaps.append(c % 2 ? QString() : QStringLiteral("w%1").arg(c));
+        }
+        QTest::newRow(header.first.constData())
+            << header.second << QStringList{full.join(QLatin1Char('^')), gaps.join('^')};
+    }
+}
+
+// The hierarchical writers keep every value of columns that are a value and a group at
+// once; JSON in a form its reader reads back to the same columns.
+void TstTextWriters::nestedColumnsReadBack()
+{
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, rows);
+    const Dataset data = makeTextDataset(header, rows);
+    for (const bool removeEmpty : {false, true}) {
+        OutputOptions item;
+        item.removeEmpty = removeEmpty;
+        for (const int format : {int(FormatJson), int(FormatXml)}) {
+            const Written written = writeFormat(format, data, unixOptions(), item);
+            QVERIFY2(written.ok, qPrintable(written.error));
+            QStringList warnings;
+            const Dataset back = readBack(format, written.bytes, &warnings);
+            const QByteArray context = written.bytes +
+                                       "\nremoving empty: " + QByteArray::number(removeEmpty) +
+                                       "\n" + warnings.join('\n').toUtf8();
+            QVERIFY2(warnings.isEmpty(), context.constData());
+            QVERIFY2(rowValues(back) == rowValues(data),
+                     (context + rowValues(back).join(' ').toUtf8()).constData());
+            // A value column after its group's columns is a repeated key, written under
+            // another key with a warning that names it.
+            if (format != FormatJson || written.message.contains(QLatin1String("unique keys")))
+                continue;
+            for (int c = 0; c < header.size(); ++c) {
+                const ColumnIndex column = back.columnIndexForName(header.at(c));
+                QVERIFY2(column.isValid(), qPrintable(header.at(c) + '\n' + written.bytes));
+                for (int r = 0; r < data.rowCount(); ++r)
+                    QCOMPARE(back.cell(RowIndex(r), column),
+                             data.cell(RowIndex(r), ColumnIndex(c)));
+            }
+        }
     }
 }
 

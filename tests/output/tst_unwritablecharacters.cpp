@@ -486,7 +486,8 @@ private slots:
             const QString kind = format == FormatHtml ? QStringLiteral("html") : "yaml";
             const QString read = readCellWithPython(kind, encoding, path);
             if (read.isNull())
-                QSKIP("Python or its parser of the format is not installed");
+                QFAIL("Python or its parser of the format is not installed (scripts/setup installs "
+                      "them)");
             QCOMPARE(read, expected);
             break;
         }
@@ -602,7 +603,8 @@ private slots:
             const QString kind = format == FormatHtml ? QStringLiteral("html") : "yaml";
             const QString read = readCellWithPython(kind, QStringLiteral("utf-8"), path);
             if (read.isNull())
-                QSKIP("Python or its parser of the format is not installed");
+                QFAIL("Python or its parser of the format is not installed (scripts/setup installs "
+                      "them)");
             QCOMPARE(read, expected);
             return;
         }
@@ -615,7 +617,7 @@ private slots:
     {
         const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
         if (python.isEmpty())
-            QSKIP("python3 is not installed");
+            QFAIL("python3 is not installed (scripts/setup installs it)");
         if (m_forPython.isEmpty())
             QSKIP("everyWriter wrote no file");
         QStringList arguments{QStringLiteral("-c"), QString::fromUtf8(ReadCellsWithPython)};
@@ -630,8 +632,10 @@ private slots:
         QCOMPARE(cells.size(), m_forPython.size());
         for (int i = 0; i < cells.size(); ++i) {
             const WrittenFile &file = m_forPython.at(i);
-            if (cells.at(i).isNull())
-                continue; // that parser is not installed
+            // scripts/setup installs every parser: a missing one fails rather than skips.
+            QVERIFY2(
+                !cells.at(i).isNull(),
+                qPrintable(QStringLiteral("no Python parser of %1 is installed").arg(file.kind)));
             QVERIFY2(cells.at(i).toString() == file.expected,
                      qPrintable(
                          QStringLiteral("%1 read as '%2'").arg(file.path, cells.at(i).toString())));
