@@ -1118,8 +1118,10 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     unwritable.add(dropped);
     // Element names are made valid names (xmlTagName): only values count.
     appendWriterMessage(message, unwritable.message(dataset, false, FormatXml));
-    appendWriterMessage(
-        message, sink.unheldMessage(dataset, encoding, unheldInNames > 0, false, unheldInNames));
+    // Names hold no references: what they could not hold became "_", the rest '?'.
+    appendWriterMessage(message, unheldMessage(dataset, encodable, unheldInNames, encoding, true,
+                                               false, QLatin1Char('_')));
+    appendWriterMessage(message, sink.unheldMessage(dataset, encoding, false, false));
     return endTextWrite(stream, sink, error);
 }
 

@@ -89,9 +89,8 @@ bool TextBlockSink::finish()
 }
 
 QString TextBlockSink::unheldMessage(const Dataset &dataset, const QString &encoding,
-                                     bool namesWritten, bool cellsSearched, int moreUnheld)
+                                     bool namesWritten, bool cellsSearched)
 {
     flush();
-    return ::unheldMessage(dataset, m_check, m_unheld + moreUnheld, encoding, namesWritten,
-                           cellsSearched);
+    return ::unheldMessage(dataset, m_check, m_unheld, encoding, namesWritten, cellsSearched);
 }

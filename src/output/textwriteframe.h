@@ -37,7 +37,7 @@ public:
     // Flushes, and words the warning about the characters the encoding could not hold (see
     // unheldMessage); empty when there were none.
     QString unheldMessage(const Dataset &dataset, const QString &encoding, bool namesWritten,
-                          bool cellsSearched, int moreUnheld = 0);
+                          bool cellsSearched);
     // Hands the block on when it has grown large.
     void flushIfFull()
     {

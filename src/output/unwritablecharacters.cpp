@@ -304,14 +304,16 @@ void appendYamlCodePointEscape(QString &out, uint codePoint)
 }
 
 QString unheldMessage(const Dataset &dataset, const EncodingCheck &check, int count,
-                      const QString &encoding, bool namesWritten, bool cellsSearched)
+                      const QString &encoding, bool namesWritten, bool cellsSearched,
+                      QChar replacement)
 {
     if (count <= 0)
         return QString();
     const QString text =
-        QStringLiteral("%1 character(s) that %2 cannot hold were replaced with '?'")
+        QStringLiteral("%1 character(s) that %2 cannot hold were replaced with '%3'")
             .arg(count)
-            .arg(encoding.trimmed());
+            .arg(encoding.trimmed())
+            .arg(replacement);
     const auto columnText = [&](int c) {
         return QStringLiteral("column %1 '%2'").arg(c + 1).arg(dataset.columnName(ColumnIndex(c)));
     };

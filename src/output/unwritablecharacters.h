@@ -126,12 +126,13 @@ void appendCharacterReference(QString &out, uint codePoint);
 void appendJsonCodePointEscape(QString &out, uint codePoint);
 void appendYamlCodePointEscape(QString &out, uint codePoint);
 
-// "%1 character(s) that ENCODING cannot hold were replaced with '?'" with the first place
-// that holds one: among the column names (when namesWritten), else, when cellsSearched (a
-// format that writes cells without escapes), the first cell in row order. Empty for a count
-// of 0.
+// "%1 character(s) that ENCODING cannot hold were replaced with '?'" (or the replacement
+// given) with the first place that holds one: among the column names (when namesWritten),
+// else, when cellsSearched (a format that writes cells without escapes), the first cell in
+// row order. Empty for a count of 0.
 QString unheldMessage(const Dataset &dataset, const EncodingCheck &check, int count,
-                      const QString &encoding, bool namesWritten, bool cellsSearched);
+                      const QString &encoding, bool namesWritten, bool cellsSearched,
+                      QChar replacement = QLatin1Char('?'));
 
 // Adds line to *message (may be null) on a line of its own; an empty line adds nothing.
 void appendWriterMessage(QString *message, const QString &line);

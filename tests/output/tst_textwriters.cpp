@@ -148,6 +148,7 @@ private slots:
     void sameBytesAsWholeTree();
     void compactColumnsWriteTheSameBytes_data();
     void compactColumnsWriteTheSameBytes();
+    void xmlNamesOutsideTheEncoding();
     void nestedColumnsReadBack_data();
     void nestedColumnsReadBack();
 };
@@ -695,6 +696,21 @@ void TstTextWriters::compactColumnsWriteTheSameBytes()
         CompactColumn::Layout layout;
         QCOMPARE(after.at(c)->layout(&layout), !made.at(c));
     }
+}
+
+// An element name holds no character reference: what the encoding cannot hold becomes "_",
+// and the warning says so.
+void TstTextWriters::xmlNamesOutsideTheEncoding()
+{
+    TextWriteOptions options = unixOptions();
+    options.encoding = QStringLiteral("ISO-8859-1");
+    const Written written =
+        writeFormat(FormatXml, makeTextDataset({"\u65e5x", "v"}, {"\u20ac^1"}), options);
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QVERIFY2(written.bytes.contains("<_x>&#8364;</_x>"), written.bytes.constData());
+    QCOMPARE(written.message,
+             QStringLiteral("1 character(s) that ISO-8859-1 cannot hold were replaced with '_' "
+                            "(the first in the name of column 1 '\u65e5x')"));
 }
 
 void TstTextWriters::nestedColumnsReadBack_data()
