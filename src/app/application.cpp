@@ -35,12 +35,15 @@ constexpr int MemoryReserveBytes = 262144;
 
 void outOfMemoryHandler()
 {
-    // Once only, whichever thread fails first: a failure while the run reports it ends the
-    // program as in a window.
-    static std::atomic<bool> s_thrown{false};
+    // A command-line run throws at every failure, on whichever thread: threads that fail
+    // together (the pieces of a parallel read or sort) each unwind to where the run catches
+    // the failure and reports it. The reserve goes back at the first failure. A failure that
+    // escapes the run (while it reports) ends the program through endOutOfMemory().
+    static std::atomic<bool> s_released{false};
     auto *app = qobject_cast<Application *>(QCoreApplication::instance());
-    if (app && app->isCommandLineRun() && !s_thrown.exchange(true)) {
-        app->releaseMemoryReserve();
+    if (app && app->isCommandLineRun()) {
+        if (!s_released.exchange(true))
+            app->releaseMemoryReserve();
         throw std::bad_alloc();
     }
     if (app)

@@ -20,8 +20,8 @@ class Transform;
 
 // Handler of failed allocations: ends the program through Application::endOutOfMemory()
 // (without an application object: logs "Out of memory" and aborts). In a command-line run
-// the first failure gives back the memory reserve and throws std::bad_alloc instead, so that
-// the run can fail the item that was working and still write its report.
+// every failure throws std::bad_alloc instead (the first gives back the memory reserve), so
+// that the run can fail the item that was working and still write its report.
 void outOfMemoryHandler();
 
 // The transforms the program offers: one prototype of each, owned by the catalogue. The

@@ -277,7 +277,13 @@ void InputNode::readFolder()
         return;
     }
     if (parts.empty()) {
-        addWarning(QStringLiteral("No files read"));
+        // Where no file matched, the warning says so: the mask, or the folder, is the fault.
+        if (files.isEmpty() && failedParts == 0) {
+            addWarning(QStringLiteral("No files read: no file in '%1' matches '%2'")
+                           .arg(QDir::toNativeSeparators(folder.absolutePath()), fileMatch));
+        } else {
+            addWarning(QStringLiteral("No files read"));
+        }
         // Nothing matched is an empty result; matching files that all failed are an error.
         m_status = failedParts > 0 ? StatusError : StatusDone;
         return;

@@ -20,12 +20,14 @@
 #include "widgets/tablewidget.h"
 #include "widgets/widgetutils.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -151,7 +153,8 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene,
                 if (auto *file = qobject_cast<BrowseFileWidget *>(cell))
                     file->setPath(value);
                 else if (auto *folder = qobject_cast<BrowseFolderWidget *>(cell))
-                    folder->setFolderSpec(FolderSpec::fromText(value));
+                    folder->setFolderSpec(
+                        FolderSpec::fromText(value, m_excelAliases.value(alias, false)));
             }
         }
     }
@@ -301,6 +304,19 @@ void BatchProcessDialog::buildForm()
     setTabOrder(m_soundCheckBox, m_logTextEdit);
     setTabOrder(m_logTextEdit, m_verbosityComboBox);
     setTabOrder(m_verbosityComboBox, m_buttonBox);
+}
+
+void BatchProcessDialog::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    QWidget *focus = QApplication::focusWidget();
+    if (enter && event->modifiers() == Qt::NoModifier && focus &&
+        m_tableWidget->isAncestorOf(focus)) {
+        // The cell's line edit has taken the text on Enter already (editingFinished).
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void BatchProcessDialog::collectItems()

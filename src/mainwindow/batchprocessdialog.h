@@ -100,6 +100,10 @@ public slots:
     void onSetSplitterDefaultLayout();
     void onNodeProcessed(Node *node);
 
+protected:
+    // Enter in a cell of the table ends the edit of that cell and leaves the dialog open.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void buildForm();
     void collectItems();

@@ -84,7 +84,12 @@ void BatchProcessDialog::onNodeProcessed(Node *node)
                 logLine(m_logStream, QStringLiteral("    Info: %1").arg(line));
         }
     }
-    if (verbosity >= VerbosityExtra && node->hasWarnings()) {
+    // Below the highest verbosities the warnings still say why an item failed, or why an
+    // input passed nothing on.
+    const bool unexplained =
+        node->status() == StatusError || (node->type() == InputItemType && node->hasNoRows());
+    if (node->hasWarnings() &&
+        (verbosity >= VerbosityExtra || (verbosity >= VerbosityNormal && unexplained))) {
         const QStringList lines = node->warnings();
         for (const QString &line : lines) {
             if (!line.isEmpty())

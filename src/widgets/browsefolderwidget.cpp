@@ -41,8 +41,9 @@ bool BrowseFolderWidget::isWorkbook() const
 
 QString BrowseFolderWidget::folderText() const
 {
-    const bool withSheet = m_inputNode && m_inputNode->fileType() != FormatDelimited;
-    return m_folderSpec.toText(withSheet);
+    // Only a workbook's text carries a sheet mask: in any other "[...]" belongs to the file
+    // mask ("*_0[1-6].csv").
+    return m_folderSpec.toText(isWorkbook());
 }
 
 void BrowseFolderWidget::setFolderSpec(const FolderSpec &source)

@@ -211,7 +211,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("lastWarning");
         QTest::newRow("nothing matched: up to date")
-            << "*.json" << int(StatusDone) << "No files read";
+            << "*.json" << int(StatusDone) << "No files read: no file in '%1' matches '*.json'";
         QTest::newRow("every matching file failed: error")
             << "*.csv" << int(StatusError) << "No files read";
     }
@@ -228,6 +228,8 @@ private slots:
                                 match);
         node->process(false, false);
         QCOMPARE(node->status(), status);
+        if (lastWarning.contains(QLatin1String("%1")))
+            lastWarning = lastWarning.arg(native(folderOf(*node)));
         QCOMPARE(node->warnings().last(), lastWarning);
         QVERIFY(node->dataset()->hasNoColumns());
         if (status == StatusError) {

@@ -16,6 +16,7 @@
 #include "mainwindow/openrecentdialog.h"
 #include "transforms/registry.h"
 #include "widgets/browsefilewidget.h"
+#include "widgets/browsefolderwidget.h"
 #include "widgets/logresultswidget.h"
 #include "widgets/tablewidget.h"
 
@@ -77,6 +78,8 @@ private slots:
     void missingInputRowRunsNothing_data();
     void missingInputRowRunsNothing();
     void failedItemCountsAsError();
+    void folderMasksKeptAndEmptyReadsExplained();
+    void enterInACellKeepsTheDialogOpen();
     void stopInSecondOfFiveRuns();
     void clearBeforeAppendOncePerBatch();
     void batchActionChecksAndMarksModified();
@@ -382,7 +385,57 @@ void TestBatchDialogs::failedItemCountsAsError()
     QVERIFY2(text.contains(QStringLiteral("Processed: 1 Input(s), 0 Transform(s), 0 Output(s)")),
              qPrintable(text));
     QVERIFY(text.contains(QStringLiteral("Total .transform runs: 1, 1 with errors")));
+    // The failed output says why, at the default verbosity too.
+    QVERIFY2(text.contains(QStringLiteral("    Warning: ")), qPrintable(text));
     QCOMPARE(dialog->totalErrors(), 1);
+}
+
+// A folder mask with "[...]" is a file mask, as stored and as run; a mask that matches
+// nothing says so in the log.
+void TestBatchDialogs::folderMasksKeptAndEmptyReadsExplained()
+{
+    for (const char *name : {"in/m_01.csv", "in/m_02.csv", "in/m_03.csv"})
+        writeCsv(QLatin1String(name));
+    const QString document = path(QStringLiteral("doc.transform"));
+    TestItem folder{TestItem::Folder, 1, "in", path("in")};
+    folder.match = QStringLiteral("*_0[12].csv");
+    QVERIFY(writeTestDocument(document, {folder, {TestItem::Output, 10, "out", path("out.csv")}},
+                              {{1, 10}}));
+    QCOMPARE(loadTestDocument(document, m_scene.get()), QString());
+    const QString mask = QDir::toNativeSeparators(path("in/")) + QStringLiteral("*_0[12].csv");
+    const QString none = QDir::toNativeSeparators(path("in/")) + QStringLiteral("*_0[9].csv");
+    m_batch.addValue(0, QStringLiteral("in"), mask);
+    m_batch.addValue(0, QStringLiteral("out"), path("out.csv"));
+    m_batch.addValue(1, QStringLiteral("in"), none);
+    m_batch.addValue(1, QStringLiteral("out"), path("none.csv"));
+    auto dialog = makeDialog();
+    QCOMPARE(dialog->cellText(0, 0), mask);
+    QCOMPARE(dialog->cellText(1, 0), none);
+    dialog->onProcess();
+    QFile out(path("out.csv"));
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll().count('\n'), 5); // the header and two rows of each matching file
+    const QString text = dialog->resultsText();
+    QVERIFY2(text.contains(QStringLiteral("No files read: no file in '%1' matches '*_0[9].csv'")
+                               .arg(QDir::toNativeSeparators(path("in")))),
+             qPrintable(text));
+}
+
+void TestBatchDialogs::enterInACellKeepsTheDialogOpen()
+{
+    writeCsv(QStringLiteral("in.csv"));
+    loadSimple(path("in.csv"), path("out.csv"));
+    auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *edit = fileCell(dialog.get(), 0, 1)->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->setText(path("typed.csv"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result(), 0);
+    QCOMPARE(dialog->cellText(0, 1), path("typed.csv"));
 }
 
 void TestBatchDialogs::stopInSecondOfFiveRuns()
