@@ -391,6 +391,7 @@ void OutputItemWidget::updateOptionStates()
     m_writeHeaderEdit->setEnabled(fileFormatHasHeader(type));
     m_fileCommentEdit->setEnabled(fileFormatHasComment(type));
     m_writeModeEdit->setExcel(excel);
+    m_fileEdit->setWritesWorkbook(excel);
     layoutOptionRows(true);
 }
 

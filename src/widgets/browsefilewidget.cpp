@@ -6,6 +6,7 @@
 #include "data/fileformat.h"
 #include "data/filenamevariables.h"
 #include "data/paths.h"
+#include "input/xl/sheetnames.h"
 #include "widgets/chooseexcelsheets.h"
 #include "widgets/filedialogs.h"
 #include "widgets/highlightemptylineedit.h"
@@ -14,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QToolButton>
 
 namespace
@@ -103,6 +105,11 @@ void BrowseFileWidget::onBrowseClicked()
             haveSettings ? optionDefaults().outputFileDialogFilter() : QString();
         QString selected = filterForPath(current, filters);
         chosen = chooseSaveFileName(this, tr("Save"), current, filters, &selected);
+        if (!chosen.isEmpty() && m_writesWorkbook && QFileInfo(chosen).isFile()) {
+            chosen = withChosenSheet(chosen);
+            if (chosen.isEmpty())
+                return;
+        }
     } else {
         const QString filters = haveSettings ? optionDefaults().inputFileDialogFilter() : QString();
         QString selected = filterForPath(current, filters);
@@ -175,6 +182,21 @@ void BrowseFileWidget::onPathEdited()
     const QString text = m_lineEdit->text();
     if (text.isEmpty() || text == m_path)
         return;
+    // A workbook gets a sheet written into it: the sheet is asked for, the file is kept.
+    if (m_mode == WriteMode && m_writesWorkbook && !file.contains(QLatin1Char('{')) &&
+        QFileInfo(file).isFile()) {
+        if (sheetOfPath(text).isEmpty()) {
+            const QString withSheet = withChosenSheet(file);
+            if (withSheet.isEmpty()) {
+                m_lineEdit->setText(m_path);
+                m_refused = true;
+                return;
+            }
+            m_lineEdit->setText(withSheet);
+        }
+        accept();
+        return;
+    }
     // A named file (no variables) that exists would be replaced by the next write.
     if (m_mode == WriteMode && !file.contains(QLatin1Char('{')) && QFileInfo(file).isFile()) {
         const auto answer = warningMessageBox(
@@ -217,4 +239,30 @@ void BrowseFileWidget::accept()
         return;
     m_path = text;
     emit pathChanged();
+}
+
+QString BrowseFileWidget::withChosenSheet(const QString &file)
+{
+    const QString defaultSheet = productName();
+    QStringList names{defaultSheet};
+    QList<WorkbookSheet> sheets;
+    const int type = QFileInfo(file).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive)
+                         ? FormatExcelXlsx
+                         : FormatExcelXls;
+    if (readWorkbookSheets(type, file, &sheets, nullptr)) {
+        for (const WorkbookSheet &sheet : qAsConst(sheets)) {
+            if (sheet.worksheet && !names.contains(sheet.name))
+                names << sheet.name;
+        }
+    }
+    bool ok = false;
+    const QString sheet =
+        QInputDialog::getItem(this, tr("Sheet"),
+                              tr("%1 exists: the sheet is written into it.\nSheet to write:")
+                                  .arg(QFileInfo(file).fileName()),
+                              names, 0, true, &ok)
+            .trimmed();
+    if (!ok || sheet.isEmpty())
+        return QString();
+    return pathWithSheet(QDir::toNativeSeparators(file), sheet);
 }

@@ -32,6 +32,11 @@ public:
     // Shows the text unchanged and accepts it; emits nothing.
     void setPath(const QString &text);
     HighlightEmptyLineEdit *lineEdit() const { return m_lineEdit; }
+    // Write mode: the target is a workbook (the output's type is an Excel one). A workbook is
+    // edited, not replaced: an existing one is not asked about replacing, and without a sheet
+    // part the sheet to write is asked for first.
+    void setWritesWorkbook(bool workbook) { m_writesWorkbook = workbook; }
+    bool writesWorkbook() const { return m_writesWorkbook; }
     // Runs the checks of a typed edit that was not confirmed yet (pathChanged() when they
     // accept it). True when the line edit now shows the accepted path; a refused text is
     // replaced by the accepted path and false is returned.
@@ -49,11 +54,16 @@ private:
     // Accepts the line edit's text; emits pathChanged() when it differs from the last one.
     void accept();
     void warnBlocked(const QString &file);
+    // Write mode into an existing workbook named without a sheet: asks for the sheet (the
+    // workbook's own listed, "Quarrow" offered first) and returns the text with it; empty
+    // when cancelled.
+    QString withChosenSheet(const QString &file);
 
     HighlightEmptyLineEdit *m_lineEdit = nullptr;
     QToolButton *m_browseButton = nullptr;
     int m_mode = ReadMode;
     bool m_multiSheet = false;
+    bool m_writesWorkbook = false;
     QString m_path;
     // Set when the last check refused the typed text.
     bool m_refused = false;

@@ -13,7 +13,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QSignalSpy>
 #include <QTimer>
@@ -72,6 +74,8 @@ private slots:
     void blockedExtensionSetsBack();
     void unknownExtensionAsksType();
     void workbookWithoutSheetOpensChooser();
+    void workbookTargetAsksForTheSheet_data();
+    void workbookTargetAsksForTheSheet();
     void finishEditingRunsChecks();
     void folderText_data();
     void folderText();
@@ -254,6 +258,65 @@ void TestBrowseWidgets::workbookWithoutSheetOpensChooser()
     typeInto(widget, file + QStringLiteral("[Other]"));
     QCOMPARE(widget.path(true), file + QStringLiteral("[Other]"));
     QCOMPARE(spy.count(), 2);
+}
+
+void TestBrowseWidgets::workbookTargetAsksForTheSheet_data()
+{
+    QTest::addColumn<QString>("typedSheet");
+    QTest::addColumn<QString>("answer"); // empty: the question is cancelled
+    QTest::addColumn<QString>("accepted");
+    QTest::newRow("sheet given: no question") << "[Sales]" << QString() << "[Sales]";
+    QTest::newRow("no sheet: a new one") << QString() << "Report"
+                                         << "[Report]";
+    QTest::newRow("no sheet: an existing one") << QString() << "Data"
+                                               << "[Data]";
+    QTest::newRow("no sheet: cancelled") << QString() << QString() << QString();
+}
+
+// An output into an existing workbook adds to it: no replace question, and without a sheet
+// part the sheet is asked for before anything is written.
+void TestBrowseWidgets::workbookTargetAsksForTheSheet()
+{
+    QFETCH(QString, typedSheet);
+    QFETCH(QString, answer);
+    QFETCH(QString, accepted);
+    ScratchSettings scratch;
+    const QString file = scratch.filePath("report.xlsx");
+    {
+        XlBook book(XlBook::Xlsx);
+        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
+        QVERIFY(book.save(file));
+    }
+    const QString before = scratch.filePath("new.xlsx");
+    BrowseFileWidget widget(nullptr, before, BrowseFileWidget::WriteMode, false);
+    widget.setWritesWorkbook(true);
+    QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
+    QStringList offered;
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+            box->done(QMessageBox::Cancel); // a replace question is wrong here
+            return;
+        }
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        if (!dialog)
+            return;
+        asked = true;
+        offered = dialog->comboBoxItems();
+        if (answer.isEmpty()) {
+            dialog->reject();
+        } else {
+            dialog->setTextValue(answer);
+            dialog->accept();
+        }
+    });
+    typeInto(widget, file + typedSheet);
+    QCOMPARE(asked, typedSheet.isEmpty());
+    if (asked)
+        QCOMPARE(offered, (QStringList{"Quarrow", "Data"}));
+    QCOMPARE(widget.path(true), accepted.isNull() ? before : file + accepted);
+    QCOMPARE(spy.count(), accepted.isNull() ? 0 : 1);
 }
 
 void TestBrowseWidgets::finishEditingRunsChecks()
