@@ -5,6 +5,7 @@
 #include "app/windowhooks.h"
 #include "data/enumerationsui.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPalette>
@@ -14,25 +15,64 @@ QString productName()
     return QStringLiteral("Quarrow");
 }
 
+namespace
+{
+
+// A box of the product's title whose buttons all have a mnemonic (Alt+letter): the platform's
+// texts give one to some standard buttons only ("&Yes", but "Save", "Discard").
+QMessageBox::StandardButton messageBox(QMessageBox::Icon icon, QWidget *parent, const QString &text,
+                                       QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, productName(), text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    QString taken;
+    const QList<QAbstractButton *> all = box.buttons();
+    for (const QAbstractButton *button : all) {
+        const int amp = button->text().indexOf(QLatin1Char('&'));
+        if (amp >= 0 && amp + 1 < button->text().size())
+            taken += button->text().at(amp + 1).toLower();
+    }
+    for (QAbstractButton *button : all) {
+        QString label = button->text();
+        if (label.contains(QLatin1Char('&')))
+            continue;
+        for (int i = 0; i < label.size(); ++i) {
+            const QChar c = label.at(i).toLower();
+            if (c.isLetter() && !taken.contains(c)) {
+                taken += c;
+                label.insert(i, QLatin1Char('&'));
+                button->setText(label);
+                break;
+            }
+        }
+    }
+    const int answer = box.exec();
+    return QMessageBox::StandardButton(answer);
+}
+
+} // namespace
+
 QMessageBox::StandardButton criticalMessageBox(QWidget *parent, const QString &text,
                                                QMessageBox::StandardButtons buttons,
                                                QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::critical(parent, productName(), text, buttons, defaultButton);
+    return messageBox(QMessageBox::Critical, parent, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton warningMessageBox(QWidget *parent, const QString &text,
                                               QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::warning(parent, productName(), text, buttons, defaultButton);
+    return messageBox(QMessageBox::Warning, parent, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton informationMessageBox(QWidget *parent, const QString &text,
                                                   QMessageBox::StandardButtons buttons,
                                                   QMessageBox::StandardButton defaultButton)
 {
-    return QMessageBox::information(parent, productName(), text, buttons, defaultButton);
+    return messageBox(QMessageBox::Information, parent, text, buttons, defaultButton);
 }
 
 Application *application()

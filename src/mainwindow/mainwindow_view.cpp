@@ -122,7 +122,7 @@ void MainWindow::showItemsTip(const QList<Node *> &items)
     ActionButton *output = m_actionPane ? m_actionPane->fileOutputButton() : nullptr;
     if (output && output->isVisible() && transforms > 2 &&
         showTipOnce(output, m_actionPane, QStringLiteral("tip_output_button"),
-                    tr("Ouput transformed dataset"),
+                    tr("Output transformed dataset"),
                     tr("Click the '%1' button (below the transform buttons) to export the "
                        "transformed dataset to a file.\nMultiple file formats are supported.")
                         .arg(output->buttonText()),

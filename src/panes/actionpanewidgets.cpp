@@ -15,6 +15,7 @@
 #include "widgets/collapsibleheaderlabel.h"
 #include "widgets/delayedfilteredit.h"
 #include "widgets/highlightuncheckedcheckbox.h"
+#include "widgets/hoverbutton.h"
 #include "widgets/moviedialogs.h"
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
@@ -192,6 +193,8 @@ void ActionPaneWidgets::createFilterRow()
                                  .arg(filterKeys()));
     connect(m_filterEdit, &DelayedFilterEdit::delayedEditTextChanged, this,
             &ActionPaneWidgets::onMatchTextChanged);
+    connect(m_filterEdit, &QLineEdit::returnPressed, this,
+            &ActionPaneWidgets::onFilterReturnPressed);
     row->addWidget(m_filterEdit);
     m_transformControlsLayout->addLayout(row);
     m_transformHeader->addWidget(m_filterEdit);
@@ -590,6 +593,26 @@ void ActionPaneWidgets::onTransformButtonClicked()
     if (!button || !button->transform())
         return;
     emit addedTransform(button->transform());
+    setTipFlag(QStringLiteral("tip_transform_button"));
+}
+
+void ActionPaneWidgets::onFilterReturnPressed()
+{
+    // The list follows the typed text at once, not after the typing delay.
+    m_filterEdit->flush();
+    TransformButton *first = nullptr;
+    int firstIndex = m_mainLayout->count();
+    for (TransformButton *button : qAsConst(m_transformButtons)) {
+        const int index = m_mainLayout->indexOf(button);
+        if (button->isVisibleTo(this) && button->button()->isEnabled() && index >= 0 &&
+            index < firstIndex) {
+            first = button;
+            firstIndex = index;
+        }
+    }
+    if (!first || !first->transform())
+        return;
+    emit addedTransform(first->transform());
     setTipFlag(QStringLiteral("tip_transform_button"));
 }
 

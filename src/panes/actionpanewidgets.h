@@ -99,6 +99,8 @@ signals:
 
 public slots:
     void onTransformButtonClicked();
+    // Enter in the keyword box adds the first transform it shows (the best match).
+    void onFilterReturnPressed();
     void onCategoryChanged();
     void onAdvancedChanged();
     void onMatchTextChanged();

@@ -18,7 +18,9 @@ HelpButton::HelpButton(QWidget *parent, Node *node) : QToolButton(parent), m_nod
 void HelpButton::construct()
 {
     setAutoRaise(true);
-    setFocusPolicy(Qt::TabFocus);
+    // Not a Tab stop: a pane holds one beside every button, and F1 opens the same help from
+    // the keyboard.
+    setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     updateTheme();
     connect(this, &QToolButton::clicked, this, &HelpButton::onClicked);

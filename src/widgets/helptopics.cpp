@@ -80,8 +80,12 @@ QString helpPagePath(const QString &topic, QString *error)
     }
     const QString path = QDir(folder).absoluteFilePath(pageName(topic) + QStringLiteral(".html"));
     if (!QFileInfo(path).isFile()) {
-        if (error)
-            *error = unableMessage(topic, path);
+        // The folder's name is not the fault here: say what is.
+        if (error) {
+            *error = QObject::tr("Unable to display topic '%1' in Help file '%2'.\nThe help "
+                                 "folder has no page for this topic.")
+                         .arg(topic, QDir::toNativeSeparators(path));
+        }
         return QString();
     }
     return path;

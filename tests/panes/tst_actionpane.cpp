@@ -84,6 +84,8 @@ private slots:
     void grayRules_data();
     void grayRules();
     void buttonClickEmitsOnceAndSetsTipFlag();
+    void enterInKeywordsAddsTheBestMatch_data();
+    void enterInKeywordsAddsTheBestMatch();
     void guideShownOnce();
     void movieDialogKeepsArrowCursor();
 
@@ -425,6 +427,33 @@ void TestActionPane::buttonClickEmitsOnceAndSetsTipFlag()
     QVERIFY(!button->toolTipText().contains(QStringLiteral("(above)")));
     m_pane->advancedCheckBox()->setChecked(false);
     QVERIFY(button->toolTipText().contains(QStringLiteral("(above)")));
+}
+
+void TestActionPane::enterInKeywordsAddsTheBestMatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("added");
+    QTest::newRow("exact name") << "split rows"
+                                << "Split_Rows";
+    QTest::newRow("first of several") << "split"
+                                      << "Split_Col";
+    QTest::newRow("no match") << "zzz"
+                              << "";
+}
+
+// Enter in the keyword box adds the first transform shown, at once (no typing delay).
+void TestActionPane::enterInKeywordsAddsTheBestMatch()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, added);
+    makePane(true);
+    QStringList names;
+    connect(m_pane.get(), &ActionPaneWidgets::addedTransform, this,
+            [&names](Transform *transform) { names << transform->name(); });
+    m_pane->filterEdit()->setFocus();
+    m_pane->filterEdit()->setText(text);
+    QTest::keyClick(m_pane->filterEdit(), Qt::Key_Return);
+    QCOMPARE(names.join(QLatin1Char(' ')), added);
 }
 
 void TestActionPane::guideShownOnce()

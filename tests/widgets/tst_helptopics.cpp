@@ -6,6 +6,8 @@
 #include "app/application.h"
 #include "app/globals.h"
 #include "app/settings.h"
+#include "charts/chartnode.h"
+#include "charts/charttypes.h"
 #include "data/fileformat.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
@@ -14,6 +16,7 @@
 #include "transform/transform.h"
 #include "transforms/registry.h"
 
+#include <QDirIterator>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -66,6 +69,12 @@ QString pageOf(const QString &topic)
 
 QString unableText(const QString &topic, const QString &path)
 {
+    // A missing page is named as such; a topic that is no page name keeps the general text.
+    if (path.endsWith(QLatin1String(".html"))) {
+        return QStringLiteral("Unable to display topic '%1' in Help file '%2'.\nThe help folder "
+                              "has no page for this topic.")
+            .arg(topic, path);
+    }
     return QStringLiteral("Unable to display topic '%1' in Help file '%2'.\nThis can be due to "
                           "unusual characters (such as '%') in the name of the folder where "
                           "Quarrow is installed.")
@@ -90,12 +99,15 @@ private slots:
     void failureShowsMessage();
     void helpButtonOpensTopic();
     void pageForEveryTopic();
+    void pageForEveryTopicTheCodeNames();
     void introductionListsEveryTransform();
     void howDoITopicsHavePages();
     void mainWindowHelpCommands_data();
     void mainWindowHelpCommands();
     void helpWindowPlacedOverMainWindowOnce();
     void howDoIButtonInMainWindow();
+    void closeKeysCloseTheHelpWindow_data();
+    void closeKeysCloseTheHelpWindow();
 };
 
 void TestHelpTopics::cleanup()
@@ -232,6 +244,52 @@ void TestHelpTopics::pageForEveryTopic()
     }
 }
 
+// Every topic the window can ask for has a page: the topics named in the sources (dialogs'
+// Help buttons, the action pane's buttons) and those the chart item answers per type.
+void TestHelpTopics::pageForEveryTopicTheCodeNames()
+{
+    QStringList topics;
+    for (int type = ChartNone; type <= ChartDonut; ++type) {
+        ChartSettings chart;
+        chart.chartType = type;
+        ChartNode node(1, QString(), chart, QString());
+        topics << node.helpTopic();
+    }
+    const QDir sources(QStringLiteral(QUARROW_FIXTURES "/../../src"));
+    QVERIFY(sources.exists());
+    // showHelpTopic(QStringLiteral("Topic"), ...), a handler's topic and the action pane's
+    // buttons (addButton(header, label, shortcut, QStringLiteral("Topic"), ...)).
+    const QRegularExpression named(
+        QString::fromLatin1("(?:showHelpTopic|s_helpTopicHandler)\\(\\s*(?:this,\\s*)?"
+                            "QStringLiteral\\(\"([^\"]+)\"\\)"));
+    const QRegularExpression button(QString::fromLatin1(
+        "QStringLiteral\\(\"Alt\\+[^\"]*\"\\),\\s*QStringLiteral\\(\"([A-Za-z_]+)\"\\)"));
+    QDirIterator it(sources.absolutePath(), {QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    int files = 0;
+    while (it.hasNext()) {
+        QFile file(it.next());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        ++files;
+        for (const QRegularExpression *pattern : {&named, &button}) {
+            for (auto match = pattern->globalMatch(text); match.hasNext();)
+                topics << match.next().captured(1);
+        }
+    }
+    QVERIFY(files > 100);
+    topics.removeDuplicates();
+    // The scan found the dialogs' topics (a pattern that stops matching fails here).
+    for (const char *known : {"Batch_processing", "Preferences_window", "Input_data", "Chart_data"})
+        QVERIFY2(topics.contains(QLatin1String(known)), known);
+    QStringList missing;
+    for (const QString &topic : qAsConst(topics)) {
+        if (helpPagePath(topic).isEmpty())
+            missing << topic;
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
 // The contents page links every transform's page, and only pages that exist.
 void TestHelpTopics::introductionListsEveryTransform()
 {
@@ -364,6 +422,28 @@ int main(int argc, char **argv)
     app.setTransformCatalog(makeTransformRegistry());
     TestHelpTopics test;
     return QTest::qExec(&test, argc, argv);
+}
+
+void TestHelpTopics::closeKeysCloseTheHelpWindow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier);
+}
+
+void TestHelpTopics::closeKeysCloseTheHelpWindow()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QVERIFY(showHelpTopic(QStringLiteral("Introduction"), nullptr));
+    HelpWindow *help = HelpWindow::existingInstance();
+    QVERIFY(help && help->isVisible());
+    help->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(help));
+    QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : help;
+    QTest::keyClick(focus, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(!help->isVisible());
 }
 
 #include "tst_helptopics.moc"
