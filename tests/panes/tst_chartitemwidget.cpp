@@ -187,6 +187,7 @@ private slots:
     void extensionQuestionAndReplace_data();
     void extensionQuestionAndReplace();
     void overwriteCheckUsesNewPath();
+    void typeChangeAloneWritesAgain();
     void writeToFileWithoutPathOpensBrowse();
     void typedPathCountsOnRun();
     void choosersWaitForFinishedUpstream_data();
@@ -819,6 +820,31 @@ void TstChartItemWidget::extensionQuestionAndReplace()
     QCOMPARE(f.chart.chart->path(), f.chart.filePath(result));
     QCOMPARE(panel->fileChooser()->path(), f.chart.filePath(result));
     QCOMPARE(undo.steps, QStringList{"'Type' change"});
+}
+
+// A file written as PNG is written again as JPEG when only the type changes (the extension
+// kept): the item is to be run again, and its run writes the new type.
+void TstChartItemWidget::typeChangeAloneWritesAgain()
+{
+    PanelFixture f(false);
+    f.chart.plot(ChartLine, 0, {2});
+    f.chart.chart->setWriteToFile(true);
+    const QString file = f.chart.filePath("sales.png");
+    f.chart.chart->setPath(file);
+    f.chart.run();
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.read(4).startsWith("\x89PNG"));
+    written.close();
+    ChartItemWidget *panel = f.show();
+    BoxAnswerer boxes({QMessageBox::No});
+    selectData(panel->imageTypeCombo(), int(ChartImageJpeg));
+    QCOMPARE(boxes.texts, QStringList{"Change file extension to 'jpg'?"});
+    QVERIFY(f.chart.chart->status() != StatusDone);
+    f.chart.scene()->run(RunChanges, true);
+    QCOMPARE(f.chart.chart->status(), int(StatusDone));
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QVERIFY(written.read(2).startsWith("\xFF\xD8"));
 }
 
 void TstChartItemWidget::overwriteCheckUsesNewPath()
