@@ -230,6 +230,17 @@ bool DocumentController::saveToPath(const QString &path)
         m_documentLock.isValid() && QFileInfo(m_documentLock.path()).absoluteFilePath() == absolute
             ? &m_documentLock
             : nullptr;
+    // A document opened read-only (another window holds it) is saved only under another name:
+    // a plain save would overwrite what that window is editing.
+    if (!held && QFileInfo(absolute).isFile()) {
+        DocumentLock probe;
+        if (!probe.acquire(absolute)) {
+            m_window->showDocumentMessage(
+                lockMessage(path) + tr("\nSelect 'File'>Save as...' to save it to a different "
+                                       "filename/folder."));
+            return false;
+        }
+    }
     return writeDocumentFile(held, path);
 }
 

@@ -53,6 +53,15 @@ StatusBar::StatusBar(const QList<QAction *> &viewActions, bool feedbackButton,
     m_spacer = makeSpacer();
     m_memoryLabel = new QLabel(this);
     m_memoryLabel->setObjectName(QStringLiteral("memoryLabel"));
+    // At rest the figure follows what the windows and dialogs hold too, not only what the
+    // last run left: it is read again every few seconds while it is shown.
+    auto *memoryTimer = new QTimer(this);
+    memoryTimer->setInterval(3000);
+    connect(memoryTimer, &QTimer::timeout, this, [this]() {
+        if (m_memoryLabel->isVisible())
+            refreshMemoryFigure(true);
+    });
+    memoryTimer->start();
 
     addPermanentWidget(m_heartBeatLabel);
     addPermanentWidget(m_progressBar);

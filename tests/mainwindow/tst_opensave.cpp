@@ -159,6 +159,14 @@ void TestOpenSave::documentLockedElsewhereOpensWithoutLock()
     QVERIFY(window.documentController()->openDocument(document));
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(document));
     QVERIFY(window.documentController()->lockedDocumentPath().isEmpty());
+    // Read-only: a plain save does not overwrite what the other window holds.
+    const QByteArray before = savedBytes(document);
+    s_openSaveMessages.clear();
+    window.setWindowModified(true);
+    QVERIFY(!window.documentController()->saveOrSaveAs());
+    QCOMPARE(savedBytes(document), before);
+    QCOMPARE(s_openSaveMessages.size(), 1);
+    QVERIFY(s_openSaveMessages.first().contains(QStringLiteral("Save as")));
 
     // Opening it again once it is free takes the lock.
     other.release();
