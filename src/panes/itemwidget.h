@@ -151,6 +151,7 @@ public:
     QToolButton *filterButton() const { return m_filterButton; }
     DelayedFilterEdit *filterEdit() const { return m_filterEdit; }
     QComboBox *filterModeCombo() const { return m_filterModeCombo; }
+    QLabel *filterCountLabel() const { return m_filterCountLabel; }
     // The eight scroll buttons: all the way left, left, right, all the way right, top, up,
     // down, bottom.
     QList<QToolButton *> scrollButtons() const;
@@ -188,6 +189,8 @@ public slots:
     void onDataFilterTextChanged();
     void onDataFilterComboChanged();
     void onFilterRowColContains(const QString &value, bool row);
+    // Shows how many rows or columns the data filter keeps (hidden without a filter).
+    void showFilterCount();
     void onScrollXLeft();
     void onScrollLeft();
     void onScrollRight();
@@ -232,6 +235,8 @@ protected:
     QToolButton *m_filterButton = nullptr;
     DelayedFilterEdit *m_filterEdit = nullptr;
     QComboBox *m_filterModeCombo = nullptr;
+    // How many rows or columns the data filter keeps, of how many.
+    QLabel *m_filterCountLabel = nullptr;
     DataTableView *m_dataView = nullptr;
     QToolButton *m_scrollXLeftButton = nullptr;
     QToolButton *m_scrollLeftButton = nullptr;

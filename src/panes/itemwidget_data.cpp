@@ -24,6 +24,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QToolButton>
@@ -169,6 +171,26 @@ void ItemWidget::addFilterControls(QBoxLayout *layout)
     connect(m_filterModeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ItemWidget::onDataFilterComboChanged);
     layout->addWidget(m_filterModeCombo);
+    m_filterCountLabel = new QLabel(this);
+    m_filterCountLabel->setObjectName(QStringLiteral("filterCountLabel"));
+    m_filterCountLabel->hide();
+    layout->addWidget(m_filterCountLabel);
+}
+
+void ItemWidget::showFilterCount()
+{
+    if (!m_filterCountLabel || !m_dataView || !m_filterModeCombo)
+        return;
+    const int matches = m_dataView->filterMatches();
+    const bool rows = m_filterModeCombo->currentIndex() == 1;
+    const DataTableModel *model = m_dataView->dataTableModel();
+    const int total = model ? (rows ? model->rowCount() : model->columnCount()) : 0;
+    const QLocale locale;
+    m_filterCountLabel->setText(
+        matches < 0 ? QString()
+        : rows      ? tr("%1 of %2 rows").arg(locale.toString(matches), locale.toString(total))
+                    : tr("%1 of %2 columns").arg(locale.toString(matches), locale.toString(total)));
+    m_filterCountLabel->setVisible(matches >= 0 && m_filterEdit && m_filterEdit->isVisible());
 }
 
 void ItemWidget::finishDataToolRow(QHBoxLayout *toolRow)
@@ -355,6 +377,7 @@ void ItemWidget::onToggledDataFilterButton()
         m_filterEdit->clear();
         m_filterEdit->flush();
     }
+    showFilterCount();
 }
 
 void ItemWidget::onDataFilterTextChanged()
@@ -372,6 +395,7 @@ void ItemWidget::onDataFilterTextChanged()
         m_dataView->clearFilter();
     else
         m_dataView->applyFilter(text, m_filterModeCombo->currentIndex());
+    showFilterCount();
 }
 
 void ItemWidget::onDataFilterComboChanged()
@@ -386,6 +410,7 @@ void ItemWidget::onDataFilterComboChanged()
     blocked.block(m_dataView->verticalHeader());
     m_dataView->clearFilter();
     m_dataView->applyFilter(m_filterEdit->text(), m_filterModeCombo->currentIndex());
+    showFilterCount();
 }
 
 void ItemWidget::onFilterRowColContains(const QString &value, bool row)

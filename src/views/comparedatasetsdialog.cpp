@@ -197,6 +197,7 @@ void CompareDatasetsDialog::buildForm()
     optionsRow->addStretch();
     form->addRow(tr("Compare rows by:"), optionsRow);
     m_numRowDifferencesLabel = new QLabel(tr("<number>"), this);
+    m_numRowDifferencesLabel->setTextFormat(Qt::PlainText);
     m_numRowDifferencesLabel->setToolTip(tr("The numbers of rows with differences."));
     form->addRow(tr("Row differences:"), m_numRowDifferencesLabel);
     m_numColDifferencesLabel = new QLabel(tr("<number>"), this);
@@ -417,7 +418,12 @@ void CompareDatasetsDialog::showComparison(int show)
     };
     apply(m_leftDataTableView->dataTableModel(), m_comparison.left);
     apply(m_rightDataTableView->dataTableModel(), m_comparison.right);
-    m_numRowDifferencesLabel->setText(intText(m_comparison.rowDifferences, true));
+    // Rows compared by key without a key on each side are not compared at all: no count.
+    const DatasetComparisonOptions &options = m_comparedOptions;
+    if (options.byKey && (options.leftKey <= 0 || options.rightKey <= 0))
+        m_numRowDifferencesLabel->setText(tr("<choose a key column on each side>"));
+    else
+        m_numRowDifferencesLabel->setText(intText(m_comparison.rowDifferences, true));
     m_numColDifferencesLabel->setText(intText(m_comparison.headerDifferences, true));
     m_leftDataTableView->refresh();
     m_rightDataTableView->refresh();

@@ -335,6 +335,7 @@ void DataTableView::applyFilter(const QString &text, int mode)
         return;
     }
     BusyCursor busy;
+    m_filterMatches = 0;
     {
         UpdateBlocker blocker(this);
         if (mode == 1) {
@@ -345,6 +346,8 @@ void DataTableView::applyFilter(const QString &text, int mode)
                 setRowHidden(row, !shown);
                 if (!shown)
                     m_rowsFiltered = true;
+                else
+                    ++m_filterMatches;
             }
         } else {
             m_columnsFiltered = false;
@@ -357,6 +360,8 @@ void DataTableView::applyFilter(const QString &text, int mode)
                 setColumnHidden(column, !shown);
                 if (!shown)
                     m_columnsFiltered = true;
+                else
+                    ++m_filterMatches;
             }
         }
     }
@@ -366,6 +371,7 @@ void DataTableView::applyFilter(const QString &text, int mode)
 
 void DataTableView::clearFilter()
 {
+    m_filterMatches = -1;
     {
         UpdateBlocker blocker(this);
         if (m_columnsFiltered) {

@@ -51,6 +51,8 @@ public:
     void applyFilter(const QString &text, int mode);
     void clearFilter();
     bool rowsFiltered() const { return m_rowsFiltered; }
+    // The rows (row filter) or columns (column filters) the last filter kept; -1 without one.
+    int filterMatches() const { return m_filterMatches; }
     bool columnsFiltered() const { return m_columnsFiltered; }
     void selectNextChange();
     void selectPreviousChange();
@@ -122,6 +124,7 @@ private:
     bool m_offerFilterActions;
     bool m_columnsFiltered = false;
     bool m_rowsFiltered = false;
+    int m_filterMatches = -1;
     QString m_noDataText;
     int m_savedHorizontalScroll = 0;
     int m_savedVerticalScroll = 0;

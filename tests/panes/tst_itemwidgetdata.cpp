@@ -191,10 +191,14 @@ void TstItemWidgetData::filterControls()
     panel->filterEdit()->setText(QStringLiteral("APPLE"));
     panel->filterEdit()->flush();
     QCOMPARE(shownRows(panel->dataView()), (QList<int>{0, 3}));
+    // The count of what the filter keeps is shown beside it.
+    QVERIFY(!panel->filterCountLabel()->isHidden());
+    QCOMPARE(panel->filterCountLabel()->text(), QStringLiteral("2 of 4 rows"));
     // Another mode filters the other dimension at once.
     panel->filterModeCombo()->setCurrentIndex(0);
     QCOMPARE(shownRows(panel->dataView()).size(), 4);
     QVERIFY(panel->dataView()->isColumnHidden(0) && panel->dataView()->isColumnHidden(1));
+    QVERIFY(panel->filterCountLabel()->text().startsWith(QStringLiteral("0 of ")));
 
     panel->filterButton()->click();
     QVERIFY(!panel->dataView()->isColumnHidden(0));
@@ -202,6 +206,7 @@ void TstItemWidgetData::filterControls()
     for (QToolButton *button : panel->scrollButtons())
         QVERIFY(!button->isHidden());
     QVERIFY(panel->filterEdit()->text().isEmpty());
+    QVERIFY(panel->filterCountLabel()->isHidden());
 }
 
 void TstItemWidgetData::cellMenuFilter()

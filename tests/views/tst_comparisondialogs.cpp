@@ -251,7 +251,12 @@ void TestComparisonDialogs::swapKeepsKeys()
     auto left = item({{"x", "a"}, {"y", "b"}, {"z", "c"}}, {"v", "k"}, QPointF(0, 0));
     auto right = item({{"b", "y"}, {"a", "x"}}, {"k", "v"}, QPointF(100, 0));
     CompareDatasetsDialog dialog(nullptr, {left.get(), right.get()});
+    // Without a key on each side no row is compared: no count is shown.
+    QCOMPARE(dialog.rowDifferencesLabel()->text(),
+             QStringLiteral("<choose a key column on each side>"));
     dialog.leftKeyComboBox()->setCurrentIndex(2);
+    QCOMPARE(dialog.rowDifferencesLabel()->text(),
+             QStringLiteral("<choose a key column on each side>"));
     dialog.rightKeyComboBox()->setCurrentIndex(1);
     const QString rows = dialog.rowDifferencesLabel()->text();
     const QString headers = dialog.headerDifferencesLabel()->text();
