@@ -8,6 +8,7 @@
 #include <QBitmap>
 #include <QCursor>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -189,6 +190,18 @@ BalloonTip::BalloonTip(QWidget *widget, const QString &title, const QString &tex
 
     setAccessibleName(title);
     setAccessibleDescription(text);
+    qApp->installEventFilter(this);
+}
+
+bool BalloonTip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isVisible() &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        close();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 BalloonTip::~BalloonTip()
@@ -317,10 +330,25 @@ bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
     if (beside)
         showArrow = false;
 
+    // Where the balloon goes, kept on the screen: a balloon that would run past an edge is
+    // moved in, and its arrow, which would no longer point at the target, is left out.
+    QPoint topLeft(m_arrowAtLeft ? leftX : rightX,
+                   m_arrowAtTop ? anchor.y() : anchor.y() - sh.height());
+    if (!beside) {
+        const QPoint inside(
+            std::clamp(topLeft.x(), avail.left() + 2,
+                       std::max(avail.left() + 2, avail.right() - sz.width() - 2)),
+            std::clamp(topLeft.y(), avail.top() + 2,
+                       std::max(avail.top() + 2, avail.bottom() - sz.height() - 2)));
+        if (inside != topLeft) {
+            showArrow = false;
+            topLeft = inside;
+        }
+    }
+
     const int mr = sz.width() - 1;
     const int mt = m_arrowAtTop ? ArrowHeight : 0;
     const int mb = m_arrowAtTop ? sz.height() - 1 : sz.height() - ArrowHeight - 1;
-    QPoint topLeft;
 
     QPainterPath path;
     path.moveTo(7, mt);
@@ -330,14 +358,12 @@ bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
             path.lineTo(ArrowOffset, mt - ArrowHeight);
             path.lineTo(2 * ArrowOffset, mt);
         }
-        topLeft = QPoint(leftX, anchor.y());
     } else if (m_arrowAtTop) {
         if (showArrow) {
             path.lineTo(mr - 2 * ArrowOffset, mt);
             path.lineTo(mr - ArrowOffset, mt - ArrowHeight);
             path.lineTo(mr - ArrowOffset, mt);
         }
-        topLeft = QPoint(rightX, anchor.y());
     }
     path.lineTo(mr - 7, mt);
     path.arcTo(QRectF(mr - CornerSquare, mt, CornerSquare, CornerSquare), 90, -90);
@@ -349,14 +375,12 @@ bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
             path.lineTo(mr - ArrowOffset, mb + ArrowHeight);
             path.lineTo(mr - 2 * ArrowOffset, mb);
         }
-        topLeft = QPoint(rightX, anchor.y() - sh.height());
     } else if (!m_arrowAtTop) {
         if (showArrow) {
             path.lineTo(2 * ArrowOffset, mb);
             path.lineTo(ArrowOffset, mb + ArrowHeight);
             path.lineTo(ArrowOffset, mb);
         }
-        topLeft = QPoint(leftX, anchor.y() - sh.height());
     }
     path.lineTo(7, mb);
     path.arcTo(QRectF(0, mb - CornerSquare, CornerSquare, CornerSquare), -90, -90);

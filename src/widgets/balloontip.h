@@ -71,6 +71,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Escape, wherever the focus is, closes the balloon first (and only the balloon).
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QPoint targetGlobalPos() const;

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -54,6 +56,9 @@ private slots:
     void flipsAtScreenEdges_data();
     void flipsAtScreenEdges();
     void anchorOffScreen();
+    void largeBalloonStaysOnScreen_data();
+    void largeBalloonStaysOnScreen();
+    void escapeClosesTheBalloon();
     void keepsOffModalDialogControls_data();
     void keepsOffModalDialogControls();
 
@@ -301,6 +306,62 @@ void TestBalloonTip::flipsAtScreenEdges()
     QCOMPARE(arrowAtTop ? box.top() : box.bottom() + 1, anchor.y());
     QCOMPARE(arrowAtLeft ? box.left() + 18 : box.right() + 1 - 18, anchor.x());
     QVERIFY(avail.contains(box));
+}
+
+void TestBalloonTip::largeBalloonStaysOnScreen_data()
+{
+    QTest::addColumn<QPoint>("corner");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("lineLength");
+    QTest::newRow("wide, at the right edge") << QPoint(-70, 40) << 2 << 40;
+    QTest::newRow("wide, at the left edge") << QPoint(5, 40) << 2 << 40;
+    QTest::newRow("tall, in the middle") << QPoint(300, 250) << 20 << 20;
+    QTest::newRow("tall, at the bottom") << QPoint(300, -40) << 20 << 20;
+}
+
+// A balloon larger than the room on either side of its target is moved onto the screen.
+void TestBalloonTip::largeBalloonStaysOnScreen()
+{
+    QFETCH(QPoint, corner);
+    QFETCH(int, lines);
+    QFETCH(int, lineLength);
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint position(corner.x() < 0 ? avail.right() + corner.x() : avail.left() + corner.x(),
+                          corner.y() < 0 ? avail.bottom() + corner.y() : avail.top() + corner.y());
+    Target target(position, QSize(60, 30));
+    QStringList text;
+    for (int i = 0; i < lines; ++i)
+        text << QString(lineLength, QLatin1Char('w'));
+    showBalloonTip(&target.button, "Title", text.join('\n'), 0, true);
+    BalloonTip *tip = BalloonTip::current();
+    QVERIFY(tip && tip->isVisible());
+    QVERIFY2(tip->width() < avail.width() && tip->height() < avail.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                            .arg(tip->width())
+                            .arg(tip->height())
+                            .arg(avail.width())
+                            .arg(avail.height())));
+    QVERIFY2(avail.contains(tip->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                             .arg(tip->x())
+                                                             .arg(tip->y())
+                                                             .arg(tip->width())
+                                                             .arg(tip->height())));
+}
+
+void TestBalloonTip::escapeClosesTheBalloon()
+{
+    QDialog dialog;
+    auto *edit = new QLineEdit(&dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    edit->setFocus();
+    showBalloonTip(edit, "Title", "Text", 0, true);
+    QPointer<BalloonTip> tip = BalloonTip::current();
+    QVERIFY(tip && tip->isVisible());
+    // The first Escape closes the balloon, not the dialog.
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QVERIFY(!tip || !tip->isVisible());
+    QVERIFY(dialog.isVisible());
 }
 
 void TestBalloonTip::anchorOffScreen()
