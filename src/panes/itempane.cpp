@@ -20,6 +20,9 @@
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QPainter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -153,11 +156,7 @@ void ItemPane::showItem(Node *item)
         return;
     m_itemWidget = panel;
     m_layout->addWidget(panel);
-    // At a large interface font a panel (its row of tabs, its option rows) may need more than
-    // the usual width: the pane then asks for it, so that nothing of the panel is cut off.
-    const QMargins margins = m_layout->contentsMargins();
-    setMinimumWidth(std::max(MinimumWidth,
-                             panel->minimumSizeHint().width() + margins.left() + margins.right()));
+    updateMinimumWidth();
     panel->selectTabByText(m_lastTabName);
     connect(panel, &ItemWidget::fullScreenReleased, this, &ItemPane::onFullScreenReleased);
     connect(panel, &ItemWidget::nodeStatusChanged, this, &ItemPane::nodeStatusChanged);
@@ -315,8 +314,32 @@ void ItemPane::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
+void ItemPane::updateMinimumWidth()
+{
+    // At a large interface font a panel (its row of tabs, its option rows) may need more than
+    // the usual width: the pane then asks for it, so that nothing of the panel is cut off. A
+    // row of tabs neither elides nor scrolls, so it asks for the width of all its titles.
+    if (!m_itemWidget) {
+        setMinimumWidth(MinimumWidth);
+        return;
+    }
+    const QMargins margins = m_layout->contentsMargins();
+    int needed = m_itemWidget->minimumSizeHint().width();
+    const QList<QTabWidget *> tabs = m_itemWidget->findChildren<QTabWidget *>();
+    // The tab widget's frame and the panel's margins around the tab row.
+    constexpr int AroundTabs = 24;
+    for (const QTabWidget *tab : tabs)
+        needed = std::max(needed, tab->tabBar()->sizeHint().width() + AroundTabs);
+    setMinimumWidth(std::max(MinimumWidth, needed + margins.left() + margins.right()));
+}
+
 void ItemPane::changeEvent(QEvent *event)
 {
+    // A new interface font (Preferences, or the desktop's) changes what the panel needs:
+    // measured once the panel's widgets have taken the font.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        QTimer::singleShot(0, this, [this]() { updateMinimumWidth(); });
+    }
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top != this && qobject_cast<QMainWindow *>(top) && top->isVisible())

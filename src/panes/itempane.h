@@ -77,6 +77,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Asks for the width the shown panel needs at the current font (never less than the
+    // usual width).
+    void updateMinimumWidth();
 
 private:
     void removePanel();

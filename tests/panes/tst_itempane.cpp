@@ -108,6 +108,7 @@ private slots:
     void storedOptionsShownBeforeTheFirstRun_data();
     void storedOptionsShownBeforeTheFirstRun();
     void storedRenamesShownBeforeAndAfterTheFirstRun();
+    void tabTitlesStayWholeAtLargeFonts_data();
     void tabTitlesStayWholeAtLargeFonts();
     void editorAndLabelPerType_data();
     void editorAndLabelPerType();
@@ -405,17 +406,33 @@ void TstItemPane::storedRenamesShownBeforeAndAfterTheFirstRun()
 }
 
 // However narrow the pane is made, at a large interface font every tab shows its whole title.
+void TstItemPane::tabTitlesStayWholeAtLargeFonts_data()
+{
+    QTest::addColumn<bool>("whileShown");
+    QTest::newRow("font set before the panel") << false;
+    QTest::newRow("font changed while the panel shows") << true;
+}
+
 void TstItemPane::tabTitlesStayWholeAtLargeFonts()
 {
+    QFETCH(bool, whileShown);
     PaneFixture f;
     QFont font = f.pane.font();
     font.setPointSize(13);
-    f.pane.setFont(font);
+    if (!whileShown)
+        f.pane.setFont(font);
     TransformItemWidget *panel = f.show(f.first);
     QVERIFY(panel);
     f.pane.resize(200, 700);
     f.pane.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    if (whileShown) {
+        const int before = f.pane.minimumWidth();
+        f.pane.setFont(font);
+        QTRY_VERIFY(f.pane.minimumWidth() > before);
+        f.pane.resize(200, 700);
+        QTRY_VERIFY(f.pane.width() >= f.pane.minimumWidth());
+    }
     auto *tabs = panel->findChild<QTabWidget *>();
     QVERIFY(tabs);
     QTabBar *bar = tabs->tabBar();
