@@ -220,7 +220,7 @@ void GraphScene::addOutput(const QString &path, int fileType)
         addItem(output);
         output->setCenter(centre);
         output->connectToScene(this);
-        placeInFreeSpace(output, {});
+        placeInFreeSpace(output, {}, {source});
         addItem(new Connection(source, output));
         Connection::updatePaths(QList<Node *>{source, output});
         output->setSelected(true);
@@ -265,7 +265,7 @@ void GraphScene::addChart()
     addItem(chart);
     chart->setCenter(centre);
     chart->connectToScene(this);
-    placeInFreeSpace(chart, {});
+    placeInFreeSpace(chart, {}, {source});
     addItem(new Connection(source, chart));
     Connection::updatePaths(QList<Node *>{source, chart});
     chart->setSelected(true);

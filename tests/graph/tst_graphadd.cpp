@@ -730,6 +730,59 @@ private slots:
         }
     }
 
+    // An output or chart added to an item whose next column is taken goes beside what is
+    // there, within one column past it, where its connection crosses no other item.
+    void newOutputsStayBesideTheirSiblings_data()
+    {
+        QTest::addColumn<bool>("chart");
+        QTest::addColumn<int>("taken");
+        for (int taken = 1; taken <= 3; ++taken) {
+            QTest::addRow("output, %d taken", taken) << false << taken;
+            QTest::addRow("chart, %d taken", taken) << true << taken;
+        }
+    }
+    void newOutputsStayBesideTheirSiblings()
+    {
+        QFETCH(bool, chart);
+        QFETCH(int, taken);
+        Node *from = source("from", QPointF(0, 0));
+        // The next column holds items at the row of `from` and around it; one further right.
+        const QList<double> rows{0, 119.7, -119.7};
+        for (int i = 0; i < taken; ++i)
+            step(from, QPointF(239.4, rows.at(i)));
+        source("beyond", QPointF(478.8, 0));
+        scene()->clearSelection();
+        from->setSelected(true);
+        if (chart)
+            scene()->addChart();
+        else
+            scene()->addOutput(QStringLiteral("/o/out.csv"), FormatDelimited);
+        const QList<Node *> added = from->downstreamNodes(false);
+        Node *item = added.isEmpty() ? nullptr : added.last();
+        QVERIFY(item && item->type() == (chart ? ChartItemType : OutputItemType));
+        const QPointF at = item->center();
+        QVERIFY2(at.x() <= 478.8 + 0.01, qPrintable(QString::number(at.x())));
+        QVERIFY(!scene()->overlapsOtherNode(item, {}));
+        const QLineF line(QPointF(from->sceneBoundingRect().right(), 0),
+                          QPointF(item->sceneBoundingRect().left(), at.y()));
+        for (Node *other : scene()->nodes(false)) {
+            if (other == from || other == item)
+                continue;
+            const QRectF box = other->sceneBoundingRect();
+            const QLineF edges[4] = {{box.topLeft(), box.topRight()},
+                                     {box.topRight(), box.bottomRight()},
+                                     {box.bottomRight(), box.bottomLeft()},
+                                     {box.bottomLeft(), box.topLeft()}};
+            for (const QLineF &edge : edges)
+                QVERIFY2(line.intersects(edge, nullptr) != QLineF::BoundedIntersection,
+                         qPrintable(QStringLiteral("(%1, %2) crosses (%3, %4)")
+                                        .arg(at.x())
+                                        .arg(at.y())
+                                        .arg(other->center().x())
+                                        .arg(other->center().y())));
+        }
+    }
+
     // A connection crossing an item lies below it, also after either end was selected: a click
     // on the item's centre finds the item.
     void connectionsLieBelowItems()
