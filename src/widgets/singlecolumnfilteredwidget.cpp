@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -33,6 +34,7 @@ SingleColumnFilteredWidget::SingleColumnFilteredWidget(QWidget *parent, bool com
         m_columnBox->setAttribute(Qt::WA_MacSmallSize);
     }
     setFocusProxy(m_filterButton);
+    m_filterButton->installEventFilter(this);
     updateIcons();
     connect(m_columnBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SingleColumnFilteredWidget::currentIndexChanged);
@@ -167,4 +169,26 @@ void SingleColumnFilteredWidget::onToggled(bool on)
 void SingleColumnFilteredWidget::onCompleterFinished()
 {
     onToggled(false);
+}
+
+bool SingleColumnFilteredWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_filterButton && event->type() == QEvent::KeyPress &&
+        m_columnBox->isVisible()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool alt = key->modifiers() & Qt::AltModifier;
+        if ((key->key() == Qt::Key_Down && alt) || key->key() == Qt::Key_F4 ||
+            key->key() == Qt::Key_F2) {
+            m_columnBox->showPopup();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) && !alt) {
+            const int step = key->key() == Qt::Key_Down ? 1 : -1;
+            const int next = m_columnBox->currentIndex() + step;
+            if (next >= 0 && next < m_columnBox->count())
+                m_columnBox->setCurrentIndex(next);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }

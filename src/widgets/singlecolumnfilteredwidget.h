@@ -49,6 +49,11 @@ public slots:
     void onToggled(bool on);
     void onCompleterFinished();
 
+protected:
+    // The filter button, which holds the focus, passes the column keys on to the column box:
+    // Up and Down choose the previous or next column, Alt+Down, F4 and F2 open its list.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QToolButton *m_filterButton = nullptr;
     ColumnComboBox *m_columnBox = nullptr;

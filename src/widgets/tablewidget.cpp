@@ -313,6 +313,45 @@ bool TableWidget::eventFilter(QObject *watched, QEvent *event)
     return TableWidgetWithBorders::eventFilter(watched, event);
 }
 
+QWidget *TableWidget::cellFocusTarget(int row, int column) const
+{
+    QWidget *widget = cellWidget(row, column);
+    while (widget && widget->focusProxy())
+        widget = widget->focusProxy();
+    if (!widget || !widget->isEnabled() || !widget->isVisibleTo(this) ||
+        !(widget->focusPolicy() & Qt::TabFocus))
+        return nullptr;
+    return widget;
+}
+
+void TableWidget::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    TableWidgetWithBorders::currentChanged(current, previous);
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || (focus != this && !isAncestorOf(focus)))
+        return;
+    QWidget *widget =
+        current.isValid() ? cellFocusTarget(current.row(), current.column()) : nullptr;
+    if (widget) {
+        if (focus != widget)
+            widget->setFocus(Qt::TabFocusReason);
+    } else if (focus != this && focus != viewport()) {
+        // The focus was in the previous cell's widget: the table takes it back.
+        setFocus(Qt::TabFocusReason);
+    }
+}
+
+void TableWidget::focusInEvent(QFocusEvent *event)
+{
+    TableWidgetWithBorders::focusInEvent(event);
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+        return;
+    const QModelIndex current = currentIndex();
+    if (QWidget *widget =
+            current.isValid() ? cellFocusTarget(current.row(), current.column()) : nullptr)
+        widget->setFocus(event->reason());
+}
+
 void TableWidget::keyPressEvent(QKeyEvent *event)
 {
     if (m_deleteKeys && isDeleteKey(event->key())) {

@@ -128,8 +128,16 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Tab and the arrow keys move the current cell; the keyboard focus follows it into a
+    // cell's own widget (a combo box, a column chooser) and back to the table.
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // Tabbed into, the table hands the focus on to the current cell's widget.
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
+    // The widget of the cell that takes the keyboard focus (through its focus proxy); null
+    // for a cell without one.
+    QWidget *cellFocusTarget(int row, int column) const;
     // Takes and deletes (later, for a widget) what the cell holds.
     void clearCell(int row, int column);
     void reselectRows(const QList<int> &rows);

@@ -10,14 +10,17 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "widgets/delayedfilteredit.h"
 
@@ -35,6 +38,7 @@ private slots:
     void moveKeepsCellWidgets();
     void heights();
     void deleteKeysStayInTable();
+    void keyboardReachesCellWidgets();
     void cellComboIndexOutOfRange();
     void userInteractionFromSelfFilter();
     void columnsTablePaintsHintAndFrame();
@@ -431,4 +435,44 @@ void TstOptionTables::operatorPopupNamesInFull()
 }
 
 QTEST_MAIN(TstOptionTables)
+// Tab moves through the cells and the focus follows into each cell's widget, where the column
+// chooser takes Down, Up and Alt+Down as its column list would.
+void TstOptionTables::keyboardReachesCellWidgets()
+{
+    QWidget window;
+    auto *before = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(before);
+    auto &table = *new TableWidget(&window);
+    layout->addWidget(&table);
+    table.setColumnCount(2);
+    table.setRowCount(2);
+    const QStringList names{"(none)", "a", "b", "c"};
+    const QStringList examples{"1", "2", "3"};
+    SingleColumnFilteredWidget *first = table.setColumnChooser(0, 0, names, examples, 0);
+    QComboBox *order = table.setComboBox(0, 1, {"Ascending", "Descending"}, 0);
+    SingleColumnFilteredWidget *second = table.setColumnChooser(1, 0, names, examples, 0);
+    table.setComboBox(1, 1, {"Ascending", "Descending"}, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    table.setCurrentCell(0, 0);
+    before->setFocus();
+    QTest::keyClick(before, Qt::Key_Tab);
+    QVERIFY2(QApplication::focusWidget() == first->filterButton(),
+             QApplication::focusWidget()->metaObject()->className());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(first->currentIndex(), 2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QCOMPARE(first->currentIndex(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(order));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(table.currentRow(), 1);
+    QCOMPARE(QApplication::focusWidget(), second->filterButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::AltModifier);
+    QVERIFY(second->isPopupVisible());
+    second->columnBox()->hidePopup();
+}
+
 #include "tst_optiontables.moc"
