@@ -733,10 +733,41 @@ void ItemWidget::onClickedRunButton()
 
 // --- processing --------------------------------------------------------------------------
 
+QWidget *ItemWidget::optionEditorHolding(QWidget *) const
+{
+    return nullptr;
+}
+
+void ItemWidget::restoreFocus(QWidget *previous, QWidget *editor)
+{
+    QWidget *now = QApplication::focusWidget();
+    if (now && (now == this || isAncestorOf(now)))
+        return;
+    const auto takes = [this](QWidget *widget) {
+        return widget && isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
+               (widget->focusPolicy() & Qt::TabFocus);
+    };
+    if (takes(previous)) {
+        previous->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!editor || !isAncestorOf(editor))
+        return;
+    const QList<QWidget *> children = editor->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (takes(child)) {
+            child->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 bool ItemWidget::runScene()
 {
     QPointer<ItemWidget> self(this);
     m_lastFocusWidget = focusWidget();
+    // The editor too: a run may rebuild it, and the focus then goes back into its new widgets.
+    const QPointer<QWidget> editor = optionEditorHolding(m_lastFocusWidget);
     if (!m_item)
         return false;
     GraphScene *scene = m_item->graphScene();
@@ -748,8 +779,8 @@ bool ItemWidget::runScene()
     }
     if (!self)
         return false;
-    if (m_lastFocusWidget && isAncestorOf(m_lastFocusWidget))
-        m_lastFocusWidget->setFocus();
+    if (m_lastFocusWidget || editor)
+        restoreFocus(m_lastFocusWidget, editor);
     m_lastFocusWidget = nullptr;
     return m_item != nullptr;
 }

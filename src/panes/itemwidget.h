@@ -269,6 +269,14 @@ protected:
     LabelWithEllipsis *m_descriptionLabel = nullptr;
     bool m_fullscreen = false;
 
+    // The option editor of this panel that holds `widget`; null when none (the base panel has
+    // no option editors).
+    virtual QWidget *optionEditorHolding(QWidget *widget) const;
+    // Gives the keyboard focus back after a run or a reload took it out of the panel: to the
+    // widget that had it while it is still shown, else to the first widget of `editor` that
+    // takes Tab focus. Nothing when the focus is in the panel.
+    void restoreFocus(QWidget *previous, QWidget *editor);
+
 private:
     void onFocusChanged(QWidget *old, QWidget *now);
     void updateOptionsStretch();

@@ -18,6 +18,7 @@
 #include "widgets/helpbutton.h"
 #include "widgets/updateblocker.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFormLayout>
@@ -133,6 +134,18 @@ QWidget *TransformItemWidget::findEditor(const QString &key) const
     return nullptr;
 }
 
+QWidget *TransformItemWidget::optionEditorHolding(QWidget *widget) const
+{
+    if (!widget)
+        return nullptr;
+    for (ParameterWidget *optionEditor : m_optionEditors) {
+        QWidget *editor = optionEditor->widget();
+        if (editor && (editor == widget || editor->isAncestorOf(widget)))
+            return editor;
+    }
+    return nullptr;
+}
+
 void TransformItemWidget::updateOptionStates()
 {
     Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
@@ -162,6 +175,9 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
 {
     if (!m_item || isInteractionInProgress())
         return;
+    // A reloaded editor may rebuild the widget that has the keyboard focus: it comes back.
+    const QPointer<QWidget> focus = QApplication::focusWidget();
+    const QPointer<QWidget> focusEditor = optionEditorHolding(focus);
     bool reloaded = false;
     for (ParameterWidget *optionEditor : qAsConst(m_optionEditors)) {
         if (optionEditor->sourceChangedSinceLoad()) {
@@ -178,6 +194,8 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
     updateOptionStates();
     Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     layoutOptionRows(transform && transform->hidesDisabledParameters());
+    if (focusEditor)
+        restoreFocus(focus, focusEditor);
 }
 
 void TransformItemWidget::updateTheme()

@@ -35,6 +35,7 @@ public:
 
     // The editor of the option named `key`; null when none.
     QWidget *findEditor(const QString &key) const;
+    QWidget *optionEditorHolding(QWidget *widget) const override;
     // Enables each editor by the transform's option states; sets the option tool tips.
     void updateOptionStates();
     // Shows the "Evaluate" button of every script editor exactly while Auto run is on.
