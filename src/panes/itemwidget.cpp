@@ -738,7 +738,36 @@ QWidget *ItemWidget::optionEditorHolding(QWidget *) const
     return nullptr;
 }
 
-void ItemWidget::restoreFocus(QWidget *previous, QWidget *editor)
+namespace
+{
+
+// The editor's shown widgets of the class, in creation order.
+QList<QWidget *> shownOfClass(QWidget *editor, const QByteArray &className)
+{
+    QList<QWidget *> shown;
+    const QList<QWidget *> children = editor->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (child->isVisible() && className == child->metaObject()->className())
+            shown << child;
+    }
+    return shown;
+}
+
+} // namespace
+
+ItemWidget::FocusPlace ItemWidget::focusPlace(QWidget *focus) const
+{
+    FocusPlace place;
+    place.widget = focus;
+    place.editor = optionEditorHolding(focus);
+    if (focus && place.editor) {
+        place.className = focus->metaObject()->className();
+        place.index = shownOfClass(place.editor, place.className).indexOf(focus);
+    }
+    return place;
+}
+
+void ItemWidget::restoreFocus(const FocusPlace &place)
 {
     QWidget *now = QApplication::focusWidget();
     if (now && (now == this || isAncestorOf(now)))
@@ -747,12 +776,21 @@ void ItemWidget::restoreFocus(QWidget *previous, QWidget *editor)
         return widget && isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
                (widget->focusPolicy() & Qt::TabFocus);
     };
-    if (takes(previous)) {
-        previous->setFocus(Qt::OtherFocusReason);
+    if (takes(place.widget)) {
+        place.widget->setFocus(Qt::OtherFocusReason);
         return;
     }
+    QWidget *editor = place.editor;
     if (!editor || !isAncestorOf(editor))
         return;
+    if (place.index >= 0) {
+        const QList<QWidget *> peers = shownOfClass(editor, place.className);
+        QWidget *peer = peers.value(std::min<int>(place.index, peers.size() - 1));
+        if (takes(peer)) {
+            peer->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     const QList<QWidget *> children = editor->findChildren<QWidget *>();
     for (QWidget *child : children) {
         if (takes(child)) {
@@ -766,8 +804,9 @@ bool ItemWidget::runScene()
 {
     QPointer<ItemWidget> self(this);
     m_lastFocusWidget = focusWidget();
-    // The editor too: a run may rebuild it, and the focus then goes back into its new widgets.
-    const QPointer<QWidget> editor = optionEditorHolding(m_lastFocusWidget);
+    // Its place too: a run may rebuild the editor, and the focus then goes back to the same
+    // place among its new widgets.
+    const FocusPlace place = focusPlace(m_lastFocusWidget);
     if (!m_item)
         return false;
     GraphScene *scene = m_item->graphScene();
@@ -779,8 +818,8 @@ bool ItemWidget::runScene()
     }
     if (!self)
         return false;
-    if (m_lastFocusWidget || editor)
-        restoreFocus(m_lastFocusWidget, editor);
+    if (place.widget || place.editor)
+        restoreFocus(place);
     m_lastFocusWidget = nullptr;
     return m_item != nullptr;
 }

@@ -272,10 +272,20 @@ protected:
     // The option editor of this panel that holds `widget`; null when none (the base panel has
     // no option editors).
     virtual QWidget *optionEditorHolding(QWidget *widget) const;
+    // Where the keyboard focus was in an option editor: the widget, its class and its place
+    // among the editor's shown widgets of that class.
+    struct FocusPlace {
+        QPointer<QWidget> widget;
+        QPointer<QWidget> editor;
+        QByteArray className;
+        int index = -1;
+    };
+    FocusPlace focusPlace(QWidget *focus) const;
     // Gives the keyboard focus back after a run or a reload took it out of the panel: to the
-    // widget that had it while it is still shown, else to the first widget of `editor` that
-    // takes Tab focus. Nothing when the focus is in the panel.
-    void restoreFocus(QWidget *previous, QWidget *editor);
+    // widget that had it while it is still shown, else to the widget of its class at its
+    // place in the (rebuilt) editor, else to the editor's first widget that takes Tab focus.
+    // Nothing when the focus is in the panel.
+    void restoreFocus(const FocusPlace &place);
 
 private:
     void onFocusChanged(QWidget *old, QWidget *now);

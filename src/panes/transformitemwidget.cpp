@@ -176,8 +176,7 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
     if (!m_item || isInteractionInProgress())
         return;
     // A reloaded editor may rebuild the widget that has the keyboard focus: it comes back.
-    const QPointer<QWidget> focus = QApplication::focusWidget();
-    const QPointer<QWidget> focusEditor = optionEditorHolding(focus);
+    const FocusPlace focus = focusPlace(QApplication::focusWidget());
     bool reloaded = false;
     for (ParameterWidget *optionEditor : qAsConst(m_optionEditors)) {
         if (optionEditor->sourceChangedSinceLoad()) {
@@ -194,8 +193,8 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
     updateOptionStates();
     Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     layoutOptionRows(transform && transform->hidesDisabledParameters());
-    if (focusEditor)
-        restoreFocus(focus, focusEditor);
+    if (focus.editor)
+        restoreFocus(focus);
 }
 
 void TransformItemWidget::updateTheme()
