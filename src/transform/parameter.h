@@ -244,6 +244,11 @@ public:
     // its source (sort, pivot, filter and If options): column number n reads as
     // storedColumnRef(n), whatever the source holds. Invalid without pending text.
     QVariant storedValue() const;
+    // Turns this copy of a pending option into the value its text stands for: the pending
+    // text goes, and column numbers read as stand-ins from then on (columnRefAt gives
+    // storedColumnRef(n), columnNumberOf its number), for an editor that shows the stored
+    // option before its source has run. Nothing happens without pending text.
+    void showStoredValue();
     // The stand-in reference of column number n (from 1) in storedValue(); null for n < 1.
     static ColumnRef storedColumnRef(int number);
     // The column number of a stand-in reference; 0 for every other reference.
@@ -320,6 +325,8 @@ public:
 private:
     // The per-kind summary and unset handlers of the option-kind table (parameterkinds.cpp).
     friend struct ParameterKindHandlers;
+    // The per-kind document text readers and writers (parametertexthandlers.cpp).
+    friend struct ParameterTextHandlers;
 
     // The entries of a positional Unique text whose fields were written for the columns
     // `names`: an entry whose name now stands at another place follows it (information
