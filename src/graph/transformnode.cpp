@@ -348,6 +348,8 @@ void TransformNode::resolvePendingOptions()
         return;
     const QList<Parameter *> options = m_transform->parameters();
     for (Parameter *option : options) {
+        // A text that named columns its source lacked is read again: they may be back.
+        option->rereadTextWithLostColumns();
         if (!option->hasPendingText())
             continue;
         // A stop asked for while a long option was read leaves the rest pending.

@@ -261,6 +261,11 @@ public:
     // same document text form, for a reader to find the columns again after they moved.
     // Empty for other kinds and when the source has no header.
     QString documentColumnNames() const;
+    // When the last resolve of the pending text dropped columns the source lacked, and the
+    // value is still what that resolve made of the text: puts the text back as pending, to
+    // be read again against the source's present columns (an input mended since). True when
+    // it did. Until then the option writes that text back as read, so a save keeps them.
+    bool rereadTextWithLostColumns();
     // Moves the warnings and information lines of the last resolve of the pending text into
     // the caller's lists.
     void takeResolveMessages(QStringList &warnings, QStringList &info);
@@ -291,7 +296,9 @@ public:
     // and joined by a raw U+001F; column options as 1-based numbers in the source item's
     // current dataset. While pending, the pending fields are written back. A column option
     // whose source item is not up to date or has no columns writes the last text that
-    // resolved for that source, so saving never drops column choices it cannot see.
+    // resolved for that source, so saving never drops column choices it cannot see; so does
+    // one whose last resolved text named columns the source lacked, while its value is what
+    // that resolve made of it.
     QString toString() const;
     QString documentText() const { return toString(); }
     // Parses a document text (the attribute as it stands, fields still percent-encoded)
@@ -335,6 +342,8 @@ private:
                                                   const QStringList &names);
     QString sortSummary() const;
     QString columnListSummary() const;
+    // The last text that resolved still stands for the value: same source, same value.
+    bool lastResolvedTextStands() const;
     // Source dataset, or null when there is no source item.
     const Dataset *sourceDataset() const;
 
@@ -374,6 +383,10 @@ private:
     mutable SourceItem *m_lastResolvedSource = nullptr;
     mutable QVariant m_lastResolvedValue;
     mutable bool m_hasLastResolvedText = false;
+    // The last resolved text named columns its source lacked (dropped from the value); its
+    // document format version.
+    bool m_lastResolvedLostColumns = false;
+    int m_lastResolvedVersion = -1;
     QString m_pendingColumnNames;
     QString m_lastResolvedColumnNames;
     QStringList m_resolveWarnings;

@@ -8,6 +8,7 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
+#include "transform/optioncheck.h"
 #include "transform/parameterkinds.h"
 #include "transform/parametertexthandlers.h"
 #include "transform/records/uniquecolumnoption.h"
@@ -120,8 +121,7 @@ QString Parameter::toString() const
     const bool columnOption = isColumnRelated() && m_sourceNode;
     const bool resolvable =
         columnOption && itemPassesRows(m_sourceNode) && source && source->hasColumns();
-    if (columnOption && !resolvable && m_hasLastResolvedText &&
-        m_lastResolvedSource == m_sourceNode && m_lastResolvedValue == m_value)
+    if (columnOption && (!resolvable || m_lastResolvedLostColumns) && lastResolvedTextStands())
         return m_lastResolvedText;
 
     const DocumentTextWriter write = parameterKind(m_type).writeText;
@@ -186,16 +186,29 @@ QString Parameter::documentColumnNames() const
     const Dataset *source = sourceDataset();
     const bool resolvable =
         m_sourceNode && itemPassesRows(m_sourceNode) && source && source->hasColumns();
-    if (!resolvable) {
+    if (!resolvable || (m_lastResolvedLostColumns && lastResolvedTextStands())) {
         // toString() then writes the last text that resolved: the names it was written for.
-        return m_hasLastResolvedText && m_lastResolvedSource == m_sourceNode &&
-                       m_lastResolvedValue == m_value
-                   ? m_lastResolvedColumnNames
-                   : QString();
+        return lastResolvedTextStands() ? m_lastResolvedColumnNames : QString();
     }
     if (!source->hasHeader())
         return QString();
     return joinUnitSeparated(percentEncodeList(source->headerNames()));
+}
+
+bool Parameter::lastResolvedTextStands() const
+{
+    return m_hasLastResolvedText && m_lastResolvedSource == m_sourceNode &&
+           m_lastResolvedValue == m_value;
+}
+
+bool Parameter::rereadTextWithLostColumns()
+{
+    if (m_hasPendingText || !m_lastResolvedLostColumns || !lastResolvedTextStands())
+        return false;
+    const QString names = m_lastResolvedColumnNames;
+    setPendingText(m_lastResolvedText, m_lastResolvedVersion);
+    m_pendingColumnNames = names;
+    return true;
 }
 
 void Parameter::takeResolveMessages(QStringList &warnings, QStringList &info)
@@ -227,6 +240,16 @@ void Parameter::resolvePendingText()
         isSingleFieldType(m_type) ? toString() : fieldsInTodaysForm(m_pendingText, true, &stopped);
     if (stopped)
         return;
+    // Columns the text names beyond the source's are dropped from the value; the text is
+    // kept to be written back and read again (an option found by its column names is judged
+    // by those names instead).
+    bool lostColumns = false;
+    if (isColumnRelated() && m_pendingColumnNames.isEmpty()) {
+        const Dataset *source = sourceDataset();
+        const int columns = source ? source->columnCount() : 0;
+        for (int number : documentTextColumnNumbers(m_type, m_pendingText))
+            lostColumns = lostColumns || number > columns;
+    }
     const int warnings = m_resolveWarnings.size();
     m_resolveStopped = false;
     fromString(m_pendingText, m_pendingVersion);
@@ -245,5 +268,7 @@ void Parameter::resolvePendingText()
         m_lastResolvedSource = m_sourceNode;
         m_lastResolvedValue = m_value;
         m_hasLastResolvedText = true;
+        m_lastResolvedLostColumns = lostColumns;
+        m_lastResolvedVersion = m_pendingVersion;
     }
 }

@@ -133,6 +133,8 @@ private slots:
     void storedOptionsHold();
     void commandLineRunsAsWindow_data();
     void commandLineRunsAsWindow();
+    void lostColumnsKept_data();
+    void lostColumnsKept();
 
 private:
     ScratchSettings m_settings;
@@ -259,6 +261,76 @@ void TstStoredOptions::commandLineRunsAsWindow()
     const bool reproducible = windowResult == windowAgain;
     QCOMPARE(comparable(QString::fromUtf8(fileBytes(output)), reproducible),
              comparable(windowResult, reproducible));
+}
+
+void TstStoredOptions::lostColumnsKept_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one column") << "Outliers"
+                                << "Column"
+                                << "4";
+    QTest::newRow("columns, one of them gone") << "Remove"
+                                               << "Columns"
+                                               << "1^4";
+    QTest::newRow("columns, all gone") << "Case"
+                                       << "Columns"
+                                       << "4";
+    QTest::newRow("sort levels") << "Sort"
+                                 << "Columns"
+                                 << "-4^1";
+    QTest::newRow("filter term") << "Filter"
+                                 << "Columns"
+                                 << "1^0^4^1^York";
+}
+
+void TstStoredOptions::lostColumnsKept()
+{
+    // The input has lost a column the options name: the item says so, a save keeps the
+    // column, and once the input has it again the run equals a fresh document's.
+    QFETCH(QString, transform);
+    QFETCH(QString, option);
+    QFETCH(QString, text);
+    const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/document/storedoptions/");
+    StoredOptionsCase c{transform, fixtures, {fixtures + "input.csv"}, {{option, text}}};
+    StoredOptionsCase wider = c;
+    wider.inputs = QStringList{fixtures + "wider.csv"};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error, path, freshPath;
+    const QString freshDir = dir.filePath(QStringLiteral("fresh"));
+    QVERIFY(QDir().mkpath(freshDir));
+    QVERIFY2(writeStoredOptionsDocument(wider, StoredOptionsShape::Plain, freshDir,
+                                        QStringLiteral("fresh"), &freshPath, &error),
+             qPrintable(error));
+    StoredOptionsRun fresh;
+    {
+        SceneFixture fixture;
+        QVERIFY(loadDocumentFile(freshPath, fixture.scene()));
+        fixture.runAll();
+        fresh = transformRun(fixture.scene());
+    }
+    QCOMPARE(nodeStatusName(fresh.status), nodeStatusName(StatusDone));
+
+    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Plain, dir.path(),
+                                        QStringLiteral("doc"), &path, &error),
+             qPrintable(error));
+    SceneFixture fixture;
+    QVERIFY(loadDocumentFile(path, fixture.scene()));
+    fixture.runAll();
+    const Node *item = storedOptionsItem(fixture.scene(), StoredOptionsTransformId);
+    QVERIFY2(item->warnings().join('\n').contains(QStringLiteral("column 4")),
+             qPrintable(item->warnings().join('\n')));
+    compareSavedOptions(fixture.scene(), c, dir.filePath(QStringLiteral("saved.transform")));
+    if (QTest::currentTestFailed())
+        return;
+
+    QVERIFY2(copyStoredOptionsInputs(wider, dir.path(), &error), qPrintable(error));
+    fixture.runAll();
+    const StoredOptionsRun mended = transformRun(fixture.scene());
+    QCOMPARE(nodeStatusName(mended.status), nodeStatusName(fresh.status));
+    QCOMPARE(mended.rows, fresh.rows);
 }
 
 QTEST_MAIN(TstStoredOptions)
