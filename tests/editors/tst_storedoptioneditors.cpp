@@ -11,16 +11,15 @@
 #include "editors/parameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
+#include "panes/itempane.h"
+#include "panes/transformitemwidget.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
 #include "transform/records/verifyrule.h"
 #include "transform/transform.h"
 
 #include <QTemporaryDir>
-#include <QWidget>
 #include <QtTest>
-
-#include <memory>
 
 namespace
 {
@@ -125,13 +124,30 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
         dynamic_cast<TransformNode *>(storedOptionsItem(fixture.scene(), StoredOptionsTransformId));
     QVERIFY(item && item->transform());
 
-    QWidget parent;
+    // The item's panel, as the window shows it when the item is selected.
+    ItemPane pane;
+    pane.resize(600, 900);
+    pane.setSelectedItems({item});
+    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    QVERIFY(panel);
+    QStringList hidden;
+    if (item->transform()->hidesDisabledParameters()) {
+        for (const auto &state : item->transform()->shownParameterStates()) {
+            if (!state.second)
+                hidden << state.first;
+        }
+    }
     for (const auto &stored : c.options) {
         Parameter *option = item->transform()->parameter(stored.first);
         QVERIFY2(option, qPrintable(stored.first));
-        std::unique_ptr<ParameterWidget> editor(createOptionEditor(*option, &parent));
-        if (!editor)
+        if (!editorKind(option->type()).create)
             continue;
+        // Only an option the transform hides (by the stored options) has no editor.
+        auto *editor = dynamic_cast<ParameterWidget *>(panel->findEditor(stored.first));
+        if (!editor) {
+            QVERIFY2(hidden.contains(stored.first), qPrintable(stored.first));
+            continue;
+        }
         // What the controls hold reads back as what the option stands for: the stored
         // value, its columns by number while they are not known yet.
         QVERIFY2(sameValue(*option, editor->value(), editor->shownValue()),
