@@ -250,9 +250,8 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         m_transform->clearMessages();
         bool failed = false;
         // An option still holding its document text would run at its default: the item
-        // keeps its options as stored and does not run on others.
-        // A stop that cut the resolve short says so itself, and an item short of inputs says
-        // that (below).
+        // keeps its options as stored and does not run on others. A stop that cut the
+        // resolve short says so itself, and an item short of inputs says that (below).
         const QStringList unresolved = unresolvedOptionLabels();
         const bool quiet = stopRequested || inputs.size() < minInputs();
         for (const QString &label : quiet ? QStringList() : unresolved)

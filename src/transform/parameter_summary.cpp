@@ -63,8 +63,6 @@ bool Parameter::isUnset() const
     // Document text not read yet is judged by what it stores, not by the default it hides:
     // its columns as stand-ins, which count as chosen.
     Parameter stored(*this);
-    stored.m_value = storedValue();
-    stored.m_hasPendingText = false;
-    stored.m_storedColumns = true;
+    stored.showStoredValue();
     return isUnsetOption(stored);
 }
