@@ -1,5 +1,6 @@
 #include "editors/multiplecolumnsparameterwidget.h"
 
+#include "editors/keptcolumn.h"
 #include "editors/multiplecolumnsselectdialog.h"
 #include "transform/parameter.h"
 #include "transform/sourceitem.h"
@@ -26,7 +27,18 @@ void MultipleColumnsParameterWidget::updateFromParameter()
         blocker.block(this);
         blocker.block(columnsList());
         columnsList()->clear();
-        if (sourceReady()) {
+        m_storedRows.clear();
+        if (holdsDocumentText()) {
+            // What the document stores, before the source has passed on its columns.
+            QStringList names;
+            QList<ColumnNumber> checked;
+            for (const ColumnRef &ref : ColumnRef::listFromVariant(shownValue())) {
+                m_storedRows << ref;
+                names << missingColumnText(m_parameter, ref);
+                checked << ColumnNumber(names.size());
+            }
+            setColumns(names, QStringList(), checked);
+        } else if (sourceReady()) {
             const SourceItem *source = m_parameter->sourceNode();
             setColumns(source->columnNames(), source->columnValuesText(3, 20),
                        m_parameter->columnNumbers(false));
@@ -54,6 +66,12 @@ QVariant MultipleColumnsParameterWidget::value() const
 {
     if (!m_parameter)
         return QVariant();
+    if (holdsDocumentText()) {
+        QList<ColumnRef> refs;
+        for (ColumnIndex column : checkedColumnIndexes())
+            refs << m_storedRows.value(column.value());
+        return ColumnRef::listToVariant(refs);
+    }
     QList<ColumnNumber> numbers;
     for (ColumnIndex column : checkedColumnIndexes())
         numbers.append(ColumnNumber(column));

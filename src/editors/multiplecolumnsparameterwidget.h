@@ -9,7 +9,8 @@
 // an Apply is one write (one undo step); loading and filtering write nothing. Columns of the
 // option that the source no longer has are not shown, and drop out with the next change.
 // While the source is unfinished the list is empty and every button disabled; while the
-// option still holds document text the whole chooser is disabled.
+// option still holds document text it lists the stored columns, checked, by the source's
+// names or as "column N (unknown)", and the whole chooser is disabled.
 class MultipleColumnsParameterWidget : public MultipleColumnsWidget,
                                        public ParameterEditor<MultipleColumnsParameterWidget>
 {
@@ -20,7 +21,8 @@ public:
 
     void updateFromParameter() override;
     void updateTheme() override { MultipleColumnsWidget::updateTheme(); }
-    // References of the checked columns, in row order.
+    // References of the checked columns, in row order (the stored stand-ins while the option
+    // holds document text).
     QVariant value() const override;
 
     // 2 x checked < count: the wand opens in "Check" mode, else in "Uncheck" mode.
@@ -31,4 +33,8 @@ public slots:
     // parameterValueChanged(true).
     void onChanged() override;
     void onWand();
+
+private:
+    // The stand-in references of the rows while the option holds document text.
+    QList<ColumnRef> m_storedRows;
 };

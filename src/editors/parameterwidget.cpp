@@ -81,10 +81,7 @@ Parameter ParameterWidget::shownOption() const
     if (!m_parameter)
         return Parameter(ParameterType::Text, QString(), QString(), "");
     Parameter shown(*m_parameter);
-    if (m_parameter->hasPendingText()) {
-        shown.clearPendingText();
-        shown.setValue(m_parameter->storedValue());
-    }
+    shown.showStoredValue();
     return shown;
 }
 

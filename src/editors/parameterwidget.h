@@ -109,7 +109,9 @@ public:
     // that text stands for, its columns as stand-ins (Parameter::storedValue) that
     // missingColumnText() names. The controls stay disabled meanwhile.
     QVariant shownValue() const;
-    // The option holding shownValue(): the typed reads of every editor go through it.
+    // The option holding shownValue(): the typed reads of every editor go through it, and
+    // while it stands for document text its column numbers read as stand-ins
+    // (Parameter::showStoredValue), so an editor's value() gives back what it shows.
     Parameter shownOption() const;
     // The option has a source item and that item has finished processing.
     bool sourceReady() const;

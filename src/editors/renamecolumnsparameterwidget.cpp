@@ -525,6 +525,14 @@ QVariant RenameColumnsParameterWidget::value() const
     if (!data)
         return columnRenamesToVariant(renames);
     const QStringList names = m_table->newNames();
+    const Parameter held = shownOption();
+    if (holdsDocumentText() && !sourceReady()) {
+        // The rows are the stored renames, their columns known by number only.
+        const QList<ColumnRename> stored = held.columnRenames();
+        for (int i = 0; i < stored.size() && i < names.size(); ++i)
+            renames << ColumnRename{stored.at(i).column, names.at(i)};
+        return columnRenamesToVariant(renames);
+    }
     const QString marker = noRenameMarker();
     QSet<ColumnRef> shown;
     for (int i = 0; i < names.size() && i < data->columnCount(); ++i) {
@@ -534,7 +542,7 @@ QVariant RenameColumnsParameterWidget::value() const
             renames << ColumnRename{ref, names.at(i)};
     }
     // Renames of columns the table does not show stay as stored.
-    for (const ColumnRename &rename : m_parameter->columnRenames()) {
+    for (const ColumnRename &rename : held.columnRenames()) {
         if (!shown.contains(rename.column))
             renames << rename;
     }

@@ -3,6 +3,7 @@
 #include "data/columnref.h"
 #include "data/dataset.h"
 #include "editors/buttonrow.h"
+#include "editors/keptcolumn.h"
 #include "transform/parameter.h"
 #include "transform/sourceitem.h"
 #include "widgets/reorderlistwidget.h"
@@ -91,7 +92,15 @@ void ReorderColumnsParameterWidget::updateFromParameter()
     UpdateBlocker listUpdates(m_list);
     const QList<int> selected = selectedRows();
     const bool ready = sourceReady();
-    if (ready) {
+    if (holdsDocumentText()) {
+        // What the document stores, before the source has passed on its columns.
+        m_list->clear();
+        for (const ColumnRef &ref : ColumnRef::listFromVariant(shownValue())) {
+            auto *item = new SmartSortListWidgetitem(missingColumnText(m_parameter, ref));
+            item->setData(Qt::UserRole, ref.toVariant());
+            m_list->addItem(item);
+        }
+    } else if (ready) {
         if (!m_initialOrderTaken && mayWrite()) {
             m_initialOrder = m_parameter->value();
             m_initialOrderTaken = true;

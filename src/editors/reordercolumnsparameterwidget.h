@@ -15,7 +15,9 @@ class ReorderListWidget;
 // the order the editor started with). Each move is one write. Reset is enabled while the
 // list differs from what the starting order shows over the present columns, never while the
 // list is empty. While the source is unfinished or the option still holds document text the
-// list and its buttons are disabled: a write then would drop the columns it cannot show.
+// list and its buttons are disabled: a write then would drop the columns it cannot show. While
+// the option holds document text the list shows the stored order, by the source's names or
+// as "column N (unknown)".
 class ReorderColumnsParameterWidget : public QWidget,
                                       public ParameterEditor<ReorderColumnsParameterWidget>
 {

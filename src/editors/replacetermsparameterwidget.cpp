@@ -240,7 +240,7 @@ void ReplaceTermsParameterWidget::updateFromParameter()
         SignalBlocker blocker;
         blocker.block(this);
         blocker.block(m_table);
-        m_table->setTerms(m_parameter->replaceTerms());
+        m_table->setTerms(shownOption().replaceTerms());
     }
     onSelectionChanged();
     m_commands.copy->setEnabled(m_table->rowCount() > 0);

@@ -46,11 +46,13 @@ void SingleColumnFilteredParameterWidget::updateFromParameter()
         else if (number.isValid() && number.value() <= names.size())
             index = number.value();
     }
+    m_storedEntry = -1;
     if (index == 0 && stored > 0) {
         // Shown read-only (the controls are disabled below) until the source can name it.
         names << missingColumnText(m_parameter, shownOption().columnRef());
         examples << QString();
         index = names.size();
+        m_storedEntry = index;
     }
     const QString none =
         m_parameter->noneText().isEmpty() ? tr("<None selected>") : m_parameter->noneText();
@@ -76,6 +78,9 @@ QVariant SingleColumnFilteredParameterWidget::value() const
 {
     if (!m_parameter)
         return QVariant();
+    // The entry of a stored column the source cannot name yet stands for that column.
+    if (m_storedEntry > 0 && currentIndex() == m_storedEntry && holdsDocumentText())
+        return shownOption().columnRef().toVariant();
     return m_parameter->columnRefVariantAt(currentIndex());
 }
 

@@ -286,16 +286,22 @@ QVariant UniqueParameterWidget::value() const
     if (!m_parameter)
         return uniqueColumnOptionsToVariant(options);
     const QList<int> operations = m_table->options();
+    // While the option holds document text, rows stand for the stored entries in their order.
+    const Parameter held = shownOption();
+    const QList<UniqueColumnOption> storedEntries = holdsDocumentText() && !sourceReady()
+                                                        ? held.uniqueColumnOptions()
+                                                        : QList<UniqueColumnOption>();
     QSet<ColumnRef> shown;
     for (int row = 0; row < operations.size(); ++row) {
         UniqueColumnOption option;
-        option.column = m_parameter->columnRefAt(row + 1);
+        option.column =
+            row < storedEntries.size() ? storedEntries.at(row).column : held.columnRefAt(row + 1);
         option.option = operations.at(row);
         shown.insert(option.column);
         options << option;
     }
     // Entries of columns the table has no row for stay as stored.
-    for (const UniqueColumnOption &stored : m_parameter->uniqueColumnOptions()) {
+    for (const UniqueColumnOption &stored : held.uniqueColumnOptions()) {
         if (!shown.contains(stored.column))
             options << stored;
     }

@@ -205,8 +205,7 @@ void GraphScene::processFrom(Node *start, bool releaseUpstreamData, QSet<Node *>
     while (!stack.isEmpty() && !stopRequested) {
         Node *n = stack.takeLast();
         n->process(false, releaseUpstreamData);
-        const bool passes =
-            n->status() == StatusDone || (n->status() == StatusError && n->passesOutputOnError());
+        const bool passes = itemPassesRows(n);
         if (!passes || passedOn.contains(n))
             continue;
         passedOn.insert(n);

@@ -193,7 +193,7 @@ public:
     virtual bool allUpstreamDone() const;
     // The item ended in Error yet its output is complete and may be used downstream (a
     // verification that found Error fails). False here.
-    virtual bool passesOutputOnError() const;
+    bool passesOutputOnError() const override;
     virtual bool isReadyToProcess() const = 0;
     // 0 rounded box, 1 less rounded (transforms, charts).
     virtual int boxStyle() const;

@@ -349,10 +349,7 @@ int Node::depth() const
 bool Node::allUpstreamDone() const
 {
     const QList<Node *> up = upstreamNodes(false);
-    return std::all_of(up.begin(), up.end(), [](const Node *n) {
-        return n->status() == StatusDone ||
-               (n->status() == StatusError && n->passesOutputOnError());
-    });
+    return std::all_of(up.begin(), up.end(), [](const Node *n) { return itemPassesRows(n); });
 }
 
 bool Node::passesOutputOnError() const

@@ -249,7 +249,16 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         const QList<SourceItem *> inputs = sourceItems(upstreamNodes(true));
         m_transform->clearMessages();
         bool failed = false;
-        const bool runnable = checkBeforeExecute(inputs.size());
+        // An option still holding its document text would run at its default: the item
+        // keeps its options as stored and does not run on others. A stop that cut the
+        // resolve short says so itself, and an item short of inputs says that (below).
+        const QStringList unresolved = unresolvedOptionLabels();
+        const bool quiet = stopRequested || inputs.size() < minInputs();
+        for (const QString &label : quiet ? QStringList() : unresolved)
+            addWarning(QStringLiteral("Option '%1' not applied: it is kept as stored until its "
+                                      "input is connected and has run")
+                           .arg(label));
+        const bool runnable = unresolved.isEmpty() && checkBeforeExecute(inputs.size());
         if (runnable)
             m_dataset = m_transform->execute(inputs, failed);
         else
@@ -338,6 +347,8 @@ void TransformNode::resolvePendingOptions()
         return;
     const QList<Parameter *> options = m_transform->parameters();
     for (Parameter *option : options) {
+        // A text that named columns its source lacked is read again: they may be back.
+        option->rereadTextWithLostColumns();
         if (!option->hasPendingText())
             continue;
         // A stop asked for while a long option was read leaves the rest pending.
@@ -349,7 +360,7 @@ void TransformNode::resolvePendingOptions()
         const SourceItem *source = option->sourceNode();
         // Entries found again by their column names are judged by the resolve itself.
         const bool byNames = !option->pendingColumnNames().isEmpty();
-        if (option->isColumnRelated() && source && source->status() == StatusDone && !byNames) {
+        if (option->isColumnRelated() && itemPassesRows(source) && !byNames) {
             const int columns = source->dataset()->columnCount();
             for (int number : documentTextColumnNumbers(option->type(), option->pendingText())) {
                 if (number > columns)
@@ -364,6 +375,19 @@ void TransformNode::resolvePendingOptions()
         else
             m_lostColumns.insert(option->name(), LostColumns{option->value(), source, lost});
     }
+}
+
+QStringList TransformNode::unresolvedOptionLabels() const
+{
+    QStringList labels;
+    if (!m_transform)
+        return labels;
+    const QList<Parameter *> options = m_transform->parameters();
+    for (const Parameter *option : options) {
+        if (option->hasPendingText())
+            labels << (option->label().isEmpty() ? option->name() : option->label());
+    }
+    return labels;
 }
 
 void TransformNode::remapSourceIds(const QMap<int, int> &idMap)

@@ -90,6 +90,9 @@ private:
     // without a window finds too few of them, or when a column option that was set names
     // no column the input still has.
     bool checkBeforeExecute(int inputCount);
+    // Labels of the options whose document text is not resolved yet (their source item is
+    // missing or has not passed on its rows, or a stop cut the resolve short).
+    QStringList unresolvedOptionLabels() const;
 
     // A column choice lost while an option's document text was resolved (the text named
     // columns its input does not have): the columns as shown to the user, and the value and

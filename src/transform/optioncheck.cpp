@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/textutils.h"
 #include "transform/parameter.h"
+#include "transform/parameterkinds.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -47,9 +48,7 @@ QList<int> documentTextColumnNumbers(int type, const QString &text)
     QList<int> numbers;
     if (text.isEmpty())
         return numbers;
-    if (type == ParameterType::MultipleColumns || type == ParameterType::ReorderColumns ||
-        type == ParameterType::OptionalColumns || type == ParameterType::SortColumns ||
-        type == ParameterType::PivotColumns) {
+    if (parameterKind(type).columnList) {
         // A list of columns, read field by field without a list of its fields: one of
         // millions stops being read when a stop is asked for (the numbers found so far are
         // what a stopping run needs).
@@ -63,12 +62,6 @@ QList<int> documentTextColumnNumbers(int type, const QString &text)
     case ParameterType::SingleColumn:
         appendOnce(numbers, fields.value(0).toInt());
         break;
-    case ParameterType::MultipleColumns:
-    case ParameterType::ReorderColumns:
-    case ParameterType::OptionalColumns:
-    case ParameterType::SortColumns:
-    case ParameterType::PivotColumns:
-        break; // read above
     case ParameterType::FilterColumns:
         // keep, match any, then (column, operator, value) per term
         for (int i = 2; i + 2 < fields.size(); i += 3)
@@ -178,7 +171,7 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
         const SourceItem *source = option->sourceNode();
         // A source with no columns at all (an empty input) still names the columns the
         // option needs: they are reported as missing rather than as an option never set.
-        if (!source || itemStatus(source) != StatusDone)
+        if (!source || !itemPassesRows(source))
             continue;
         const Dataset &data = *itemDataset(source);
         QStringList missing = lostOnResolve.value(option->name());

@@ -244,6 +244,11 @@ public:
     // its source (sort, pivot, filter and If options): column number n reads as
     // storedColumnRef(n), whatever the source holds. Invalid without pending text.
     QVariant storedValue() const;
+    // Turns this copy of a pending option into the value its text stands for: the pending
+    // text goes, and column numbers read as stand-ins from then on (columnRefAt gives
+    // storedColumnRef(n), columnNumberOf its number), for an editor that shows the stored
+    // option before its source has run. Nothing happens without pending text.
+    void showStoredValue();
     // The stand-in reference of column number n (from 1) in storedValue(); null for n < 1.
     static ColumnRef storedColumnRef(int number);
     // The column number of a stand-in reference; 0 for every other reference.
@@ -256,6 +261,11 @@ public:
     // same document text form, for a reader to find the columns again after they moved.
     // Empty for other kinds and when the source has no header.
     QString documentColumnNames() const;
+    // When the last resolve of the pending text dropped columns the source lacked, and the
+    // value is still what that resolve made of the text: puts the text back as pending, to
+    // be read again against the source's present columns (an input mended since). True when
+    // it did. Until then the option writes that text back as read, so a save keeps them.
+    bool rereadTextWithLostColumns();
     // Moves the warnings and information lines of the last resolve of the pending text into
     // the caller's lists.
     void takeResolveMessages(QStringList &warnings, QStringList &info);
@@ -286,7 +296,9 @@ public:
     // and joined by a raw U+001F; column options as 1-based numbers in the source item's
     // current dataset. While pending, the pending fields are written back. A column option
     // whose source item is not up to date or has no columns writes the last text that
-    // resolved for that source, so saving never drops column choices it cannot see.
+    // resolved for that source, so saving never drops column choices it cannot see; so does
+    // one whose last resolved text named columns the source lacked, while its value is what
+    // that resolve made of it.
     QString toString() const;
     QString documentText() const { return toString(); }
     // Parses a document text (the attribute as it stands, fields still percent-encoded)
@@ -320,6 +332,8 @@ public:
 private:
     // The per-kind summary and unset handlers of the option-kind table (parameterkinds.cpp).
     friend struct ParameterKindHandlers;
+    // The per-kind document text readers and writers (parametertexthandlers.cpp).
+    friend struct ParameterTextHandlers;
 
     // The entries of a positional Unique text whose fields were written for the columns
     // `names`: an entry whose name now stands at another place follows it (information
@@ -328,6 +342,8 @@ private:
                                                   const QStringList &names);
     QString sortSummary() const;
     QString columnListSummary() const;
+    // The last text that resolved still stands for the value: same source, same value.
+    bool lastResolvedTextStands() const;
     // Source dataset, or null when there is no source item.
     const Dataset *sourceDataset() const;
 
@@ -367,6 +383,10 @@ private:
     mutable SourceItem *m_lastResolvedSource = nullptr;
     mutable QVariant m_lastResolvedValue;
     mutable bool m_hasLastResolvedText = false;
+    // The last resolved text named columns its source lacked (dropped from the value); its
+    // document format version.
+    bool m_lastResolvedLostColumns = false;
+    int m_lastResolvedVersion = -1;
     QString m_pendingColumnNames;
     QString m_lastResolvedColumnNames;
     QStringList m_resolveWarnings;

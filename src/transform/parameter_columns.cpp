@@ -33,6 +33,8 @@ QList<ColumnNumber> Parameter::columnNumbers(bool sorted) const
 
 ColumnNumber Parameter::columnNumberOf(const ColumnRef &ref) const
 {
+    if (m_storedColumns)
+        return ColumnNumber(storedColumnNumber(ref));
     const Dataset *data = sourceDataset();
     if (!data || ref.isNull())
         return ColumnNumber();
@@ -79,6 +81,13 @@ QVariant Parameter::columnNumbersToVariant(const QList<ColumnNumber> &numbers) c
 QList<ColumnNumber> Parameter::columnNumbersFromVariant(const QVariant &value) const
 {
     QList<ColumnNumber> numbers;
+    if (m_storedColumns) {
+        for (const ColumnRef &ref : ColumnRef::listFromVariant(value)) {
+            if (const int number = storedColumnNumber(ref))
+                numbers.append(ColumnNumber(number));
+        }
+        return numbers;
+    }
     const Dataset *data = sourceDataset();
     if (!data)
         return numbers;

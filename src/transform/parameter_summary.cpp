@@ -56,5 +56,13 @@ bool Parameter::isShownInSummary() const
 bool Parameter::isUnset() const
 {
     const ParameterUnsetTest isUnsetOption = parameterKind(m_type).isUnset;
-    return isUnsetOption && isUnsetOption(*this);
+    if (!isUnsetOption)
+        return false;
+    if (!m_hasPendingText)
+        return isUnsetOption(*this);
+    // Document text not read yet is judged by what it stores, not by the default it hides:
+    // its columns as stand-ins, which count as chosen.
+    Parameter stored(*this);
+    stored.showStoredValue();
+    return isUnsetOption(stored);
 }

@@ -4,6 +4,7 @@
 #include "data/environment.h"
 #include "data/numbertext.h"
 #include "transform/parameter.h"
+#include "transform/parametertexthandlers.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -199,49 +200,60 @@ namespace
 namespace T = ParameterType;
 namespace L = LabelPlacement;
 using H = ParameterKindHandlers;
+using X = ParameterTextHandlers;
 
 // One row per kind, in ParameterType order.
 constexpr ParameterKind Kinds[T::Count] = {
-    // type, name, columnRelated, multiField, labelPlacement, shown, default reader,
-    // summary, unset test
-    {T::SingleColumn, "SingleColumn", true, false, L::BesideEditor, true, nullptr,
-     H::singleColumnSummary, H::singleColumnUnset},
-    {T::MultipleColumns, "MultipleColumns", true, true, L::NoLabel, true, nullptr,
-     H::columnListSummary, H::multipleColumnsUnset},
-    {T::SortColumns, "SortColumns", true, true, L::NoLabel, true, nullptr, H::sortSummary,
-     H::sortUnset},
-    {T::FilterColumns, "FilterColumns", true, true, L::NoLabel, true, nullptr, H::filterSummary,
-     H::filterUnset},
-    {T::ReorderColumns, "ReorderColumns", true, true, L::NoLabel, true, nullptr,
-     H::columnListSummary, nullptr},
-    {T::Bool, "Bool", false, false, L::CheckBoxText, true, readBool, H::boolSummary, nullptr},
-    {T::Selection, "Selection", false, false, L::BesideEditor, true, readSelection,
-     H::selectionSummary, H::selectionUnset},
-    {T::Text, "Text", false, false, L::BesideEditor, true, readText, H::textSummary, H::textUnset},
-    {T::Int, "Int", false, false, L::BesideEditor, true, readInt, H::intSummary, H::intUnset},
-    {T::Char, "Char", false, false, L::BesideEditor, true, readChar, H::charSummaryOf,
-     H::charUnset},
-    {T::If, "If", true, true, L::NoLabel, true, nullptr, H::ifSummary, H::ifUnset},
-    {T::OptionalColumns, "OptionalColumns", true, true, L::NoLabel, true, nullptr,
-     H::columnListSummary, nullptr},
-    {T::Script, "Script", true, false, L::NoLabel, true, readText, H::textSummary, H::scriptUnset},
-    {T::RenameColumns, "RenameColumns", true, true, L::NoLabel, true, nullptr, H::renameSummary,
-     nullptr},
-    {T::SplitRows, "SplitRows", true, true, L::NoLabel, true, nullptr, H::splitRowsSummaryOf,
-     H::splitRowsUnset},
-    {T::Unique, "Unique", true, true, L::NoLabel, true, nullptr, H::uniqueSummary, H::uniqueUnset},
-    {T::ReplaceTerms, "ReplaceTerms", false, true, L::NoLabel, true, nullptr, H::replaceSummary,
-     H::replaceUnset},
-    {T::Real, "Real", false, false, L::BesideEditor, true, readReal, H::realSummary, nullptr},
-    {T::LongText, "LongText", false, false, L::BesideEditor, true, readText, H::textSummary,
-     H::textUnset},
-    {T::VerifyRules, "VerifyRules", true, true, L::NoLabel, true, nullptr, H::verifySummary,
-     nullptr},
-    {T::Label, "Label", false, false, L::BesideEditor, false, nullptr, nullptr, nullptr},
-    {T::Date, "Date", false, false, L::BesideEditor, true, readDate, H::dateSummary, nullptr},
-    {T::PivotColumns, "PivotColumns", true, true, L::BesideEditor, true, nullptr, H::sortSummary,
-     H::sortUnset},
-    {T::Locale, "Locale", false, false, L::BesideEditor, true, nullptr, H::localeSummary, nullptr},
+    // type, name, columnRelated, multiField, columnList, labelPlacement, shown,
+    // default reader, summary, unset test, text reader, text writer
+    {T::SingleColumn, "SingleColumn", true, false, false, L::BesideEditor, true, nullptr,
+     H::singleColumnSummary, H::singleColumnUnset, X::readSingleColumn, X::writeSingleColumn},
+    {T::MultipleColumns, "MultipleColumns", true, true, true, L::NoLabel, true, nullptr,
+     H::columnListSummary, H::multipleColumnsUnset, X::readColumnList, X::writeColumnList},
+    {T::SortColumns, "SortColumns", true, true, true, L::NoLabel, true, nullptr, H::sortSummary,
+     H::sortUnset, X::readSortColumns, X::writeSortColumns},
+    {T::FilterColumns, "FilterColumns", true, true, false, L::NoLabel, true, nullptr,
+     H::filterSummary, H::filterUnset, X::readFilterColumns, X::writeFilterColumns},
+    {T::ReorderColumns, "ReorderColumns", true, true, true, L::NoLabel, true, nullptr,
+     H::columnListSummary, nullptr, X::readColumnList, X::writeColumnList},
+    {T::Bool, "Bool", false, false, false, L::CheckBoxText, true, readBool, H::boolSummary, nullptr,
+     X::readBool, X::writeBool},
+    {T::Selection, "Selection", false, false, false, L::BesideEditor, true, readSelection,
+     H::selectionSummary, H::selectionUnset, X::readSelection, X::writeSelection},
+    {T::Text, "Text", false, false, false, L::BesideEditor, true, readText, H::textSummary,
+     H::textUnset, X::readText, X::writeText},
+    {T::Int, "Int", false, false, false, L::BesideEditor, true, readInt, H::intSummary, H::intUnset,
+     X::readInt, X::writeInt},
+    {T::Char, "Char", false, false, false, L::BesideEditor, true, readChar, H::charSummaryOf,
+     H::charUnset, X::readChar, X::writeChar},
+    {T::If, "If", true, true, false, L::NoLabel, true, nullptr, H::ifSummary, H::ifUnset, X::readIf,
+     X::writeIf},
+    {T::OptionalColumns, "OptionalColumns", true, true, true, L::NoLabel, true, nullptr,
+     H::columnListSummary, nullptr, X::readColumnList, X::writeColumnList},
+    {T::Script, "Script", true, false, false, L::NoLabel, true, readText, H::textSummary,
+     H::scriptUnset, X::readText, X::writeText},
+    {T::RenameColumns, "RenameColumns", true, true, false, L::NoLabel, true, nullptr,
+     H::renameSummary, nullptr, X::readRenameColumns, X::writeRenameColumns},
+    {T::SplitRows, "SplitRows", true, true, false, L::NoLabel, true, nullptr, H::splitRowsSummaryOf,
+     H::splitRowsUnset, X::readSplitRows, X::writeSplitRows},
+    {T::Unique, "Unique", true, true, false, L::NoLabel, true, nullptr, H::uniqueSummary,
+     H::uniqueUnset, X::readUnique, X::writeUnique},
+    {T::ReplaceTerms, "ReplaceTerms", false, true, false, L::NoLabel, true, nullptr,
+     H::replaceSummary, H::replaceUnset, X::readReplaceTerms, X::writeReplaceTerms},
+    {T::Real, "Real", false, false, false, L::BesideEditor, true, readReal, H::realSummary, nullptr,
+     X::readReal, X::writeReal},
+    {T::LongText, "LongText", false, false, false, L::BesideEditor, true, readText, H::textSummary,
+     H::textUnset, X::readText, X::writeText},
+    {T::VerifyRules, "VerifyRules", true, true, false, L::NoLabel, true, nullptr, H::verifySummary,
+     nullptr, X::readVerifyRules, X::writeVerifyRules},
+    {T::Label, "Label", false, false, false, L::BesideEditor, false, nullptr, nullptr, nullptr,
+     nullptr, nullptr},
+    {T::Date, "Date", false, false, false, L::BesideEditor, true, readDate, H::dateSummary, nullptr,
+     X::readDate, X::writeDate},
+    {T::PivotColumns, "PivotColumns", true, true, true, L::BesideEditor, true, nullptr,
+     H::sortSummary, H::sortUnset, X::readSortColumns, X::writeSortColumns},
+    {T::Locale, "Locale", false, false, false, L::BesideEditor, true, nullptr, H::localeSummary,
+     nullptr, X::readLocale, X::writeLocale},
 };
 
 constexpr bool rowsInTypeOrder()
@@ -254,8 +266,8 @@ constexpr bool rowsInTypeOrder()
 }
 static_assert(rowsInTypeOrder(), "one row per ParameterType, in type order");
 
-const ParameterKind UnknownKind = {-1,   "Unknown", false,   false,  L::BesideEditor,
-                                   true, nullptr,   nullptr, nullptr};
+const ParameterKind UnknownKind = {-1,   "Unknown", false,   false,   false,   L::BesideEditor,
+                                   true, nullptr,   nullptr, nullptr, nullptr, nullptr};
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class Parameter;
@@ -11,14 +12,20 @@ using StoredDefaultReader = QVariant (*)(const Parameter &option, const QVariant
 using ParameterSummary = QString (*)(const Parameter &option);
 // True when the option counts as not set (its editor warns, the transform lists it).
 using ParameterUnsetTest = bool (*)(const Parameter &option);
+// Reads a document text (fields still percent-encoded) of the document format `version` into
+// the option's value (Parameter::fromString of the kind).
+using DocumentTextReader = void (*)(Parameter &option, const QString &text, int version);
+// The fields of the value's document text, each percent-encoded (Parameter::toString of the
+// kind, before the fields are joined).
+using DocumentTextWriter = QStringList (*)(const Parameter &option);
 
 // What the code needs to know about one option kind (ParameterType). Code that would switch
 // over the kinds for one of these properties asks parameterKind() instead: a new kind is one
 // row of the table in parameterkinds.cpp and one of the editors' table (editors/editorkinds.cpp,
-// which the engine knows nothing of), plus its cases in the switches that handle the kinds'
-// values one by one: the text form (parameter_text.cpp), the column numbers a document stores
-// (optioncheck.cpp), the column references (parameter_columnreconnect.cpp) and the default
-// once columns are known (parameter_columns.cpp).
+// which the engine knows nothing of) with its text reader and writer (parametertexthandlers.cpp),
+// plus its cases in the switches that handle the kinds' values one by one: the column numbers
+// a document stores (optioncheck.cpp), the column references (parameter_columnreconnect.cpp)
+// and the default once columns are known (parameter_columns.cpp).
 struct ParameterKind {
     int type;
     // Name of the kind for messages and tests ("SingleColumn", ...).
@@ -28,6 +35,10 @@ struct ParameterKind {
     // The document text form has several fields (joined by U+001F); single-field kinds are
     // never split, so a literal "^" stays in their value.
     bool multiField;
+    // The text is a list of column numbers, one per field (a sort level's sign gives its
+    // direction): it may name millions, so it is read as it is walked, never split into a
+    // list of its fields.
+    bool columnList;
     // A LabelPlacement value: where the option panel puts the label.
     int labelPlacement;
     // The option appears in summaries and property rows (all but Label).
@@ -39,6 +50,9 @@ struct ParameterKind {
     ParameterSummary summary;
     // Parameter::isUnset of the kind; null: never unset.
     ParameterUnsetTest isUnset;
+    // The kind's document text; null for kinds that have none (Label).
+    DocumentTextReader readText;
+    DocumentTextWriter writeText;
 };
 
 // The row of `type`; an unknown type gets a row of an inert kind (no source, one field,

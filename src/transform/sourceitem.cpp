@@ -12,6 +12,14 @@ int itemStatus(const SourceItem *item)
     return item ? item->status() : StatusToDo;
 }
 
+bool itemPassesRows(const SourceItem *item)
+{
+    if (!item)
+        return false;
+    const int status = item->status();
+    return status == StatusDone || (status == StatusError && item->passesOutputOnError());
+}
+
 QString itemColumnListText(const SourceItem *item, const QList<ColumnRef> &columns, int max)
 {
     return item ? item->columnListText(columns, max) : QString();

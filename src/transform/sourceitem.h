@@ -29,6 +29,9 @@ public:
     virtual int status() const = 0;
     // Up to date or Error: the dataset is what the last run left.
     virtual bool isFinished() const = 0;
+    // In Error, the item's output is still complete and passed on downstream (a verification
+    // that found Error fails).
+    virtual bool passesOutputOnError() const = 0;
     // The names of the dataset's columns; one "( a, b, ... )" example per column from its
     // first `rows` rows, cells elided to `length` characters.
     virtual QStringList columnNames() const = 0;
@@ -48,6 +51,10 @@ protected:
 const Dataset *itemDataset(const SourceItem *item);
 // The item's processing status; StatusToDo for a null item.
 int itemStatus(const SourceItem *item);
+// The item passes its rows on: up to date, or in Error with its output passed on. Option
+// texts that name its columns by number are read against its dataset then, as the items
+// below it run on that dataset. False for a null item.
+bool itemPassesRows(const SourceItem *item);
 // SourceItem::columnListText; empty for a null item.
 QString itemColumnListText(const SourceItem *item, const QList<ColumnRef> &columns, int max);
 // SourceItem::canvasY; 0 for a null item.

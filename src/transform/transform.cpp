@@ -296,13 +296,9 @@ QList<QPair<QString, bool>> Transform::shownParameterStates() const
     if (!pending)
         return parameterStates();
     std::unique_ptr<Transform> shown(clone());
-    for (Parameter *option : qAsConst(shown->m_parameters)) {
-        if (!option->hasPendingText())
-            continue;
-        const QVariant stored = option->storedValue();
-        option->clearPendingText();
-        option->setValue(stored);
-    }
+    // Column numbers of the stored texts read as stand-ins, which name columns as numbers do.
+    for (Parameter *option : qAsConst(shown->m_parameters))
+        option->showStoredValue();
     return shown->parameterStates();
 }
 

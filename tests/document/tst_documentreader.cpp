@@ -395,13 +395,14 @@ private slots:
 
     void transformOptionsPending()
     {
-        // Option values go on as stored (fields are split before they are decoded); an
+        // Option values go on as stored (fields are split before they are decoded): those
+        // that name no columns are read at once, column options wait for their source; an
         // option the transform does not have is dropped.
         read(documentBytes(
             QStringLiteral("<inputs><input id=\"1\" text=\"a,b\" pos_v12=\"0&#x1F;0\"/></inputs>"
                            "<transforms><transform id=\"2\" name=\"Sort\" comment=\"by%20b\" "
                            "pos_v12=\"200&#x1F;10\"><parameters>"
-                           "<parameter name=\"Case_Sensitive\" type=\"5\" value=\"1\"/>"
+                           "<parameter name=\"Case_Sensitive\" type=\"5\" value=\"0\"/>"
                            "<parameter name=\"Columns\" type=\"3\" value=\"2&#x1F;a%5E1\"/>"
                            "<parameter name=\"No_Such_Option\" type=\"5\" value=\"1\"/>"
                            "</parameters></transform></transforms>"
@@ -415,11 +416,12 @@ private slots:
         QCOMPARE(sort->pos(), QPointF(200, 10));
         QCOMPARE(sort->upstreamNodes(false).size(), 1);
         Parameter *caseSensitive = option(sort, "Case_Sensitive");
-        QVERIFY(caseSensitive && caseSensitive->hasPendingText());
-        QCOMPARE(caseSensitive->pendingText(), QStringLiteral("1"));
-        QCOMPARE(caseSensitive->pendingVersion(), 77);
+        QVERIFY(caseSensitive && !caseSensitive->hasPendingText());
+        QCOMPARE(caseSensitive->boolValue(), false);
+        QCOMPARE(caseSensitive->toString(), QStringLiteral("0"));
         Parameter *sortColumns = option(sort, "Columns");
         QVERIFY(sortColumns && sortColumns->hasPendingText());
+        QCOMPARE(sortColumns->pendingVersion(), 77);
         QCOMPARE(sortColumns->pendingText(), QStringLiteral("2") + UnitSeparator + "a%5E1");
     }
 

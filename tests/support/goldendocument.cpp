@@ -14,11 +14,7 @@
 
 #include <memory>
 
-namespace
-{
-
-// The option kinds of the transform, by option name.
-QHash<QString, int> optionTypes(const QString &transformName)
+QHash<QString, int> goldenOptionTypes(const QString &transformName)
 {
     QHash<QString, int> types;
     for (Transform *prototype : createTransformPrototypes()) {
@@ -33,12 +29,10 @@ QHash<QString, int> optionTypes(const QString &transformName)
     return types;
 }
 
-} // namespace
-
 bool writeGoldenDocument(const QString &path, const QString &transformName,
                          const GoldenOptions &options, QString *error)
 {
-    const QHash<QString, int> types = optionTypes(transformName);
+    const QHash<QString, int> types = goldenOptionTypes(transformName);
     QString parameters;
     for (const auto &option : options) {
         if (!types.contains(option.first)) {

@@ -8,10 +8,14 @@
 #include "quarrowprocess.h"
 
 #include <QDir>
+#include <QHash>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <memory>
+
+// The option kinds (ParameterType) of the registered transform, by option name.
+QHash<QString, int> goldenOptionTypes(const QString &transformName);
 
 // Writes the document to `path`; false (error set) for an option the transform lacks or a
 // file that cannot be written.

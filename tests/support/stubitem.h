@@ -44,6 +44,7 @@ public:
     bool stopDuringWork = false; // the work presses Stop
     int rows = 2;                // rows a source without data produces
     int workCount = 0;           // times the work ran
+    bool passesOnError = false;  // in Error, its rows are still passed on (as a Verify's)
     // Called in the middle of the work: a slow item during which a test acts as the user
     // would (presses Stop, types shortcuts, closes the window).
     std::function<void(StubItem *)> duringWork;
@@ -55,6 +56,7 @@ public:
     QColor boxColor(bool active) const override;
     QColor textColor(bool active) const override;
     bool isReadyToProcess() const override;
+    bool passesOutputOnError() const override { return passesOnError; }
     int maxInputs() const override;
     int maxOutputs() const override { return 2147483647; }
     QString description() const override { return QStringLiteral("Test item."); }

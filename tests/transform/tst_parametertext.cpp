@@ -38,6 +38,8 @@ private slots:
     void pendingTextWrittenBack();
     void resolvePending();
     void lastResolvedTextKept();
+    void pendingJudgedByStoredText_data();
+    void pendingJudgedByStoredText();
 
 private:
     Parameter option(int type, const QVariant &value) const;
@@ -332,6 +334,20 @@ void TstParameterText::resolvePending()
     QCOMPARE(waiting.pendingVersion(), 86);
     QCOMPARE(waiting.columnRefs(), (QList<ColumnRef>{m_source->ref(2), m_source->ref(0)}));
 
+    // A source in Error whose rows are passed on (a Verify that found Error fails) resolves
+    // the text as its rows reach the items below; one that passes nothing keeps it waiting.
+    Parameter belowError = option(T::SortColumns, QVariant());
+    belowError.setPendingText("-4", 86);
+    m_source->setStatus(StatusError, false);
+    belowError.resolvePendingText();
+    QVERIFY(belowError.hasPendingText());
+    m_source->passesOnError = true;
+    belowError.resolvePendingText();
+    m_source->passesOnError = false;
+    QVERIFY(!belowError.hasPendingText());
+    QCOMPARE(belowError.sortColumns(), (QList<SortColumn>{SortColumn{m_source->ref(3), false}}));
+    m_source->setStatus(StatusDone, false);
+
     // A column option without a source keeps its text until it has one.
     Parameter disconnected(T::MultipleColumns, "M", "m", QVariant());
     disconnected.setPendingText(text, 86);
@@ -370,6 +386,38 @@ void TstParameterText::lastResolvedTextKept()
     *m_source->dataset() = Dataset();
     m_source->setStatus(StatusError, false);
     QCOMPARE(sort.toString(), "4" + US + "-2");
+}
+
+void TstParameterText::pendingJudgedByStoredText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("unset");
+    QTest::newRow("one column") << int(T::SingleColumn) << "7" << false;
+    QTest::newRow("one column, none") << int(T::SingleColumn) << "0" << true;
+    QTest::newRow("columns") << int(T::MultipleColumns) << "4" << false;
+    QTest::newRow("columns, none") << int(T::MultipleColumns) << "" << true;
+    QTest::newRow("sort levels") << int(T::SortColumns) << "-6" << false;
+    QTest::newRow("pivot levels") << int(T::PivotColumns) << "2" << false;
+    QTest::newRow("filter term") << int(T::FilterColumns) << "1^0^5^1^x" << false;
+    QTest::newRow("if clause") << int(T::If) << "*StartIf*^5^1^x^*EndIf*^yes^no" << false;
+    QTest::newRow("split from column") << int(T::SplitRows) << "2^1^2^5^0^" << false;
+    QTest::newRow("unique key") << int(T::Unique) << "1^1^0" << false;
+    QTest::newRow("script") << int(T::Script) << "return 1;" << false;
+}
+
+void TstParameterText::pendingJudgedByStoredText()
+{
+    // Document text waiting for its source is set or not by what it stores, not by the
+    // default value it hides (the source here has not run, and names columns 1 to 4 only).
+    QFETCH(int, type);
+    QFETCH(QString, stored);
+    QFETCH(bool, unset);
+    m_source->setStatus(StatusToDo, false);
+    Parameter pending = option(type, QVariant());
+    pending.setPendingText(stored, 86);
+    QCOMPARE(pending.isUnset(), unset);
+    QVERIFY(pending.hasPendingText());
 }
 
 QTEST_GUILESS_MAIN(TstParameterText)

@@ -1,0 +1,636 @@
+// The document text form of each option kind (ParameterTextHandlers): one reader and one
+// writer per kind, which the option-kind table hands to Parameter::fromString and toString.
+
+#include "transform/parametertexthandlers.h"
+
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/enumerationsio.h"
+#include "data/numbertext.h"
+#include "data/textutils.h"
+#include "transform/parameter.h"
+#include "transform/records/columnrename.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
+#include "transform/records/replaceterm.h"
+#include "transform/records/sortcolumn.h"
+#include "transform/records/splitrowsspec.h"
+#include "transform/records/uniquecolumnoption.h"
+#include "transform/records/verifycatalogue.h"
+#include "transform/records/verifyrule.h"
+#include "transform/sourceitem.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+
+const char *const StartIfMarker = "*StartIf*";
+const char *const EndIfMarker = "*EndIf*";
+// Before this format version the operators 14 and 15 meant what 19 and 20 mean now.
+const int OperatorMigrationVersion = 57;
+
+// The integer of a field; ok false when it is not one.
+int fieldInt(const QString &field, bool *ok = nullptr)
+{
+    return field.toInt(ok, 10);
+}
+
+int migratedOperator(int op, int version)
+{
+    if (version >= 0 && version < OperatorMigrationVersion) {
+        if (op == 14)
+            return 19;
+        if (op == 15)
+            return 20;
+    }
+    return op;
+}
+
+// Shortest text that reads back to the same double.
+QString realText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString flagText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+QString verifyRuleValueText(const VerifyRule &rule, int kind)
+{
+    if (kind == VerifyValueReal)
+        return realText(rule.realValue());
+    return verifyValueText(rule.value, kind);
+}
+
+void appendVerifyRule(QStringList &fields, const VerifyRule &rule, int kind)
+{
+    fields << QStringLiteral("4") << QString::number(rule.code)
+           << percentEncode(verifyRuleValueText(rule, kind)) << QString::number(rule.severity)
+           << flagText(rule.active);
+}
+
+// One rule of a Verify text: each rule carries its own field count, so longer rules of newer
+// versions are read by their first four fields and the rest skipped. False when the text
+// ends before the rule does (the rest of the text is dropped).
+bool takeVerifyRule(QStringList &fields, int &code, QString &value, int &severity, bool &active)
+{
+    const int count = fieldInt(fields.takeFirst());
+    if (fields.size() < count) {
+        fields.clear();
+        return false;
+    }
+    int left = count;
+    code = -1;
+    if (left > 3) {
+        code = fieldInt(fields.takeFirst());
+        value = fields.takeFirst();
+        severity = fieldInt(fields.takeFirst());
+        active = fieldInt(fields.takeFirst()) != 0;
+        left -= 4;
+    }
+    for (int i = 0; i < left; ++i)
+        fields.removeFirst();
+    return true;
+}
+
+} // namespace
+
+// --- shared steps --------------------------------------------------------------------------
+
+void ParameterTextHandlers::notReadable(Parameter &o, const QString &field)
+{
+    o.m_resolveWarnings.append(
+        QStringLiteral("'%1': '%2' is not a valid value").arg(o.m_label, field));
+}
+
+bool ParameterTextHandlers::fieldsOf(Parameter &o, const QString &text, QStringList *fields)
+{
+    bool stopped = false;
+    fields->clear();
+    stopped = !Parameter::forEachDocumentTextField(
+        text, true, [fields](int, const QString &field) { fields->append(percentDecode(field)); });
+    if (stopped) {
+        fields->clear();
+        o.m_resolveStopped = true;
+    }
+    return !stopped;
+}
+
+bool ParameterTextHandlers::walkColumnList(Parameter &o, const QString &text,
+                                           const std::function<void(const QString &)> &take)
+{
+    const bool whole = Parameter::forEachDocumentTextField(
+        text, true, [&take](int, const QString &raw) { take(percentDecode(raw)); });
+    if (!whole)
+        o.m_resolveStopped = true;
+    return whole;
+}
+
+// --- single-field kinds --------------------------------------------------------------------
+
+void ParameterTextHandlers::readSingleColumn(Parameter &o, const QString &text, int)
+{
+    const QString field = percentDecode(text);
+    bool ok = false;
+    const int number = fieldInt(field, &ok);
+    if (ok)
+        o.m_value = o.columnRefAt(number).toVariant();
+    else if (!field.isEmpty())
+        notReadable(o, field);
+}
+
+QStringList ParameterTextHandlers::writeSingleColumn(const Parameter &o)
+{
+    return {QString::number(o.columnNumber().value())};
+}
+
+void ParameterTextHandlers::readBool(Parameter &o, const QString &text, int)
+{
+    const QString field = percentDecode(text);
+    bool ok = false;
+    const int number = fieldInt(field, &ok);
+    if (ok)
+        o.m_value = number != 0 ? 1 : 0;
+    else if (!field.isEmpty())
+        notReadable(o, field);
+}
+
+QStringList ParameterTextHandlers::writeBool(const Parameter &o)
+{
+    return {flagText(o.boolValue())};
+}
+
+void ParameterTextHandlers::readSelection(Parameter &o, const QString &text, int)
+{
+    const QString field = percentDecode(text);
+    if (o.m_choices.toStringList().contains(field)) {
+        o.m_value = field;
+        o.m_rejectedChoice.clear();
+    } else {
+        o.m_rejectedChoice = field;
+    }
+}
+
+QStringList ParameterTextHandlers::writeSelection(const Parameter &o)
+{
+    // A document's choice that named nothing is written back as it was read, so that saving
+    // does not turn it into a valid choice nobody made.
+    return {percentEncode(o.m_rejectedChoice.isEmpty() ? o.selectionText() : o.m_rejectedChoice)};
+}
+
+void ParameterTextHandlers::readText(Parameter &o, const QString &text, int)
+{
+    o.m_value = percentDecode(text);
+}
+
+QStringList ParameterTextHandlers::writeText(const Parameter &o)
+{
+    return {percentEncode(o.stringValue())};
+}
+
+void ParameterTextHandlers::readInt(Parameter &o, const QString &text, int)
+{
+    const QString field = percentDecode(text);
+    bool ok = false;
+    const int number = fieldInt(field, &ok);
+    if (ok)
+        o.m_value = number;
+    else if (!field.isEmpty())
+        notReadable(o, field);
+}
+
+QStringList ParameterTextHandlers::writeInt(const Parameter &o)
+{
+    return {QString::number(o.intValue())};
+}
+
+void ParameterTextHandlers::readChar(Parameter &o, const QString &text, int)
+{
+    const QString field = percentDecode(text);
+    o.m_value = field.isEmpty() ? QChar(0) : field.at(0);
+}
+
+QStringList ParameterTextHandlers::writeChar(const Parameter &o)
+{
+    return {percentEncode(QString(o.charValue()))};
+}
+
+void ParameterTextHandlers::readReal(Parameter &o, const QString &text, int)
+{
+    const QString field = percentDecode(text);
+    bool ok = false;
+    const double number = QLocale::c().toDouble(field, &ok);
+    if (ok && std::isfinite(number))
+        o.m_value = number;
+    else if (!field.isEmpty())
+        notReadable(o, field);
+}
+
+QStringList ParameterTextHandlers::writeReal(const Parameter &o)
+{
+    return {percentEncode(realText(o.realValue()))};
+}
+
+void ParameterTextHandlers::readDate(Parameter &o, const QString &text, int)
+{
+    const QString field = percentDecode(text);
+    const QDate date = textToDate(field.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid())
+        o.m_value = date;
+    else if (!field.trimmed().isEmpty())
+        notReadable(o, field);
+}
+
+QStringList ParameterTextHandlers::writeDate(const Parameter &o)
+{
+    return {o.dateValue().toString(QStringLiteral("yyyy-MM-dd"))};
+}
+
+void ParameterTextHandlers::readLocale(Parameter &o, const QString &text, int)
+{
+    const QString field = percentDecode(text);
+    const QLocale locale = field.isEmpty() ? QLocale() : QLocale(field);
+    o.m_value = QVariant::fromValue(locale);
+    // A text that names no locale reads as the C locale; it is kept so that a transform can
+    // refuse it rather than quietly use another locale.
+    const bool named = field.isEmpty() || locale.language() != QLocale::C ||
+                       field.compare(QLatin1String("C"), Qt::CaseInsensitive) == 0 ||
+                       field == QLatin1String("POSIX");
+    if (named)
+        o.m_rejectedChoice.clear();
+    else
+        o.m_rejectedChoice = field;
+}
+
+QStringList ParameterTextHandlers::writeLocale(const Parameter &o)
+{
+    return {percentEncode(o.m_rejectedChoice.isEmpty() ? o.localeValue().bcp47Name()
+                                                       : o.m_rejectedChoice)};
+}
+
+// --- lists of columns (read as the text is walked: they may name millions) -----------------
+
+void ParameterTextHandlers::readColumnList(Parameter &o, const QString &text, int)
+{
+    QList<ColumnRef> refs;
+    if (!text.isEmpty() && !walkColumnList(o, text, [&](const QString &field) {
+            bool ok = false;
+            const ColumnRef ref = o.columnRefAt(fieldInt(field, &ok));
+            if (ok && !ref.isNull())
+                refs.append(ref);
+            else if (!ok && !field.isEmpty())
+                notReadable(o, field);
+        }))
+        return;
+    o.m_value = ColumnRef::listToVariant(refs);
+}
+
+QStringList ParameterTextHandlers::writeColumnList(const Parameter &o)
+{
+    QStringList fields;
+    const QList<ColumnRef> refs = o.columnRefs();
+    for (const ColumnRef &ref : refs) {
+        const ColumnNumber number = o.columnNumberOf(ref);
+        if (number.isValid())
+            fields << QString::number(number.value());
+    }
+    return fields;
+}
+
+void ParameterTextHandlers::readSortColumns(Parameter &o, const QString &text, int)
+{
+    QList<SortColumn> levels;
+    if (!text.isEmpty() && (o.m_sourceNode || o.m_storedColumns) &&
+        !walkColumnList(o, text, [&](const QString &field) {
+            bool ok = false;
+            const int number = fieldInt(field, &ok);
+            if (!ok && !field.isEmpty())
+                notReadable(o, field);
+            if (!ok || number == 0)
+                return;
+            const ColumnRef ref = o.columnRefAt(std::abs(number));
+            if (!ref.isNull())
+                levels.append(SortColumn{ref, number > 0});
+        }))
+        return;
+    bool stopped = false;
+    const QVariant value = sortColumnsToVariant(levels, documentTextStopAskedAt, &stopped);
+    if (stopped) {
+        o.m_resolveStopped = true;
+        return;
+    }
+    o.m_value = value;
+}
+
+QStringList ParameterTextHandlers::writeSortColumns(const Parameter &o)
+{
+    QStringList fields;
+    if (!o.m_sourceNode)
+        return fields;
+    const QList<SortColumn> levels = o.sortColumns();
+    for (const SortColumn &level : levels) {
+        const int number = o.columnNumberOf(level.column).value();
+        if (number > 0)
+            fields << QString::number(level.ascending ? number : -number);
+    }
+    return fields;
+}
+
+// --- other kinds of several fields ---------------------------------------------------------
+
+void ParameterTextHandlers::readFilterColumns(Parameter &o, const QString &text, int version)
+{
+    QStringList fields;
+    if (!fieldsOf(o, text, &fields))
+        return;
+    FilterTerms terms;
+    if (!text.isEmpty() && (o.m_sourceNode || o.m_storedColumns)) {
+        if (fields.size() >= 2) {
+            terms.keep = fieldInt(fields.at(0)) != 0;
+            terms.matchAny = fieldInt(fields.at(1)) != 0;
+        }
+        if (fields.size() >= 5) {
+            const int count = (fields.size() - 2) / 3;
+            for (int i = 0; i < count; ++i) {
+                const int first = 2 + 3 * i;
+                const int op = migratedOperator(fieldInt(fields.at(first + 1)), version);
+                if (op < 0 || op > 20)
+                    continue;
+                terms.terms.append(ColumnCondition(o.columnRefAt(fieldInt(fields.at(first))), op,
+                                                   fields.at(first + 2)));
+            }
+        }
+    }
+    o.m_value = filterTermsToVariant(terms);
+}
+
+QStringList ParameterTextHandlers::writeFilterColumns(const Parameter &o)
+{
+    QStringList fields;
+    if (!o.m_sourceNode)
+        return fields;
+    const FilterTerms terms = o.filterTerms();
+    fields << flagText(terms.keep) << flagText(terms.matchAny);
+    for (const ColumnCondition &term : terms.terms)
+        fields << QString::number(o.columnNumberOf(term.column()).value())
+               << QString::number(int(term.compareOperator())) << percentEncode(term.value());
+    return fields;
+}
+
+void ParameterTextHandlers::readIf(Parameter &o, const QString &text, int version)
+{
+    QStringList fields;
+    if (!fieldsOf(o, text, &fields))
+        return;
+    IfRules rules;
+    if (!text.isEmpty() && (o.m_sourceNode || o.m_storedColumns)) {
+        rules.elseValue = fields.takeLast();
+        while (!fields.isEmpty()) {
+            if (fields.takeFirst() != QLatin1String(StartIfMarker))
+                continue;
+            IfClause clause;
+            while (fields.size() > 4) {
+                const ColumnRef column = o.columnRefAt(fieldInt(fields.takeFirst()));
+                const int op = migratedOperator(fieldInt(fields.takeFirst()), version);
+                clause.conditions.append(ColumnCondition(column, op, fields.takeFirst()));
+                if (fields.first() == QLatin1String(EndIfMarker)) {
+                    fields.removeFirst();
+                    clause.thenValue = fields.takeFirst();
+                    rules.clauses.append(clause);
+                    break;
+                }
+            }
+        }
+    }
+    o.m_value = ifRulesToVariant(rules);
+}
+
+QStringList ParameterTextHandlers::writeIf(const Parameter &o)
+{
+    QStringList fields;
+    if (!o.m_sourceNode)
+        return fields;
+    const IfRules rules = o.ifRules();
+    for (const IfClause &clause : rules.clauses) {
+        fields << QLatin1String(StartIfMarker);
+        for (const ColumnCondition &condition : clause.conditions)
+            fields << QString::number(o.columnNumberOf(condition.column()).value())
+                   << QString::number(int(condition.compareOperator()))
+                   << percentEncode(condition.value());
+        fields << QLatin1String(EndIfMarker) << percentEncode(clause.thenValue);
+    }
+    fields << percentEncode(rules.elseValue);
+    return fields;
+}
+
+void ParameterTextHandlers::readRenameColumns(Parameter &o, const QString &text, int)
+{
+    QStringList fields;
+    if (!fieldsOf(o, text, &fields))
+        return;
+    const Dataset *source = o.sourceDataset();
+    QList<ColumnRename> renames;
+    if (!text.isEmpty() && o.m_storedColumns) {
+        // Read for showing before the source has run: the columns by number.
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i) != noRenameMarker())
+                renames.append(ColumnRename{Parameter::storedColumnRef(i + 1), fields.at(i)});
+        }
+    } else if (!text.isEmpty() && source) {
+        for (int i = 0; i < fields.size() && i < source->columnCount(); ++i) {
+            if (fields.at(i) != noRenameMarker())
+                renames.append(ColumnRename{source->columnRef(ColumnIndex(i)), fields.at(i)});
+        }
+    }
+    o.m_value = columnRenamesToVariant(renames);
+}
+
+QStringList ParameterTextHandlers::writeRenameColumns(const Parameter &o)
+{
+    QStringList fields;
+    const Dataset *source = o.sourceDataset();
+    if (!source)
+        return fields;
+    QHash<ColumnRef, QString> newNames;
+    const QList<ColumnRename> renames = o.columnRenames();
+    for (const ColumnRename &rename : renames) {
+        if (!newNames.contains(rename.column))
+            newNames.insert(rename.column, rename.newName);
+    }
+    for (int i = 0; i < source->columnCount(); ++i) {
+        const ColumnRef ref = source->columnRef(ColumnIndex(i));
+        fields << percentEncode(newNames.value(ref, noRenameMarker()));
+    }
+    return fields;
+}
+
+void ParameterTextHandlers::readSplitRows(Parameter &o, const QString &text, int)
+{
+    QStringList fields;
+    if (!fieldsOf(o, text, &fields))
+        return;
+    SplitRowsSpec split;
+    if (!text.isEmpty() && fields.size() >= 6) {
+        split.mode = fieldInt(fields.at(0));
+        split.times = fieldInt(fields.at(1));
+        split.every = fieldInt(fields.at(2));
+        split.startColumn = o.columnRefAt(fieldInt(fields.at(3)));
+        split.matchOperator = fieldInt(fields.at(4));
+        split.matchValue = fields.at(5);
+    }
+    o.m_value = splitRowsSpecToVariant(split);
+}
+
+QStringList ParameterTextHandlers::writeSplitRows(const Parameter &o)
+{
+    const SplitRowsSpec split = o.splitRowsSpec();
+    return {QString::number(split.mode),
+            QString::number(split.times),
+            QString::number(split.every),
+            QString::number(o.columnNumberOf(split.startColumn).value()),
+            QString::number(split.matchOperator),
+            percentEncode(split.matchValue)};
+}
+
+void ParameterTextHandlers::readUnique(Parameter &o, const QString &text, int)
+{
+    QStringList fields;
+    if (!fieldsOf(o, text, &fields))
+        return;
+    const Dataset *source = o.sourceDataset();
+    QList<UniqueColumnOption> options;
+    if (!text.isEmpty() && source && source->hasColumns() && !o.m_pendingColumnNames.isEmpty()) {
+        options =
+            o.uniqueOptionsByName(fields, Parameter::documentTextFields(o.m_pendingColumnNames));
+    } else if (!text.isEmpty()) {
+        if (source && source->hasColumns() && fields.size() != source->columnCount()) {
+            o.m_resolveWarnings.append(
+                QStringLiteral("'%1' was saved for %2 columns and the input has %3: "
+                               "the operations are applied by position")
+                    .arg(o.m_label)
+                    .arg(fields.size())
+                    .arg(source->columnCount()));
+        }
+        for (int i = 0; i < fields.size(); ++i) {
+            // A field that is no number stays an operation nobody knows: read as 0 it would
+            // turn the column into a key.
+            bool ok = false;
+            const int code = fieldInt(fields.at(i), &ok);
+            options.append(
+                UniqueColumnOption{o.columnRefAt(i + 1), ok ? code : UniqueUnreadableOperation});
+        }
+    }
+    o.m_value = uniqueColumnOptionsToVariant(options);
+}
+
+QStringList ParameterTextHandlers::writeUnique(const Parameter &o)
+{
+    QStringList fields;
+    const Dataset *source = o.sourceDataset();
+    if (!source)
+        return fields;
+    const QHash<ColumnRef, int> operations = uniqueOperationsByColumn(o.uniqueColumnOptions());
+    for (int i = 0; i < source->columnCount(); ++i)
+        fields << QString::number(operations.value(source->columnRef(ColumnIndex(i)), 1));
+    return fields;
+}
+
+void ParameterTextHandlers::readReplaceTerms(Parameter &o, const QString &text, int)
+{
+    QStringList fields;
+    if (!fieldsOf(o, text, &fields))
+        return;
+    QList<ReplaceTerm> terms;
+    if (!text.isEmpty()) {
+        for (int i = 0; i + 2 < fields.size(); i += 3)
+            terms.append(ReplaceTerm{toReplaceMatchType(fieldInt(fields.at(i))), fields.at(i + 1),
+                                     fields.at(i + 2)});
+    }
+    o.m_value = replaceTermsToVariant(terms);
+}
+
+QStringList ParameterTextHandlers::writeReplaceTerms(const Parameter &o)
+{
+    QStringList fields;
+    const QList<ReplaceTerm> terms = o.replaceTerms();
+    for (const ReplaceTerm &term : terms)
+        fields << QString::number(term.matchType) << percentEncode(term.find)
+               << percentEncode(term.replace);
+    return fields;
+}
+
+void ParameterTextHandlers::readVerifyRules(Parameter &o, const QString &text, int)
+{
+    QStringList fields;
+    if (!fieldsOf(o, text, &fields))
+        return;
+    VerifyRuleSet rules;
+    if (!text.isEmpty() && o.m_sourceNode) {
+        const int datasetCount = fieldInt(fields.takeFirst());
+        for (int i = 0; i < datasetCount && !fields.isEmpty(); ++i) {
+            int code = -1, severity = 0;
+            QString value;
+            bool active = false;
+            if (!takeVerifyRule(fields, code, value, severity, active))
+                break;
+            if (code >= 0 && code <= 5)
+                rules.setDatasetRule(code, verifyDatasetRuleValueFromText(code, value), severity,
+                                     active);
+        }
+        while (fields.size() >= 3) {
+            const ColumnRef column = o.columnRefAt(fieldInt(fields.takeFirst()));
+            rules.setColumnType(column, fieldInt(fields.takeFirst()));
+            const int ruleCount = fieldInt(fields.takeFirst());
+            for (int i = 0; i < ruleCount && !fields.isEmpty(); ++i) {
+                int code = -1, severity = 0;
+                QString value;
+                bool active = false;
+                if (!takeVerifyRule(fields, code, value, severity, active))
+                    break;
+                if (code >= 0 && code <= 53)
+                    rules.addColumnRule(column, code, verifyColumnRuleValueFromText(code, value),
+                                        severity, active);
+            }
+        }
+    }
+    o.m_value = verifyRulesToVariant(rules);
+}
+
+QStringList ParameterTextHandlers::writeVerifyRules(const Parameter &o)
+{
+    QStringList fields;
+    if (!o.m_sourceNode)
+        return fields;
+    const VerifyRuleSet rules = o.verifyRules();
+    const QList<VerifyRule> datasetRules = rules.datasetRules();
+    fields << QString::number(datasetRules.size());
+    for (const VerifyRule &rule : datasetRules)
+        appendVerifyRule(fields, rule, verifyDatasetRuleValueKind(rule.code));
+    // The rule table is a hash: write its columns in column order so the text is stable.
+    QList<QPair<int, ColumnRef>> columns;
+    const QList<ColumnRef> listed = rules.listedColumns();
+    for (const ColumnRef &ref : listed) {
+        const int number = o.columnNumberOf(ref).value();
+        if (number > 0 && !rules.storedColumnRules(ref).isEmpty())
+            columns.append(qMakePair(number, ref));
+    }
+    std::sort(columns.begin(), columns.end(),
+              [](const QPair<int, ColumnRef> &a, const QPair<int, ColumnRef> &b) {
+                  return a.first < b.first;
+              });
+    for (const auto &column : qAsConst(columns)) {
+        const QList<VerifyRule> columnRules = rules.storedColumnRules(column.second);
+        fields << QString::number(column.first) << QString::number(rules.columnType(column.second))
+               << QString::number(columnRules.size());
+        for (const VerifyRule &rule : columnRules)
+            appendVerifyRule(fields, rule, verifyColumnRuleValueKind(rule.code));
+    }
+    return fields;
+}

@@ -1,0 +1,161 @@
+// Every option editor of every transform kind shows the option the document stores before
+// the transform has run: with its input missing, below a Verify that ends in Error, and with
+// nothing run yet (Auto run off).
+
+#include "support/documentfiles.h"
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+#include "support/storedoptionsdocument.h"
+
+#include "editors/editorkinds.h"
+#include "editors/parameterwidget.h"
+#include "graph/graphscene.h"
+#include "graph/transformnode.h"
+#include "panes/itempane.h"
+#include "panes/transformitemwidget.h"
+#include "transform/parameter.h"
+#include "transform/parameterkinds.h"
+#include "transform/records/verifyrule.h"
+#include "transform/transform.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace
+{
+
+// The active rules of a rule set, one line each: rules that are off change nothing (the rule
+// tree lists every rule of a column once it knows the column).
+QStringList activeRules(const VerifyRuleSet &rules)
+{
+    QStringList lines;
+    for (const VerifyRule &rule : rules.datasetRules()) {
+        if (rule.active)
+            lines << QStringLiteral("dataset %1 %2 %3")
+                         .arg(rule.code)
+                         .arg(rule.value.toString())
+                         .arg(rule.severity);
+    }
+    for (const ColumnRef &column : rules.listedColumns()) {
+        for (const VerifyRule &rule : rules.storedColumnRules(column)) {
+            if (rule.active)
+                lines << QStringLiteral("%1/%2 %3 %4 %5")
+                             .arg(column.itemId())
+                             .arg(column.serial())
+                             .arg(rule.code)
+                             .arg(rule.value.toString())
+                             .arg(rule.severity);
+        }
+    }
+    lines.sort();
+    return lines;
+}
+
+// Two values of the option's kind mean the same: rule sets by their active rules, a column
+// order by the columns it names first (the others follow in dataset order), and an integer
+// as the option's limits make it, as its editor shows it.
+bool sameValue(const Parameter &option, const QVariant &shown, const QVariant &stored)
+{
+    switch (option.type()) {
+    case ParameterType::VerifyRules:
+        return activeRules(verifyRulesFromVariant(shown)) ==
+               activeRules(verifyRulesFromVariant(stored));
+    case ParameterType::ReorderColumns: {
+        const QList<ColumnRef> named = ColumnRef::listFromVariant(stored);
+        return ColumnRef::listFromVariant(shown).mid(0, named.size()) == named;
+    }
+    case ParameterType::Int:
+        return shown.toLongLong() == option.boundedInt(stored.toLongLong());
+    default:
+        return shown == stored;
+    }
+}
+
+} // namespace
+
+class TstStoredOptionEditors : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void editorsShowStoredOptions_data();
+    void editorsShowStoredOptions();
+
+private:
+    ScratchSettings m_settings;
+};
+
+void TstStoredOptionEditors::editorsShowStoredOptions_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("run");
+    const QList<StoredOptionsCase> cases = storedOptionsCases();
+    QVERIFY(cases.size() > 70);
+    for (const StoredOptionsCase &c : cases) {
+        if (c.options.isEmpty())
+            continue;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", input missing")))
+            << c.transform << int(StoredOptionsShape::InputMissing) << true;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", Verify in Error above")))
+            << c.transform << int(StoredOptionsShape::VerifyInError) << true;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run off")))
+            << c.transform << int(StoredOptionsShape::Plain) << false;
+    }
+}
+
+void TstStoredOptionEditors::editorsShowStoredOptions()
+{
+    QFETCH(QString, transform);
+    QFETCH(int, shape);
+    QFETCH(bool, run);
+    const StoredOptionsCase c = storedOptionsCase(transform);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error, path;
+    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape(shape), dir.path(),
+                                        QStringLiteral("doc"), &path, &error),
+             qPrintable(error));
+    SceneFixture fixture;
+    QVERIFY(loadDocumentFile(path, fixture.scene()));
+    if (run)
+        fixture.runAll();
+    auto *item =
+        dynamic_cast<TransformNode *>(storedOptionsItem(fixture.scene(), StoredOptionsTransformId));
+    QVERIFY(item && item->transform());
+
+    // The item's panel, as the window shows it when the item is selected.
+    ItemPane pane;
+    pane.resize(600, 900);
+    pane.setSelectedItems({item});
+    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    QVERIFY(panel);
+    QStringList hidden;
+    if (item->transform()->hidesDisabledParameters()) {
+        for (const auto &state : item->transform()->shownParameterStates()) {
+            if (!state.second)
+                hidden << state.first;
+        }
+    }
+    for (const auto &stored : c.options) {
+        Parameter *option = item->transform()->parameter(stored.first);
+        QVERIFY2(option, qPrintable(stored.first));
+        if (!editorKind(option->type()).create)
+            continue;
+        // Only an option the transform hides (by the stored options) has no editor.
+        auto *editor = dynamic_cast<ParameterWidget *>(panel->findEditor(stored.first));
+        if (!editor) {
+            QVERIFY2(hidden.contains(stored.first), qPrintable(stored.first));
+            continue;
+        }
+        // What the controls hold reads back as what the option stands for: the stored
+        // value, its columns by number while they are not known yet.
+        QVERIFY2(sameValue(*option, editor->value(), editor->shownValue()),
+                 qPrintable(QStringLiteral("%1 (%2): %3 shown for %4")
+                                .arg(stored.first, parameterKind(option->type()).name,
+                                     QVariant(editor->value()).toString(), stored.second)));
+    }
+}
+
+QTEST_MAIN(TstStoredOptionEditors)
+#include "tst_storedoptioneditors.moc"

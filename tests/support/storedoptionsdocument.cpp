@@ -1,0 +1,225 @@
+#include "storedoptionsdocument.h"
+
+#include "goldendocument.h"
+
+#include "data/textutils.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transform/parameterkinds.h"
+#include "transform/transform.h"
+#include "transforms/registry.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+
+#include <memory>
+
+namespace
+{
+
+// A Verify rule set of one dataset rule: at least 1000 columns, severity Error, active.
+const char VerifyInErrorRules[] = "1^4^1^1000^2^1";
+
+QStringList caseInputs(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList inputs;
+    for (const QString &name :
+         dir.entryList({QStringLiteral("input*.csv")}, QDir::Files, QDir::Name))
+        inputs << dir.filePath(name);
+    return inputs;
+}
+
+// 0 best: options, up to date, no warnings; 1 options, up to date; 2 options; 3 none.
+int caseRank(const QString &folder, const GoldenOptions &options)
+{
+    const QDir dir(folder);
+    if (options.isEmpty())
+        return 3;
+    if (dir.exists(QStringLiteral("expected_status.txt")))
+        return 2;
+    if (!dir.exists(QStringLiteral("expected_warnings.txt")) &&
+        dir.exists(QStringLiteral("expected.csv")))
+        return 0;
+    return 1;
+}
+
+QString escaped(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+} // namespace
+
+StoredOptionsCase storedOptionsCase(const QString &transform)
+{
+    // A transform without a case of its own runs on a small input with its default options.
+    StoredOptionsCase best{transform,
+                           QStringLiteral(QUARROW_FIXTURES "/document/storedoptions"),
+                           {QStringLiteral(QUARROW_FIXTURES "/document/storedoptions/input.csv")},
+                           {}};
+    int bestRank = 4;
+    for (const GoldenCase &c : goldenCases(QStringLiteral("transforms"))) {
+        if (c.group != transform)
+            continue;
+        GoldenOptions options;
+        QString error;
+        const QStringList inputs = caseInputs(c.path);
+        if (inputs.isEmpty() ||
+            !readGoldenOptions(QDir(c.path).filePath("options.txt"), &options, &error))
+            continue;
+        const int rank = caseRank(c.path, options);
+        if (rank < bestRank) {
+            bestRank = rank;
+            best = StoredOptionsCase{transform, c.path, inputs, options};
+        }
+    }
+    return best;
+}
+
+QList<StoredOptionsCase> storedOptionsCases()
+{
+    QList<StoredOptionsCase> cases;
+    for (Transform *prototype : createTransformPrototypes()) {
+        std::unique_ptr<Transform> owned(prototype);
+        StoredOptionsCase c = storedOptionsCase(prototype->name());
+        c.transform = prototype->name();
+        cases << c;
+    }
+    return cases;
+}
+
+bool copyStoredOptionsInputs(const StoredOptionsCase &c, const QString &dir, QString *error)
+{
+    for (int i = 0; i < c.inputs.size(); ++i) {
+        const QString target = QDir(dir).filePath(QStringLiteral("input%1.csv").arg(i + 1));
+        QFile::remove(target);
+        if (!QFile::copy(c.inputs.at(i), target)) {
+            *error = QStringLiteral("cannot copy %1").arg(c.inputs.at(i));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeStoredOptionsDocument(const StoredOptionsCase &c, StoredOptionsShape shape,
+                                const QString &dir, const QString &name, QString *path,
+                                QString *error)
+{
+    const QDir folder(dir);
+    if (!copyStoredOptionsInputs(c, dir, error))
+        return false;
+    if (shape == StoredOptionsShape::InputMissing)
+        QFile::remove(folder.filePath(QStringLiteral("input1.csv")));
+    const QHash<QString, int> types = goldenOptionTypes(c.transform);
+    QString parameters;
+    for (const auto &option : c.options) {
+        if (!types.contains(option.first)) {
+            *error = QStringLiteral("no option %1").arg(option.first);
+            return false;
+        }
+        parameters += QStringLiteral("<parameter name=\"%1\" type=\"%2\" value=\"%3\"/>\n")
+                          .arg(option.first)
+                          .arg(types.value(option.first))
+                          .arg(escaped(option.second));
+    }
+    QString inputs;
+    QString connections;
+    for (int i = 0; i < c.inputs.size(); ++i) {
+        const int id = i + 1;
+        inputs += QStringLiteral("<input medium=\"0\" id=\"%1\" header=\"1\" path=\"%2\" "
+                                 "file_type=\"0\" alias=\"input%1\" delimiter=\"1\" "
+                                 "custom_delimiter=\"@COMMA@\" encoding=\"UTF-8\" "
+                                 "pos_v12=\"100&#31;%3\"/>\n")
+                      .arg(id)
+                      .arg(escaped(folder.filePath(QStringLiteral("input%1.csv").arg(id))))
+                      .arg(100 * id);
+        const bool throughVerify = i == 0 && shape == StoredOptionsShape::VerifyInError;
+        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                           .arg(id)
+                           .arg(throughVerify ? StoredOptionsVerifyId : StoredOptionsTransformId);
+    }
+    QString verify;
+    if (shape == StoredOptionsShape::VerifyInError) {
+        verify = QStringLiteral("<transform id=\"%1\" name=\"Verify\" pos_v12=\"200&#31;100\">\n"
+                                "<parameters>\n<parameter name=\"Rules\" type=\"%2\" "
+                                "value=\"%3\"/>\n</parameters>\n</transform>\n")
+                     .arg(StoredOptionsVerifyId)
+                     .arg(int(ParameterType::VerifyRules))
+                     .arg(QLatin1String(VerifyInErrorRules));
+        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                           .arg(StoredOptionsVerifyId)
+                           .arg(StoredOptionsTransformId);
+    }
+    connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                       .arg(StoredOptionsTransformId)
+                       .arg(StoredOptionsOutputId);
+    // Placed by replace(), not arg(): option texts hold "%" escapes of their own.
+    const QString text =
+        QStringLiteral(
+            "<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/></meta>\n<inputs>\n"
+            "@INPUTS@</inputs>\n<transforms>\n@VERIFY@"
+            "<transform id=\"@TID@\" name=\"@NAME@\" pos_v12=\"300&#31;100\">\n<parameters>\n"
+            "@PARAMETERS@</parameters>\n</transform>\n</transforms>\n<outputs>\n"
+            "<output id=\"@OID@\" path=\"@OUTPUT@\" file_type=\"0\" alias=\"result\" "
+            "enable_output=\"1\" delimiter=\"1\" custom_delimiter=\"@COMMA@\" "
+            "encoding=\"UTF-8\" pos_v12=\"400&#31;100\"/>\n</outputs>\n<charts/>\n<notes/>\n"
+            "<connections>\n@CONNECTIONS@</connections>\n</root>\n")
+            .replace(QStringLiteral("@INPUTS@"), inputs)
+            .replace(QStringLiteral("@VERIFY@"), verify)
+            .replace(QStringLiteral("@TID@"), QString::number(StoredOptionsTransformId))
+            .replace(QStringLiteral("@OID@"), QString::number(StoredOptionsOutputId))
+            .replace(QStringLiteral("@NAME@"), c.transform)
+            .replace(QStringLiteral("@OUTPUT@"),
+                     escaped(folder.filePath(QStringLiteral("result.csv"))))
+            .replace(QStringLiteral("@CONNECTIONS@"), connections)
+            .replace(QStringLiteral("@PARAMETERS@"), parameters)
+            .replace(QStringLiteral("@COMMA@"), QStringLiteral("%2C"));
+    *path = folder.filePath(name + QStringLiteral(".transform"));
+    QFile file(*path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+Node *storedOptionsItem(GraphScene *scene, int id)
+{
+    for (Node *node : scene->nodes(false)) {
+        if (node->id() == id)
+            return node;
+    }
+    return nullptr;
+}
+
+QStringList storedOptionFields(int type, const QString &text)
+{
+    if (parameterKind(type).multiField)
+        return Parameter::documentTextFields(text);
+    return {percentDecode(text)};
+}
+
+QList<QPair<QString, QString>> documentOptionTexts(const QString &path, int id)
+{
+    QList<QPair<QString, QString>> texts;
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return texts;
+    const QDomNodeList items = document.elementsByTagName(QStringLiteral("transform"));
+    for (int i = 0; i < items.size(); ++i) {
+        const QDomElement item = items.at(i).toElement();
+        if (item.attribute(QStringLiteral("id")).toInt() != id)
+            continue;
+        const QDomNodeList options = item.elementsByTagName(QStringLiteral("parameter"));
+        for (int j = 0; j < options.size(); ++j) {
+            const QDomElement option = options.at(j).toElement();
+            texts << qMakePair(option.attribute(QStringLiteral("name")),
+                               option.attribute(QStringLiteral("value")));
+        }
+    }
+    return texts;
+}

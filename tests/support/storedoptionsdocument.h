@@ -1,0 +1,61 @@
+#pragma once
+
+// A document per transform kind with its options set (taken from its golden case folders),
+// written in the shapes a stored option must hold through: the inputs present, the first
+// input's file missing, or a Verify that ends in Error (a dataset rule of severity Error,
+// which keeps its rows) between the first input and the transform. The document's items:
+// inputs 1.. (top to bottom), the Verify 10, the transform 20 and a CSV output 30 writing
+// result.csv, every path absolute in the case's folder.
+
+#include "goldenfolders.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class GraphScene;
+class Node;
+
+// One transform kind and the golden case its document is made from.
+struct StoredOptionsCase {
+    QString transform;
+    // The golden case folder; its options (possibly none) are the document's.
+    QString folder;
+    // The input files of the case, in item order.
+    QStringList inputs;
+    GoldenOptions options;
+};
+
+enum class StoredOptionsShape { Plain, InputMissing, VerifyInError };
+
+// The item ids of the document.
+const int StoredOptionsVerifyId = 10;
+const int StoredOptionsTransformId = 20;
+const int StoredOptionsOutputId = 30;
+
+// One case per registered transform, in registry order: the first golden case (in name order)
+// that sets options and ends up to date with no warnings, else the first that sets options
+// and ends up to date, else the first that sets options, else the first case; a transform
+// without a case gets a small input of fixtures/document/storedoptions and no options.
+QList<StoredOptionsCase> storedOptionsCases();
+// The case of the transform named `transform`.
+StoredOptionsCase storedOptionsCase(const QString &transform);
+
+// Writes the document of `shape` into folder `dir` as NAME.transform, with copies of the
+// inputs (the first one left out for InputMissing). False (error set) when a file cannot be
+// written or the transform lacks an option of the case.
+bool writeStoredOptionsDocument(const StoredOptionsCase &c, StoredOptionsShape shape,
+                                const QString &dir, const QString &name, QString *path,
+                                QString *error);
+// Copies the case's inputs into `dir` (mends an InputMissing document).
+bool copyStoredOptionsInputs(const StoredOptionsCase &c, const QString &dir, QString *error);
+
+// The item of `id` on the scene; null when there is none.
+Node *storedOptionsItem(GraphScene *scene, int id);
+
+// A document text of an option of kind `type` as a list of decoded fields (one for the kinds
+// of one field), so that texts equal in meaning compare equal whatever their separators.
+QStringList storedOptionFields(int type, const QString &text);
+
+// The option texts (name to value attribute) of the item `id` of the document at `path`.
+QList<QPair<QString, QString>> documentOptionTexts(const QString &path, int id);
