@@ -66,8 +66,20 @@ int stopSignalReceived()
     return int(s_stopSignal);
 }
 
+namespace
+{
+std::function<void()> s_stopPollHook;
+} // namespace
+
+void setStopPollHook(std::function<void()> hook)
+{
+    s_stopPollHook = std::move(hook);
+}
+
 bool pollStopSignal()
 {
+    if (s_stopPollHook)
+        s_stopPollHook();
     if (s_stopSignal != 0)
         stopRequested = true;
     return stopRequested;
@@ -140,6 +152,7 @@ double currentMemoryUsageGB(bool fresh)
 void resetRunState()
 {
     stopRequested = false;
+    s_stopPollHook = nullptr;
     s_memoryReadTimer.invalidate();
     s_memoryCached = 0.0;
 }

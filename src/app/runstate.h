@@ -19,6 +19,9 @@ void installStopSignalHandlers();
 int stopSignalReceived();
 // Sets stopRequested when a stop signal has come; returns stopRequested.
 bool pollStopSignal();
+// Tests: called at every pollStopSignal() before the flag is read, so that a stop can come
+// while a long walk is under way; an empty function removes it (resetRunState too).
+void setStopPollHook(std::function<void()> hook);
 
 // Files that only this run made and nobody else needs (the temporary file of an atomic save,
 // a target's previous contents kept aside until the run ends). A second stop signal, which

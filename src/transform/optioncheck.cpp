@@ -17,6 +17,7 @@
 #include <QSet>
 
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -26,6 +27,10 @@ const QLatin1String CheckEndIfMarker("*EndIf*");
 
 void appendOnce(QList<int> &numbers, int number)
 {
+    // The lowest int names no column (its magnitude is no int); its field is refused as not
+    // readable where it is read.
+    if (number == std::numeric_limits<int>::min())
+        return;
     if (number != 0 && !numbers.contains(std::abs(number)))
         numbers.append(std::abs(number));
 }

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -311,6 +312,10 @@ void ParameterTextHandlers::readSortColumns(Parameter &o, const QString &text, i
         !walkColumnList(o, text, [&](const QString &field) {
             bool ok = false;
             const int number = fieldInt(field, &ok);
+            // A level is a column number with the order as its sign: the lowest int has no
+            // column number (its magnitude is no int).
+            if (number == std::numeric_limits<int>::min())
+                ok = false;
             if (!ok && !field.isEmpty())
                 notReadable(o, field);
             if (!ok || number == 0)

@@ -408,8 +408,16 @@ void TstParameter::stopLeavesLongListPending()
     for (int i = 0; i < 200000; ++i)
         keys << (i % 2 ? QStringLiteral("1") : QStringLiteral("-2"));
     sort.setPendingText(keys.join(QLatin1Char('^')), 86);
-    stopRequested = true;
+    // The stop comes while the fields are walked: the first look for it, before the walk,
+    // finds none; a later one, some 65,536 fields in, does.
+    int polls = 0;
+    setStopPollHook([&polls]() {
+        if (++polls == 2)
+            stopRequested = true;
+    });
     sort.resolvePendingText();
+    setStopPollHook({});
+    QVERIFY2(polls >= 2, "the walk was not reached");
     stopRequested = false;
     QVERIFY(sort.hasPendingText());
     QVERIFY(sort.sortColumns().isEmpty());

@@ -1,5 +1,6 @@
 #include "data/enumerationsio.h"
 #include "support/stubitem.h"
+#include "transform/optioncheck.h"
 #include "transform/parameter.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -33,6 +34,8 @@ private slots:
     void writtenText();
     void readText_data();
     void readText();
+    void sortLevelsOutOfRange_data();
+    void sortLevelsOutOfRange();
     void verifyRulesRoundTrip();
     void columnOptionsWithoutSource();
     void pendingTextWrittenBack();
@@ -253,6 +256,34 @@ void TstParameterText::readText()
     Parameter p = option(type, before);
     p.fromString(text, version);
     QCOMPARE(p.value(), after);
+}
+
+void TstParameterText::sortLevelsOutOfRange_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("warning");
+    // The lowest int has no column number (its magnitude is no int): not readable, as the
+    // number one past the largest int is.
+    QTest::newRow("lowest int") << "-2147483648"
+                                << "'Option': '-2147483648' is not a valid value";
+    QTest::newRow("past the largest int") << "2147483648"
+                                          << "'Option': '2147483648' is not a valid value";
+    QTest::newRow("a column the input lacks") << "-99"
+                                              << "";
+}
+
+void TstParameterText::sortLevelsOutOfRange()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+    Parameter sort = option(T::SortColumns, QVariant());
+    sort.fromString(text, 86);
+    QStringList warnings;
+    QStringList info;
+    sort.takeResolveMessages(warnings, info);
+    QCOMPARE(warnings.join('|'), warning);
+    QVERIFY(sort.sortColumns().isEmpty());
+    QVERIFY(!documentTextColumnNumbers(T::SortColumns, text).contains(0));
 }
 
 void TstParameterText::verifyRulesRoundTrip()
