@@ -49,6 +49,34 @@ private:
         item->setCenter(centre);
         return item;
     }
+    // The connection from `from` to `to` runs from the right side of one to the left side of
+    // the other: the first other item it crosses, described; empty when it crosses none.
+    QString crossedItem(Node *from, Node *to) const
+    {
+        const QLineF line(QPointF(from->sceneBoundingRect().right(), from->center().y()),
+                          QPointF(to->sceneBoundingRect().left(), to->center().y()));
+        for (Node *other : scene()->nodes(false)) {
+            if (other == from || other == to)
+                continue;
+            const QRectF box = other->sceneBoundingRect();
+            const QLineF edges[4] = {{box.topLeft(), box.topRight()},
+                                     {box.topRight(), box.bottomRight()},
+                                     {box.bottomRight(), box.bottomLeft()},
+                                     {box.bottomLeft(), box.topLeft()}};
+            for (const QLineF &edge : edges) {
+                if (line.intersects(edge, nullptr) == QLineF::BoundedIntersection) {
+                    return QStringLiteral("(%1, %2) crosses (%3, %4) %5x%6")
+                        .arg(to->center().x())
+                        .arg(to->center().y())
+                        .arg(other->center().x())
+                        .arg(other->center().y())
+                        .arg(box.width())
+                        .arg(box.height());
+                }
+            }
+        }
+        return QString();
+    }
     TransformNode *step(Node *upstream, const QPointF &centre)
     {
         auto *t = new TestTransform();
@@ -703,27 +731,8 @@ private slots:
             const QPointF at = item->center();
             QVERIFY2(at.x() <= branchRight + 239.4 + 0.01, qPrintable(QString::number(at.x())));
             QVERIFY(!scene()->overlapsOtherNode(item, {}));
-            // The connection runs from the parent's right side to the new item's left side.
-            const QLineF line(QPointF(parent->sceneBoundingRect().right(), parent->center().y()),
-                              QPointF(item->sceneBoundingRect().left(), at.y()));
-            for (Node *other : scene()->nodes(false)) {
-                if (other == parent || other == item)
-                    continue;
-                const QRectF box = other->sceneBoundingRect();
-                const QLineF edges[4] = {{box.topLeft(), box.topRight()},
-                                         {box.topRight(), box.bottomRight()},
-                                         {box.bottomRight(), box.bottomLeft()},
-                                         {box.bottomLeft(), box.topLeft()}};
-                for (const QLineF &edge : edges)
-                    QVERIFY2(line.intersects(edge, nullptr) != QLineF::BoundedIntersection,
-                             qPrintable(QStringLiteral("(%1, %2) crosses (%3, %4) %5x%6")
-                                            .arg(at.x())
-                                            .arg(at.y())
-                                            .arg(other->center().x())
-                                            .arg(other->center().y())
-                                            .arg(box.width())
-                                            .arg(box.height())));
-            }
+            const QString crossed = crossedItem(parent, item);
+            QVERIFY2(crossed.isEmpty(), qPrintable(crossed));
             // A sibling of transforms straight after the input stays in their column.
             if (!chain)
                 QCOMPARE(at.x(), parent->center().x() + 239.4);
@@ -763,24 +772,8 @@ private slots:
         const QPointF at = item->center();
         QVERIFY2(at.x() <= 478.8 + 0.01, qPrintable(QString::number(at.x())));
         QVERIFY(!scene()->overlapsOtherNode(item, {}));
-        const QLineF line(QPointF(from->sceneBoundingRect().right(), 0),
-                          QPointF(item->sceneBoundingRect().left(), at.y()));
-        for (Node *other : scene()->nodes(false)) {
-            if (other == from || other == item)
-                continue;
-            const QRectF box = other->sceneBoundingRect();
-            const QLineF edges[4] = {{box.topLeft(), box.topRight()},
-                                     {box.topRight(), box.bottomRight()},
-                                     {box.bottomRight(), box.bottomLeft()},
-                                     {box.bottomLeft(), box.topLeft()}};
-            for (const QLineF &edge : edges)
-                QVERIFY2(line.intersects(edge, nullptr) != QLineF::BoundedIntersection,
-                         qPrintable(QStringLiteral("(%1, %2) crosses (%3, %4)")
-                                        .arg(at.x())
-                                        .arg(at.y())
-                                        .arg(other->center().x())
-                                        .arg(other->center().y())));
-        }
+        const QString crossed = crossedItem(from, item);
+        QVERIFY2(crossed.isEmpty(), qPrintable(crossed));
     }
 
     // A connection crossing an item lies below it, also after either end was selected: a click
