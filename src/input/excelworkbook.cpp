@@ -796,17 +796,28 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         return false;
     }
     const int index = findSheet(*book, sheet, true);
-    if (warnings && index >= 0)
-        *warnings += book->readWarnings(index);
+    // The book's and the sheet's warnings come before those of the read; an .xlsx sheet's
+    // are known once its cells have been read.
+    const int warningsAt = warnings ? warnings->size() : 0;
+    auto bookWarnings = [&]() {
+        if (!warnings || index < 0)
+            return;
+        const QStringList found = book->readWarnings(index);
+        for (int i = 0; i < found.size(); ++i)
+            warnings->insert(warningsAt + i, found.at(i));
+    };
     if (index >= 0 && s_readIntoColumns) {
         const ColumnsRead read = readSheetColumns(
             *book, index, path,
             {ignoredRows, trim, simplify, ignoreEmptyRows, ignoreHiddenRows, ignoreHiddenColumns},
             dataset, emptyRows, hiddenColumns, hiddenRows, error, warnings, progress);
-        if (read != ColumnsNotRead)
+        if (read != ColumnsNotRead) {
+            bookWarnings();
             return read == ColumnsDone;
+        }
     }
     XlSheet *xs = index >= 0 ? book->getSheet(index) : nullptr;
+    bookWarnings();
     if (!xs) {
         *error = index >= 0 ? unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage()
                             : QStringLiteral("Sheet '%1' not found.").arg(sheet);
@@ -984,7 +995,8 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         }
         for (int i = 0; i < book->sheetCount(); ++i) {
             if (book->getSheetName(i) == sheetName) {
-                sheet = book->getSheet(i);
+                // A sheet to overwrite needs no old cells read: they are all cleared.
+                sheet = append ? book->getSheet(i) : book->getSheetToClear(i);
                 if (!sheet) {
                     *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
                     return false;

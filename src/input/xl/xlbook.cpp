@@ -51,6 +51,18 @@ QStringList XlBook::readWarnings(int sheet) const
     return m_bookWarnings + m_sheetWarnings.value(sheet);
 }
 
+void XlBook::addSheetWarning(const XlSheet &sheet, const QString &text)
+{
+    for (int i = 0; i < int(m_sheets.size()); ++i) {
+        if (m_sheets[size_t(i)].get() != &sheet)
+            continue;
+        if (m_sheetWarnings.size() <= i)
+            m_sheetWarnings.resize(i + 1);
+        m_sheetWarnings[i].append(text);
+        return;
+    }
+}
+
 bool XlBook::save(const QString &path, const ProgressCallback &progress)
 {
     m_error.clear();
@@ -77,6 +89,16 @@ XlSheet *XlBook::getSheet(int index)
         sheet->loaded = true;
         sheet->markLoaded();
     }
+    return sheet;
+}
+
+XlSheet *XlBook::getSheetToClear(int index)
+{
+    if (m_kind != Xlsx || index < 0 || index >= sheetCount() || m_sheets[size_t(index)]->loaded)
+        return getSheet(index);
+    m_cellsUnread = true;
+    XlSheet *sheet = getSheet(index);
+    m_cellsUnread = false;
     return sheet;
 }
 

@@ -24,7 +24,8 @@ class XlZipReader;
 namespace xlsx
 {
 class SaveProgress;
-}
+struct NewSheetEntry;
+} // namespace xlsx
 
 class XlBook
 {
@@ -34,7 +35,6 @@ public:
     // Limits checked before anything is allocated for a part or a sheet.
     static constexpr qint64 maxPartBytes = qint64(1) << 30;    // one uncompressed part
     static constexpr qint64 maxPackageBytes = qint64(3) << 30; // all parts together
-    static constexpr qint64 maxCompressionRatio = 250;         // for parts above 1 MB
     static constexpr qint64 maxCells = 200000000;              // cells of one read sheet
     static constexpr int maxSharedStrings = 50000000;
 
@@ -58,6 +58,10 @@ public:
     // The sheet with its cells read, or null (bad index, or its part cannot be read: the
     // reason is in errorMessage()).
     XlSheet *getSheet(int index);
+    // The sheet as getSheet() gives it, for a write that clears its cells: an .xlsx sheet not
+    // loaded yet keeps only its rows' attributes (heights, hiding, formats), columns, merges
+    // and links, its cells passed over unread.
+    XlSheet *getSheetToClear(int index);
     QString getSheetName(int index) const;
     // What readSheetCells() came to.
     enum CellsOutcome {
@@ -104,6 +108,8 @@ public:
     // What the load left out of the sheet or read only in part (cells beyond the format, texts
     // cut short), with what it says about the whole workbook first; empty when nothing was.
     QStringList readWarnings(int sheet) const;
+    // A warning about a sheet's cells, found as they are read.
+    void addSheetWarning(const XlSheet &sheet, const QString &text);
 
     // --- For the sheets and the package readers and writers ---------------------------
     int addString(const QString &text);
@@ -128,11 +134,13 @@ private:
                                                           QHash<QString, QByteArray> &replaced,
                                                           QStringList &newSheetParts,
                                                           bool &rewroteCells, QString *error);
-    bool addXlsxWorkbookSheets(const QStringList &sheetEntries, const QStringList &relEntries,
-                               const QStringList &overrideEntries,
-                               QHash<QString, QByteArray> &replaced, QString *error);
-    bool addXlsxStyles(QHash<QString, QByteArray> &replaced, QString *error);
-    bool dropXlsxCalcChain(QHash<QString, QByteArray> &replaced, QString *error);
+    // The workbook part, its relationships, the content types and the styles of an edited
+    // package: new sheets named, the calculation chain's entries dropped (dropCalcChain), new
+    // fonts and formats added (a package without styles gets a styles part). New parts are
+    // named in newParts.
+    bool editXlsxBookParts(const QVector<xlsx::NewSheetEntry> &sheets, bool dropCalcChain,
+                           QHash<QString, QByteArray> &replaced, QStringList &newParts,
+                           QStringList &dropped, QString *error);
     bool saveXls(const QString &path, const ProgressCallback &progress);
     bool loadSheetCells(XlSheet &sheet);
     // Scans a sheet's part: its cells into the sheet's rows, or into the sink when given.
@@ -142,6 +150,7 @@ private:
     QString m_error;
     bool m_date1904 = false;
     bool m_saveStopped = false;
+    bool m_cellsUnread = false; // a sheet is scanned for getSheetToClear()
     std::vector<std::unique_ptr<XlSheet>> m_sheets;
     QVector<int> m_sheetTypes;
     QVector<QString> m_strings;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -467,14 +468,105 @@ bool addXlsxCellString(CellStringColumns *cellStrings, int column, std::string_v
     return true;
 }
 
+// Whether the text is written as a number ("1e999", "-12.5E+3"), whatever its size.
+bool isNumberSyntax(const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    const std::string_view v(bytes.constData(), size_t(bytes.size()));
+    size_t i = v.empty() || (v[0] != '-' && v[0] != '+') ? 0 : 1;
+    bool digits = false;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+        ++i, digits = true;
+    if (i < v.size() && v[i] == '.')
+        ++i;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+        ++i, digits = true;
+    if (!digits)
+        return false;
+    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < v.size() && (v[i] == '-' || v[i] == '+'))
+            ++i;
+        const size_t exponent = i;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+            ++i;
+        if (i == exponent)
+            return false;
+    }
+    return i == v.size();
+}
+
 // A date cell's ISO 8601 value (t="d"): a date, a date and time, or a time of day alone (as
 // some writers store times), packed as the book packs dates; a time alone is the fraction of
 // a day a numeric time cell holds. A date before the book's first day, which has no serial
 // number, is the date's text (in madeText). False for a value that is no ISO date or time.
+// An ISO 8601 duration ("PT24H0M0.000S", "-P1DT2H", "P2W") as days; false for anything else.
+// Years and months, which have no fixed length, count 365 and 30 days.
+bool isoDurationDays(const QString &value, double *days)
+{
+    int i = 0;
+    const int n = value.size();
+    const bool negative = i < n && value.at(i) == QLatin1Char('-');
+    if (negative || (i < n && value.at(i) == QLatin1Char('+')))
+        ++i;
+    if (i >= n || value.at(i) != QLatin1Char('P'))
+        return false;
+    ++i;
+    bool inTime = false;
+    bool any = false;
+    double total = 0;
+    while (i < n) {
+        if (value.at(i) == QLatin1Char('T')) {
+            if (inTime)
+                return false;
+            inTime = true;
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < n && (value.at(i).isDigit() || value.at(i) == QLatin1Char('.') ||
+                         value.at(i) == QLatin1Char(',')))
+            ++i;
+        if (i == start || i >= n)
+            return false;
+        bool ok = false;
+        const double number =
+            value.mid(start, i - start).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok)
+            return false;
+        const char unit = char(value.at(i).unicode());
+        ++i;
+        double scale = 0;
+        if (!inTime)
+            scale = unit == 'Y' ? 365 : unit == 'M' ? 30 : unit == 'W' ? 7 : unit == 'D' ? 1 : 0;
+        else
+            scale = unit == 'H'   ? 1.0 / 24
+                    : unit == 'M' ? 1.0 / 1440
+                    : unit == 'S' ? 1.0 / 86400
+                                  : 0;
+        if (scale == 0)
+            return false;
+        total += number * scale;
+        any = true;
+    }
+    if (!any)
+        return false;
+    *days = negative ? -total : total;
+    return true;
+}
+
 bool typeIsoDateCell(const XlBook &book, const QString &value, XlCell &cell, std::string &madeText)
 {
     QDateTime when = QDateTime::fromString(value, Qt::ISODateWithMs);
     if (!when.isValid()) {
+        // A duration is the number of days a numeric cell of that duration holds, and reads
+        // as that cell's text.
+        double days = 0;
+        if (isoDurationDays(value, &days)) {
+            cell.type = XlCellStrictDate;
+            cell.number = days;
+            return true;
+        }
         const QTime time = QTime::fromString(value, Qt::ISODateWithMs);
         if (!time.isValid())
             return false;
@@ -504,7 +596,7 @@ bool typeIsoDateCell(const XlBook &book, const QString &value, XlCell &cell, std
 }
 
 // How a cell's value was read (see typeXlsxCell()).
-enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding };
+enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding, NotFinite };
 
 // The cell's type and value from its type attribute and its contents. A text written in the
 // cell goes to cellStrings and, for a sink, is given in *text. qvalue is room for a value
@@ -543,8 +635,10 @@ XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::stri
             return XlsxCellTyping::BadEncoding;
         qvalue = QString::fromUtf8(value.data(), int(value.size()));
         if (t == 'b') {
-            cell.type = XlCellBoolean;
-            cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
+            // A boolean cell without a value is empty, as spreadsheet programs read it.
+            const QString v = qvalue.trimmed();
+            cell.type = v.isEmpty() ? XlCellBlank : XlCellBoolean;
+            cell.number = v == QLatin1String("1") || v == QLatin1String("true") ? 1 : 0;
         } else if (t == 'e') {
             cell.type = XlCellError;
         } else if (t == 'd') {
@@ -557,15 +651,26 @@ XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::stri
             }
         } else if (hasValue && !qvalue.trimmed().isEmpty()) {
             bool ok = false;
-            cell.number = qvalue.trimmed().toDouble(&ok);
+            const QString trimmed = qvalue.trimmed();
+            cell.number = trimmed.toDouble(&ok);
             cell.type = XlCellNumber;
-            if (!ok) {
-                // A number no double holds (past the largest one, say) keeps the sheet's
-                // text rather than leave the cell empty.
+            // A number too small for a double (1e-400) keeps its text as other values no
+            // double holds; one too large for it is no finite number.
+            const bool overflow = !ok && isNumberSyntax(trimmed) &&
+                                  qIsInf(std::strtod(trimmed.toLatin1().constData(), nullptr));
+            if (!ok && !overflow) {
+                // A value that is no number at all keeps the sheet's text rather than leave
+                // the cell empty.
                 cell.type = XlCellString;
                 if (!addXlsxCellString(cellStrings, col, value, &cell.string))
                     return XlsxCellTyping::BadEncoding;
                 *text = value;
+            } else if (overflow || !qIsFinite(cell.number)) {
+                // NaN, an infinity or a number past the largest a double holds: no value a
+                // cell can show, read as an error cell is (empty), with a warning.
+                cell.type = XlCellError;
+                cell.number = 0;
+                return XlsxCellTyping::NotFinite;
             }
         } else {
             cell.type = XlCellBlank;
@@ -608,9 +713,14 @@ bool readXlsxCellElement(XlXmlScanner &xml, XlsxCellBytes &cell)
         xml.readNext();
         if (xml.hasError())
             return false;
-        if (xml.isEndElement() && xml.name() == "c")
+        if (xml.isEndElement() && xml.isMain("c"))
             break;
         if (!xml.isStartElement())
+            continue;
+        const Foreign foreign = skipForeign(xml);
+        if (foreign == Foreign::Failed)
+            return false;
+        if (foreign == Foreign::Skipped)
             continue;
         const std::string_view inner = xml.name();
         if (inner == "v") {
@@ -698,7 +808,7 @@ void readXlsxHyperlink(XlXmlScanner &xml, const QVector<Relationship> &rels, XlS
     if (!xlParseRangeRef(bytesText(xml.attribute("ref")), &link.range.firstRow, &link.range.lastRow,
                          &link.range.firstCol, &link.range.lastCol))
         return;
-    const QString id = bytesText(xml.prefixedAttribute("id"));
+    const QString id = bytesText(xml.attribute(XlNs::Relationships, "id"));
     for (const Relationship &r : rels) {
         if (r.id == id)
             link.target = r.target;
@@ -864,7 +974,11 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
     // nearly all distinct texts stops looking them up.
     // (Not with a sink, which takes the cells' texts itself.)
     std::unique_ptr<CellStringColumns> cellStrings;
-    if (!sink)
+    // For a sheet whose cells are to be cleared: rows only where they carry attributes, cells
+    // passed over (into a row the sheet does not hold).
+    const bool cellsUnread = m_cellsUnread && !sink;
+    XlRow unheldRow;
+    if (!sink && !cellsUnread)
         cellStrings = std::make_unique<CellStringColumns>();
     XlRow *row = nullptr;
     // With a sink: the row being read (its cells are not kept), the last row's index, the
@@ -876,12 +990,17 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
     bool unordered = false;
     size_t lastWidth = 0;
     XlsxCellBytes cellBytes;
+    // Cells holding NaN, an infinity or a number too large, read empty.
+    qint64 nonFinite = 0;
+    QString firstNonFinite;
     QString qvalue;
     std::string madeText;
     // A cell read by either path: its attributes and contents as the scanner gave them.
     auto addCell = [&](std::string_view ref, std::string_view style, std::string_view type,
                        std::string_view value, bool hasValue, std::string_view inlineText,
                        bool hasInline) {
+        if (cellsUnread)
+            return true;
         XlCell cell;
         int col = 0;
         if (!xlsxCellColumn(ref, nextCol, &col))
@@ -905,6 +1024,10 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
         switch (typeXlsxCell(*this, cell, col, type, value, hasValue, inlineText, hasInline,
                              m_loadedStrings, cellStrings.get(), qvalue, madeText, &text)) {
         case XlsxCellTyping::Typed:
+            break;
+        case XlsxCellTyping::NotFinite:
+            if (nonFinite++ == 0)
+                firstNonFinite = xlCellRef(sink ? sinkRows.lastRow() : row->index, col);
             break;
         case XlsxCellTyping::NoValue:
             return true;
@@ -948,7 +1071,7 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
         xml.readNext();
         if (xml.hasError())
             return failed(xmlError());
-        if (xml.isEndElement() && xml.name() == "row") {
+        if (xml.isEndElement() && xml.isMain("row")) {
             if (sink) {
                 if (row)
                     sink->endRow();
@@ -963,6 +1086,11 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
             continue;
         }
         if (!xml.isStartElement())
+            continue;
+        const Foreign foreign = skipForeign(xml);
+        if (foreign == Foreign::Failed)
+            return failed(xmlError());
+        if (foreign == Foreign::Skipped)
             continue;
         const std::string_view name = xml.name();
         if (name == "row") {
@@ -982,6 +1110,19 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
                 nextCol = 0;
                 continue;
             }
+            if (cellsUnread) {
+                XlRow attributes;
+                readXlsxRowAttributes(xml, attributes);
+                if (attributes.hidden || attributes.height >= 0 || attributes.format >= 0) {
+                    row = &sheet.appendRow(index);
+                    readXlsxRowAttributes(xml, *row);
+                } else {
+                    row = &unheldRow;
+                }
+                nextRow = index + 1;
+                nextCol = 0;
+                continue;
+            }
             row = &sheet.appendRow(index);
             // Rows of a sheet are mostly as wide as the one before: one allocation a row.
             if (row->cells.empty())
@@ -995,6 +1136,10 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
                 if (!beginSinkRow(nextRow, false))
                     return abandoned;
                 nextRow = sinkRows.lastRow() + 1;
+                nextCol = 0;
+            } else if (!row && cellsUnread) {
+                row = &unheldRow;
+                ++nextRow;
                 nextCol = 0;
             } else if (!row) {
                 row = &sheet.appendRow(nextRow);
@@ -1020,5 +1165,11 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
     // The rest of the part is read for its checksum and length.
     if (!finishXlsxPart(*data))
         return failed(data->damageText());
+    if (nonFinite > 0)
+        addSheetWarning(sheet, QStringLiteral("%1 cell(s) of sheet '%2' hold no finite number "
+                                              "(NaN, an infinity or a number too large), read as "
+                                              "empty; the first is %3")
+                                   .arg(nonFinite)
+                                   .arg(sheet.name(), firstNonFinite));
     return CellsRead;
 }
