@@ -996,7 +996,12 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         for (int i = 0; i < book->sheetCount(); ++i) {
             if (book->getSheetName(i) == sheetName) {
                 // A sheet to overwrite needs no old cells read: they are all cleared.
-                sheet = append ? book->getSheet(i) : book->getSheetToClear(i);
+                sheet = append ? book->getSheet(i)
+                               : book->getSheetToClear(i, [] { return !pollStopSignal(); });
+                if (!sheet && pollStopSignal()) {
+                    *error = stoppedMessage(path);
+                    return false;
+                }
                 if (!sheet) {
                     *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
                     return false;

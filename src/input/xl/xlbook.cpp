@@ -92,13 +92,15 @@ XlSheet *XlBook::getSheet(int index)
     return sheet;
 }
 
-XlSheet *XlBook::getSheetToClear(int index)
+XlSheet *XlBook::getSheetToClear(int index, const std::function<bool()> &keepGoing)
 {
     if (m_kind != Xlsx || index < 0 || index >= sheetCount() || m_sheets[size_t(index)]->loaded)
         return getSheet(index);
     m_cellsUnread = true;
+    m_keepScanning = keepGoing;
     XlSheet *sheet = getSheet(index);
     m_cellsUnread = false;
+    m_keepScanning = nullptr;
     return sheet;
 }
 

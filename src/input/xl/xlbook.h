@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -60,8 +61,9 @@ public:
     XlSheet *getSheet(int index);
     // The sheet as getSheet() gives it, for a write that clears its cells: an .xlsx sheet not
     // loaded yet keeps only its rows' attributes (heights, hiding, formats), columns, merges
-    // and links, its cells passed over unread.
-    XlSheet *getSheetToClear(int index);
+    // and links, its cells passed over unread. keepGoing is asked every few thousand rows;
+    // false stops the reading (null, with "stopped" as the error).
+    XlSheet *getSheetToClear(int index, const std::function<bool()> &keepGoing = {});
     QString getSheetName(int index) const;
     // What readSheetCells() came to.
     enum CellsOutcome {
@@ -151,6 +153,7 @@ private:
     bool m_date1904 = false;
     bool m_saveStopped = false;
     bool m_cellsUnread = false; // a sheet is scanned for getSheetToClear()
+    std::function<bool()> m_keepScanning;
     std::vector<std::unique_ptr<XlSheet>> m_sheets;
     QVector<int> m_sheetTypes;
     QVector<QString> m_strings;

@@ -978,6 +978,7 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
     // passed over (into a row the sheet does not hold).
     const bool cellsUnread = m_cellsUnread && !sink;
     XlRow unheldRow;
+    qint64 rowsPassed = 0;
     if (!sink && !cellsUnread)
         cellStrings = std::make_unique<CellStringColumns>();
     XlRow *row = nullptr;
@@ -1111,6 +1112,11 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
                 continue;
             }
             if (cellsUnread) {
+                if (m_keepScanning && ++rowsPassed % 4096 == 0 && !m_keepScanning()) {
+                    m_error = QStringLiteral("stopped");
+                    sheet.rows().clear();
+                    return CellsStopped;
+                }
                 XlRow attributes;
                 readXlsxRowAttributes(xml, attributes);
                 if (attributes.hidden || attributes.height >= 0 || attributes.format >= 0) {

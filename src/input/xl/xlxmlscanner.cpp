@@ -392,10 +392,8 @@ void XlXmlScanner::popBindings()
         defaultChanged = defaultChanged || m_bindings.back().prefix.empty();
         m_bindings.pop_back();
     }
-    if (defaultChanged) {
-        std::string_view uri;
-        lookup(std::string_view(), &m_defaultNs, &uri);
-    }
+    if (defaultChanged)
+        lookup(std::string_view(), &m_defaultNs, &m_defaultUri);
 }
 
 XlXmlScanner::Token XlXmlScanner::readNext()
@@ -564,10 +562,11 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
             return fail(QStringLiteral("Opening and ending tag mismatch."), at);
         bool prefixed = false;
         m_name = localPart(qualified, &prefixed);
-        if (!prefixed)
+        if (!prefixed) {
             m_ns = m_defaultNs;
-        else if (!lookup(qualified.substr(0, qualified.size() - m_name.size() - 1), &m_ns,
-                         &m_nsUri))
+            m_nsUri = m_defaultUri;
+        } else if (!lookup(qualified.substr(0, qualified.size() - m_name.size() - 1), &m_ns,
+                           &m_nsUri))
             m_ns = XlNs::Other;
         m_open.pop_back();
         m_popPending = !m_bindings.empty();
@@ -661,17 +660,17 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
         b.uri = a.value;
         b.ns = xlNamespaceOf(b.uri);
         b.depth = m_open.size();
-        if (isDefault)
-            m_defaultNs = b.ns;
         m_bindings.push_back(std::move(b));
+        if (isDefault) {
+            m_defaultNs = m_bindings.back().ns;
+            m_defaultUri = m_bindings.back().uri;
+        }
     }
     bool prefixed = false;
     m_name = localPart(qualified, &prefixed);
     if (!prefixed) {
         m_ns = m_defaultNs;
-        m_nsUri = std::string_view();
-        if (m_ns != XlNs::None)
-            lookup(std::string_view(), &m_ns, &m_nsUri);
+        m_nsUri = m_defaultUri;
     } else if (!lookup(qualified.substr(0, qualified.size() - m_name.size() - 1), &m_ns,
                        &m_nsUri)) {
         // A prefix no declaration names: an element of no namespace the layer knows.

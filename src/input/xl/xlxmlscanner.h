@@ -18,6 +18,7 @@
 
 #include <QString>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -180,8 +181,9 @@ private:
     std::vector<std::string> m_open; // qualified names of the open elements
     bool m_rootSeen = false;
     bool m_dtd = false;
-    std::vector<Binding> m_bindings;
+    std::deque<Binding> m_bindings; // a deque: views of its URIs stay valid as it grows
     XlNs m_defaultNs = XlNs::None;
+    std::string_view m_defaultUri;
     bool m_popPending = false; // an element ended: its declarations go at the next call
     XlNs m_ns = XlNs::None;
     std::string_view m_nsUri;
