@@ -773,14 +773,25 @@ QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int
     return precisions;
 }
 
-bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
-                    bool simplify, bool ignoreEmptyRows, int ignoredRows, bool ignoreHiddenColumns,
-                    bool ignoreHiddenRows, Dataset &dataset, int *emptyRows, int *hiddenColumns,
-                    int *hiddenRows, QString *error, const ProgressCallback &progressCallback,
-                    QStringList *warnings)
+bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelReadResult *result)
 {
+    *result = ExcelReadResult();
+    const int fileType = options.fileType;
+    const QString &path = options.path;
+    const QString &sheet = options.sheet;
+    const bool trim = options.trim;
+    const bool simplify = options.simplify;
+    const bool ignoreEmptyRows = options.ignoreEmptyRows;
+    const int ignoredRows = options.ignoredRows;
+    const bool ignoreHiddenColumns = options.ignoreHiddenColumns;
+    const bool ignoreHiddenRows = options.ignoreHiddenRows;
+    const ProgressCallback &progressCallback = options.progress;
+    int *emptyRows = &result->emptyRows;
+    int *hiddenColumns = &result->hiddenColumns;
+    int *hiddenRows = &result->hiddenRows;
+    QString *error = &result->error;
+    QStringList *warnings = &result->warnings;
     dataset.clear();
-    *emptyRows = *hiddenColumns = *hiddenRows = 0;
     if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
         return false;
     BusyCursor busy;

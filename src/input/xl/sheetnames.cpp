@@ -77,8 +77,7 @@ public:
             if (token != QXmlStreamReader::Invalid)
                 return token;
             if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_atEnd) {
-                m_error = QStringLiteral("the part '%1' is not well-formed: %2")
-                              .arg(m_name, m_xml.errorString());
+                m_error = xlNotWellFormedText(m_name, m_xml.lineNumber(), m_xml.errorString());
                 return QXmlStreamReader::Invalid;
             }
             char buffer[65536];

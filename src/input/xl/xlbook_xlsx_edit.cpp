@@ -321,11 +321,7 @@ bool checkWellFormed(const QByteArray &data, const QString &part, QString *error
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.hasError()) {
-            *error = QStringLiteral("the edited part '%1' would not be well-formed XML (line "
-                                    "%2: %3); the workbook was left as it was")
-                         .arg(part)
-                         .arg(xml.lineNumber())
-                         .arg(xml.errorString());
+            *error = xlNotWellFormedText(part, xml.lineNumber(), xml.errorString(), true);
             return false;
         }
     }

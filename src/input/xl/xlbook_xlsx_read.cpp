@@ -2,6 +2,7 @@
 // and its sheets, the shared strings and the styles. A sheet's cells are read when they are
 // first asked for (xlbook_xlsx_scan.cpp).
 
+#include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xlpackage.h"
@@ -151,10 +152,7 @@ QString scannerError(const XlXmlScanner &xml, const QString &part)
         return QStringLiteral("the part '%1' holds a document type declaration, which "
                               "workbooks never do")
             .arg(part);
-    return QStringLiteral("the part '%1' is not well-formed XML (line %2: %3)")
-        .arg(part)
-        .arg(xml.lineNumber())
-        .arg(xml.errorString());
+    return xlNotWellFormedText(part, xml.lineNumber(), xml.errorString());
 }
 
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error)
@@ -206,7 +204,7 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
     }
     if (!zip.contains(list->workbookPart)) {
         *error = zip.contains(QStringLiteral("EncryptedPackage"))
-                     ? QStringLiteral("'%1' is encrypted").arg(path)
+                     ? xlEncryptedWorkbookText(path)
                      : QStringLiteral("'%1' holds no workbook").arg(path);
         return false;
     }
@@ -342,9 +340,9 @@ bool XlBook::loadXlsx(const QString &path)
                     return false;
                 }
                 if (!XlXmlScanner::validUtf8(current.data(), current.size())) {
-                    m_error = QStringLiteral("the part '%1' is not well-formed XML (%2)")
-                                  .arg(sharedStringsPart,
-                                       QStringLiteral("Encountered incorrectly encoded content."));
+                    m_error = xlNotWellFormedText(
+                        sharedStringsPart, 0,
+                        QStringLiteral("Encountered incorrectly encoded content."));
                     return false;
                 }
                 m_strings.append(

@@ -919,8 +919,7 @@ bool finishXlsxPart(XlZipPartDevice &data)
 
 QString xlsxEncodingError(const QString &part)
 {
-    return QStringLiteral("the part '%1' is not well-formed XML (%2)")
-        .arg(part, QStringLiteral("Encountered incorrectly encoded content."));
+    return xlNotWellFormedText(part, 0, QStringLiteral("Encountered incorrectly encoded content."));
 }
 
 } // namespace

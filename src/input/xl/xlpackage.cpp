@@ -1169,13 +1169,20 @@ bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error)
         return false;
     }
     if (xml.hasError()) {
-        *error = QStringLiteral("the part '%1' is not well-formed XML (line %2: %3)")
-                     .arg(part)
-                     .arg(xml.lineNumber())
-                     .arg(xml.errorString());
+        *error = xlNotWellFormedText(part, xml.lineNumber(), xml.errorString());
         return false;
     }
     return true;
+}
+
+QString xlNotWellFormedText(const QString &part, qint64 line, const QString &reason, bool edited)
+{
+    const QString where = line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(reason) : reason;
+    if (edited)
+        return QStringLiteral("the edited part '%1' would not be well-formed XML (%2); the "
+                              "workbook was left as it was")
+            .arg(part, where);
+    return QStringLiteral("the part '%1' is not well-formed XML (%2)").arg(part, where);
 }
 
 namespace
