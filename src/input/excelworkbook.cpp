@@ -762,7 +762,7 @@ QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int
             int &count = seen[cell.column];
             if (count >= 20)
                 continue;
-            const int p = excelDatePrecision(book, cell.number);
+            const int p = excelDatePrecision(book, cell);
             if (p < 0)
                 continue;
             ++count;

@@ -761,6 +761,14 @@ void TstExcelWorkbook::readAsOtherReaders_data()
         << QStringList{"1900-01-01T00:00", "1900-01-01T00:00", "1900-01-01T12:00",
                        "1900-01-01T12:00"}
         << "";
+    // A date before the book's first day reads as the other dates of its column read.
+    QTest::newRow("ISO dates before the first day")
+        << QByteArray("1904 book")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>1850-03-01</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"d\"><v>1903-12-31T23:59:59</v></c></row>"
+                      "<row r=\"3\"><c r=\"A3\" t=\"d\"><v>2020-05-06T07:08:09</v></c></row>"
+                      "</sheetData>")
+        << QStringList{"1850-03-01T00:00:00", "1903-12-31T23:59:59", "2020-05-06T07:08:09"} << "";
     QTest::newRow("boolean cells without a value")
         << QByteArray()
         << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"b\"/><c r=\"B1\" t=\"b\"><v></v>"

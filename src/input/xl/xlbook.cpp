@@ -273,6 +273,37 @@ double XlBook::datePack(int year, int month, int day, int hour, int minute, int 
     return serial + (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
 }
 
+double XlBook::earlyDatePack(const QDate &date, const QTime &time) const
+{
+    const QDate first = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 31);
+    return double(first.daysTo(date)) + time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+bool XlBook::earlyDateUnpack(double value, int *year, int *month, int *day, int *hour, int *minute,
+                             int *second, int *msec) const
+{
+    if (!std::isfinite(value) || value >= 0 || value < -4e6)
+        return false;
+    qint64 days = qint64(std::floor(value));
+    qint64 ms = qint64(std::llround((value - double(days)) * 86400000.0));
+    if (ms >= 86400000) {
+        ++days;
+        ms -= 86400000;
+    }
+    const QDate first = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 31);
+    const QDate date = first.addDays(days);
+    if (!date.isValid() || date.year() < 1)
+        return false;
+    *year = date.year();
+    *month = date.month();
+    *day = date.day();
+    *hour = int(ms / 3600000);
+    *minute = int(ms / 60000 % 60);
+    *second = int(ms / 1000 % 60);
+    *msec = int(ms % 1000);
+    return true;
+}
+
 bool XlBook::dateUnpack(double value, int *year, int *month, int *day, int *hour, int *minute,
                         int *second, int *msec) const
 {

@@ -11,9 +11,11 @@
 #include "input/xl/xlsheet.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVector>
 
 #include <functional>
@@ -102,6 +104,13 @@ public:
 
     double datePack(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                     int msec = 0) const;
+    // A date before the book's first day (as an ISO date cell may hold one) as a negative
+    // serial counted back from that day on the calendar of today, and back: for strict date
+    // cells only, whose serials are never negative otherwise (a numeric cell below 0 is no
+    // date). False for a value that is not below 0.
+    double earlyDatePack(const QDate &date, const QTime &time) const;
+    bool earlyDateUnpack(double value, int *year, int *month, int *day, int *hour, int *minute,
+                         int *second, int *msec) const;
     bool dateUnpack(double value, int *year, int *month, int *day, int *hour = nullptr,
                     int *minute = nullptr, int *second = nullptr, int *msec = nullptr) const;
     bool isDate1904() const { return m_date1904; }

@@ -583,6 +583,14 @@ bool typeIsoDateCell(const XlBook &book, const QString &value, XlCell &cell, std
         cell.number = serial;
         return true;
     }
+    // Before the book's first day: a serial counted back from it, which reads as the other
+    // dates of its column read.
+    const double early = book.earlyDatePack(d, tm);
+    if (early < 0 && d.year() >= 1) {
+        cell.type = XlCellStrictDate;
+        cell.number = early;
+        return true;
+    }
     QString shown = d.toString(Qt::ISODate);
     if (tm.msec())
         shown += tm.toString(QStringLiteral("'T'hh:mm:ss.zzz"));
