@@ -937,6 +937,301 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
     return scanSheetCells(sheet, nullptr) == CellsRead;
 }
 
+namespace
+{
+
+// One scan of a sheet's part, in the steps of the format: rows begin and end, cells come in
+// rows or outside them (a row of their own), and the sheet's other elements say its columns,
+// merges and links. Into the sheet's rows, or into a sink.
+class XlsxSheetScan
+{
+public:
+    struct Setup {
+        const XlBook &book;
+        XlSheet &sheet;
+        XlCellSink *sink;
+        XlZipPartDevice &data;
+        const QVector<Relationship> &rels;
+        int loadedStrings;
+        bool cellsUnread;                       // rows with attributes only, cells passed over
+        const std::function<bool()> &keepGoing; // asked while cells are passed over
+    };
+
+    explicit XlsxSheetScan(const Setup &setup)
+        : m_book(setup.book), m_sheet(setup.sheet), m_sink(setup.sink), m_data(setup.data),
+          m_rels(setup.rels), m_part(setup.sheet.partName), m_loadedStrings(setup.loadedStrings),
+          m_cellsUnread(setup.cellsUnread && !setup.sink), m_keepGoing(setup.keepGoing),
+          m_xml(&setup.data), m_partSize(setup.data.bytesAvailable()), m_sinkRows(setup.sink)
+    {
+        // Texts written in the cells of a column are held once each, as a shared string
+        // table would: a column of repeated values costs one string, not one a row. They are
+        // found by their bytes on helper threads, so a repeated text makes no string at all;
+        // a column of nearly all distinct texts stops looking them up. (Not with a sink,
+        // which takes the cells' texts itself.)
+        if (!m_sink && !m_cellsUnread)
+            m_cellStrings = std::make_unique<CellStringColumns>();
+    }
+
+    // The whole part; new strings of the cells go to strings.
+    XlBook::CellsOutcome run(QVector<QString> *strings)
+    {
+        XlXmlScanner::SimpleCell simple;
+        m_data.readAhead();
+        while (!m_xml.atEnd()) {
+            // Cells of the common shapes are read straight from the bytes.
+            if (m_row && m_xml.readSimpleCell(&simple)) {
+                if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
+                             simple.inlineText, simple.hasInline))
+                    return m_outcome;
+                continue;
+            }
+            m_xml.readNext();
+            if (m_xml.hasError())
+                return failed(scannerError(m_xml, m_part));
+            if (m_xml.isEndElement() && m_xml.isMain("row")) {
+                endRow();
+                continue;
+            }
+            if (!m_xml.isStartElement())
+                continue;
+            const Foreign foreign = skipForeign(m_xml);
+            if (foreign == Foreign::Failed)
+                return failed(scannerError(m_xml, m_part));
+            if (foreign == Foreign::Skipped)
+                continue;
+            const std::string_view name = m_xml.name();
+            if (name == "row") {
+                if (!beginRow())
+                    return m_outcome;
+            } else if (name == "c") {
+                if (!cellElement())
+                    return m_outcome;
+            } else {
+                readXlsxSheetProperty(name, m_xml, m_sheet, m_rels, m_partSize, !m_sink);
+            }
+        }
+        if (m_xml.hasError())
+            return failed(scannerError(m_xml, m_part));
+        return finish(strings);
+    }
+
+    QString error() const { return m_error; }
+    // Cells holding NaN, an infinity or a number too large (read empty), and the first.
+    qint64 nonFinite() const { return m_nonFinite; }
+    QString firstNonFinite() const { return m_firstNonFinite; }
+
+private:
+    XlBook::CellsOutcome failed(const QString &text)
+    {
+        // Damage found while inflating explains whatever the parser made of it.
+        m_error = m_data.damaged() ? m_data.damageText() : text;
+        m_sheet.rows().clear();
+        m_outcome = XlBook::CellsFailed;
+        return m_outcome;
+    }
+    bool fail(const QString &text)
+    {
+        failed(text);
+        return false;
+    }
+    // A read into a sink given up: rows or cells out of order, or a stop.
+    bool abandon(XlBook::CellsOutcome why)
+    {
+        m_outcome = why;
+        m_sheet.rows().clear();
+        return false;
+    }
+
+    // A <row> begins: into the sink, as a row the sheet holds, or (cells unread) held only
+    // for its attributes.
+    bool beginRow()
+    {
+        QString badNumber;
+        const int index = xlsxRowIndex(m_xml, m_nextRow, &badNumber);
+        if (index < 0)
+            return fail(
+                QStringLiteral("the part '%1' has a row numbered '%2'").arg(m_part, badNumber));
+        if (index >= XlSheet::maxRows)
+            return fail(QStringLiteral("the part '%1' has more than %2 rows")
+                            .arg(m_part)
+                            .arg(XlSheet::maxRows));
+        m_nextRow = index + 1;
+        m_nextCol = 0;
+        if (m_sink)
+            return beginSinkRow(index, truthy(m_xml.attribute("hidden")));
+        if (m_cellsUnread) {
+            if (m_keepGoing && ++m_rowsPassed % 4096 == 0 && !m_keepGoing()) {
+                m_error = QStringLiteral("stopped");
+                return abandon(XlBook::CellsStopped);
+            }
+            XlRow attributes;
+            readXlsxRowAttributes(m_xml, attributes);
+            const bool held = attributes.hidden || attributes.height >= 0 || attributes.format >= 0;
+            m_row = held ? &m_sheet.appendRow(index) : &m_unheldRow;
+            if (held)
+                readXlsxRowAttributes(m_xml, *m_row);
+            return true;
+        }
+        m_row = &m_sheet.appendRow(index);
+        // Rows of a sheet are mostly as wide as the one before: one allocation a row.
+        if (m_row->cells.empty())
+            m_row->cells.reserve(m_lastWidth);
+        readXlsxRowAttributes(m_xml, *m_row);
+        m_unordered = false;
+        return true;
+    }
+
+    void endRow()
+    {
+        if (m_sink) {
+            if (m_row)
+                m_sink->endRow();
+        } else if (m_row) {
+            if (m_unordered)
+                sortXlsxRowCells(*m_row);
+            m_lastWidth = m_row->cells.size();
+        }
+        m_row = nullptr;
+    }
+
+    // With a sink: a row begins (the one before it ends when it was not closed).
+    bool beginSinkRow(int index, bool hidden)
+    {
+        const XlBook::CellsOutcome begun =
+            m_sinkRows.begin(m_row != nullptr, index, hidden, m_xml, m_partSize);
+        if (begun != XlBook::CellsRead)
+            return abandon(begun);
+        m_row = m_sinkRows.row();
+        return true;
+    }
+
+    // A <c> element read by the general path; outside a row it is a row of its own.
+    bool cellElement()
+    {
+        if (!m_row && m_sink) {
+            if (!beginSinkRow(m_nextRow, false))
+                return false;
+            m_nextRow = m_sinkRows.lastRow() + 1;
+            m_nextCol = 0;
+        } else if (!m_row && m_cellsUnread) {
+            m_row = &m_unheldRow;
+            ++m_nextRow;
+            m_nextCol = 0;
+        } else if (!m_row) {
+            m_row = &m_sheet.appendRow(m_nextRow);
+            m_nextRow = m_row->index + 1;
+            m_nextCol = 0;
+        }
+        if (!readXlsxCellElement(m_xml, m_cellBytes))
+            return fail(scannerError(m_xml, m_part));
+        return addCell(m_cellBytes.ref, m_cellBytes.style, m_cellBytes.type, m_cellBytes.value,
+                       m_cellBytes.hasValue, m_cellBytes.inlineText, m_cellBytes.hasInline);
+    }
+
+    // A cell read by either path: its attributes and contents as the scanner gave them.
+    bool addCell(std::string_view ref, std::string_view style, std::string_view type,
+                 std::string_view value, bool hasValue, std::string_view inlineText, bool hasInline)
+    {
+        if (m_cellsUnread)
+            return true;
+        XlCell cell;
+        int col = 0;
+        if (!xlsxCellColumn(ref, m_nextCol, &col))
+            return fail(QStringLiteral("the part '%1' has a cell at '%2'")
+                            .arg(m_part, QString::fromUtf8(ref.data(), int(ref.size()))));
+        if (col >= XlSheet::maxColumns)
+            return fail(QStringLiteral("the part '%1' has more than %2 columns")
+                            .arg(m_part)
+                            .arg(XlSheet::maxColumns));
+        if (++m_cells > XlBook::maxCells)
+            return fail(QStringLiteral("the part '%1' has more than %2 cells")
+                            .arg(m_part)
+                            .arg(XlBook::maxCells));
+        cell.column = quint16(col);
+        m_nextCol = col + 1;
+        if (!style.empty()) {
+            bool ok = false;
+            cell.format = smallNumber(style, &ok);
+        }
+        // With a sink, a string written in the cell is handed over as its bytes.
+        std::string_view text;
+        switch (typeXlsxCell(m_book, cell, col, type, value, hasValue, inlineText, hasInline,
+                             m_loadedStrings, m_cellStrings.get(), m_qvalue, m_madeText, &text)) {
+        case XlsxCellTyping::Typed:
+            break;
+        case XlsxCellTyping::NotFinite:
+            if (m_nonFinite++ == 0)
+                m_firstNonFinite = xlCellRef(m_sink ? m_sinkRows.lastRow() : m_row->index, col);
+            break;
+        case XlsxCellTyping::NoValue:
+            return true;
+        case XlsxCellTyping::BadSharedString:
+            return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
+                            .arg(m_part, QString::fromUtf8(value.data(), int(value.size())))
+                            .arg(m_loadedStrings));
+        case XlsxCellTyping::BadEncoding:
+            return fail(xlsxEncodingError(m_part));
+        }
+        if (m_sink)
+            return m_sinkRows.add(cell, text) || abandon(XlBook::CellsNotStreamed);
+        if (!m_row->cells.empty() && m_row->cells.back().column >= cell.column)
+            m_unordered = true;
+        m_row->cells.push_back(cell);
+        return true;
+    }
+
+    // After the part's end: the texts of the cells in place, the rows in order, the rest of
+    // the part read for its checksum and length.
+    XlBook::CellsOutcome finish(QVector<QString> *strings)
+    {
+        if (m_sink && m_row)
+            m_sink->endRow();
+        if (m_cellStrings && !m_cellStrings->finish(strings, m_sheet.rows()))
+            return failed(
+                QStringLiteral("the part '%1' holds more text than memory allows").arg(m_part));
+        m_sheet.finishRows();
+        if (!finishXlsxPart(m_data))
+            return failed(m_data.damageText());
+        return XlBook::CellsRead;
+    }
+
+    const XlBook &m_book;
+    XlSheet &m_sheet;
+    XlCellSink *m_sink;
+    XlZipPartDevice &m_data;
+    const QVector<Relationship> &m_rels;
+    const QString m_part;
+    const int m_loadedStrings;
+    const bool m_cellsUnread;
+    const std::function<bool()> &m_keepGoing;
+    // The sheet's own scanner works on the UTF-8 bytes as they are inflated, in blocks;
+    // numbers and shared string indexes are read from those bytes without a text between.
+    XlXmlScanner m_xml;
+    const qint64 m_partSize;
+    std::unique_ptr<CellStringColumns> m_cellStrings;
+    // With a sink: the row being read (its cells are not kept), the last row's index, the
+    // column of the last cell given, and the rows begun.
+    XlsxSinkRows m_sinkRows;
+    XlRow *m_row = nullptr;
+    XlRow m_unheldRow;
+    qint64 m_rowsPassed = 0;
+    int m_nextRow = 0;
+    int m_nextCol = 0;
+    qint64 m_cells = 0;
+    bool m_unordered = false;
+    size_t m_lastWidth = 0;
+    XlsxCellBytes m_cellBytes;
+    qint64 m_nonFinite = 0;
+    QString m_firstNonFinite;
+    QString m_qvalue;
+    std::string m_madeText;
+    QString m_error;
+    // Why the scan ended early: failed, or a read into a sink given up.
+    XlBook::CellsOutcome m_outcome = XlBook::CellsFailed;
+};
+
+} // namespace
+
 XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
 {
     if (!m_zip || sheet.partName.isEmpty()) {
@@ -956,233 +1251,19 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
         m_error = error;
         return CellsFailed;
     }
-    const QString &part = sheet.partName;
-    const qint64 partSize = data->bytesAvailable();
-    // Set when a sink is given rows or cells out of order, or asked to stop.
-    CellsOutcome abandoned = CellsFailed;
-    auto fail = [&](const QString &text) {
-        // Damage found while inflating explains whatever the parser made of it.
-        m_error = data->damaged() ? data->damageText() : text;
-        sheet.rows().clear();
-        return false;
-    };
-    auto abandon = [&](CellsOutcome why) {
-        abandoned = why;
-        sheet.rows().clear();
-        return false;
-    };
-    // The sheet's own scanner works on the UTF-8 bytes as they are inflated, in blocks;
-    // numbers and shared string indexes are read from those bytes without a text between.
-    XlXmlScanner xml(data.get());
-    auto xmlError = [&]() { return scannerError(xml, part); };
-    // Texts written in the cells of a column are held once each, as a shared string table
-    // would: a column of repeated values costs one string, not one a row. They are found by
-    // their bytes on helper threads, so a repeated text makes no string at all; a column of
-    // nearly all distinct texts stops looking them up.
-    // (Not with a sink, which takes the cells' texts itself.)
-    std::unique_ptr<CellStringColumns> cellStrings;
-    // For a sheet whose cells are to be cleared: rows only where they carry attributes, cells
-    // passed over (into a row the sheet does not hold).
-    const bool cellsUnread = m_cellsUnread && !sink;
-    XlRow unheldRow;
-    qint64 rowsPassed = 0;
-    if (!sink && !cellsUnread)
-        cellStrings = std::make_unique<CellStringColumns>();
-    XlRow *row = nullptr;
-    // With a sink: the row being read (its cells are not kept), the last row's index, the
-    // column of the last cell given, and the rows begun.
-    XlsxSinkRows sinkRows(sink);
-    int nextRow = 0;
-    int nextCol = 0;
-    qint64 cells = 0;
-    bool unordered = false;
-    size_t lastWidth = 0;
-    XlsxCellBytes cellBytes;
-    // Cells holding NaN, an infinity or a number too large, read empty.
-    qint64 nonFinite = 0;
-    QString firstNonFinite;
-    QString qvalue;
-    std::string madeText;
-    // A cell read by either path: its attributes and contents as the scanner gave them.
-    auto addCell = [&](std::string_view ref, std::string_view style, std::string_view type,
-                       std::string_view value, bool hasValue, std::string_view inlineText,
-                       bool hasInline) {
-        if (cellsUnread)
-            return true;
-        XlCell cell;
-        int col = 0;
-        if (!xlsxCellColumn(ref, nextCol, &col))
-            return fail(QStringLiteral("the part '%1' has a cell at '%2'")
-                            .arg(part, QString::fromUtf8(ref.data(), int(ref.size()))));
-        if (col >= XlSheet::maxColumns)
-            return fail(QStringLiteral("the part '%1' has more than %2 columns")
-                            .arg(part)
-                            .arg(XlSheet::maxColumns));
-        if (++cells > maxCells)
-            return fail(
-                QStringLiteral("the part '%1' has more than %2 cells").arg(part).arg(maxCells));
-        cell.column = quint16(col);
-        nextCol = col + 1;
-        if (!style.empty()) {
-            bool ok = false;
-            cell.format = smallNumber(style, &ok);
-        }
-        // With a sink, a string written in the cell is handed over as its bytes.
-        std::string_view text;
-        switch (typeXlsxCell(*this, cell, col, type, value, hasValue, inlineText, hasInline,
-                             m_loadedStrings, cellStrings.get(), qvalue, madeText, &text)) {
-        case XlsxCellTyping::Typed:
-            break;
-        case XlsxCellTyping::NotFinite:
-            if (nonFinite++ == 0)
-                firstNonFinite = xlCellRef(sink ? sinkRows.lastRow() : row->index, col);
-            break;
-        case XlsxCellTyping::NoValue:
-            return true;
-        case XlsxCellTyping::BadSharedString:
-            return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
-                            .arg(part, QString::fromUtf8(value.data(), int(value.size())))
-                            .arg(m_loadedStrings));
-        case XlsxCellTyping::BadEncoding:
-            return fail(xlsxEncodingError(part));
-        }
-        if (sink) {
-            return sinkRows.add(cell, text) || abandon(CellsNotStreamed);
-        }
-        if (!row->cells.empty() && row->cells.back().column >= cell.column)
-            unordered = true;
-        row->cells.push_back(cell);
-        return true;
-    };
-    auto failed = [&](const QString &text) {
-        fail(text);
-        return CellsFailed;
-    };
-    // With a sink: a row begins (the one before it ends when it was not closed).
-    auto beginSinkRow = [&](int index, bool hidden) {
-        const CellsOutcome begun = sinkRows.begin(row != nullptr, index, hidden, xml, partSize);
-        if (begun != CellsRead)
-            return abandon(begun);
-        row = sinkRows.row();
-        return true;
-    };
-    XlXmlScanner::SimpleCell simple;
-    data->readAhead();
-    while (!xml.atEnd()) {
-        // Cells of the common shapes are read straight from the bytes.
-        if (row && xml.readSimpleCell(&simple)) {
-            if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
-                         simple.inlineText, simple.hasInline))
-                return abandoned;
-            continue;
-        }
-        xml.readNext();
-        if (xml.hasError())
-            return failed(xmlError());
-        if (xml.isEndElement() && xml.isMain("row")) {
-            if (sink) {
-                if (row)
-                    sink->endRow();
-                row = nullptr;
-                continue;
-            }
-            if (row && unordered)
-                sortXlsxRowCells(*row);
-            if (row)
-                lastWidth = row->cells.size();
-            row = nullptr;
-            continue;
-        }
-        if (!xml.isStartElement())
-            continue;
-        const Foreign foreign = skipForeign(xml);
-        if (foreign == Foreign::Failed)
-            return failed(xmlError());
-        if (foreign == Foreign::Skipped)
-            continue;
-        const std::string_view name = xml.name();
-        if (name == "row") {
-            QString badNumber;
-            const int index = xlsxRowIndex(xml, nextRow, &badNumber);
-            if (index < 0)
-                return failed(
-                    QStringLiteral("the part '%1' has a row numbered '%2'").arg(part, badNumber));
-            if (index >= XlSheet::maxRows)
-                return failed(QStringLiteral("the part '%1' has more than %2 rows")
-                                  .arg(part)
-                                  .arg(XlSheet::maxRows));
-            if (sink) {
-                if (!beginSinkRow(index, truthy(xml.attribute("hidden"))))
-                    return abandoned;
-                nextRow = index + 1;
-                nextCol = 0;
-                continue;
-            }
-            if (cellsUnread) {
-                if (m_keepScanning && ++rowsPassed % 4096 == 0 && !m_keepScanning()) {
-                    m_error = QStringLiteral("stopped");
-                    sheet.rows().clear();
-                    return CellsStopped;
-                }
-                XlRow attributes;
-                readXlsxRowAttributes(xml, attributes);
-                if (attributes.hidden || attributes.height >= 0 || attributes.format >= 0) {
-                    row = &sheet.appendRow(index);
-                    readXlsxRowAttributes(xml, *row);
-                } else {
-                    row = &unheldRow;
-                }
-                nextRow = index + 1;
-                nextCol = 0;
-                continue;
-            }
-            row = &sheet.appendRow(index);
-            // Rows of a sheet are mostly as wide as the one before: one allocation a row.
-            if (row->cells.empty())
-                row->cells.reserve(lastWidth);
-            readXlsxRowAttributes(xml, *row);
-            unordered = false;
-            nextRow = index + 1;
-            nextCol = 0;
-        } else if (name == "c") {
-            if (!row && sink) {
-                if (!beginSinkRow(nextRow, false))
-                    return abandoned;
-                nextRow = sinkRows.lastRow() + 1;
-                nextCol = 0;
-            } else if (!row && cellsUnread) {
-                row = &unheldRow;
-                ++nextRow;
-                nextCol = 0;
-            } else if (!row) {
-                row = &sheet.appendRow(nextRow);
-                nextRow = row->index + 1;
-                nextCol = 0;
-            }
-            if (!readXlsxCellElement(xml, cellBytes))
-                return failed(xmlError());
-            if (!addCell(cellBytes.ref, cellBytes.style, cellBytes.type, cellBytes.value,
-                         cellBytes.hasValue, cellBytes.inlineText, cellBytes.hasInline))
-                return abandoned;
-        } else {
-            readXlsxSheetProperty(name, xml, sheet, rels, partSize, !sink);
-        }
+    XlsxSheetScan scan(
+        {*this, sheet, sink, *data, rels, m_loadedStrings, m_cellsUnread, m_keepScanning});
+    const CellsOutcome outcome = scan.run(&m_strings);
+    if (outcome != CellsRead) {
+        if (!scan.error().isEmpty())
+            m_error = scan.error();
+        return outcome;
     }
-    if (xml.hasError())
-        return failed(xmlError());
-    if (sink && row)
-        sink->endRow();
-    if (cellStrings && !cellStrings->finish(&m_strings, sheet.rows()))
-        return failed(QStringLiteral("the part '%1' holds more text than memory allows").arg(part));
-    sheet.finishRows();
-    // The rest of the part is read for its checksum and length.
-    if (!finishXlsxPart(*data))
-        return failed(data->damageText());
-    if (nonFinite > 0)
+    if (scan.nonFinite() > 0)
         addSheetWarning(sheet, QStringLiteral("%1 cell(s) of sheet '%2' hold no finite number "
                                               "(NaN, an infinity or a number too large), read as "
                                               "empty; the first is %3")
-                                   .arg(nonFinite)
-                                   .arg(sheet.name(), firstNonFinite));
+                                   .arg(scan.nonFinite())
+                                   .arg(sheet.name(), scan.firstNonFinite()));
     return CellsRead;
 }
