@@ -148,6 +148,7 @@ private slots:
     void badPackage();
     void readAsOtherReaders_data();
     void readAsOtherReaders();
+    void sheetToClearKeepsRowsOnly();
     void partsInOtherEncodings_data();
     void partsInOtherEncodings();
     void writeNewWorkbook();
@@ -808,6 +809,36 @@ void TstExcelWorkbook::readAsOtherReaders()
                  qPrintable(warnings));
     }
     setExcelReadsIntoColumns(true);
+}
+
+// A sheet about to be overwritten is read for its rows' attributes only, and hears a stop as
+// its rows are passed over.
+void TstExcelWorkbook::sheetToClearKeepsRowsOnly()
+{
+    const QString file = path("clear.xlsx");
+    QByteArray rows = "<sheetData>";
+    for (int r = 1; r <= 10000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"" +
+                (r == 3 ? QByteArray(" hidden=\"1\"") : QByteArray()) + "><c r=\"A" +
+                QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+    QVERIFY(
+        xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
+    {
+        XlBook book(XlBook::Xlsx);
+        QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+        int asked = 0;
+        QVERIFY(!book.getSheetToClear(0, [&asked] { return ++asked < 2; }));
+        QCOMPARE(asked, 2);
+        QCOMPARE(book.errorMessage(), QString("stopped"));
+    }
+    XlBook book(XlBook::Xlsx);
+    QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+    XlSheet *sheet = book.getSheetToClear(0, [] { return true; });
+    QVERIFY(sheet);
+    QCOMPARE(int(sheet->rows().size()), 1);
+    QCOMPARE(sheet->rows().front().index, 2);
+    QVERIFY(sheet->rows().front().hidden);
+    QVERIFY(sheet->rows().front().cells.empty());
 }
 
 void TstExcelWorkbook::badPackage_data()
