@@ -49,7 +49,13 @@ inline const QString worksheetContentType =
 // what it holds (extensions of other programs, such as an x15:workbookPr). Read when the
 // element is to be read, Skipped when it was passed over, Failed on an XML error.
 enum class Foreign { Read, Skipped, Failed };
-Foreign skipForeign(XlXmlScanner &xml);
+Foreign skipForeignElement(XlXmlScanner &xml);
+inline Foreign skipForeign(XlXmlScanner &xml)
+{
+    // Nearly every element of a part is SpreadsheetML: that answer costs no call.
+    return xml.ns() == XlNs::Main || xml.ns() == XlNs::None ? Foreign::Read
+                                                            : skipForeignElement(xml);
+}
 Foreign skipForeign(QXmlStreamReader &xml);
 // Whether the Qt reader's current element is the SpreadsheetML (or no-namespace) element of
 // that local name.

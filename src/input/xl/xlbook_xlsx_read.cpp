@@ -80,7 +80,7 @@ bool isMainElement(const QXmlStreamReader &xml, QLatin1String local)
     return ns == XlNs::Main || ns == XlNs::None;
 }
 
-Foreign skipForeign(XlXmlScanner &xml)
+Foreign skipForeignElement(XlXmlScanner &xml)
 {
     const XlNs ns = xml.ns();
     if (ns == XlNs::Main || ns == XlNs::None)

@@ -407,7 +407,7 @@ XlXmlScanner::Token XlXmlScanner::readNext()
         // start tag.
         m_pendingEnd = false;
         m_open.pop_back();
-        m_popPending = !m_bindings.empty();
+        m_popPending = !m_bindings.empty() && m_bindings.back().depth > m_open.size();
         m_rawBegin = m_rawEnd = m_pos;
         m_token = EndElement;
         return m_token;
@@ -569,7 +569,7 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
                            &m_nsUri))
             m_ns = XlNs::Other;
         m_open.pop_back();
-        m_popPending = !m_bindings.empty();
+        m_popPending = !m_bindings.empty() && m_bindings.back().depth > m_open.size();
         m_rawBegin = at;
         m_pos = m_rawEnd = size_t(p + 1 - d);
         m_token = EndElement;
