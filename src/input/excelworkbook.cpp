@@ -1007,12 +1007,7 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         for (int i = 0; i < book->sheetCount(); ++i) {
             if (book->getSheetName(i) == sheetName) {
                 // A sheet to overwrite needs no old cells read: they are all cleared.
-                sheet = append ? book->getSheet(i)
-                               : book->getSheetToClear(i, [] { return !pollStopSignal(); });
-                if (!sheet && pollStopSignal()) {
-                    *error = stoppedMessage(path);
-                    return false;
-                }
+                sheet = append ? book->getSheet(i) : book->getSheetToClear(i);
                 if (!sheet) {
                     *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
                     return false;
@@ -1023,10 +1018,6 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         if (sheet && append) {
             startRow = sheet->lastRow();
             sheet->setAppendedFrom(startRow);
-        } else if (sheet) {
-            sheet->clear(0, XlSheet::maxRows - 1, 0, XlSheet::maxColumns - 1);
-            for (int h = sheet->hyperlinkSize() - 1; h >= 0; --h)
-                sheet->delHyperlink(h);
         }
     }
     if (!sheet) {

@@ -811,34 +811,51 @@ void TstExcelWorkbook::readAsOtherReaders()
     setExcelReadsIntoColumns(true);
 }
 
-// A sheet about to be overwritten is read for its rows' attributes only, and hears a stop as
-// its rows are passed over.
+// A sheet about to be overwritten is not read: the save passes its old rows over, keeping the
+// heights and hiding of rows for the rows written in their place, and hears a stop as it goes.
 void TstExcelWorkbook::sheetToClearKeepsRowsOnly()
 {
     const QString file = path("clear.xlsx");
     QByteArray rows = "<sheetData>";
     for (int r = 1; r <= 10000; ++r)
         rows += "<row r=\"" + QByteArray::number(r) + "\"" +
-                (r == 3 ? QByteArray(" hidden=\"1\"") : QByteArray()) + "><c r=\"A" +
-                QByteArray::number(r) + "\"><v>" + QByteArray::number(r) + "</v></c></row>";
+                (r == 3      ? QByteArray(" hidden=\"1\"")
+                 : r == 9000 ? QByteArray(" ht=\"30\" customHeight=\"1\"")
+                             : QByteArray()) +
+                "><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) +
+                "</v></c></row>";
     QVERIFY(
         xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
-    {
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    for (const bool stop : {true, false}) {
         XlBook book(XlBook::Xlsx);
         QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
-        int asked = 0;
-        QVERIFY(!book.getSheetToClear(0, [&asked] { return ++asked < 2; }));
-        QCOMPARE(asked, 2);
-        QCOMPARE(book.errorMessage(), QString("stopped"));
+        XlSheet *sheet = book.getSheetToClear(0);
+        QVERIFY(sheet);
+        QVERIFY(sheet->rows().empty());
+        sheet->writeStr(0, 0, QStringLiteral("new"));
+        if (stop) {
+            QVERIFY(!book.save(file, [](double) { return false; }));
+            QVERIFY2(book.errorMessage().contains("stopped"), qPrintable(book.errorMessage()));
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            QCOMPARE(original.readAll(), before);
+            original.close();
+        } else {
+            QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+        }
     }
     XlBook book(XlBook::Xlsx);
     QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
-    XlSheet *sheet = book.getSheetToClear(0, [] { return true; });
+    XlSheet *sheet = book.getSheet(0);
     QVERIFY(sheet);
-    QCOMPARE(int(sheet->rows().size()), 1);
-    QCOMPARE(sheet->rows().front().index, 2);
-    QVERIFY(sheet->rows().front().hidden);
-    QVERIFY(sheet->rows().front().cells.empty());
+    QCOMPARE(sheet->readStr(0, 0), QString("new"));
+    QCOMPARE(sheet->lastRow(), 1);
+    QVERIFY(sheet->rowHidden(2));
+    QCOMPARE(sheet->rowHeight(8999), 30.0);
+    QVERIFY(!sheet->rowHidden(3));
 }
 
 void TstExcelWorkbook::badPackage_data()

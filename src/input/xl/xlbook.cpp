@@ -92,15 +92,21 @@ XlSheet *XlBook::getSheet(int index)
     return sheet;
 }
 
-XlSheet *XlBook::getSheetToClear(int index, const std::function<bool()> &keepGoing)
+XlSheet *XlBook::getSheetToClear(int index)
 {
-    if (m_kind != Xlsx || index < 0 || index >= sheetCount() || m_sheets[size_t(index)]->loaded)
-        return getSheet(index);
-    m_cellsUnread = true;
-    m_keepScanning = keepGoing;
-    XlSheet *sheet = getSheet(index);
-    m_cellsUnread = false;
-    m_keepScanning = nullptr;
+    if (m_kind != Xlsx || index < 0 || index >= sheetCount() || m_sheets[size_t(index)]->loaded) {
+        XlSheet *sheet = getSheet(index);
+        if (sheet) {
+            sheet->clear(0, XlSheet::maxRows - 1, 0, XlSheet::maxColumns - 1);
+            for (int h = sheet->hyperlinkSize() - 1; h >= 0; --h)
+                sheet->delHyperlink(h);
+        }
+        return sheet;
+    }
+    XlSheet *sheet = m_sheets[size_t(index)].get();
+    sheet->loaded = true;
+    sheet->markLoaded();
+    sheet->clearUnread();
     return sheet;
 }
 

@@ -61,11 +61,10 @@ public:
     // The sheet with its cells read, or null (bad index, or its part cannot be read: the
     // reason is in errorMessage()).
     XlSheet *getSheet(int index);
-    // The sheet as getSheet() gives it, for a write that clears its cells: an .xlsx sheet not
-    // loaded yet keeps only its rows' attributes (heights, hiding, formats), columns, merges
-    // and links, its cells passed over unread. keepGoing is asked every few thousand rows;
-    // false stops the reading (null, with "stopped" as the error).
-    XlSheet *getSheetToClear(int index, const std::function<bool()> &keepGoing = {});
+    // The sheet as getSheet() then clear() and the removal of its links leave it, for a write
+    // that empties it: an .xlsx sheet not loaded yet is not read at all (the save takes its
+    // rows' heights, hiding and formats from its part as it rewrites it).
+    XlSheet *getSheetToClear(int index);
     QString getSheetName(int index) const;
     // What readSheetCells() came to.
     enum CellsOutcome {
@@ -161,8 +160,7 @@ private:
     QString m_error;
     bool m_date1904 = false;
     bool m_saveStopped = false;
-    bool m_cellsUnread = false; // a sheet is scanned for getSheetToClear()
-    std::function<bool()> m_keepScanning;
+
     std::vector<std::unique_ptr<XlSheet>> m_sheets;
     QVector<int> m_sheetTypes;
     QVector<QString> m_strings;

@@ -27,6 +27,7 @@ class XlSheet;
 class XlZipReader;
 class QXmlStreamReader;
 struct XlFont;
+struct XlRow;
 struct XlFormat;
 
 namespace xlsx
@@ -275,6 +276,10 @@ struct CellTags {
     qint64 referenceBound = 0;
 };
 
+// The attributes of the <row> the scanner is at (nextRow: its index when it has no number);
+// whether it carries any (hidden, a height, a format). False too for a number naming no row
+// (index then below 0).
+bool rowAttributes(const XlXmlScanner &xml, int nextRow, XlRow *row);
 // The <row> elements of the sheet from fromRow on, the rows it holds and those of its
 // source in row order, written into the part's stream; false when the progress says stop.
 bool writeRowsXml(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet, int fromRow,

@@ -761,6 +761,33 @@ void sortXlsxRowCells(XlRow &row)
     row.cells.erase(row.cells.begin(), last.base());
 }
 
+} // namespace
+
+namespace xlsx
+{
+
+bool rowAttributes(const XlXmlScanner &xml, int nextRow, XlRow *row)
+{
+    const std::string *r = xml.attribute("r");
+    bool ok = true;
+    row->index = r && !r->empty() ? smallNumber(*r, &ok) - 1 : nextRow;
+    if (!ok || row->index < 0 || row->index >= XlSheet::maxRows) {
+        row->index = -1;
+        return false;
+    }
+    row->hidden = truthy(xml.attribute("hidden"));
+    if (truthy(xml.attribute("customHeight")))
+        row->height = bytesText(xml.attribute("ht")).toDouble();
+    if (truthy(xml.attribute("customFormat")))
+        row->format = smallNumber(bytesOf(xml.attribute("s")), &ok);
+    return row->hidden || row->height >= 0 || row->format >= 0;
+}
+
+} // namespace xlsx
+
+namespace
+{
+
 // A row's attributes besides its number.
 void readXlsxRowAttributes(XlXmlScanner &xml, XlRow &row)
 {
@@ -953,14 +980,11 @@ public:
         XlZipPartDevice &data;
         const QVector<Relationship> &rels;
         int loadedStrings;
-        bool cellsUnread;                       // rows with attributes only, cells passed over
-        const std::function<bool()> &keepGoing; // asked while cells are passed over
     };
 
     explicit XlsxSheetScan(const Setup &setup)
         : m_book(setup.book), m_sheet(setup.sheet), m_sink(setup.sink), m_data(setup.data),
           m_rels(setup.rels), m_part(setup.sheet.partName), m_loadedStrings(setup.loadedStrings),
-          m_cellsUnread(setup.cellsUnread && !setup.sink), m_keepGoing(setup.keepGoing),
           m_xml(&setup.data), m_partSize(setup.data.bytesAvailable()), m_sinkRows(setup.sink)
     {
         // Texts written in the cells of a column are held once each, as a shared string
@@ -968,7 +992,7 @@ public:
         // found by their bytes on helper threads, so a repeated text makes no string at all;
         // a column of nearly all distinct texts stops looking them up. (Not with a sink,
         // which takes the cells' texts itself.)
-        if (!m_sink && !m_cellsUnread)
+        if (!m_sink)
             m_cellStrings = std::make_unique<CellStringColumns>();
     }
 
@@ -1042,8 +1066,7 @@ private:
         return false;
     }
 
-    // A <row> begins: into the sink, as a row the sheet holds, or (cells unread) held only
-    // for its attributes.
+    // A <row> begins: into the sink, or as a row the sheet holds.
     bool beginRow()
     {
         QString badNumber;
@@ -1059,19 +1082,6 @@ private:
         m_nextCol = 0;
         if (m_sink)
             return beginSinkRow(index, truthy(m_xml.attribute("hidden")));
-        if (m_cellsUnread) {
-            if (m_keepGoing && ++m_rowsPassed % 4096 == 0 && !m_keepGoing()) {
-                m_error = QStringLiteral("stopped");
-                return abandon(XlBook::CellsStopped);
-            }
-            XlRow attributes;
-            readXlsxRowAttributes(m_xml, attributes);
-            const bool held = attributes.hidden || attributes.height >= 0 || attributes.format >= 0;
-            m_row = held ? &m_sheet.appendRow(index) : &m_unheldRow;
-            if (held)
-                readXlsxRowAttributes(m_xml, *m_row);
-            return true;
-        }
         m_row = &m_sheet.appendRow(index);
         // Rows of a sheet are mostly as wide as the one before: one allocation a row.
         if (m_row->cells.empty())
@@ -1113,10 +1123,6 @@ private:
                 return false;
             m_nextRow = m_sinkRows.lastRow() + 1;
             m_nextCol = 0;
-        } else if (!m_row && m_cellsUnread) {
-            m_row = &m_unheldRow;
-            ++m_nextRow;
-            m_nextCol = 0;
         } else if (!m_row) {
             m_row = &m_sheet.appendRow(m_nextRow);
             m_nextRow = m_row->index + 1;
@@ -1132,8 +1138,6 @@ private:
     bool addCell(std::string_view ref, std::string_view style, std::string_view type,
                  std::string_view value, bool hasValue, std::string_view inlineText, bool hasInline)
     {
-        if (m_cellsUnread)
-            return true;
         XlCell cell;
         int col = 0;
         if (!xlsxCellColumn(ref, m_nextCol, &col))
@@ -1202,8 +1206,6 @@ private:
     const QVector<Relationship> &m_rels;
     const QString m_part;
     const int m_loadedStrings;
-    const bool m_cellsUnread;
-    const std::function<bool()> &m_keepGoing;
     // The sheet's own scanner works on the UTF-8 bytes as they are inflated, in blocks;
     // numbers and shared string indexes are read from those bytes without a text between.
     XlXmlScanner m_xml;
@@ -1213,8 +1215,6 @@ private:
     // column of the last cell given, and the rows begun.
     XlsxSinkRows m_sinkRows;
     XlRow *m_row = nullptr;
-    XlRow m_unheldRow;
-    qint64 m_rowsPassed = 0;
     int m_nextRow = 0;
     int m_nextCol = 0;
     qint64 m_cells = 0;
@@ -1251,8 +1251,7 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
         m_error = error;
         return CellsFailed;
     }
-    XlsxSheetScan scan(
-        {*this, sheet, sink, *data, rels, m_loadedStrings, m_cellsUnread, m_keepScanning});
+    XlsxSheetScan scan({*this, sheet, sink, *data, rels, m_loadedStrings});
     const CellsOutcome outcome = scan.run(&m_strings);
     if (outcome != CellsRead) {
         if (!scan.error().isEmpty())

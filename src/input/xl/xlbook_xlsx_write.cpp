@@ -403,6 +403,22 @@ public:
             m_pieces = m_makePieces(QString::fromUtf8(prefix));
             return Copy;
         }
+        if (depth == 3 && m_collecting) {
+            // The old rows go; those with a height, hiding or a format keep them for the
+            // rows written in their place.
+            if (xml.isMain("row")) {
+                XlRow row;
+                if (rowAttributes(xml, m_lastOldRow + 1, &row)) {
+                    XlRow &held = m_sheet.appendRow(row.index);
+                    held.hidden = row.hidden;
+                    held.height = row.height;
+                    held.format = row.format;
+                }
+                if (row.index >= 0)
+                    m_lastOldRow = row.index;
+            }
+            return Skip;
+        }
         if (depth == 3 && m_inSheetData && xml.isMain("row")) {
             // An old row at or below the first appended one: the rows cannot just be added.
             const std::string *r = xml.attribute("r");
@@ -438,6 +454,15 @@ public:
         m_sawSheetData = true;
         const QByteArray open = '<' + prefix + "sheetData>";
         const QByteArray close = "</" + prefix + "sheetData>";
+        if (!m_append && m_sheet.rowAttributesInPart && !xml.selfClosed()) {
+            // The old rows are passed over for their attributes; the sheet's rows are written
+            // at the end of the element, once those are known.
+            out.write(xml.raw());
+            m_out.inRows = true;
+            m_collecting = true;
+            *tag = QByteArray("");
+            return Copy;
+        }
         if (!m_append || xml.selfClosed()) {
             // The old rows go; the sheet's rows are written in their place.
             out.write(open);
@@ -455,7 +480,12 @@ public:
 
     void end(XlXmlScanner &xml, int depth, PartOut &out) override
     {
-        if (depth == 2 && m_inSheetData && xml.isMain("sheetData")) {
+        if (depth == 2 && m_collecting && xml.isMain("sheetData")) {
+            m_collecting = false;
+            m_sheet.finishRows();
+            writeRows(0);
+            m_out.inRows = false;
+        } else if (depth == 2 && m_inSheetData && xml.isMain("sheetData")) {
             writeRows(m_sheet.appendedFrom());
             m_inSheetData = false;
             m_out.inRows = false;
@@ -492,6 +522,7 @@ private:
     std::function<QVector<Piece>(const QString &)> m_makePieces;
     QVector<Piece> m_pieces;
     bool m_inSheetData = false;
+    bool m_collecting = false; // passing the old rows over for their attributes
     bool m_sawSheetData = false;
     bool m_collision = false;
     bool m_stopped = false;
