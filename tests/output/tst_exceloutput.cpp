@@ -337,6 +337,7 @@ private slots:
     }
     void editsOfHostileShapes_data();
     void editsOfHostileShapes();
+    void strictWorkbookKeepsItsFlavour();
 
     void sheetScopeKeepsOtherSheets()
     {
@@ -809,6 +810,36 @@ void TstExcelOutput::editsOfHostileShapes()
         QVERIFY(!rels.contains("<Relationship "));
         QVERIFY(!types.contains("<Override "));
     }
+}
+
+// A sheet added to a workbook of the strict flavour is written in that flavour's namespaces and
+// named by its relationship types.
+void TstExcelOutput::strictWorkbookKeepsItsFlavour()
+{
+    const QString file = path("strict.xlsx");
+    xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+        {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"});
+    for (auto &part : parts) {
+        part.second.replace(sheetMlUri, "http://purl.oclc.org/ooxml/spreadsheetml/main");
+        part.second.replace("http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+                            "http://purl.oclc.org/ooxml/officeDocument/relationships");
+    }
+    QVERIFY(xlsxfixture::writeZip(file, parts));
+    Dataset d;
+    d.setColumnCount(1);
+    d.appendRow({"x"});
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "New", true, false, d, {}, {}, false, &error),
+             qPrintable(error));
+    QCOMPARE(sheetRows(file, "S"), QStringList{"1"});
+    QCOMPARE(sheetRows(file, "New"), QStringList{"x"});
+    const QMap<QString, xlsxfixture::Entry> entries = xlsxfixture::readZip(file);
+    QVERIFY(entries.value("xl/worksheets/sheet2.xml")
+                .data.contains("xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\""));
+    QVERIFY(entries.value("xl/_rels/workbook.xml.rels")
+                .data.contains("Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/"
+                               "worksheet\" Target=\"worksheets/sheet2.xml\""));
+    QVERIFY(!entries.value("xl/workbook.xml").data.contains("schemas.openxmlformats.org"));
 }
 
 #include "tst_exceloutput.moc"

@@ -39,6 +39,10 @@ inline const QString relNs =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 inline const QString pkgRelNs =
     QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+// The same namespaces in the strict flavour.
+inline const QString strictMainNs = QStringLiteral("http://purl.oclc.org/ooxml/spreadsheetml/main");
+inline const QString strictRelNs =
+    QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships");
 inline const QString worksheetType = relNs + QStringLiteral("/worksheet");
 inline const QString hyperlinkType = relNs + QStringLiteral("/hyperlink");
 inline const QString worksheetContentType =

@@ -76,7 +76,7 @@ QString mergesXml(XlSheet &sheet, const QString &p)
 
 // The <hyperlinks> element; links outside the workbook get relationships added to rels.
 QString hyperlinksXml(XlSheet &sheet, const QString &p, QVector<NewRelationship> *rels,
-                      QSet<QString> *usedIds)
+                      QSet<QString> *usedIds, bool strict = false)
 {
     if (sheet.hyperlinks().isEmpty())
         return QString();
@@ -93,9 +93,10 @@ QString hyperlinksXml(XlSheet &sheet, const QString &p, QVector<NewRelationship>
             id = QStringLiteral("rIdLink%1").arg(n++);
         } while (usedIds->contains(id));
         usedIds->insert(id);
-        rels->append(NewRelationship{id, hyperlinkType, link.target, true});
+        rels->append(NewRelationship{id, relationshipType(QStringLiteral("hyperlink"), strict),
+                                     link.target, true});
         out += QStringLiteral("<%1hyperlink ref=\"%2\" xmlns:r=\"%3\" r:id=\"%4\"/>")
-                   .arg(p, rangeText(link.range), relNs, id);
+                   .arg(p, rangeText(link.range), strict ? strictRelNs : relNs, id);
     }
     return out + QStringLiteral("</%1hyperlinks>").arg(p);
 }
@@ -140,13 +141,16 @@ QStringList followersOf(const QString &name)
     return i < 0 ? afterSheetData : QStringList(afterSheetData.mid(i + 1));
 }
 
-// A new sheet part, compressed as it is written. False when the progress said stop or the
-// compression failed (the reason in *error).
+// A new sheet part (in the strict flavour's namespaces for a strict workbook), compressed as
+// it is written. False when the progress said stop or the compression failed (the reason in
+// *error).
 bool writeNewSheet(XlDeflateStream &out, XlBook &book, XlSheet &sheet,
-                   QVector<NewRelationship> *rels, SaveProgress &progress, QString *error)
+                   QVector<NewRelationship> *rels, SaveProgress &progress, QString *error,
+                   bool strict = false)
 {
     QByteArray head = xmlHead();
-    head += "<worksheet xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\"" + relNs.toUtf8() + "\">";
+    head += "<worksheet xmlns=\"" + (strict ? strictMainNs : mainNs).toUtf8() + "\" xmlns:r=\"" +
+            (strict ? strictRelNs : relNs).toUtf8() + "\">";
     head += dimensionXml(sheet, QString()).toUtf8();
     head += colsXml(sheet, QString()).toUtf8();
     head += "<sheetData>";
@@ -156,7 +160,7 @@ bool writeNewSheet(XlDeflateStream &out, XlBook &book, XlSheet &sheet,
     QByteArray tail = "</sheetData>";
     tail += mergesXml(sheet, QString()).toUtf8();
     QSet<QString> used;
-    tail += hyperlinksXml(sheet, QString(), rels, &used).toUtf8();
+    tail += hyperlinksXml(sheet, QString(), rels, &used, strict).toUtf8();
     tail += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
             "footer=\"0.3\"/></worksheet>";
     out.write(tail);
@@ -387,7 +391,7 @@ public:
     };
     SheetEditor(XlBook &book, XlSheet &sheet, bool append, int sharedStrings,
                 SaveProgress &progress, SheetOut &out,
-                std::function<QVector<Piece>(const QString &prefix)> pieces)
+                std::function<QVector<Piece>(const QString &prefix, bool strict)> pieces)
         : m_book(book), m_sheet(sheet), m_append(append), m_sharedStrings(sharedStrings),
           m_progress(progress), m_out(out), m_makePieces(std::move(pieces))
     {
@@ -400,7 +404,7 @@ public:
     Step start(XlXmlScanner &xml, int depth, PartOut &out, QByteArray *tag) override
     {
         if (depth == 1) {
-            m_pieces = m_makePieces(QString::fromUtf8(prefix));
+            m_pieces = m_makePieces(QString::fromUtf8(prefix), strict);
             return Copy;
         }
         if (depth == 3 && m_collecting) {
@@ -519,7 +523,7 @@ private:
     int m_sharedStrings;
     SaveProgress &m_progress;
     SheetOut &m_out;
-    std::function<QVector<Piece>(const QString &)> m_makePieces;
+    std::function<QVector<Piece>(const QString &, bool)> m_makePieces;
     QVector<Piece> m_pieces;
     bool m_inSheetData = false;
     bool m_collecting = false; // passing the old rows over for their attributes
@@ -553,9 +557,7 @@ public:
         // The relationship id's prefix is declared on the element itself, apart from the
         // element's own prefix.
         const QString r = prefix == "r:" ? QStringLiteral("rel") : QStringLiteral("r");
-        const QString ns = strict ? QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/"
-                                                   "relationships")
-                                  : relNs;
+        const QString ns = strict ? strictRelNs : relNs;
         for (const NewSheetEntry &s : m_sheets)
             out.write(QStringLiteral("<%1sheet xmlns:%2=\"%3\" name=\"%4\" sheetId=\"%5\" "
                                      "%2:id=\"%6\"/>")
@@ -590,7 +592,7 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
             used.insert(r.id);
     }
     const bool append = sheet.appendedFrom() >= 0 && !sheet.wasCleared();
-    auto pieces = [&](const QString &p) {
+    auto pieces = [&](const QString &p, bool strict) {
         QVector<SheetEditor::Piece> out;
         out.append({"dimension", dimensionXml(sheet, p), false});
         if (sheet.columnsChanged())
@@ -600,7 +602,7 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
         if (sheet.hyperlinksChanged()) {
             links.clear();
             QSet<QString> ids = used;
-            out.append({"hyperlinks", hyperlinksXml(sheet, p, &links, &ids)});
+            out.append({"hyperlinks", hyperlinksXml(sheet, p, &links, &ids, strict)});
         }
         return out;
     };
@@ -783,9 +785,11 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
     const auto packed = [&progress](double fraction) { return progress.packed(fraction); };
     // The sheet parts, compressed as their rows were written; alive until the package is.
     std::map<QString, std::unique_ptr<XlDeflateStream>> streamed;
+    // Sheets added to a strict workbook are written in its flavour.
+    bool strict = false;
     auto writeSheet = [&](XlSheet &sheet, QVector<NewRelationship> *links) -> XlDeflateStream * {
         auto stream = std::make_unique<XlDeflateStream>();
-        if (!writeNewSheet(*stream, *this, sheet, links, progress, &error))
+        if (!writeNewSheet(*stream, *this, sheet, links, progress, &error, strict))
             return nullptr;
         return stream.release();
     };
@@ -844,6 +848,10 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
     QVector<NewSheetEntry> newSheets;
     QSet<QString> usedIds;
     {
+        QByteArray workbook;
+        if (!m_zip->read(m_workbookPart, &workbook, &error))
+            return failed(error);
+        strict = strictPart(workbook);
         QVector<Relationship> bookRels;
         if (!readRels(*m_zip, m_workbookPart, &bookRels, &error))
             return failed(error);
