@@ -1,10 +1,10 @@
 #pragma once
 
 // What the files of XlBook's .xlsx reading and writing share (xlbook_xlsx_read.cpp,
-// xlbook_xlsx_scan.cpp, xlbook_xlsx_rows.cpp, xlbook_xlsx_write.cpp, xlbook_xlsx_styles.cpp):
-// the package's names and relationships, attributes and escapes, the layout of a part that
-// is edited in place, a save's progress and the writing of a sheet's rows. Not for use
-// outside the workbook layer.
+// xlbook_xlsx_scan.cpp, xlbook_xlsx_rows.cpp, xlbook_xlsx_edit.cpp, xlbook_xlsx_write.cpp,
+// xlbook_xlsx_styles.cpp): the package's namespaces, names and relationships, attributes and
+// escapes, the rewriting of a part on its parsed structure, a save's progress and the writing
+// of a sheet's rows. Not for use outside the workbook layer.
 
 #include "data/parallelwork.h"
 #include "data/progresscallback.h"

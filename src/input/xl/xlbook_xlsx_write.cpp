@@ -11,10 +11,8 @@
 #include "input/xl/xlpackage.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <map>
@@ -99,46 +97,6 @@ QString hyperlinksXml(XlSheet &sheet, const QString &p, QVector<NewRelationship>
                    .arg(p, rangeText(link.range), strict ? strictRelNs : relNs, id);
     }
     return out + QStringLiteral("</%1hyperlinks>").arg(p);
-}
-
-const QStringList afterSheetData = {QStringLiteral("sheetCalcPr"),
-                                    QStringLiteral("sheetProtection"),
-                                    QStringLiteral("protectedRanges"),
-                                    QStringLiteral("scenarios"),
-                                    QStringLiteral("autoFilter"),
-                                    QStringLiteral("sortState"),
-                                    QStringLiteral("dataConsolidate"),
-                                    QStringLiteral("customSheetViews"),
-                                    QStringLiteral("mergeCells"),
-                                    QStringLiteral("phoneticPr"),
-                                    QStringLiteral("conditionalFormatting"),
-                                    QStringLiteral("dataValidations"),
-                                    QStringLiteral("hyperlinks"),
-                                    QStringLiteral("printOptions"),
-                                    QStringLiteral("pageMargins"),
-                                    QStringLiteral("pageSetup"),
-                                    QStringLiteral("headerFooter"),
-                                    QStringLiteral("rowBreaks"),
-                                    QStringLiteral("colBreaks"),
-                                    QStringLiteral("customProperties"),
-                                    QStringLiteral("cellWatches"),
-                                    QStringLiteral("ignoredErrors"),
-                                    QStringLiteral("smartTags"),
-                                    QStringLiteral("drawing"),
-                                    QStringLiteral("legacyDrawing"),
-                                    QStringLiteral("legacyDrawingHF"),
-                                    QStringLiteral("drawingHF"),
-                                    QStringLiteral("picture"),
-                                    QStringLiteral("oleObjects"),
-                                    QStringLiteral("controls"),
-                                    QStringLiteral("webPublishItems"),
-                                    QStringLiteral("tableParts"),
-                                    QStringLiteral("extLst")};
-
-QStringList followersOf(const QString &name)
-{
-    const int i = afterSheetData.indexOf(name);
-    return i < 0 ? afterSheetData : QStringList(afterSheetData.mid(i + 1));
 }
 
 // A new sheet part (in the strict flavour's namespaces for a strict workbook), compressed as
