@@ -306,6 +306,17 @@ void TstXlPackageWriter::partRewrittenAsItStands()
     QVERIFY2(xlsx::rewritePart(xml, QStringLiteral("p.xml"), editor, out, &error),
              qPrintable(error));
     QCOMPARE(out.bytes, part);
+
+    // A declaration naming another encoding than the UTF-8 the part is written in says UTF-8.
+    QByteArray declared = part;
+    declared.replace("encoding=\"UTF-8\"", "encoding = 'UTF-16'");
+    if (declared == part)
+        return;
+    XlXmlScanner again(std::string_view(declared.constData(), size_t(declared.size())));
+    xlsx::BytesOut rewritten;
+    QVERIFY2(xlsx::rewritePart(again, QStringLiteral("p.xml"), editor, rewritten, &error),
+             qPrintable(error));
+    QCOMPARE(rewritten.bytes, QByteArray(part).replace("encoding=\"UTF-8\"", "encoding = 'UTF-8'"));
 }
 
 void TstXlPackageWriter::relationshipsAndTypesEdited_data()

@@ -125,6 +125,30 @@ private:
     const QVector<NewOverride> &m_added;
 };
 
+// The XML declaration as a part written in UTF-8 has it: one naming another encoding (a part
+// of one byte a character declared UTF-16, which is read as the UTF-8 it is) says UTF-8.
+QByteArray utf8Declaration(std::string_view raw)
+{
+    QByteArray out = viewBytes(raw);
+    const int at = out.indexOf("encoding");
+    if (at < 0)
+        return out;
+    int quote = at + 8;
+    while (quote < out.size() &&
+           (out.at(quote) == ' ' || out.at(quote) == '=' || out.at(quote) == '\t' ||
+            out.at(quote) == '\r' || out.at(quote) == '\n'))
+        ++quote;
+    if (quote >= out.size() || (out.at(quote) != '"' && out.at(quote) != '\''))
+        return out;
+    const int close = out.indexOf(out.at(quote), quote + 1);
+    if (close < 0)
+        return out;
+    const QByteArray name = out.mid(quote + 1, close - quote - 1).toLower();
+    if (name != "utf-8" && name != "utf8")
+        out.replace(quote + 1, close - quote - 1, "UTF-8");
+    return out;
+}
+
 bool rewriteBytes(const QByteArray &data, const QString &part, PartEditor &editor,
                   QByteArray *edited, QString *error)
 {
@@ -254,7 +278,12 @@ bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, Par
             }
             continue;
         }
-        out.write(xml.raw());
+        // The declaration comes first, before the root.
+        const std::string_view raw = xml.raw();
+        if (token == XlXmlScanner::Misc && open.empty() && raw.substr(0, 6) == "<?xml ")
+            out.write(utf8Declaration(raw));
+        else
+            out.write(raw);
     }
     return true;
 }
