@@ -873,6 +873,8 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("shared string out of range") << QByteArray("sstindex") << "shared string 5";
     QTest::newRow("used range to the last row, near the memory limit")
         << QByteArray("range") << "more than the memory limit";
+    QTest::newRow("part read whole past the memory limit")
+        << QByteArray("bigpart") << "expands to 70 MB, more than the memory limit";
     QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
     QTest::newRow("sheet part failing its checksum")
         << QByteArray("crc") << "is damaged (CRC error)";
@@ -1018,6 +1020,16 @@ void TstExcelWorkbook::badPackage()
                         "<row r=\"1048576\"><c r=\"Z1048576\"><v>1</v></c></row></sheetData>"})));
         resetGraphGlobals();
         setMemoryUsageReader([] { return 3.9; });
+    } else if (kind == "bigpart") {
+        // White space that compresses to almost nothing, in the workbook part (read whole).
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell});
+        for (auto &p : parts) {
+            if (p.first == "xl/workbook.xml")
+                p.second.replace("<sheets>", QByteArray(70000000, ' ') + "<sheets>");
+        }
+        QVERIFY(xlsxfixture::writeZip(file, parts));
+        resetGraphGlobals();
+        setMemoryUsageReader([] { return 3.95; });
     } else if (kind == "nosheet") {
         QVERIFY(xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {cell})));
         sheet = "nope";

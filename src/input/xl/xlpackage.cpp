@@ -1,5 +1,7 @@
 #include "input/xl/xlpackage.h"
 
+#include "app/runstate.h"
+#include "app/settings.h"
 #include "data/parallelwork.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xldeflate.h"
@@ -336,6 +338,17 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
     qint64 size = 0;
     if (!check(name, &i, &size, error))
         return false;
+    // A part read whole is held in memory: what it expands to must fit under the memory limit
+    // (however well it compresses; a sheet's part is read as a stream, never whole).
+    const double limitGB = settings() ? settings()->maxMemoryUsage() : 4.0;
+    if (size > (64 << 20) && currentMemoryUsageGB() + double(size) / 1e9 > limitGB) {
+        *error = QStringLiteral("the part '%1' expands to %2 MB, more than the memory limit of "
+                                "%3 GB allows")
+                     .arg(name)
+                     .arg(size / 1000000)
+                     .arg(limitGB, 0, 'f', 1);
+        return false;
+    }
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!file) {
         *error = QStringLiteral("the part '%1' cannot be opened (%2)")
