@@ -2,6 +2,11 @@
 // item, beside the CSV write and read of the same rows, and their first 65,536 rows as an
 // .xls sheet: time and peak memory. Run bench/gen first; the
 // files are taken from bench/data (or QUARROW_BENCH_DATA, when set).
+//
+// With "--edit add|overwrite WORKBOOK" the program instead does one edit of a copy of the
+// workbook (the .xlsx the benchmarks write, a sheet "Sales" of the 1,000,000 rows) and exits:
+// the rows written as a new sheet, or over the rows of "Sales". bench/excel-edit-pair times
+// the two as whole processes, paired and interleaved.
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
@@ -178,11 +183,42 @@ BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
+// One edit of a copy of the workbook: the sales rows added as a new sheet, or written over
+// the rows of its sheet "Sales". 0 on success.
+int editOnce(const QString &mode, const QString &workbook)
+{
+    if (!QFileInfo::exists(csvFile()) || !QFileInfo::exists(workbook)) {
+        QTextStream(stderr) << "run bench/gen and BM_XlsxWrite (QUARROW_BENCH_SCRATCH) first\n";
+        return 2;
+    }
+    const QString copy = scratchFile(QStringLiteral("edited.xlsx"));
+    QFile::remove(copy);
+    if (!QFile::copy(workbook, copy))
+        return 2;
+    const Dataset &data = *salesData();
+    QMap<int, ExcelFormat> formats;
+    for (int c = 0; c < data.columnCount(); ++c)
+        formats.insert(c, ExcelText);
+    QString error;
+    const bool add = mode == QLatin1String("add");
+    const bool ok = writeExcelSheet(FormatExcelXlsx, copy,
+                                    add ? QStringLiteral("Added") : QStringLiteral("Sales"), true,
+                                    false, data, formats, {}, true, &error);
+    QFile::remove(copy);
+    if (!ok) {
+        QTextStream(stderr) << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     // Mid-sized blocks kept in the heap, as the program keeps them.
     keepMidSizedBlocksInHeap();
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--edit")
+        return editOnce(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

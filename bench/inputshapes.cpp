@@ -48,12 +48,13 @@ Outcome readText(int format, const QString &path)
 Outcome readXlsx(const QString &path)
 {
     Dataset data;
-    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-    QString error;
-    const bool ok = readExcelSheet(FormatExcelXlsx, path, QString(), false, false, false, 0, false,
-                                   false, data, &empty, &hiddenColumns, &hiddenRows, &error);
+    ExcelReadOptions options;
+    options.fileType = FormatExcelXlsx;
+    options.path = path;
+    ExcelReadResult read;
+    const bool ok = readExcelSheet(options, data, &read);
     if (!ok)
-        std::fprintf(stderr, "  %s\n", qPrintable(error));
+        std::fprintf(stderr, "  %s\n", qPrintable(read.error));
     return {ok, data.rowCount(), data.columnCount()};
 }
 

@@ -128,10 +128,18 @@ QString ExcelNumberTexts::text(double value) const
     return out;
 }
 
-int excelDatePrecision(const XlBook &book, double number)
+bool excelCellDate(const XlBook &book, const XlCell &cell, int *y, int *mo, int *d, int *h, int *mi,
+                   int *s, int *ms)
+{
+    return book.dateUnpack(cell.number, y, mo, d, h, mi, s, ms) ||
+           (cell.type == XlCellStrictDate &&
+            book.earlyDateUnpack(cell.number, y, mo, d, h, mi, s, ms));
+}
+
+int excelDatePrecision(const XlBook &book, const XlCell &cell)
 {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-    if (!book.dateUnpack(number, &y, &mo, &d, &h, &mi, &s, &ms))
+    if (!excelCellDate(book, cell, &y, &mo, &d, &h, &mi, &s, &ms))
         return -1;
     if (ms)
         return 4;
@@ -154,7 +162,7 @@ QString excelValueText(const XlBook &book, const XlCell &cell, int precision,
         if (!date)
             return numbers.text(cell.number);
         int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-        if (!book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms)) {
+        if (!excelCellDate(book, cell, &y, &mo, &d, &h, &mi, &s, &ms)) {
             if (outOfRange)
                 *outOfRange = true;
             return numbers.text(cell.number);
@@ -548,7 +556,7 @@ void ExcelSheetColumns::settlePrecisions()
             seen.resize(column + 1, 0);
         if (seen[column] >= 20)
             continue;
-        const int p = excelDatePrecision(m_book, cell.number);
+        const int p = excelDatePrecision(m_book, cell);
         if (p < 0)
             continue;
         ++seen[column];
@@ -704,7 +712,7 @@ void ExcelSheetColumns::numberText(const XlCell &cell, int column, RowCell *out)
     char buffer[512];
     if (date) {
         int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
-        if (m_book.dateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms)) {
+        if (excelCellDate(m_book, cell, &y, &mo, &d, &h, &mi, &s, &ms)) {
             const int precision =
                 size_t(column) < m_precisions.size() ? m_precisions[size_t(column)] : 0;
             putRowBytes(buffer,

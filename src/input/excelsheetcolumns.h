@@ -40,7 +40,11 @@ private:
 // The time part a date number asks to be written with, as excelValueText's precision: 1
 // none, 2 minutes, 3 seconds, 4 milliseconds (0 when every part is 0); -1 for a number that is
 // no date.
-int excelDatePrecision(const XlBook &book, double number);
+int excelDatePrecision(const XlBook &book, const XlCell &cell);
+// The date and time of a date cell (a number in a date format, or a strict date, which may
+// lie before the book's first day); false for a value that is no date.
+bool excelCellDate(const XlBook &book, const XlCell &cell, int *y, int *mo, int *d, int *h, int *mi,
+                   int *s, int *ms);
 
 // The text a read gives a cell: numbers as ExcelNumberTexts writes them; dates (numbers of a
 // date format, and date cells) as yyyy-MM-dd with the time part the precision asks for (1

@@ -762,7 +762,7 @@ QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int
             int &count = seen[cell.column];
             if (count >= 20)
                 continue;
-            const int p = excelDatePrecision(book, cell.number);
+            const int p = excelDatePrecision(book, cell);
             if (p < 0)
                 continue;
             ++count;
@@ -773,14 +773,25 @@ QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int
     return precisions;
 }
 
-bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
-                    bool simplify, bool ignoreEmptyRows, int ignoredRows, bool ignoreHiddenColumns,
-                    bool ignoreHiddenRows, Dataset &dataset, int *emptyRows, int *hiddenColumns,
-                    int *hiddenRows, QString *error, const ProgressCallback &progressCallback,
-                    QStringList *warnings)
+bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelReadResult *result)
 {
+    *result = ExcelReadResult();
+    const int fileType = options.fileType;
+    const QString &path = options.path;
+    const QString &sheet = options.sheet;
+    const bool trim = options.trim;
+    const bool simplify = options.simplify;
+    const bool ignoreEmptyRows = options.ignoreEmptyRows;
+    const int ignoredRows = options.ignoredRows;
+    const bool ignoreHiddenColumns = options.ignoreHiddenColumns;
+    const bool ignoreHiddenRows = options.ignoreHiddenRows;
+    const ProgressCallback &progressCallback = options.progress;
+    int *emptyRows = &result->emptyRows;
+    int *hiddenColumns = &result->hiddenColumns;
+    int *hiddenRows = &result->hiddenRows;
+    QString *error = &result->error;
+    QStringList *warnings = &result->warnings;
     dataset.clear();
-    *emptyRows = *hiddenColumns = *hiddenRows = 0;
     if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
         return false;
     BusyCursor busy;
@@ -796,17 +807,28 @@ bool readExcelSheet(int fileType, const QString &path, const QString &sheet, boo
         return false;
     }
     const int index = findSheet(*book, sheet, true);
-    if (warnings && index >= 0)
-        *warnings += book->readWarnings(index);
+    // The book's and the sheet's warnings come before those of the read; an .xlsx sheet's
+    // are known once its cells have been read.
+    const int warningsAt = warnings ? warnings->size() : 0;
+    auto bookWarnings = [&]() {
+        if (!warnings || index < 0)
+            return;
+        const QStringList found = book->readWarnings(index);
+        for (int i = 0; i < found.size(); ++i)
+            warnings->insert(warningsAt + i, found.at(i));
+    };
     if (index >= 0 && s_readIntoColumns) {
         const ColumnsRead read = readSheetColumns(
             *book, index, path,
             {ignoredRows, trim, simplify, ignoreEmptyRows, ignoreHiddenRows, ignoreHiddenColumns},
             dataset, emptyRows, hiddenColumns, hiddenRows, error, warnings, progress);
-        if (read != ColumnsNotRead)
+        if (read != ColumnsNotRead) {
+            bookWarnings();
             return read == ColumnsDone;
+        }
     }
     XlSheet *xs = index >= 0 ? book->getSheet(index) : nullptr;
+    bookWarnings();
     if (!xs) {
         *error = index >= 0 ? unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage()
                             : QStringLiteral("Sheet '%1' not found.").arg(sheet);
@@ -984,7 +1006,8 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         }
         for (int i = 0; i < book->sheetCount(); ++i) {
             if (book->getSheetName(i) == sheetName) {
-                sheet = book->getSheet(i);
+                // A sheet to overwrite needs no old cells read: they are all cleared.
+                sheet = append ? book->getSheet(i) : book->getSheetToClear(i);
                 if (!sheet) {
                     *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
                     return false;
@@ -995,10 +1018,6 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         if (sheet && append) {
             startRow = sheet->lastRow();
             sheet->setAppendedFrom(startRow);
-        } else if (sheet) {
-            sheet->clear(0, XlSheet::maxRows - 1, 0, XlSheet::maxColumns - 1);
-            for (int h = sheet->hyperlinkSize() - 1; h >= 0; --h)
-                sheet->delHyperlink(h);
         }
     }
     if (!sheet) {

@@ -23,16 +23,56 @@ class XlSheet;
 // that is empty after trimming.
 std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path);
 
-// Reads one sheet (by name in any case, else by its 1-based position, the first for an empty
-// text) into the dataset. A missing file gives false without an error text. progress hears
-// the fraction of the read done; when it answers false the read ends with "Reading '...' was
-// stopped." and an empty dataset (an empty progress never stops it). Warnings about cells
-// read (date cells holding no dates) are added to warnings when given.
-bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
-                    bool simplify, bool ignoreEmptyRows, int ignoredRows, bool ignoreHiddenColumns,
-                    bool ignoreHiddenRows, Dataset &dataset, int *emptyRows, int *hiddenColumns,
-                    int *hiddenRows, QString *error, const ProgressCallback &progress = {},
-                    QStringList *warnings = nullptr);
+// What readExcelSheet reads, and how.
+struct ExcelReadOptions {
+    int fileType = 0;
+    QString path;
+    QString sheet; // by name in any case, else by its 1-based position; empty: the first
+    bool trim = false;
+    bool simplify = false;
+    bool ignoreEmptyRows = false;
+    int ignoredRows = 0;
+    bool ignoreHiddenColumns = false;
+    bool ignoreHiddenRows = false;
+    // Hears the fraction of the read done; when it answers false the read ends with
+    // "Reading '...' was stopped." and an empty dataset (an empty progress never stops it).
+    ProgressCallback progress;
+};
+
+// What a read tells besides its rows: the rows and columns left out, the reason it failed,
+// and warnings about the cells read (date cells holding no dates, numbers that are not
+// finite, ...).
+struct ExcelReadResult {
+    int emptyRows = 0;
+    int hiddenColumns = 0;
+    int hiddenRows = 0;
+    QString error;
+    QStringList warnings;
+};
+
+// Reads one sheet into the dataset. A missing file gives false without an error text.
+bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelReadResult *result);
+
+// The same with the options and results one by one, as older callers give them.
+inline bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
+                           bool simplify, bool ignoreEmptyRows, int ignoredRows,
+                           bool ignoreHiddenColumns, bool ignoreHiddenRows, Dataset &dataset,
+                           int *emptyRows, int *hiddenColumns, int *hiddenRows, QString *error,
+                           const ProgressCallback &progress = {}, QStringList *warnings = nullptr)
+{
+    ExcelReadResult result;
+    const bool ok = readExcelSheet({fileType, path, sheet, trim, simplify, ignoreEmptyRows,
+                                    ignoredRows, ignoreHiddenColumns, ignoreHiddenRows, progress},
+                                   dataset, &result);
+    *emptyRows = result.emptyRows;
+    *hiddenColumns = result.hiddenColumns;
+    *hiddenRows = result.hiddenRows;
+    if (!result.error.isEmpty())
+        *error = result.error;
+    if (warnings)
+        *warnings += result.warnings;
+    return ok;
+}
 
 // Whether .xlsx sheets are read straight into compact columns (the default) or, as .xls
 // sheets are, through the cells a sheet holds; for tests that compare both.

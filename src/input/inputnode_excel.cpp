@@ -13,42 +13,44 @@
 bool InputNode::readExcel(const QString &path, const QString &sheet, Dataset &dataset, double from,
                           double to)
 {
-    int emptyRows = 0;
-    int hiddenColumns = 0;
-    int hiddenRows = 0;
-    QString error;
-    QStringList warnings;
+    ExcelReadOptions options;
+    options.fileType = m_fileType;
+    options.path = path;
+    options.sheet = sheet;
+    options.trim = m_options.trimWhitespace;
+    options.simplify = m_options.simplifyWhitespace;
+    options.ignoreEmptyRows = m_options.ignoreEmptyRows;
+    options.ignoredRows = m_options.ignoredRows;
+    options.ignoreHiddenColumns = m_options.ignoreExcelHiddenColumns;
+    options.ignoreHiddenRows = m_options.ignoreExcelHiddenRows;
     // The read's progress is this item's between from and to; Stop and the memory limit end it.
-    const ProgressCallback progress = [this, from, to](double fraction) {
+    options.progress = [this, from, to](double fraction) {
         reportProgress(qint64(fraction * 1000), 1000, 1, from, to);
         return !stopRequested && !memoryLimitReached();
     };
-    const bool ok = readExcelSheet(m_fileType, path, sheet, m_options.trimWhitespace,
-                                   m_options.simplifyWhitespace, m_options.ignoreEmptyRows,
-                                   m_options.ignoredRows, m_options.ignoreExcelHiddenColumns,
-                                   m_options.ignoreExcelHiddenRows, dataset, &emptyRows,
-                                   &hiddenColumns, &hiddenRows, &error, progress, &warnings);
-    for (const QString &warning : qAsConst(warnings))
+    ExcelReadResult read;
+    const bool ok = readExcelSheet(options, dataset, &read);
+    for (const QString &warning : qAsConst(read.warnings))
         addWarning(warning);
     if (!ok) {
         dataset.clear();
         // A reason on lines of its own ("Unable to load ..." and why) is a warning a line.
-        if (error.isEmpty())
+        if (read.error.isEmpty())
             addWarning(QStringLiteral("'%1' cannot be read").arg(path));
         else
-            addWarnings(error.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
+            addWarnings(read.error.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
         return false;
     }
     QStringList lines;
     lines << QStringLiteral("Read sheet '%1'")
                  .arg(pathWithSheet(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()),
                                     sheet));
-    if (hiddenRows > 0)
-        lines << QStringLiteral("%1 hidden row(s) ignored").arg(hiddenRows);
-    if (hiddenColumns > 0)
-        lines << QStringLiteral("%1 hidden column(s) ignored").arg(hiddenColumns);
-    if (emptyRows > 0)
-        lines << QStringLiteral("%1 empty row(s) ignored").arg(emptyRows);
+    if (read.hiddenRows > 0)
+        lines << QStringLiteral("%1 hidden row(s) ignored").arg(read.hiddenRows);
+    if (read.hiddenColumns > 0)
+        lines << QStringLiteral("%1 hidden column(s) ignored").arg(read.hiddenColumns);
+    if (read.emptyRows > 0)
+        lines << QStringLiteral("%1 empty row(s) ignored").arg(read.emptyRows);
     addInfo(lines);
     return true;
 }

@@ -68,10 +68,12 @@ void OutputNode::excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
 bool OutputNode::excelSheetHasColumns(const QString &path, const QString &sheet) const
 {
     Dataset data;
-    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-    QString error;
-    if (!readExcelSheet(m_fileType, path, sheet, false, false, false, 0, false, false, data, &empty,
-                        &hiddenColumns, &hiddenRows, &error))
+    ExcelReadOptions options;
+    options.fileType = m_fileType;
+    options.path = path;
+    options.sheet = sheet;
+    ExcelReadResult read;
+    if (!readExcelSheet(options, data, &read))
         return false;
     return data.columnCount() > 0;
 }

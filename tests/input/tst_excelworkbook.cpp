@@ -146,6 +146,9 @@ private slots:
     void numbersInShortestDigits();
     void badPackage_data();
     void badPackage();
+    void readAsOtherReaders_data();
+    void readAsOtherReaders();
+    void sheetToClearKeepsRowsOnly();
     void partsInOtherEncodings_data();
     void partsInOtherEncodings();
     void writeNewWorkbook();
@@ -625,9 +628,9 @@ void TstExcelWorkbook::numbersInShortestDigits_data()
         << QByteArray("0.30000000000000004") << "0.30000000000000004";
     QTest::newRow("integer") << QByteArray("120") << "120";
     QTest::newRow("zero") << QByteArray("0") << "0";
-    // Texts no double holds keep the sheet's text.
-    QTest::newRow("past the largest double")
-        << QByteArray("1.797693134862316E+308") << "1.797693134862316E+308";
+    // A number past the largest double is no finite number: empty, as error cells read.
+    QTest::newRow("past the largest double") << QByteArray("1.797693134862316E+308") << "";
+    // A text below the smallest subnormal keeps the sheet's text.
     QTest::newRow("below the smallest subnormal") << QByteArray("1e-400") << "1e-400";
 }
 
@@ -671,6 +674,190 @@ void TstExcelWorkbook::numbersInShortestDigits()
     QCOMPARE(d.cell(RowIndex(0), ColumnIndex(0)), expected);
 }
 
+namespace
+{
+
+const QByteArray mainUri = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+const QByteArray strictMainUri = "http://purl.oclc.org/ooxml/spreadsheetml/main";
+const QByteArray relUri = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+const QByteArray strictRelUri = "http://purl.oclc.org/ooxml/officeDocument/relationships";
+
+// A small workbook of one sheet "S" in the shape named, as other programs write them.
+xlsxfixture::Parts shapedWorkbook(const QByteArray &shape, const QByteArray &body)
+{
+    xlsxfixture::Parts parts =
+        xlsxfixture::workbookParts({"S"}, {body}, {}, shape.startsWith("1904"));
+    for (auto &part : parts) {
+        QByteArray &xml = part.second;
+        if (shape == "1904 extension" && part.first == "xl/workbook.xml") {
+            // A later program's extension whose element shares the local name workbookPr.
+            xml.replace("</sheets>",
+                        "</sheets><extLst><ext uri=\"{140A7094-0E35-4892-8432-C4D2E57EDEB5}\" "
+                        "xmlns:x15=\"http://schemas.microsoft.com/office/spreadsheetml/2010/"
+                        "11/main\"><x15:workbookPr chartTrackingRefBase=\"1\"/></ext></extLst>");
+        } else if (shape == "strict") {
+            xml.replace(mainUri, strictMainUri);
+            xml.replace(relUri, strictRelUri);
+        } else if (shape == "prefixed") {
+            // Every SpreadsheetML element with the prefix x, no default namespace.
+            if (part.first.startsWith("xl/worksheets/") || part.first == "xl/workbook.xml") {
+                xml.replace("xmlns=\"" + mainUri + "\"", "xmlns:x=\"" + mainUri + "\"");
+                QByteArray out;
+                for (int i = 0; i < xml.size(); ++i) {
+                    out += xml.at(i);
+                    if (xml.at(i) == '<' && i + 1 < xml.size() && xml.at(i + 1) != '?')
+                        out += xml.at(i + 1) == '/' ? (++i, QByteArray("/x:")) : "x:";
+                }
+                xml = out;
+            }
+        } else if (shape == "utf-16 declared") {
+            xml.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
+        } else if (shape == "backslashes") {
+            part.first.replace('/', '\\');
+        }
+    }
+    return parts;
+}
+
+} // namespace
+
+void TstExcelWorkbook::readAsOtherReaders_data()
+{
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<QByteArray>("body"); // of the sheet's <worksheet>
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("warning"); // a text one warning holds, or empty for none
+
+    const QByteArray dateCell = "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c>"
+                                "<c r=\"B1\" t=\"inlineStr\"><is><t>x</t></is></c></row>"
+                                "</sheetData>";
+    QTest::newRow("1904 book with an extension named workbookPr")
+        << QByteArray("1904 extension") << dateCell << QStringList{"1904-01-02,x"} << "";
+    QTest::newRow("strict SpreadsheetML")
+        << QByteArray("strict") << dateCell << QStringList{"1900-01-01,x"} << "";
+    QTest::newRow("prefixed elements")
+        << QByteArray("prefixed") << dateCell << QStringList{"1900-01-01,x"} << "";
+    QTest::newRow("part names with backslashes")
+        << QByteArray("backslashes") << dateCell << QStringList{"1900-01-01,x"} << "";
+    QTest::newRow("UTF-8 parts declaring UTF-16")
+        << QByteArray("utf-16 declared") << dateCell << QStringList{"1900-01-01,x"} << "";
+    // Of a markup-compatibility block the fallback is read; extension elements in a sheet,
+    // cells among them, are passed over.
+    QTest::newRow("alternate content and extensions")
+        << QByteArray()
+        << QByteArray("<sheetData><mc:AlternateContent xmlns:mc=\"http://schemas.openxmlformats."
+                      "org/markup-compatibility/2006\"><mc:Choice Requires=\"x14\"><row r=\"1\">"
+                      "<c r=\"A1\"><v>1</v></c></row></mc:Choice><mc:Fallback><row r=\"1\"><c "
+                      "r=\"A1\"><v>2</v></c></row></mc:Fallback></mc:AlternateContent><row "
+                      "r=\"2\"><c r=\"A2\"><v>3</v></c><e:c xmlns:e=\"urn:other\" r=\"B2\"><v>4"
+                      "</v></e:c></row></sheetData>")
+        << QStringList{"2", "3"} << "";
+    // A duration reads as a numeric cell of that many days in a date format reads.
+    QTest::newRow("ISO durations")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>PT24H0M0.000S</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" s=\"1\"><v>1</v></c></row><row r=\"3\"><c r=\"A3\" "
+                      "t=\"d\"><v>P1DT12H</v></c></row><row r=\"4\"><c r=\"A4\" s=\"2\"><v>1.5"
+                      "</v></c></row></sheetData>")
+        << QStringList{"1900-01-01T00:00", "1900-01-01T00:00", "1900-01-01T12:00",
+                       "1900-01-01T12:00"}
+        << "";
+    // A date before the book's first day reads as the other dates of its column read.
+    QTest::newRow("ISO dates before the first day")
+        << QByteArray("1904 book")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>1850-03-01</v></c></row>"
+                      "<row r=\"2\"><c r=\"A2\" t=\"d\"><v>1903-12-31T23:59:59</v></c></row>"
+                      "<row r=\"3\"><c r=\"A3\" t=\"d\"><v>2020-05-06T07:08:09</v></c></row>"
+                      "</sheetData>")
+        << QStringList{"1850-03-01T00:00:00", "1903-12-31T23:59:59", "2020-05-06T07:08:09"} << "";
+    QTest::newRow("boolean cells without a value")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"b\"/><c r=\"B1\" t=\"b\"><v></v>"
+                      "</c><c r=\"C1\" t=\"b\"><v>1</v></c><c r=\"D1\" t=\"b\"><v>0</v></c></row>"
+                      "</sheetData>")
+        << QStringList{",,true,false"} << "";
+    QTest::newRow("numbers that are not finite")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>NaN</v></c><c r=\"B1\"><v>1e999</v>"
+                      "</c><c r=\"C1\"><v>-INF</v></c><c r=\"D1\"><v>5</v></c></row></sheetData>")
+        << QStringList{",,,5"} << "3 cell(s) of sheet 'S' hold no finite number";
+    // 20 MB of white space between the rows compress far more than 250 times; the part is
+    // still well within what a workbook may hold.
+    QTest::newRow("part compressing 250 times and more")
+        << QByteArray()
+        << "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row>" + QByteArray(20 << 20, ' ') +
+               "</sheetData>"
+        << QStringList{"1"} << "";
+}
+
+// Workbooks of the shapes real ones come in read as other readers read them.
+void TstExcelWorkbook::readAsOtherReaders()
+{
+    QFETCH(QByteArray, shape);
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, warning);
+    const QString file = path("shape.xlsx");
+    QVERIFY(xlsxfixture::writeZip(file, shapedWorkbook(shape, body)));
+    for (const bool intoColumns : {false, true}) {
+        setExcelReadsIntoColumns(intoColumns);
+        const ReadResult r = readBack(file, QString(), 0, false, false);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rows, expected);
+        const QString warnings = r.warnings.join('\n');
+        QVERIFY2(warning.isEmpty() ? warnings.isEmpty() : warnings.contains(warning),
+                 qPrintable(warnings));
+    }
+    setExcelReadsIntoColumns(true);
+}
+
+// A sheet about to be overwritten is not read: the save passes its old rows over, keeping the
+// heights and hiding of rows for the rows written in their place, and hears a stop as it goes.
+void TstExcelWorkbook::sheetToClearKeepsRowsOnly()
+{
+    const QString file = path("clear.xlsx");
+    QByteArray rows = "<sheetData>";
+    for (int r = 1; r <= 10000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"" +
+                (r == 3      ? QByteArray(" hidden=\"1\"")
+                 : r == 9000 ? QByteArray(" ht=\"30\" customHeight=\"1\"")
+                             : QByteArray()) +
+                "><c r=\"A" + QByteArray::number(r) + "\"><v>" + QByteArray::number(r) +
+                "</v></c></row>";
+    QVERIFY(
+        xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
+    QFile original(file);
+    QVERIFY(original.open(QIODevice::ReadOnly));
+    const QByteArray before = original.readAll();
+    original.close();
+    for (const bool stop : {true, false}) {
+        XlBook book(XlBook::Xlsx);
+        QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+        XlSheet *sheet = book.getSheetToClear(0);
+        QVERIFY(sheet);
+        QVERIFY(sheet->rows().empty());
+        sheet->writeStr(0, 0, QStringLiteral("new"));
+        if (stop) {
+            QVERIFY(!book.save(file, [](double) { return false; }));
+            QVERIFY2(book.errorMessage().contains("stopped"), qPrintable(book.errorMessage()));
+            QVERIFY(original.open(QIODevice::ReadOnly));
+            QCOMPARE(original.readAll(), before);
+            original.close();
+        } else {
+            QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
+        }
+    }
+    XlBook book(XlBook::Xlsx);
+    QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+    XlSheet *sheet = book.getSheet(0);
+    QVERIFY(sheet);
+    QCOMPARE(sheet->readStr(0, 0), QString("new"));
+    QCOMPARE(sheet->lastRow(), 1);
+    QVERIFY(sheet->rowHidden(2));
+    QCOMPARE(sheet->rowHeight(8999), 30.0);
+    QVERIFY(!sheet->rowHidden(3));
+}
+
 void TstExcelWorkbook::badPackage_data()
 {
     QTest::addColumn<QByteArray>("kind");
@@ -679,7 +866,6 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("not a zip") << QByteArray("text") << "not a readable .xlsx package";
     QTest::newRow("truncated") << QByteArray("truncated") << "not a readable .xlsx package";
     QTest::newRow("DTD in a part") << QByteArray("dtd") << "document type declaration";
-    QTest::newRow("zip bomb") << QByteArray("bomb") << "zip bomb";
     QTest::newRow("huge shared string table") << QByteArray("strings") << "shared string table";
     QTest::newRow("row past the last one") << QByteArray("row") << "row numbered '1048577'";
     QTest::newRow("hyperlink over the whole sheet")
@@ -687,6 +873,8 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("shared string out of range") << QByteArray("sstindex") << "shared string 5";
     QTest::newRow("used range to the last row, near the memory limit")
         << QByteArray("range") << "more than the memory limit";
+    QTest::newRow("part read whole past the memory limit")
+        << QByteArray("bigpart") << "expands to 70 MB, more than the memory limit";
     QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
     QTest::newRow("sheet part failing its checksum")
         << QByteArray("crc") << "is damaged (CRC error)";
@@ -799,9 +987,6 @@ void TstExcelWorkbook::badPackage()
         xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell});
         parts[0].second.replace("encoding=\"UTF-8\"", "encoding=\"x-unheard-of\"");
         QVERIFY(xlsxfixture::writeZip(file, parts));
-    } else if (kind == "bomb") {
-        QVERIFY(xlsxfixture::writeZip(
-            file, xlsxfixture::workbookParts({"S"}, {cell + QByteArray(20 << 20, ' ')})));
     } else if (kind == "strings") {
         xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell}, {"x"});
         for (auto &p : parts) {
@@ -835,6 +1020,16 @@ void TstExcelWorkbook::badPackage()
                         "<row r=\"1048576\"><c r=\"Z1048576\"><v>1</v></c></row></sheetData>"})));
         resetGraphGlobals();
         setMemoryUsageReader([] { return 3.9; });
+    } else if (kind == "bigpart") {
+        // White space that compresses to almost nothing, in the workbook part (read whole).
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell});
+        for (auto &p : parts) {
+            if (p.first == "xl/workbook.xml")
+                p.second.replace("<sheets>", QByteArray(70000000, ' ') + "<sheets>");
+        }
+        QVERIFY(xlsxfixture::writeZip(file, parts));
+        resetGraphGlobals();
+        setMemoryUsageReader([] { return 3.95; });
     } else if (kind == "nosheet") {
         QVERIFY(xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {cell})));
         sheet = "nope";

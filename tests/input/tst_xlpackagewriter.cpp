@@ -2,6 +2,7 @@
 // (inflated back and checked against the input), the test of number texts that are written as
 // they stand, and the atomic file a failed rename leaves with the system's reason.
 
+#include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xldeflate.h"
 #include "input/xl/xlpackage.h"
 #include "support/filesizelimit.h"
@@ -51,6 +52,10 @@ class TstXlPackageWriter : public QObject
     Q_OBJECT
 
 private slots:
+    void partRewrittenAsItStands_data();
+    void partRewrittenAsItStands();
+    void relationshipsAndTypesEdited_data();
+    void relationshipsAndTypesEdited();
     void deflateStream_data();
     void deflateStream();
     void replayedRecording_data();
@@ -276,6 +281,86 @@ void TstXlPackageWriter::shortWriteGivesTheSystemsReason()
     QCOMPARE(error, QString::fromLocal8Bit(std::strerror(EFBIG)));
     QCOMPARE(fileBytes(target), QByteArray("old"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xls"});
+}
+
+void TstXlPackageWriter::partRewrittenAsItStands_data()
+{
+    QTest::addColumn<QByteArray>("part");
+    QTest::newRow("declaration, comments, instructions, CDATA, references")
+        << QByteArray("<?xml version='1.0' encoding=\"UTF-8\" standalone='yes'?>\r\n<!-- a -->"
+                      "<x:root xmlns:x=\"urn:x\" a = 'v&amp;&#10;' >\r\n  <x:e/><?pi data?>"
+                      "<![CDATA[<not a tag>]]>t&lt;&#x41;<x:f  b=\"1\" ></x:f ></x:root>\n"
+                      "<!-- after -->\n");
+    QTest::newRow("nested default namespaces")
+        << QByteArray("<r xmlns=\"urn:a\"><s xmlns=\"urn:b\"><t/></s><u xmlns=\"\">text</u></r>");
+}
+
+// A part the editor leaves alone is written out byte for byte, whatever it holds.
+void TstXlPackageWriter::partRewrittenAsItStands()
+{
+    QFETCH(QByteArray, part);
+    xlsx::PartEditor editor;
+    XlXmlScanner xml(std::string_view(part.constData(), size_t(part.size())));
+    xlsx::BytesOut out;
+    QString error;
+    QVERIFY2(xlsx::rewritePart(xml, QStringLiteral("p.xml"), editor, out, &error),
+             qPrintable(error));
+    QCOMPARE(out.bytes, part);
+
+    // A declaration naming another encoding than the UTF-8 the part is written in says UTF-8.
+    QByteArray declared = part;
+    declared.replace("encoding=\"UTF-8\"", "encoding = 'UTF-16'");
+    if (declared == part)
+        return;
+    XlXmlScanner again(std::string_view(declared.constData(), size_t(declared.size())));
+    xlsx::BytesOut rewritten;
+    QVERIFY2(xlsx::rewritePart(again, QStringLiteral("p.xml"), editor, rewritten, &error),
+             qPrintable(error));
+    QCOMPARE(rewritten.bytes, QByteArray(part).replace("encoding=\"UTF-8\"", "encoding = 'UTF-8'"));
+}
+
+void TstXlPackageWriter::relationshipsAndTypesEdited_data()
+{
+    QTest::addColumn<QByteArray>("part");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray rels = "http://schemas.openxmlformats.org/package/2006/relationships";
+    const QByteArray chain =
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/calcChain\"";
+    const QByteArray added = "Id=\"rIdNew\" Type=\"t\" Target=\"worksheets/new.xml\"/>";
+    QTest::newRow("self-closed root opened")
+        << "<Relationships xmlns=\"" + rels + "\"/>"
+        << "<Relationships xmlns=\"" + rels + "\"><Relationship " + added + "</Relationships>";
+    QTest::newRow("prefixed root, chain not self-closed, lookalike kept")
+        << "<p:Relationships xmlns:p=\"" + rels + "\"><p:Relationship Id=\"a\" " + chain +
+               " Target=\"calcChain.xml\"><!--x--></p:Relationship><p:Relationship Id=\"b\" "
+               "Type=\"w\" Target=\"worksheets/calcChainData.xml\"/></p:Relationships>"
+        << "<p:Relationships xmlns:p=\"" + rels +
+               "\"><p:Relationship Id=\"b\" Type=\"w\" Target=\"worksheets/calcChainData.xml\"/>"
+               "<p:Relationship " +
+               added + "</p:Relationships>";
+    QTest::newRow("chain of another part kept")
+        << "<Relationships xmlns=\"" + rels + "\"><Relationship Id=\"a\" " + chain +
+               " Target=\"../calcChain.xml\"/></Relationships>"
+        << "<Relationships xmlns=\"" + rels + "\"><Relationship Id=\"a\" " + chain +
+               " Target=\"../calcChain.xml\"/><Relationship " + added + "</Relationships>";
+}
+
+// The workbook's relationships lose the calculation chain's entry (its type and exact target)
+// and gain new ones at the end of the root, in its namespace with its prefix.
+void TstXlPackageWriter::relationshipsAndTypesEdited()
+{
+    QFETCH(QByteArray, part);
+    QFETCH(QByteArray, expected);
+    QByteArray edited;
+    QString error;
+    QVERIFY2(xlsx::editRelationships(part, QStringLiteral("xl/_rels/workbook.xml.rels"),
+                                     QStringLiteral("xl/workbook.xml"),
+                                     QStringLiteral("xl/calcChain.xml"),
+                                     {{QStringLiteral("rIdNew"), QStringLiteral("t"),
+                                       QStringLiteral("worksheets/new.xml"), false}},
+                                     &edited, &error),
+             qPrintable(error));
+    QCOMPARE(edited, expected);
 }
 
 QTEST_GUILESS_MAIN(TstXlPackageWriter)

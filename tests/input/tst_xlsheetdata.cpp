@@ -182,12 +182,13 @@ void TstXlSheetData::cells_data()
         << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a\r\nb\rc"
                       "&#13;d</t></is></c></row></sheetData>")
         << QStringList{"a\nb\nc\rd"};
-    // Values that are no numbers a double holds keep their text.
+    // Values that are no numbers keep their text; a number past the largest double is no
+    // finite number and reads empty.
     QTest::newRow("numbers in every form the cell may hold")
         << QByteArray("<sheetData><row r=\"1\"><c><v>+5</v></c><c><v>.5</v></c><c><v>-0.25</v>"
                       "</c><c><v>1.5E3</v></c><c><v>1e400</v></c><c><v>0x10</v></c><c><v>"
                       "12abc</v></c><c><v></v></c><c><v>007</v></c></row></sheetData>")
-        << QStringList{"5|0.5|-0.25|1500|1e400|0x10|12abc||7"};
+        << QStringList{"5|0.5|-0.25|1500||0x10|12abc||7"};
     QTest::newRow("rich text runs; phonetic runs and formulas passed over")
         << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>a</t></r>"
                       "<r><rPr><b/></rPr><t>b</t></r><rPh sb=\"0\" eb=\"1\"><t>zz</t></rPh></is>"

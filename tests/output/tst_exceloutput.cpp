@@ -19,6 +19,8 @@
 #include "output/outputnode.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -145,6 +147,140 @@ QString styleIndexProblems(const QMap<QString, xlsxfixture::Entry> &entries)
     return QString();
 }
 
+const QByteArray relsUri = "http://schemas.openxmlformats.org/package/2006/relationships";
+const QByteArray typesUri = "http://schemas.openxmlformats.org/package/2006/content-types";
+const QByteArray sheetMlUri = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+
+// The part with its default namespace given the prefix and every element written with it.
+QByteArray prefixedPart(QByteArray xml, const QByteArray &uri, const QByteArray &prefix)
+{
+    xml.replace("xmlns=\"" + uri + "\"", "xmlns:" + prefix + "=\"" + uri + "\"");
+    QByteArray out;
+    for (int i = 0; i < xml.size(); ++i) {
+        out += xml.at(i);
+        if (xml.at(i) != '<' || i + 1 >= xml.size() ||
+            !(QChar::isLetter(xml.at(i + 1)) || xml.at(i + 1) == '/'))
+            continue;
+        if (xml.at(i + 1) == '/') {
+            out += '/';
+            ++i;
+        }
+        out += prefix + ':';
+    }
+    return out;
+}
+
+// A workbook of two sheets, "S" (a formula the calculation chain lists, and a text) and
+// "Keep", in the hostile shape named.
+xlsxfixture::Parts hostileWorkbook(const QByteArray &shape)
+{
+    xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+        {"S", "Keep"},
+        {"<sheetData><row r=\"1\"><c r=\"A1\"><f>1+0</f><v>1</v></c><c r=\"B1\" t=\"inlineStr\">"
+         "<is><t>a</t></is></c></row></sheetData>",
+         "<sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>"
+         "<![CDATA[k<&>]]></t></is></c></row></sheetData>"});
+    // The calculation chain, and the other sheet under a name that holds "calcChain".
+    const QByteArray chainRel =
+        shape == "chain relationship prefixed and not self-closed"
+            ? QByteArray("<r2:Relationship xmlns:r2=\"" + relsUri +
+                         "\" Id=\"rIdCalc\" Type=\"http://schemas.openxmlformats.org/"
+                         "officeDocument/2006/relationships/calcChain\" Target=\"calcChain.xml\">"
+                         "</r2:Relationship>")
+            : QByteArray("<Relationship Id=\"rIdCalc\" Type=\"http://schemas.openxmlformats.org/"
+                         "officeDocument/2006/relationships/calcChain\" "
+                         "Target=\"calcChain.xml\"/>");
+    xlsxfixture::addPart(parts, "xl/calcChain.xml",
+                         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<calcChain xmlns=\"" +
+                             sheetMlUri + "\"><c r=\"A1\" i=\"1\"/></calcChain>");
+    for (auto &part : parts) {
+        QByteArray &xml = part.second;
+        if (part.first == "xl/worksheets/sheet2.xml")
+            part.first = "xl/worksheets/calcChainData.xml";
+        xml.replace("worksheets/sheet2.xml", "worksheets/calcChainData.xml");
+        if (part.first == "xl/_rels/workbook.xml.rels")
+            xml.replace("</Relationships>", chainRel + "</Relationships>");
+        if (part.first == "[Content_Types].xml")
+            xml.replace("</Types>", "<Override PartName=\"/xl/calcChain.xml\" ContentType=\""
+                                    "application/vnd.openxmlformats-officedocument.spreadsheetml."
+                                    "calcChain+xml\"/></Types>");
+    }
+    for (int i = parts.size() - 1; i >= 0; --i) {
+        auto &part = parts[i];
+        QByteArray &xml = part.second;
+        if (shape == "no styles part") {
+            if (part.first == "xl/styles.xml") {
+                parts.removeAt(i);
+                continue;
+            }
+            xml.replace("<Relationship Id=\"rIdStyles\" Type=\"http://schemas.openxmlformats.org/"
+                        "officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/>",
+                        "");
+            xml.replace("<Override PartName=\"/xl/styles.xml\" ContentType=\"application/"
+                        "vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>",
+                        "");
+        } else if (shape == "prefixed roots") {
+            if (part.first.endsWith(".rels"))
+                xml = prefixedPart(xml, relsUri, "r2");
+            else if (part.first == "[Content_Types].xml")
+                xml = prefixedPart(xml, typesUri, "ct");
+            else
+                xml = prefixedPart(xml, sheetMlUri, "x");
+        } else if (shape == "comments, instructions and CDATA") {
+            // Before every end tag, where additions go, and after the root.
+            xml.replace("</", "<!-- </note> --><?keep a?><![CDATA[]]></");
+            xml.replace("<![CDATA[]]></Relationships>", "</Relationships>");
+            xml.replace("<![CDATA[]]></Types>", "</Types>");
+            xml.replace("<![CDATA[]]></sheets>", "</sheets>");
+            xml += "\n<!-- after the root -->";
+        }
+    }
+    return parts;
+}
+
+// A python that reads workbooks with openpyxl, or empty.
+QString openpyxlPython()
+{
+    for (const QString &python :
+         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
+        if (python.isEmpty())
+            continue;
+        QProcess p;
+        p.start(python, {"-c", "import openpyxl"});
+        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            return python;
+    }
+    return QString();
+}
+
+// Every sheet of the workbook as openpyxl reads it: "#name", then a line per row.
+QStringList openpyxlSheets(const QString &python, const QString &file, QString *error)
+{
+    QProcess p;
+    // Through the standard library's parser, which passes over comments and processing
+    // instructions as XML readers do (its lxml path takes them for elements).
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("OPENPYXL_LXML", "False");
+    p.setProcessEnvironment(env);
+    p.start(python, {"-c",
+                     "import sys, openpyxl\n"
+                     "wb = openpyxl.load_workbook(sys.argv[1], data_only=True)\n"
+                     "def text(v):\n"
+                     "    if v is None: return ''\n"
+                     "    if isinstance(v, float) and v.is_integer(): return str(int(v))\n"
+                     "    return str(v)\n"
+                     "for ws in wb.worksheets:\n"
+                     "    print('#' + ws.title)\n"
+                     "    for row in ws.iter_rows(values_only=True):\n"
+                     "        print(','.join(text(v) for v in row))\n",
+                     file});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
 } // namespace
 
 class TstExcelOutput : public QObject
@@ -199,6 +335,9 @@ private slots:
         m_fixture.reset();
         m_scratch.reset();
     }
+    void editsOfHostileShapes_data();
+    void editsOfHostileShapes();
+    void strictWorkbookKeepsItsFlavour();
 
     void sheetScopeKeepsOtherSheets()
     {
@@ -589,4 +728,118 @@ private slots:
 };
 
 QTEST_MAIN(TstExcelOutput)
+void TstExcelOutput::editsOfHostileShapes_data()
+{
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<int>("mode"); // 0 adds a sheet, 1 appends to "S", 2 overwrites "S"
+    for (const char *shape : {"prefixed roots", "calcChain beside a sheet part named calcChainData",
+                              "chain relationship prefixed and not self-closed",
+                              "comments, instructions and CDATA", "no styles part"}) {
+        for (int mode = 0; mode < 3; ++mode)
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, %2").arg(shape).arg(mode == 0   ? "add"
+                                                                   : mode == 1 ? "append"
+                                                                               : "overwrite")))
+                << QByteArray(shape) << mode;
+    }
+}
+
+// Workbooks of the shapes that broke edits (prefixed roots in every edited part, a calculation
+// chain beside a part whose name holds "calcChain", comments, processing instructions and CDATA
+// where additions go, no styles part), in each write mode: read back by the workbook layer and
+// by openpyxl, every old value where it was.
+void TstExcelOutput::editsOfHostileShapes()
+{
+    QFETCH(QByteArray, shape);
+    QFETCH(int, mode);
+    const QString python = openpyxlPython();
+    QVERIFY2(!python.isEmpty(), "python3 with openpyxl is needed (scripts/setup installs it)");
+    const QString file = path("hostile.xlsx");
+    QVERIFY(xlsxfixture::writeZip(file, hostileWorkbook(shape)));
+    // The shape is one the other reader reads.
+    QString error;
+    QCOMPARE(openpyxlSheets(python, file, &error), (QStringList{"#S", "1,a", "#Keep", "7,k<&>"}));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    Dataset d;
+    d.setColumnCount(2);
+    d.appendRow({"10", "x"});
+    d.appendRow({"11", "y"});
+    const QString sheet = mode == 0 ? QStringLiteral("New") : QStringLiteral("S");
+    QVERIFY2(
+        writeExcelSheet(FormatExcelXlsx, file, sheet, true, mode == 1, d, {}, {}, false, &error),
+        qPrintable(error));
+
+    const QStringList written = {"10,x", "11,y"};
+    const QStringList s = mode == 0   ? QStringList{"1,a"}
+                          : mode == 1 ? QStringList{"1,a"} + written
+                                      : written;
+    QStringList expected = QStringList{"#S"} + s + QStringList{"#Keep", "7,k<&>"};
+    if (mode == 0)
+        expected += QStringList{"#New"} + written;
+    QStringList layer;
+    for (const QString &name :
+         mode == 0 ? QStringList{"S", "Keep", "New"} : QStringList{"S", "Keep"})
+        layer << '#' + name << sheetRows(file, name);
+    QCOMPARE(layer, expected);
+    const QStringList other = openpyxlSheets(python, file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(other, expected);
+
+    // The package: the other sheet keeps its part, relationship and content type; the chain
+    // goes with the cells it listed, and nothing points at a part that is not there.
+    const QMap<QString, xlsxfixture::Entry> entries = xlsxfixture::readZip(file);
+    QVERIFY(entries.contains("xl/worksheets/calcChainData.xml"));
+    const QByteArray rels = entries.value("xl/_rels/workbook.xml.rels").data;
+    const QByteArray types = entries.value("[Content_Types].xml").data;
+    QVERIFY(rels.contains("worksheets/calcChainData.xml"));
+    QVERIFY(types.contains("/xl/worksheets/calcChainData.xml"));
+    const bool chainKept = mode != 2;
+    QCOMPARE(entries.contains("xl/calcChain.xml"), chainKept);
+    QCOMPARE(rels.contains("Target=\"calcChain.xml\""), chainKept);
+    QCOMPARE(types.contains("\"/xl/calcChain.xml\""), chainKept);
+    QVERIFY2(xlsxfixture::unparsedPart(entries).isEmpty(),
+             qPrintable(xlsxfixture::unparsedPart(entries)));
+    if (shape == "comments, instructions and CDATA") {
+        // Kept where they were in the parts that were edited.
+        QVERIFY(types.contains("<!-- </note> --><?keep a?>"));
+        QVERIFY(rels.contains("<!-- </note> --><?keep a?>"));
+        QVERIFY(entries.value("xl/workbook.xml").data.contains("<!-- after the root -->"));
+    }
+    if (shape == "prefixed roots") {
+        // What was added is in the root's namespace, with its prefix.
+        QVERIFY(!rels.contains("<Relationship "));
+        QVERIFY(!types.contains("<Override "));
+    }
+}
+
+// A sheet added to a workbook of the strict flavour is written in that flavour's namespaces and
+// named by its relationship types.
+void TstExcelOutput::strictWorkbookKeepsItsFlavour()
+{
+    const QString file = path("strict.xlsx");
+    xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+        {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"});
+    for (auto &part : parts) {
+        part.second.replace(sheetMlUri, "http://purl.oclc.org/ooxml/spreadsheetml/main");
+        part.second.replace("http://schemas.openxmlformats.org/officeDocument/2006/relationships",
+                            "http://purl.oclc.org/ooxml/officeDocument/relationships");
+    }
+    QVERIFY(xlsxfixture::writeZip(file, parts));
+    Dataset d;
+    d.setColumnCount(1);
+    d.appendRow({"x"});
+    QString error;
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "New", true, false, d, {}, {}, false, &error),
+             qPrintable(error));
+    QCOMPARE(sheetRows(file, "S"), QStringList{"1"});
+    QCOMPARE(sheetRows(file, "New"), QStringList{"x"});
+    const QMap<QString, xlsxfixture::Entry> entries = xlsxfixture::readZip(file);
+    QVERIFY(entries.value("xl/worksheets/sheet2.xml")
+                .data.contains("xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\""));
+    QVERIFY(entries.value("xl/_rels/workbook.xml.rels")
+                .data.contains("Type=\"http://purl.oclc.org/ooxml/officeDocument/relationships/"
+                               "worksheet\" Target=\"worksheets/sheet2.xml\""));
+    QVERIFY(!entries.value("xl/workbook.xml").data.contains("schemas.openxmlformats.org"));
+}
+
 #include "tst_exceloutput.moc"

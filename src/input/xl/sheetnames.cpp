@@ -12,11 +12,14 @@
 #include "app/busycursor.h"
 #include "data/fileformat.h"
 
+#include "input/xl/xlbook_xlsx.h"
+#include "input/xl/xlxmlscanner.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+
 #include <QXmlStreamReader>
 
 #include <zip.h>
@@ -38,17 +41,18 @@ struct ZipFileCloser {
 class PartStream
 {
 public:
-    PartStream(zip_t *zip, const QString &name) : m_name(name)
+    PartStream(const XlZipReader &reader, const QString &name) : m_name(name)
     {
-        const QByteArray entry = name.toUtf8();
+        zip_t *zip = reader.handle();
+        const qint64 index = reader.index(name);
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (zip_stat(zip, entry.constData(), 0, &stat) != 0) {
+        if (index < 0 || zip_stat_index(zip, zip_uint64_t(index), 0, &stat) != 0) {
             m_error = QStringLiteral("the part '%1' is missing").arg(name);
             return;
         }
         m_size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-        m_file.reset(zip_fopen(zip, entry.constData(), 0));
+        m_file.reset(zip_fopen_index(zip, zip_uint64_t(index), 0));
         if (!m_file)
             m_error = QStringLiteral("the part '%1' cannot be opened").arg(name);
     }
@@ -73,8 +77,7 @@ public:
             if (token != QXmlStreamReader::Invalid)
                 return token;
             if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_atEnd) {
-                m_error = QStringLiteral("the part '%1' is not well-formed: %2")
-                              .arg(m_name, m_xml.errorString());
+                m_error = xlNotWellFormedText(m_name, m_xml.lineNumber(), m_xml.errorString());
                 return QXmlStreamReader::Invalid;
             }
             char buffer[65536];
@@ -137,7 +140,8 @@ bool parseCellRef(QStringView ref, int *row, int *col)
 // The used range of one worksheet part: its dimension element when that names a range,
 // else the extent of the cells (a sheet saved without dimension, or with "A1" alone, which
 // is also what an empty sheet declares).
-bool readUsedRange(zip_t *zip, const QString &part, WorkbookSheet *sheet, QString *error)
+bool readUsedRange(const XlZipReader &zip, const QString &part, WorkbookSheet *sheet,
+                   QString *error)
 {
     PartStream stream(zip, part);
     if (!stream.isOpen()) {
@@ -159,6 +163,10 @@ bool readUsedRange(zip_t *zip, const QString &part, WorkbookSheet *sheet, QStrin
             return false;
         }
         if (token != QXmlStreamReader::StartElement)
+            continue;
+        // Only SpreadsheetML elements tell the range; extensions hold none of its cells.
+        const XlNs ns = xlsx::namespaceOf(stream.xml());
+        if (ns != XlNs::Main && ns != XlNs::None)
             continue;
         const QStringRef name = stream.xml().name();
         const QXmlStreamAttributes attributes = stream.xml().attributes();
@@ -220,7 +228,7 @@ bool readXlsxSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *
         WorkbookSheet sheet;
         sheet.name = entry.name;
         sheet.worksheet = entry.worksheet;
-        if (sheet.worksheet && !readUsedRange(zip.handle(), entry.part, &sheet, error))
+        if (sheet.worksheet && !readUsedRange(zip, entry.part, &sheet, error))
             return false;
         sheets->append(sheet);
     }

@@ -51,6 +51,18 @@ QStringList XlBook::readWarnings(int sheet) const
     return m_bookWarnings + m_sheetWarnings.value(sheet);
 }
 
+void XlBook::addSheetWarning(const XlSheet &sheet, const QString &text)
+{
+    for (int i = 0; i < int(m_sheets.size()); ++i) {
+        if (m_sheets[size_t(i)].get() != &sheet)
+            continue;
+        if (m_sheetWarnings.size() <= i)
+            m_sheetWarnings.resize(i + 1);
+        m_sheetWarnings[i].append(text);
+        return;
+    }
+}
+
 bool XlBook::save(const QString &path, const ProgressCallback &progress)
 {
     m_error.clear();
@@ -77,6 +89,24 @@ XlSheet *XlBook::getSheet(int index)
         sheet->loaded = true;
         sheet->markLoaded();
     }
+    return sheet;
+}
+
+XlSheet *XlBook::getSheetToClear(int index)
+{
+    if (m_kind != Xlsx || index < 0 || index >= sheetCount() || m_sheets[size_t(index)]->loaded) {
+        XlSheet *sheet = getSheet(index);
+        if (sheet) {
+            sheet->clear(0, XlSheet::maxRows - 1, 0, XlSheet::maxColumns - 1);
+            for (int h = sheet->hyperlinkSize() - 1; h >= 0; --h)
+                sheet->delHyperlink(h);
+        }
+        return sheet;
+    }
+    XlSheet *sheet = m_sheets[size_t(index)].get();
+    sheet->loaded = true;
+    sheet->markLoaded();
+    sheet->clearUnread();
     return sheet;
 }
 
@@ -247,6 +277,37 @@ double XlBook::datePack(int year, int month, int day, int hour, int minute, int 
             serial -= 1;
     }
     return serial + (hour * 3600000.0 + minute * 60000.0 + second * 1000.0 + msec) / 86400000.0;
+}
+
+double XlBook::earlyDatePack(const QDate &date, const QTime &time) const
+{
+    const QDate first = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 31);
+    return double(first.daysTo(date)) + time.msecsSinceStartOfDay() / 86400000.0;
+}
+
+bool XlBook::earlyDateUnpack(double value, int *year, int *month, int *day, int *hour, int *minute,
+                             int *second, int *msec) const
+{
+    if (!std::isfinite(value) || value >= 0 || value < -4e6)
+        return false;
+    qint64 days = qint64(std::floor(value));
+    qint64 ms = qint64(std::llround((value - double(days)) * 86400000.0));
+    if (ms >= 86400000) {
+        ++days;
+        ms -= 86400000;
+    }
+    const QDate first = m_date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 31);
+    const QDate date = first.addDays(days);
+    if (!date.isValid() || date.year() < 1)
+        return false;
+    *year = date.year();
+    *month = date.month();
+    *day = date.day();
+    *hour = int(ms / 3600000);
+    *minute = int(ms / 60000 % 60);
+    *second = int(ms / 1000 % 60);
+    *msec = int(ms % 1000);
+    return true;
 }
 
 bool XlBook::dateUnpack(double value, int *year, int *month, int *day, int *hour, int *minute,

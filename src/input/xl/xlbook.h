@@ -11,11 +11,14 @@
 #include "input/xl/xlsheet.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QTime>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,7 +27,8 @@ class XlZipReader;
 namespace xlsx
 {
 class SaveProgress;
-}
+struct NewSheetEntry;
+} // namespace xlsx
 
 class XlBook
 {
@@ -34,7 +38,6 @@ public:
     // Limits checked before anything is allocated for a part or a sheet.
     static constexpr qint64 maxPartBytes = qint64(1) << 30;    // one uncompressed part
     static constexpr qint64 maxPackageBytes = qint64(3) << 30; // all parts together
-    static constexpr qint64 maxCompressionRatio = 250;         // for parts above 1 MB
     static constexpr qint64 maxCells = 200000000;              // cells of one read sheet
     static constexpr int maxSharedStrings = 50000000;
 
@@ -58,6 +61,10 @@ public:
     // The sheet with its cells read, or null (bad index, or its part cannot be read: the
     // reason is in errorMessage()).
     XlSheet *getSheet(int index);
+    // The sheet as getSheet() then clear() and the removal of its links leave it, for a write
+    // that empties it: an .xlsx sheet not loaded yet is not read at all (the save takes its
+    // rows' heights, hiding and formats from its part as it rewrites it).
+    XlSheet *getSheetToClear(int index);
     QString getSheetName(int index) const;
     // What readSheetCells() came to.
     enum CellsOutcome {
@@ -96,6 +103,13 @@ public:
 
     double datePack(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                     int msec = 0) const;
+    // A date before the book's first day (as an ISO date cell may hold one) as a negative
+    // serial counted back from that day on the calendar of today, and back: for strict date
+    // cells only, whose serials are never negative otherwise (a numeric cell below 0 is no
+    // date). False for a value that is not below 0.
+    double earlyDatePack(const QDate &date, const QTime &time) const;
+    bool earlyDateUnpack(double value, int *year, int *month, int *day, int *hour, int *minute,
+                         int *second, int *msec) const;
     bool dateUnpack(double value, int *year, int *month, int *day, int *hour = nullptr,
                     int *minute = nullptr, int *second = nullptr, int *msec = nullptr) const;
     bool isDate1904() const { return m_date1904; }
@@ -104,6 +118,8 @@ public:
     // What the load left out of the sheet or read only in part (cells beyond the format, texts
     // cut short), with what it says about the whole workbook first; empty when nothing was.
     QStringList readWarnings(int sheet) const;
+    // A warning about a sheet's cells, found as they are read.
+    void addSheetWarning(const XlSheet &sheet, const QString &text);
 
     // --- For the sheets and the package readers and writers ---------------------------
     int addString(const QString &text);
@@ -128,11 +144,13 @@ private:
                                                           QHash<QString, QByteArray> &replaced,
                                                           QStringList &newSheetParts,
                                                           bool &rewroteCells, QString *error);
-    bool addXlsxWorkbookSheets(const QStringList &sheetEntries, const QStringList &relEntries,
-                               const QStringList &overrideEntries,
-                               QHash<QString, QByteArray> &replaced, QString *error);
-    bool addXlsxStyles(QHash<QString, QByteArray> &replaced, QString *error);
-    bool dropXlsxCalcChain(QHash<QString, QByteArray> &replaced, QString *error);
+    // The workbook part, its relationships, the content types and the styles of an edited
+    // package: new sheets named, the calculation chain's entries dropped (dropCalcChain), new
+    // fonts and formats added (a package without styles gets a styles part). New parts are
+    // named in newParts.
+    bool editXlsxBookParts(const QVector<xlsx::NewSheetEntry> &sheets, bool dropCalcChain,
+                           QHash<QString, QByteArray> &replaced, QStringList &newParts,
+                           QStringList &dropped, QString *error);
     bool saveXls(const QString &path, const ProgressCallback &progress);
     bool loadSheetCells(XlSheet &sheet);
     // Scans a sheet's part: its cells into the sheet's rows, or into the sink when given.
@@ -142,6 +160,7 @@ private:
     QString m_error;
     bool m_date1904 = false;
     bool m_saveStopped = false;
+
     std::vector<std::unique_ptr<XlSheet>> m_sheets;
     QVector<int> m_sheetTypes;
     QVector<QString> m_strings;

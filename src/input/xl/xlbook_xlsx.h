@@ -1,13 +1,14 @@
 #pragma once
 
 // What the files of XlBook's .xlsx reading and writing share (xlbook_xlsx_read.cpp,
-// xlbook_xlsx_scan.cpp, xlbook_xlsx_rows.cpp, xlbook_xlsx_write.cpp, xlbook_xlsx_styles.cpp):
-// the package's names and relationships, attributes and escapes, the layout of a part that
-// is edited in place, a save's progress and the writing of a sheet's rows. Not for use
-// outside the workbook layer.
+// xlbook_xlsx_scan.cpp, xlbook_xlsx_rows.cpp, xlbook_xlsx_edit.cpp, xlbook_xlsx_write.cpp,
+// xlbook_xlsx_styles.cpp): the package's namespaces, names and relationships, attributes and
+// escapes, the rewriting of a part on its parsed structure, a save's progress and the writing
+// of a sheet's rows. Not for use outside the workbook layer.
 
 #include "data/parallelwork.h"
 #include "data/progresscallback.h"
+#include "input/xl/xlxmlscanner.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,10 +24,10 @@
 class XlBook;
 class XlDeflateStream;
 class XlSheet;
-class XlXmlScanner;
 class XlZipReader;
 class QXmlStreamReader;
 struct XlFont;
+struct XlRow;
 struct XlFormat;
 
 namespace xlsx
@@ -38,10 +39,34 @@ inline const QString relNs =
     QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships");
 inline const QString pkgRelNs =
     QStringLiteral("http://schemas.openxmlformats.org/package/2006/relationships");
+// The same namespaces in the strict flavour.
+inline const QString strictMainNs = QStringLiteral("http://purl.oclc.org/ooxml/spreadsheetml/main");
+inline const QString strictRelNs =
+    QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships");
 inline const QString worksheetType = relNs + QStringLiteral("/worksheet");
 inline const QString hyperlinkType = relNs + QStringLiteral("/hyperlink");
 inline const QString worksheetContentType =
     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml");
+
+// Elements of the namespaces the layer reads (SpreadsheetML, no namespace) are read; of a
+// markup-compatibility block the fallback is read as if it stood in the block's place (the
+// choices need extensions the layer does not know); every other element is passed over with
+// what it holds (extensions of other programs, such as an x15:workbookPr). Read when the
+// element is to be read, Skipped when it was passed over, Failed on an XML error.
+enum class Foreign { Read, Skipped, Failed };
+Foreign skipForeignElement(XlXmlScanner &xml);
+inline Foreign skipForeign(XlXmlScanner &xml)
+{
+    // Nearly every element of a part is SpreadsheetML: that answer costs no call.
+    return xml.ns() == XlNs::Main || xml.ns() == XlNs::None ? Foreign::Read
+                                                            : skipForeignElement(xml);
+}
+Foreign skipForeign(QXmlStreamReader &xml);
+// Whether the Qt reader's current element is the SpreadsheetML (or no-namespace) element of
+// that local name.
+bool isMainElement(const QXmlStreamReader &xml, QLatin1String local);
+// The namespace of the Qt reader's current element.
+XlNs namespaceOf(const QXmlStreamReader &xml);
 
 struct Relationship {
     QString id;
@@ -70,49 +95,114 @@ inline QString bytesText(const std::string *v)
 void stopThreads(std::mutex &mutex, std::condition_variable &changed, bool &stop,
                  ConcurrentTasks &threads);
 
-// Parts edited in place (xlbook_xlsx_write.cpp).
-// Where each top-level element of a part starts and ends (character offsets in the text).
-struct Span {
-    QString name;
-    int start = 0;
-    int end = 0;
+// Parts edited on their parsed structure (xlbook_xlsx_edit.cpp). A part is read token by
+// token by the namespace-aware scanner and written out again as it stands (elements,
+// attributes, namespace declarations and prefixes, comments, processing instructions,
+// CDATA), while an editor leaves elements out, replaces them or adds new ones at element
+// boundaries. What is added is written in the root's namespace with the root's prefix.
+
+// Where a rewritten part goes.
+class PartOut
+{
+public:
+    virtual ~PartOut() = default;
+    virtual void write(const char *data, size_t size) = 0;
+    void write(std::string_view bytes) { write(bytes.data(), bytes.size()); }
+    void write(const QByteArray &bytes) { write(bytes.constData(), size_t(bytes.size())); }
 };
 
-struct PartLayout {
-    QString prefix;   // "x:" when the root element is written with a prefix
-    int rootEnd = -1; // start of the root's end tag
-    QVector<Span> children;
-    const Span *find(const QString &name) const
+class BytesOut : public PartOut
+{
+public:
+    void write(const char *data, size_t size) override { bytes.append(data, int(size)); }
+    using PartOut::write;
+    QByteArray bytes;
+};
+
+class PartEditor
+{
+public:
+    virtual ~PartEditor() = default;
+    enum Step { Copy, Skip };
+    // At the start tag of an element (depth 1 is the root). The editor may write before it;
+    // Copy writes its start tag (or *tag when the editor sets one) and goes on inside it, Skip
+    // leaves the element out with all it holds.
+    virtual Step start(XlXmlScanner &xml, int depth, PartOut &out, QByteArray *tag)
     {
-        for (const Span &s : children) {
-            if (s.name == name)
-                return &s;
-        }
-        return nullptr;
+        Q_UNUSED(xml);
+        Q_UNUSED(depth);
+        Q_UNUSED(out);
+        Q_UNUSED(tag);
+        return Copy;
     }
+    // Before the end tag of a copied element (an empty-element tag is opened when the editor
+    // writes something here).
+    virtual void end(XlXmlScanner &xml, int depth, PartOut &out)
+    {
+        Q_UNUSED(xml);
+        Q_UNUSED(depth);
+        Q_UNUSED(out);
+    }
+    // Asked every few thousand elements; false stops the rewrite.
+    virtual bool keepGoing() { return true; }
+    // Asked after every step of the editor; true ends the rewrite (the editor knows why).
+    virtual bool failed() const { return false; }
+
+    // Set at the root: its prefix with the colon ("x:", or empty), and whether it is in a
+    // namespace of the strict flavour.
+    QByteArray prefix;
+    XlNs rootNs = XlNs::None;
+    bool strict = false;
+    // Whether the element is of the root's namespace (an element the layer may add to).
+    bool inRootNs(const XlXmlScanner &xml) const { return xml.ns() == rootNs; }
 };
 
-// Where the top-level elements of a part start and end. A root written as an empty-element
-// tag is opened in the text first, so that children can be added before its end tag.
-bool layoutOf(QString *text, const QString &part, PartLayout *layout, QString *error);
+// Rewrites the part through the editor; false with the reason (the part not well-formed, or
+// "stopped" when the editor said so).
+bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, PartOut &out,
+                 QString *error);
+// The start tag the scanner is at with the attribute (without a prefix) set to the value.
+QByteArray withAttribute(const XlXmlScanner &xml, std::string_view name, const QByteArray &value);
+
+// A relationship or content-type entry a save adds.
+struct NewRelationship {
+    QString id;
+    QString type;
+    QString target; // as written in the part (relative to its source)
+    bool external = false;
+};
+struct NewOverride {
+    QString partName; // with the leading '/'
+    QString contentType;
+};
+// The part (relationships or content types; empty when missing: a new one is made) with
+// the calculation chain's entries left out when calcChain names the chain's part, and the
+// entries added at the end of the root.
+bool editRelationships(const QByteArray &data, const QString &part, const QString &source,
+                       const QString &calcChain, const QVector<NewRelationship> &added,
+                       QByteArray *edited, QString *error);
+bool editContentTypes(const QByteArray &data, const QString &calcChain,
+                      const QVector<NewOverride> &added, QByteArray *edited, QString *error);
+// The relationship type of that kind ("worksheet", "styles") in the flavour of the package.
+QString relationshipType(const QString &kind, bool strict);
+// Whether the part is in the strict flavour (its root's namespace).
+bool strictPart(const QByteArray &data);
+
+// A sheet an edit adds to the workbook part.
+struct NewSheetEntry {
+    QString name;
+    int sheetId = 0;
+    QString relationshipId;
+    QString target; // relative to the workbook part
+    QString partName;
+};
+
+// Whether an edited part reads to its end as XML; false with a reason naming the part.
+bool checkWellFormed(const QByteArray &data, const QString &part, QString *error);
 // Where the tag the reader has just read starts. The offset after the token before it is not
 // that place: after text the reader has already taken the next tag's '<'.
 int tagStart(const QString &text, const QXmlStreamReader &xml);
-// Whether an edited part reads to its end as XML; false with a reason naming the part.
-bool checkWellFormed(const QByteArray &data, const QString &part, QString *error);
 
-struct Edit {
-    int start;
-    int end;
-    QString text;
-};
-
-QString applyEdits(const QString &text, QVector<Edit> edits);
-// Adds children at the end of a container element (or makes the element when missing,
-// inserted before `before`), setting its count attribute to the new total.
-void appendToContainer(const QString &text, const PartLayout &layout, const QString &name,
-                       const QString &children, int total, const QStringList &followers,
-                       QVector<Edit> *edits);
 QByteArray xmlHead();
 
 // Writing a sheet's rows (xlbook_xlsx_rows.cpp).
@@ -150,6 +240,11 @@ public:
         return !m_callback || report(rowsShare + (1.0 - rowsShare) * fraction);
     }
     bool stopped() const { return m_stopped; }
+    // Asks the callback whether to go on (while old rows are passed over or copied).
+    bool check()
+    {
+        return !m_callback || report(rowsShare * double(qMin(m_done, m_rows)) / double(m_rows));
+    }
 
 private:
     bool report(double fraction)
@@ -185,6 +280,10 @@ struct CellTags {
     qint64 referenceBound = 0;
 };
 
+// The attributes of the <row> the scanner is at (nextRow: its index when it has no number);
+// whether it carries any (hidden, a height, a format). False too for a number naming no row
+// (index then below 0).
+bool rowAttributes(const XlXmlScanner &xml, int nextRow, XlRow *row);
 // The <row> elements of the sheet from fromRow on, the rows it holds and those of its
 // source in row order, written into the part's stream; false when the progress says stop.
 bool writeRowsXml(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet, int fromRow,
@@ -198,9 +297,9 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
                 QVector<XlFont> *fonts, QString *error);
 // The styles part of a new package.
 QByteArray newStylesXml(XlBook &book);
-// The loaded styles part (text) with the book's fonts and formats from the given indexes on
-// added after the old ones, which keep their indexes.
-bool editedStyles(XlBook &book, QString text, const QString &part, int firstFont, int firstFormat,
-                  QByteArray *edited, QString *error);
+// The loaded styles part with the book's fonts and formats from the given indexes on added
+// after the old ones, which keep their indexes.
+bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int firstFont,
+                  int firstFormat, QByteArray *edited, QString *error);
 
 } // namespace xlsx

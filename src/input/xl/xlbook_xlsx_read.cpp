@@ -2,6 +2,7 @@
 // and its sheets, the shared strings and the styles. A sheet's cells are read when they are
 // first asked for (xlbook_xlsx_scan.cpp).
 
+#include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xlpackage.h"
@@ -41,11 +42,15 @@ QStringView attrView(const QXmlStreamAttributes &attrs, QLatin1String local)
     return QStringView();
 }
 
-// The relationship id attribute (r:id whatever the prefix).
+// The relationship id attribute (r:id whatever the prefix, in either flavour's namespace).
 QString relAttr(const QXmlStreamAttributes &attrs)
 {
     for (const QXmlStreamAttribute &a : attrs) {
-        if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
+        if (a.name() != QLatin1String("id"))
+            continue;
+        const QByteArray uri = a.namespaceUri().toUtf8();
+        if (xlNamespaceOf(std::string_view(uri.constData(), size_t(uri.size()))) ==
+            XlNs::Relationships)
             return a.value().toString();
     }
     return QString();
@@ -60,6 +65,42 @@ bool truthy(QStringView v)
 
 namespace xlsx
 {
+
+XlNs namespaceOf(const QXmlStreamReader &xml)
+{
+    const QByteArray uri = xml.namespaceUri().toUtf8();
+    return xlNamespaceOf(std::string_view(uri.constData(), size_t(uri.size())));
+}
+
+bool isMainElement(const QXmlStreamReader &xml, QLatin1String local)
+{
+    if (xml.name() != local)
+        return false;
+    const XlNs ns = namespaceOf(xml);
+    return ns == XlNs::Main || ns == XlNs::None;
+}
+
+Foreign skipForeignElement(XlXmlScanner &xml)
+{
+    const XlNs ns = xml.ns();
+    if (ns == XlNs::Main || ns == XlNs::None)
+        return Foreign::Read;
+    if (ns == XlNs::Markup && (xml.name() == "AlternateContent" || xml.name() == "Fallback"))
+        return Foreign::Skipped;
+    return xml.skipCurrentElement() ? Foreign::Skipped : Foreign::Failed;
+}
+
+Foreign skipForeign(QXmlStreamReader &xml)
+{
+    const XlNs ns = namespaceOf(xml);
+    if (ns == XlNs::Main || ns == XlNs::None)
+        return Foreign::Read;
+    if (ns == XlNs::Markup && (xml.name() == QLatin1String("AlternateContent") ||
+                               xml.name() == QLatin1String("Fallback")))
+        return Foreign::Skipped;
+    xml.skipCurrentElement();
+    return xml.hasError() ? Foreign::Failed : Foreign::Skipped;
+}
 
 QString partFolder(const QString &part)
 {
@@ -111,10 +152,7 @@ QString scannerError(const XlXmlScanner &xml, const QString &part)
         return QStringLiteral("the part '%1' holds a document type declaration, which "
                               "workbooks never do")
             .arg(part);
-    return QStringLiteral("the part '%1' is not well-formed XML (line %2: %3)")
-        .arg(part)
-        .arg(xml.lineNumber())
-        .arg(xml.errorString());
+    return xlNotWellFormedText(part, xml.lineNumber(), xml.errorString());
 }
 
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error)
@@ -131,7 +169,9 @@ bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels
         xml.readNext();
         if (!xlXmlTokenOk(xml, relsPart, error))
             return false;
-        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+        // Relationships of the package's namespace (or of none, as some writers leave it).
+        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship") &&
+            (namespaceOf(xml) == XlNs::PackageRels || namespaceOf(xml) == XlNs::None)) {
             const QXmlStreamAttributes a = xml.attributes();
             Relationship r;
             r.id = attr(a, QLatin1String("Id"));
@@ -164,7 +204,7 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
     }
     if (!zip.contains(list->workbookPart)) {
         *error = zip.contains(QStringLiteral("EncryptedPackage"))
-                     ? QStringLiteral("'%1' is encrypted").arg(path)
+                     ? xlEncryptedWorkbookText(path)
                      : QStringLiteral("'%1' holds no workbook").arg(path);
         return false;
     }
@@ -190,6 +230,14 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
         if (!xlXmlTokenOk(xml, list->workbookPart, error))
             return false;
         if (!xml.isStartElement())
+            continue;
+        // Extensions are passed over: an x15:workbookPr says nothing of the date system.
+        const Foreign foreign = skipForeign(xml);
+        if (foreign == Foreign::Failed) {
+            xlXmlTokenOk(xml, list->workbookPart, error);
+            return false;
+        }
+        if (foreign == Foreign::Skipped)
             continue;
         if (xml.name() == QLatin1String("workbookPr")) {
             list->date1904 = truthy(attrView(xml.attributes(), QLatin1String("date1904")));
@@ -254,6 +302,13 @@ bool XlBook::loadXlsx(const QString &path)
                 return false;
             }
             if (xml.isStartElement()) {
+                const Foreign foreign = skipForeign(xml);
+                if (foreign == Foreign::Failed) {
+                    m_error = scannerError(xml, sharedStringsPart);
+                    return false;
+                }
+                if (foreign == Foreign::Skipped)
+                    continue;
                 const std::string_view name = xml.name();
                 if (name == "sst") {
                     const qint64 unique = bytesText(xml.attribute("uniqueCount")).toLongLong();
@@ -279,15 +334,15 @@ bool XlBook::loadXlsx(const QString &path)
                     }
                     current += piece;
                 }
-            } else if (xml.isEndElement() && xml.name() == "si") {
+            } else if (xml.isEndElement() && xml.isMain("si")) {
                 if (m_strings.size() >= maxSharedStrings) {
                     m_error = QStringLiteral("too many shared strings in '%1'").arg(path);
                     return false;
                 }
                 if (!XlXmlScanner::validUtf8(current.data(), current.size())) {
-                    m_error = QStringLiteral("the part '%1' is not well-formed XML (%2)")
-                                  .arg(sharedStringsPart,
-                                       QStringLiteral("Encountered incorrectly encoded content."));
+                    m_error = xlNotWellFormedText(
+                        sharedStringsPart, 0,
+                        QStringLiteral("Encountered incorrectly encoded content."));
                     return false;
                 }
                 m_strings.append(

@@ -7,6 +7,8 @@
 #include "input/xl/xldeflate.h"
 #include "input/xl/xlpackage.h"
 
+#include <QDateTime>
+
 #include <atomic>
 #include <charconv>
 #include <climits>
@@ -403,16 +405,30 @@ void writeHeldCell(Out &out, const XlBook &book, const XlCell &cell, const QByte
                    const char *digits, int digitCount, int sharedStrings, const CellTags &t)
 {
     static const QString noText;
-    const bool string = cell.type == XlCellString;
-    const bool shared = string && !cell.formula && cell.string < sharedStrings;
-    const QString &held = string && !shared ? book.string(int(cell.string)) : noText;
+    // A date before the book's first day has no serial a sheet holds: it is written as the
+    // ISO text it was read from.
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    const bool early = cell.type == XlCellStrictDate &&
+                       book.earlyDateUnpack(cell.number, &y, &mo, &d, &h, &mi, &s, &ms);
+    XlCell written = cell;
+    QString earlyText;
+    if (early) {
+        earlyText = QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms)).toString(Qt::ISODateWithMs);
+        written.type = XlCellString;
+        written.formula = false;
+    }
+    const bool string = written.type == XlCellString;
+    const bool shared = string && !early && !cell.formula && cell.string < sharedStrings;
+    const QString &held = early               ? earlyText
+                          : string && !shared ? book.string(int(cell.string))
+                                              : noText;
     const CompactText text{held.constData(), int(held.size()), true};
     char *p = out.reserve(t.referenceBound + letters.size() + cellTailBound(t, text.size));
     p = put(p, t.cellOpen);
     p = put(p, letters);
     p = put(p, digits, digitCount);
     *p++ = '"';
-    out.commit(cellTailInto(p, t, cell, text, false, shared));
+    out.commit(cellTailInto(p, t, written, text, false, shared));
 }
 
 // Writes rows of a sheet's row source, one at a time: each column's "<c r="A" is made once

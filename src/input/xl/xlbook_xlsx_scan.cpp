@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -467,14 +468,105 @@ bool addXlsxCellString(CellStringColumns *cellStrings, int column, std::string_v
     return true;
 }
 
+// Whether the text is written as a number ("1e999", "-12.5E+3"), whatever its size.
+bool isNumberSyntax(const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    const std::string_view v(bytes.constData(), size_t(bytes.size()));
+    size_t i = v.empty() || (v[0] != '-' && v[0] != '+') ? 0 : 1;
+    bool digits = false;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+        ++i, digits = true;
+    if (i < v.size() && v[i] == '.')
+        ++i;
+    while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+        ++i, digits = true;
+    if (!digits)
+        return false;
+    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
+        ++i;
+        if (i < v.size() && (v[i] == '-' || v[i] == '+'))
+            ++i;
+        const size_t exponent = i;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9')
+            ++i;
+        if (i == exponent)
+            return false;
+    }
+    return i == v.size();
+}
+
 // A date cell's ISO 8601 value (t="d"): a date, a date and time, or a time of day alone (as
 // some writers store times), packed as the book packs dates; a time alone is the fraction of
 // a day a numeric time cell holds. A date before the book's first day, which has no serial
 // number, is the date's text (in madeText). False for a value that is no ISO date or time.
+// An ISO 8601 duration ("PT24H0M0.000S", "-P1DT2H", "P2W") as days; false for anything else.
+// Years and months, which have no fixed length, count 365 and 30 days.
+bool isoDurationDays(const QString &value, double *days)
+{
+    int i = 0;
+    const int n = value.size();
+    const bool negative = i < n && value.at(i) == QLatin1Char('-');
+    if (negative || (i < n && value.at(i) == QLatin1Char('+')))
+        ++i;
+    if (i >= n || value.at(i) != QLatin1Char('P'))
+        return false;
+    ++i;
+    bool inTime = false;
+    bool any = false;
+    double total = 0;
+    while (i < n) {
+        if (value.at(i) == QLatin1Char('T')) {
+            if (inTime)
+                return false;
+            inTime = true;
+            ++i;
+            continue;
+        }
+        const int start = i;
+        while (i < n && (value.at(i).isDigit() || value.at(i) == QLatin1Char('.') ||
+                         value.at(i) == QLatin1Char(',')))
+            ++i;
+        if (i == start || i >= n)
+            return false;
+        bool ok = false;
+        const double number =
+            value.mid(start, i - start).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+        if (!ok)
+            return false;
+        const char unit = char(value.at(i).unicode());
+        ++i;
+        double scale = 0;
+        if (!inTime)
+            scale = unit == 'Y' ? 365 : unit == 'M' ? 30 : unit == 'W' ? 7 : unit == 'D' ? 1 : 0;
+        else
+            scale = unit == 'H'   ? 1.0 / 24
+                    : unit == 'M' ? 1.0 / 1440
+                    : unit == 'S' ? 1.0 / 86400
+                                  : 0;
+        if (scale == 0)
+            return false;
+        total += number * scale;
+        any = true;
+    }
+    if (!any)
+        return false;
+    *days = negative ? -total : total;
+    return true;
+}
+
 bool typeIsoDateCell(const XlBook &book, const QString &value, XlCell &cell, std::string &madeText)
 {
     QDateTime when = QDateTime::fromString(value, Qt::ISODateWithMs);
     if (!when.isValid()) {
+        // A duration is the number of days a numeric cell of that duration holds, and reads
+        // as that cell's text.
+        double days = 0;
+        if (isoDurationDays(value, &days)) {
+            cell.type = XlCellStrictDate;
+            cell.number = days;
+            return true;
+        }
         const QTime time = QTime::fromString(value, Qt::ISODateWithMs);
         if (!time.isValid())
             return false;
@@ -491,6 +583,14 @@ bool typeIsoDateCell(const XlBook &book, const QString &value, XlCell &cell, std
         cell.number = serial;
         return true;
     }
+    // Before the book's first day: a serial counted back from it, which reads as the other
+    // dates of its column read.
+    const double early = book.earlyDatePack(d, tm);
+    if (early < 0 && d.year() >= 1) {
+        cell.type = XlCellStrictDate;
+        cell.number = early;
+        return true;
+    }
     QString shown = d.toString(Qt::ISODate);
     if (tm.msec())
         shown += tm.toString(QStringLiteral("'T'hh:mm:ss.zzz"));
@@ -504,7 +604,7 @@ bool typeIsoDateCell(const XlBook &book, const QString &value, XlCell &cell, std
 }
 
 // How a cell's value was read (see typeXlsxCell()).
-enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding };
+enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding, NotFinite };
 
 // The cell's type and value from its type attribute and its contents. A text written in the
 // cell goes to cellStrings and, for a sink, is given in *text. qvalue is room for a value
@@ -543,8 +643,10 @@ XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::stri
             return XlsxCellTyping::BadEncoding;
         qvalue = QString::fromUtf8(value.data(), int(value.size()));
         if (t == 'b') {
-            cell.type = XlCellBoolean;
-            cell.number = qvalue.trimmed() == QLatin1String("1") ? 1 : 0;
+            // A boolean cell without a value is empty, as spreadsheet programs read it.
+            const QString v = qvalue.trimmed();
+            cell.type = v.isEmpty() ? XlCellBlank : XlCellBoolean;
+            cell.number = v == QLatin1String("1") || v == QLatin1String("true") ? 1 : 0;
         } else if (t == 'e') {
             cell.type = XlCellError;
         } else if (t == 'd') {
@@ -557,15 +659,26 @@ XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::stri
             }
         } else if (hasValue && !qvalue.trimmed().isEmpty()) {
             bool ok = false;
-            cell.number = qvalue.trimmed().toDouble(&ok);
+            const QString trimmed = qvalue.trimmed();
+            cell.number = trimmed.toDouble(&ok);
             cell.type = XlCellNumber;
-            if (!ok) {
-                // A number no double holds (past the largest one, say) keeps the sheet's
-                // text rather than leave the cell empty.
+            // A number too small for a double (1e-400) keeps its text as other values no
+            // double holds; one too large for it is no finite number.
+            const bool overflow = !ok && isNumberSyntax(trimmed) &&
+                                  qIsInf(std::strtod(trimmed.toLatin1().constData(), nullptr));
+            if (!ok && !overflow) {
+                // A value that is no number at all keeps the sheet's text rather than leave
+                // the cell empty.
                 cell.type = XlCellString;
                 if (!addXlsxCellString(cellStrings, col, value, &cell.string))
                     return XlsxCellTyping::BadEncoding;
                 *text = value;
+            } else if (overflow || !qIsFinite(cell.number)) {
+                // NaN, an infinity or a number past the largest a double holds: no value a
+                // cell can show, read as an error cell is (empty), with a warning.
+                cell.type = XlCellError;
+                cell.number = 0;
+                return XlsxCellTyping::NotFinite;
             }
         } else {
             cell.type = XlCellBlank;
@@ -608,9 +721,14 @@ bool readXlsxCellElement(XlXmlScanner &xml, XlsxCellBytes &cell)
         xml.readNext();
         if (xml.hasError())
             return false;
-        if (xml.isEndElement() && xml.name() == "c")
+        if (xml.isEndElement() && xml.isMain("c"))
             break;
         if (!xml.isStartElement())
+            continue;
+        const Foreign foreign = skipForeign(xml);
+        if (foreign == Foreign::Failed)
+            return false;
+        if (foreign == Foreign::Skipped)
             continue;
         const std::string_view inner = xml.name();
         if (inner == "v") {
@@ -642,6 +760,33 @@ void sortXlsxRowCells(XlRow &row)
                             [](const XlCell &a, const XlCell &b) { return a.column == b.column; });
     row.cells.erase(row.cells.begin(), last.base());
 }
+
+} // namespace
+
+namespace xlsx
+{
+
+bool rowAttributes(const XlXmlScanner &xml, int nextRow, XlRow *row)
+{
+    const std::string *r = xml.attribute("r");
+    bool ok = true;
+    row->index = r && !r->empty() ? smallNumber(*r, &ok) - 1 : nextRow;
+    if (!ok || row->index < 0 || row->index >= XlSheet::maxRows) {
+        row->index = -1;
+        return false;
+    }
+    row->hidden = truthy(xml.attribute("hidden"));
+    if (truthy(xml.attribute("customHeight")))
+        row->height = bytesText(xml.attribute("ht")).toDouble();
+    if (truthy(xml.attribute("customFormat")))
+        row->format = smallNumber(bytesOf(xml.attribute("s")), &ok);
+    return row->hidden || row->height >= 0 || row->format >= 0;
+}
+
+} // namespace xlsx
+
+namespace
+{
 
 // A row's attributes besides its number.
 void readXlsxRowAttributes(XlXmlScanner &xml, XlRow &row)
@@ -698,7 +843,7 @@ void readXlsxHyperlink(XlXmlScanner &xml, const QVector<Relationship> &rels, XlS
     if (!xlParseRangeRef(bytesText(xml.attribute("ref")), &link.range.firstRow, &link.range.lastRow,
                          &link.range.firstCol, &link.range.lastCol))
         return;
-    const QString id = bytesText(xml.prefixedAttribute("id"));
+    const QString id = bytesText(xml.attribute(XlNs::Relationships, "id"));
     for (const Relationship &r : rels) {
         if (r.id == id)
             link.target = r.target;
@@ -809,8 +954,7 @@ bool finishXlsxPart(XlZipPartDevice &data)
 
 QString xlsxEncodingError(const QString &part)
 {
-    return QStringLiteral("the part '%1' is not well-formed XML (%2)")
-        .arg(part, QStringLiteral("Encountered incorrectly encoded content."));
+    return xlNotWellFormedText(part, 0, QStringLiteral("Encountered incorrectly encoded content."));
 }
 
 } // namespace
@@ -819,6 +963,274 @@ bool XlBook::loadSheetCells(XlSheet &sheet)
 {
     return scanSheetCells(sheet, nullptr) == CellsRead;
 }
+
+namespace
+{
+
+// One scan of a sheet's part, in the steps of the format: rows begin and end, cells come in
+// rows or outside them (a row of their own), and the sheet's other elements say its columns,
+// merges and links. Into the sheet's rows, or into a sink.
+class XlsxSheetScan
+{
+public:
+    struct Setup {
+        const XlBook &book;
+        XlSheet &sheet;
+        XlCellSink *sink;
+        XlZipPartDevice &data;
+        const QVector<Relationship> &rels;
+        int loadedStrings;
+    };
+
+    explicit XlsxSheetScan(const Setup &setup)
+        : m_book(setup.book), m_sheet(setup.sheet), m_sink(setup.sink), m_data(setup.data),
+          m_rels(setup.rels), m_part(setup.sheet.partName), m_loadedStrings(setup.loadedStrings),
+          m_xml(&setup.data), m_partSize(setup.data.bytesAvailable()), m_sinkRows(setup.sink)
+    {
+        // Texts written in the cells of a column are held once each, as a shared string
+        // table would: a column of repeated values costs one string, not one a row. They are
+        // found by their bytes on helper threads, so a repeated text makes no string at all;
+        // a column of nearly all distinct texts stops looking them up. (Not with a sink,
+        // which takes the cells' texts itself.)
+        if (!m_sink)
+            m_cellStrings = std::make_unique<CellStringColumns>();
+    }
+
+    // The whole part; new strings of the cells go to strings.
+    XlBook::CellsOutcome run(QVector<QString> *strings)
+    {
+        XlXmlScanner::SimpleCell simple;
+        m_data.readAhead();
+        while (!m_xml.atEnd()) {
+            // Cells of the common shapes are read straight from the bytes.
+            if (m_row && m_xml.readSimpleCell(&simple)) {
+                if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
+                             simple.inlineText, simple.hasInline))
+                    return m_outcome;
+                continue;
+            }
+            m_xml.readNext();
+            if (m_xml.hasError())
+                return failed(scannerError(m_xml, m_part));
+            if (m_xml.isEndElement() && m_xml.isMain("row")) {
+                endRow();
+                continue;
+            }
+            if (!m_xml.isStartElement())
+                continue;
+            const Foreign foreign = skipForeign(m_xml);
+            if (foreign == Foreign::Failed)
+                return failed(scannerError(m_xml, m_part));
+            if (foreign == Foreign::Skipped)
+                continue;
+            const std::string_view name = m_xml.name();
+            if (name == "row") {
+                if (!beginRow())
+                    return m_outcome;
+            } else if (name == "c") {
+                if (!cellElement())
+                    return m_outcome;
+            } else {
+                readXlsxSheetProperty(name, m_xml, m_sheet, m_rels, m_partSize, !m_sink);
+            }
+        }
+        if (m_xml.hasError())
+            return failed(scannerError(m_xml, m_part));
+        return finish(strings);
+    }
+
+    QString error() const { return m_error; }
+    // Cells holding NaN, an infinity or a number too large (read empty), and the first.
+    qint64 nonFinite() const { return m_nonFinite; }
+    QString firstNonFinite() const { return m_firstNonFinite; }
+
+private:
+    XlBook::CellsOutcome failed(const QString &text)
+    {
+        // Damage found while inflating explains whatever the parser made of it.
+        m_error = m_data.damaged() ? m_data.damageText() : text;
+        m_sheet.rows().clear();
+        m_outcome = XlBook::CellsFailed;
+        return m_outcome;
+    }
+    bool fail(const QString &text)
+    {
+        failed(text);
+        return false;
+    }
+    // A read into a sink given up: rows or cells out of order, or a stop.
+    bool abandon(XlBook::CellsOutcome why)
+    {
+        m_outcome = why;
+        m_sheet.rows().clear();
+        return false;
+    }
+
+    // A <row> begins: into the sink, or as a row the sheet holds.
+    bool beginRow()
+    {
+        QString badNumber;
+        const int index = xlsxRowIndex(m_xml, m_nextRow, &badNumber);
+        if (index < 0)
+            return fail(
+                QStringLiteral("the part '%1' has a row numbered '%2'").arg(m_part, badNumber));
+        if (index >= XlSheet::maxRows)
+            return fail(QStringLiteral("the part '%1' has more than %2 rows")
+                            .arg(m_part)
+                            .arg(XlSheet::maxRows));
+        m_nextRow = index + 1;
+        m_nextCol = 0;
+        if (m_sink)
+            return beginSinkRow(index, truthy(m_xml.attribute("hidden")));
+        m_row = &m_sheet.appendRow(index);
+        // Rows of a sheet are mostly as wide as the one before: one allocation a row.
+        if (m_row->cells.empty())
+            m_row->cells.reserve(m_lastWidth);
+        readXlsxRowAttributes(m_xml, *m_row);
+        m_unordered = false;
+        return true;
+    }
+
+    void endRow()
+    {
+        if (m_sink) {
+            if (m_row)
+                m_sink->endRow();
+        } else if (m_row) {
+            if (m_unordered)
+                sortXlsxRowCells(*m_row);
+            m_lastWidth = m_row->cells.size();
+        }
+        m_row = nullptr;
+    }
+
+    // With a sink: a row begins (the one before it ends when it was not closed).
+    bool beginSinkRow(int index, bool hidden)
+    {
+        const XlBook::CellsOutcome begun =
+            m_sinkRows.begin(m_row != nullptr, index, hidden, m_xml, m_partSize);
+        if (begun != XlBook::CellsRead)
+            return abandon(begun);
+        m_row = m_sinkRows.row();
+        return true;
+    }
+
+    // A <c> element read by the general path; outside a row it is a row of its own.
+    bool cellElement()
+    {
+        if (!m_row && m_sink) {
+            if (!beginSinkRow(m_nextRow, false))
+                return false;
+            m_nextRow = m_sinkRows.lastRow() + 1;
+            m_nextCol = 0;
+        } else if (!m_row) {
+            m_row = &m_sheet.appendRow(m_nextRow);
+            m_nextRow = m_row->index + 1;
+            m_nextCol = 0;
+        }
+        if (!readXlsxCellElement(m_xml, m_cellBytes))
+            return fail(scannerError(m_xml, m_part));
+        return addCell(m_cellBytes.ref, m_cellBytes.style, m_cellBytes.type, m_cellBytes.value,
+                       m_cellBytes.hasValue, m_cellBytes.inlineText, m_cellBytes.hasInline);
+    }
+
+    // A cell read by either path: its attributes and contents as the scanner gave them.
+    bool addCell(std::string_view ref, std::string_view style, std::string_view type,
+                 std::string_view value, bool hasValue, std::string_view inlineText, bool hasInline)
+    {
+        XlCell cell;
+        int col = 0;
+        if (!xlsxCellColumn(ref, m_nextCol, &col))
+            return fail(QStringLiteral("the part '%1' has a cell at '%2'")
+                            .arg(m_part, QString::fromUtf8(ref.data(), int(ref.size()))));
+        if (col >= XlSheet::maxColumns)
+            return fail(QStringLiteral("the part '%1' has more than %2 columns")
+                            .arg(m_part)
+                            .arg(XlSheet::maxColumns));
+        if (++m_cells > XlBook::maxCells)
+            return fail(QStringLiteral("the part '%1' has more than %2 cells")
+                            .arg(m_part)
+                            .arg(XlBook::maxCells));
+        cell.column = quint16(col);
+        m_nextCol = col + 1;
+        if (!style.empty()) {
+            bool ok = false;
+            cell.format = smallNumber(style, &ok);
+        }
+        // With a sink, a string written in the cell is handed over as its bytes.
+        std::string_view text;
+        switch (typeXlsxCell(m_book, cell, col, type, value, hasValue, inlineText, hasInline,
+                             m_loadedStrings, m_cellStrings.get(), m_qvalue, m_madeText, &text)) {
+        case XlsxCellTyping::Typed:
+            break;
+        case XlsxCellTyping::NotFinite:
+            if (m_nonFinite++ == 0)
+                m_firstNonFinite = xlCellRef(m_sink ? m_sinkRows.lastRow() : m_row->index, col);
+            break;
+        case XlsxCellTyping::NoValue:
+            return true;
+        case XlsxCellTyping::BadSharedString:
+            return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
+                            .arg(m_part, QString::fromUtf8(value.data(), int(value.size())))
+                            .arg(m_loadedStrings));
+        case XlsxCellTyping::BadEncoding:
+            return fail(xlsxEncodingError(m_part));
+        }
+        if (m_sink)
+            return m_sinkRows.add(cell, text) || abandon(XlBook::CellsNotStreamed);
+        if (!m_row->cells.empty() && m_row->cells.back().column >= cell.column)
+            m_unordered = true;
+        m_row->cells.push_back(cell);
+        return true;
+    }
+
+    // After the part's end: the texts of the cells in place, the rows in order, the rest of
+    // the part read for its checksum and length.
+    XlBook::CellsOutcome finish(QVector<QString> *strings)
+    {
+        if (m_sink && m_row)
+            m_sink->endRow();
+        if (m_cellStrings && !m_cellStrings->finish(strings, m_sheet.rows()))
+            return failed(
+                QStringLiteral("the part '%1' holds more text than memory allows").arg(m_part));
+        m_sheet.finishRows();
+        if (!finishXlsxPart(m_data))
+            return failed(m_data.damageText());
+        return XlBook::CellsRead;
+    }
+
+    const XlBook &m_book;
+    XlSheet &m_sheet;
+    XlCellSink *m_sink;
+    XlZipPartDevice &m_data;
+    const QVector<Relationship> &m_rels;
+    const QString m_part;
+    const int m_loadedStrings;
+    // The sheet's own scanner works on the UTF-8 bytes as they are inflated, in blocks;
+    // numbers and shared string indexes are read from those bytes without a text between.
+    XlXmlScanner m_xml;
+    const qint64 m_partSize;
+    std::unique_ptr<CellStringColumns> m_cellStrings;
+    // With a sink: the row being read (its cells are not kept), the last row's index, the
+    // column of the last cell given, and the rows begun.
+    XlsxSinkRows m_sinkRows;
+    XlRow *m_row = nullptr;
+    int m_nextRow = 0;
+    int m_nextCol = 0;
+    qint64 m_cells = 0;
+    bool m_unordered = false;
+    size_t m_lastWidth = 0;
+    XlsxCellBytes m_cellBytes;
+    qint64 m_nonFinite = 0;
+    QString m_firstNonFinite;
+    QString m_qvalue;
+    std::string m_madeText;
+    QString m_error;
+    // Why the scan ended early: failed, or a read into a sink given up.
+    XlBook::CellsOutcome m_outcome = XlBook::CellsFailed;
+};
+
+} // namespace
 
 XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
 {
@@ -839,186 +1251,18 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
         m_error = error;
         return CellsFailed;
     }
-    const QString &part = sheet.partName;
-    const qint64 partSize = data->bytesAvailable();
-    // Set when a sink is given rows or cells out of order, or asked to stop.
-    CellsOutcome abandoned = CellsFailed;
-    auto fail = [&](const QString &text) {
-        // Damage found while inflating explains whatever the parser made of it.
-        m_error = data->damaged() ? data->damageText() : text;
-        sheet.rows().clear();
-        return false;
-    };
-    auto abandon = [&](CellsOutcome why) {
-        abandoned = why;
-        sheet.rows().clear();
-        return false;
-    };
-    // The sheet's own scanner works on the UTF-8 bytes as they are inflated, in blocks;
-    // numbers and shared string indexes are read from those bytes without a text between.
-    XlXmlScanner xml(data.get());
-    auto xmlError = [&]() { return scannerError(xml, part); };
-    // Texts written in the cells of a column are held once each, as a shared string table
-    // would: a column of repeated values costs one string, not one a row. They are found by
-    // their bytes on helper threads, so a repeated text makes no string at all; a column of
-    // nearly all distinct texts stops looking them up.
-    // (Not with a sink, which takes the cells' texts itself.)
-    std::unique_ptr<CellStringColumns> cellStrings;
-    if (!sink)
-        cellStrings = std::make_unique<CellStringColumns>();
-    XlRow *row = nullptr;
-    // With a sink: the row being read (its cells are not kept), the last row's index, the
-    // column of the last cell given, and the rows begun.
-    XlsxSinkRows sinkRows(sink);
-    int nextRow = 0;
-    int nextCol = 0;
-    qint64 cells = 0;
-    bool unordered = false;
-    size_t lastWidth = 0;
-    XlsxCellBytes cellBytes;
-    QString qvalue;
-    std::string madeText;
-    // A cell read by either path: its attributes and contents as the scanner gave them.
-    auto addCell = [&](std::string_view ref, std::string_view style, std::string_view type,
-                       std::string_view value, bool hasValue, std::string_view inlineText,
-                       bool hasInline) {
-        XlCell cell;
-        int col = 0;
-        if (!xlsxCellColumn(ref, nextCol, &col))
-            return fail(QStringLiteral("the part '%1' has a cell at '%2'")
-                            .arg(part, QString::fromUtf8(ref.data(), int(ref.size()))));
-        if (col >= XlSheet::maxColumns)
-            return fail(QStringLiteral("the part '%1' has more than %2 columns")
-                            .arg(part)
-                            .arg(XlSheet::maxColumns));
-        if (++cells > maxCells)
-            return fail(
-                QStringLiteral("the part '%1' has more than %2 cells").arg(part).arg(maxCells));
-        cell.column = quint16(col);
-        nextCol = col + 1;
-        if (!style.empty()) {
-            bool ok = false;
-            cell.format = smallNumber(style, &ok);
-        }
-        // With a sink, a string written in the cell is handed over as its bytes.
-        std::string_view text;
-        switch (typeXlsxCell(*this, cell, col, type, value, hasValue, inlineText, hasInline,
-                             m_loadedStrings, cellStrings.get(), qvalue, madeText, &text)) {
-        case XlsxCellTyping::Typed:
-            break;
-        case XlsxCellTyping::NoValue:
-            return true;
-        case XlsxCellTyping::BadSharedString:
-            return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
-                            .arg(part, QString::fromUtf8(value.data(), int(value.size())))
-                            .arg(m_loadedStrings));
-        case XlsxCellTyping::BadEncoding:
-            return fail(xlsxEncodingError(part));
-        }
-        if (sink) {
-            return sinkRows.add(cell, text) || abandon(CellsNotStreamed);
-        }
-        if (!row->cells.empty() && row->cells.back().column >= cell.column)
-            unordered = true;
-        row->cells.push_back(cell);
-        return true;
-    };
-    auto failed = [&](const QString &text) {
-        fail(text);
-        return CellsFailed;
-    };
-    // With a sink: a row begins (the one before it ends when it was not closed).
-    auto beginSinkRow = [&](int index, bool hidden) {
-        const CellsOutcome begun = sinkRows.begin(row != nullptr, index, hidden, xml, partSize);
-        if (begun != CellsRead)
-            return abandon(begun);
-        row = sinkRows.row();
-        return true;
-    };
-    XlXmlScanner::SimpleCell simple;
-    data->readAhead();
-    while (!xml.atEnd()) {
-        // Cells of the common shapes are read straight from the bytes.
-        if (row && xml.readSimpleCell(&simple)) {
-            if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
-                         simple.inlineText, simple.hasInline))
-                return abandoned;
-            continue;
-        }
-        xml.readNext();
-        if (xml.hasError())
-            return failed(xmlError());
-        if (xml.isEndElement() && xml.name() == "row") {
-            if (sink) {
-                if (row)
-                    sink->endRow();
-                row = nullptr;
-                continue;
-            }
-            if (row && unordered)
-                sortXlsxRowCells(*row);
-            if (row)
-                lastWidth = row->cells.size();
-            row = nullptr;
-            continue;
-        }
-        if (!xml.isStartElement())
-            continue;
-        const std::string_view name = xml.name();
-        if (name == "row") {
-            QString badNumber;
-            const int index = xlsxRowIndex(xml, nextRow, &badNumber);
-            if (index < 0)
-                return failed(
-                    QStringLiteral("the part '%1' has a row numbered '%2'").arg(part, badNumber));
-            if (index >= XlSheet::maxRows)
-                return failed(QStringLiteral("the part '%1' has more than %2 rows")
-                                  .arg(part)
-                                  .arg(XlSheet::maxRows));
-            if (sink) {
-                if (!beginSinkRow(index, truthy(xml.attribute("hidden"))))
-                    return abandoned;
-                nextRow = index + 1;
-                nextCol = 0;
-                continue;
-            }
-            row = &sheet.appendRow(index);
-            // Rows of a sheet are mostly as wide as the one before: one allocation a row.
-            if (row->cells.empty())
-                row->cells.reserve(lastWidth);
-            readXlsxRowAttributes(xml, *row);
-            unordered = false;
-            nextRow = index + 1;
-            nextCol = 0;
-        } else if (name == "c") {
-            if (!row && sink) {
-                if (!beginSinkRow(nextRow, false))
-                    return abandoned;
-                nextRow = sinkRows.lastRow() + 1;
-                nextCol = 0;
-            } else if (!row) {
-                row = &sheet.appendRow(nextRow);
-                nextRow = row->index + 1;
-                nextCol = 0;
-            }
-            if (!readXlsxCellElement(xml, cellBytes))
-                return failed(xmlError());
-            if (!addCell(cellBytes.ref, cellBytes.style, cellBytes.type, cellBytes.value,
-                         cellBytes.hasValue, cellBytes.inlineText, cellBytes.hasInline))
-                return abandoned;
-        } else {
-            readXlsxSheetProperty(name, xml, sheet, rels, partSize, !sink);
-        }
+    XlsxSheetScan scan({*this, sheet, sink, *data, rels, m_loadedStrings});
+    const CellsOutcome outcome = scan.run(&m_strings);
+    if (outcome != CellsRead) {
+        if (!scan.error().isEmpty())
+            m_error = scan.error();
+        return outcome;
     }
-    if (xml.hasError())
-        return failed(xmlError());
-    if (sink && row)
-        sink->endRow();
-    if (cellStrings && !cellStrings->finish(&m_strings, sheet.rows()))
-        return failed(QStringLiteral("the part '%1' holds more text than memory allows").arg(part));
-    sheet.finishRows();
-    // The rest of the part is read for its checksum and length.
-    if (!finishXlsxPart(*data))
-        return failed(data->damageText());
+    if (scan.nonFinite() > 0)
+        addSheetWarning(sheet, QStringLiteral("%1 cell(s) of sheet '%2' hold no finite number "
+                                              "(NaN, an infinity or a number too large), read as "
+                                              "empty; the first is %3")
+                                   .arg(scan.nonFinite())
+                                   .arg(sheet.name(), scan.firstNonFinite()));
     return CellsRead;
 }

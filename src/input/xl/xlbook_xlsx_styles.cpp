@@ -115,15 +115,22 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
     int depth = 0;
     int itemStart = 0;
     int xfChildStart = -1;
+    bool foreignItem = false;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xlXmlTokenOk(xml, part, error))
             return false;
         if (xml.isStartElement()) {
             ++depth;
+            // Sections and items of other namespaces (extensions) are not the styles.
+            const XlNs ns = namespaceOf(xml);
             const QStringRef name = xml.name();
+            const bool main = ns == XlNs::Main || ns == XlNs::None;
             if (depth == 2) {
-                section = name.toString();
+                section = main ? name.toString() : QString();
+            } else if (!main) {
+                if (depth == 3)
+                    foreignItem = true;
             } else if (depth == 3) {
                 itemStart = tagStart(text, xml);
                 const QXmlStreamAttributes a = xml.attributes();
@@ -149,7 +156,9 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
                         attr(xml.attributes(), QLatin1String("val")) != QLatin1String("0");
             }
         } else if (xml.isEndElement()) {
-            if (depth == 3) {
+            if (depth == 3 && foreignItem) {
+                foreignItem = false;
+            } else if (depth == 3) {
                 const QString raw = text.mid(itemStart, int(xml.characterOffset()) - itemStart);
                 if (section == QLatin1String("fonts") && !fonts->isEmpty())
                     fonts->last().xml = raw;
@@ -211,25 +220,127 @@ QByteArray newStylesXml(XlBook &book)
     return styles;
 }
 
-bool editedStyles(XlBook &book, QString text, const QString &part, int firstFont, int firstFormat,
-                  QByteArray *edited, QString *error)
+} // namespace xlsx
+
+namespace
 {
-    PartLayout layout;
-    if (!layoutOf(&text, part, &layout, error))
-        return false;
-    // Current totals and the largest custom number format id.
-    int fills = 0, borders = 0, numFmts = 0, fonts = 0, xfs = 0, styleXfs = 0, maxId = 163;
+
+// The styles part with children added at the end of its containers (their count set to the
+// new total), and containers it lacks made before the first one that follows them in the
+// part's order (else at the end of the root).
+class StylesEditor : public PartEditor
+{
+public:
+    struct Container {
+        QString name;
+        QString children;
+        int total = 0;
+        bool seen = false;
+    };
+    explicit StylesEditor(const QVector<Container> &containers) : m_containers(containers) {}
+
+    Step start(XlXmlScanner &xml, int depth, PartOut &out, QByteArray *tag) override
     {
-        QXmlStreamReader xml(text);
+        if (depth != 2 || !inRootNs(xml))
+            return Copy;
+        const QString name = QString::fromUtf8(xml.name().data(), int(xml.name().size()));
+        const int at = indexOf(name);
+        const int order = orderOf(name);
+        // Containers that come before this element and are missing go in first.
+        for (int i = 0; i < m_containers.size(); ++i) {
+            Container &c = m_containers[i];
+            if (!c.seen && i != at && order >= 0 && orderOf(c.name) < order)
+                writeWhole(c, out);
+        }
+        if (at < 0)
+            return Copy;
+        Container &c = m_containers[at];
+        c.seen = true;
+        if (!c.children.isEmpty())
+            *tag = withAttribute(xml, "count", QByteArray::number(c.total));
+        m_current = at;
+        return Copy;
+    }
+    void end(XlXmlScanner &, int depth, PartOut &out) override
+    {
+        if (depth == 2 && m_current >= 0) {
+            out.write(m_containers[m_current].children.toUtf8());
+            m_current = -1;
+        } else if (depth == 1) {
+            for (Container &c : m_containers) {
+                if (!c.seen)
+                    writeWhole(c, out);
+            }
+        }
+    }
+
+    // The order of a styles part's containers.
+    static int orderOf(const QString &name)
+    {
+        static const QStringList order = {QStringLiteral("numFmts"),      QStringLiteral("fonts"),
+                                          QStringLiteral("fills"),        QStringLiteral("borders"),
+                                          QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"),
+                                          QStringLiteral("cellStyles"),   QStringLiteral("dxfs"),
+                                          QStringLiteral("tableStyles"),  QStringLiteral("colors"),
+                                          QStringLiteral("extLst")};
+        return order.indexOf(name);
+    }
+
+private:
+    int indexOf(const QString &name) const
+    {
+        for (int i = 0; i < m_containers.size(); ++i) {
+            if (m_containers.at(i).name == name)
+                return i;
+        }
+        return -1;
+    }
+    void writeWhole(Container &c, PartOut &out)
+    {
+        c.seen = true;
+        if (c.children.isEmpty())
+            return;
+        const QString p = QString::fromUtf8(prefix);
+        out.write(QStringLiteral("<%1%2 count=\"%3\">%4</%1%2>")
+                      .arg(p, c.name)
+                      .arg(c.total)
+                      .arg(c.children)
+                      .toUtf8());
+    }
+
+    QVector<Container> m_containers;
+    int m_current = -1;
+};
+
+} // namespace
+
+namespace xlsx
+{
+
+bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int firstFont,
+                  int firstFormat, QByteArray *edited, QString *error)
+{
+    // Current totals, the largest custom number format id and the root's prefix.
+    int fills = 0, borders = 0, numFmts = 0, fonts = 0, xfs = 0, styleXfs = 0, maxId = 163;
+    QString p;
+    {
+        QXmlStreamReader xml(data);
         int depth = 0;
         QString section;
         while (!xml.atEnd()) {
             xml.readNext();
+            if (!xlXmlTokenOk(xml, part, error))
+                return false;
             if (xml.isStartElement()) {
                 ++depth;
-                if (depth == 2) {
-                    section = xml.name().toString();
-                } else if (depth == 3) {
+                const XlNs ns = namespaceOf(xml);
+                const bool main = ns == XlNs::Main || ns == XlNs::None;
+                if (depth == 1) {
+                    p = xml.prefix().isEmpty() ? QString()
+                                               : xml.prefix().toString() + QLatin1Char(':');
+                } else if (depth == 2) {
+                    section = main ? xml.name().toString() : QString();
+                } else if (depth == 3 && main) {
                     if (section == QLatin1String("fills"))
                         ++fills;
                     else if (section == QLatin1String("borders"))
@@ -251,7 +362,6 @@ bool editedStyles(XlBook &book, QString text, const QString &part, int firstFont
             }
         }
     }
-    const QString p = layout.prefix;
     // The book stands in a default font and format for a part that holds none: those are
     // written too, so that the added ones get the indexes the book gave them.
     firstFont = qMin(firstFont, fonts);
@@ -275,30 +385,24 @@ bool editedStyles(XlBook &book, QString text, const QString &part, int firstFont
     // Format 0 of a loaded book is its own first xf: the additions start after the loaded.
     StyleAdditions a =
         styleAdditions(book, firstFont, firstFormat, firstFont, fills, borders, numFmts, maxId, p);
-    QVector<Edit> edits;
-    const QStringList order = {
-        QStringLiteral("numFmts"),    QStringLiteral("fonts"),        QStringLiteral("fills"),
-        QStringLiteral("borders"),    QStringLiteral("cellStyleXfs"), QStringLiteral("cellXfs"),
-        QStringLiteral("cellStyles"), QStringLiteral("dxfs"),         QStringLiteral("tableStyles"),
-        QStringLiteral("colors"),     QStringLiteral("extLst")};
-    auto followers = [&](const QString &name) { return order.mid(order.indexOf(name) + 1); };
-    appendToContainer(text, layout, QStringLiteral("numFmts"), a.numFmts, a.numFmtCount,
-                      followers(QStringLiteral("numFmts")), &edits);
-    appendToContainer(text, layout, QStringLiteral("fonts"), a.fonts, a.fontCount,
-                      followers(QStringLiteral("fonts")), &edits);
-    appendToContainer(text, layout, QStringLiteral("fills"), defaultFills + a.fills, a.fillCount,
-                      followers(QStringLiteral("fills")), &edits);
-    appendToContainer(text, layout, QStringLiteral("borders"), defaultBorders + a.borders,
-                      a.borderCount, followers(QStringLiteral("borders")), &edits);
+    QVector<StylesEditor::Container> containers;
+    containers.append({QStringLiteral("numFmts"), a.numFmts, a.numFmtCount});
+    containers.append({QStringLiteral("fonts"), a.fonts, a.fontCount});
+    containers.append({QStringLiteral("fills"), defaultFills + a.fills, a.fillCount});
+    containers.append({QStringLiteral("borders"), defaultBorders + a.borders, a.borderCount});
     if (styleXfs == 0)
-        appendToContainer(
-            text, layout, QStringLiteral("cellStyleXfs"),
-            QStringLiteral("<%1xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>")
-                .arg(p),
-            1, followers(QStringLiteral("cellStyleXfs")), &edits);
-    appendToContainer(text, layout, QStringLiteral("cellXfs"), a.xfs, a.xfCount,
-                      followers(QStringLiteral("cellXfs")), &edits);
-    *edited = applyEdits(text, edits).toUtf8();
+        containers.append(
+            {QStringLiteral("cellStyleXfs"),
+             QStringLiteral("<%1xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>")
+                 .arg(p),
+             1});
+    containers.append({QStringLiteral("cellXfs"), a.xfs, a.xfCount});
+    StylesEditor editor(containers);
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
+    BytesOut out;
+    if (!rewritePart(xml, part, editor, out, error))
+        return false;
+    *edited = out.bytes;
     return true;
 }
 

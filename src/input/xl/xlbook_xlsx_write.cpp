@@ -11,10 +11,8 @@
 #include "input/xl/xlpackage.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <map>
@@ -25,27 +23,6 @@ using namespace xlsx;
 
 namespace
 {
-
-// Replaces the element, or inserts the new text before the first follower present (else
-// before the root's end); an empty text removes the element.
-void spliceElement(const PartLayout &layout, const QString &name, const QString &newText,
-                   const QStringList &followers, QVector<Edit> *edits)
-{
-    if (const Span *s = layout.find(name)) {
-        edits->append(Edit{s->start, s->end, newText});
-        return;
-    }
-    if (newText.isEmpty())
-        return;
-    int at = layout.rootEnd;
-    for (const Span &s : layout.children) {
-        if (followers.contains(s.name)) {
-            at = s.start;
-            break;
-        }
-    }
-    edits->append(Edit{at, at, newText});
-}
 
 QString dimensionXml(const XlSheet &sheet, const QString &p)
 {
@@ -96,7 +73,8 @@ QString mergesXml(XlSheet &sheet, const QString &p)
 }
 
 // The <hyperlinks> element; links outside the workbook get relationships added to rels.
-QString hyperlinksXml(XlSheet &sheet, const QString &p, QStringList *rels, QSet<QString> *usedIds)
+QString hyperlinksXml(XlSheet &sheet, const QString &p, QVector<NewRelationship> *rels,
+                      QSet<QString> *usedIds, bool strict = false)
 {
     if (sheet.hyperlinks().isEmpty())
         return QString();
@@ -113,62 +91,24 @@ QString hyperlinksXml(XlSheet &sheet, const QString &p, QStringList *rels, QSet<
             id = QStringLiteral("rIdLink%1").arg(n++);
         } while (usedIds->contains(id));
         usedIds->insert(id);
-        rels->append(QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\" "
-                                    "TargetMode=\"External\"/>")
-                         .arg(id, hyperlinkType, escaped(link.target)));
+        rels->append(NewRelationship{id, relationshipType(QStringLiteral("hyperlink"), strict),
+                                     link.target, true});
         out += QStringLiteral("<%1hyperlink ref=\"%2\" xmlns:r=\"%3\" r:id=\"%4\"/>")
-                   .arg(p, rangeText(link.range), relNs, id);
+                   .arg(p, rangeText(link.range), strict ? strictRelNs : relNs, id);
     }
     return out + QStringLiteral("</%1hyperlinks>").arg(p);
 }
 
-const QStringList afterSheetData = {QStringLiteral("sheetCalcPr"),
-                                    QStringLiteral("sheetProtection"),
-                                    QStringLiteral("protectedRanges"),
-                                    QStringLiteral("scenarios"),
-                                    QStringLiteral("autoFilter"),
-                                    QStringLiteral("sortState"),
-                                    QStringLiteral("dataConsolidate"),
-                                    QStringLiteral("customSheetViews"),
-                                    QStringLiteral("mergeCells"),
-                                    QStringLiteral("phoneticPr"),
-                                    QStringLiteral("conditionalFormatting"),
-                                    QStringLiteral("dataValidations"),
-                                    QStringLiteral("hyperlinks"),
-                                    QStringLiteral("printOptions"),
-                                    QStringLiteral("pageMargins"),
-                                    QStringLiteral("pageSetup"),
-                                    QStringLiteral("headerFooter"),
-                                    QStringLiteral("rowBreaks"),
-                                    QStringLiteral("colBreaks"),
-                                    QStringLiteral("customProperties"),
-                                    QStringLiteral("cellWatches"),
-                                    QStringLiteral("ignoredErrors"),
-                                    QStringLiteral("smartTags"),
-                                    QStringLiteral("drawing"),
-                                    QStringLiteral("legacyDrawing"),
-                                    QStringLiteral("legacyDrawingHF"),
-                                    QStringLiteral("drawingHF"),
-                                    QStringLiteral("picture"),
-                                    QStringLiteral("oleObjects"),
-                                    QStringLiteral("controls"),
-                                    QStringLiteral("webPublishItems"),
-                                    QStringLiteral("tableParts"),
-                                    QStringLiteral("extLst")};
-
-QStringList followersOf(const QString &name)
-{
-    const int i = afterSheetData.indexOf(name);
-    return i < 0 ? afterSheetData : QStringList(afterSheetData.mid(i + 1));
-}
-
-// A new sheet part, compressed as it is written. False when the progress said stop or the
-// compression failed (the reason in *error).
-bool writeNewSheet(XlDeflateStream &out, XlBook &book, XlSheet &sheet, QStringList *rels,
-                   SaveProgress &progress, QString *error)
+// A new sheet part (in the strict flavour's namespaces for a strict workbook), compressed as
+// it is written. False when the progress said stop or the compression failed (the reason in
+// *error).
+bool writeNewSheet(XlDeflateStream &out, XlBook &book, XlSheet &sheet,
+                   QVector<NewRelationship> *rels, SaveProgress &progress, QString *error,
+                   bool strict = false)
 {
     QByteArray head = xmlHead();
-    head += "<worksheet xmlns=\"" + mainNs.toUtf8() + "\" xmlns:r=\"" + relNs.toUtf8() + "\">";
+    head += "<worksheet xmlns=\"" + (strict ? strictMainNs : mainNs).toUtf8() + "\" xmlns:r=\"" +
+            (strict ? strictRelNs : relNs).toUtf8() + "\">";
     head += dimensionXml(sheet, QString()).toUtf8();
     head += colsXml(sheet, QString()).toUtf8();
     head += "<sheetData>";
@@ -178,7 +118,7 @@ bool writeNewSheet(XlDeflateStream &out, XlBook &book, XlSheet &sheet, QStringLi
     QByteArray tail = "</sheetData>";
     tail += mergesXml(sheet, QString()).toUtf8();
     QSet<QString> used;
-    tail += hyperlinksXml(sheet, QString(), rels, &used).toUtf8();
+    tail += hyperlinksXml(sheet, QString(), rels, &used, strict).toUtf8();
     tail += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
             "footer=\"0.3\"/></worksheet>";
     out.write(tail);
@@ -193,6 +133,16 @@ QByteArray relsXml(const QStringList &relationships)
 {
     return xmlHead() + "<Relationships xmlns=\"" + pkgRelNs.toUtf8() + "\">" +
            relationships.join(QString()).toUtf8() + "</Relationships>";
+}
+
+QByteArray relsXml(const QVector<NewRelationship> &relationships)
+{
+    QStringList entries;
+    for (const NewRelationship &r : relationships)
+        entries << QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"%4/>")
+                       .arg(escaped(r.id), escaped(r.type), escaped(r.target),
+                            r.external ? QStringLiteral(" TargetMode=\"External\"") : QString());
+    return relsXml(entries);
 }
 
 // Adds the workbook, its relationships, the styles, the package relationships and the
@@ -234,167 +184,12 @@ void addNewXlsxWorkbookParts(XlZipWriter &out, XlBook &book, QStringList &bookRe
 namespace xlsx
 {
 
-int tagStart(const QString &text, const QXmlStreamReader &xml)
-{
-    return int(text.lastIndexOf(QLatin1Char('<'), int(xml.characterOffset()) - 1));
-}
-
-bool layoutOf(QString *text, const QString &part, PartLayout *layout, QString *error)
-{
-    *layout = PartLayout();
-    QXmlStreamReader xml(*text);
-    int depth = 0;
-    Span current;
-    QString rootName;
-    int rootTagEnd = -1;
-    bool emptyRoot = false;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xlXmlTokenOk(xml, part, error))
-            return false;
-        if (xml.isStartElement()) {
-            ++depth;
-            if (depth == 1) {
-                layout->prefix =
-                    xml.prefix().isEmpty() ? QString() : xml.prefix().toString() + QLatin1Char(':');
-                rootName = xml.qualifiedName().toString();
-                rootTagEnd = int(xml.characterOffset());
-            } else if (depth == 2) {
-                current.name = xml.name().toString();
-                current.start = tagStart(*text, xml);
-            }
-        } else if (xml.isEndElement()) {
-            if (depth == 2) {
-                current.end = int(xml.characterOffset());
-                layout->children.append(current);
-            } else if (depth == 1) {
-                const int start = tagStart(*text, xml);
-                if (text->midRef(start, 2) == QLatin1String("</"))
-                    layout->rootEnd = start;
-                else
-                    emptyRoot = true;
-            }
-            --depth;
-        }
-    }
-    if (emptyRoot) {
-        // A root written as an empty-element tag ("<Types .../>") has no end tag to add
-        // children before: it is opened first ("<Types ...></Types>").
-        const int close = text->lastIndexOf(QLatin1String("/>"), rootTagEnd - 1);
-        if (close < 0) {
-            *error = QStringLiteral("the part '%1' has no root element").arg(part);
-            return false;
-        }
-        text->replace(close, rootTagEnd - close, QStringLiteral("></%1>").arg(rootName));
-        return layoutOf(text, part, layout, error);
-    }
-    return layout->rootEnd >= 0;
-}
-
-bool checkWellFormed(const QByteArray &data, const QString &part, QString *error)
-{
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.hasError()) {
-            *error = QStringLiteral("the edited part '%1' would not be well-formed XML (line "
-                                    "%2: %3); the workbook was left as it was")
-                         .arg(part)
-                         .arg(xml.lineNumber())
-                         .arg(xml.errorString());
-            return false;
-        }
-    }
-    return true;
-}
-
-QString applyEdits(const QString &text, QVector<Edit> edits)
-{
-    // Applied from the end of the text backwards; texts inserted at one place are applied last
-    // to first, so that they stand in the order they were given (elements added to an empty
-    // part keep the order its schema wants).
-    QVector<int> order(edits.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&edits](int i, int j) {
-        const Edit &a = edits.at(i);
-        const Edit &b = edits.at(j);
-        if (a.start != b.start)
-            return a.start > b.start;
-        if (a.end != b.end)
-            return a.end > b.end;
-        return i > j;
-    });
-    QString out = text;
-    for (const int i : order) {
-        const Edit &e = edits.at(i);
-        out.replace(e.start, e.end - e.start, e.text);
-    }
-    return out;
-}
-
-void appendToContainer(const QString &text, const PartLayout &layout, const QString &name,
-                       const QString &children, int total, const QStringList &followers,
-                       QVector<Edit> *edits)
-{
-    if (children.isEmpty())
-        return;
-    const QString p = layout.prefix;
-    if (const Span *s = layout.find(name)) {
-        const QString element = text.mid(s->start, s->end - s->start);
-        const int tagEnd = element.indexOf(QLatin1Char('>'));
-        const bool selfClosing =
-            element.endsWith(QLatin1String("/>")) && tagEnd == element.size() - 1;
-        QString startTag = element.left(tagEnd + 1);
-        if (selfClosing)
-            startTag = startTag.left(startTag.size() - 2) + QLatin1Char('>');
-        QRegularExpression count(QStringLiteral("\\scount=\"\\d*\""));
-        if (startTag.contains(count))
-            startTag.replace(count, QStringLiteral(" count=\"%1\"").arg(total));
-        else
-            startTag.insert(startTag.size() - 1, QStringLiteral(" count=\"%1\"").arg(total));
-        QString inner =
-            selfClosing
-                ? QString()
-                : element.mid(tagEnd + 1, element.lastIndexOf(QLatin1String("</")) - tagEnd - 1);
-        edits->append(Edit{s->start, s->end,
-                           startTag + inner + children + QStringLiteral("</%1%2>").arg(p, name)});
-        return;
-    }
-    spliceElement(
-        layout, name,
-        QStringLiteral("<%1%2 count=\"%3\">%4</%1%2>").arg(p, name).arg(total).arg(children),
-        followers, edits);
-}
-
 QByteArray xmlHead()
 {
     return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
 }
 
 } // namespace xlsx
-
-namespace
-{
-
-// Reads the package's part and puts entries at the end of its root element (relationships,
-// content types) into `replaced` under the part's name.
-bool appendToPartRoot(XlZipReader &zip, const QString &part, const QStringList &entries,
-                      QHash<QString, QByteArray> &replaced, QString *error)
-{
-    QByteArray data;
-    if (!zip.read(part, &data, error))
-        return false;
-    QString text = QString::fromUtf8(data);
-    PartLayout layout;
-    if (!layoutOf(&text, part, &layout, error))
-        return false;
-    replaced.insert(
-        part,
-        applyEdits(text, {Edit{layout.rootEnd, layout.rootEnd, entries.join(QString())}}).toUtf8());
-    return true;
-}
-
-} // namespace
 
 struct XlSaveFile::Impl {
     explicit Impl(const QString &path) : path(path), file(path) {}
@@ -468,178 +263,459 @@ bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
     return file.commit(error);
 }
 
-// Rewrites the part of a loaded sheet: its rows are streamed in place of the old ones, or
-// after them when rows were only added below, and its dimension, columns, merges and links
-// are replaced where they changed. Sets rewroteCells when the old rows are replaced. Gives
-// the compressed part, or null with the reason in error.
+namespace
+{
+
+// A sheet part's output: everything goes into the compressed stream; what is not a row of the
+// sheet's data is also kept, so that the part around the rows can be checked as XML.
+class SheetOut : public PartOut
+{
+public:
+    explicit SheetOut(XlDeflateStream &stream) : stream(stream) {}
+    void write(const char *data, size_t size) override
+    {
+        stream.write(data, qint64(size));
+        if (!inRows)
+            skeleton.append(data, int(size));
+    }
+    using PartOut::write;
+    XlDeflateStream &stream;
+    bool inRows = false;
+    QByteArray skeleton;
+};
+
+// The order of a worksheet's elements, for placing one the part lacks.
+int worksheetOrder(std::string_view name)
+{
+    static const char *const order[] = {"sheetPr",
+                                        "dimension",
+                                        "sheetViews",
+                                        "sheetFormatPr",
+                                        "cols",
+                                        "sheetData",
+                                        "sheetCalcPr",
+                                        "sheetProtection",
+                                        "protectedRanges",
+                                        "scenarios",
+                                        "autoFilter",
+                                        "sortState",
+                                        "dataConsolidate",
+                                        "customSheetViews",
+                                        "mergeCells",
+                                        "phoneticPr",
+                                        "conditionalFormatting",
+                                        "dataValidations",
+                                        "hyperlinks",
+                                        "printOptions",
+                                        "pageMargins",
+                                        "pageSetup",
+                                        "headerFooter",
+                                        "rowBreaks",
+                                        "colBreaks",
+                                        "customProperties",
+                                        "cellWatches",
+                                        "ignoredErrors",
+                                        "smartTags",
+                                        "drawing",
+                                        "legacyDrawing",
+                                        "legacyDrawingHF",
+                                        "drawingHF",
+                                        "picture",
+                                        "oleObjects",
+                                        "controls",
+                                        "webPublishItems",
+                                        "tableParts",
+                                        "extLst"};
+    for (size_t i = 0; i < sizeof order / sizeof *order; ++i) {
+        if (name == order[i])
+            return int(i);
+    }
+    return -1;
+}
+
+// A loaded sheet's part rewritten: its rows written in place of the old ones (or after them
+// when rows were only added below), its dimension, columns, merges and links replaced where
+// they changed, everything else kept as it stands.
+class SheetEditor : public PartEditor
+{
+public:
+    // An element the edit replaces (an empty text removes it), or adds when the part lacks it
+    // (addWhenMissing).
+    struct Piece {
+        const char *name;
+        QString text;
+        bool addWhenMissing = true;
+        bool done = false;
+    };
+    SheetEditor(XlBook &book, XlSheet &sheet, bool append, int sharedStrings,
+                SaveProgress &progress, SheetOut &out,
+                std::function<QVector<Piece>(const QString &prefix, bool strict)> pieces)
+        : m_book(book), m_sheet(sheet), m_append(append), m_sharedStrings(sharedStrings),
+          m_progress(progress), m_out(out), m_makePieces(std::move(pieces))
+    {
+    }
+
+    bool collided() const { return m_collision; }
+    bool rowsStopped() const { return m_stopped; }
+    bool sawSheetData() const { return m_sawSheetData; }
+
+    Step start(XlXmlScanner &xml, int depth, PartOut &out, QByteArray *tag) override
+    {
+        if (depth == 1) {
+            m_pieces = m_makePieces(QString::fromUtf8(prefix), strict);
+            return Copy;
+        }
+        if (depth == 3 && m_collecting) {
+            // The old rows go; those with a height, hiding or a format keep them for the
+            // rows written in their place.
+            if (xml.isMain("row")) {
+                XlRow row;
+                if (rowAttributes(xml, m_lastOldRow + 1, &row)) {
+                    XlRow &held = m_sheet.appendRow(row.index);
+                    held.hidden = row.hidden;
+                    held.height = row.height;
+                    held.format = row.format;
+                }
+                if (row.index >= 0)
+                    m_lastOldRow = row.index;
+            }
+            return Skip;
+        }
+        if (depth == 3 && m_inSheetData && xml.isMain("row")) {
+            // An old row at or below the first appended one: the rows cannot just be added.
+            const std::string *r = xml.attribute("r");
+            const int index =
+                r ? QString::fromUtf8(r->data(), int(r->size())).toInt() - 1 : m_lastOldRow + 1;
+            m_lastOldRow = index;
+            if (index >= m_sheet.appendedFrom()) {
+                m_collision = true;
+                m_failed = true;
+            }
+            return Copy;
+        }
+        if (depth != 2 || !inRootNs(xml))
+            return Copy;
+        const int order = worksheetOrder(xml.name());
+        for (Piece &piece : m_pieces) {
+            if (!piece.done && xml.name() != piece.name && order >= 0 &&
+                worksheetOrder(piece.name) < order) {
+                piece.done = true;
+                if (piece.addWhenMissing)
+                    out.write(piece.text.toUtf8());
+            }
+        }
+        for (Piece &piece : m_pieces) {
+            if (xml.name() == piece.name && !piece.done) {
+                piece.done = true;
+                out.write(piece.text.toUtf8());
+                return Skip;
+            }
+        }
+        if (xml.name() != "sheetData" || m_sawSheetData)
+            return Copy;
+        m_sawSheetData = true;
+        const QByteArray open = '<' + prefix + "sheetData>";
+        const QByteArray close = "</" + prefix + "sheetData>";
+        if (!m_append && m_sheet.rowAttributesInPart && !xml.selfClosed()) {
+            // The old rows are passed over for their attributes; the sheet's rows are written
+            // at the end of the element, once those are known.
+            out.write(xml.raw());
+            m_out.inRows = true;
+            m_collecting = true;
+            *tag = QByteArray("");
+            return Copy;
+        }
+        if (!m_append || xml.selfClosed()) {
+            // The old rows go; the sheet's rows are written in their place.
+            out.write(open);
+            writeRows(m_append ? m_sheet.appendedFrom() : 0);
+            out.write(close);
+            return Skip;
+        }
+        // The old rows stay as they are; the new ones follow them.
+        out.write(xml.raw());
+        m_out.inRows = true;
+        m_inSheetData = true;
+        *tag = QByteArray("");
+        return Copy;
+    }
+
+    void end(XlXmlScanner &xml, int depth, PartOut &out) override
+    {
+        if (depth == 2 && m_collecting && xml.isMain("sheetData")) {
+            m_collecting = false;
+            m_sheet.finishRows();
+            writeRows(0);
+            m_out.inRows = false;
+        } else if (depth == 2 && m_inSheetData && xml.isMain("sheetData")) {
+            writeRows(m_sheet.appendedFrom());
+            m_inSheetData = false;
+            m_out.inRows = false;
+        } else if (depth == 1) {
+            for (Piece &piece : m_pieces) {
+                if (!piece.done && piece.addWhenMissing)
+                    out.write(piece.text.toUtf8());
+                piece.done = true;
+            }
+        }
+    }
+
+    bool keepGoing() override { return !m_failed && m_progress.check(); }
+    bool failed() const override { return m_failed; }
+
+private:
+    void writeRows(int fromRow)
+    {
+        m_out.inRows = true;
+        if (!writeRowsXml(m_out.stream, m_book, m_sheet, fromRow, m_sharedStrings, CellTags(prefix),
+                          m_progress)) {
+            m_stopped = true;
+            m_failed = true;
+        }
+        m_out.inRows = false;
+    }
+
+    XlBook &m_book;
+    XlSheet &m_sheet;
+    bool m_append;
+    int m_sharedStrings;
+    SaveProgress &m_progress;
+    SheetOut &m_out;
+    std::function<QVector<Piece>(const QString &, bool)> m_makePieces;
+    QVector<Piece> m_pieces;
+    bool m_inSheetData = false;
+    bool m_collecting = false; // passing the old rows over for their attributes
+    bool m_sawSheetData = false;
+    bool m_collision = false;
+    bool m_stopped = false;
+    bool m_failed = false;
+    int m_lastOldRow = -1;
+};
+
+// The workbook part with new sheets at the end of its <sheets>.
+class WorkbookEditor : public PartEditor
+{
+public:
+    explicit WorkbookEditor(const QVector<NewSheetEntry> &sheets) : m_sheets(sheets) {}
+    bool sawSheets() const { return m_sawSheets; }
+
+    Step start(XlXmlScanner &xml, int depth, PartOut &, QByteArray *) override
+    {
+        if (depth == 2 && inRootNs(xml) && xml.name() == "sheets" && !m_sawSheets) {
+            m_sawSheets = true;
+            m_inSheets = true;
+        }
+        return Copy;
+    }
+    void end(XlXmlScanner &, int depth, PartOut &out) override
+    {
+        if (depth != 2 || !m_inSheets)
+            return;
+        m_inSheets = false;
+        // The relationship id's prefix is declared on the element itself, apart from the
+        // element's own prefix.
+        const QString r = prefix == "r:" ? QStringLiteral("rel") : QStringLiteral("r");
+        const QString ns = strict ? strictRelNs : relNs;
+        for (const NewSheetEntry &s : m_sheets)
+            out.write(QStringLiteral("<%1sheet xmlns:%2=\"%3\" name=\"%4\" sheetId=\"%5\" "
+                                     "%2:id=\"%6\"/>")
+                          .arg(QString::fromUtf8(prefix), r, ns, escaped(s.name))
+                          .arg(s.sheetId)
+                          .arg(escaped(s.relationshipId))
+                          .toUtf8());
+    }
+
+private:
+    const QVector<NewSheetEntry> &m_sheets;
+    bool m_sawSheets = false;
+    bool m_inSheets = false;
+};
+
+} // namespace
+
 std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
                                                               SaveProgress &progress,
                                                               QHash<QString, QByteArray> &replaced,
                                                               QStringList &newSheetParts,
                                                               bool &rewroteCells, QString *error)
 {
-    QByteArray data;
-    if (!m_zip->read(sheet.partName, &data, error))
-        return nullptr;
-    QString text = QString::fromUtf8(data);
-    PartLayout layout;
-    if (!layoutOf(&text, sheet.partName, &layout, error)) {
-        if (error->isEmpty())
-            *error = sheet.partName;
-        return nullptr;
-    }
-    const QString p = layout.prefix;
-    const QByteArray pb = p.toUtf8();
-    QVector<Edit> edits;
-    const Span *sheetData = layout.find(QStringLiteral("sheetData"));
-    if (!sheetData) {
-        *error = QStringLiteral("the part '%1' has no sheet data").arg(sheet.partName);
-        return nullptr;
-    }
-    const QString oldData = text.mid(sheetData->start, sheetData->end - sheetData->start);
-    const int close = oldData.lastIndexOf(QStringLiteral("</%1sheetData>").arg(p));
-    // The rows are streamed in where a marker stands in the edited text (a noncharacter,
-    // which no part holds).
-    QString rowsMarker = QStringLiteral("\uFFFFrows\uFFFF");
-    while (text.contains(rowsMarker))
-        rowsMarker += QChar(0xFFFF);
-    // Rows added below the old ones go in after them; the old rows stay as they were.
-    bool appended = false;
-    if (sheet.appendedFrom() >= 0 && !sheet.wasCleared() && close > 0) {
-        const int collision =
-            oldData.indexOf(QStringLiteral("r=\"%1\"").arg(sheet.appendedFrom() + 1));
-        if (collision < 0) {
-            edits.append(Edit{sheetData->start + close, sheetData->start + close, rowsMarker});
-            appended = true;
-        }
-    }
-    if (!appended) {
-        rewroteCells = true;
-        edits.append(Edit{sheetData->start, sheetData->end,
-                          QStringLiteral("<%1sheetData>").arg(p) + rowsMarker +
-                              QStringLiteral("</%1sheetData>").arg(p)});
-    }
-    if (layout.find(QStringLiteral("dimension")))
-        spliceElement(layout, QStringLiteral("dimension"), dimensionXml(sheet, p), {}, &edits);
-    if (sheet.columnsChanged())
-        spliceElement(layout, QStringLiteral("cols"), colsXml(sheet, p),
-                      {QStringLiteral("sheetData")}, &edits);
-    if (sheet.mergesChanged())
-        spliceElement(layout, QStringLiteral("mergeCells"), mergesXml(sheet, p),
-                      followersOf(QStringLiteral("mergeCells")), &edits);
+    // Links outside the workbook need relationships: the sheet's are read for their ids.
+    QVector<NewRelationship> links;
+    QSet<QString> used;
     if (sheet.hyperlinksChanged()) {
         QVector<Relationship> rels;
         if (!readRels(*m_zip, sheet.partName, &rels, error))
             return nullptr;
-        QSet<QString> used;
         for (const Relationship &r : rels)
             used.insert(r.id);
-        QStringList links;
-        spliceElement(layout, QStringLiteral("hyperlinks"), hyperlinksXml(sheet, p, &links, &used),
-                      followersOf(QStringLiteral("hyperlinks")), &edits);
+    }
+    const bool append = sheet.appendedFrom() >= 0 && !sheet.wasCleared();
+    auto pieces = [&](const QString &p, bool strict) {
+        QVector<SheetEditor::Piece> out;
+        out.append({"dimension", dimensionXml(sheet, p), false});
+        if (sheet.columnsChanged())
+            out.append({"cols", colsXml(sheet, p)});
+        if (sheet.mergesChanged())
+            out.append({"mergeCells", mergesXml(sheet, p)});
+        if (sheet.hyperlinksChanged()) {
+            links.clear();
+            QSet<QString> ids = used;
+            out.append({"hyperlinks", hyperlinksXml(sheet, p, &links, &ids, strict)});
+        }
+        return out;
+    };
+    // The part is read as it is inflated and written as it is read: a sheet of a million rows
+    // is never held whole.
+    for (bool appending : {append, false}) {
+        if (!appending && append)
+            sheet.setModified(true); // the old rows are written out as the sheet holds them
+        std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, error, true);
+        if (!data)
+            return nullptr;
+        auto stream = std::make_unique<XlDeflateStream>();
+        SheetOut out(*stream);
+        SheetEditor editor(*this, sheet, appending, m_loadedStrings, progress, out, pieces);
+        XlXmlScanner xml(data.get());
+        const bool rewritten = rewritePart(xml, sheet.partName, editor, out, error);
+        if (!rewritten && editor.collided())
+            continue; // rows below the appended ones: every row is written out instead
+        if (editor.rowsStopped() || progress.stopped()) {
+            *error = QStringLiteral("stopped");
+            return nullptr;
+        }
+        if (!rewritten) {
+            if (data->damaged())
+                *error = data->damageText();
+            return nullptr;
+        }
+        if (!editor.sawSheetData()) {
+            *error = QStringLiteral("the part '%1' has no sheet data").arg(sheet.partName);
+            return nullptr;
+        }
+        // The part around its rows must read as XML.
+        if (!checkWellFormed(out.skeleton, sheet.partName, error))
+            return nullptr;
+        if (!stream->finish()) {
+            *error = stream->errorString();
+            return nullptr;
+        }
+        rewroteCells = rewroteCells || !appending;
         if (!links.isEmpty()) {
             const QString relsPart = relsPartOf(sheet.partName);
-            if (m_zip->contains(relsPart)) {
-                if (!appendToPartRoot(*m_zip, relsPart, links, replaced, error))
-                    return nullptr;
-            } else {
-                replaced.insert(relsPart, relsXml(links));
+            QByteArray old;
+            if (m_zip->contains(relsPart) && !m_zip->read(relsPart, &old, error))
+                return nullptr;
+            QByteArray edited;
+            if (!editRelationships(old, relsPart, sheet.partName, QString(), links, &edited, error))
+                return nullptr;
+            replaced.insert(relsPart, edited);
+            if (old.isEmpty())
                 newSheetParts << relsPart;
-            }
         }
+        return stream;
     }
-    const QByteArray edited = applyEdits(text, edits).toUtf8();
-    const QByteArray marker = rowsMarker.toUtf8();
-    const int at = edited.indexOf(marker);
-    // The part around its rows must read as XML before any row is written into it.
-    if (!checkWellFormed(QByteArray(edited).remove(at, marker.size()), sheet.partName, error))
-        return nullptr;
-    auto stream = std::make_unique<XlDeflateStream>();
-    stream->write(edited.constData(), at);
-    if (!writeRowsXml(*stream, *this, sheet, appended ? sheet.appendedFrom() : 0, m_loadedStrings,
-                      CellTags(pb), progress)) {
-        *error = QStringLiteral("stopped");
-        return nullptr;
-    }
-    stream->write(edited.constData() + at + marker.size(), edited.size() - at - marker.size());
-    if (!stream->finish()) {
-        *error = stream->errorString();
-        return nullptr;
-    }
-    return stream;
+    *error = QStringLiteral("the part '%1' could not be rewritten").arg(sheet.partName);
+    return nullptr;
 }
 
-// Names new sheets in the workbook part, its relationships and the content types, each
-// given as its entries' text (the sheet entries with "%PREFIX%" for the workbook's prefix).
-bool XlBook::addXlsxWorkbookSheets(const QStringList &sheetEntries, const QStringList &relEntries,
-                                   const QStringList &overrideEntries,
-                                   QHash<QString, QByteArray> &replaced, QString *error)
-{
-    QByteArray data;
-    if (!m_zip->read(m_workbookPart, &data, error))
-        return false;
-    QString text = QString::fromUtf8(data);
-    PartLayout layout;
-    if (!layoutOf(&text, m_workbookPart, &layout, error))
-        return false;
-    const Span *sheets = layout.find(QStringLiteral("sheets"));
-    if (!sheets) {
-        *error = QStringLiteral("the workbook lists no sheets");
-        return false;
-    }
-    const QString element = text.mid(sheets->start, sheets->end - sheets->start);
-    const QString added =
-        sheetEntries.join(QString()).replace(QStringLiteral("%PREFIX%"), layout.prefix);
-    QString newElement;
-    if (element.endsWith(QLatin1String("/>")) &&
-        element.indexOf(QLatin1Char('>')) == element.size() - 1)
-        newElement = element.left(element.size() - 2) + QLatin1Char('>') + added +
-                     QStringLiteral("</%1sheets>").arg(layout.prefix);
-    else
-        newElement = element.left(element.lastIndexOf(QLatin1String("</"))) + added +
-                     element.mid(element.lastIndexOf(QLatin1String("</")));
-    replaced.insert(m_workbookPart,
-                    applyEdits(text, {Edit{sheets->start, sheets->end, newElement}}).toUtf8());
-
-    return appendToPartRoot(*m_zip, relsPartOf(m_workbookPart), relEntries, replaced, error) &&
-           appendToPartRoot(*m_zip, QStringLiteral("[Content_Types].xml"), overrideEntries,
-                            replaced, error);
-}
-
-// Adds the new fonts and formats to the styles part after the old ones, which keep their
-// indexes.
-bool XlBook::addXlsxStyles(QHash<QString, QByteArray> &replaced, QString *error)
-{
-    if (m_stylesPart.isEmpty() || !m_zip->contains(m_stylesPart)) {
-        *error = QStringLiteral("the workbook has no styles to add formats to");
-        return false;
-    }
-    QByteArray data;
-    if (!m_zip->read(m_stylesPart, &data, error))
-        return false;
-    QByteArray edited;
-    if (!editedStyles(*this, QString::fromUtf8(data), m_stylesPart, m_loadedFonts, m_loadedFormats,
-                      &edited, error))
-        return false;
-    replaced.insert(m_stylesPart, edited);
-    return true;
-}
-
-// Removes the calculation chain's relationship and content type from the workbook's
-// relationships and the content types, as replaced so far or as stored.
-bool XlBook::dropXlsxCalcChain(QHash<QString, QByteArray> &replaced, QString *error)
+bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCalcChain,
+                               QHash<QString, QByteArray> &replaced, QStringList &newParts,
+                               QStringList &dropped, QString *error)
 {
     const QString relsPart = relsPartOf(m_workbookPart);
     const QString typesPart = QStringLiteral("[Content_Types].xml");
-    for (const QString &part : {relsPart, typesPart}) {
-        QByteArray data = replaced.value(part);
-        if (data.isEmpty() && !m_zip->read(part, &data, error))
-            return false;
-        QString text = QString::fromUtf8(data);
-        text.remove(
-            QRegularExpression(QStringLiteral("<(Relationship|Override)\\s[^>]*calcChain[^>]*/>")));
-        replaced.insert(part, text.toUtf8());
+    QVector<Relationship> bookRels;
+    if (!readRels(*m_zip, m_workbookPart, &bookRels, error))
+        return false;
+    QByteArray workbook;
+    if (!m_zip->read(m_workbookPart, &workbook, error))
+        return false;
+    const bool strict = strictPart(workbook);
+    QString calcChain;
+    if (dropCalcChain) {
+        for (const Relationship &r : bookRels) {
+            if (!r.external && (r.type == relationshipType(QStringLiteral("calcChain"), false) ||
+                                r.type == relationshipType(QStringLiteral("calcChain"), true)))
+                calcChain = r.target;
+        }
     }
+    QVector<NewRelationship> rels;
+    QVector<NewOverride> overrides;
+    for (const NewSheetEntry &s : sheets) {
+        rels.append({s.relationshipId, relationshipType(QStringLiteral("worksheet"), strict),
+                     s.target, false});
+        overrides.append({QLatin1Char('/') + s.partName, worksheetContentType});
+    }
+
+    // Styles: new fonts and formats are added after the old ones, which keep their indexes;
+    // a package without a styles part gets one.
+    if (m_formats.size() > m_loadedFormats || m_fonts.size() > m_loadedFonts) {
+        if (!m_stylesPart.isEmpty() && m_zip->contains(m_stylesPart)) {
+            QByteArray data;
+            if (!m_zip->read(m_stylesPart, &data, error))
+                return false;
+            QByteArray edited;
+            if (!editedStyles(*this, data, m_stylesPart, m_loadedFonts, m_loadedFormats, &edited,
+                              error))
+                return false;
+            replaced.insert(m_stylesPart, edited);
+        } else {
+            const QString folder = partFolder(m_workbookPart);
+            QString name = folder + QStringLiteral("styles.xml");
+            for (int n = 1; m_zip->contains(name); ++n)
+                name = folder + QStringLiteral("styles%1.xml").arg(n);
+            QSet<QString> ids;
+            for (const Relationship &r : bookRels)
+                ids.insert(r.id);
+            for (const NewSheetEntry &s : sheets)
+                ids.insert(s.relationshipId);
+            QString id = QStringLiteral("rIdStyles");
+            for (int n = 1; ids.contains(id); ++n)
+                id = QStringLiteral("rIdStyles%1").arg(n);
+            replaced.insert(name, newStylesXml(*this));
+            newParts << name;
+            rels.append({id, relationshipType(QStringLiteral("styles"), strict),
+                         name.mid(folder.size()), false});
+            overrides.append({QLatin1Char('/') + name,
+                              QStringLiteral("application/vnd.openxmlformats-officedocument."
+                                             "spreadsheetml.styles+xml")});
+        }
+    }
+
+    if (!sheets.isEmpty()) {
+        WorkbookEditor editor(sheets);
+        XlXmlScanner xml(std::string_view(workbook.constData(), size_t(workbook.size())));
+        BytesOut out;
+        if (!rewritePart(xml, m_workbookPart, editor, out, error))
+            return false;
+        if (!editor.sawSheets()) {
+            *error = QStringLiteral("the workbook lists no sheets");
+            return false;
+        }
+        replaced.insert(m_workbookPart, out.bytes);
+    }
+    if (!rels.isEmpty() || !calcChain.isEmpty()) {
+        QByteArray data;
+        if (m_zip->contains(relsPart) && !m_zip->read(relsPart, &data, error))
+            return false;
+        if (data.isEmpty())
+            newParts << relsPart;
+        QByteArray edited;
+        if (!editRelationships(data, relsPart, m_workbookPart, calcChain, rels, &edited, error))
+            return false;
+        replaced.insert(relsPart, edited);
+    }
+    if (!overrides.isEmpty() || !calcChain.isEmpty()) {
+        QByteArray data;
+        if (!m_zip->read(typesPart, &data, error))
+            return false;
+        QByteArray edited;
+        if (!editContentTypes(data, calcChain, overrides, &edited, error))
+            return false;
+        replaced.insert(typesPart, edited);
+    }
+    if (!calcChain.isEmpty())
+        dropped << calcChain;
     return true;
 }
 
@@ -667,9 +743,11 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
     const auto packed = [&progress](double fraction) { return progress.packed(fraction); };
     // The sheet parts, compressed as their rows were written; alive until the package is.
     std::map<QString, std::unique_ptr<XlDeflateStream>> streamed;
-    auto writeSheet = [&](XlSheet &sheet, QStringList *links) -> XlDeflateStream * {
+    // Sheets added to a strict workbook are written in its flavour.
+    bool strict = false;
+    auto writeSheet = [&](XlSheet &sheet, QVector<NewRelationship> *links) -> XlDeflateStream * {
         auto stream = std::make_unique<XlDeflateStream>();
-        if (!writeNewSheet(*stream, *this, sheet, links, progress, &error))
+        if (!writeNewSheet(*stream, *this, sheet, links, progress, &error, strict))
             return nullptr;
         return stream.release();
     };
@@ -694,7 +772,7 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
         for (int i = 0; i < sheetCount(); ++i) {
             XlSheet &sheet = *m_sheets[size_t(i)];
             const QString part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
-            QStringList links;
+            QVector<NewRelationship> links;
             XlDeflateStream *stream = writeSheet(sheet, &links);
             if (!stream)
                 return failed(progress.stopped() ? stopped : error);
@@ -725,7 +803,19 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
     QSet<QString> existingSet(existing.begin(), existing.end());
 
     // Sheets: changed ones rewritten, new ones added.
-    QStringList newWorkbookSheets, newWorkbookRels, newOverrides;
+    QVector<NewSheetEntry> newSheets;
+    QSet<QString> usedIds;
+    {
+        QByteArray workbook;
+        if (!m_zip->read(m_workbookPart, &workbook, &error))
+            return failed(error);
+        strict = strictPart(workbook);
+        QVector<Relationship> bookRels;
+        if (!readRels(*m_zip, m_workbookPart, &bookRels, &error))
+            return failed(error);
+        for (const Relationship &r : bookRels)
+            usedIds.insert(r.id);
+    }
     int nextSheetId = 1;
     for (const auto &s : m_sheets)
         nextSheetId = qMax(nextSheetId, s->sheetId + 1);
@@ -744,12 +834,11 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
             QString id;
             do {
                 id = QStringLiteral("rIdSheet%1").arg(relCounter++);
-            } while (m_sheets.end() !=
-                     std::find_if(m_sheets.begin(), m_sheets.end(),
-                                  [&](const auto &o) { return o->relationshipId == id; }));
+            } while (usedIds.contains(id));
+            usedIds.insert(id);
             sheet.relationshipId = id;
             sheet.sheetId = nextSheetId++;
-            QStringList links;
+            QVector<NewRelationship> links;
             XlDeflateStream *stream = writeSheet(sheet, &links);
             if (!stream)
                 return failed(progress.stopped() ? stopped : error);
@@ -757,44 +846,27 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
             if (!links.isEmpty())
                 replaced.insert(relsPartOf(sheet.partName), relsXml(links));
             newSheetParts << sheet.partName << relsPartOf(sheet.partName);
-            newWorkbookSheets
-                << QStringLiteral(
-                       "<%1sheet xmlns:r=\"%2\" name=\"%3\" sheetId=\"%4\" r:id=\"%5\"/>")
-                       .arg(QStringLiteral("%PREFIX%"), relNs, escaped(sheet.name()))
-                       .arg(sheet.sheetId)
-                       .arg(id);
-            newWorkbookRels << QStringLiteral("<Relationship Id=\"%1\" Type=\"%2\" Target=\"%3\"/>")
-                                   .arg(id, worksheetType,
-                                        sheet.partName.mid(partFolder(m_workbookPart).size()));
-            newOverrides << QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
-                                .arg(sheet.partName, worksheetContentType);
+            newSheets.append({sheet.name(), sheet.sheetId, id,
+                              sheet.partName.mid(partFolder(m_workbookPart).size()),
+                              sheet.partName});
             continue;
         }
         std::unique_ptr<XlDeflateStream> stream =
             rewriteXlsxSheetPart(sheet, progress, replaced, newSheetParts, rewroteCells, &error);
         if (!stream)
-            return failed(error);
+            return failed(progress.stopped() ? stopped : error);
         streamed[sheet.partName] = std::move(stream);
     }
 
-    // Workbook, its relationships and the content types name the new sheets.
-    if (!newWorkbookSheets.isEmpty() &&
-        !addXlsxWorkbookSheets(newWorkbookSheets, newWorkbookRels, newOverrides, replaced, &error))
+    // The workbook, its relationships and the content types name the new sheets, the styles
+    // take the new fonts and formats, and a rewritten sheet, which may have lost formulas the
+    // calculation chain still lists (spreadsheet programs report that as damage), has the
+    // chain dropped: they rebuild it.
+    QStringList dropped;
+    if (!editXlsxBookParts(newSheets, rewroteCells, replaced, newSheetParts, dropped, &error))
         return failed(error);
-
-    // Styles: new fonts and formats are added after the old ones, which keep their indexes.
-    if ((m_formats.size() > m_loadedFormats || m_fonts.size() > m_loadedFonts) &&
-        !addXlsxStyles(replaced, &error))
-        return failed(error);
-
-    // A rewritten sheet may have lost formulas that the calculation chain still lists, which
-    // spreadsheet programs report as damage: the chain is dropped and rebuilt by them.
-    const QString calcChain = partFolder(m_workbookPart) + QStringLiteral("calcChain.xml");
-    if (rewroteCells && existingSet.contains(calcChain)) {
-        if (!dropXlsxCalcChain(replaced, &error))
-            return failed(error);
-        skipped.insert(calcChain);
-    }
+    for (const QString &name : dropped)
+        skipped.insert(name);
 
     // An edit that would leave a part unreadable fails the save before anything is written.
     for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {

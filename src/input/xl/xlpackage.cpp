@@ -1,5 +1,7 @@
 #include "input/xl/xlpackage.h"
 
+#include "app/runstate.h"
+#include "app/settings.h"
 #include "data/parallelwork.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xldeflate.h"
@@ -81,8 +83,22 @@ bool xmlPartAsUtf8(QByteArray *data, const QString &name, QString *error)
                      .arg(name, QString::fromLatin1(unknown));
         return false;
     }
-    if (!codec)
+    if (!codec) {
+        // A part of one byte a character declared UTF-16 or UTF-32 is UTF-8: its declaration
+        // is made to say so, as XML readers would otherwise read it by the declaration.
+        const QByteArray head = data->left(256).toLower();
+        const int close = head.indexOf("?>");
+        if (head.startsWith("<?xml") && close > 0 &&
+            (head.left(close).contains("utf-16") || head.left(close).contains("utf-32") ||
+             head.left(close).contains("ucs-"))) {
+            static const QRegularExpression declared(
+                QStringLiteral("^(<\\?xml[^?>]*\\sencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+            QString decl = QString::fromLatin1(data->left(close + 2));
+            decl.replace(declared, QStringLiteral("\\1\\2UTF-8\\2"));
+            data->replace(0, close + 2, decl.toLatin1());
+        }
         return true;
+    }
     QString text = codec->toUnicode(*data);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
@@ -253,6 +269,19 @@ qint64 XlZipReader::index(const QString &name) const
     qint64 i = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_ENC_GUESS);
     if (i < 0)
         i = zip_name_locate(m_zip, name.toUtf8().constData(), ZIP_FL_NOCASE | ZIP_FL_ENC_GUESS);
+    if (i < 0) {
+        // Some writers store part names with backslashes ("xl\workbook.xml"): they are the
+        // parts of those names with '/'.
+        const qint64 n = zip_get_num_entries(m_zip, 0);
+        for (qint64 e = 0; e < n && i < 0; ++e) {
+            const char *stored = zip_get_name(m_zip, zip_uint64_t(e), ZIP_FL_ENC_GUESS);
+            if (stored && std::strchr(stored, '\\') &&
+                QString::fromUtf8(stored)
+                        .replace(QLatin1Char('\\'), QLatin1Char('/'))
+                        .compare(name, Qt::CaseInsensitive) == 0)
+                i = e;
+        }
+    }
     return i;
 }
 
@@ -268,7 +297,7 @@ QStringList XlZipReader::names() const
     for (qint64 i = 0; i < n; ++i) {
         const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         if (name)
-            list << QString::fromUtf8(name);
+            list << QString::fromUtf8(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
     }
     return list;
 }
@@ -293,13 +322,10 @@ bool XlZipReader::check(const QString &name, qint64 *index, qint64 *size, QStrin
         *error = QStringLiteral("the part '%1' is too large (%2 bytes)").arg(name).arg(bytes);
         return false;
     }
-    if (bytes > (1 << 20) && (packed <= 0 || bytes / packed > XlBook::maxCompressionRatio)) {
-        *error = QStringLiteral("the part '%1' is compressed %2 times, far beyond any "
-                                "workbook (a zip bomb?)")
-                     .arg(name)
-                     .arg(packed > 0 ? bytes / packed : bytes);
-        return false;
-    }
+    // A part that compresses very well (a column of one repeated text) is no danger by its
+    // ratio: what it expands to is bounded above, and a part cannot inflate past the size its
+    // directory entry gives (more bytes are damage).
+    Q_UNUSED(packed);
     *index = i;
     *size = bytes;
     return true;
@@ -312,6 +338,17 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
     qint64 size = 0;
     if (!check(name, &i, &size, error))
         return false;
+    // A part read whole is held in memory: what it expands to must fit under the memory limit
+    // (however well it compresses; a sheet's part is read as a stream, never whole).
+    const double limitGB = settings() ? settings()->maxMemoryUsage() : 4.0;
+    if (size > (64 << 20) && currentMemoryUsageGB() + double(size) / 1e9 > limitGB) {
+        *error = QStringLiteral("the part '%1' expands to %2 MB, more than the memory limit of "
+                                "%3 GB allows")
+                     .arg(name)
+                     .arg(size / 1000000)
+                     .arg(limitGB, 0, 'f', 1);
+        return false;
+    }
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!file) {
         *error = QStringLiteral("the part '%1' cannot be opened (%2)")
@@ -1145,13 +1182,20 @@ bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error)
         return false;
     }
     if (xml.hasError()) {
-        *error = QStringLiteral("the part '%1' is not well-formed XML (line %2: %3)")
-                     .arg(part)
-                     .arg(xml.lineNumber())
-                     .arg(xml.errorString());
+        *error = xlNotWellFormedText(part, xml.lineNumber(), xml.errorString());
         return false;
     }
     return true;
+}
+
+QString xlNotWellFormedText(const QString &part, qint64 line, const QString &reason, bool edited)
+{
+    const QString where = line > 0 ? QStringLiteral("line %1: %2").arg(line).arg(reason) : reason;
+    if (edited)
+        return QStringLiteral("the edited part '%1' would not be well-formed XML (%2); the "
+                              "workbook was left as it was")
+            .arg(part, where);
+    return QStringLiteral("the part '%1' is not well-formed XML (%2)").arg(part, where);
 }
 
 namespace

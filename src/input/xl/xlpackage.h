@@ -154,6 +154,10 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
 // Refuses a DTD (entity expansion) and turns the reader's own errors into text naming the
 // part. Call after each token; false when reading must stop.
 bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error);
+// The one wording of a part that does not read as XML: the part, the line (none when 0) and
+// the XML reader's reason. An edited part is one a save made, which leaves the file alone.
+QString xlNotWellFormedText(const QString &part, qint64 line, const QString &reason,
+                            bool edited = false);
 // "A1" style references; false for a malformed or out-of-range one.
 bool xlParseCellRef(QStringView ref, int *row, int *col);
 bool xlParseCellRef(QLatin1String ref, int *row, int *col);

@@ -365,6 +365,14 @@ void XlSheet::clear(int firstRow, int lastRow, int firstCol, int lastCol)
     }
 }
 
+void XlSheet::clearUnread()
+{
+    m_rows.clear();
+    m_hyperlinks.clear();
+    m_modified = m_cleared = m_hyperlinksChanged = true;
+    rowAttributesInPart = true;
+}
+
 void XlSheet::writeStr(int row, int col, const QString &text, int format)
 {
     XlCell &cell = cellForWrite(row, col);

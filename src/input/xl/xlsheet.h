@@ -199,6 +199,10 @@ public:
 
     // Removes every cell of the range (inclusive).
     void clear(int firstRow, int lastRow, int firstCol, int lastCol);
+    // A sheet of a loaded package emptied without reading its part: no cells and no links;
+    // its rows' attributes stay in the part (rowAttributesInPart), where the save that
+    // rewrites it takes them from.
+    void clearUnread();
 
     void writeStr(int row, int col, const QString &text, int format = -1);
     void writeNum(int row, int col, double value, int format = -1);
@@ -245,6 +249,7 @@ public:
     QString partName;
     QString relationshipId;
     bool loaded = true;
+    bool rowAttributesInPart = false;
     int sheetId = 0;
 
 private:

@@ -76,6 +76,40 @@ bool startsWith(const char *begin, const char *end, const char *prefix)
 
 } // namespace
 
+XlNs xlNamespaceOf(std::string_view uri, bool *strict)
+{
+    if (strict)
+        *strict = false;
+    if (uri.empty())
+        return XlNs::None;
+    static constexpr std::string_view transitional = "http://schemas.openxmlformats.org/";
+    static constexpr std::string_view strictBase = "http://purl.oclc.org/ooxml/";
+    if (uri.substr(0, transitional.size()) == transitional) {
+        const std::string_view rest = uri.substr(transitional.size());
+        if (rest == "spreadsheetml/2006/main")
+            return XlNs::Main;
+        if (rest == "officeDocument/2006/relationships")
+            return XlNs::Relationships;
+        if (rest == "package/2006/relationships")
+            return XlNs::PackageRels;
+        if (rest == "package/2006/content-types")
+            return XlNs::ContentTypes;
+        if (rest == "markup-compatibility/2006")
+            return XlNs::Markup;
+    } else if (uri.substr(0, strictBase.size()) == strictBase) {
+        const std::string_view rest = uri.substr(strictBase.size());
+        if (strict)
+            *strict = true;
+        if (rest == "spreadsheetml/main")
+            return XlNs::Main;
+        if (rest == "officeDocument/relationships")
+            return XlNs::Relationships;
+        if (strict)
+            *strict = false;
+    }
+    return XlNs::Other;
+}
+
 XlXmlScanner::XlXmlScanner(QIODevice *device, int blockSize) : m_device(device)
 {
     m_buffer.resize(size_t(qMax(blockSize, 64)));
@@ -267,8 +301,13 @@ bool XlXmlScanner::checkDeclaration(std::string_view body)
         return true;
     const QString name =
         QString::fromLatin1(body.data() + p + 1, int(close - p - 1)).toLower().trimmed();
+    // A part declared UTF-16 or UTF-32 whose bytes reached here one byte a character is
+    // UTF-8 (a part in UTF-16 starts with a byte order mark or zero bytes, refused above):
+    // some writers declare the encoding of their strings, not of the file.
     return name == QLatin1String("utf-8") || name == QLatin1String("utf8") ||
-           name == QLatin1String("us-ascii") || name == QLatin1String("ascii");
+           name == QLatin1String("us-ascii") || name == QLatin1String("ascii") ||
+           name.startsWith(QLatin1String("utf-16")) || name.startsWith(QLatin1String("utf-32")) ||
+           name == QLatin1String("ucs-2") || name == QLatin1String("ucs-4");
 }
 
 const std::string *XlXmlScanner::attribute(std::string_view local) const
@@ -291,14 +330,85 @@ const std::string *XlXmlScanner::prefixedAttribute(std::string_view local) const
     return nullptr;
 }
 
+const std::string *XlXmlScanner::attribute(XlNs ns, std::string_view local) const
+{
+    for (int i = 0; i < m_attributeCount; ++i) {
+        const Attribute &a = m_attributes[size_t(i)];
+        if (!a.prefixed || a.local != local)
+            continue;
+        XlNs found = XlNs::Other;
+        std::string_view uri;
+        const std::string_view prefix =
+            a.qualified.substr(0, a.qualified.size() - local.size() - 1);
+        if (lookup(prefix, &found, &uri) && found == ns)
+            return &a.value;
+    }
+    return nullptr;
+}
+
+bool XlXmlScanner::rawAttributeSpan(std::string_view local, size_t *begin, size_t *end) const
+{
+    for (int i = 0; i < m_attributeCount; ++i) {
+        const Attribute &a = m_attributes[size_t(i)];
+        if (!a.prefixed && a.local == local) {
+            *begin = a.rawBegin;
+            *end = a.rawEnd;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view XlXmlScanner::raw() const
+{
+    const char *d = m_device ? m_buffer.data() : m_memory.data();
+    return std::string_view(d + m_rawBegin, m_rawEnd - m_rawBegin);
+}
+
+bool XlXmlScanner::lookup(std::string_view prefix, XlNs *ns, std::string_view *uri) const
+{
+    if (prefix == "xml") {
+        *ns = XlNs::Other;
+        *uri = "http://www.w3.org/XML/1998/namespace";
+        return true;
+    }
+    for (auto it = m_bindings.rbegin(); it != m_bindings.rend(); ++it) {
+        if (it->prefix == prefix) {
+            *ns = it->ns;
+            *uri = it->uri;
+            return true;
+        }
+    }
+    *ns = XlNs::None;
+    *uri = std::string_view();
+    return prefix.empty();
+}
+
+void XlXmlScanner::popBindings()
+{
+    m_popPending = false;
+    bool defaultChanged = false;
+    while (!m_bindings.empty() && m_bindings.back().depth > m_open.size()) {
+        defaultChanged = defaultChanged || m_bindings.back().prefix.empty();
+        m_bindings.pop_back();
+    }
+    if (defaultChanged)
+        lookup(std::string_view(), &m_defaultNs, &m_defaultUri);
+}
+
 XlXmlScanner::Token XlXmlScanner::readNext()
 {
     if (m_token == Invalid || m_token == EndDocument)
         return m_token;
+    if (m_popPending)
+        popBindings();
     if (m_pendingEnd) {
-        // The end of a self-closed element: its name is still where the start tag was read.
+        // The end of a self-closed element: its name and namespace are still those of the
+        // start tag.
         m_pendingEnd = false;
         m_open.pop_back();
+        m_popPending = !m_bindings.empty() && m_bindings.back().depth > m_open.size();
+        m_rawBegin = m_rawEnd = m_pos;
         m_token = EndElement;
         return m_token;
     }
@@ -343,14 +453,20 @@ XlXmlScanner::Token XlXmlScanner::readNext()
                                                : QStringLiteral("Start tag expected."),
                                     i);
                 }
-                m_pos = textEnd;
+                m_rawBegin = m_pos;
+                m_pos = m_rawEnd = textEnd;
+                if (m_raw) {
+                    m_token = Misc;
+                    return m_token;
+                }
                 continue;
             }
             if (!lt) // the part ends inside an element
                 return fail(QStringLiteral("Premature end of document."), m_end);
             if (!decode(d + m_pos, d + textEnd, &m_text, false))
                 return m_token;
-            m_pos = textEnd;
+            m_rawBegin = m_pos;
+            m_pos = m_rawEnd = textEnd;
             m_token = Characters;
             return m_token;
         }
@@ -361,8 +477,14 @@ XlXmlScanner::Token XlXmlScanner::readNext()
                 return fail(QStringLiteral("Premature end of document."), m_end);
             continue;
         }
-        if (token == NoToken)
-            continue; // a comment or processing instruction
+        if (token == NoToken) {
+            // A comment or processing instruction.
+            if (m_raw) {
+                m_token = Misc;
+                return m_token;
+            }
+            continue;
+        }
         return token;
     }
 }
@@ -383,7 +505,8 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
         const std::string_view body(p + 1, size_t(close - p - 1));
         if (body.substr(0, 4) == "xml " && !checkDeclaration(body))
             return fail(QStringLiteral("The part is not encoded in UTF-8."), at);
-        m_pos = size_t(close + 2 - d);
+        m_rawBegin = at;
+        m_pos = m_rawEnd = size_t(close + 2 - d);
         return NoToken;
     }
     if (*p == '!') {
@@ -391,7 +514,8 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
             const char *close = findPair(p + 3, end, "-->");
             if (!close)
                 return more;
-            m_pos = size_t(close + 3 - d);
+            m_rawBegin = at;
+            m_pos = m_rawEnd = size_t(close + 3 - d);
             return NoToken;
         }
         if (startsWith(p, end, "![CDATA[")) {
@@ -410,7 +534,8 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
                     m_text.push_back(*q);
                 }
             }
-            m_pos = size_t(close + 3 - d);
+            m_rawBegin = at;
+            m_pos = m_rawEnd = size_t(close + 3 - d);
             m_token = Characters;
             return m_token;
         }
@@ -435,9 +560,18 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
             return fail(QStringLiteral("Expected '>' at the end of a tag."), size_t(p - d));
         if (m_open.empty() || m_open.back() != qualified)
             return fail(QStringLiteral("Opening and ending tag mismatch."), at);
+        bool prefixed = false;
+        m_name = localPart(qualified, &prefixed);
+        if (!prefixed) {
+            m_ns = m_defaultNs;
+            m_nsUri = m_defaultUri;
+        } else if (!lookup(qualified.substr(0, qualified.size() - m_name.size() - 1), &m_ns,
+                           &m_nsUri))
+            m_ns = XlNs::Other;
         m_open.pop_back();
-        m_name = localPart(qualified);
-        m_pos = size_t(p + 1 - d);
+        m_popPending = !m_bindings.empty() && m_bindings.back().depth > m_open.size();
+        m_rawBegin = at;
+        m_pos = m_rawEnd = size_t(p + 1 - d);
         m_token = EndElement;
         return m_token;
     }
@@ -505,6 +639,8 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
         Attribute &a = m_attributes[size_t(count)];
         a.qualified = attrName;
         a.local = localPart(attrName, &a.prefixed);
+        a.rawBegin = size_t(before - d) - at;
+        a.rawEnd = size_t(close + 1 - d) - at;
         if (!decode(p + 1, close, &a.value, true))
             return m_token;
         ++count;
@@ -513,9 +649,36 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
     m_attributeCount = count;
     m_open.emplace_back(qualified);
     m_rootSeen = true;
-    m_name = localPart(qualified);
+    // Namespace declarations of the element are in force from its own name on.
+    for (int i = 0; i < count; ++i) {
+        const Attribute &a = m_attributes[size_t(i)];
+        const bool isDefault = !a.prefixed && a.local == "xmlns";
+        if (!isDefault && !(a.prefixed && a.qualified.substr(0, 6) == "xmlns:"))
+            continue;
+        Binding b;
+        b.prefix = isDefault ? std::string() : std::string(a.local);
+        b.uri = a.value;
+        b.ns = xlNamespaceOf(b.uri);
+        b.depth = m_open.size();
+        m_bindings.push_back(std::move(b));
+        if (isDefault) {
+            m_defaultNs = m_bindings.back().ns;
+            m_defaultUri = m_bindings.back().uri;
+        }
+    }
+    bool prefixed = false;
+    m_name = localPart(qualified, &prefixed);
+    if (!prefixed) {
+        m_ns = m_defaultNs;
+        m_nsUri = m_defaultUri;
+    } else if (!lookup(qualified.substr(0, qualified.size() - m_name.size() - 1), &m_ns,
+                       &m_nsUri)) {
+        // A prefix no declaration names: an element of no namespace the layer knows.
+        m_ns = XlNs::Other;
+    }
     m_pendingEnd = selfClosed;
-    m_pos = size_t(p - d);
+    m_rawBegin = at;
+    m_pos = m_rawEnd = size_t(p - d);
     m_token = StartElement;
     return m_token;
 }
@@ -569,8 +732,10 @@ template <size_t N> inline bool startsWithLiteral(const char *p, const char (&li
 bool XlXmlScanner::readSimpleCell(SimpleCell *cell)
 {
     if (m_pendingEnd || m_open.empty() || m_token == NoToken || m_token == Invalid ||
-        m_token == EndDocument)
+        m_token == EndDocument || (m_defaultNs != XlNs::Main && m_defaultNs != XlNs::None))
         return false;
+    if (m_popPending)
+        popBindings();
     const char *d = m_device ? m_buffer.data() : m_memory.data();
     const char *end = d + m_end;
     const char *p = d + m_pos;
@@ -652,9 +817,11 @@ bool XlXmlScanner::readSimpleCell(SimpleCell *cell)
         if (!skip("</c>"))
             return false;
     }
-    m_pos = size_t(p - d);
+    m_rawBegin = m_pos;
+    m_pos = m_rawEnd = size_t(p - d);
     m_attributeCount = 0;
     m_name = "c";
+    m_ns = m_defaultNs;
     m_token = EndElement;
     return true;
 }
@@ -668,6 +835,8 @@ bool XlXmlScanner::readElementText(std::string *out)
         switch (readNext()) {
         case Characters:
             out->append(m_text);
+            break;
+        case Misc:
             break;
         case EndElement:
             return true;
@@ -697,6 +866,7 @@ bool XlXmlScanner::skipCurrentElement()
                 return true;
             break;
         case Characters:
+        case Misc:
             break;
         default:
             return false;

@@ -1,0 +1,360 @@
+// Editing the parts of a loaded .xlsx package on their parsed structure: a part is read token
+// by token by the namespace-aware scanner and written out as it stands, while an editor acts
+// at element boundaries. Also the edits of the relationships and content types.
+
+#include "input/xl/xlbook_xlsx.h"
+#include "input/xl/xlpackage.h"
+#include "input/xl/xlxmlscanner.h"
+
+#include <QXmlStreamReader>
+
+#include <string>
+#include <vector>
+
+using namespace xlsx;
+
+namespace
+{
+
+QByteArray viewBytes(std::string_view v)
+{
+    return QByteArray(v.data(), int(v.size()));
+}
+
+QString attributeText(const std::string *v)
+{
+    return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
+}
+
+// The folder of a part, for resolving relationship targets.
+QString resolvedTarget(const QString &source, const QString &target)
+{
+    QString joined = target;
+    joined.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!joined.startsWith(QLatin1Char('/')))
+        joined = partFolder(source) + joined;
+    QStringList out;
+    for (const QString &piece : joined.split(QLatin1Char('/'))) {
+        if (piece == QLatin1String(".."))
+            out.isEmpty() ? void() : out.removeLast();
+        else if (!piece.isEmpty() && piece != QLatin1String("."))
+            out << piece;
+    }
+    return out.join(QLatin1Char('/'));
+}
+
+// The relationships of a part: the calculation chain's is left out (known by its type, in
+// either flavour, and its exact target), new ones go at the end of the root.
+class RelationshipsEditor : public PartEditor
+{
+public:
+    RelationshipsEditor(const QString &source, const QString &calcChain,
+                        const QVector<NewRelationship> &added)
+        : m_source(source), m_calcChain(calcChain), m_added(added)
+    {
+    }
+    Step start(XlXmlScanner &xml, int depth, PartOut &, QByteArray *) override
+    {
+        if (depth != 2 || m_calcChain.isEmpty() ||
+            (xml.ns() != XlNs::PackageRels && xml.ns() != XlNs::None) ||
+            xml.name() != "Relationship")
+            return Copy;
+        const QString type = attributeText(xml.attribute("Type"));
+        if (type != relationshipType(QStringLiteral("calcChain"), false) &&
+            type != relationshipType(QStringLiteral("calcChain"), true))
+            return Copy;
+        if (attributeText(xml.attribute("TargetMode")) == QLatin1String("External"))
+            return Copy;
+        return resolvedTarget(m_source, attributeText(xml.attribute("Target")))
+                           .compare(m_calcChain, Qt::CaseInsensitive) == 0
+                   ? Skip
+                   : Copy;
+    }
+    void end(XlXmlScanner &, int depth, PartOut &out) override
+    {
+        if (depth != 1)
+            return;
+        for (const NewRelationship &r : m_added) {
+            QString entry = QStringLiteral("<%1Relationship Id=\"%2\" Type=\"%3\" Target=\"%4\"")
+                                .arg(QString::fromUtf8(prefix), escaped(r.id), escaped(r.type),
+                                     escaped(r.target));
+            if (r.external)
+                entry += QStringLiteral(" TargetMode=\"External\"");
+            out.write(entry.toUtf8() + "/>");
+        }
+    }
+
+private:
+    QString m_source;
+    QString m_calcChain;
+    const QVector<NewRelationship> &m_added;
+};
+
+// The content types: the calculation chain's override is left out (by its exact part name),
+// new overrides go at the end of the root.
+class ContentTypesEditor : public PartEditor
+{
+public:
+    ContentTypesEditor(const QString &calcChain, const QVector<NewOverride> &added)
+        : m_calcChain(calcChain.isEmpty() ? QString() : QLatin1Char('/') + calcChain),
+          m_added(added)
+    {
+    }
+    Step start(XlXmlScanner &xml, int depth, PartOut &, QByteArray *) override
+    {
+        if (depth != 2 || m_calcChain.isEmpty() ||
+            (xml.ns() != XlNs::ContentTypes && xml.ns() != XlNs::None) || xml.name() != "Override")
+            return Copy;
+        QString name = attributeText(xml.attribute("PartName"));
+        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return name.compare(m_calcChain, Qt::CaseInsensitive) == 0 ? Skip : Copy;
+    }
+    void end(XlXmlScanner &, int depth, PartOut &out) override
+    {
+        if (depth != 1)
+            return;
+        for (const NewOverride &o : m_added)
+            out.write(
+                QStringLiteral("<%1Override PartName=\"%2\" ContentType=\"%3\"/>")
+                    .arg(QString::fromUtf8(prefix), escaped(o.partName), escaped(o.contentType))
+                    .toUtf8());
+    }
+
+private:
+    QString m_calcChain;
+    const QVector<NewOverride> &m_added;
+};
+
+// The XML declaration as a part written in UTF-8 has it: one naming another encoding (a part
+// of one byte a character declared UTF-16, which is read as the UTF-8 it is) says UTF-8.
+QByteArray utf8Declaration(std::string_view raw)
+{
+    QByteArray out = viewBytes(raw);
+    const int at = out.indexOf("encoding");
+    if (at < 0)
+        return out;
+    int quote = at + 8;
+    while (quote < out.size() &&
+           (out.at(quote) == ' ' || out.at(quote) == '=' || out.at(quote) == '\t' ||
+            out.at(quote) == '\r' || out.at(quote) == '\n'))
+        ++quote;
+    if (quote >= out.size() || (out.at(quote) != '"' && out.at(quote) != '\''))
+        return out;
+    const int close = out.indexOf(out.at(quote), quote + 1);
+    if (close < 0)
+        return out;
+    const QByteArray name = out.mid(quote + 1, close - quote - 1).toLower();
+    if (name != "utf-8" && name != "utf8")
+        out.replace(quote + 1, close - quote - 1, "UTF-8");
+    return out;
+}
+
+bool rewriteBytes(const QByteArray &data, const QString &part, PartEditor &editor,
+                  QByteArray *edited, QString *error)
+{
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
+    BytesOut out;
+    if (!rewritePart(xml, part, editor, out, error))
+        return false;
+    *edited = out.bytes;
+    return true;
+}
+
+} // namespace
+
+namespace xlsx
+{
+
+bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, PartOut &out,
+                 QString *error)
+{
+    xml.setRawTokens(true);
+    // The open elements: an empty-element tag is held until its end, so that the editor can
+    // still add children to it.
+    struct Open {
+        QByteArray held;
+        bool isHeld = false;
+        QByteArray qualified;
+    };
+    std::vector<Open> open;
+    qint64 elements = 0;
+    auto stopped = [&]() {
+        if (++elements % 4096 != 0 || editor.keepGoing())
+            return false;
+        *error = QStringLiteral("stopped");
+        return true;
+    };
+    XlXmlScanner::SimpleCell cell;
+    for (;;) {
+        const XlXmlScanner::Token token = xml.readNext();
+        if (token == XlXmlScanner::Invalid) {
+            *error = scannerError(xml, part);
+            return false;
+        }
+        if (token == XlXmlScanner::EndDocument)
+            break;
+        if (token == XlXmlScanner::StartElement) {
+            const int depth = int(open.size()) + 1;
+            if (depth == 1) {
+                const std::string_view q = xml.qualifiedName();
+                const size_t colon = q.find(':');
+                editor.prefix = colon == std::string_view::npos ? QByteArray()
+                                                                : viewBytes(q.substr(0, colon + 1));
+                editor.rootNs = xml.ns();
+                bool strict = false;
+                xlNamespaceOf(xml.namespaceUri(), &strict);
+                editor.strict = strict;
+            }
+            if (stopped())
+                return false;
+            QByteArray tag;
+            const PartEditor::Step step = editor.start(xml, depth, out, &tag);
+            if (editor.failed()) {
+                *error = QStringLiteral("stopped");
+                return false;
+            }
+            if (step == PartEditor::Skip) {
+                // Left out with all it holds; cells of the common shapes are passed over
+                // without being taken apart.
+                int inner = 1;
+                if (xml.selfClosed())
+                    xml.readNext();
+                else {
+                    while (inner > 0) {
+                        if (xml.readSimpleCell(&cell))
+                            continue;
+                        const XlXmlScanner::Token t = xml.readNext();
+                        if (t == XlXmlScanner::Invalid || t == XlXmlScanner::EndDocument) {
+                            *error = scannerError(xml, part);
+                            return false;
+                        }
+                        if (t == XlXmlScanner::StartElement) {
+                            ++inner;
+                            if (stopped())
+                                return false;
+                        } else if (t == XlXmlScanner::EndElement) {
+                            --inner;
+                        }
+                    }
+                }
+                continue;
+            }
+            Open o;
+            o.qualified = viewBytes(xml.qualifiedName());
+            const QByteArray startTag = tag.isNull() ? viewBytes(xml.raw()) : tag;
+            if (xml.selfClosed()) {
+                o.held = startTag;
+                o.isHeld = true;
+            } else {
+                out.write(startTag);
+            }
+            open.push_back(std::move(o));
+            continue;
+        }
+        if (token == XlXmlScanner::EndElement) {
+            const int depth = int(open.size());
+            Open o = std::move(open.back());
+            open.pop_back();
+            if (o.isHeld) {
+                BytesOut inner;
+                editor.end(xml, depth, inner);
+                if (inner.bytes.isEmpty()) {
+                    out.write(o.held);
+                } else {
+                    // "<a .../>" opened as "<a ...>", the children, "</a>".
+                    QByteArray opened = o.held;
+                    opened.chop(2);
+                    out.write(opened + '>');
+                    out.write(inner.bytes);
+                    out.write("</" + o.qualified + '>');
+                }
+            } else {
+                editor.end(xml, depth, out);
+                out.write(xml.raw());
+            }
+            if (editor.failed()) {
+                *error = QStringLiteral("stopped");
+                return false;
+            }
+            continue;
+        }
+        // The declaration comes first, before the root.
+        const std::string_view raw = xml.raw();
+        if (token == XlXmlScanner::Misc && open.empty() && raw.substr(0, 6) == "<?xml ")
+            out.write(utf8Declaration(raw));
+        else
+            out.write(raw);
+    }
+    return true;
+}
+
+QByteArray withAttribute(const XlXmlScanner &xml, std::string_view name, const QByteArray &value)
+{
+    QByteArray tag = viewBytes(xml.raw());
+    const QByteArray attribute = ' ' + viewBytes(name) + "=\"" + value + '"';
+    size_t begin = 0, end = 0;
+    if (xml.rawAttributeSpan(name, &begin, &end)) {
+        tag.replace(int(begin), int(end - begin), attribute);
+        return tag;
+    }
+    // Before the tag's closing "/>" or ">".
+    const int close = tag.endsWith("/>") ? tag.size() - 2 : tag.size() - 1;
+    tag.insert(close, attribute);
+    return tag;
+}
+
+QString relationshipType(const QString &kind, bool strict)
+{
+    return (strict ? QStringLiteral("http://purl.oclc.org/ooxml/officeDocument/relationships/")
+                   : relNs + QLatin1Char('/')) +
+           kind;
+}
+
+bool strictPart(const QByteArray &data)
+{
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
+    while (xml.readNext() != XlXmlScanner::StartElement) {
+        if (xml.atEnd())
+            return false;
+    }
+    bool strict = false;
+    xlNamespaceOf(xml.namespaceUri(), &strict);
+    return strict;
+}
+
+bool editRelationships(const QByteArray &data, const QString &part, const QString &source,
+                       const QString &calcChain, const QVector<NewRelationship> &added,
+                       QByteArray *edited, QString *error)
+{
+    const QByteArray base =
+        !data.isEmpty() ? data : xmlHead() + "<Relationships xmlns=\"" + pkgRelNs.toUtf8() + "\"/>";
+    RelationshipsEditor editor(source, calcChain, added);
+    return rewriteBytes(base, part, editor, edited, error);
+}
+
+bool editContentTypes(const QByteArray &data, const QString &calcChain,
+                      const QVector<NewOverride> &added, QByteArray *edited, QString *error)
+{
+    ContentTypesEditor editor(calcChain, added);
+    return rewriteBytes(data, QStringLiteral("[Content_Types].xml"), editor, edited, error);
+}
+
+int tagStart(const QString &text, const QXmlStreamReader &xml)
+{
+    return int(text.lastIndexOf(QLatin1Char('<'), int(xml.characterOffset()) - 1));
+}
+
+bool checkWellFormed(const QByteArray &data, const QString &part, QString *error)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.hasError()) {
+            *error = xlNotWellFormedText(part, xml.lineNumber(), xml.errorString(), true);
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace xlsx
