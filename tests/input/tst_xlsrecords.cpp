@@ -734,6 +734,16 @@ private slots:
              QStringLiteral("αβγ"), ""},
             {"Eastern European (238)", font(238), QByteArray("\x8a\xe8"), QStringLiteral("Šč"), ""},
             {"Turkish (162)", font(162), QByteArray("\xfe\xf0"), QStringLiteral("şğ"), ""},
+            {"Shift JIS (128)", font(128), QByteArray("\x93\xfa\x96\x7b"), QStringLiteral("日本"),
+             ""},
+            {"Big5 (136)", font(136), QByteArray("\xa4\xe9\xa5\xbb"), QStringLiteral("日本"), ""},
+            {"Thai (222)", font(222), QByteArray("\xa1\xa2"), QStringLiteral("กข"), ""},
+            {"Hebrew (177)", font(177), QByteArray("\xf9\xec"), QStringLiteral("של"), ""},
+            {"Arabic (178)", font(178), QByteArray("\xc7\xe1"), QStringLiteral("ال"), ""},
+            {"Baltic (186)", font(186), QByteArray("\xe0\xef"), QStringLiteral("ąļ"), ""},
+            {"Vietnamese (163)", font(163), QByteArray("\xe3"), QStringLiteral("ă"), ""},
+            {"Korean (129)", font(129), QByteArray("\xc7\xd1"), QStringLiteral("한"), ""},
+            {"Chinese (134)", font(134), QByteArray("\xd6\xd0"), QStringLiteral("中"), ""},
             {"ANSI (0)", font(0), QByteArray("\x80"), QStringLiteral("€"), ""},
             {"the default set only (1)", font(1), QByteArray("\x80"), QStringLiteral("€"),
              "names no code page and its fonts no character set"},
@@ -960,6 +970,52 @@ private slots:
         QCOMPARE(book.errorMessage(), expected);
         QVERIFY(!readWorkbookSheets(FormatExcelXls, file, nullptr, &error));
         QCOMPARE(error, expected);
+    }
+
+    // Rows written into another program's workbook whose first cell format is not General
+    // (a date here) or which has no General cell format at all: numbers and texts read back
+    // as written, by the layer and as other readers see the cell formats.
+    void writtenIntoBookWithoutPlainFirstFormat_data()
+    {
+        QTest::addColumn<bool>("noneGeneral");
+        QTest::newRow("first cell format a date") << false;
+        QTest::newRow("no General cell format") << true;
+    }
+
+    void writtenIntoBookWithoutPlainFirstFormat()
+    {
+        QFETCH(bool, noneGeneral);
+        const QByteArray xfTail = QByteArray::fromHex("0100200000000000000000000000c020");
+        QByteArray stream =
+            oneSheetStream(false, "Old", record(0x00E0, le16(0) + le16(14) + xfTail),
+                           record(0x0203, cellHead(0, 0, 1) + f64(7)));
+        if (noneGeneral) {
+            for (int at = 0; at + 4 <= stream.size();) {
+                const int type = qFromLittleEndian<quint16>(stream.constData() + at);
+                if (type == 0x00E0)
+                    stream.replace(at + 6, 2, le16(14));
+                at += 4 + qFromLittleEndian<quint16>(stream.constData() + at + 2);
+            }
+        }
+        const QString file = m_dir->filePath(QStringLiteral("formats.xls"));
+        QVERIFY(writeBook(file, "Workbook", stream));
+        Dataset rows;
+        rows.resize(2, 2);
+        rows.setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("1.5"));
+        rows.setCell(RowIndex(0), ColumnIndex(1), QStringLiteral("text"));
+        rows.setCell(RowIndex(1), ColumnIndex(0), QStringLiteral("-3"));
+        rows.setCell(RowIndex(1), ColumnIndex(1), QStringLiteral("42"));
+        QString error;
+        QVERIFY2(writeExcelSheet(FormatExcelXls, file, QStringLiteral("New"), true, false, rows,
+                                 {{0, ExcelNumber}, {1, ExcelGeneral}}, {}, false, &error),
+                 qPrintable(error));
+        QStringList warnings;
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("New"), &warnings),
+                 (QStringList{"1.5,text", "-3,42"}));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        // The old sheet's cell keeps its own (date) format.
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("Old")),
+                 QStringList{noneGeneral ? "1900-01-07" : "7"});
     }
 
     // Encrypted workbooks of either kind are refused as encrypted, by the load and by the

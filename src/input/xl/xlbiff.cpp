@@ -65,7 +65,11 @@ public:
                     m_baseFont = r.data;
                 m_oldFonts.push_back(r.data);
             } else if (r.type == recXf) {
-                if (m_defaultXf < 0 && !(u16(r.data, 4) & 0x0004))
+                // The plain cell format: the first cell (not style) format showing General
+                // on the first font. The first cell format is usually that one, but some
+                // workbooks give it a date or another number format.
+                if (m_defaultXf < 0 && !(u16(r.data, 4) & 0x0004) && u16(r.data, 2) == 0 &&
+                    u16(r.data, 0) == 0)
                     m_defaultXf = m_xfCount;
                 ++m_xfCount;
                 m_oldXfs.push_back(r.data);
@@ -75,8 +79,6 @@ public:
                 m_nextFormat = qMax(m_nextFormat, id + 1);
             }
         }
-        if (m_defaultXf < 0)
-            m_defaultXf = 0;
         if (m_baseFont.isEmpty())
             m_baseFont = fontRecord(false, 0x7FFF);
     }
@@ -85,7 +87,7 @@ public:
     {
         const XlFormat *format = book.format(modelFormat);
         if (!format)
-            return m_defaultXf;
+            return defaultXf();
         int numFormat = format->numFormat;
         if (!format->numFormatCode.isEmpty()) {
             auto it = m_formatIds.find(format->numFormatCode);
@@ -105,7 +107,26 @@ public:
         }
         const int font = fontFor(book.font(format->font));
         if (numFormat == 0 && font == 0)
-            return m_defaultXf;
+            return defaultXf();
+        return xfOf(numFormat, font);
+    }
+
+    const std::vector<Record> &newFonts() const { return m_newFonts; }
+    const std::vector<Record> &newFormats() const { return m_newFormats; }
+    const std::vector<Record> &newXfs() const { return m_newXfs; }
+
+private:
+    // The plain cell format, added when the workbook has none.
+    int defaultXf()
+    {
+        if (m_defaultXf < 0)
+            m_defaultXf = xfOf(0, 0);
+        return m_defaultXf;
+    }
+
+    // The cell format of the number format and font: one of the workbook's, or a new one.
+    int xfOf(int numFormat, int font)
+    {
         const QPair<int, int> key(numFormat, font);
         auto it = m_xfs.find(key);
         if (it == m_xfs.end()) {
@@ -122,11 +143,6 @@ public:
         return it.value();
     }
 
-    const std::vector<Record> &newFonts() const { return m_newFonts; }
-    const std::vector<Record> &newFormats() const { return m_newFormats; }
-    const std::vector<Record> &newXfs() const { return m_newXfs; }
-
-private:
     int fontFor(const XlFont *font)
     {
         if (!font || (!font->bold && font->color == 0))

@@ -61,6 +61,9 @@ public:
         case 874:
             name = "windows-874";
             break;
+        case 950:
+            name = "Big5";
+            break;
         default:
             name = (codePage >= 1250 && codePage <= 1258 ? "windows-" : "CP") +
                    QByteArray::number(codePage);
