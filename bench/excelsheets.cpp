@@ -53,9 +53,9 @@ bool edit(int fileType, const QString &path, const QString &mode, const QString 
     const QMap<int, ExcelFormat> formats{{0, ExcelText}, {1, ExcelNumber}, {2, ExcelDate}};
     const QMap<int, QString> dateFormats{{2, QStringLiteral("yyyy-MM-dd")}};
     QString error;
-    const bool ok = writeExcelSheet(fileType, path, add ? QStringLiteral("QuarrowAdded") : firstSheet,
-                                    true, mode == QLatin1String("append"), editRows(), formats,
-                                    dateFormats, false, &error);
+    const bool ok = writeExcelSheet(
+        fileType, path, add ? QStringLiteral("QuarrowAdded") : firstSheet, true,
+        mode == QLatin1String("append"), editRows(), formats, dateFormats, false, &error);
     if (!ok)
         printLine({{"edit", mode}, {"error", error}});
     return ok;
@@ -72,9 +72,9 @@ int main(int argc, char **argv)
         mode = args.at(1);
         args = args.mid(2);
     }
-    if (args.size() != 1 || (!mode.isEmpty() && mode != QLatin1String("add") &&
-                             mode != QLatin1String("append") &&
-                             mode != QLatin1String("overwrite"))) {
+    if (args.size() != 1 ||
+        (!mode.isEmpty() && mode != QLatin1String("add") && mode != QLatin1String("append") &&
+         mode != QLatin1String("overwrite"))) {
         std::fprintf(stderr, "usage: excelsheets [--edit add|append|overwrite] WORKBOOK\n");
         return 2;
     }
@@ -112,8 +112,7 @@ int main(int argc, char **argv)
         int empty = 0, hiddenColumns = 0, hiddenRows = 0;
         QStringList warnings;
         if (!readExcelSheet(fileType, path, sheet.name, false, false, false, 0, false, false,
-                            dataset, &empty, &hiddenColumns, &hiddenRows, &error, {},
-                            &warnings)) {
+                            dataset, &empty, &hiddenColumns, &hiddenRows, &error, {}, &warnings)) {
             printLine({{"sheet", sheet.name}, {"error", error}});
             continue;
         }

@@ -32,7 +32,7 @@ def tag(v):
     if isinstance(v, datetime.datetime): return {"d": v.isoformat()}
     if isinstance(v, datetime.date): return {"d": datetime.datetime(v.year, v.month, v.day).isoformat()}
     if isinstance(v, datetime.time): return {"t": v.isoformat()}
-    if isinstance(v, datetime.timedelta): return {"n": v.total_seconds() / 86400}
+    if isinstance(v, datetime.timedelta): return {"dur": v.total_seconds()}
     return str(v)
 try:
     if path.lower().endswith(".xls"):
@@ -100,14 +100,24 @@ def sheets_of(lines):
     return sheets, error
 
 
-DATE_ISO = re.compile(r"^(\d{4})-(\d{2})-(\d{2})(?:T(\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$")
+DATE_ISO = re.compile(r"^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$")
 DATE_US = re.compile(r"^(\d{1,2})/(\d{1,2})/(\d{2,4})(?: (\d{1,2}):(\d{2})(?::(\d{2}))?(?: ?([AP]M))?)?$")
 TIME_ONLY = re.compile(r"^(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?(?: ?([AP]M))?$")
 
 
+EPOCH = datetime.datetime(1899, 12, 31)
+
+
+def serial(seconds):
+    """A time of day or a duration as the day serial it is (compared with a tolerance)."""
+    return "S:%.6f" % (seconds / 86400)
+
+
 def canon_datetime(d):
-    if d.year == 1899 and d.month == 12 and d.day in (30, 31):
-        return "T:" + d.strftime("%H:%M:%S")
+    # Times of day and durations (serials before the day Excel's 1900 calendar gets wrong)
+    # are compared as serials: readers show them as times, durations or early dates.
+    if datetime.datetime(1899, 12, 30) <= d < datetime.datetime(1900, 3, 1):
+        return serial((d - EPOCH).total_seconds())
     ms = round(d.microsecond / 1000)
     if (d.hour, d.minute, d.second, ms) == (0, 0, 0, 0):
         return "D:" + d.strftime("%Y-%m-%d")
@@ -146,15 +156,24 @@ def canon_text(s, lo=False):
                 if y < 100:
                     y += 1900 if y >= 30 else 2000
                 h = int(h or 0) % 12 + (12 if ampm == "PM" else 0) if ampm else int(h or 0)
-                return canon_datetime(datetime.datetime(y, int(mo), int(d), h, int(mi or 0),
-                                                        int(se or 0)))
+                day = datetime.datetime(y, int(mo), int(d), h, int(mi or 0), int(se or 0))
+                # LibreOffice counts the days before 1900-03-01 from 1899-12-30, without the
+                # day Excel's 1900 calendar adds: the same serial shows one day earlier.
+                if day < datetime.datetime(1900, 3, 1):
+                    day += datetime.timedelta(days=1)
+                return canon_datetime(day)
             except ValueError:
                 pass
         m = TIME_ONLY.match(s)
         if m:
             h, mi, se, frac, ampm = m.groups()
             h = int(h) % 12 + (12 if ampm == "PM" else 0) if ampm else int(h)
-            return "T:%02d:%02d:%02d" % (h, int(mi), int(se or 0))
+            return serial(h * 3600 + int(mi) * 60 + int(se or 0) + float("0." + (frac or "0")))
+        if s.endswith("%"):
+            try:
+                return canon_number(float(s[:-1]) / 100)
+            except ValueError:
+                pass
         if s in ("TRUE", "FALSE"):
             return s.lower()
     if s in ("true", "false"):
@@ -177,8 +196,11 @@ def canon_library(v):
             return canon_number(float(v["n"]))
         if "d" in v:
             return canon_datetime(datetime.datetime.fromisoformat(v["d"]))
+        if "dur" in v:
+            return serial(v["dur"])
         if "t" in v:
-            return "T:" + v["t"][:8]
+            t = datetime.time.fromisoformat(v["t"])
+            return serial(t.hour * 3600 + t.minute * 60 + t.second + t.microsecond / 1e6)
     return canon_text(str(v))
 
 
@@ -216,6 +238,26 @@ def cell_name(r, c):
 SAME = {("true", "N:1"), ("false", "N:0")}
 
 
+def same(a, b):
+    """Whether two canonical cells differ only by the readers' precision: numbers to 12
+    digits, serials to a second, dates and times to a second (LibreOffice's text drops the
+    milliseconds)."""
+    if a == b or (a, b) in SAME or (b, a) in SAME:
+        return True
+    for prefix, tolerance in (("N:", None), ("S:", 1.5 / 86400)):
+        if a.startswith(prefix) and b.startswith(prefix):
+            try:
+                x, y = float(a[2:]), float(b[2:])
+            except ValueError:
+                return False
+            if tolerance is None:
+                return abs(x - y) <= 1e-12 * max(abs(x), abs(y))
+            return abs(x - y) <= tolerance
+    if a.startswith("D:") and b.startswith("D:"):
+        return a.split(".")[0] == b.split(".")[0]
+    return False
+
+
 def compare(a, b):
     """(count, first differences) between two canonical grids."""
     diffs = []
@@ -225,7 +267,7 @@ def compare(a, b):
         for c in range(max(len(ra), len(rb))):
             va = ra[c] if c < len(ra) else ""
             vb = rb[c] if c < len(rb) else ""
-            if va != vb and (va, vb) not in SAME and (vb, va) not in SAME:
+            if not same(va, vb):
                 diffs.append((r, c, va, vb))
     return len(diffs), diffs[:2]
 

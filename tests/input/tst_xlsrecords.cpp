@@ -403,7 +403,7 @@ private slots:
     // or hostile file) is refused by the load and the sheet list, never read as that sheet.
     void sheetPlacement_data()
     {
-        QTest::addColumn<QString>("onto"); // "B" (the sheet's own BOF) or "A" (the other's)
+        QTest::addColumn<QString>("onto"); // "B" (the sheet's own BOF), "A" or the chart "C"
         QTest::addColumn<int>("shift");    // bytes past that BOF
         QTest::addColumn<QString>("result");
         QTest::newRow("at its BOF") << "B" << 0 << "2";
@@ -414,6 +414,8 @@ private slots:
             << "A" << 0 << "failed|sheets 'A' and 'B' on the same records";
         QTest::newRow("into the other sheet's records")
             << "A" << 20 << "failed|sheets 'A' and 'B' on the same records";
+        QTest::newRow("at the BOF of a chart sheet")
+            << "C" << 0 << "failed|sheets 'B' and 'C' on the same records";
     }
 
     void sheetPlacement()
@@ -423,12 +425,14 @@ private slots:
         QFETCH(QString, result);
         QByteArray stream = workbookStream(
             {{QStringLiteral("A"), false, record(0x0203, cellHead(0, 0, 0) + f64(1))},
-             {QStringLiteral("B"), false, record(0x0203, cellHead(0, 0, 0) + f64(2))}},
+             {QStringLiteral("B"), false, record(0x0203, cellHead(0, 0, 0) + f64(2))},
+             {QStringLiteral("C"), false, QByteArray()}},
             {}, false);
         const QList<int> fields = sheetOffsetFields(stream);
-        QCOMPARE(fields.size(), 2);
-        const quint32 bof =
-            qFromLittleEndian<quint32>(stream.constData() + fields[onto == "A" ? 0 : 1]);
+        QCOMPARE(fields.size(), 3);
+        stream[fields[2] + 5] = '\2'; // C is a chart sheet
+        const int target = onto == QLatin1String("A") ? 0 : onto == QLatin1String("B") ? 1 : 2;
+        const quint32 bof = qFromLittleEndian<quint32>(stream.constData() + fields[target]);
         const QByteArray at = le32(bof + quint32(shift));
         std::memcpy(stream.data() + fields[1], at.constData(), 4);
         const QString file = m_dir->filePath(QStringLiteral("placed.xls"));
@@ -457,7 +461,7 @@ private slots:
         QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("A")), QStringList{"1"});
         QList<WorkbookSheet> sheets;
         QVERIFY2(readWorkbookSheets(FormatExcelXls, file, &sheets, &error), qPrintable(error));
-        QCOMPARE(sheets.size(), 2);
+        QCOMPARE(sheets.size(), 3);
     }
 
     // An Excel 5/95 workbook ("Book" stream): 8-bit names and texts in the code page it names,

@@ -287,13 +287,17 @@ bool placeSheets(const QByteArray &stream, XlsGlobals *g, QString *error)
     const qint64 reach = 1024; // how far before its offset a sheet's BOF is looked for
     int searches = 64;         // BOFs walked in search: a hostile file cannot make it quadratic
     for (XlsSheetEntry &entry : g->sheets) {
-        if (entry.kind != 0)
-            continue;
+        if (entry.kind != 0 && entry.start < g->globalsEnd)
+            continue; // no records of its own, as some writers leave module sheets
         entry.end = substreamEnd(stream, entry.start);
         if (entry.end > 0) {
             entry.found = entry.start;
             continue;
         }
+        // Chart, macro and module sheets are not read: their records only count for telling
+        // whether a worksheet was placed on them.
+        if (entry.kind != 0)
+            continue;
         qint64 found = -1;
         int candidates = 0;
         for (qint64 at = qint64(entry.start) - 1;
@@ -321,14 +325,15 @@ bool placeSheets(const QByteArray &stream, XlsGlobals *g, QString *error)
     }
     std::vector<const XlsSheetEntry *> placed;
     for (const XlsSheetEntry &entry : g->sheets) {
-        if (entry.kind == 0)
+        if (entry.found >= 0)
             placed.push_back(&entry);
     }
     std::stable_sort(
         placed.begin(), placed.end(),
         [](const XlsSheetEntry *a, const XlsSheetEntry *b) { return a->found < b->found; });
     for (size_t i = 1; i < placed.size(); ++i) {
-        if (placed[i]->found < placed[i - 1]->end) {
+        if (placed[i]->found < placed[i - 1]->end &&
+            (placed[i]->kind == 0 || placed[i - 1]->kind == 0)) {
             *error = QStringLiteral("the workbook places sheets '%1' and '%2' on the same records")
                          .arg(placed[i - 1]->name, placed[i]->name);
             return false;
