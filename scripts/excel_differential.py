@@ -220,9 +220,9 @@ def grid(rows, canon, lead_trimmed=True):
 
 
 def quarrow_grid(rows, other_rows):
-    """Quarrow's cells with the hyperlink targets it appends taken off where the other reader
-    has no "|" in that cell."""
-    return grid(rows, lambda v: canon_text(v.split("|")[0] if "|" in v else v))
+    """Quarrow's cells; a cell with "|" (a hyperlink's target appended to its text, or a
+    text holding one) stays text, and same() compares it."""
+    return grid(rows, lambda v: v if "|" in v else canon_text(v))
 
 
 def cell_name(r, c):
@@ -244,6 +244,14 @@ def same(a, b):
     milliseconds)."""
     if a == b or (a, b) in SAME or (b, a) in SAME:
         return True
+    # Quarrow appends a hyperlink's target to its cell after "|".
+    for x, y in ((a, b), (b, a)):
+        if "|" in x and "|" not in y:
+            for cut in [i for i, c in enumerate(x) if c == "|"]:
+                if same(canon_text(x[:cut]), y):
+                    return True
+        if "|" in x and x.startswith(y + "|"):
+            return True
     for prefix, tolerance in (("N:", None), ("S:", 1.5 / 86400)):
         if a.startswith(prefix) and b.startswith(prefix):
             try:
@@ -386,7 +394,7 @@ def check_book(index, book):
         target = "QuarrowAdded" if mode == "add" else first_sheet
         if target is None:
             continue
-        for label, data, canon in readers + [("quarrow", quarrow, lambda v: canon_text(v.split("|")[0]))]:
+        for label, data, canon in readers + [("quarrow", quarrow, lambda v: v if "|" in v else canon_text(v))]:
             before, b_error = data["orig"]
             after, a_error = data[mode]
             if a_error and not b_error:
