@@ -764,6 +764,18 @@ private slots:
             << true << record(0x0042, le16(1252)) + font(204) << label5(0, 0, QByteArray("\xe9"))
             << QStringList{QStringLiteral("é")} << QString();
 
+        // A FORMAT record giving a built-in id a code of its own is followed, as other
+        // readers follow it: General's id as a date, a currency id as a number.
+        QTest::newRow("General's id given a date code")
+            << false
+            << record(0x041E, le16(0) + string16("dd\\.mm\\.yyyy", false)) +
+                   record(0x041E, le16(5) + string16("\"$\"#,##0_);\\(\"$\"#,##0\\)", false)) +
+                   record(0x00E0, le16(0) + le16(5) +
+                                      QByteArray::fromHex("0100200000000000000000000000c020"))
+            << record(0x0203, cellHead(0, 0, 1) + f64(45000)) +
+                   record(0x0203, cellHead(0, 1, 0) + f64(45000))
+            << QStringList{"2023-03-15,45000"} << QString();
+
         // Code pages: 8-bit texts of Excel 5 and 95 in one the program cannot decode read as
         // windows-1252, with a warning; Excel 97 texts do not depend on it.
         const QByteArray euro = label5(0, 0, QByteArray("\x80 5", 3));
@@ -981,19 +993,23 @@ private slots:
     // as written, by the layer and as other readers see the cell formats.
     void writtenIntoBookWithoutPlainFirstFormat_data()
     {
-        QTest::addColumn<bool>("noneGeneral");
-        QTest::newRow("first cell format a date") << false;
-        QTest::newRow("no General cell format") << true;
+        QTest::addColumn<int>("shape"); // 0 the first cell format a date, 1 none General,
+                                        // 2 General's id given a date code
+        QTest::newRow("first cell format a date") << 0;
+        QTest::newRow("no General cell format") << 1;
+        QTest::newRow("General's id given a date code") << 2;
     }
 
     void writtenIntoBookWithoutPlainFirstFormat()
     {
-        QFETCH(bool, noneGeneral);
+        QFETCH(int, shape);
         const QByteArray xfTail = QByteArray::fromHex("0100200000000000000000000000c020");
+        const QByteArray globals = shape == 2
+                                       ? record(0x041E, le16(0) + string16("dd\\.mm\\.yyyy", false))
+                                       : record(0x00E0, le16(0) + le16(14) + xfTail);
         QByteArray stream =
-            oneSheetStream(false, "Old", record(0x00E0, le16(0) + le16(14) + xfTail),
-                           record(0x0203, cellHead(0, 0, 1) + f64(7)));
-        if (noneGeneral) {
+            oneSheetStream(false, "Old", globals, record(0x0203, cellHead(0, 0, 1) + f64(7)));
+        if (shape == 1) {
             for (int at = 0; at + 4 <= stream.size();) {
                 const int type = qFromLittleEndian<quint16>(stream.constData() + at);
                 if (type == 0x00E0)
@@ -1019,7 +1035,7 @@ private slots:
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         // The old sheet's cell keeps its own (date) format.
         QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("Old")),
-                 QStringList{noneGeneral ? "1900-01-07" : "7"});
+                 QStringList{shape == 0 ? "7" : "1900-01-07"});
     }
 
     // Encrypted workbooks of either kind are refused as encrypted, by the load and by the

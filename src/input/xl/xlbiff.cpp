@@ -75,10 +75,15 @@ public:
                 m_oldXfs.push_back(r.data);
             } else if (r.type == recFormat) {
                 const int id = u16(r.data, 0);
-                m_formatIds.insert(readUnicodeString(r.data, 2, false), id);
+                const QString code = readUnicodeString(r.data, 2, false);
+                m_formatIds.insert(code, id);
                 m_nextFormat = qMax(m_nextFormat, id + 1);
+                if (id < 164)
+                    m_redefined.insert(id, code);
             }
         }
+        if (generalShowsDates())
+            m_defaultXf = -1;
         if (m_baseFont.isEmpty())
             m_baseFont = fontRecord(false, 0x7FFF);
     }
@@ -89,19 +94,18 @@ public:
         if (!format)
             return defaultXf();
         int numFormat = format->numFormat;
-        if (!format->numFormatCode.isEmpty()) {
-            auto it = m_formatIds.find(format->numFormatCode);
-            if (it == m_formatIds.end()) {
-                QByteArray b;
-                add16(b, quint16(m_nextFormat));
-                const bool high = needsHighBytes(format->numFormatCode);
-                add16(b, quint16(format->numFormatCode.size()));
-                add8(b, high ? 1 : 0);
-                addChars(b, format->numFormatCode, high);
-                m_newFormats.push_back(Record{recFormat, b});
-                it = m_formatIds.insert(format->numFormatCode, m_nextFormat++);
-            }
-            numFormat = it.value();
+        QString code = format->numFormatCode;
+        // A workbook may give a built-in format id a code of its own (some give General's
+        // id a date): where that changes whether the cell shows a date, the built-in's code
+        // is written as a format of its own.
+        if (code.isEmpty() && m_redefined.contains(numFormat)) {
+            const QString builtIn = builtInCode(numFormat);
+            if (!builtIn.isEmpty() && isDateNumberFormat(164, m_redefined.value(numFormat)) !=
+                                          isDateNumberFormat(numFormat, QString()))
+                code = builtIn;
+        }
+        if (!code.isEmpty()) {
+            numFormat = formatIdOf(code);
         } else if (numFormat < 0 || numFormat > 163) {
             numFormat = 0;
         }
@@ -116,11 +120,51 @@ public:
     const std::vector<Record> &newXfs() const { return m_newXfs; }
 
 private:
+    // The code of a built-in number format the writer uses, or empty.
+    static QString builtInCode(int id)
+    {
+        switch (id) {
+        case 0:
+            return QStringLiteral("General");
+        case 14:
+            return QStringLiteral("m/d/yy");
+        case 21:
+            return QStringLiteral("h:mm:ss");
+        case 49:
+            return QStringLiteral("@");
+        default:
+            return QString();
+        }
+    }
+
+    // The id of a number format code: the workbook's, or a new format.
+    int formatIdOf(const QString &code)
+    {
+        auto it = m_formatIds.find(code);
+        if (it == m_formatIds.end()) {
+            QByteArray b;
+            add16(b, quint16(m_nextFormat));
+            const bool high = needsHighBytes(code);
+            add16(b, quint16(code.size()));
+            add8(b, high ? 1 : 0);
+            addChars(b, code, high);
+            m_newFormats.push_back(Record{recFormat, b});
+            it = m_formatIds.insert(code, m_nextFormat++);
+        }
+        return it.value();
+    }
+
+    // Whether the workbook gives General's id a code that shows dates.
+    bool generalShowsDates() const
+    {
+        return m_redefined.contains(0) && isDateNumberFormat(164, m_redefined.value(0));
+    }
+
     // The plain cell format, added when the workbook has none.
     int defaultXf()
     {
         if (m_defaultXf < 0)
-            m_defaultXf = xfOf(0, 0);
+            m_defaultXf = xfOf(generalShowsDates() ? formatIdOf(builtInCode(0)) : 0, 0);
         return m_defaultXf;
     }
 
@@ -175,6 +219,7 @@ private:
     std::vector<QByteArray> m_oldFonts;
     std::vector<QByteArray> m_oldXfs;
     QHash<QString, int> m_formatIds;
+    QHash<int, QString> m_redefined; // built-in ids the workbook gives codes of its own
     QMap<QPair<bool, int>, int> m_fonts;
     QMap<QPair<int, int>, int> m_xfs;
     std::vector<Record> m_newFonts;

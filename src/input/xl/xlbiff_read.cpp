@@ -531,7 +531,9 @@ private:
         int &model = m_xfModel[size_t(xf)];
         if (model == -2) {
             const int id = m_g.xfFormats[size_t(xf)];
-            const QString code = id >= 164 ? m_g.formatCodes.value(id) : QString();
+            // A FORMAT record may give a built-in id a code of its own, which other readers
+            // follow (some workbooks give General's id a date).
+            const QString code = m_g.formatCodes.value(id);
             model = -1;
             if (isDateNumberFormat(id, code)) {
                 XlFormat format;
