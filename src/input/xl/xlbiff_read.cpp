@@ -400,13 +400,12 @@ bool atSheetLevel(const Record &r, int *depth)
 
 // The used range of a sheet's records: the size record's (first and last-plus-one row and
 // column; BIFF8 holds the rows in 32 bits, older files in 16) when it lies within an .xls
-// sheet and runs forward, widened to the extent of the cell records within the sheet (some
-// writers leave the size record at 0 x 0, or short of the cells).
+// sheet and holds a cell, else the extent of the cell records within the sheet (some writers
+// leave the size record at 0 x 0 over cells).
 void usedRange(const std::vector<Record> &records, bool biff8, WorkbookSheet *sheet)
 {
     int depth = 0;
     int minRow = xlsMaxRows, endRow = 0, minCol = xlsMaxColumns, endCol = 0;
-    bool sized = false;
     for (const Record &r : records) {
         if (!atSheetLevel(r, &depth))
             continue;
@@ -416,13 +415,13 @@ void usedRange(const std::vector<Record> &records, bool biff8, WorkbookSheet *sh
             const quint32 lastRow = biff8 ? u32(d, 4) : u16(d, 2);
             const quint32 firstCol = u16(d, biff8 ? 8 : 4);
             const quint32 lastCol = u16(d, biff8 ? 10 : 6);
-            if (!sized && firstRow < lastRow && lastRow <= quint32(xlsMaxRows) &&
-                firstCol < lastCol && lastCol <= quint32(xlsMaxColumns)) {
-                sized = true;
-                minRow = qMin(minRow, int(firstRow));
-                endRow = qMax(endRow, int(lastRow));
-                minCol = qMin(minCol, int(firstCol));
-                endCol = qMax(endCol, int(lastCol));
+            if (firstRow < lastRow && lastRow <= quint32(xlsMaxRows) && firstCol < lastCol &&
+                lastCol <= quint32(xlsMaxColumns)) {
+                sheet->firstRow = int(firstRow);
+                sheet->lastRow = int(lastRow);
+                sheet->firstCol = int(firstCol);
+                sheet->lastCol = int(lastCol);
+                return;
             }
             continue;
         }
