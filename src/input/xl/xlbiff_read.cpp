@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <vector>
 
 using namespace xlbiff;
@@ -277,18 +279,35 @@ bool isWorksheetBof(const QByteArray &stream, qint64 at)
            u16(stream, int(at) + 6) == 0x0010;
 }
 
+// "the workbook places sheets 'A' and 'B' on the same records", in the workbook's order.
+QString sameRecordsText(const XlsSheetEntry *a, const XlsSheetEntry *b)
+{
+    if (b < a)
+        std::swap(a, b);
+    return QStringLiteral("the workbook places sheets '%1' and '%2' on the same records")
+        .arg(a->name, b->name);
+}
+
 // Finds each worksheet's records: at the offset its BOUNDSHEET record gives when a BOF stands
 // there. Some writers put the offset a record or a few bytes past the BOF: the sheet is then
 // the one worksheet whose BOF stands shortly before the offset and whose records run past it,
 // read with a warning. Two sheets placed on the same records are refused, as neither can be
-// told from the other; a sheet whose records cannot be found is refused.
-bool placeSheets(const QByteArray &stream, XlsGlobals *g, QString *error)
+// told from the other; a sheet whose records cannot be found is refused. Without
+// walkWorksheets a worksheet whose offset holds a BOF is taken as it stands, its end left at -1
+// for the reading, which walks its records anyway, to check (sheetsApart()).
+bool placeSheets(const QByteArray &stream, XlsGlobals *g, bool walkWorksheets, QString *error)
 {
     const qint64 reach = 1024; // how far before its offset a sheet's BOF is looked for
     int searches = 64;         // BOFs walked in search: a hostile file cannot make it quadratic
     for (XlsSheetEntry &entry : g->sheets) {
         if (entry.kind != 0 && entry.start < g->globalsEnd)
             continue; // no records of its own, as some writers leave module sheets
+        if (!walkWorksheets && entry.kind == 0 && u16(stream, int(entry.start)) == recBof &&
+            qint64(entry.start) + 4 <= stream.size()) {
+            entry.found = entry.start;
+            entry.end = -1;
+            continue;
+        }
         entry.end = substreamEnd(stream, entry.start);
         if (entry.end > 0) {
             entry.found = entry.start;
@@ -325,7 +344,7 @@ bool placeSheets(const QByteArray &stream, XlsGlobals *g, QString *error)
     }
     std::vector<const XlsSheetEntry *> placed;
     for (const XlsSheetEntry &entry : g->sheets) {
-        if (entry.found >= 0)
+        if (entry.found >= 0 && entry.end > 0)
             placed.push_back(&entry);
     }
     std::stable_sort(
@@ -334,11 +353,32 @@ bool placeSheets(const QByteArray &stream, XlsGlobals *g, QString *error)
     for (size_t i = 1; i < placed.size(); ++i) {
         if (placed[i]->found < placed[i - 1]->end &&
             (placed[i]->kind == 0 || placed[i - 1]->kind == 0)) {
-            *error = QStringLiteral("the workbook places sheets '%1' and '%2' on the same records")
-                         .arg(placed[i - 1]->name, placed[i]->name);
+            *error = sameRecordsText(placed[i - 1], placed[i]);
             return false;
         }
     }
+    return true;
+}
+
+// Whether the worksheet's records, now walked (entry->end set), lie apart from those of every
+// sheet placed before or with a known end (*claimed: start -> the sheet); the worksheet is then
+// added to *claimed. False with the reason in *error otherwise.
+bool sheetsApart(const XlsSheetEntry *entry, std::map<qint64, const XlsSheetEntry *> *claimed,
+                 QString *error)
+{
+    auto next = claimed->lower_bound(entry->found);
+    if (next != claimed->end() && next->second != entry && next->first < entry->end) {
+        *error = sameRecordsText(entry, next->second);
+        return false;
+    }
+    if (next != claimed->begin()) {
+        auto before = std::prev(next);
+        if (before->second != entry && before->second->end > entry->found) {
+            *error = sameRecordsText(entry, before->second);
+            return false;
+        }
+    }
+    claimed->emplace(entry->found, entry);
     return true;
 }
 
@@ -491,9 +531,14 @@ public:
         m_xfModel.assign(m_g.xfFormats.size(), -2);
         // The sheets' records lie apart in the stream (placeSheets refuses sheets that claim
         // the same records, which would make a small file take hours).
-        if (!placeSheets(stream, &m_g, error))
+        if (!placeSheets(stream, &m_g, false, error))
             return false;
+        std::map<qint64, const XlsSheetEntry *> claimed;
         for (const XlsSheetEntry &entry : m_g.sheets) {
+            if (entry.found >= 0 && entry.end > 0)
+                claimed.emplace(entry.found, &entry);
+        }
+        for (XlsSheetEntry &entry : m_g.sheets) {
             if (entry.kind != 0)
                 continue;
             auto sheet = std::make_unique<XlSheet>(&m_book, entry.name);
@@ -502,6 +547,11 @@ public:
             if (!readSubstream(stream, entry.found, &records, &end, true)) {
                 *error = QStringLiteral("the records of sheet '%1' are broken").arg(entry.name);
                 return false;
+            }
+            if (entry.end < 0) {
+                entry.end = end;
+                if (!sheetsApart(&entry, &claimed, error))
+                    return false;
             }
             QStringList warnings;
             if (!entry.placeWarning.isEmpty())
@@ -811,7 +861,7 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
         *error = xlsEncryptedRecordsReason();
         return false;
     }
-    if (!placeSheets(workbookStream, &g, error))
+    if (!placeSheets(workbookStream, &g, true, error))
         return false;
     for (const XlsSheetEntry &entry : g.sheets) {
         WorkbookSheet sheet;
