@@ -545,6 +545,9 @@ void TstXlsWorkbook::damagedWorkbookIsRefused_data()
     // A sheet placed past the end of the stream.
     QTest::newRow("sheet past the stream")
         << stream("85000900FFFF00000000010053") << "the records of sheet 'S' are broken";
+    // A sheet placed past 2 GB, beyond any stream.
+    QTest::newRow("sheet past 2 GB")
+        << stream("850009000000FFFF0000010053") << "the records of sheet 'S' are broken";
     // A sheet placed on a record that is no BOF (its own BOUNDSHEET record).
     QTest::newRow("sheet without its BOF")
         << stream("85000900140000000000010053") << "the records of sheet 'S' are broken";

@@ -302,8 +302,8 @@ bool placeSheets(const QByteArray &stream, XlsGlobals *g, bool walkWorksheets, Q
     for (XlsSheetEntry &entry : g->sheets) {
         if (entry.kind != 0 && entry.start < g->globalsEnd)
             continue; // no records of its own, as some writers leave module sheets
-        if (!walkWorksheets && entry.kind == 0 && u16(stream, int(entry.start)) == recBof &&
-            qint64(entry.start) + 4 <= stream.size()) {
+        if (!walkWorksheets && entry.kind == 0 && qint64(entry.start) + 4 <= stream.size() &&
+            u16(stream, int(entry.start)) == recBof) {
             entry.found = entry.start;
             entry.end = -1;
             continue;
