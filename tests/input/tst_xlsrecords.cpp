@@ -23,6 +23,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -277,6 +278,28 @@ QByteArray oldFormulaNumber(int row, int col, int xf, double value)
     return r;
 }
 
+// A FONT record of Excel 5 and later (Arial, 10 points) naming a character set.
+QByteArray font(int charset)
+{
+    return record(0x0031, le16(200) + le16(0) + le16(0x7FFF) + le16(400) + le16(0) + '\0' + '\0' +
+                              char(charset) + '\0' + char(5) + QByteArray("Arial"));
+}
+
+// The offsets of the BOUNDSHEET records' sheet positions in a workbook stream.
+QList<int> sheetOffsetFields(const QByteArray &stream)
+{
+    QList<int> fields;
+    for (int at = 0; at + 4 <= stream.size();) {
+        const int type = qFromLittleEndian<quint16>(stream.constData() + at);
+        if (type == 0x0085)
+            fields << at + 4;
+        at += 4 + qFromLittleEndian<quint16>(stream.constData() + at + 2);
+        if (type == 0x000A)
+            break;
+    }
+    return fields;
+}
+
 // A LABEL record of Excel 5 and 95: the text's bytes in the workbook's code page.
 QByteArray label5(int row, int col, const QByteArray &bytes)
 {
@@ -375,33 +398,70 @@ private slots:
         QCOMPARE(readRows(FormatExcelXls, file, wide), QStringList{"2"});
     }
 
-    // Sheets listed over the same records (a damaged or hostile file) are refused, not read
-    // once for each listing.
-    void sheetsSharingRecordsAreRefused()
+    // A sheet whose BOUNDSHEET offset misses its BOF by a record or a few bytes is read from
+    // the BOF before it, with a warning; a sheet placed on another sheet's records (a damaged
+    // or hostile file) is refused by the load and the sheet list, never read as that sheet.
+    void sheetPlacement_data()
     {
+        QTest::addColumn<QString>("onto"); // "B" (the sheet's own BOF), "A" or the chart "C"
+        QTest::addColumn<int>("shift");    // bytes past that BOF
+        QTest::addColumn<QString>("result");
+        QTest::newRow("at its BOF") << "B" << 0 << "2";
+        QTest::newRow("at the record after its BOF") << "B" << 20 << "2|20 byte(s) past";
+        QTest::newRow("a few bytes into its BOF") << "B" << 3 << "2|3 byte(s) past";
+        QTest::newRow("a few bytes into its size record") << "B" << 26 << "2|26 byte(s) past";
+        QTest::newRow("at the other sheet's BOF")
+            << "A" << 0 << "failed|sheets 'A' and 'B' on the same records";
+        QTest::newRow("into the other sheet's records")
+            << "A" << 20 << "failed|sheets 'A' and 'B' on the same records";
+        QTest::newRow("at the BOF of a chart sheet")
+            << "C" << 0 << "failed|sheets 'B' and 'C' on the same records";
+    }
+
+    void sheetPlacement()
+    {
+        QFETCH(QString, onto);
+        QFETCH(int, shift);
+        QFETCH(QString, result);
         QByteArray stream = workbookStream(
             {{QStringLiteral("A"), false, record(0x0203, cellHead(0, 0, 0) + f64(1))},
-             {QStringLiteral("B"), false, QByteArray()}},
+             {QStringLiteral("B"), false, record(0x0203, cellHead(0, 0, 0) + f64(2))},
+             {QStringLiteral("C"), false, QByteArray()}},
             {}, false);
-        QList<int> starts;
-        for (int at = 0; at + 4 <= stream.size();) {
-            const int type = qFromLittleEndian<quint16>(stream.constData() + at);
-            if (type == 0x0085)
-                starts << at + 4;
-            at += 4 + qFromLittleEndian<quint16>(stream.constData() + at + 2);
-            if (type == 0x000A)
-                break;
-        }
-        QCOMPARE(starts.size(), 2);
-        std::memcpy(stream.data() + starts[1], stream.constData() + starts[0], 4);
-        const QString file = m_dir->filePath(QStringLiteral("shared.xls"));
+        const QList<int> fields = sheetOffsetFields(stream);
+        QCOMPARE(fields.size(), 3);
+        stream[fields[2] + 5] = '\2'; // C is a chart sheet
+        const int target = onto == QLatin1String("A") ? 0 : onto == QLatin1String("B") ? 1 : 2;
+        const quint32 bof = qFromLittleEndian<quint32>(stream.constData() + fields[target]);
+        const QByteArray at = le32(bof + quint32(shift));
+        std::memcpy(stream.data() + fields[1], at.constData(), 4);
+        const QString file = m_dir->filePath(QStringLiteral("placed.xls"));
         QVERIFY(writeWorkbook(file, stream));
-        XlBook book(XlBook::Xls);
-        QVERIFY(!book.load(file));
-        QVERIFY2(book.errorMessage().endsWith("(sheets share their records)"),
-                 qPrintable(book.errorMessage()));
+        QStringList warnings;
+        const QStringList rows = readRows(FormatExcelXls, file, QStringLiteral("B"), &warnings);
+        const QString value = result.section('|', 0, 0);
+        const QString message = result.section('|', 1);
         QString error;
-        QVERIFY(!readWorkbookSheets(FormatExcelXls, file, nullptr, &error));
+        if (value == QLatin1String("failed")) {
+            QVERIFY2(rows.value(0).startsWith("failed: ") && rows.value(0).contains(message),
+                     qPrintable(rows.value(0)));
+            QVERIFY(!readWorkbookSheets(FormatExcelXls, file, nullptr, &error));
+            QVERIFY2(error.contains(message), qPrintable(error));
+            return;
+        }
+        QCOMPARE(rows, QStringList{value});
+        if (message.isEmpty()) {
+            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        } else {
+            QCOMPARE(warnings.size(), 1);
+            QVERIFY2(warnings.first().startsWith("Sheet 'B': ") &&
+                         warnings.first().contains(message),
+                     qPrintable(warnings.first()));
+        }
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("A")), QStringList{"1"});
+        QList<WorkbookSheet> sheets;
+        QVERIFY2(readWorkbookSheets(FormatExcelXls, file, &sheets, &error), qPrintable(error));
+        QCOMPARE(sheets.size(), 3);
     }
 
     // An Excel 5/95 workbook ("Book" stream): 8-bit names and texts in the code page it names,
@@ -582,7 +642,7 @@ private slots:
                    record(0x003C, QByteArray(1, '\0') + "ef")
             << QStringList{"1,abcdef"} << "(the first at sheet row 1, column 2)";
         QTest::newRow("formula text cut short (Excel 95)")
-            << true << QByteArray()
+            << true << record(0x0042, le16(1252))
             << formulaSpecial(0, 0, 0, 0) + record(0x0207, le16(10) + QByteArray("abc"))
             << QStringList{"abc"} << "cut short";
         QTest::newRow("formula text whole") // the case above, whole: no warning
@@ -597,6 +657,124 @@ private slots:
                    oldFormulaNumber(0, 2, xfDate, 45000) +
                    formulaSpecial(0, 3, 1, 1).replace(0, 2, le16(0x0206))
             << QStringList{"3,2,2023-03-15,true"} << QString();
+
+        // Records cut short: a cell record shorter than its fields is left out, a text shorter
+        // than its count is read as far as it goes; each counted in a warning.
+        QTest::newRow("NUMBER, LABELSST, FORMULA and BOOLERR records cut short")
+            << false << sstRecord(1, {"s"})
+            << record(0x0203, cellHead(0, 0, 0) + QByteArray(4, '\0')) + sst(0, 1, 0) +
+                   record(0x00FD, cellHead(0, 2, 0) + le16(0)) +
+                   record(0x0006, cellHead(0, 3, 0) + QByteArray(5, '\0')) +
+                   record(0x0205, cellHead(0, 4, 0) + '\1') + record(0x027E, cellHead(0, 5, 0)) +
+                   number(0, 6, 7)
+            << QStringList{"s,,,,,7"}
+            << "5 cell record(s) are cut short in the file and were left out (the first at "
+               "sheet row 1, column 1)";
+        QTest::newRow("a MULRK run cut inside a cell")
+            << false << QByteArray()
+            << record(0x00BD, le16(0) + le16(0) + le16(0) + le32((5 << 2) | 2) + le16(0) + le16(0))
+            << QStringList{"5"} << "1 cell record(s) are cut short";
+        QTest::newRow("a LABEL text cut short")
+            << false << QByteArray()
+            << record(0x0204, cellHead(0, 0, 0) + le16(9) + '\0' + QByteArray("abc"))
+            << QStringList{"abc"}
+            << "1 cell text(s) are cut short in the file and were read as far";
+        // Numbers that are not finite read as empty, as error values do.
+        QTest::newRow("NaN and infinite numbers")
+            << false << QByteArray()
+            << number(0, 0, std::nan("")) + number(0, 1, 2) + number(0, 2, HUGE_VAL) +
+                   formulaNumber(0, 3, 0, -HUGE_VAL)
+            << QStringList{",2,,"}
+            << "3 number(s) are not finite (NaN or infinity) and were read as empty";
+
+        // Shared strings continued over an empty CONTINUE record and one that holds a single
+        // byte (an options byte, or one 8-bit character), as LibreOffice reads them whole.
+        const QByteArray head = le32(2) + le32(2);
+        const QByteArray zz = string16("zz", false);
+        const QByteArray both = sst(0, 0, 0) + sst(0, 1, 1);
+        auto continued = [](const QList<QByteArray> &parts) {
+            QByteArray out = record(0x00FC, parts.first());
+            for (int i = 1; i < parts.size(); ++i)
+                out += record(0x003C, parts.at(i));
+            return out;
+        };
+        const QList<std::pair<const char *, QList<QByteArray>>> splits{
+            {"8-bit: empty, one character, the rest",
+             {head + le16(8) + '\0' + "abc",
+              {},
+              QByteArray("\0d", 2),
+              QByteArray("\0efgh", 5) + zz}},
+            {"8-bit: empty, an options byte alone, the rest",
+             {head + le16(8) + '\0' + "abc",
+              {},
+              QByteArray(1, '\0'),
+              QByteArray("\0defgh", 6) + zz}},
+            {"UTF-16: empty, the rest",
+             {head + le16(8) + '\1' + chars("abc", true), {}, '\1' + chars("defgh", true) + zz}},
+            {"UTF-16: empty, one 8-bit character, the rest in UTF-16",
+             {head + le16(8) + '\1' + chars("abc", true),
+              {},
+              QByteArray("\0d", 2),
+              '\1' + chars("efgh", true) + zz}},
+            {"UTF-16: empty, an options byte alone, the rest",
+             {head + le16(8) + '\1' + chars("abc", true),
+              {},
+              QByteArray(1, '\1'),
+              '\1' + chars("defgh", true) + zz}},
+            {"a string's count split over an empty CONTINUE",
+             {head + le16(8), {}, '\0' + QByteArray("abcdefgh") + zz}},
+        };
+        for (const auto &split : splits) {
+            QTest::newRow(split.first) << false << continued(split.second) << both
+                                       << QStringList{"abcdefgh,zz"} << QString();
+        }
+
+        // Excel 5/95 books without a CODEPAGE record: the texts are in the code page of the
+        // fonts' character set; when no font names one, windows-1252 with a warning.
+        const QList<std::tuple<const char *, QByteArray, QByteArray, QString, const char *>> fonts{
+            {"Cyrillic (204)", font(204) + font(204), QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2"),
+             QStringLiteral("Привет"), ""},
+            {"Greek (161) after an ANSI font", font(0) + font(161), QByteArray("\xe1\xe2\xe3"),
+             QStringLiteral("αβγ"), ""},
+            {"Eastern European (238)", font(238), QByteArray("\x8a\xe8"), QStringLiteral("Šč"), ""},
+            {"Turkish (162)", font(162), QByteArray("\xfe\xf0"), QStringLiteral("şğ"), ""},
+            {"Shift JIS (128)", font(128), QByteArray("\x93\xfa\x96\x7b"), QStringLiteral("日本"),
+             ""},
+            {"Big5 (136)", font(136), QByteArray("\xa4\xe9\xa5\xbb"), QStringLiteral("日本"), ""},
+            {"Thai (222)", font(222), QByteArray("\xa1\xa2"), QStringLiteral("กข"), ""},
+            {"Hebrew (177)", font(177), QByteArray("\xf9\xec"), QStringLiteral("של"), ""},
+            {"Arabic (178)", font(178), QByteArray("\xc7\xe1"), QStringLiteral("ال"), ""},
+            {"Baltic (186)", font(186), QByteArray("\xe0\xef"), QStringLiteral("ąļ"), ""},
+            {"Vietnamese (163)", font(163), QByteArray("\xe3"), QStringLiteral("ă"), ""},
+            {"Korean (129)", font(129), QByteArray("\xc7\xd1"), QStringLiteral("한"), ""},
+            {"Chinese (134)", font(134), QByteArray("\xd6\xd0"), QStringLiteral("中"), ""},
+            {"ANSI (0)", font(0), QByteArray("\x80"), QStringLiteral("€"), ""},
+            {"the default set only (1)", font(1), QByteArray("\x80"), QStringLiteral("€"),
+             "names no code page and its fonts no character set"},
+            {"no fonts", QByteArray(), QByteArray("\x80"), QStringLiteral("€"),
+             "names no code page and its fonts no character set"},
+        };
+        for (const auto &f : fonts) {
+            QTest::newRow(qPrintable(
+                QStringLiteral("Excel 95 without a code page, fonts: %1").arg(std::get<0>(f))))
+                << true << std::get<1>(f) << label5(0, 0, std::get<2>(f))
+                << QStringList{std::get<3>(f)} << QString::fromUtf8(std::get<4>(f));
+        }
+        QTest::newRow("Excel 95 with a code page: the fonts do not count")
+            << true << record(0x0042, le16(1252)) + font(204) << label5(0, 0, QByteArray("\xe9"))
+            << QStringList{QStringLiteral("é")} << QString();
+
+        // A FORMAT record giving a built-in id a code of its own is followed, as other
+        // readers follow it: General's id as a date, a currency id as a number.
+        QTest::newRow("General's id given a date code")
+            << false
+            << record(0x041E, le16(0) + string16("dd\\.mm\\.yyyy", false)) +
+                   record(0x041E, le16(5) + string16("\"$\"#,##0_);\\(\"$\"#,##0\\)", false)) +
+                   record(0x00E0, le16(0) + le16(5) +
+                                      QByteArray::fromHex("0100200000000000000000000000c020"))
+            << record(0x0203, cellHead(0, 0, 1) + f64(45000)) +
+                   record(0x0203, cellHead(0, 1, 0) + f64(45000))
+            << QStringList{"2023-03-15,45000"} << QString();
 
         // Code pages: 8-bit texts of Excel 5 and 95 in one the program cannot decode read as
         // windows-1252, with a warning; Excel 97 texts do not depend on it.
@@ -723,6 +901,143 @@ private slots:
         QCOMPARE(rows.at(191).section(',', 72), QStringLiteral("19172,19173"));
     }
 
+    // FORMULA records of the three ids writers use (Excel 97's, and the older 0x0206 and
+    // 0x0406) read alike in an Excel 97 sheet, also when its size record says 0 x 0: the
+    // sheet list takes the size from the cells then.
+    void formulaRecordIds_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<int>("sized"); // the size record's rows and columns
+        for (const int id : {0x0006, 0x0206, 0x0406}) {
+            for (const int sized : {0, 1}) {
+                QTest::newRow(qPrintable(QStringLiteral("0x%1, size %2")
+                                             .arg(id, 4, 16, QLatin1Char('0'))
+                                             .arg(sized ? "1 x 4" : "0 x 0")))
+                    << id << sized;
+            }
+        }
+    }
+
+    void formulaRecordIds()
+    {
+        QFETCH(int, id);
+        QFETCH(int, sized);
+        auto withId = [id](QByteArray r) { return r.replace(0, 2, le16(id)); };
+        const QByteArray cells =
+            withId(formulaNumber(1, 1, 0, 3)) + withId(formulaNumber(1, 2, 0, 2)) +
+            withId(formulaNumber(1, 3, xfDate, 45000)) + withId(formulaSpecial(1, 4, 0, 0)) +
+            record(0x0207, string16("t", false));
+        const QString file = m_dir->filePath(QStringLiteral("ids.xls"));
+        QVERIFY(writeBook(file, "Workbook",
+                          oneSheetStream(false, "S", {}, cells, sized ? 2 : 0, sized ? 5 : 0)));
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("S")),
+                 (QStringList{",,,", "3,2,2023-03-15,t"}));
+        QList<WorkbookSheet> sheets;
+        QString error;
+        QVERIFY2(readWorkbookSheets(FormatExcelXls, file, &sheets, &error), qPrintable(error));
+        QCOMPARE(sheets.value(0).label(),
+                 QLatin1String(sized ? "S (5 cols x 2 rows)" : "S (4 cols x 1 rows)"));
+    }
+
+    // Files of Excel 2.x, 3 and 4 (a bare record stream) are named by their version with what
+    // makes them readable; an Excel 5 or 97 stream without a compound file is read.
+    void bareRecordStreams_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("result"); // the rows, or the message's version
+        auto old = [](int bof, int kind) {
+            return record(bof, le16(0) + le16(kind) + le16(0)) +
+                   record(0x0003, le16(0) + le16(0) + QByteArray(3, '\0') + f64(1)) +
+                   record(0x000A, QByteArray());
+        };
+        QTest::newRow("Excel 2.x") << old(0x0009, 0x0010) << "2.x";
+        QTest::newRow("Excel 3") << old(0x0209, 0x0010) << "3";
+        QTest::newRow("Excel 4 worksheet") << old(0x0409, 0x0010) << "4";
+        QTest::newRow("Excel 4 workbook") << old(0x0409, 0x0100) << "4";
+        QTest::newRow("Excel 97 stream, bare")
+            << oneSheetStream(false, "S", {}, record(0x0203, cellHead(0, 0, 0) + f64(5)))
+            << "rows:5";
+        QTest::newRow("Excel 95 stream, bare")
+            << oneSheetStream(true, "S", record(0x0042, le16(1252)),
+                              record(0x0203, cellHead(0, 0, 0) + f64(6)))
+            << "rows:6";
+    }
+
+    void bareRecordStreams()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, result);
+        const QString file = m_dir->filePath(QStringLiteral("bare.xls"));
+        QVERIFY(writeFileBytes(file, bytes));
+        QString error;
+        if (result.startsWith(QLatin1String("rows:"))) {
+            QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("S")),
+                     QStringList{result.mid(5)});
+            QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{"S"});
+            return;
+        }
+        const QString expected =
+            QStringLiteral("'%1' is an Excel %2 workbook, a format Quarrow does not read: open it "
+                           "in a spreadsheet program and save it as a newer Excel workbook "
+                           "(.xlsx, or .xls of Excel 97 and later) to read it")
+                .arg(file, result);
+        XlBook book(XlBook::Xls);
+        QVERIFY(!book.load(file));
+        QCOMPARE(book.errorMessage(), expected);
+        QVERIFY(!readWorkbookSheets(FormatExcelXls, file, nullptr, &error));
+        QCOMPARE(error, expected);
+    }
+
+    // Rows written into another program's workbook whose first cell format is not General
+    // (a date here) or which has no General cell format at all: numbers and texts read back
+    // as written, by the layer and as other readers see the cell formats.
+    void writtenIntoBookWithoutPlainFirstFormat_data()
+    {
+        QTest::addColumn<int>("shape"); // 0 the first cell format a date, 1 none General,
+                                        // 2 General's id given a date code
+        QTest::newRow("first cell format a date") << 0;
+        QTest::newRow("no General cell format") << 1;
+        QTest::newRow("General's id given a date code") << 2;
+    }
+
+    void writtenIntoBookWithoutPlainFirstFormat()
+    {
+        QFETCH(int, shape);
+        const QByteArray xfTail = QByteArray::fromHex("0100200000000000000000000000c020");
+        const QByteArray globals = shape == 2
+                                       ? record(0x041E, le16(0) + string16("dd\\.mm\\.yyyy", false))
+                                       : record(0x00E0, le16(0) + le16(14) + xfTail);
+        QByteArray stream =
+            oneSheetStream(false, "Old", globals, record(0x0203, cellHead(0, 0, 1) + f64(7)));
+        if (shape == 1) {
+            for (int at = 0; at + 4 <= stream.size();) {
+                const int type = qFromLittleEndian<quint16>(stream.constData() + at);
+                if (type == 0x00E0)
+                    stream.replace(at + 6, 2, le16(14));
+                at += 4 + qFromLittleEndian<quint16>(stream.constData() + at + 2);
+            }
+        }
+        const QString file = m_dir->filePath(QStringLiteral("formats.xls"));
+        QVERIFY(writeBook(file, "Workbook", stream));
+        Dataset rows;
+        rows.resize(2, 2);
+        rows.setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("1.5"));
+        rows.setCell(RowIndex(0), ColumnIndex(1), QStringLiteral("text"));
+        rows.setCell(RowIndex(1), ColumnIndex(0), QStringLiteral("-3"));
+        rows.setCell(RowIndex(1), ColumnIndex(1), QStringLiteral("42"));
+        QString error;
+        QVERIFY2(writeExcelSheet(FormatExcelXls, file, QStringLiteral("New"), true, false, rows,
+                                 {{0, ExcelNumber}, {1, ExcelGeneral}}, {}, false, &error),
+                 qPrintable(error));
+        QStringList warnings;
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("New"), &warnings),
+                 (QStringList{"1.5,text", "-3,42"}));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        // The old sheet's cell keeps its own (date) format.
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("Old")),
+                 QStringList{shape == 0 ? "7" : "1900-01-07"});
+    }
+
     // Encrypted workbooks of either kind are refused as encrypted, by the load and by the
     // sheet list: a password-protected .xlsx is a compound file holding the encrypted package;
     // a password-protected .xls holds a FILEPASS record before the records it encrypts.
@@ -768,9 +1083,19 @@ private slots:
         if (!otherStream.isEmpty())
             root.children.push_back({"EncryptedPackage", false, {}, 0, otherStream, {}});
         QVERIFY(writeFileBytes(file, writeCompoundFile(root)));
-        const QString expected = QStringLiteral("'%1' is encrypted (password-protected); Quarrow "
-                                                "cannot read encrypted workbooks")
-                                     .arg(file);
+        // Encrypted records (FILEPASS) may be under the default password, which spreadsheet
+        // programs open without asking: the message says the book is encrypted all the same.
+        const QString expected =
+            streamName == QLatin1String("EncryptionInfo")
+                ? QStringLiteral("'%1' is encrypted (password-protected); Quarrow cannot read "
+                                 "encrypted workbooks")
+                      .arg(file)
+                : QStringLiteral("'%1' is encrypted, even if a spreadsheet program opens it "
+                                 "without asking for a password (as it does for a workbook "
+                                 "protected with the default password); Quarrow cannot read "
+                                 "encrypted workbooks: a copy saved without protection can be "
+                                 "read")
+                      .arg(file);
         XlBook book(fileType == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
         QVERIFY(!book.load(file));
         QCOMPARE(book.errorMessage(), expected);

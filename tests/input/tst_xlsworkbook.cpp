@@ -127,6 +127,8 @@ private slots:
     void compoundFileRoundTrip();
     void brokenCompoundFile_data();
     void brokenCompoundFile();
+    void directoryBrokenAfterItsEntries_data();
+    void directoryBrokenAfterItsEntries();
     void damagedWorkbookIsRefused_data();
     void damagedWorkbookIsRefused();
 
@@ -457,12 +459,7 @@ void TstXlsWorkbook::brokenCompoundFile_data()
     QTest::newRow("empty") << QByteArray();
     QTest::newRow("not a compound file") << QByteArray(1024, 'x');
     QTest::newRow("cut short") << good.left(1536);
-    // The directory's sector pointing at itself in the sector table.
-    QByteArray loop = good;
-    const quint32 fat = qFromLittleEndian<quint32>(good.constData() + 0x4C);
     const quint32 directory = qFromLittleEndian<quint32>(good.constData() + 0x30);
-    patchLittleEndian(loop, 512 + qsizetype(fat) * 512 + qsizetype(directory) * 4, directory);
-    QTest::newRow("a chain looping on itself") << loop;
     // The stream's directory entry (the second) claiming a name longer than an entry holds.
     QByteArray longName = good;
     longName.replace(int(512 + qsizetype(directory) * 512 + 128 + 0x40), 2, "\x00\x10", 2);
@@ -484,6 +481,53 @@ void TstXlsWorkbook::brokenCompoundFile()
     QVERIFY(!error.isEmpty());
 }
 
+// A directory chain that breaks after the sector holding the entries the tree reaches (its
+// next sector a sector-table sector, or itself) is read as far as it goes, with a warning, as
+// other readers read it; the workbook's values are all there.
+void TstXlsWorkbook::directoryBrokenAfterItsEntries_data()
+{
+    QTest::addColumn<int>("next"); // the directory sector's successor: -1 itself, else the FAT's
+    QTest::newRow("next a sector-table sector") << 0;
+    QTest::newRow("next itself") << -1;
+}
+
+void TstXlsWorkbook::directoryBrokenAfterItsEntries()
+{
+    QFETCH(int, next);
+    const QString written = path("whole.xls");
+    XlBook book(XlBook::Xls);
+    XlSheet *sheet = book.addSheet("S");
+    QVERIFY(sheet);
+    for (int r = 0; r < 300; ++r)
+        sheet->writeNum(r, 0, r);
+    QVERIFY2(book.save(written), qPrintable(book.errorMessage()));
+    QFile in(written);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QByteArray bytes = in.readAll();
+    in.close();
+    const quint32 fat = qFromLittleEndian<quint32>(bytes.constData() + 0x4C);
+    const quint32 directory = qFromLittleEndian<quint32>(bytes.constData() + 0x30);
+    patchLittleEndian(bytes, 512 + qsizetype(fat) * 512 + qsizetype(directory) * 4,
+                      next < 0 ? directory : fat);
+    XlCompoundEntry root;
+    QString error;
+    QString warning;
+    QVERIFY2(readCompoundFile(bytes, &root, &error, &warning), qPrintable(error));
+    QVERIFY(root.child("Workbook"));
+    QVERIFY2(warning.contains("directory is damaged"), qPrintable(warning));
+
+    const QString damaged = path("damaged.xls");
+    QFile out(damaged);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    out.close();
+    XlBook read(XlBook::Xls);
+    QVERIFY2(read.load(damaged), qPrintable(read.errorMessage()));
+    QCOMPARE(read.getSheet(0)->readNum(299, 0), 299.0);
+    QVERIFY2(read.readWarnings(0).join('\n').contains("directory is damaged"),
+             qPrintable(read.readWarnings(0).join('\n')));
+}
+
 void TstXlsWorkbook::damagedWorkbookIsRefused_data()
 {
     QTest::addColumn<QByteArray>("stream"); // the workbook stream; empty for a shifted container
@@ -501,6 +545,9 @@ void TstXlsWorkbook::damagedWorkbookIsRefused_data()
     // A sheet placed past the end of the stream.
     QTest::newRow("sheet past the stream")
         << stream("85000900FFFF00000000010053") << "the records of sheet 'S' are broken";
+    // A sheet placed past 2 GB, beyond any stream.
+    QTest::newRow("sheet past 2 GB")
+        << stream("850009000000FFFF0000010053") << "the records of sheet 'S' are broken";
     // A sheet placed on a record that is no BOF (its own BOUNDSHEET record).
     QTest::newRow("sheet without its BOF")
         << stream("85000900140000000000010053") << "the records of sheet 'S' are broken";

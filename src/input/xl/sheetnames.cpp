@@ -243,9 +243,7 @@ bool readXlsSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *e
     QString reason;
     if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &reason) ||
         !readXlsSheetList(stream, sheets, &reason)) {
-        *error = reason == xlsEncryptedReason()
-                     ? xlEncryptedWorkbookText(path)
-                     : QStringLiteral("not a readable .xls workbook (%1)").arg(reason);
+        *error = xlsFailureText(path, reason);
         return false;
     }
     return true;

@@ -65,18 +65,25 @@ public:
                     m_baseFont = r.data;
                 m_oldFonts.push_back(r.data);
             } else if (r.type == recXf) {
-                if (m_defaultXf < 0 && !(u16(r.data, 4) & 0x0004))
+                // The plain cell format: the first cell (not style) format showing General
+                // on the first font. The first cell format is usually that one, but some
+                // workbooks give it a date or another number format.
+                if (m_defaultXf < 0 && !(u16(r.data, 4) & 0x0004) && u16(r.data, 2) == 0 &&
+                    u16(r.data, 0) == 0)
                     m_defaultXf = m_xfCount;
                 ++m_xfCount;
                 m_oldXfs.push_back(r.data);
             } else if (r.type == recFormat) {
                 const int id = u16(r.data, 0);
-                m_formatIds.insert(readUnicodeString(r.data, 2, false), id);
+                const QString code = readUnicodeString(r.data, 2, false);
+                m_formatIds.insert(code, id);
                 m_nextFormat = qMax(m_nextFormat, id + 1);
+                if (id < 164)
+                    m_redefined.insert(id, code);
             }
         }
-        if (m_defaultXf < 0)
-            m_defaultXf = 0;
+        if (generalShowsDates())
+            m_defaultXf = -1;
         if (m_baseFont.isEmpty())
             m_baseFont = fontRecord(false, 0x7FFF);
     }
@@ -85,27 +92,85 @@ public:
     {
         const XlFormat *format = book.format(modelFormat);
         if (!format)
-            return m_defaultXf;
+            return defaultXf();
         int numFormat = format->numFormat;
-        if (!format->numFormatCode.isEmpty()) {
-            auto it = m_formatIds.find(format->numFormatCode);
-            if (it == m_formatIds.end()) {
-                QByteArray b;
-                add16(b, quint16(m_nextFormat));
-                const bool high = needsHighBytes(format->numFormatCode);
-                add16(b, quint16(format->numFormatCode.size()));
-                add8(b, high ? 1 : 0);
-                addChars(b, format->numFormatCode, high);
-                m_newFormats.push_back(Record{recFormat, b});
-                it = m_formatIds.insert(format->numFormatCode, m_nextFormat++);
-            }
-            numFormat = it.value();
+        QString code = format->numFormatCode;
+        // A workbook may give a built-in format id a code of its own (some give General's
+        // id a date): where that changes whether the cell shows a date, the built-in's code
+        // is written as a format of its own.
+        if (code.isEmpty() && m_redefined.contains(numFormat)) {
+            const QString builtIn = builtInCode(numFormat);
+            if (!builtIn.isEmpty() && isDateNumberFormat(164, m_redefined.value(numFormat)) !=
+                                          isDateNumberFormat(numFormat, QString()))
+                code = builtIn;
+        }
+        if (!code.isEmpty()) {
+            numFormat = formatIdOf(code);
         } else if (numFormat < 0 || numFormat > 163) {
             numFormat = 0;
         }
         const int font = fontFor(book.font(format->font));
         if (numFormat == 0 && font == 0)
-            return m_defaultXf;
+            return defaultXf();
+        return xfOf(numFormat, font);
+    }
+
+    const std::vector<Record> &newFonts() const { return m_newFonts; }
+    const std::vector<Record> &newFormats() const { return m_newFormats; }
+    const std::vector<Record> &newXfs() const { return m_newXfs; }
+
+private:
+    // The code of a built-in number format the writer uses, or empty.
+    static QString builtInCode(int id)
+    {
+        switch (id) {
+        case 0:
+            return QStringLiteral("General");
+        case 14:
+            return QStringLiteral("m/d/yy");
+        case 21:
+            return QStringLiteral("h:mm:ss");
+        case 49:
+            return QStringLiteral("@");
+        default:
+            return QString();
+        }
+    }
+
+    // The id of a number format code: the workbook's, or a new format.
+    int formatIdOf(const QString &code)
+    {
+        auto it = m_formatIds.find(code);
+        if (it == m_formatIds.end()) {
+            QByteArray b;
+            add16(b, quint16(m_nextFormat));
+            const bool high = needsHighBytes(code);
+            add16(b, quint16(code.size()));
+            add8(b, high ? 1 : 0);
+            addChars(b, code, high);
+            m_newFormats.push_back(Record{recFormat, b});
+            it = m_formatIds.insert(code, m_nextFormat++);
+        }
+        return it.value();
+    }
+
+    // Whether the workbook gives General's id a code that shows dates.
+    bool generalShowsDates() const
+    {
+        return m_redefined.contains(0) && isDateNumberFormat(164, m_redefined.value(0));
+    }
+
+    // The plain cell format, added when the workbook has none.
+    int defaultXf()
+    {
+        if (m_defaultXf < 0)
+            m_defaultXf = xfOf(generalShowsDates() ? formatIdOf(builtInCode(0)) : 0, 0);
+        return m_defaultXf;
+    }
+
+    // The cell format of the number format and font: one of the workbook's, or a new one.
+    int xfOf(int numFormat, int font)
+    {
         const QPair<int, int> key(numFormat, font);
         auto it = m_xfs.find(key);
         if (it == m_xfs.end()) {
@@ -122,11 +187,6 @@ public:
         return it.value();
     }
 
-    const std::vector<Record> &newFonts() const { return m_newFonts; }
-    const std::vector<Record> &newFormats() const { return m_newFormats; }
-    const std::vector<Record> &newXfs() const { return m_newXfs; }
-
-private:
     int fontFor(const XlFont *font)
     {
         if (!font || (!font->bold && font->color == 0))
@@ -159,6 +219,7 @@ private:
     std::vector<QByteArray> m_oldFonts;
     std::vector<QByteArray> m_oldXfs;
     QHash<QString, int> m_formatIds;
+    QHash<int, QString> m_redefined; // built-in ids the workbook gives codes of its own
     QMap<QPair<bool, int>, int> m_fonts;
     QMap<QPair<int, int>, int> m_xfs;
     std::vector<Record> m_newFonts;

@@ -29,17 +29,32 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
                       QString *error);
 
 // The workbook stream of the .xls file at path: the "Workbook" stream of Excel 97 and later,
-// else the "Book" stream of Excel 5 and 95 (*biff5 set). *root gets the whole compound file.
-// False with the reason in *error (xlsEncryptedReason() for an encrypted package).
+// else the "Book" stream of Excel 5 and 95 (*biff5 set), or the file itself when it is such a
+// stream without a compound file around it. *root gets the whole compound file (empty for a
+// bare stream). False with the reason in *error (xlsEncryptedReason() for an encrypted
+// package; a workbook of Excel 2.x to 4 is named by its version); a damaged compound file
+// that could still be read puts what was left out in *warning, when given.
 bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream,
-                           bool *biff5, QString *error);
+                           bool *biff5, QString *error, QString *warning = nullptr);
 
-// The reason the .xls readings give for an encrypted workbook (a FILEPASS record in the
-// globals, or an encrypted package in the compound file).
+// The reason the .xls readings give for an encrypted package in the compound file.
 inline QString xlsEncryptedReason()
 {
     return QStringLiteral("the workbook is encrypted");
 }
+
+// The reason the .xls readings give for a workbook stream whose records are encrypted (a
+// FILEPASS record in the globals), which spreadsheet programs open without a password when
+// it is the format's default one.
+inline QString xlsEncryptedRecordsReason()
+{
+    return QStringLiteral("the workbook's records are encrypted");
+}
+
+// The message for an .xls workbook the readings refuse for `reason`: an encrypted workbook
+// and one of Excel 2.x to 4 are named as such, with what makes them readable; any other
+// reason reads "'path': not a readable .xls workbook (reason)".
+QString xlsFailureText(const QString &path, const QString &reason);
 
 // "'path' is encrypted (password-protected); ...": the message for an encrypted workbook of
 // either kind.

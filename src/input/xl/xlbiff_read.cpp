@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <vector>
 
 using namespace xlbiff;
@@ -58,6 +60,12 @@ public:
         case 32769:
             name = "windows-1252";
             break;
+        case 874:
+            name = "windows-874";
+            break;
+        case 950:
+            name = "Big5";
+            break;
         default:
             name = (codePage >= 1250 && codePage <= 1258 ? "windows-" : "CP") +
                    QByteArray::number(codePage);
@@ -70,6 +78,48 @@ public:
     }
     QString text(const QByteArray &bytes) const { return m_codec->toUnicode(bytes); }
 
+    // The code page of a font's character set (the charset byte of a FONT record), or 0 for
+    // one that names none: ANSI's default, the symbol set, the OEM set and unknown ones.
+    static int ofCharset(int charset)
+    {
+        switch (charset) {
+        case 0:
+            return 1252; // ANSI
+        case 77:
+            return 10000; // Macintosh
+        case 128:
+            return 932; // Shift JIS
+        case 129:
+            return 949; // Hangul
+        case 130:
+            return 1361; // Johab
+        case 134:
+            return 936; // GB 2312
+        case 136:
+            return 950; // Big5
+        case 161:
+            return 1253; // Greek
+        case 162:
+            return 1254; // Turkish
+        case 163:
+            return 1258; // Vietnamese
+        case 177:
+            return 1255; // Hebrew
+        case 178:
+            return 1256; // Arabic
+        case 186:
+            return 1257; // Baltic
+        case 204:
+            return 1251; // Cyrillic
+        case 222:
+            return 874; // Thai
+        case 238:
+            return 1250; // Eastern European
+        default:
+            return 0;
+        }
+    }
+
 private:
     QTextCodec *m_codec = QTextCodec::codecForName("windows-1252");
 };
@@ -79,6 +129,11 @@ struct XlsSheetEntry {
     QString name;
     quint8 kind = 0; // 0 worksheet, 1 macro sheet, 2 chart, 6 module
     quint32 start = 0;
+    // Where the sheet's records were found (a worksheet's, once placed; -1 when not found) and
+    // where they end.
+    qint64 found = -1;
+    qint64 end = 0;
+    QString placeWarning; // how the records were found when not where the workbook put them
 };
 
 // What the globals of a workbook stream say about its cells.
@@ -88,6 +143,8 @@ struct XlsGlobals {
     bool encrypted = false;
     CodePage codePage;
     int unknownCodePage = -1;        // a code page the texts could not be decoded in, or -1
+    int fontCodePage = 0;            // the code page taken from the fonts' character sets, or 0
+    bool noCodePage = false;         // 8-bit texts that neither a CODEPAGE record nor a font place
     bool stringsCut = false;         // the shared-string table ends inside a string
     QHash<int, QString> formatCodes; // number format id -> code
     std::vector<int> xfFormats;      // cell format (XF) index -> number format id
@@ -118,6 +175,9 @@ bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, bool withStrings, Q
     }
     g->biff8 = u16(globals.front().data, 0) == 0x0600;
     std::vector<QByteArray> sstParts;
+    bool codePageGiven = false;
+    int fontCodePage = 0;
+    bool ansiFont = false;
     for (size_t i = 0; i < globals.size(); ++i) {
         const Record &r = globals[i];
         switch (r.type) {
@@ -126,8 +186,17 @@ bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, bool withStrings, Q
             return true;
         case recCodepage:
             // Only the 8-bit texts of Excel 5 and 95 files are in the code page.
+            codePageGiven = true;
             if (!g->codePage.set(u16(r.data, 0)) && !g->biff8)
                 g->unknownCodePage = u16(r.data, 0);
+            break;
+        case recFont:
+            if (r.data.size() > 12) {
+                const int fromCharset = CodePage::ofCharset(u8(r.data, 12));
+                ansiFont = ansiFont || fromCharset == 1252;
+                if (fontCodePage == 0 && fromCharset != 1252)
+                    fontCodePage = fromCharset;
+            }
             break;
         case recDateMode:
             g->date1904 = u16(r.data, 0) == 1;
@@ -154,6 +223,18 @@ bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, bool withStrings, Q
             break;
         }
     }
+    // An Excel 5/95 book without a CODEPAGE record holds its 8-bit texts in the code page of
+    // its fonts' character set, as the spreadsheet program wrote them.
+    if (!g->biff8 && !codePageGiven) {
+        if (fontCodePage != 0) {
+            if (g->codePage.set(fontCodePage))
+                g->fontCodePage = fontCodePage;
+            else
+                g->unknownCodePage = fontCodePage;
+        } else if (!ansiFont) {
+            g->noCodePage = true;
+        }
+    }
     // Formats and names are decoded once the code page is known, wherever its record stands.
     for (const Record &r : globals) {
         if (r.type == recFormat)
@@ -165,6 +246,139 @@ bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, bool withStrings, Q
         *error = QStringLiteral("the shared strings are more than a workbook holds");
         return false;
     }
+    return true;
+}
+
+// Where the substream whose BOF is at `at` ends (after its own EOF), or -1 when no BOF stands
+// there or the records run past the stream.
+qint64 substreamEnd(const QByteArray &stream, qint64 at)
+{
+    int depth = 0;
+    while (at >= 0 && at + 4 <= stream.size()) {
+        const quint16 type = u16(stream, int(at));
+        const int length = u16(stream, int(at) + 2);
+        if (at + 4 + length > stream.size() || (depth == 0 && type != recBof))
+            return -1;
+        at += 4 + length;
+        if (type == recBof)
+            ++depth;
+        else if (type == recEof && --depth == 0)
+            return at;
+    }
+    return -1;
+}
+
+// Whether a worksheet's BOF record stands at `at`: the record of Excel 5 and 95 (8 bytes) or
+// of Excel 97 and later (16), for a worksheet substream.
+bool isWorksheetBof(const QByteArray &stream, qint64 at)
+{
+    if (at < 0 || at + 8 > stream.size())
+        return false;
+    const int length = u16(stream, int(at) + 2);
+    return u16(stream, int(at)) == recBof && (length == 8 || length == 16) &&
+           u16(stream, int(at) + 6) == 0x0010;
+}
+
+// "the workbook places sheets 'A' and 'B' on the same records", in the workbook's order.
+QString sameRecordsText(const XlsSheetEntry *a, const XlsSheetEntry *b)
+{
+    if (b < a)
+        std::swap(a, b);
+    return QStringLiteral("the workbook places sheets '%1' and '%2' on the same records")
+        .arg(a->name, b->name);
+}
+
+// Finds each worksheet's records: at the offset its BOUNDSHEET record gives when a BOF stands
+// there. Some writers put the offset a record or a few bytes past the BOF: the sheet is then
+// the one worksheet whose BOF stands shortly before the offset and whose records run past it,
+// read with a warning. Two sheets placed on the same records are refused, as neither can be
+// told from the other; a sheet whose records cannot be found is refused. Without
+// walkWorksheets a worksheet whose offset holds a BOF is taken as it stands, its end left at -1
+// for the reading, which walks its records anyway, to check (sheetsApart()).
+bool placeSheets(const QByteArray &stream, XlsGlobals *g, bool walkWorksheets, QString *error)
+{
+    const qint64 reach = 1024; // how far before its offset a sheet's BOF is looked for
+    int searches = 64;         // BOFs walked in search: a hostile file cannot make it quadratic
+    for (XlsSheetEntry &entry : g->sheets) {
+        if (entry.kind != 0 && entry.start < g->globalsEnd)
+            continue; // no records of its own, as some writers leave module sheets
+        if (!walkWorksheets && entry.kind == 0 && qint64(entry.start) + 4 <= stream.size() &&
+            u16(stream, int(entry.start)) == recBof) {
+            entry.found = entry.start;
+            entry.end = -1;
+            continue;
+        }
+        entry.end = substreamEnd(stream, entry.start);
+        if (entry.end > 0) {
+            entry.found = entry.start;
+            continue;
+        }
+        // Chart, macro and module sheets are not read: their records only count for telling
+        // whether a worksheet was placed on them.
+        if (entry.kind != 0)
+            continue;
+        qint64 found = -1;
+        int candidates = 0;
+        for (qint64 at = qint64(entry.start) - 1;
+             at >= qMax(g->globalsEnd, qint64(entry.start) - reach) && searches > 0; --at) {
+            if (!isWorksheetBof(stream, at))
+                continue;
+            --searches;
+            const qint64 end = substreamEnd(stream, at);
+            if (end > qint64(entry.start)) {
+                ++candidates;
+                found = at;
+                entry.end = end;
+            }
+        }
+        if (candidates != 1) {
+            *error = QStringLiteral("the records of sheet '%1' are broken").arg(entry.name);
+            return false;
+        }
+        entry.found = found;
+        entry.placeWarning =
+            QStringLiteral("Sheet '%1': the workbook places the sheet %2 byte(s) past the start "
+                           "of its records; it was read from the records that start there.")
+                .arg(entry.name)
+                .arg(qint64(entry.start) - found);
+    }
+    std::vector<const XlsSheetEntry *> placed;
+    for (const XlsSheetEntry &entry : g->sheets) {
+        if (entry.found >= 0 && entry.end > 0)
+            placed.push_back(&entry);
+    }
+    std::stable_sort(
+        placed.begin(), placed.end(),
+        [](const XlsSheetEntry *a, const XlsSheetEntry *b) { return a->found < b->found; });
+    for (size_t i = 1; i < placed.size(); ++i) {
+        if (placed[i]->found < placed[i - 1]->end &&
+            (placed[i]->kind == 0 || placed[i - 1]->kind == 0)) {
+            *error = sameRecordsText(placed[i - 1], placed[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the worksheet's records, now walked (entry->end set), lie apart from those of every
+// sheet placed before or with a known end (*claimed: start -> the sheet); the worksheet is then
+// added to *claimed. False with the reason in *error otherwise.
+bool sheetsApart(const XlsSheetEntry *entry, std::map<qint64, const XlsSheetEntry *> *claimed,
+                 QString *error)
+{
+    auto next = claimed->lower_bound(entry->found);
+    if (next != claimed->end() && next->second != entry && next->first < entry->end) {
+        *error = sameRecordsText(entry, next->second);
+        return false;
+    }
+    if (next != claimed->begin()) {
+        auto before = std::prev(next);
+        if (before->second != entry && before->second->end > entry->found) {
+            *error = sameRecordsText(entry, before->second);
+            return false;
+        }
+    }
+    claimed->emplace(entry->found, entry);
     return true;
 }
 
@@ -226,7 +440,8 @@ bool atSheetLevel(const Record &r, int *depth)
 
 // The used range of a sheet's records: the size record's (first and last-plus-one row and
 // column; BIFF8 holds the rows in 32 bits, older files in 16) when it lies within an .xls
-// sheet and runs forward, else the extent of the cell records within the sheet.
+// sheet and holds a cell, else the extent of the cell records within the sheet (some writers
+// leave the size record at 0 x 0 over cells).
 void usedRange(const std::vector<Record> &records, bool biff8, WorkbookSheet *sheet)
 {
     int depth = 0;
@@ -240,7 +455,7 @@ void usedRange(const std::vector<Record> &records, bool biff8, WorkbookSheet *sh
             const quint32 lastRow = biff8 ? u32(d, 4) : u16(d, 2);
             const quint32 firstCol = u16(d, biff8 ? 8 : 4);
             const quint32 lastCol = u16(d, biff8 ? 10 : 6);
-            if (firstRow <= lastRow && lastRow <= quint32(xlsMaxRows) && firstCol <= lastCol &&
+            if (firstRow < lastRow && lastRow <= quint32(xlsMaxRows) && firstCol < lastCol &&
                 lastCol <= quint32(xlsMaxColumns)) {
                 sheet->firstRow = int(firstRow);
                 sheet->lastRow = int(lastRow);
@@ -290,7 +505,7 @@ public:
         if (!readXlsGlobals(stream, &m_g, true, error))
             return false;
         if (m_g.encrypted) {
-            *error = xlsEncryptedReason();
+            *error = xlsEncryptedRecordsReason();
             return false;
         }
         m_book.m_date1904 = m_g.date1904;
@@ -299,6 +514,11 @@ public:
                                                     "cannot be decoded: its texts were read as "
                                                     "windows-1252.")
                                          .arg(m_g.unknownCodePage);
+        }
+        if (m_g.noCodePage) {
+            m_book.m_bookWarnings << QStringLiteral("The workbook names no code page and its "
+                                                    "fonts no character set: its texts were read "
+                                                    "as windows-1252.");
         }
         if (m_g.stringsCut) {
             m_book.m_bookWarnings << QStringLiteral("The workbook's shared-string table ends "
@@ -309,25 +529,33 @@ public:
         for (int i = 0; i < m_g.strings.count(); ++i)
             m_book.addString(m_g.strings.text(i));
         m_xfModel.assign(m_g.xfFormats.size(), -2);
-        // The sheets' records lie apart in the stream: sheets that claim the same records
-        // again and again would make a small file take hours.
-        qint64 sheetBytes = 0;
+        // The sheets' records lie apart in the stream (placeSheets refuses sheets that claim
+        // the same records, which would make a small file take hours).
+        if (!placeSheets(stream, &m_g, false, error))
+            return false;
+        std::map<qint64, const XlsSheetEntry *> claimed;
         for (const XlsSheetEntry &entry : m_g.sheets) {
+            if (entry.found >= 0 && entry.end > 0)
+                claimed.emplace(entry.found, &entry);
+        }
+        for (XlsSheetEntry &entry : m_g.sheets) {
             if (entry.kind != 0)
                 continue;
             auto sheet = std::make_unique<XlSheet>(&m_book, entry.name);
             std::vector<Record> records;
             qint64 end = 0;
-            if (!readSubstream(stream, entry.start, &records, &end, true)) {
+            if (!readSubstream(stream, entry.found, &records, &end, true)) {
                 *error = QStringLiteral("the records of sheet '%1' are broken").arg(entry.name);
                 return false;
             }
-            sheetBytes += end - qint64(entry.start);
-            if (sheetBytes > stream.size() - m_g.globalsEnd) {
-                *error = QStringLiteral("sheets share their records");
-                return false;
+            if (entry.end < 0) {
+                entry.end = end;
+                if (!sheetsApart(&entry, &claimed, error))
+                    return false;
             }
             QStringList warnings;
+            if (!entry.placeWarning.isEmpty())
+                warnings << entry.placeWarning;
             if (!readSheet(records, *sheet, &warnings, error))
                 return false;
             sheet->markLoaded();
@@ -352,7 +580,9 @@ private:
         int &model = m_xfModel[size_t(xf)];
         if (model == -2) {
             const int id = m_g.xfFormats[size_t(xf)];
-            const QString code = id >= 164 ? m_g.formatCodes.value(id) : QString();
+            // A FORMAT record may give a built-in id a code of its own, which other readers
+            // follow (some workbooks give General's id a date).
+            const QString code = m_g.formatCodes.value(id);
             model = -1;
             if (isDateNumberFormat(id, code)) {
                 XlFormat format;
@@ -378,6 +608,11 @@ private:
     {
         if (!fits(d, column))
             return;
+        if (type == XlCellNumber && !std::isfinite(number)) {
+            m_notFinite.add(u16(d, 0), column);
+            type = XlCellError;
+            number = 0;
+        }
         PlacedCell placed{u16(d, 0), XlCell()};
         placed.cell.column = quint16(column);
         placed.cell.type = type;
@@ -402,8 +637,18 @@ private:
                    QString *error)
     {
         m_outside = CellTally();
+        m_notFinite = CellTally();
         CellTally cutTexts;
+        CellTally cutLabels;
+        CellTally cutRecords;
         CellTally missingStrings;
+        // A cell record shorter than its kind's fields: left out, counted.
+        auto whole = [&](const QByteArray &d, int size) {
+            if (d.size() >= size)
+                return true;
+            cutRecords.add(u16(d, 0), u16(d, 2));
+            return false;
+        };
         m_cells.clear();
         m_cells.reserve(records.size());
         // A formula whose result is a text: the text is in the STRING record after it.
@@ -430,26 +675,28 @@ private:
                 pendingFormula.clear();
             switch (r.type) {
             case recNumber:
-                if (d.size() >= 14) {
+                if (whole(d, 14)) {
                     double value = 0.0;
                     std::memcpy(&value, d.constData() + 6, sizeof value);
                     add(d, u16(d, 2), XlCellNumber, value);
                 }
                 break;
             case recRk:
-                if (d.size() >= 10)
+                if (whole(d, 10))
                     add(d, u16(d, 2), XlCellNumber, rkNumber(u32(d, 6)));
                 break;
             case recMulRk:
                 // Runs from the first column, one cell per 6 bytes before the last column's
                 // field; a run past the sheet's last column leaves the rest out.
+                if (d.size() < 12 || (d.size() - 6) % 6 != 0)
+                    cutRecords.add(u16(d, 0), u16(d, 2) + qMax(0, (d.size() - 6) / 6));
                 for (int k = 0; d.size() >= 6 && 4 + 6 * k + 6 <= d.size() - 2; ++k) {
                     const int at = 4 + 6 * k;
                     add(d, int(u16(d, 2)) + k, XlCellNumber, rkNumber(u32(d, at + 2)), u16(d, at));
                 }
                 break;
             case recBoolErr:
-                if (d.size() >= 8) {
+                if (whole(d, 8)) {
                     if (u8(d, 7) == 0)
                         add(d, u16(d, 2), XlCellBoolean, u8(d, 6) != 0 ? 1 : 0);
                     else
@@ -458,7 +705,8 @@ private:
                 break;
             case recFormula:
             case recFormulaOld:
-                if (d.size() < 14)
+            case recFormulaBiff4:
+                if (!whole(d, 14))
                     break;
                 if (u16(d, 12) != 0xFFFF) {
                     double value = 0.0;
@@ -473,7 +721,7 @@ private:
                 }
                 break;
             case recLabelSst:
-                if (d.size() >= 10) {
+                if (whole(d, 10)) {
                     const quint32 index = u32(d, 6);
                     // A string the table does not hold (it ended early) reads as empty.
                     if (index >= quint32(m_g.strings.count())) {
@@ -486,8 +734,13 @@ private:
                 break;
             case recLabel:
             case recRString:
-                if (d.size() >= 8)
-                    addString(d, m_book.addString(recordString(m_g, d, 6, false)));
+                if (whole(d, 8)) {
+                    const int count = u16(d, 6);
+                    const QString text = recordString(m_g, d, 6, false);
+                    if (m_g.biff8 ? text.size() < count : d.size() < 8 + count)
+                        cutLabels.add(u16(d, 0), u16(d, 2));
+                    addString(d, m_book.addString(text));
+                }
                 break;
             case recRow:
                 if (d.size() >= 16) {
@@ -560,6 +813,15 @@ private:
         cutTexts.warnInto(warnings, sheet.name(),
                           QStringLiteral("formula text result(s) are cut short in the file and "
                                          "were read as far as they go"));
+        cutLabels.warnInto(warnings, sheet.name(),
+                           QStringLiteral("cell text(s) are cut short in the file and were read "
+                                          "as far as they go"));
+        cutRecords.warnInto(warnings, sheet.name(),
+                            QStringLiteral("cell record(s) are cut short in the file and were "
+                                           "left out"));
+        m_notFinite.warnInto(warnings, sheet.name(),
+                             QStringLiteral("number(s) are not finite (NaN or infinity) and were "
+                                            "read as empty, as error values are"));
         missingStrings.warnInto(warnings, sheet.name(),
                                 QStringLiteral("cell(s) refer to shared strings the workbook does "
                                                "not hold and were read as empty"));
@@ -578,7 +840,8 @@ private:
     std::vector<int> m_xfModel; // XF index -> the book's format, -1 none, -2 not looked up
     std::vector<PlacedCell> m_cells;
     std::vector<RowLater> m_rowsLater;
-    CellTally m_outside; // cells past the sheet's last column
+    CellTally m_outside;   // cells past the sheet's last column
+    CellTally m_notFinite; // numbers that are NaN or infinite
     qint64 m_cellsHeld = 0;
 };
 
@@ -595,24 +858,19 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
     if (!readXlsGlobals(workbookStream, &g, false, error))
         return false;
     if (g.encrypted) {
-        *error = xlsEncryptedReason();
+        *error = xlsEncryptedRecordsReason();
         return false;
     }
-    qint64 sheetBytes = 0;
+    if (!placeSheets(workbookStream, &g, true, error))
+        return false;
     for (const XlsSheetEntry &entry : g.sheets) {
         WorkbookSheet sheet;
         sheet.name = entry.name;
         sheet.worksheet = entry.kind == 0;
         std::vector<Record> records;
         qint64 end = 0;
-        if (sheet.worksheet && readSubstream(workbookStream, entry.start, &records, &end, true)) {
-            sheetBytes += end - qint64(entry.start);
-            if (sheetBytes > workbookStream.size() - g.globalsEnd) {
-                *error = QStringLiteral("sheets share their records");
-                return false;
-            }
+        if (sheet.worksheet && readSubstream(workbookStream, entry.found, &records, &end, true))
             usedRange(records, g.biff8, &sheet);
-        }
         sheets->append(sheet);
     }
     return true;

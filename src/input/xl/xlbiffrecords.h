@@ -57,7 +57,8 @@ enum RecordType : quint16 {
     recLabel = 0x0204,
     recRString = 0x00D6,
     recFormula = 0x0006,
-    recFormulaOld = 0x0206, // the id of Excel 3 and 4, which some writers still use in BIFF8
+    recFormulaOld = 0x0206,   // the id of Excel 3, which some writers still use in BIFF8
+    recFormulaBiff4 = 0x0406, // the id of Excel 4, which some writers still use in BIFF8
     recString = 0x0207,
     recArray = 0x0221,
     recShrFmla = 0x04BC,
@@ -184,6 +185,7 @@ inline bool isCellTableRecord(quint16 type)
     case recRString:
     case recFormula:
     case recFormulaOld:
+    case recFormulaBiff4:
     case recString:
     case recArray:
     case recShrFmla:

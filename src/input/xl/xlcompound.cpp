@@ -32,8 +32,8 @@ quint32 compoundU32(const QByteArray &b, qint64 at)
 class Reader
 {
 public:
-    Reader(const QByteArray &bytes, bool withData, QString *error)
-        : m_bytes(bytes), m_error(error), m_withData(withData)
+    Reader(const QByteArray &bytes, bool withData, QString *error, QString *warning)
+        : m_bytes(bytes), m_error(error), m_warning(warning), m_withData(withData)
     {
     }
 
@@ -80,7 +80,8 @@ public:
         }
 
         QByteArray directory;
-        if (!chain(compoundU32(m_bytes, 0x30), m_fat, m_sectorSize, -1, &directory))
+        m_directoryBroken = !directoryChain(compoundU32(m_bytes, 0x30), &directory);
+        if (directory.isEmpty())
             return fail(QStringLiteral("the directory chain is broken"));
         m_entryCount = int(directory.size() / 128);
         if (m_entryCount < 1 || quint8(directory.at(0x42)) != 5)
@@ -105,7 +106,15 @@ public:
         root->clsid = directory.mid(0x50, 16);
         std::vector<bool> seen(size_t(m_entryCount), false);
         seen[0] = true;
-        return readChildren(compoundU32(directory, 0x4C), root, &seen, 0);
+        if (!readChildren(compoundU32(directory, 0x4C), root, &seen, 0))
+            return false;
+        if (m_directoryBroken && m_warning) {
+            *m_warning = QStringLiteral("The file's directory is damaged after its first %1 "
+                                        "entries; it was read from the entries before the "
+                                        "damage.")
+                             .arg(m_entryCount);
+        }
+        return true;
     }
 
 private:
@@ -157,6 +166,26 @@ private:
         return true;
     }
 
+    // The directory's sectors. A chain that breaks (a sector outside the file or a special
+    // value in the table, or a loop) keeps the sectors before the break, as other readers do:
+    // the entries there are read, and only an entry the tree reaches past the break fails.
+    // False when the chain broke.
+    bool directoryChain(quint32 start, QByteArray *out) const
+    {
+        std::vector<bool> visited(size_t(m_sectorCount), false);
+        for (quint32 s = start; s != endOfChain; s = m_fat[s]) {
+            if (s >= m_fat.size() || s >= quint64(m_sectorCount) || visited[s])
+                return false;
+            visited[s] = true;
+            const qint64 at = offset(s);
+            const qint64 have = qMin<qint64>(m_sectorSize, m_bytes.size() - at);
+            out->append(m_bytes.constData() + at, int(have));
+            if (have < m_sectorSize)
+                out->append(QByteArray(int(m_sectorSize - have), '\0'));
+        }
+        return true;
+    }
+
     // A name is at most 32 UTF-16 units with its terminator; a longer length is a damaged
     // entry (other readers copy that many bytes).
     static bool hasValidNameLength(const char *e)
@@ -199,7 +228,9 @@ private:
             const quint32 id = pending.back();
             pending.pop_back();
             if (id >= quint32(m_entryCount) || (*seen)[id])
-                return fail(QStringLiteral("the directory tree is broken"));
+                return fail(m_directoryBroken && id >= quint32(m_entryCount)
+                                ? QStringLiteral("the directory chain is broken")
+                                : QStringLiteral("the directory tree is broken"));
             (*seen)[id] = true;
             const char *e = entry(int(id));
             const quint32 left = qFromLittleEndian<quint32>(e + 0x44);
@@ -241,7 +272,9 @@ private:
 
     const QByteArray &m_bytes;
     QString *m_error;
+    QString *m_warning;
     bool m_withData = true;
+    bool m_directoryBroken = false;
     int m_sectorSize = 512;
     qint64 m_sectorCount = 0;
     quint32 m_cutoff = miniCutoff;
@@ -293,17 +326,18 @@ const XlCompoundEntry *XlCompoundEntry::child(const QString &childName) const
     return const_cast<XlCompoundEntry *>(this)->child(childName);
 }
 
-bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error)
+bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error,
+                      QString *warning)
 {
     *root = XlCompoundEntry();
-    Reader reader(bytes, true, error);
+    Reader reader(bytes, true, error, warning);
     return reader.read(root);
 }
 
 bool readCompoundDirectory(const QByteArray &bytes, XlCompoundEntry *root, QString *error)
 {
     *root = XlCompoundEntry();
-    Reader reader(bytes, false, error);
+    Reader reader(bytes, false, error, nullptr);
     return reader.read(root);
 }
 

@@ -25,8 +25,10 @@ struct XlCompoundEntry {
 };
 
 // Reads a compound file into the root storage. False with the reason in *error when the
-// bytes are not a compound file or a chain or the directory is broken.
-bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error);
+// bytes are not a compound file or a chain or the directory is broken. A directory whose
+// chain breaks after the entries the tree reaches is read, and *warning (when given) says so.
+bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error,
+                      QString *warning = nullptr);
 
 // The same tree with every stream left empty: the directory alone, for telling what a file
 // holds without copying its streams.
