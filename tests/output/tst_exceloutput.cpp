@@ -16,6 +16,8 @@
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "input/excelworkbook.h"
+#include "input/xl/xlbook.h"
+#include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
 
 #include <QFile>
@@ -369,6 +371,44 @@ private slots:
         QCOMPARE(out->status(), int(StatusDone));
         QCOMPARE(sheetRows(file, "Keep"), QStringList{"Sheet 'Keep' not found."});
         QCOMPARE(sheetRows(file, "1"), (QStringList{"id,flag,name", "1,true,n0", "2,false,n1"}));
+    }
+
+    // An overwritten sheet loses its merged ranges, which would hide the written cells under
+    // them but the first; appending keeps them.
+    void overwriteDropsMerges_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("merges");
+        QTest::newRow("xlsx, overwrite") << int(FormatExcelXlsx) << int(WriteOverwrite) << 0;
+        QTest::newRow("xlsx, append") << int(FormatExcelXlsx) << int(WriteAppend) << 1;
+        QTest::newRow("xls, overwrite") << int(FormatExcelXls) << int(WriteOverwrite) << 0;
+        QTest::newRow("xls, append") << int(FormatExcelXls) << int(WriteAppend) << 1;
+    }
+    void overwriteDropsMerges()
+    {
+        QFETCH(int, fileType);
+        QFETCH(int, mode);
+        QFETCH(int, merges);
+        const bool xls = fileType == FormatExcelXls;
+        const QString file = path(xls ? "merged.xls" : "merged.xlsx");
+        {
+            XlBook book(xls ? XlBook::Xls : XlBook::Xlsx);
+            XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+            sheet->writeStr(0, 0, QStringLiteral("title"));
+            sheet->setMerge(0, 1, 0, 2);
+            QVERIFY(book.save(file));
+        }
+        OutputNode *out = addOutput(peopleData(), file, fileType);
+        out->setWriteMode(mode);
+        out->setPathAndSheet(file, QStringLiteral("S"));
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        XlBook book(xls ? XlBook::Xls : XlBook::Xlsx);
+        QVERIFY(book.load(file));
+        QCOMPARE(book.getSheet(0)->mergeSize(), merges);
+        if (!xls)
+            QVERIFY(sheetRows(file, "S").contains(QStringLiteral("1,true,n0")));
     }
 
     void appendWritesHeaderOnlyToNewSheet()

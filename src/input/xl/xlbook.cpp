@@ -100,6 +100,8 @@ XlSheet *XlBook::getSheetToClear(int index)
             sheet->clear(0, XlSheet::maxRows - 1, 0, XlSheet::maxColumns - 1);
             for (int h = sheet->hyperlinkSize() - 1; h >= 0; --h)
                 sheet->delHyperlink(h);
+            // An old merged range would hide the cells written under it but its first.
+            sheet->clearMerges();
         }
         return sheet;
     }
@@ -107,6 +109,7 @@ XlSheet *XlBook::getSheetToClear(int index)
     sheet->loaded = true;
     sheet->markLoaded();
     sheet->clearUnread();
+    sheet->clearMerges();
     return sheet;
 }
 

@@ -350,6 +350,13 @@ void XlSheet::setMerge(int firstRow, int lastRow, int firstCol, int lastCol)
     m_mergesChanged = true;
 }
 
+void XlSheet::clearMerges()
+{
+    m_merges.clear();
+    m_modified = true;
+    m_mergesChanged = true;
+}
+
 void XlSheet::clear(int firstRow, int lastRow, int firstCol, int lastCol)
 {
     m_modified = true;

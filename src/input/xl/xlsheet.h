@@ -199,6 +199,8 @@ public:
 
     // Removes every cell of the range (inclusive).
     void clear(int firstRow, int lastRow, int firstCol, int lastCol);
+    // Removes every merged range (read or not: a saved part loses its merges too).
+    void clearMerges();
     // A sheet of a loaded package emptied without reading its part: no cells and no links;
     // its rows' attributes stay in the part (rowAttributesInPart), where the save that
     // rewrites it takes them from.
