@@ -500,6 +500,9 @@ class XlsWorkbookReader
 public:
     explicit XlsWorkbookReader(XlBook &book) : m_book(book) {}
 
+    // What kind of refusal a false read() came to; its detail is in the error text.
+    XlFailureKind failureKind() const { return m_failKind; }
+
     bool read(const QByteArray &stream, QString *error)
     {
         if (!readXlsGlobals(stream, &m_g, true, error))
@@ -844,9 +847,6 @@ private:
     CellTally m_outside;   // cells past the sheet's last column
     CellTally m_notFinite; // numbers that are NaN or infinite
     qint64 m_cellsHeld = 0;
-
-public:
-    // What kind of failure a false read() came to; its reason is in the error text.
     XlFailureKind m_failKind = XlFailureKind::Damaged;
 };
 
@@ -856,7 +856,7 @@ bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *
     QString reason;
     if (reader.read(workbookStream, &reason))
         return true;
-    *failure = {reader.m_failKind, reason};
+    *failure = {reader.failureKind(), reason};
     return false;
 }
 
@@ -865,13 +865,16 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
 {
     XlsGlobals g;
     QString reason;
-    if (!readXlsGlobals(workbookStream, &g, false, &reason) ||
-        (!g.encrypted && !placeSheets(workbookStream, &g, true, &reason))) {
+    if (!readXlsGlobals(workbookStream, &g, false, &reason)) {
         *failure = {XlFailureKind::Damaged, reason};
         return false;
     }
     if (g.encrypted) {
         *failure = {XlFailureKind::EncryptedRecords, QString()};
+        return false;
+    }
+    if (!placeSheets(workbookStream, &g, true, &reason)) {
+        *failure = {XlFailureKind::Damaged, reason};
         return false;
     }
     for (const XlsSheetEntry &entry : g.sheets) {
