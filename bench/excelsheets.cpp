@@ -109,13 +109,12 @@ int main(int argc, char **argv)
         if (!sheet.worksheet)
             continue;
         Dataset dataset;
-        int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-        QStringList warnings;
-        if (!readExcelSheet(fileType, path, sheet.name, false, false, false, 0, false, false,
-                            dataset, &empty, &hiddenColumns, &hiddenRows, &error, {}, &warnings)) {
-            printLine({{"sheet", sheet.name}, {"error", error}});
+        ExcelReadResult read;
+        if (!readExcelSheet({fileType, path, sheet.name}, dataset, &read)) {
+            printLine({{"sheet", sheet.name}, {"error", read.error}});
             continue;
         }
+        const QStringList &warnings = read.warnings;
         QJsonArray rows;
         for (int r = 0; r < dataset.rowCount(); ++r)
             rows.append(QJsonArray::fromStringList(dataset.row(RowIndex(r))));

@@ -53,27 +53,6 @@ struct ExcelReadResult {
 // Reads one sheet into the dataset. A missing file gives false without an error text.
 bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelReadResult *result);
 
-// The same with the options and results one by one, as older callers give them.
-inline bool readExcelSheet(int fileType, const QString &path, const QString &sheet, bool trim,
-                           bool simplify, bool ignoreEmptyRows, int ignoredRows,
-                           bool ignoreHiddenColumns, bool ignoreHiddenRows, Dataset &dataset,
-                           int *emptyRows, int *hiddenColumns, int *hiddenRows, QString *error,
-                           const ProgressCallback &progress = {}, QStringList *warnings = nullptr)
-{
-    ExcelReadResult result;
-    const bool ok = readExcelSheet({fileType, path, sheet, trim, simplify, ignoreEmptyRows,
-                                    ignoredRows, ignoreHiddenColumns, ignoreHiddenRows, progress},
-                                   dataset, &result);
-    *emptyRows = result.emptyRows;
-    *hiddenColumns = result.hiddenColumns;
-    *hiddenRows = result.hiddenRows;
-    if (!result.error.isEmpty())
-        *error = result.error;
-    if (warnings)
-        *warnings += result.warnings;
-    return ok;
-}
-
 // Whether .xlsx sheets are read straight into compact columns (the default) or, as .xls
 // sheets are, through the cells a sheet holds; for tests that compare both.
 void setExcelReadsIntoColumns(bool on);

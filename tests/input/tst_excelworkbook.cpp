@@ -43,9 +43,15 @@ ReadResult readBack(const QString &path, const QString &sheet, int ignoredRows =
 {
     ReadResult r;
     Dataset d;
-    r.ok = readExcelSheet(FormatExcelXlsx, path, sheet, true, true, ignoreEmpty, ignoredRows,
-                          hidden, hidden, d, &r.empty, &r.hiddenColumns, &r.hiddenRows, &r.error,
-                          untilStop, &r.warnings);
+    ExcelReadResult read;
+    r.ok = readExcelSheet({FormatExcelXlsx, path, sheet, true, true, ignoreEmpty, ignoredRows,
+                           hidden, hidden, untilStop},
+                          d, &read);
+    r.empty = read.emptyRows;
+    r.hiddenColumns = read.hiddenColumns;
+    r.hiddenRows = read.hiddenRows;
+    r.error = read.error;
+    r.warnings = read.warnings;
     for (int i = 0; i < d.rowCount(); ++i)
         r.rows << d.row(RowIndex(i)).join(',');
     return r;
@@ -357,9 +363,15 @@ FullRead fullRead(const QString &path, bool trim, bool simplify, bool ignoreEmpt
 {
     FullRead r;
     Dataset d;
-    r.ok = readExcelSheet(FormatExcelXlsx, path, QString(), trim, simplify, ignoreEmpty,
-                          ignoredRows, hidden, hidden, d, &r.empty, &r.hiddenColumns, &r.hiddenRows,
-                          &r.error, untilStop, &r.warnings);
+    ExcelReadResult read;
+    r.ok = readExcelSheet({FormatExcelXlsx, path, QString(), trim, simplify, ignoreEmpty,
+                           ignoredRows, hidden, hidden, untilStop},
+                          d, &read);
+    r.empty = read.emptyRows;
+    r.hiddenColumns = read.hiddenColumns;
+    r.hiddenRows = read.hiddenRows;
+    r.error = read.error;
+    r.warnings = read.warnings;
     r.columns = d.columnCount();
     for (int i = 0; i < d.rowCount(); ++i)
         r.rows << d.row(RowIndex(i)).join(QChar(0x1f));
@@ -561,10 +573,10 @@ void TstExcelWorkbook::progressStopsTheRead()
     setExcelReadsIntoColumns(intoColumns);
     stopRequested = false;
     Dataset d;
-    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-    QString error;
-    const bool ok = readExcelSheet(fileType, file, "S", false, false, false, 0, false, false, d,
-                                   &empty, &hiddenColumns, &hiddenRows, &error, progress);
+    ExcelReadResult read;
+    const bool ok = readExcelSheet(
+        {fileType, file, "S", false, false, false, 0, false, false, progress}, d, &read);
+    const QString error = read.error;
     setExcelReadsIntoColumns(true);
     QVERIFY(!stopRequested);
     QVERIFY(std::is_sorted(fractions.begin(), fractions.end()));
@@ -604,10 +616,8 @@ void TstExcelWorkbook::numberInLocale()
                                            "<c r=\"B1\"><v>-1000000</v></c></row></sheetData>"})));
     QLocale::setDefault(QLocale(locale));
     Dataset d;
-    int a = 0, b = 0, c = 0;
-    QString error;
-    QVERIFY(readExcelSheet(FormatExcelXlsx, file, QString(), false, false, false, 0, false, false,
-                           d, &a, &b, &c, &error));
+    ExcelReadResult read;
+    QVERIFY2(readExcelSheet({FormatExcelXlsx, file}, d, &read), qPrintable(read.error));
     QCOMPARE(d.row(RowIndex(0)).join(','), expected);
 }
 
@@ -666,11 +676,8 @@ void TstExcelWorkbook::numbersInShortestDigits()
         QVERIFY2(book.save(xls), qPrintable(book.errorMessage()));
     }
     Dataset d;
-    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-    QString error;
-    QVERIFY2(readExcelSheet(FormatExcelXls, xls, "S", false, false, false, 0, false, false, d,
-                            &empty, &hiddenColumns, &hiddenRows, &error),
-             qPrintable(error));
+    ExcelReadResult read;
+    QVERIFY2(readExcelSheet({FormatExcelXls, xls, "S"}, d, &read), qPrintable(read.error));
     QCOMPARE(d.cell(RowIndex(0), ColumnIndex(0)), expected);
 }
 
@@ -1318,10 +1325,13 @@ void TstExcelWorkbook::xlsWorkbook()
     const QString fixture = QStringLiteral(QUARROW_FIXTURES "/excel/small.xls");
     auto read = [](const QString &file, const QString &sheet, QString *error) {
         Dataset d;
-        int a = 0, b = 0, c = 0;
         QStringList rows;
-        if (!readExcelSheet(FormatExcelXls, file, sheet, true, true, true, 0, true, true, d, &a, &b,
-                            &c, error))
+        ExcelReadResult result;
+        const bool ok = readExcelSheet(
+            {FormatExcelXls, file, sheet, true, true, true, 0, true, true}, d, &result);
+        if (!result.error.isEmpty())
+            *error = result.error;
+        if (!ok)
             return rows;
         for (int i = 0; i < d.rowCount(); ++i)
             rows << d.row(RowIndex(i)).join(',');

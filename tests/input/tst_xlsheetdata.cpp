@@ -28,9 +28,9 @@ Read readSheet(const QString &path)
 {
     Read r;
     Dataset d;
-    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-    r.ok = readExcelSheet(FormatExcelXlsx, path, QString(), false, false, false, 0, false, false, d,
-                          &empty, &hiddenColumns, &hiddenRows, &r.error);
+    ExcelReadResult read;
+    r.ok = readExcelSheet({FormatExcelXlsx, path}, d, &read);
+    r.error = read.error;
     for (int i = 0; i < d.rowCount(); ++i)
         r.rows << d.row(RowIndex(i)).join('|');
     return r;

@@ -167,11 +167,12 @@ QStringList readRows(int fileType, const QString &file, const QString &sheet,
                      QStringList *warnings = nullptr)
 {
     Dataset d;
-    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-    QString error;
-    if (!readExcelSheet(fileType, file, sheet, false, false, false, 0, false, false, d, &empty,
-                        &hiddenColumns, &hiddenRows, &error, {}, warnings))
-        return {QStringLiteral("failed: ") + error};
+    ExcelReadResult read;
+    const bool ok = readExcelSheet({fileType, file, sheet}, d, &read);
+    if (warnings)
+        *warnings += read.warnings;
+    if (!ok)
+        return {QStringLiteral("failed: ") + read.error};
     QStringList rows;
     for (int i = 0; i < d.rowCount(); ++i)
         rows << d.row(RowIndex(i)).join(QLatin1Char(','));
@@ -1105,6 +1106,93 @@ private slots:
         const QStringList rows = readRows(fileType, file, QString());
         QVERIFY2(rows.value(0).startsWith("failed: ") && rows.value(0).endsWith(expected),
                  qPrintable(rows.value(0)));
+    }
+
+    // Each refusal carries its kind, told without reading its message, and the one wording
+    // of that kind: the load and the sheet list give the same message.
+    void refusalsCarryTheirKind_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("message"); // %1 the file
+        auto compound = [](const QList<QPair<QString, QByteArray>> &streams) {
+            XlCompoundEntry root;
+            for (const auto &stream : streams)
+                root.children.push_back({stream.first, false, {}, 0, stream.second, {}});
+            return writeCompoundFile(root);
+        };
+        const QByteArray encryptedPackage =
+            compound({{"EncryptionInfo", le16(4) + le16(4) + le32(0x40) + QByteArray(200, 'x')},
+                      {"EncryptedPackage", le32(5000) + le32(0) + QByteArray(5008, 'Z')}});
+        const QString packageText = QStringLiteral(
+            "'%1' is encrypted (password-protected); Quarrow cannot read encrypted workbooks");
+        QTest::newRow("encrypted package, .xlsx")
+            << int(FormatExcelXlsx) << encryptedPackage << int(XlFailureKind::EncryptedPackage)
+            << packageText;
+        QTest::newRow("encrypted package, .xls")
+            << int(FormatExcelXls) << encryptedPackage << int(XlFailureKind::EncryptedPackage)
+            << packageText;
+        const QString recordsText = QStringLiteral(
+            "'%1' is encrypted, even if a spreadsheet program opens it without asking for a "
+            "password (as it does for a workbook protected with the default password); Quarrow "
+            "cannot read encrypted workbooks: a copy saved without protection can be read");
+        QTest::newRow("FILEPASS, Excel 97")
+            << int(FormatExcelXls)
+            << compound({{"Workbook", oneSheetStream(false, "S",
+                                                     record(0x002F, le16(1) + le16(1) + le16(1) +
+                                                                        QByteArray(48, '3')),
+                                                     QByteArray())}})
+            << int(XlFailureKind::EncryptedRecords) << recordsText;
+        QTest::newRow("FILEPASS, Excel 95")
+            << int(FormatExcelXls)
+            << compound({{"Book", oneSheetStream(true, "S", record(0x002F, le32(0x12345678)),
+                                                 QByteArray())}})
+            << int(XlFailureKind::EncryptedRecords) << recordsText;
+        const QByteArray excel3 =
+            record(0x0209, le16(0) + le16(0x0010) + le16(0)) + record(0x000A, QByteArray());
+        const QString versionText =
+            QStringLiteral("'%1' is an Excel 3 workbook, a format Quarrow does not read: open it "
+                           "in a spreadsheet program and save it as a newer Excel workbook "
+                           "(.xlsx, or .xls of Excel 97 and later) to read it");
+        QTest::newRow("Excel 3, bare") << int(FormatExcelXls) << excel3
+                                       << int(XlFailureKind::UnsupportedVersion) << versionText;
+        QTest::newRow("Excel 3, in a compound file")
+            << int(FormatExcelXls) << compound({{"Workbook", excel3}})
+            << int(XlFailureKind::UnsupportedVersion) << versionText;
+        QTest::newRow("no workbook stream")
+            << int(FormatExcelXls) << compound({{"Other", QByteArray(600, 'o')}})
+            << int(XlFailureKind::Damaged)
+            << "'%1': not a readable .xls workbook (there is no workbook stream)";
+        QTest::newRow("records broken")
+            << int(FormatExcelXls) << compound({{"Workbook", record(0x0809, QByteArray(2, '\0'))}})
+            << int(XlFailureKind::Damaged)
+            << "'%1': not a readable .xls workbook (the workbook records are broken)";
+        QTest::newRow("not a compound file")
+            << int(FormatExcelXls) << QByteArray(700, 'q') << int(XlFailureKind::Damaged)
+            << "'%1': not a readable .xls workbook (not a compound file)";
+    }
+
+    void refusalsCarryTheirKind()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, kind);
+        QFETCH(QString, message);
+        const QString file =
+            m_dir->filePath(fileType == FormatExcelXls ? "refused.xls" : "refused.xlsx");
+        QVERIFY(writeFileBytes(file, bytes));
+        const QString expected = message.arg(file);
+        XlBook book(fileType == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
+        QVERIFY(!book.load(file));
+        QCOMPARE(int(book.failureKind()), kind);
+        QCOMPARE(book.errorMessage(), expected);
+        QString error;
+        QVERIFY(!readWorkbookSheets(fileType, file, nullptr, &error));
+        QCOMPARE(error, expected);
+        // The next load of the book starts afresh.
+        QVERIFY(!book.load(m_dir->filePath("missing.xls")));
+        QCOMPARE(book.failureKind(), XlFailureKind::None);
     }
 
 private:

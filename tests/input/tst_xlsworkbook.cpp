@@ -36,10 +36,14 @@ QStringList readRows(const QString &file, const QString &sheet, QString *error,
                      bool ignoreHidden = false)
 {
     Dataset d;
-    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
     QStringList rows;
-    if (!readExcelSheet(FormatExcelXls, file, sheet, false, false, false, 0, ignoreHidden,
-                        ignoreHidden, d, &empty, &hiddenColumns, &hiddenRows, error))
+    ExcelReadResult read;
+    const bool ok = readExcelSheet(
+        {FormatExcelXls, file, sheet, false, false, false, 0, ignoreHidden, ignoreHidden}, d,
+        &read);
+    if (!read.error.isEmpty())
+        *error = read.error;
+    if (!ok)
         return {QStringLiteral("failed: ") + *error};
     for (int i = 0; i < d.rowCount(); ++i)
         rows << d.row(RowIndex(i)).join(QLatin1Char(','));
@@ -155,12 +159,9 @@ void TstXlsWorkbook::dateCellsOutOfRangeKeepTheirNumbers()
         QVERIFY2(book.save(file), qPrintable(book.errorMessage()));
     }
     Dataset d;
-    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-    QString error;
-    QStringList warnings;
-    QVERIFY2(readExcelSheet(FormatExcelXls, file, "D", false, false, false, 0, false, false, d,
-                            &empty, &hiddenColumns, &hiddenRows, &error, {}, &warnings),
-             qPrintable(error));
+    ExcelReadResult read;
+    QVERIFY2(readExcelSheet({FormatExcelXls, file, "D"}, d, &read), qPrintable(read.error));
+    const QStringList warnings = read.warnings;
     QCOMPARE(d.row(RowIndex(0)).join(QLatin1Char(',')),
              QStringLiteral("-5,3000000,2023-03-15,-2.5"));
     QCOMPARE(warnings,

@@ -35,11 +35,9 @@ namespace
 QStringList sheetRows(const QString &path, const QString &sheet)
 {
     Dataset d;
-    int a = 0, b = 0, c = 0;
-    QString error;
-    if (!readExcelSheet(FormatExcelXlsx, path, sheet, false, false, false, 0, false, false, d, &a,
-                        &b, &c, &error))
-        return {error};
+    ExcelReadResult read;
+    if (!readExcelSheet({FormatExcelXlsx, path, sheet}, d, &read))
+        return {read.error};
     QStringList rows;
     for (int i = 0; i < d.rowCount(); ++i)
         rows << d.row(RowIndex(i)).join(',');
@@ -524,11 +522,8 @@ private slots:
             QCOMPARE(warnings, QStringList{warning.replace("1 cell(s)", "2 cell(s)")});
         }
         Dataset d;
-        int a = 0, b = 0, c = 0;
-        QString error;
-        QVERIFY2(readExcelSheet(fileType, file, "Quarrow", false, false, false, 0, false, false, d,
-                                &a, &b, &c, &error),
-                 qPrintable(error));
+        ExcelReadResult read;
+        QVERIFY2(readExcelSheet({fileType, file, "Quarrow"}, d, &read), qPrintable(read.error));
         QCOMPARE(d.rowCount(), 4);
         QCOMPARE(d.cell(RowIndex(0), ColumnIndex(2)),
                  xls ? QString("h") + QChar(0xFFFD) : loneName);
@@ -590,11 +585,8 @@ private slots:
                                     "Excel cell holds: Excel will not show them whole, first "
                                     "at row 3, column 'note'"}));
         Dataset d;
-        int a = 0, b = 0, c = 0;
-        QString error;
-        QVERIFY2(readExcelSheet(fileType, file, "Quarrow", false, false, false, 0, false, false, d,
-                                &a, &b, &c, &error),
-                 qPrintable(error));
+        ExcelReadResult read;
+        QVERIFY2(readExcelSheet({fileType, file, "Quarrow"}, d, &read), qPrintable(read.error));
         QCOMPARE(d.rowCount(), 5);
         QCOMPARE(d.cell(RowIndex(1), ColumnIndex(0)), QString("2000-01-01"));
         QCOMPARE(d.cell(RowIndex(2), ColumnIndex(0)), QString("1899-12-31"));

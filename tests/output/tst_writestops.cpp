@@ -515,11 +515,9 @@ void TstWriteStops::concurrentSheetsAreAllKept()
         sheets << a << b;
         for (const QString &sheet : qAsConst(sheets)) {
             Dataset data;
-            int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-            QString error;
-            QVERIFY2(readExcelSheet(FormatExcelXlsx, book, sheet, false, false, false, 0, false,
-                                    false, data, &empty, &hiddenColumns, &hiddenRows, &error),
-                     qPrintable(sheet + QStringLiteral(": ") + error));
+            ExcelReadResult read;
+            QVERIFY2(readExcelSheet({FormatExcelXlsx, book, sheet}, data, &read),
+                     qPrintable(sheet + QStringLiteral(": ") + read.error));
             QCOMPARE(data.rowCount(), 20000);
         }
     }
@@ -548,11 +546,10 @@ void TstWriteStops::concurrentNewWorkbooksKeepEverySheet()
         QCOMPARE(second.exitCode(), 0);
         for (const QString &sheet : {a, b}) {
             Dataset data;
-            int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-            QString error;
-            QVERIFY2(readExcelSheet(FormatExcelXlsx, book, sheet, false, false, false, 0, false,
-                                    false, data, &empty, &hiddenColumns, &hiddenRows, &error),
-                     qPrintable(QStringLiteral("round %1, %2: %3").arg(round).arg(sheet, error)));
+            ExcelReadResult read;
+            QVERIFY2(
+                readExcelSheet({FormatExcelXlsx, book, sheet}, data, &read),
+                qPrintable(QStringLiteral("round %1, %2: %3").arg(round).arg(sheet, read.error)));
             QCOMPARE(data.rowCount(), 20000);
         }
     }

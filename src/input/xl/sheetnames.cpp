@@ -240,10 +240,10 @@ bool readXlsSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *e
     XlCompoundEntry root;
     QByteArray stream;
     bool biff5 = false;
-    QString reason;
-    if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &reason) ||
-        !readXlsSheetList(stream, sheets, &reason)) {
-        *error = xlsFailureText(path, reason);
+    XlFailure failure;
+    if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &failure) ||
+        !readXlsSheetList(stream, sheets, &failure)) {
+        *error = xlFailureText(path, failure);
         return false;
     }
     return true;
@@ -269,7 +269,7 @@ bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> 
         reason = QStringLiteral("not a file");
     else if ((fileType == FormatExcelXlsx || fileType == FormatExcelXls) &&
              isEncryptedPackage(path))
-        reason = xlEncryptedWorkbookText(path);
+        reason = xlFailureText(path, {XlFailureKind::EncryptedPackage, QString()});
     else if (fileType == FormatExcelXlsx)
         ok = readXlsxSheets(path, &result, &reason);
     else if (fileType == FormatExcelXls)

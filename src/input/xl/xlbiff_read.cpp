@@ -500,12 +500,15 @@ class XlsWorkbookReader
 public:
     explicit XlsWorkbookReader(XlBook &book) : m_book(book) {}
 
+    // What kind of refusal a false read() came to; its detail is in the error text.
+    XlFailureKind failureKind() const { return m_failKind; }
+
     bool read(const QByteArray &stream, QString *error)
     {
         if (!readXlsGlobals(stream, &m_g, true, error))
             return false;
         if (m_g.encrypted) {
-            *error = xlsEncryptedRecordsReason();
+            m_failKind = XlFailureKind::EncryptedRecords;
             return false;
         }
         m_book.m_date1904 = m_g.date1904;
@@ -783,6 +786,7 @@ private:
                 break;
             }
             if (qint64(m_cells.size()) + m_cellsHeld > XlBook::maxCells) {
+                m_failKind = XlFailureKind::TooLarge;
                 *error = QStringLiteral("sheet '%1' holds too many cells").arg(sheet.name());
                 return false;
             }
@@ -843,26 +847,36 @@ private:
     CellTally m_outside;   // cells past the sheet's last column
     CellTally m_notFinite; // numbers that are NaN or infinite
     qint64 m_cellsHeld = 0;
+    XlFailureKind m_failKind = XlFailureKind::Damaged;
 };
 
-bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, QString *error)
+bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *failure)
 {
     XlsWorkbookReader reader(book);
-    return reader.read(workbookStream, error);
+    QString reason;
+    if (reader.read(workbookStream, &reason))
+        return true;
+    *failure = {reader.failureKind(), reason};
+    return false;
 }
 
 bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sheets,
-                      QString *error)
+                      XlFailure *failure)
 {
     XlsGlobals g;
-    if (!readXlsGlobals(workbookStream, &g, false, error))
-        return false;
-    if (g.encrypted) {
-        *error = xlsEncryptedRecordsReason();
+    QString reason;
+    if (!readXlsGlobals(workbookStream, &g, false, &reason)) {
+        *failure = {XlFailureKind::Damaged, reason};
         return false;
     }
-    if (!placeSheets(workbookStream, &g, true, error))
+    if (g.encrypted) {
+        *failure = {XlFailureKind::EncryptedRecords, QString()};
         return false;
+    }
+    if (!placeSheets(workbookStream, &g, true, &reason)) {
+        *failure = {XlFailureKind::Damaged, reason};
+        return false;
+    }
     for (const XlsSheetEntry &entry : g.sheets) {
         WorkbookSheet sheet;
         sheet.name = entry.name;

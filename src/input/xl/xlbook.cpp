@@ -20,6 +20,7 @@ XlBook::~XlBook() = default;
 bool XlBook::load(const QString &path)
 {
     m_error.clear();
+    m_failure = XlFailure();
     m_sheets.clear();
     m_sheetTypes.clear();
     m_strings.clear();
@@ -40,7 +41,8 @@ bool XlBook::load(const QString &path)
     // A password makes an encrypted package of an .xlsx workbook (and of an .xls one saved so);
     // an encrypted .xls workbook of the older kind is told by the .xls reading itself.
     if (isEncryptedPackage(path)) {
-        m_error = xlEncryptedWorkbookText(path);
+        m_failure = {XlFailureKind::EncryptedPackage, QString()};
+        m_error = xlFailureText(path, m_failure);
         return false;
     }
     return m_kind == Xls ? loadXls(path) : loadXlsx(path);

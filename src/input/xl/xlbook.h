@@ -7,6 +7,7 @@
 // Failures are values: load and save return false and leave the reason in errorMessage().
 
 #include "data/progresscallback.h"
+#include "input/xl/xlfailure.h"
 #include "input/xl/xlformat.h"
 #include "input/xl/xlsheet.h"
 
@@ -115,6 +116,9 @@ public:
     bool isDate1904() const { return m_date1904; }
 
     QString errorMessage() const { return m_error; }
+    // The kind of refusal of a failed load, for the refusals the layer tells apart (an
+    // encrypted workbook, one of an unsupported version, ...); the message is errorMessage().
+    XlFailureKind failureKind() const { return m_failure.kind; }
     // What the load left out of the sheet or read only in part (cells beyond the format, texts
     // cut short), with what it says about the whole workbook first; empty when nothing was.
     QStringList readWarnings(int sheet) const;
@@ -158,6 +162,7 @@ private:
 
     Kind m_kind;
     QString m_error;
+    XlFailure m_failure;
     bool m_date1904 = false;
     bool m_saveStopped = false;
 

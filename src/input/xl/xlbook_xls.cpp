@@ -12,8 +12,6 @@
 namespace
 {
 
-const char oldVersionPrefix[] = "the workbook is in the format of Excel ";
-
 // The Excel version of a workbook stream of Excel 2.x, 3 or 4 (by its BOF record), else empty.
 QString oldBiffVersion(const QByteArray &stream)
 {
@@ -44,19 +42,28 @@ int bareStreamVersion(const QByteArray &bytes)
     return version == 0x0500 || version == 0x0600 ? version : 0;
 }
 
+// Whether the compound file holds an encrypted package (its streams, or the description of
+// its encryption): what a password makes of a workbook of either kind.
+bool holdsEncryptedPackage(const XlCompoundEntry &root)
+{
+    return root.child(QStringLiteral("EncryptedPackage")) ||
+           root.child(QStringLiteral("EncryptionInfo"));
+}
+
 } // namespace
 
 bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream,
-                           bool *biff5, QString *error, QString *warning)
+                           bool *biff5, XlFailure *failure, QString *warning)
 {
+    auto refuse = [failure](XlFailureKind kind, const QString &detail) {
+        *failure = {kind, detail};
+        return false;
+    };
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(XlFailureKind::Damaged, file.errorString());
     if (file.size() > XlBook::maxPartBytes) {
-        *error = QStringLiteral("the file is too large");
-        return false;
+        return refuse(XlFailureKind::TooLarge, QStringLiteral("the file is too large"));
     }
     *root = XlCompoundEntry();
     *biff5 = false;
@@ -64,17 +71,16 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
     // Excel 2.x to 4 wrote the records bare, without a compound file around them; some
     // programs write an Excel 5 or later stream that way too, which is read as it stands.
     const QString old = oldBiffVersion(bytes);
-    if (!old.isEmpty()) {
-        *error = QLatin1String(oldVersionPrefix) + old;
-        return false;
-    }
+    if (!old.isEmpty())
+        return refuse(XlFailureKind::UnsupportedVersion, old);
     if (const int version = bareStreamVersion(bytes)) {
         *stream = bytes;
         *biff5 = version == 0x0500;
         return true;
     }
-    if (!readCompoundFile(bytes, root, error, warning))
-        return false;
+    QString reason;
+    if (!readCompoundFile(bytes, root, &reason, warning))
+        return refuse(XlFailureKind::Damaged, reason);
     // The stream is read from where its records go: the globals from its start, each sheet
     // from where the globals place it. What lies outside them (bytes after the last EOF, left
     // over in the stream's last sectors) is not looked at.
@@ -83,45 +89,15 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
     } else if (const XlCompoundEntry *book = root->child(QStringLiteral("Book"))) {
         *biff5 = true;
         *stream = book->data;
-    } else if (root->child(QStringLiteral("EncryptedPackage")) ||
-               root->child(QStringLiteral("EncryptionInfo"))) {
-        *error = xlsEncryptedReason();
-        return false;
+    } else if (holdsEncryptedPackage(*root)) {
+        return refuse(XlFailureKind::EncryptedPackage, QString());
     } else {
-        *error = QStringLiteral("there is no workbook stream");
-        return false;
+        return refuse(XlFailureKind::Damaged, QStringLiteral("there is no workbook stream"));
     }
     const QString oldInside = oldBiffVersion(*stream);
-    if (!oldInside.isEmpty()) {
-        *error = QLatin1String(oldVersionPrefix) + oldInside;
-        return false;
-    }
+    if (!oldInside.isEmpty())
+        return refuse(XlFailureKind::UnsupportedVersion, oldInside);
     return true;
-}
-
-QString xlEncryptedWorkbookText(const QString &path)
-{
-    return QStringLiteral("'%1' is encrypted (password-protected); Quarrow cannot read encrypted "
-                          "workbooks")
-        .arg(path);
-}
-
-QString xlsFailureText(const QString &path, const QString &reason)
-{
-    if (reason == xlsEncryptedReason())
-        return xlEncryptedWorkbookText(path);
-    if (reason == xlsEncryptedRecordsReason())
-        return QStringLiteral("'%1' is encrypted, even if a spreadsheet program opens it without "
-                              "asking for a password (as it does for a workbook protected with "
-                              "the default password); Quarrow cannot read encrypted workbooks: "
-                              "a copy saved without protection can be read")
-            .arg(path);
-    if (reason.startsWith(QLatin1String(oldVersionPrefix)))
-        return QStringLiteral("'%1' is an Excel %2 workbook, a format Quarrow does not read: "
-                              "open it in a spreadsheet program and save it as a newer Excel "
-                              "workbook (.xlsx, or .xls of Excel 97 and later) to read it")
-            .arg(path, reason.mid(int(qstrlen(oldVersionPrefix))));
-    return QStringLiteral("'%1': not a readable .xls workbook (%2)").arg(path, reason);
 }
 
 bool isEncryptedPackage(const QString &path)
@@ -139,8 +115,7 @@ bool isEncryptedPackage(const QString &path)
     XlCompoundEntry root;
     QString error;
     return !bytes.isEmpty() && readCompoundDirectory(bytes, &root, &error) &&
-           (root.child(QStringLiteral("EncryptedPackage")) ||
-            root.child(QStringLiteral("EncryptionInfo")));
+           holdsEncryptedPackage(root);
 }
 
 bool XlBook::loadXls(const QString &path)
@@ -148,16 +123,17 @@ bool XlBook::loadXls(const QString &path)
     XlCompoundEntry root;
     QByteArray stream;
     bool biff5 = false;
-    QString reason;
+    XlFailure failure;
     QString containerWarning;
-    if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &reason, &containerWarning) ||
-        !readXlsWorkbook(stream, *this, &reason)) {
+    if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &failure, &containerWarning) ||
+        !readXlsWorkbook(stream, *this, &failure)) {
         m_sheets.clear();
         m_sheetTypes.clear();
         m_strings.clear();
         m_bookWarnings.clear();
         m_sheetWarnings.clear();
-        m_error = xlsFailureText(path, reason);
+        m_failure = failure;
+        m_error = xlFailureText(path, failure);
         return false;
     }
     if (!containerWarning.isEmpty())
@@ -177,9 +153,9 @@ bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
     if (!m_loadedPath.isEmpty()) {
         // The sheets that did not change keep their records: they come from the loaded file.
         bool biff5 = false;
-        QString error;
-        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &error))
-            return failed(error);
+        XlFailure failure;
+        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &failure))
+            return failed(xlFailureReason(failure));
         if (biff5)
             return failed(QStringLiteral("only Excel 97 and later .xls workbooks can be changed"));
     }

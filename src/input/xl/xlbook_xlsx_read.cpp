@@ -204,7 +204,7 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
     }
     if (!zip.contains(list->workbookPart)) {
         *error = zip.contains(QStringLiteral("EncryptedPackage"))
-                     ? xlEncryptedWorkbookText(path)
+                     ? xlFailureText(path, {XlFailureKind::EncryptedPackage, QString()})
                      : QStringLiteral("'%1' holds no workbook").arg(path);
         return false;
     }

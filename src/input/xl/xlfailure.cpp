@@ -1,0 +1,46 @@
+#include "input/xl/xlfailure.h"
+
+QString xlFailureText(const QString &path, const XlFailure &failure)
+{
+    switch (failure.kind) {
+    case XlFailureKind::None:
+        return QString();
+    case XlFailureKind::EncryptedPackage:
+        return QStringLiteral("'%1' is encrypted (password-protected); Quarrow cannot read "
+                              "encrypted workbooks")
+            .arg(path);
+    case XlFailureKind::EncryptedRecords:
+        return QStringLiteral("'%1' is encrypted, even if a spreadsheet program opens it without "
+                              "asking for a password (as it does for a workbook protected with "
+                              "the default password); Quarrow cannot read encrypted workbooks: "
+                              "a copy saved without protection can be read")
+            .arg(path);
+    case XlFailureKind::UnsupportedVersion:
+        return QStringLiteral("'%1' is an Excel %2 workbook, a format Quarrow does not read: "
+                              "open it in a spreadsheet program and save it as a newer Excel "
+                              "workbook (.xlsx, or .xls of Excel 97 and later) to read it")
+            .arg(path, failure.detail);
+    case XlFailureKind::TooLarge:
+    case XlFailureKind::Damaged:
+        break;
+    }
+    return QStringLiteral("'%1': not a readable .xls workbook (%2)").arg(path, failure.detail);
+}
+
+QString xlFailureReason(const XlFailure &failure)
+{
+    switch (failure.kind) {
+    case XlFailureKind::None:
+        return QString();
+    case XlFailureKind::EncryptedPackage:
+        return QStringLiteral("the workbook is encrypted");
+    case XlFailureKind::EncryptedRecords:
+        return QStringLiteral("the workbook's records are encrypted");
+    case XlFailureKind::UnsupportedVersion:
+        return QStringLiteral("the workbook is in the format of Excel %1").arg(failure.detail);
+    case XlFailureKind::TooLarge:
+    case XlFailureKind::Damaged:
+        break;
+    }
+    return failure.detail;
+}
