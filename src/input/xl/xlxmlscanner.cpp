@@ -365,6 +365,20 @@ std::string_view XlXmlScanner::raw() const
     return std::string_view(d + m_rawBegin, m_rawEnd - m_rawBegin);
 }
 
+void XlXmlScanner::nameElement(std::string_view qualified)
+{
+    bool prefixed = false;
+    m_name = localPart(qualified, &prefixed);
+    if (!prefixed) {
+        m_ns = m_defaultNs;
+        m_nsUri = m_defaultUri;
+    } else if (!lookup(qualified.substr(0, qualified.size() - m_name.size() - 1), &m_ns,
+                       &m_nsUri)) {
+        // A prefix no declaration names: an element of no namespace the layer knows.
+        m_ns = XlNs::Other;
+    }
+}
+
 bool XlXmlScanner::lookup(std::string_view prefix, XlNs *ns, std::string_view *uri) const
 {
     if (prefix == "xml") {
@@ -560,14 +574,7 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
             return fail(QStringLiteral("Expected '>' at the end of a tag."), size_t(p - d));
         if (m_open.empty() || m_open.back() != qualified)
             return fail(QStringLiteral("Opening and ending tag mismatch."), at);
-        bool prefixed = false;
-        m_name = localPart(qualified, &prefixed);
-        if (!prefixed) {
-            m_ns = m_defaultNs;
-            m_nsUri = m_defaultUri;
-        } else if (!lookup(qualified.substr(0, qualified.size() - m_name.size() - 1), &m_ns,
-                           &m_nsUri))
-            m_ns = XlNs::Other;
+        nameElement(qualified);
         m_open.pop_back();
         m_popPending = !m_bindings.empty() && m_bindings.back().depth > m_open.size();
         m_rawBegin = at;
@@ -666,16 +673,7 @@ XlXmlScanner::Token XlXmlScanner::scanTag()
             m_defaultUri = m_bindings.back().uri;
         }
     }
-    bool prefixed = false;
-    m_name = localPart(qualified, &prefixed);
-    if (!prefixed) {
-        m_ns = m_defaultNs;
-        m_nsUri = m_defaultUri;
-    } else if (!lookup(qualified.substr(0, qualified.size() - m_name.size() - 1), &m_ns,
-                       &m_nsUri)) {
-        // A prefix no declaration names: an element of no namespace the layer knows.
-        m_ns = XlNs::Other;
-    }
+    nameElement(qualified);
     m_pendingEnd = selfClosed;
     m_rawBegin = at;
     m_pos = m_rawEnd = size_t(p - d);

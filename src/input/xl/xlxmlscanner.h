@@ -154,6 +154,8 @@ private:
     };
     // The namespace a prefix names (empty: the default namespace); false when undeclared.
     bool lookup(std::string_view prefix, XlNs *ns, std::string_view *uri) const;
+    // Sets the element's local name and namespace from its qualified name.
+    void nameElement(std::string_view qualified);
     // Drops the declarations of elements that have ended.
     void popBindings();
 
