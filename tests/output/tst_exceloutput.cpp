@@ -823,6 +823,18 @@ void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
     const QStringList other = openpyxlSheets(python, file, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(days(other), expected);
+
+    // Writing the sheet over again finds the formats the first write added.
+    const auto styleCounts = [&file] {
+        const QByteArray styles = xlsxfixture::readZip(file).value("xl/styles.xml").data;
+        return QPair<int, int>(styles.count("<numFmt "), styles.count("<xf "));
+    };
+    const QPair<int, int> counts = styleCounts();
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, sheet, true, false, d, formats, {}, mode != 1,
+                             &error),
+             qPrintable(error));
+    QCOMPARE(styleCounts(), counts);
+    QCOMPARE(sheetRows(file, sheet), mode != 1 ? header + written : written);
 }
 
 void TstExcelOutput::editsOfHostileShapes_data()

@@ -50,25 +50,6 @@ QString xfXml(const XlFormat &f, int numFmt, int font, int fill, int border, con
     return out + QLatin1Char('>') + f.alignmentXml + QStringLiteral("</%1xf>").arg(p);
 }
 
-// The code of a built-in number format whose code is the same in every locale, or empty.
-QString builtInCode(int id)
-{
-    static const QHash<int, QString> codes = {
-        {0, QStringLiteral("General")},      {1, QStringLiteral("0")},
-        {2, QStringLiteral("0.00")},         {3, QStringLiteral("#,##0")},
-        {4, QStringLiteral("#,##0.00")},     {9, QStringLiteral("0%")},
-        {10, QStringLiteral("0.00%")},       {11, QStringLiteral("0.00E+00")},
-        {12, QStringLiteral("# ?/?")},       {13, QStringLiteral("# ??/??")},
-        {14, QStringLiteral("mm-dd-yy")},    {15, QStringLiteral("d-mmm-yy")},
-        {16, QStringLiteral("d-mmm")},       {17, QStringLiteral("mmm-yy")},
-        {18, QStringLiteral("h:mm AM/PM")},  {19, QStringLiteral("h:mm:ss AM/PM")},
-        {20, QStringLiteral("h:mm")},        {21, QStringLiteral("h:mm:ss")},
-        {22, QStringLiteral("m/d/yy h:mm")}, {45, QStringLiteral("mm:ss")},
-        {46, QStringLiteral("[h]:mm:ss")},   {47, QStringLiteral("mmss.0")},
-        {48, QStringLiteral("##0.0E+0")},    {49, QStringLiteral("@")}};
-    return codes.value(id);
-}
-
 // The number formats a loaded styles part holds: the built-in ids it gives codes of its own,
 // and the ids of its custom codes.
 struct PartNumFmts {
@@ -102,7 +83,7 @@ StyleAdditions styleAdditions(XlBook &book, int firstFont, int firstFormat, int 
         // date): a format meant as that built-in gets the built-in's code under an id of its
         // own, so that its cells show what was written.
         if (code.isEmpty() && part.redefined.contains(numFmt)) {
-            const QString builtIn = builtInCode(numFmt);
+            const QString builtIn = builtInNumFmtCode(numFmt);
             if (!builtIn.isEmpty() && builtIn != part.redefined.value(numFmt))
                 code = builtIn;
         }
@@ -138,6 +119,24 @@ StyleAdditions styleAdditions(XlBook &book, int firstFont, int firstFormat, int 
 
 namespace xlsx
 {
+
+QString builtInNumFmtCode(int id)
+{
+    static const QHash<int, QString> codes = {
+        {0, QStringLiteral("General")},      {1, QStringLiteral("0")},
+        {2, QStringLiteral("0.00")},         {3, QStringLiteral("#,##0")},
+        {4, QStringLiteral("#,##0.00")},     {9, QStringLiteral("0%")},
+        {10, QStringLiteral("0.00%")},       {11, QStringLiteral("0.00E+00")},
+        {12, QStringLiteral("# ?/?")},       {13, QStringLiteral("# ??/??")},
+        {14, QStringLiteral("mm-dd-yy")},    {15, QStringLiteral("d-mmm-yy")},
+        {16, QStringLiteral("d-mmm")},       {17, QStringLiteral("mmm-yy")},
+        {18, QStringLiteral("h:mm AM/PM")},  {19, QStringLiteral("h:mm:ss AM/PM")},
+        {20, QStringLiteral("h:mm")},        {21, QStringLiteral("h:mm:ss")},
+        {22, QStringLiteral("m/d/yy h:mm")}, {45, QStringLiteral("mm:ss")},
+        {46, QStringLiteral("[h]:mm:ss")},   {47, QStringLiteral("mmss.0")},
+        {48, QStringLiteral("##0.0E+0")},    {49, QStringLiteral("@")}};
+    return codes.value(id);
+}
 
 bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *xfs,
                 QVector<XlFont> *fonts, QString *error)
