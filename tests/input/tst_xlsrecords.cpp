@@ -776,6 +776,12 @@ private slots:
             << record(0x0203, cellHead(0, 0, 1) + f64(45000)) +
                    record(0x0203, cellHead(0, 1, 0) + f64(45000))
             << QStringList{"2023-03-15,45000"} << QString();
+        QTest::newRow("a date's id given a number code")
+            << false
+            << record(0x041E, le16(14) + string16("0.00", false)) +
+                   record(0x00E0, le16(0) + le16(14) +
+                                      QByteArray::fromHex("0100200000000000000000000000c020"))
+            << record(0x0203, cellHead(0, 0, 0) + f64(45000)) << QStringList{"45000"} << QString();
 
         // Code pages: 8-bit texts of Excel 5 and 95 in one the program cannot decode read as
         // windows-1252, with a warning; Excel 97 texts do not depend on it.

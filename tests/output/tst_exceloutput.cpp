@@ -338,6 +338,8 @@ private slots:
     void editsOfHostileShapes_data();
     void editsOfHostileShapes();
     void strictWorkbookKeepsItsFlavour();
+    void builtInFormatsTheWorkbookRedefines_data();
+    void builtInFormatsTheWorkbookRedefines();
 
     void sheetScopeKeepsOtherSheets()
     {
@@ -760,6 +762,113 @@ private slots:
 };
 
 QTEST_MAIN(TstExcelOutput)
+void TstExcelOutput::builtInFormatsTheWorkbookRedefines_data()
+{
+    QTest::addColumn<int>("mode"); // 0 adds a sheet, 1 appends to "S", 2 overwrites "S"
+    QTest::newRow("add") << 0;
+    QTest::newRow("append") << 1;
+    QTest::newRow("overwrite") << 2;
+}
+
+// A workbook whose styles part gives built-in ids codes of their own (General's a date, the
+// short date's and text's a number) is read as it shows, and numbers, texts, dates, times and
+// booleans written into it in each mode read back as written, by the workbook layer and by
+// openpyxl.
+void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
+{
+    QFETCH(int, mode);
+    const QString python = openpyxlPython();
+    QVERIFY2(!python.isEmpty(), "python3 with openpyxl is needed (scripts/setup installs it)");
+    xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+        {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"><v>45000</v></c>"
+                "<c r=\"B1\" s=\"1\"><v>45000</v></c><c r=\"C1\" s=\"2\"><v>7</v></c>"
+                "<c r=\"D1\" s=\"3\"><v>8</v></c><c r=\"E1\" t=\"inlineStr\"><is><t>o</t></is>"
+                "</c></row></sheetData>"});
+    for (auto &part : parts) {
+        if (part.first == QLatin1String("xl/styles.xml"))
+            part.second =
+                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styleSheet "
+                "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                "<numFmts count=\"4\"><numFmt numFmtId=\"0\" formatCode=\"yyyy-mm-dd\"/>"
+                "<numFmt numFmtId=\"14\" formatCode=\"0.00\"/>"
+                "<numFmt numFmtId=\"49\" formatCode=\"d/m/yyyy\"/>"
+                "<numFmt numFmtId=\"164\" formatCode=\"General\"/></numFmts>"
+                "<fonts count=\"1\"><font><sz val=\"11\"/><name val=\"Arial\"/></font></fonts>"
+                "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
+                "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
+                "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/>"
+                "</border></borders><cellStyleXfs count=\"1\"><xf numFmtId=\"0\" "
+                "fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+                "<cellXfs count=\"4\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
+                "borderId=\"0\" xfId=\"0\"/><xf numFmtId=\"14\" fontId=\"0\" fillId=\"0\" "
+                "borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/><xf numFmtId=\"49\" "
+                "fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+                "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
+                "applyNumberFormat=\"1\"/></cellXfs></styleSheet>";
+    }
+    const QString file = path("redefined.xlsx");
+    QVERIFY(xlsxfixture::writeZip(file, parts));
+    // openpyxl writes a date cell as a date and time, a time as the time alone and booleans
+    // capitalised; here as the layer reads them.
+    const auto days = [](QStringList rows) {
+        for (QString &row : rows) {
+            row.replace(QLatin1String(" 00:00:00"), QString());
+            for (const char *time : {"13:45", "06:00"})
+                row.replace(QLatin1String(time) + QLatin1String(":00"),
+                            QLatin1String("1899-12-31T") + QLatin1String(time));
+            row.replace(QLatin1String("True"), QLatin1String("true"));
+            row.replace(QLatin1String("False"), QLatin1String("false"));
+        }
+        return rows;
+    };
+    // The cells read in the formats the workbook gives the ids: General's shows a date, the
+    // short date's a number, the text's a date.
+    const QStringList old = {"2023-03-15,45000,1900-01-07,8,o"};
+    QCOMPARE(sheetRows(file, "S"), old);
+    QString error;
+    QCOMPARE(days(openpyxlSheets(python, file, &error)), QStringList{"#S"} + old);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    Dataset d;
+    d.setColumnCount(5);
+    d.setHeader({"n", "t", "d", "h", "b"});
+    d.appendRow({"10.5", "007", "2024-03-05", "13:45:00", "true"});
+    d.appendRow({"45000", "x", "1999-12-31", "06:00:00", "false"});
+    const QMap<int, ExcelFormat> formats = {
+        {0, ExcelNumber}, {1, ExcelText}, {2, ExcelDate}, {3, ExcelTime}, {4, ExcelBoolean}};
+    const QString sheet = mode == 0 ? QStringLiteral("New") : QStringLiteral("S");
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, sheet, true, mode == 1, d, formats, {},
+                             mode != 1, &error),
+             qPrintable(error));
+
+    const QStringList written = {"10.5,007,2024-03-05,1899-12-31T13:45,true",
+                                 "45000,x,1999-12-31,1899-12-31T06:00,false"};
+    const QStringList header = {"n,t,d,h,b"};
+    QStringList expected = {"#S"};
+    expected += mode == 0 ? old : mode == 1 ? old + written : header + written;
+    if (mode == 0)
+        expected += QStringList{"#New"} + header + written;
+    QStringList layer;
+    for (const QString &name : mode == 0 ? QStringList{"S", "New"} : QStringList{"S"})
+        layer << '#' + name << sheetRows(file, name);
+    QCOMPARE(layer, expected);
+    const QStringList other = openpyxlSheets(python, file, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(days(other), expected);
+
+    // Writing the sheet over again finds the formats the first write added.
+    const auto styleCounts = [&file] {
+        const QByteArray styles = xlsxfixture::readZip(file).value("xl/styles.xml").data;
+        return QPair<int, int>(styles.count("<numFmt "), styles.count("<xf "));
+    };
+    const QPair<int, int> counts = styleCounts();
+    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, sheet, true, false, d, formats, {}, mode != 1,
+                             &error),
+             qPrintable(error));
+    QCOMPARE(styleCounts(), counts);
+    QCOMPARE(sheetRows(file, sheet), mode != 1 ? header + written : written);
+}
+
 void TstExcelOutput::editsOfHostileShapes_data()
 {
     QTest::addColumn<QByteArray>("shape");

@@ -1,6 +1,7 @@
 #include "input/xl/xlbook.h"
 
 #include "input/xl/xlbiff.h"
+#include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xlpackage.h"
 
 #include <QDate>
@@ -228,10 +229,17 @@ int XlBook::addFont(const XlFont *copyOf)
 
 int XlBook::findOrAddFormat(const XlFormat &format)
 {
+    // In a package a built-in format is also found as a custom format with the built-in's
+    // code (what a save writes where the workbook gives the built-in's id a code of its own).
+    const QString builtIn = m_kind == Xlsx && format.numFormatCode.isEmpty()
+                                ? xlsx::builtInNumFmtCode(format.numFormat)
+                                : QString();
     for (int i = 0; i < m_formats.size(); ++i) {
         const XlFormat &f = m_formats.at(i);
-        if (f.numFormat == format.numFormat && f.numFormatCode == format.numFormatCode &&
-            f.font == format.font && f.fillXml == format.fillXml &&
+        const bool sameNumber =
+            (f.numFormat == format.numFormat && f.numFormatCode == format.numFormatCode) ||
+            (f.numFormat >= 164 && !builtIn.isEmpty() && f.numFormatCode == builtIn);
+        if (sameNumber && f.font == format.font && f.fillXml == format.fillXml &&
             f.borderXml == format.borderXml && f.alignmentXml == format.alignmentXml)
             return i;
     }

@@ -292,6 +292,8 @@ bool writeRowsXml(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet
 qint64 rowsToWrite(const XlSheet &sheet);
 
 // The styles part (xlbook_xlsx_styles.cpp).
+// The code of a built-in number format whose code is the same in every locale, or empty.
+QString builtInNumFmtCode(int id);
 // Reads the number formats, fonts, fills, borders and the cell formats using them.
 bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *formats,
                 QVector<XlFont> *fonts, QString *error);

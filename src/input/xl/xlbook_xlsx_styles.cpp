@@ -50,6 +50,13 @@ QString xfXml(const XlFormat &f, int numFmt, int font, int fill, int border, con
     return out + QLatin1Char('>') + f.alignmentXml + QStringLiteral("</%1xf>").arg(p);
 }
 
+// The number formats a loaded styles part holds: the built-in ids it gives codes of its own,
+// and the ids of its custom codes.
+struct PartNumFmts {
+    QHash<int, QString> redefined;
+    QHash<QString, int> customIds;
+};
+
 // The new fonts, fills, borders, number formats and cell formats from the given indexes on.
 struct StyleAdditions {
     QString numFmts, fonts, fills, borders, xfs;
@@ -58,7 +65,7 @@ struct StyleAdditions {
 
 StyleAdditions styleAdditions(XlBook &book, int firstFont, int firstFormat, int fontTotal,
                               int fillTotal, int borderTotal, int numFmtTotal, int maxNumFmtId,
-                              const QString &p)
+                              const PartNumFmts &part, const QString &p)
 {
     StyleAdditions a;
     for (int i = firstFont; i < book.fonts().size(); ++i)
@@ -71,15 +78,24 @@ StyleAdditions styleAdditions(XlBook &book, int firstFont, int firstFormat, int 
     for (int i = firstFormat; i < book.formats().size(); ++i) {
         const XlFormat &f = book.formats().at(i);
         int numFmt = f.numFormat;
-        if (!f.numFormatCode.isEmpty()) {
-            numFmt = codes.value(f.numFormatCode, -1);
+        QString code = f.numFormatCode;
+        // A workbook may give a built-in id a code of its own (some give General's id a
+        // date): a format meant as that built-in gets the built-in's code under an id of its
+        // own, so that its cells show what was written.
+        if (code.isEmpty() && part.redefined.contains(numFmt)) {
+            const QString builtIn = builtInNumFmtCode(numFmt);
+            if (!builtIn.isEmpty() && builtIn != part.redefined.value(numFmt))
+                code = builtIn;
+        }
+        if (!code.isEmpty()) {
+            numFmt = codes.value(code, part.customIds.value(code, -1));
             if (numFmt < 0) {
                 numFmt = ++maxNumFmtId;
-                codes.insert(f.numFormatCode, numFmt);
+                codes.insert(code, numFmt);
                 a.numFmts += QStringLiteral("<%1numFmt numFmtId=\"%2\" formatCode=\"%3\"/>")
                                  .arg(p)
                                  .arg(numFmt)
-                                 .arg(escaped(f.numFormatCode));
+                                 .arg(escaped(code));
                 ++a.numFmtCount;
             }
         }
@@ -103,6 +119,24 @@ StyleAdditions styleAdditions(XlBook &book, int firstFont, int firstFormat, int 
 
 namespace xlsx
 {
+
+QString builtInNumFmtCode(int id)
+{
+    static const QHash<int, QString> codes = {
+        {0, QStringLiteral("General")},      {1, QStringLiteral("0")},
+        {2, QStringLiteral("0.00")},         {3, QStringLiteral("#,##0")},
+        {4, QStringLiteral("#,##0.00")},     {9, QStringLiteral("0%")},
+        {10, QStringLiteral("0.00%")},       {11, QStringLiteral("0.00E+00")},
+        {12, QStringLiteral("# ?/?")},       {13, QStringLiteral("# ??/??")},
+        {14, QStringLiteral("mm-dd-yy")},    {15, QStringLiteral("d-mmm-yy")},
+        {16, QStringLiteral("d-mmm")},       {17, QStringLiteral("mmm-yy")},
+        {18, QStringLiteral("h:mm AM/PM")},  {19, QStringLiteral("h:mm:ss AM/PM")},
+        {20, QStringLiteral("h:mm")},        {21, QStringLiteral("h:mm:ss")},
+        {22, QStringLiteral("m/d/yy h:mm")}, {45, QStringLiteral("mm:ss")},
+        {46, QStringLiteral("[h]:mm:ss")},   {47, QStringLiteral("mmss.0")},
+        {48, QStringLiteral("##0.0E+0")},    {49, QStringLiteral("@")}};
+    return codes.value(id);
+}
 
 bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *xfs,
                 QVector<XlFont> *fonts, QString *error)
@@ -189,7 +223,7 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
 
 QByteArray newStylesXml(XlBook &book)
 {
-    const StyleAdditions a = styleAdditions(book, 0, 1, 0, 2, 1, 0, 163, QString());
+    const StyleAdditions a = styleAdditions(book, 0, 1, 0, 2, 1, 0, 163, PartNumFmts(), QString());
     QByteArray styles = xmlHead() + "<styleSheet xmlns=\"" + mainNs.toUtf8() + "\">";
     if (!a.numFmts.isEmpty())
         styles += QStringLiteral("<numFmts count=\"%1\">%2</numFmts>")
@@ -322,6 +356,7 @@ bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int
 {
     // Current totals, the largest custom number format id and the root's prefix.
     int fills = 0, borders = 0, numFmts = 0, fonts = 0, xfs = 0, styleXfs = 0, maxId = 163;
+    PartNumFmts partFmts;
     QString p;
     {
         QXmlStreamReader xml(data);
@@ -353,8 +388,14 @@ bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int
                         ++styleXfs;
                     else if (section == QLatin1String("numFmts")) {
                         ++numFmts;
-                        maxId =
-                            qMax(maxId, attr(xml.attributes(), QLatin1String("numFmtId")).toInt());
+                        const QXmlStreamAttributes a = xml.attributes();
+                        const int id = attr(a, QLatin1String("numFmtId")).toInt();
+                        const QString code = attr(a, QLatin1String("formatCode"));
+                        maxId = qMax(maxId, id);
+                        if (id >= 0 && id < 164)
+                            partFmts.redefined.insert(id, code);
+                        else if (!partFmts.customIds.contains(code))
+                            partFmts.customIds.insert(code, id);
                     }
                 }
             } else if (xml.isEndElement()) {
@@ -383,8 +424,8 @@ bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int
         borders = 1;
     }
     // Format 0 of a loaded book is its own first xf: the additions start after the loaded.
-    StyleAdditions a =
-        styleAdditions(book, firstFont, firstFormat, firstFont, fills, borders, numFmts, maxId, p);
+    StyleAdditions a = styleAdditions(book, firstFont, firstFormat, firstFont, fills, borders,
+                                      numFmts, maxId, partFmts, p);
     QVector<StylesEditor::Container> containers;
     containers.append({QStringLiteral("numFmts"), a.numFmts, a.numFmtCount});
     containers.append({QStringLiteral("fonts"), a.fonts, a.fontCount});

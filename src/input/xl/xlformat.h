@@ -16,7 +16,8 @@ struct XlFont {
 // package's own fill, border and alignment kept as read for the style copy.
 struct XlFormat {
     int numFormat = 0;     // built-in id, or a custom id whose code is numFormatCode
-    QString numFormatCode; // the code of a custom number format (ids 164 and up)
+    QString numFormatCode; // the workbook's code for the id (a custom one, or a built-in
+                           // id the workbook gives a code of its own); empty for a built-in
     int font = -1;         // index into the book's fonts, -1 for the default font
     QString fillXml;       // <fill> element as read, empty for none
     QString borderXml;     // <border> element as read, empty for none
@@ -30,6 +31,6 @@ struct XlFormat {
     void setFont(int index) { font = index; }
 };
 
-// True when the number format shows a date or time: the built-in date ids, or a custom code
-// with day, month, year, hour or second letters outside quotes, escapes and brackets.
+// True when the number format shows a date or time: a code with day, month, year, hour or
+// second letters outside quotes, escapes and brackets, or, without a code, a built-in date id.
 bool isDateNumberFormat(int id, const QString &code);

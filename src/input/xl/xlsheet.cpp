@@ -6,11 +6,11 @@
 
 bool isDateNumberFormat(int id, const QString &code)
 {
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-        (id >= 50 && id <= 58))
-        return true;
+    // A workbook's own code for an id decides, a built-in id's included (other readers
+    // follow a workbook that gives a built-in id a code of its own).
     if (code.isEmpty())
-        return false;
+        return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+               (id >= 50 && id <= 58);
     bool quoted = false;
     bool bracket = false;
     for (int i = 0; i < code.size(); ++i) {
