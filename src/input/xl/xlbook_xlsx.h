@@ -77,6 +77,9 @@ struct Relationship {
 
 // The package's parts and relationships (xlbook_xlsx_read.cpp).
 QString partFolder(const QString &part);
+// The part a relationship target of sourcePart names: relative to the source's folder, or from
+// the package's root when it starts with '/'; a backslash read as '/', "." and ".." resolved.
+QString resolvedTarget(const QString &sourcePart, const QString &target);
 QString relsPartOf(const QString &part);
 QString attr(const QXmlStreamAttributes &attrs, QLatin1String local);
 // Texts keep characters XML cannot hold as _xHHHH_.

@@ -26,23 +26,6 @@ QString attributeText(const std::string *v)
     return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
 }
 
-// The folder of a part, for resolving relationship targets.
-QString resolvedTarget(const QString &source, const QString &target)
-{
-    QString joined = target;
-    joined.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (!joined.startsWith(QLatin1Char('/')))
-        joined = partFolder(source) + joined;
-    QStringList out;
-    for (const QString &piece : joined.split(QLatin1Char('/'))) {
-        if (piece == QLatin1String(".."))
-            out.isEmpty() ? void() : out.removeLast();
-        else if (!piece.isEmpty() && piece != QLatin1String("."))
-            out << piece;
-    }
-    return out.join(QLatin1Char('/'));
-}
-
 // The relationships of a part: the calculation chain's is left out (known by its type, in
 // either flavour, and its exact target), new ones go at the end of the root.
 class RelationshipsEditor : public PartEditor

@@ -20,19 +20,6 @@ using namespace xlsx;
 namespace
 {
 
-QString resolveTarget(const QString &folder, const QString &target)
-{
-    QString joined = target.startsWith(QLatin1Char('/')) ? target.mid(1) : folder + target;
-    QStringList out;
-    for (const QString &piece : joined.split(QLatin1Char('/'))) {
-        if (piece == QLatin1String(".."))
-            out.isEmpty() ? void() : out.removeLast();
-        else if (!piece.isEmpty() && piece != QLatin1String("."))
-            out << piece;
-    }
-    return out.join(QLatin1Char('/'));
-}
-
 QStringView attrView(const QXmlStreamAttributes &attrs, QLatin1String local)
 {
     for (const QXmlStreamAttribute &a : attrs) {
@@ -108,6 +95,22 @@ QString partFolder(const QString &part)
     return slash < 0 ? QString() : part.left(slash + 1);
 }
 
+QString resolvedTarget(const QString &sourcePart, const QString &target)
+{
+    QString joined = target;
+    joined.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (!joined.startsWith(QLatin1Char('/')))
+        joined = partFolder(sourcePart) + joined;
+    QStringList out;
+    for (const QString &piece : joined.split(QLatin1Char('/'))) {
+        if (piece == QLatin1String(".."))
+            out.isEmpty() ? void() : out.removeLast();
+        else if (!piece.isEmpty() && piece != QLatin1String("."))
+            out << piece;
+    }
+    return out.join(QLatin1Char('/'));
+}
+
 QString relsPartOf(const QString &part)
 {
     const int slash = part.lastIndexOf(QLatin1Char('/'));
@@ -163,7 +166,6 @@ bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels
     QByteArray data;
     if (!zip.read(relsPart, &data, error))
         return false;
-    const QString folder = partFolder(part);
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -178,7 +180,7 @@ bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels
             r.type = attr(a, QLatin1String("Type"));
             r.external = attr(a, QLatin1String("TargetMode")) == QLatin1String("External");
             const QString target = attr(a, QLatin1String("Target"));
-            r.target = r.external ? target : resolveTarget(folder, target);
+            r.target = r.external ? target : resolvedTarget(part, target);
             rels->append(r);
         }
     }
