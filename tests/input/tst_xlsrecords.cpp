@@ -23,6 +23,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -1122,6 +1123,9 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message"); // %1 the file
+        // Whether the sheet list refuses it too: it reads the workbook part and the sheets'
+        // used ranges, not the shared strings or the styles.
+        QTest::addColumn<bool>("listRefuses");
         auto compound = [](const QList<QPair<QString, QByteArray>> &streams) {
             XlCompoundEntry root;
             for (const auto &stream : streams)
@@ -1135,10 +1139,10 @@ private slots:
             "'%1' is encrypted (password-protected); Quarrow cannot read encrypted workbooks");
         QTest::newRow("encrypted package, .xlsx")
             << int(FormatExcelXlsx) << encryptedPackage << int(XlFailureKind::EncryptedPackage)
-            << packageText;
+            << packageText << true;
         QTest::newRow("encrypted package, .xls")
             << int(FormatExcelXls) << encryptedPackage << int(XlFailureKind::EncryptedPackage)
-            << packageText;
+            << packageText << true;
         const QString recordsText = QStringLiteral(
             "'%1' is encrypted, even if a spreadsheet program opens it without asking for a "
             "password (as it does for a workbook protected with the default password); Quarrow "
@@ -1149,34 +1153,170 @@ private slots:
                                                      record(0x002F, le16(1) + le16(1) + le16(1) +
                                                                         QByteArray(48, '3')),
                                                      QByteArray())}})
-            << int(XlFailureKind::EncryptedRecords) << recordsText;
+            << int(XlFailureKind::EncryptedRecords) << recordsText << true;
         QTest::newRow("FILEPASS, Excel 95")
             << int(FormatExcelXls)
             << compound({{"Book", oneSheetStream(true, "S", record(0x002F, le32(0x12345678)),
                                                  QByteArray())}})
-            << int(XlFailureKind::EncryptedRecords) << recordsText;
+            << int(XlFailureKind::EncryptedRecords) << recordsText << true;
         const QByteArray excel3 =
             record(0x0209, le16(0) + le16(0x0010) + le16(0)) + record(0x000A, QByteArray());
         const QString versionText =
             QStringLiteral("'%1' is an Excel 3 workbook, a format Quarrow does not read: open it "
                            "in a spreadsheet program and save it as a newer Excel workbook "
                            "(.xlsx, or .xls of Excel 97 and later) to read it");
-        QTest::newRow("Excel 3, bare") << int(FormatExcelXls) << excel3
-                                       << int(XlFailureKind::UnsupportedVersion) << versionText;
+        QTest::newRow("Excel 3, bare")
+            << int(FormatExcelXls) << excel3 << int(XlFailureKind::UnsupportedVersion)
+            << versionText << true;
         QTest::newRow("Excel 3, in a compound file")
             << int(FormatExcelXls) << compound({{"Workbook", excel3}})
-            << int(XlFailureKind::UnsupportedVersion) << versionText;
+            << int(XlFailureKind::UnsupportedVersion) << versionText << true;
         QTest::newRow("no workbook stream")
             << int(FormatExcelXls) << compound({{"Other", QByteArray(600, 'o')}})
             << int(XlFailureKind::Damaged)
-            << "'%1': not a readable .xls workbook (there is no workbook stream)";
+            << "'%1': not a readable .xls workbook (there is no workbook stream)" << true;
         QTest::newRow("records broken")
             << int(FormatExcelXls) << compound({{"Workbook", record(0x0809, QByteArray(2, '\0'))}})
             << int(XlFailureKind::Damaged)
-            << "'%1': not a readable .xls workbook (the workbook records are broken)";
+            << "'%1': not a readable .xls workbook (the workbook records are broken)" << true;
         QTest::newRow("not a compound file")
             << int(FormatExcelXls) << QByteArray(700, 'q') << int(XlFailureKind::Damaged)
-            << "'%1': not a readable .xls workbook (not a compound file)";
+            << "'%1': not a readable .xls workbook (not a compound file)" << true;
+
+        // .xlsx packages: made by libzip, some then changed behind its back.
+        const QByteArray cell =
+            "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+        const xlsxfixture::Parts sound = xlsxfixture::workbookParts({"S"}, {cell}, {"x"});
+        QTemporaryDir madeDir;
+        const auto package = [&madeDir](const xlsxfixture::Parts &parts) {
+            const QString made = madeDir.filePath("made.xlsx");
+            QByteArray bytes;
+            QFile f(made);
+            if (xlsxfixture::writeZip(made, parts) && f.open(QIODevice::ReadOnly))
+                bytes = f.readAll();
+            f.remove();
+            return bytes;
+        };
+        const auto withPart = [&sound](const QString &name, const QByteArray &from,
+                                       const QByteArray &to) {
+            xlsxfixture::Parts parts = sound;
+            for (auto &part : parts) {
+                if (part.first == name)
+                    part.second.replace(from, to);
+            }
+            return parts;
+        };
+        // The offset of the header (signature "PK" + kind) of the entry of that name.
+        const auto header = [](const QByteArray &bytes, const QByteArray &name, char kind) {
+            const int nameAt = kind == '\x01' ? 46 : 30;
+            for (int at = bytes.indexOf(name); at >= 0; at = bytes.indexOf(name, at + 1)) {
+                if (at >= nameAt &&
+                    bytes.mid(at - nameAt, 4) == QByteArray("PK") + kind + char(kind + 1))
+                    return at - nameAt;
+            }
+            return -1;
+        };
+        // The workbook part's sizes in its directory entry and local header set to size.
+        const auto claimedSize = [&](quint32 size) {
+            QByteArray bytes = package(sound);
+            const int entry = header(bytes, "xl/workbook.xml", '\x01');
+            const int local = header(bytes, "xl/workbook.xml", '\x03');
+            if (size == 0)
+                size = qFromLittleEndian<quint32>(bytes.constData() + entry + 24) + 10;
+            qToLittleEndian<quint32>(size, bytes.data() + entry + 24);
+            qToLittleEndian<quint32>(size, bytes.data() + local + 22);
+            return bytes;
+        };
+        const auto damaged = [](const QString &reason) {
+            return QStringLiteral("'%1' is not a readable .xlsx package (") + reason + ")";
+        };
+        QTest::newRow("not a zip")
+            << int(FormatExcelXlsx) << QByteArray(700, 'q') << int(XlFailureKind::Damaged)
+            << damaged("Not a zip archive") << true;
+        {
+            xlsxfixture::Parts parts = sound;
+            parts.append({"xl/worksheets/sheetX.xml", parts.first().second});
+            QByteArray bytes = package(parts);
+            bytes.replace(header(bytes, "xl/worksheets/sheetX.xml", '\x01') + 46, 24,
+                          "xl/worksheets/sheet1.xml");
+            QTest::newRow("two parts of one name")
+                << int(FormatExcelXlsx) << bytes << int(XlFailureKind::Damaged)
+                << damaged("it holds two parts named 'xl/worksheets/sheet1.xml' (a damaged "
+                           "package)")
+                << true;
+            bytes = package(sound);
+            bytes.replace(header(bytes, "xl/worksheets/sheet1.xml", '\x03') + 30, 24,
+                          "xl/worksheets/sheet9.xml");
+            QTest::newRow("local header naming another part")
+                << int(FormatExcelXlsx) << bytes << int(XlFailureKind::Damaged)
+                << damaged("the local header of its part 'xl/worksheets/sheet1.xml' names "
+                           "another part, 'xl/worksheets/sheet9.xml' (a damaged package)")
+                << true;
+        }
+        {
+            xlsxfixture::Parts parts = sound;
+            parts.erase(std::remove_if(parts.begin(), parts.end(),
+                                       [](const auto &p) { return p.first == "xl/workbook.xml"; }),
+                        parts.end());
+            QTest::newRow("no workbook")
+                << int(FormatExcelXlsx) << package(parts) << int(XlFailureKind::Damaged)
+                << "'%1' holds no workbook" << true;
+        }
+        QTest::newRow("workbook part cut short")
+            << int(FormatExcelXlsx) << claimedSize(0) << int(XlFailureKind::Damaged)
+            << "the part 'xl/workbook.xml' is damaged (it ends before the size its directory "
+               "entry gives)"
+            << true;
+        QTest::newRow("workbook part over the part limit")
+            << int(FormatExcelXlsx) << claimedSize(0x7FFFFFFF) << int(XlFailureKind::TooLarge)
+            << "the part 'xl/workbook.xml' is too large (2147483647 bytes)" << true;
+        QTest::newRow("workbook part not well-formed")
+            << int(FormatExcelXlsx) << package(withPart("xl/workbook.xml", "</sheets>", "</sheet>"))
+            << int(XlFailureKind::NotWellFormed)
+            << "the part 'xl/workbook.xml' is not well-formed XML (line 2: Opening and ending "
+               "tag mismatch.)"
+            << true;
+        QTest::newRow("relationships part not well-formed")
+            << int(FormatExcelXlsx)
+            << package(withPart("_rels/.rels", "</Relationships>", "</Relationship>"))
+            << int(XlFailureKind::NotWellFormed)
+            << "the part '_rels/.rels' is not well-formed XML (line 2: Opening and ending tag "
+               "mismatch.)"
+            << true;
+        QTest::newRow("DTD in the workbook part")
+            << int(FormatExcelXlsx)
+            << package(withPart("xl/workbook.xml", "\n<workbook", "\n<!DOCTYPE w><workbook"))
+            << int(XlFailureKind::Damaged)
+            << "the part 'xl/workbook.xml' holds a document type declaration, which workbooks "
+               "never do"
+            << true;
+        QTest::newRow("workbook part in an encoding no codec reads")
+            << int(FormatExcelXlsx) << package(withPart("xl/workbook.xml", "UTF-8", "x-unheard-of"))
+            << int(XlFailureKind::UnsupportedEncoding)
+            << "the part 'xl/workbook.xml' is in an encoding Quarrow cannot read (x-unheard-of)"
+            << true;
+        QTest::newRow("shared string table declaring more than it holds")
+            << int(FormatExcelXlsx)
+            << package(withPart("xl/sharedStrings.xml", "uniqueCount=\"1\"",
+                                "uniqueCount=\"2000000000\""))
+            << int(XlFailureKind::TooLarge)
+            << "the shared string table of '%1' declares 2000000000 strings, more than it can "
+               "hold"
+            << false;
+        QTest::newRow("shared string not UTF-8")
+            << int(FormatExcelXlsx)
+            << package(withPart("xl/sharedStrings.xml", "<t>x</t>", "<t>\xff</t>"))
+            << int(XlFailureKind::NotWellFormed)
+            << "the part 'xl/sharedStrings.xml' is not well-formed XML (Encountered incorrectly "
+               "encoded content.)"
+            << false;
+        QTest::newRow("styles part not well-formed")
+            << int(FormatExcelXlsx)
+            << package(withPart("xl/styles.xml", "</styleSheet>", "</styles>"))
+            << int(XlFailureKind::NotWellFormed)
+            << "the part 'xl/styles.xml' is not well-formed XML (line 2: Opening and ending tag "
+               "mismatch.)"
+            << false;
     }
 
     void refusalsCarryTheirKind()
@@ -1185,17 +1325,25 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(int, kind);
         QFETCH(QString, message);
+        QFETCH(bool, listRefuses);
+        QVERIFY(!bytes.isEmpty());
         const QString file =
             m_dir->filePath(fileType == FormatExcelXls ? "refused.xls" : "refused.xlsx");
         QVERIFY(writeFileBytes(file, bytes));
-        const QString expected = message.arg(file);
+        const QString expected = message.contains("%1") ? message.arg(file) : message;
         XlBook book(fileType == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
         QVERIFY(!book.load(file));
         QCOMPARE(int(book.failureKind()), kind);
         QCOMPARE(book.errorMessage(), expected);
         QString error;
-        QVERIFY(!readWorkbookSheets(fileType, file, nullptr, &error));
-        QCOMPARE(error, expected);
+        XlFailure failure;
+        QCOMPARE(readWorkbookSheets(fileType, file, nullptr, &error, &failure), !listRefuses);
+        if (listRefuses) {
+            QCOMPARE(error, expected);
+            QCOMPARE(int(failure.kind), kind);
+        } else {
+            QCOMPARE(failure.kind, XlFailureKind::None);
+        }
         // The next load of the book starts afresh.
         QVERIFY(!book.load(m_dir->filePath("missing.xls")));
         QCOMPARE(book.failureKind(), XlFailureKind::None);

@@ -48,21 +48,23 @@ public:
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (index < 0 || zip_stat_index(zip, zip_uint64_t(index), 0, &stat) != 0) {
-            m_error = QStringLiteral("the part '%1' is missing").arg(name);
+            m_failure = xlPartFailure(XlFailureKind::Damaged,
+                                      QStringLiteral("the part '%1' is missing").arg(name));
             return;
         }
         m_size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
         m_file.reset(zip_fopen_index(zip, zip_uint64_t(index), 0));
         if (!m_file)
-            m_error = QStringLiteral("the part '%1' cannot be opened").arg(name);
+            m_failure = xlPartFailure(XlFailureKind::Damaged,
+                                      QStringLiteral("the part '%1' cannot be opened").arg(name));
     }
 
     bool isOpen() const { return m_file != nullptr; }
     zip_uint64_t size() const { return m_size; }
-    QString error() const { return m_error; }
+    XlFailure failure() const { return m_failure; }
     QXmlStreamReader &xml() { return m_xml; }
 
-    // The next token; Invalid at the end of input with error() set, or at a DTD (no part
+    // The next token; Invalid at the end of input with failure() set, or at a DTD (no part
     // of a workbook has one, and entity declarations could expand without bound).
     QXmlStreamReader::TokenType next()
     {
@@ -71,19 +73,24 @@ public:
         for (;;) {
             const QXmlStreamReader::TokenType token = m_xml.readNext();
             if (token == QXmlStreamReader::DTD) {
-                m_error = QStringLiteral("the part '%1' holds a DTD").arg(m_name);
+                m_failure = xlPartFailure(XlFailureKind::Damaged,
+                                          QStringLiteral("the part '%1' holds a DTD").arg(m_name));
                 return QXmlStreamReader::Invalid;
             }
             if (token != QXmlStreamReader::Invalid)
                 return token;
             if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_atEnd) {
-                m_error = xlNotWellFormedText(m_name, m_xml.lineNumber(), m_xml.errorString());
+                m_failure = xlPartFailure(
+                    XlFailureKind::NotWellFormed,
+                    xlNotWellFormedText(m_name, m_xml.lineNumber(), m_xml.errorString()));
                 return QXmlStreamReader::Invalid;
             }
             char buffer[65536];
             const zip_int64_t n = zip_fread(m_file.get(), buffer, sizeof buffer);
             if (n < 0) {
-                m_error = QStringLiteral("the part '%1' cannot be inflated").arg(m_name);
+                m_failure =
+                    xlPartFailure(XlFailureKind::Damaged,
+                                  QStringLiteral("the part '%1' cannot be inflated").arg(m_name));
                 return QXmlStreamReader::Invalid;
             }
             if (n == 0)
@@ -93,7 +100,7 @@ public:
         }
     }
 
-    // Reads to the end of the document; false with error() set when it is not well-formed.
+    // Reads to the end of the document; false with failure() set when it is not well-formed.
     bool finish()
     {
         for (;;) {
@@ -111,7 +118,7 @@ private:
     zip_uint64_t m_size = 0;
     QXmlStreamReader m_xml;
     bool m_atEnd = false;
-    QString m_error;
+    XlFailure m_failure;
 };
 
 // "B2" into 1-based column 2 and row 2; false for anything else or beyond the sheet limits.
@@ -141,11 +148,11 @@ bool parseCellRef(QStringView ref, int *row, int *col)
 // else the extent of the cells (a sheet saved without dimension, or with "A1" alone, which
 // is also what an empty sheet declares).
 bool readUsedRange(const XlZipReader &zip, const QString &part, WorkbookSheet *sheet,
-                   QString *error)
+                   XlFailure *failure)
 {
     PartStream stream(zip, part);
     if (!stream.isOpen()) {
-        *error = stream.error();
+        *failure = stream.failure();
         return false;
     }
     int minRow = maxRows + 1;
@@ -159,7 +166,7 @@ bool readUsedRange(const XlZipReader &zip, const QString &part, WorkbookSheet *s
         if (token == QXmlStreamReader::EndDocument)
             break;
         if (token == QXmlStreamReader::Invalid) {
-            *error = stream.error();
+            *failure = stream.failure();
             return false;
         }
         if (token != QXmlStreamReader::StartElement)
@@ -192,7 +199,9 @@ bool readUsedRange(const XlZipReader &zip, const QString &part, WorkbookSheet *s
             int c = col + 1;
             const QStringRef ref = attributes.value(QLatin1String("r"));
             if (!ref.isEmpty() && !parseCellRef(QStringView(ref), &r, &c)) {
-                *error = QStringLiteral("the part '%1' has a bad cell reference").arg(part);
+                *failure = xlPartFailure(
+                    XlFailureKind::Damaged,
+                    QStringLiteral("the part '%1' has a bad cell reference").arg(part));
                 return false;
             }
             r = std::max(r, 1);
@@ -215,38 +224,33 @@ bool readUsedRange(const XlZipReader &zip, const QString &part, WorkbookSheet *s
     return true;
 }
 
-bool readXlsxSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *error)
+bool readXlsxSheets(const QString &path, QList<WorkbookSheet> *sheets, XlFailure *failure)
 {
     // The sheet list is the workbook layer's own reading of the workbook part.
     XlZipReader zip;
-    if (!zip.open(path, error))
+    if (!zip.open(path, failure))
         return false;
     XlSheetList list;
-    if (!xlReadSheetList(zip, path, &list, error))
+    if (!xlReadSheetList(zip, &list, failure))
         return false;
     for (const XlSheetListEntry &entry : qAsConst(list.sheets)) {
         WorkbookSheet sheet;
         sheet.name = entry.name;
         sheet.worksheet = entry.worksheet;
-        if (sheet.worksheet && !readUsedRange(zip, entry.part, &sheet, error))
+        if (sheet.worksheet && !readUsedRange(zip, entry.part, &sheet, failure))
             return false;
         sheets->append(sheet);
     }
     return true;
 }
 
-bool readXlsSheets(const QString &path, QList<WorkbookSheet> *sheets, QString *error)
+bool readXlsSheets(const QString &path, QList<WorkbookSheet> *sheets, XlFailure *failure)
 {
     XlCompoundEntry root;
     QByteArray stream;
     bool biff5 = false;
-    XlFailure failure;
-    if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &failure) ||
-        !readXlsSheetList(stream, sheets, &failure)) {
-        *error = xlFailureText(path, failure);
-        return false;
-    }
-    return true;
+    return readXlsWorkbookStream(path, &root, &stream, &biff5, failure) &&
+           readXlsSheetList(stream, sheets, failure);
 }
 
 } // namespace
@@ -260,26 +264,31 @@ QString WorkbookSheet::label() const
 }
 
 bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> *sheets,
-                        QString *error)
+                        QString *error, XlFailure *failure)
 {
     QString reason;
+    XlFailure refusal;
     QList<WorkbookSheet> result;
     bool ok = false;
     if (!QFileInfo(path).isFile())
         reason = QStringLiteral("not a file");
     else if ((fileType == FormatExcelXlsx || fileType == FormatExcelXls) &&
              isEncryptedPackage(path))
-        reason = xlFailureText(path, {XlFailureKind::EncryptedPackage, QString()});
+        refusal = {XlFailureKind::EncryptedPackage, QString()};
     else if (fileType == FormatExcelXlsx)
-        ok = readXlsxSheets(path, &result, &reason);
+        ok = readXlsxSheets(path, &result, &refusal);
     else if (fileType == FormatExcelXls)
-        ok = readXlsSheets(path, &result, &reason);
+        ok = readXlsSheets(path, &result, &refusal);
     else
         reason = QStringLiteral("not a workbook type");
     if (ok && sheets)
         *sheets = result;
+    if (!ok && reason.isEmpty())
+        reason = xlFailureText(path, refusal);
     if (!ok && error)
         *error = reason;
+    if (failure)
+        *failure = ok ? XlFailure() : refusal;
     return ok;
 }
 

@@ -3,6 +3,8 @@
 // The sheets of a workbook without reading its cells: names, kinds and used ranges, for
 // choosing sheets and for matching them against a sheet wildcard.
 
+#include "input/xl/xlfailure.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,9 +29,10 @@ struct WorkbookSheet {
 
 // Every sheet of the .xlsx (FormatExcelXlsx) or .xls (FormatExcelXls) workbook at path.
 // False with a reason in *error when the file is no readable workbook of that type (not a
-// package, a damaged or encrypted file, a part that is not well-formed or holds a DTD).
+// package, a damaged or encrypted file, a part that is not well-formed or holds a DTD), and
+// the refusal's kind in *failure when given (None for a path that is no file).
 bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> *sheets,
-                        QString *error);
+                        QString *error, XlFailure *failure = nullptr);
 
 // The names of the sheets with data, in book order; empty when the workbook cannot be read.
 QStringList workbookSheetNames(int fileType, const QString &path);

@@ -8,6 +8,7 @@
 
 #include "data/parallelwork.h"
 #include "data/progresscallback.h"
+#include "input/xl/xlfailure.h"
 #include "input/xl/xlxmlscanner.h"
 
 #include <QByteArray>
@@ -84,8 +85,14 @@ QString relsPartOf(const QString &part);
 QString attr(const QXmlStreamAttributes &attrs, QLatin1String local);
 // Texts keep characters XML cannot hold as _xHHHH_.
 QString decodeEscapes(const QString &text);
-// The reason a part could not be scanned, in the words the Qt reader's errors are given in.
+// Why a part could not be scanned, in the words the Qt reader's errors are given in: a part
+// holding a DTD (Damaged) or one that is not well-formed (NotWellFormed).
+XlFailure scannerFailure(const XlXmlScanner &xml, const QString &part);
+// The same as its sentence.
 QString scannerError(const XlXmlScanner &xml, const QString &part);
+// The relationships of a part (none when it has no relationships part).
+bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels,
+              XlFailure *failure);
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error);
 // An attribute value of the XML scanner as text; empty for a missing attribute.
 inline QString bytesText(const std::string *v)
@@ -299,7 +306,7 @@ qint64 rowsToWrite(const XlSheet &sheet);
 QString builtInNumFmtCode(int id);
 // Reads the number formats, fonts, fills, borders and the cell formats using them.
 bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *formats,
-                QVector<XlFont> *fonts, QString *error);
+                QVector<XlFont> *fonts, XlFailure *failure);
 // The styles part of a new package.
 QByteArray newStylesXml(XlBook &book);
 // The loaded styles part with the book's fonts and formats from the given indexes on added

@@ -149,27 +149,44 @@ QString decodeEscapes(const QString &text)
     return out;
 }
 
-QString scannerError(const XlXmlScanner &xml, const QString &part)
+XlFailure scannerFailure(const XlXmlScanner &xml, const QString &part)
 {
     if (xml.sawDtd())
-        return QStringLiteral("the part '%1' holds a document type declaration, which "
-                              "workbooks never do")
-            .arg(part);
-    return xlNotWellFormedText(part, xml.lineNumber(), xml.errorString());
+        return xlPartFailure(XlFailureKind::Damaged,
+                             QStringLiteral("the part '%1' holds a document type declaration, "
+                                            "which workbooks never do")
+                                 .arg(part));
+    return xlPartFailure(XlFailureKind::NotWellFormed,
+                         xlNotWellFormedText(part, xml.lineNumber(), xml.errorString()));
+}
+
+QString scannerError(const XlXmlScanner &xml, const QString &part)
+{
+    return scannerFailure(xml, part).detail;
 }
 
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error)
+{
+    XlFailure failure;
+    if (readRels(zip, part, rels, &failure))
+        return true;
+    *error = failure.detail;
+    return false;
+}
+
+bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels,
+              XlFailure *failure)
 {
     const QString relsPart = relsPartOf(part);
     if (!zip.contains(relsPart))
         return true;
     QByteArray data;
-    if (!zip.read(relsPart, &data, error))
+    if (!zip.read(relsPart, &data, failure))
         return false;
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xlXmlTokenOk(xml, relsPart, error))
+        if (!xlXmlTokenOk(xml, relsPart, failure))
             return false;
         // Relationships of the package's namespace (or of none, as some writers leave it).
         if (xml.isStartElement() && xml.name() == QLatin1String("Relationship") &&
@@ -194,10 +211,10 @@ QString xlDecodeEscapes(const QString &text)
     return decodeEscapes(text);
 }
 
-bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, QString *error)
+bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure)
 {
     QVector<Relationship> rootRels;
-    if (!readRels(zip, QString(), &rootRels, error))
+    if (!readRels(zip, QString(), &rootRels, failure))
         return false;
     list->workbookPart = QStringLiteral("xl/workbook.xml");
     for (const Relationship &r : rootRels) {
@@ -205,13 +222,13 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
             list->workbookPart = r.target;
     }
     if (!zip.contains(list->workbookPart)) {
-        *error = zip.contains(QStringLiteral("EncryptedPackage"))
-                     ? xlFailureText(path, {XlFailureKind::EncryptedPackage, QString()})
-                     : QStringLiteral("'%1' holds no workbook").arg(path);
+        *failure = zip.contains(QStringLiteral("EncryptedPackage"))
+                       ? XlFailure{XlFailureKind::EncryptedPackage, QString()}
+                       : xlPackageFailure();
         return false;
     }
     QVector<Relationship> bookRels;
-    if (!readRels(zip, list->workbookPart, &bookRels, error))
+    if (!readRels(zip, list->workbookPart, &bookRels, failure))
         return false;
     QHash<QString, Relationship> relById;
     for (const Relationship &r : bookRels) {
@@ -224,19 +241,19 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
 
     // The workbook: the sheets in order and the date system.
     QByteArray data;
-    if (!zip.read(list->workbookPart, &data, error))
+    if (!zip.read(list->workbookPart, &data, failure))
         return false;
     QXmlStreamReader xml(data);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xlXmlTokenOk(xml, list->workbookPart, error))
+        if (!xlXmlTokenOk(xml, list->workbookPart, failure))
             return false;
         if (!xml.isStartElement())
             continue;
         // Extensions are passed over: an x15:workbookPr says nothing of the date system.
         const Foreign foreign = skipForeign(xml);
         if (foreign == Foreign::Failed) {
-            xlXmlTokenOk(xml, list->workbookPart, error);
+            xlXmlTokenOk(xml, list->workbookPart, failure);
             return false;
         }
         if (foreign == Foreign::Skipped)
@@ -261,17 +278,19 @@ bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, Q
 
 bool XlBook::loadXlsx(const QString &path)
 {
+    // Every refusal travels as its kind, worded in one place.
+    const auto refuse = [this, &path](const XlFailure &failure) {
+        m_failure = failure;
+        m_error = xlFailureText(path, failure);
+        return false;
+    };
     auto zip = std::make_unique<XlZipReader>();
-    QString error;
-    if (!zip->open(path, &error)) {
-        m_error = error;
-        return false;
-    }
+    XlFailure failure;
+    if (!zip->open(path, &failure))
+        return refuse(failure);
     XlSheetList list;
-    if (!xlReadSheetList(*zip, path, &list, &error)) {
-        m_error = error;
-        return false;
-    }
+    if (!xlReadSheetList(*zip, &list, &failure))
+        return refuse(failure);
     m_workbookPart = list.workbookPart;
     m_stylesPart = list.stylesPart;
     m_date1904 = list.date1904;
@@ -289,10 +308,8 @@ bool XlBook::loadXlsx(const QString &path)
 
     // Shared strings, their number checked before the table is made.
     if (!sharedStringsPart.isEmpty() && zip->contains(sharedStringsPart)) {
-        if (!zip->read(sharedStringsPart, &data, &error)) {
-            m_error = error;
-            return false;
-        }
+        if (!zip->read(sharedStringsPart, &data, &failure))
+            return refuse(failure);
         // Read once into the book's table; cells that refer to a string share its text.
         XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
         std::string current;
@@ -300,14 +317,12 @@ bool XlBook::loadXlsx(const QString &path)
         while (!xml.atEnd()) {
             xml.readNext();
             if (xml.hasError()) {
-                m_error = scannerError(xml, sharedStringsPart);
-                return false;
+                return refuse(scannerFailure(xml, sharedStringsPart));
             }
             if (xml.isStartElement()) {
                 const Foreign foreign = skipForeign(xml);
                 if (foreign == Foreign::Failed) {
-                    m_error = scannerError(xml, sharedStringsPart);
-                    return false;
+                    return refuse(scannerFailure(xml, sharedStringsPart));
                 }
                 if (foreign == Foreign::Skipped)
                     continue;
@@ -315,37 +330,38 @@ bool XlBook::loadXlsx(const QString &path)
                 if (name == "sst") {
                     const qint64 unique = bytesText(xml.attribute("uniqueCount")).toLongLong();
                     if (unique > maxSharedStrings || unique > data.size() / 4 + 16) {
-                        m_error = QStringLiteral("the shared string table of '%1' declares %2 "
-                                                 "strings, more than it can hold")
-                                      .arg(path)
-                                      .arg(unique);
-                        return false;
+                        return refuse(xlPartFailure(
+                            XlFailureKind::TooLarge,
+                            QStringLiteral("the shared string table of '%1' declares %2 "
+                                           "strings, more than it can hold")
+                                .arg(path)
+                                .arg(unique)));
                     }
                     m_strings.reserve(int(unique));
                 } else if (name == "si") {
                     current.clear();
                 } else if (name == "rPh") {
                     if (!xml.skipCurrentElement()) {
-                        m_error = scannerError(xml, sharedStringsPart);
-                        return false;
+                        return refuse(scannerFailure(xml, sharedStringsPart));
                     }
                 } else if (name == "t") {
                     if (!xml.readElementText(&piece)) {
-                        m_error = scannerError(xml, sharedStringsPart);
-                        return false;
+                        return refuse(scannerFailure(xml, sharedStringsPart));
                     }
                     current += piece;
                 }
             } else if (xml.isEndElement() && xml.isMain("si")) {
                 if (m_strings.size() >= maxSharedStrings) {
-                    m_error = QStringLiteral("too many shared strings in '%1'").arg(path);
-                    return false;
+                    return refuse(
+                        xlPartFailure(XlFailureKind::TooLarge,
+                                      QStringLiteral("too many shared strings in '%1'").arg(path)));
                 }
                 if (!XlXmlScanner::validUtf8(current.data(), current.size())) {
-                    m_error = xlNotWellFormedText(
-                        sharedStringsPart, 0,
-                        QStringLiteral("Encountered incorrectly encoded content."));
-                    return false;
+                    return refuse(xlPartFailure(
+                        XlFailureKind::NotWellFormed,
+                        xlNotWellFormedText(
+                            sharedStringsPart, 0,
+                            QStringLiteral("Encountered incorrectly encoded content."))));
                 }
                 m_strings.append(
                     decodeEscapes(QString::fromUtf8(current.data(), int(current.size()))));
@@ -356,16 +372,12 @@ bool XlBook::loadXlsx(const QString &path)
 
     // Styles: number formats, fonts, fills, borders and the cell formats using them.
     if (!m_stylesPart.isEmpty() && zip->contains(m_stylesPart)) {
-        if (!zip->read(m_stylesPart, &data, &error)) {
-            m_error = error;
-            return false;
-        }
+        if (!zip->read(m_stylesPart, &data, &failure))
+            return refuse(failure);
         QVector<XlFormat> xfs;
         QVector<XlFont> fonts;
-        if (!readStyles(data, m_stylesPart, &xfs, &fonts, &error)) {
-            m_error = error;
-            return false;
-        }
+        if (!readStyles(data, m_stylesPart, &xfs, &fonts, &failure))
+            return refuse(failure);
         if (!xfs.isEmpty())
             m_formats = xfs;
         if (!fonts.isEmpty())

@@ -139,7 +139,7 @@ QString builtInNumFmtCode(int id)
 }
 
 bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *xfs,
-                QVector<XlFont> *fonts, QString *error)
+                QVector<XlFont> *fonts, XlFailure *failure)
 {
     const QString text = QString::fromUtf8(data);
     QXmlStreamReader xml(text);
@@ -152,7 +152,7 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
     bool foreignItem = false;
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xlXmlTokenOk(xml, part, error))
+        if (!xlXmlTokenOk(xml, part, failure))
             return false;
         if (xml.isStartElement()) {
             ++depth;

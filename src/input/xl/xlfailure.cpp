@@ -22,7 +22,20 @@ QString xlFailureText(const QString &path, const XlFailure &failure)
             .arg(path, failure.detail);
     case XlFailureKind::TooLarge:
     case XlFailureKind::Damaged:
+    case XlFailureKind::NotWellFormed:
+    case XlFailureKind::UnsupportedEncoding:
         break;
+    }
+    switch (failure.scope) {
+    case XlFailureScope::Workbook:
+        break;
+    case XlFailureScope::Package:
+        if (failure.detail.isEmpty())
+            return QStringLiteral("'%1' holds no workbook").arg(path);
+        return QStringLiteral("'%1' is not a readable .xlsx package (%2)")
+            .arg(path, failure.detail);
+    case XlFailureScope::Part:
+        return failure.detail;
     }
     return QStringLiteral("'%1': not a readable .xls workbook (%2)").arg(path, failure.detail);
 }
@@ -40,7 +53,11 @@ QString xlFailureReason(const XlFailure &failure)
         return QStringLiteral("the workbook is in the format of Excel %1").arg(failure.detail);
     case XlFailureKind::TooLarge:
     case XlFailureKind::Damaged:
+    case XlFailureKind::NotWellFormed:
+    case XlFailureKind::UnsupportedEncoding:
         break;
     }
+    if (failure.scope == XlFailureScope::Package && failure.detail.isEmpty())
+        return QStringLiteral("the package holds no workbook");
     return failure.detail;
 }

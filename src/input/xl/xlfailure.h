@@ -15,19 +15,50 @@ enum class XlFailureKind {
     EncryptedRecords,
     // A workbook of Excel 2.x, 3 or 4 (a bare record stream): the detail is the version.
     UnsupportedVersion,
-    // A file or sheet over the layer's limits (file size, cells of a sheet).
+    // A file, sheet or part over the layer's limits (file size, cells of a sheet, a part's
+    // size or what it expands to, a shared string table's count).
     TooLarge,
-    // Not a readable .xls workbook: a damaged compound file, broken records, no workbook
-    // stream. The detail says what was found.
+    // Not a readable workbook: a damaged compound file, broken records, no workbook stream;
+    // an .xlsx file that is no readable package (a bad zip, two entries of one name, a local
+    // header naming another part, a part cut short or failing its checksum), a package that
+    // holds no workbook, a part holding a document type declaration. The detail says what
+    // was found.
     Damaged,
+    // A part of an .xlsx package that does not read as XML.
+    NotWellFormed,
+    // A part of an .xlsx package in an encoding no codec reads.
+    UnsupportedEncoding,
+};
+
+// What a refusal is about, which decides its wording: an .xls workbook, an .xlsx package as a
+// whole (its file), or one part of an .xlsx package (the detail is then the reading's own
+// sentence naming the part and what is wrong with it).
+enum class XlFailureScope {
+    Workbook,
+    Package,
+    Part,
 };
 
 struct XlFailure {
     XlFailureKind kind = XlFailureKind::None;
     QString detail; // what the reading found; the version for UnsupportedVersion
+    XlFailureScope scope = XlFailureScope::Workbook;
 
     bool failed() const { return kind != XlFailureKind::None; }
 };
+
+// A refusal of an .xlsx package as a whole: the zip library's or the directory walk's reason,
+// or, with no reason, a package that holds no workbook.
+inline XlFailure xlPackageFailure(const QString &reason = QString())
+{
+    return {XlFailureKind::Damaged, reason, XlFailureScope::Package};
+}
+
+// A refusal of one part of an .xlsx package: the sentence names the part.
+inline XlFailure xlPartFailure(XlFailureKind kind, const QString &sentence)
+{
+    return {kind, sentence, XlFailureScope::Part};
+}
 
 // The short reason of the failure, as a save's "Unable to write '...': reason" gives it: the
 // detail, or for the kinds that carry none what they are ("the workbook is encrypted").
@@ -35,5 +66,7 @@ QString xlFailureReason(const XlFailure &failure);
 
 // The user's message for a workbook at path refused for the failure: an encrypted workbook
 // and one of Excel 2.x to 4 are named as such with what makes them readable; a damaged or
-// too large one reads "'path': not a readable .xls workbook (detail)".
+// too large .xls workbook reads "'path': not a readable .xls workbook (detail)"; an .xlsx file
+// that is no readable package "'path' is not a readable .xlsx package (detail)", one without a
+// workbook "'path' holds no workbook", and a refused part the sentence that names it.
 QString xlFailureText(const QString &path, const XlFailure &failure);

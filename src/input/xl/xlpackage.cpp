@@ -74,13 +74,15 @@ QTextCodec *xmlPartCodec(const QByteArray &head, QByteArray *unknown)
 
 // An XML part as UTF-8, its declaration saying so: parts in UTF-8 are left as they are.
 // False, with the reason, for an encoding no codec reads.
-bool xmlPartAsUtf8(QByteArray *data, const QString &name, QString *error)
+bool xmlPartAsUtf8(QByteArray *data, const QString &name, XlFailure *failure)
 {
     QByteArray unknown;
     QTextCodec *codec = xmlPartCodec(data->left(256), &unknown);
     if (!unknown.isEmpty()) {
-        *error = QStringLiteral("the part '%1' is in an encoding Quarrow cannot read (%2)")
-                     .arg(name, QString::fromLatin1(unknown));
+        *failure =
+            xlPartFailure(XlFailureKind::UnsupportedEncoding,
+                          QStringLiteral("the part '%1' is in an encoding Quarrow cannot read (%2)")
+                              .arg(name, QString::fromLatin1(unknown)));
         return false;
     }
     if (!codec) {
@@ -236,7 +238,7 @@ XlZipReader::~XlZipReader()
         zip_discard(m_zip);
 }
 
-bool XlZipReader::open(const QString &path, QString *error)
+bool XlZipReader::open(const QString &path, XlFailure *failure)
 {
     int code = 0;
     // No whole-archive consistency check: it refuses sound packages whose entries carry data
@@ -246,15 +248,14 @@ bool XlZipReader::open(const QString &path, QString *error)
     if (!m_zip) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, code);
-        *error = QStringLiteral("'%1' is not a readable .xlsx package (%2)")
-                     .arg(path, QString::fromUtf8(zip_error_strerror(&ze)));
+        *failure = xlPackageFailure(QString::fromUtf8(zip_error_strerror(&ze)));
         zip_error_fini(&ze);
         return false;
     }
     QFile file(path);
     QString reason;
     if (file.open(QIODevice::ReadOnly) && !packageDirectoryConsistent(file, &reason)) {
-        *error = QStringLiteral("'%1' is not a readable .xlsx package (%2)").arg(path, reason);
+        *failure = xlPackageFailure(reason);
         zip_discard(m_zip);
         m_zip = nullptr;
         return false;
@@ -302,24 +303,28 @@ QStringList XlZipReader::names() const
     return list;
 }
 
-bool XlZipReader::check(const QString &name, qint64 *index, qint64 *size, QString *error)
+bool XlZipReader::check(const QString &name, qint64 *index, qint64 *size, XlFailure *failure)
 {
     const qint64 i = this->index(name);
     if (i < 0) {
-        *error = QStringLiteral("the part '%1' is missing").arg(name);
+        *failure = xlPartFailure(XlFailureKind::Damaged,
+                                 QStringLiteral("the part '%1' is missing").arg(name));
         return false;
     }
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(m_zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE) ||
         !(st.valid & ZIP_STAT_COMP_SIZE)) {
-        *error = QStringLiteral("the part '%1' cannot be read").arg(name);
+        *failure = xlPartFailure(XlFailureKind::Damaged,
+                                 QStringLiteral("the part '%1' cannot be read").arg(name));
         return false;
     }
     const qint64 bytes = qint64(st.size);
     const qint64 packed = qint64(st.comp_size);
     if (bytes > XlBook::maxPartBytes || m_bytesRead + bytes > XlBook::maxPackageBytes) {
-        *error = QStringLiteral("the part '%1' is too large (%2 bytes)").arg(name).arg(bytes);
+        *failure = xlPartFailure(
+            XlFailureKind::TooLarge,
+            QStringLiteral("the part '%1' is too large (%2 bytes)").arg(name).arg(bytes));
         return false;
     }
     // A part that compresses very well (a column of one repeated text) is no danger by its
@@ -333,26 +338,37 @@ bool XlZipReader::check(const QString &name, qint64 *index, qint64 *size, QStrin
 
 bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
 {
+    XlFailure failure;
+    if (read(name, data, &failure))
+        return true;
+    *error = failure.detail;
+    return false;
+}
+
+bool XlZipReader::read(const QString &name, QByteArray *data, XlFailure *failure)
+{
     data->clear();
     qint64 i = 0;
     qint64 size = 0;
-    if (!check(name, &i, &size, error))
+    if (!check(name, &i, &size, failure))
         return false;
     // A part read whole is held in memory: what it expands to must fit under the memory limit
     // (however well it compresses; a sheet's part is read as a stream, never whole).
     const double limitGB = settings() ? settings()->maxMemoryUsage() : 4.0;
     if (size > (64 << 20) && currentMemoryUsageGB() + double(size) / 1e9 > limitGB) {
-        *error = QStringLiteral("the part '%1' expands to %2 MB, more than the memory limit of "
-                                "%3 GB allows")
-                     .arg(name)
-                     .arg(size / 1000000)
-                     .arg(limitGB, 0, 'f', 1);
+        *failure = xlPartFailure(XlFailureKind::TooLarge,
+                                 QStringLiteral("the part '%1' expands to %2 MB, more than the "
+                                                "memory limit of %3 GB allows")
+                                     .arg(name)
+                                     .arg(size / 1000000)
+                                     .arg(limitGB, 0, 'f', 1));
         return false;
     }
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), 0);
     if (!file) {
-        *error = QStringLiteral("the part '%1' cannot be opened (%2)")
-                     .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
+        *failure = xlPartFailure(XlFailureKind::Damaged,
+                                 QStringLiteral("the part '%1' cannot be opened (%2)")
+                                     .arg(name, QString::fromUtf8(zip_strerror(m_zip))));
         return false;
     }
     data->resize(int(size));
@@ -370,11 +386,12 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
     zip_fclose(file);
     if (failed) {
         data->clear();
-        *error = QStringLiteral("the part '%1' is damaged (%2)").arg(name, reason);
+        *failure = xlPartFailure(XlFailureKind::Damaged,
+                                 QStringLiteral("the part '%1' is damaged (%2)").arg(name, reason));
         return false;
     }
     m_bytesRead += size;
-    return xmlPartAsUtf8(data, name, error);
+    return xmlPartAsUtf8(data, name, failure);
 }
 
 std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QString *error,
@@ -382,8 +399,11 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
 {
     qint64 i = 0;
     qint64 size = 0;
-    if (!check(name, &i, &size, error))
+    XlFailure failure;
+    if (!check(name, &i, &size, &failure)) {
+        *error = failure.detail;
         return nullptr;
+    }
     // A part in another encoding than UTF-8 is read whole and handed over as UTF-8.
     if (zip_file_t *head = zip_fopen_index(m_zip, zip_uint64_t(i), 0)) {
         QByteArray start(256, '\0');
@@ -1173,19 +1193,30 @@ bool XlZipWriter::finish(QString *error, const std::function<bool(double)> &prog
     return true;
 }
 
-bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error)
+bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, XlFailure *failure)
 {
     if (xml.tokenType() == QXmlStreamReader::DTD) {
-        *error = QStringLiteral("the part '%1' holds a document type declaration, which "
-                                "workbooks never do")
-                     .arg(part);
+        *failure = xlPartFailure(XlFailureKind::Damaged,
+                                 QStringLiteral("the part '%1' holds a document type "
+                                                "declaration, which workbooks never do")
+                                     .arg(part));
         return false;
     }
     if (xml.hasError()) {
-        *error = xlNotWellFormedText(part, xml.lineNumber(), xml.errorString());
+        *failure = xlPartFailure(XlFailureKind::NotWellFormed,
+                                 xlNotWellFormedText(part, xml.lineNumber(), xml.errorString()));
         return false;
     }
     return true;
+}
+
+bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error)
+{
+    XlFailure failure;
+    if (xlXmlTokenOk(xml, part, &failure))
+        return true;
+    *error = failure.detail;
+    return false;
 }
 
 QString xlNotWellFormedText(const QString &part, qint64 line, const QString &reason, bool edited)

@@ -4,6 +4,8 @@
 // anything is allocated, and writing a new package straight into a file, copying parts of
 // another package as they are stored.
 
+#include "input/xl/xlfailure.h"
+
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
@@ -80,12 +82,16 @@ public:
     XlZipReader(const XlZipReader &) = delete;
     XlZipReader &operator=(const XlZipReader &) = delete;
 
-    bool open(const QString &path, QString *error);
+    // False with the package's refusal (a bad zip, two entries of one name, a local header
+    // naming another part), worded by xlFailureText().
+    bool open(const QString &path, XlFailure *failure);
     bool contains(const QString &name) const;
     QStringList names() const;
     // The uncompressed part; false (with the reason) when it is missing, too large for the
     // limits, compressed beyond any real workbook's ratio, or damaged. An XML part in another
     // encoding than UTF-8 (UTF-16, say) is given as UTF-8, its declaration saying so.
+    bool read(const QString &name, QByteArray *data, XlFailure *failure);
+    // The same with the refusal's sentence (which names the part) as the reason.
     bool read(const QString &name, QByteArray *data, QString *error);
     // The same checks, the part then read as a stream; null (with the reason) on failure.
     // With inflateHere, a part stored or deflated is read as its packed bytes and inflated
@@ -97,7 +103,7 @@ public:
 
 private:
     // Finds the part and checks its sizes; its index and uncompressed size.
-    bool check(const QString &name, qint64 *index, qint64 *size, QString *error);
+    bool check(const QString &name, qint64 *index, qint64 *size, XlFailure *failure);
 
     zip *m_zip = nullptr;
     qint64 m_bytesRead = 0;
@@ -147,12 +153,15 @@ struct XlSheetList {
     QVector<XlSheetListEntry> sheets;
 };
 
-// Reads the package relationships and the workbook part of the package at path. False with
-// the reason in *error (no workbook, an encrypted package, a part that is not well-formed).
-bool xlReadSheetList(XlZipReader &zip, const QString &path, XlSheetList *list, QString *error);
+// Reads the package relationships and the workbook part of the package. False with the
+// refusal in *failure (no workbook, an encrypted package, a part that is not well-formed,
+// too large or damaged), which xlFailureText() words with the package's path.
+bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure);
 
-// Refuses a DTD (entity expansion) and turns the reader's own errors into text naming the
-// part. Call after each token; false when reading must stop.
+// Refuses a DTD (entity expansion) and turns the reader's own errors into a refusal naming the
+// part (Damaged for a DTD, NotWellFormed). Call after each token; false when reading must stop.
+bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, XlFailure *failure);
+// The same with the refusal's sentence as the reason.
 bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error);
 // The one wording of a part that does not read as XML: the part, the line (none when 0) and
 // the XML reader's reason. An edited part is one a save made, which leaves the file alone.
