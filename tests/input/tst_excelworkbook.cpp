@@ -27,7 +27,8 @@ namespace
 struct ReadResult {
     bool ok = false;
     QString error;
-    QStringList rows; // cells joined by ","
+    int columns = 0;
+    QStringList rows; // cells joined by "," (or the joiner the read was given)
     int empty = 0, hiddenColumns = 0, hiddenRows = 0;
     QStringList warnings;
 };
@@ -38,23 +39,30 @@ bool untilStop(double)
     return !stopRequested;
 }
 
-ReadResult readBack(const QString &path, const QString &sheet, int ignoredRows = 0,
-                    bool hidden = false, bool ignoreEmpty = true)
+// What readExcelSheet gives for the options, each row's cells joined by `joiner`.
+ReadResult readWith(const ExcelReadOptions &options, QChar joiner)
 {
     ReadResult r;
     Dataset d;
     ExcelReadResult read;
-    r.ok = readExcelSheet({FormatExcelXlsx, path, sheet, true, true, ignoreEmpty, ignoredRows,
-                           hidden, hidden, untilStop},
-                          d, &read);
+    r.ok = readExcelSheet(options, d, &read);
     r.empty = read.emptyRows;
     r.hiddenColumns = read.hiddenColumns;
     r.hiddenRows = read.hiddenRows;
     r.error = read.error;
     r.warnings = read.warnings;
+    r.columns = d.columnCount();
     for (int i = 0; i < d.rowCount(); ++i)
-        r.rows << d.row(RowIndex(i)).join(',');
+        r.rows << d.row(RowIndex(i)).join(joiner);
     return r;
+}
+
+ReadResult readBack(const QString &path, const QString &sheet, int ignoredRows = 0,
+                    bool hidden = false, bool ignoreEmpty = true)
+{
+    return readWith({FormatExcelXlsx, path, sheet, true, true, ignoreEmpty, ignoredRows, hidden,
+                     hidden, untilStop},
+                    QLatin1Char(','));
 }
 
 const QByteArray linkRel =
@@ -331,13 +339,7 @@ void TstExcelWorkbook::readSheet()
 
 // Everything a read gives, for comparing the read straight into columns with the read
 // through the sheet's cells.
-struct FullRead {
-    bool ok = false;
-    QString error;
-    int columns = 0;
-    QStringList rows; // cells joined by a unit separator
-    int empty = 0, hiddenColumns = 0, hiddenRows = 0;
-    QStringList warnings;
+struct FullRead : ReadResult {
     bool operator==(const FullRead &o) const
     {
         return ok == o.ok && error == o.error && columns == o.columns && rows == o.rows &&
@@ -362,19 +364,9 @@ FullRead fullRead(const QString &path, bool trim, bool simplify, bool ignoreEmpt
                   bool hidden)
 {
     FullRead r;
-    Dataset d;
-    ExcelReadResult read;
-    r.ok = readExcelSheet({FormatExcelXlsx, path, QString(), trim, simplify, ignoreEmpty,
-                           ignoredRows, hidden, hidden, untilStop},
-                          d, &read);
-    r.empty = read.emptyRows;
-    r.hiddenColumns = read.hiddenColumns;
-    r.hiddenRows = read.hiddenRows;
-    r.error = read.error;
-    r.warnings = read.warnings;
-    r.columns = d.columnCount();
-    for (int i = 0; i < d.rowCount(); ++i)
-        r.rows << d.row(RowIndex(i)).join(QChar(0x1f));
+    static_cast<ReadResult &>(r) = readWith({FormatExcelXlsx, path, QString(), trim, simplify,
+                                             ignoreEmpty, ignoredRows, hidden, hidden, untilStop},
+                                            QChar(0x1f));
     return r;
 }
 

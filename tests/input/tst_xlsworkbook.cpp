@@ -518,10 +518,7 @@ void TstXlsWorkbook::directoryBrokenAfterItsEntries()
     QVERIFY2(warning.contains("directory is damaged"), qPrintable(warning));
 
     const QString damaged = path("damaged.xls");
-    QFile out(damaged);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    out.close();
+    QVERIFY(writeFileBytes(damaged, bytes));
     XlBook read(XlBook::Xls);
     QVERIFY2(read.load(damaged), qPrintable(read.errorMessage()));
     QCOMPARE(read.getSheet(0)->readNum(299, 0), 299.0);
@@ -573,10 +570,7 @@ void TstXlsWorkbook::damagedWorkbookIsRefused()
         bytes = writeCompoundFile(root);
     }
     const QString file = path("damaged.xls");
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(bytes);
-    out.close();
+    QVERIFY(writeFileBytes(file, bytes));
     XlBook book(XlBook::Xls);
     QVERIFY(!book.load(file));
     QVERIFY2(book.errorMessage().contains(message), qPrintable(book.errorMessage()));
