@@ -330,7 +330,17 @@ void ItemPane::updateMinimumWidth()
     constexpr int AroundTabs = 24;
     for (const QTabWidget *tab : tabs)
         needed = std::max(needed, tab->tabBar()->sizeHint().width() + AroundTabs);
-    setMinimumWidth(std::max(MinimumWidth, needed + margins.left() + margins.right()));
+    // Set only when it changes: setting it asks the splitter for a layout.
+    const int width = std::max(MinimumWidth, needed + margins.left() + margins.right());
+    if (width != minimumWidth())
+        setMinimumWidth(width);
+}
+
+bool ItemPane::event(QEvent *event)
+{
+    if (event->type() == QEvent::LayoutRequest)
+        updateMinimumWidth();
+    return QWidget::event(event);
 }
 
 void ItemPane::changeEvent(QEvent *event)

@@ -77,6 +77,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // A panel that shows or hides controls (the data filter's row) asks for its width again.
+    bool event(QEvent *event) override;
     // Asks for the width the shown panel needs at the current font (never less than the
     // usual width).
     void updateMinimumWidth();

@@ -154,6 +154,8 @@ void ItemWidget::addFilterControls(QBoxLayout *layout)
     policy.setHorizontalStretch(1);
     m_filterEdit->setSizePolicy(policy);
     m_filterEdit->setMaximumWidth(300);
+    // Room for a few words beside the mode and the count of what the filter keeps.
+    m_filterEdit->setMinimumWidth(m_filterEdit->fontMetrics().averageCharWidth() * 14);
     m_filterEdit->setToolTip(tr("Temporarily hide data rows/columns that do not contain this "
                                 "text.\nNot case sensitive. Does *not* change the dataset."));
     m_filterEdit->hide();
