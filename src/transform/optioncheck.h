@@ -16,9 +16,9 @@ class Parameter;
 class Transform;
 
 // The column numbers (1-based, each once, in text order) that a column option's document
-// text names; a sort level's sign is dropped. Fields that name no column (0, empty, the
-// "keeps its name" marker, the default operation) are left out. Kinds whose text names no
-// columns by number give an empty list.
+// text names, wherever in its structure (the kind's DocumentTextColumns); a sort level's sign
+// is dropped. Fields that name no column (0, empty, the "keeps its name" marker, the default
+// operation) are left out. Kinds whose text names no columns by number give an empty list.
 QList<int> documentTextColumnNumbers(int type, const QString &text);
 
 // Every non-null column reference held in the option's value, each once, in value order.
