@@ -250,10 +250,12 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         reconnectColumns();
         // Messages of option texts resolved since the last run (possibly before this one
         // began) belong to this run.
-        m_warnings += m_resolveWarnings;
-        m_info += m_resolveInfo;
-        m_resolveWarnings.clear();
-        m_resolveInfo.clear();
+        for (const Parameter *option : m_transform->parameters()) {
+            const auto messages = m_resolveMessages.take(option->name());
+            m_warnings += messages.first;
+            m_info += messages.second;
+        }
+        m_resolveMessages.clear();
         // Every warning so far says that a choice in the options cannot be honoured: a
         // column that cannot be found again, a value that does not read.
         m_optionProblems = m_warnings.size();
@@ -370,8 +372,7 @@ void TransformNode::resolvePendingOptions()
         const OptionResolve outcome = option->resolvePendingText();
         if (!outcome.resolved())
             continue;
-        m_resolveWarnings += outcome.warnings;
-        m_resolveInfo += outcome.info;
+        m_resolveMessages.insert(option->name(), qMakePair(outcome.warnings, outcome.info));
         // Columns the text named beyond the source's: a choice that was made must not pass
         // for one never made.
         if (outcome.lostColumns.isEmpty())

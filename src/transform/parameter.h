@@ -40,8 +40,9 @@ struct OptionResolve {
     // ("column 4"): the value dropped them, and the text is kept to be written back.
     QStringList lostColumns;
     // The text read into the value as written: no column lost, no field unreadable, every
-    // column found by its name where the text put it. A text that did not is written back as
-    // read, and read again at each run, for as long as the value is what it made of it.
+    // column named found (by its name, where the text gives names). A text that did not is
+    // written back as read, and read again at each run, for as long as the value is what it
+    // made of it.
     bool exact = true;
     QStringList warnings;
     QStringList info;
@@ -291,7 +292,7 @@ public:
     // only; others are left alone.
     void holdDocumentText();
     // When the last resolve of the pending text did not read exactly (columns the source
-    // lacked, names not found where the text put them, fields not readable) and the value is
+    // lacked, names not found, fields not readable) and the value is
     // still what that resolve made of the text: puts the text back as pending, to be read
     // again against the source's present columns (an input mended since). True when it did.
     // Until then the option writes that text back as read, so a save keeps it.
