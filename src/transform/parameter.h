@@ -39,8 +39,8 @@ struct OptionResolve {
     // The columns the text names by number beyond the source's columns, as shown to the user
     // ("column 4"): the value dropped them, and the text is kept to be written back.
     QStringList lostColumns;
-    // The text read into the value as written: no column lost, no field unreadable, every
-    // column named found (by its name, where the text gives names). A text that did not is
+    // The text read into the value as it stands: no column lost, no field unreadable, every
+    // column the text names by name found where the text puts it. A text that did not is
     // written back as read, and read again at each run, for as long as the value is what it
     // made of it.
     bool exact = true;
@@ -292,7 +292,7 @@ public:
     // only; others are left alone.
     void holdDocumentText();
     // When the last resolve of the pending text did not read exactly (columns the source
-    // lacked, names not found, fields not readable) and the value is
+    // lacked, names not found or found elsewhere, fields not readable) and the value is
     // still what that resolve made of the text: puts the text back as pending, to be read
     // again against the source's present columns (an input mended since). True when it did.
     // Until then the option writes that text back as read, so a save keeps it.

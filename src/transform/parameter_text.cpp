@@ -304,11 +304,11 @@ OptionResolve Parameter::resolvePendingText()
         return outcome;
     }
     outcome.state = OptionResolve::Resolved;
-    // A warning says the text did not read as written: a field not readable, a column not
-    // found by its name, operations applied by position to another number of columns. A
-    // column found by its name at another place did read as written: the text written now
-    // puts it there, with the names beside it.
-    outcome.exact = outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty();
+    // Any message says the text did not read as it stands: a field not readable, a column
+    // not found by its name or found at another place, operations applied by position to
+    // another number of columns.
+    outcome.exact =
+        outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty() && outcome.info.isEmpty();
     if (isColumnRelated()) {
         m_kept = KeptText();
         m_kept.text = written;
