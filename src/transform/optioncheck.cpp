@@ -15,7 +15,6 @@
 
 #include <QSet>
 
-
 namespace
 {
 

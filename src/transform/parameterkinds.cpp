@@ -207,13 +207,16 @@ constexpr ParameterKind Kinds[T::Count] = {
     // type, name, columnRelated, multiField, columnList, labelPlacement, shown,
     // default reader, summary, unset test, text reader, text writer, text columns
     {T::SingleColumn, "SingleColumn", true, false, false, L::BesideEditor, true, nullptr,
-     H::singleColumnSummary, H::singleColumnUnset, X::readSingleColumn, X::writeSingleColumn, X::columnsOfSingleColumn},
+     H::singleColumnSummary, H::singleColumnUnset, X::readSingleColumn, X::writeSingleColumn,
+     X::columnsOfSingleColumn},
     {T::MultipleColumns, "MultipleColumns", true, true, true, L::NoLabel, true, nullptr,
-     H::columnListSummary, H::multipleColumnsUnset, X::readColumnList, X::writeColumnList, X::columnsOfColumnList},
+     H::columnListSummary, H::multipleColumnsUnset, X::readColumnList, X::writeColumnList,
+     X::columnsOfColumnList},
     {T::SortColumns, "SortColumns", true, true, true, L::NoLabel, true, nullptr, H::sortSummary,
      H::sortUnset, X::readSortColumns, X::writeSortColumns, X::columnsOfColumnList},
     {T::FilterColumns, "FilterColumns", true, true, false, L::NoLabel, true, nullptr,
-     H::filterSummary, H::filterUnset, X::readFilterColumns, X::writeFilterColumns, X::columnsOfFilterColumns},
+     H::filterSummary, H::filterUnset, X::readFilterColumns, X::writeFilterColumns,
+     X::columnsOfFilterColumns},
     {T::ReorderColumns, "ReorderColumns", true, true, true, L::NoLabel, true, nullptr,
      H::columnListSummary, nullptr, X::readColumnList, X::writeColumnList, X::columnsOfColumnList},
     {T::Bool, "Bool", false, false, false, L::CheckBoxText, true, readBool, H::boolSummary, nullptr,
@@ -233,7 +236,8 @@ constexpr ParameterKind Kinds[T::Count] = {
     {T::Script, "Script", true, false, false, L::NoLabel, true, readText, H::textSummary,
      H::scriptUnset, X::readText, X::writeText, nullptr},
     {T::RenameColumns, "RenameColumns", true, true, false, L::NoLabel, true, nullptr,
-     H::renameSummary, nullptr, X::readRenameColumns, X::writeRenameColumns, X::columnsOfRenameColumns},
+     H::renameSummary, nullptr, X::readRenameColumns, X::writeRenameColumns,
+     X::columnsOfRenameColumns},
     {T::SplitRows, "SplitRows", true, true, false, L::NoLabel, true, nullptr, H::splitRowsSummaryOf,
      H::splitRowsUnset, X::readSplitRows, X::writeSplitRows, X::columnsOfSplitRows},
     {T::Unique, "Unique", true, true, false, L::NoLabel, true, nullptr, H::uniqueSummary,
@@ -266,9 +270,9 @@ constexpr bool rowsInTypeOrder()
 }
 static_assert(rowsInTypeOrder(), "one row per ParameterType, in type order");
 
-const ParameterKind UnknownKind = {-1,      "Unknown", false,   false,   false,
-                                   L::BesideEditor, true, nullptr, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr};
+const ParameterKind UnknownKind = {-1,     "Unknown", false,   false,   false,   L::BesideEditor,
+                                   true,   nullptr,   nullptr, nullptr, nullptr, nullptr,
+                                   nullptr};
 
 } // namespace
 

@@ -385,9 +385,8 @@ QList<int> ParameterTextHandlers::columnsOfColumnList(const QString &text)
     // asked for (the numbers found so far are what a stopping run needs).
     QList<int> numbers;
     if (!text.isEmpty())
-        walkColumnList(text, [&numbers](const QString &field) {
-            appendColumn(numbers, columnField(field));
-        });
+        walkColumnList(
+            text, [&numbers](const QString &field) { appendColumn(numbers, columnField(field)); });
     return numbers;
 }
 
@@ -508,9 +507,9 @@ bool ParameterTextHandlers::readIf(Parameter &o, const QString &text, int versio
         rules.elseValue = walkIfLayout(
             fields,
             [&](const QString &column, const QString &op, const QString &value) {
-                clause.conditions.append(ColumnCondition(
-                    o.columnRefAt(fieldInt(column)), migratedOperator(fieldInt(op), version),
-                    value));
+                clause.conditions.append(ColumnCondition(o.columnRefAt(fieldInt(column)),
+                                                         migratedOperator(fieldInt(op), version),
+                                                         value));
             },
             [&](const QString &thenValue) {
                 clause.thenValue = thenValue;

@@ -3,8 +3,8 @@
 // The document text of each option kind, read and written by the kind itself: the rows of
 // the option-kind table (parameterkinds.cpp) point here. Private to src/transform.
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 #include <functional>

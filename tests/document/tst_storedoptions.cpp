@@ -125,7 +125,8 @@ OptionFields savedOptionFields(GraphScene *scene, const QString &path)
     Transform *transform = transformOf(scene);
     for (const auto &saved : documentOptionTexts(path, StoredOptionsTransformId)) {
         const Parameter *option = transform ? transform->parameter(saved.first) : nullptr;
-        fields.append({saved.first, storedOptionFields(option ? option->type() : -1, saved.second)});
+        fields.append(
+            {saved.first, storedOptionFields(option ? option->type() : -1, saved.second)});
     }
     // The column names a Unique text is written for belong to its text.
     const auto names =
@@ -239,9 +240,9 @@ FreshDocument freshDocument(const StoredOptionsCase &c, const QString &dir)
         fixture.runAll();
         *run = transformRun(fixture.scene());
         (run == &fresh.run ? fresh.savedFields : againFields) = savedOptionFields(
-            fixture.scene(), QDir(dir).filePath(run == &fresh.run
-                                                    ? QStringLiteral("saved.transform")
-                                                    : QStringLiteral("saved-again.transform")));
+            fixture.scene(),
+            QDir(dir).filePath(run == &fresh.run ? QStringLiteral("saved.transform")
+                                                 : QStringLiteral("saved-again.transform")));
     }
     fresh.reproducible = fresh.run.rows == again.rows;
     for (int i = 0; i < fresh.savedFields.size(); ++i) {
@@ -417,30 +418,59 @@ void TstStoredOptions::lostColumnsKept_data()
     QTest::addColumn<QString>("transform");
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("text");
+    // A plain list of columns runs on those that remain, with a warning; an option that
+    // names one column, and every entry of a structure, needs its column.
+    QTest::addColumn<int>("status");
     QTest::newRow("one column") << "Outliers"
                                 << "Column"
-                                << "4";
+                                << "4" << int(StatusError);
     QTest::newRow("columns, one of them gone") << "Remove"
                                                << "Columns"
-                                               << "1^4";
+                                               << "1^4" << int(StatusDone);
     QTest::newRow("columns, all gone") << "Case"
                                        << "Columns"
-                                       << "4";
+                                       << "4" << int(StatusError);
     QTest::newRow("sort levels") << "Sort"
                                  << "Columns"
-                                 << "-4^1";
+                                 << "-4^1" << int(StatusDone);
+    QTest::newRow("pivot levels, all gone") << "Pivot"
+                                            << "Rows"
+                                            << "4" << int(StatusError);
     QTest::newRow("filter term") << "Filter"
                                  << "Columns"
-                                 << "1^0^4^1^York";
+                                 << "1^0^4^1^York" << int(StatusError);
+    QTest::newRow("if condition, one of two")
+        << "If"
+        << "If"
+        << "*StartIf*^2^0^Ann^*EndIf*^a^*StartIf*^4^0^Leeds^*EndIf*^b^c" << int(StatusError);
+    QTest::newRow("verify rules of a gone column") << "Verify"
+                                                   << "Rules"
+                                                   << "0^4^0^1^4^7^^1^1" << int(StatusError);
+    QTest::newRow("verify rules, one column of two")
+        << "Verify"
+        << "Rules"
+        << "0^2^0^1^4^7^^1^1^4^0^1^4^7^^1^1" << int(StatusError);
+    QTest::newRow("rename pairs, one of two")
+        << "Rename_Cols"
+        << "RenameColumns"
+        << "*NORENAME*^Who^*NORENAME*^Town" << int(StatusError);
+    QTest::newRow("unique operation") << "Unique"
+                                      << "Column_Options"
+                                      << "0^1^1^2" << int(StatusError);
+    QTest::newRow("split rows start column") << "Split_Rows"
+                                             << "Split_Rows"
+                                             << "2^1^1^4^1^" << int(StatusError);
 }
 
 void TstStoredOptions::lostColumnsKept()
 {
-    // The input has lost a column the options name: the item says so, a save keeps the
-    // column, and once the input has it again the run equals a fresh document's.
+    // The input has lost a column the options name, wherever in the option's structure: the
+    // item says so, a save keeps the column, and once the input has it again the run equals
+    // a fresh document's.
     QFETCH(QString, transform);
     QFETCH(QString, option);
     QFETCH(QString, text);
+    QFETCH(int, status);
     const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/document/storedoptions/");
     StoredOptionsCase c{transform, fixtures, {fixtures + "input.csv"}, {{option, text}}};
     StoredOptionsCase wider = c;
@@ -471,6 +501,7 @@ void TstStoredOptions::lostColumnsKept()
     const Node *item = storedOptionsItem(fixture.scene(), StoredOptionsTransformId);
     QVERIFY2(item->warnings().join('\n').contains(QStringLiteral("column 4")),
              qPrintable(item->warnings().join('\n')));
+    QCOMPARE(nodeStatusName(item->status()), nodeStatusName(status));
     compareSavedOptions(fixture.scene(), c, dir.filePath(QStringLiteral("saved.transform")));
     if (QTest::currentTestFailed())
         return;
@@ -487,10 +518,10 @@ void TstStoredOptions::undoStateSavesAsTheScene_data()
     QTest::addColumn<QString>("transform");
     QTest::addColumn<bool>("autoRun");
     for (const StoredOptionsCase &c : storedOptionsCases()) {
-        QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run off"))) << c.transform
-                                                                                 << false;
-        QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run on"))) << c.transform
-                                                                                << true;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run off")))
+            << c.transform << false;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run on")))
+            << c.transform << true;
     }
 }
 
@@ -524,7 +555,8 @@ void TstStoredOptions::undoStateSavesAsTheScene()
     std::unique_ptr<GraphScene> redoState(scene->clone());
 
     for (GraphScene *state : {undoState.get(), redoState.get()}) {
-        const QString name = state == undoState.get() ? QStringLiteral("undo") : QStringLiteral("redo");
+        const QString name =
+            state == undoState.get() ? QStringLiteral("undo") : QStringLiteral("redo");
         if (autoRun)
             state->run(RunChanges, true);
         QCOMPARE(savedOptionFields(state, savedPath), before);
@@ -543,10 +575,10 @@ void TstStoredOptions::otherInputNeverRewrites_data()
     QTest::addColumn<QString>("transform");
     QTest::addColumn<bool>("reorder");
     for (const StoredOptionsCase &c : storedOptionsCases()) {
-        QTest::newRow(qPrintable(c.transform + QStringLiteral(", renamed"))) << c.transform
-                                                                            << false;
-        QTest::newRow(qPrintable(c.transform + QStringLiteral(", reordered"))) << c.transform
-                                                                              << true;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", renamed")))
+            << c.transform << false;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", reordered")))
+            << c.transform << true;
     }
 }
 

@@ -203,7 +203,7 @@ QStringList storedOptionFields(int type, const QString &text)
 }
 
 QList<QPair<QString, QString>> documentOptionTexts(const QString &path, int id,
-                                                  const QString &attribute)
+                                                   const QString &attribute)
 {
     QList<QPair<QString, QString>> texts;
     QFile file(path);

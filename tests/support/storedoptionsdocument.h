@@ -59,5 +59,6 @@ QStringList storedOptionFields(int type, const QString &text);
 
 // The option texts (name to value attribute, or to the attribute named) of the item `id` of
 // the document at `path`.
-QList<QPair<QString, QString>> documentOptionTexts(const QString &path, int id,
-                                                  const QString &attribute = QStringLiteral("value"));
+QList<QPair<QString, QString>>
+documentOptionTexts(const QString &path, int id,
+                    const QString &attribute = QStringLiteral("value"));

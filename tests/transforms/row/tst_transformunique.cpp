@@ -381,8 +381,8 @@ void TstTransformUnique::namesWrittenBesideThePositions()
     QCOMPARE(option->documentColumnNames(), QStringLiteral("X\x1fY\x1fZ"));
 
     // Once the user sets the operations, they are written for today's columns and names.
-    option->setValue(uniqueColumnOptionsToVariant(
-        {{input->ref(0), 0}, {input->ref(1), 1}, {input->ref(2), 3}}));
+    option->setValue(
+        uniqueColumnOptionsToVariant({{input->ref(0), 0}, {input->ref(1), 1}, {input->ref(2), 3}}));
     QCOMPARE(option->toString(), QStringLiteral("0\x1f"
                                                 "1\x1f"
                                                 "3"));
