@@ -417,14 +417,13 @@ private:
     // Set on the copy that storedValue() reads with: column numbers read as stand-ins.
     bool m_storedColumns = false;
     // --- document text form (parameter_text.cpp) ---
-    // The document text of a column option's value: the text its last resolve read (in
-    // today's form), or the last one written while its source resolved; the column names of
-    // a Unique text with it, its format version, and the source and value it stands for. It
-    // stands in only while both are unchanged.
+    // The document text of a column option's value, in today's form: the text its last
+    // resolve read, or the last one written while its source resolved; the column names of
+    // a Unique text with it, and the source and value it stands for. It stands in only while
+    // both are unchanged.
     struct KeptText {
         QString text;
         QString columnNames;
-        int version = -1;
         SourceItem *source = nullptr;
         QVariant value;
         // False when the resolve that read it did not read it exactly.

@@ -106,16 +106,31 @@ QString fieldsInTodaysForm(const QString &text, bool poll, bool *stopped)
     return *stopped ? QString() : out;
 }
 
+// A document text of the format `version` as today's format writes it, to be written back as
+// read: a single field re-encoded; several fields re-encoded, joined by U+001F, and given
+// today's meaning where the kind's text has changed since (an operator's number).
+QString textInTodaysForm(int type, const QString &text, int version, bool poll, bool *stopped)
+{
+    *stopped = false;
+    if (isSingleFieldType(type))
+        return percentEncode(percentDecode(text));
+    const DocumentTextUpgrade upgrade = parameterKind(type).upgradeText;
+    if (!upgrade || version == DocumentKeys::CurrentVersion)
+        return fieldsInTodaysForm(text, poll, stopped);
+    // Kinds with an upgrade are short structures, never lists of millions.
+    QStringList fields = Parameter::documentTextFields(text);
+    upgrade(fields, version);
+    return joinUnitSeparated(percentEncodeList(fields));
+}
+
 } // namespace
 
 QString Parameter::toString() const
 {
     if (m_hasPendingText) {
-        // Written back as read, in today's form: every field re-encoded, joined by U+001F.
-        if (isSingleFieldType(m_type))
-            return percentEncode(percentDecode(m_pendingText));
+        // Written back as read, in today's form.
         bool stopped = false;
-        return fieldsInTodaysForm(m_pendingText, false, &stopped);
+        return textInTodaysForm(m_type, m_pendingText, m_pendingVersion, false, &stopped);
     }
 
     const bool columnOption = isColumnRelated() && m_sourceNode;
@@ -138,7 +153,6 @@ QString Parameter::toString() const
             m_kept = KeptText();
             m_kept.text = text;
             m_kept.columnNames = sourceColumnNames();
-            m_kept.version = DocumentKeys::CurrentVersion;
             m_kept.source = m_sourceNode;
             m_kept.value = m_value;
             m_kept.valid = true;
@@ -231,7 +245,7 @@ bool Parameter::rereadInexactText()
     if (m_hasPendingText || m_kept.exact || !keptTextStands())
         return false;
     const KeptText kept = m_kept;
-    setPendingText(kept.text, kept.version);
+    setPendingText(kept.text, DocumentKeys::CurrentVersion);
     m_pendingColumnNames = kept.columnNames;
     return true;
 }
@@ -240,11 +254,10 @@ void Parameter::holdDocumentText()
 {
     if (m_hasPendingText || !isColumnRelated() || !m_sourceNode)
         return;
+    // Both are in today's form, whatever document the option was read from.
     const QString text = toString();
     const QString names = documentColumnNames();
-    const bool exact = !keptTextStands() || m_kept.exact;
-    const int version = keptTextStands() ? m_kept.version : DocumentKeys::CurrentVersion;
-    setPendingText(text, exact ? DocumentKeys::CurrentVersion : version);
+    setPendingText(text, DocumentKeys::CurrentVersion);
     m_pendingColumnNames = names;
     m_kept = KeptText();
 }
@@ -278,7 +291,7 @@ OptionResolve Parameter::resolvePendingText()
     // The pending text in today's form.
     bool stopped = false;
     const QString written =
-        isSingleFieldType(m_type) ? toString() : fieldsInTodaysForm(m_pendingText, true, &stopped);
+        textInTodaysForm(m_type, m_pendingText, m_pendingVersion, true, &stopped);
     if (stopped)
         return outcome;
     // Columns the text names beyond the source's are dropped from the value (an option found
@@ -316,7 +329,6 @@ OptionResolve Parameter::resolvePendingText()
             m_pendingColumnNames.isEmpty()
                 ? QString()
                 : joinUnitSeparated(percentEncodeList(documentTextFields(m_pendingColumnNames)));
-        m_kept.version = m_pendingVersion;
         m_kept.source = m_sourceNode;
         m_kept.value = m_value;
         m_kept.exact = outcome.exact;

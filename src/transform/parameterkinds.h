@@ -23,6 +23,9 @@ using DocumentTextWriter = QStringList (*)(const Parameter &option);
 // that a document text names, wherever in its structure they stand; 0 and the fields that name
 // no column are left out.
 using DocumentTextColumns = QList<int> (*)(const QString &text);
+// Rewrites the decoded fields of a text of the document format `version` into today's meaning,
+// for a text written back as read into a document of today's format.
+using DocumentTextUpgrade = void (*)(QStringList &fields, int version);
 
 // What the code needs to know about one option kind (ParameterType). Code that would switch
 // over the kinds for one of these properties asks parameterKind() instead: a new kind is one
@@ -61,6 +64,8 @@ struct ParameterKind {
     DocumentTextWriter writeText;
     // The columns the kind's text names; null for kinds whose text names none.
     DocumentTextColumns textColumns;
+    // Today's meaning of an older text; null for kinds whose text has not changed.
+    DocumentTextUpgrade upgradeText;
 };
 
 // The row of `type`; an unknown type gets a row of an inert kind (no source, one field,

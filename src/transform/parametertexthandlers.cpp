@@ -102,30 +102,30 @@ bool takeVerifyRule(QStringList &fields, int &code, QString &value, int &severit
 }
 
 // The layout of an If text: per clause "*StartIf*", (column, operator, value) per condition,
-// "*EndIf*" and the clause's value; the else value last. Calls condition(column field,
-// operator field, value) per condition and clause(then value) per clause that ends; fields
-// outside a clause are skipped. Gives the else value.
+// "*EndIf*" and the clause's value; the else value last. Calls condition(i) with the index of
+// each condition's column field (its operator and value follow) and clause(then value) per
+// clause that ends; fields outside a clause are skipped. Gives the else value.
 template <class Condition, class Clause>
-QString walkIfLayout(QStringList fields, const Condition &condition, const Clause &clause)
+QString walkIfLayout(const QStringList &fields, const Condition &condition, const Clause &clause)
 {
     if (fields.isEmpty())
         return QString();
-    const QString elseValue = fields.takeLast();
-    while (!fields.isEmpty()) {
-        if (fields.takeFirst() != QLatin1String(StartIfMarker))
+    const int end = fields.size() - 1;
+    int i = 0;
+    while (i < end) {
+        if (fields.at(i++) != QLatin1String(StartIfMarker))
             continue;
-        while (fields.size() > 4) {
-            const QString column = fields.takeFirst();
-            const QString op = fields.takeFirst();
-            condition(column, op, fields.takeFirst());
-            if (fields.first() == QLatin1String(EndIfMarker)) {
-                fields.removeFirst();
-                clause(fields.takeFirst());
+        while (end - i > 4) {
+            condition(i);
+            i += 3;
+            if (fields.at(i) == QLatin1String(EndIfMarker)) {
+                clause(fields.at(i + 1));
+                i += 2;
                 break;
             }
         }
     }
-    return elseValue;
+    return fields.at(end);
 }
 
 // The layout of a Verify text: the number of dataset rules and the rules, then per column its
@@ -483,6 +483,14 @@ QList<int> ParameterTextHandlers::columnsOfFilterColumns(const QString &text)
     return numbers;
 }
 
+void ParameterTextHandlers::upgradeFilterColumns(QStringList &fields, int version)
+{
+    // keep, match any, then (column, operator, value) per term
+    for (int first = 2; first + 2 < fields.size(); first += 3)
+        fields[first + 1] =
+            QString::number(migratedOperator(fieldInt(fields.at(first + 1)), version));
+}
+
 QStringList ParameterTextHandlers::writeFilterColumns(const Parameter &o)
 {
     QStringList fields;
@@ -506,10 +514,10 @@ bool ParameterTextHandlers::readIf(Parameter &o, const QString &text, int versio
         IfClause clause;
         rules.elseValue = walkIfLayout(
             fields,
-            [&](const QString &column, const QString &op, const QString &value) {
-                clause.conditions.append(ColumnCondition(o.columnRefAt(fieldInt(column)),
-                                                         migratedOperator(fieldInt(op), version),
-                                                         value));
+            [&](int i) {
+                clause.conditions.append(ColumnCondition(
+                    o.columnRefAt(fieldInt(fields.at(i))),
+                    migratedOperator(fieldInt(fields.at(i + 1)), version), fields.at(i + 2)));
             },
             [&](const QString &thenValue) {
                 clause.thenValue = thenValue;
@@ -524,13 +532,22 @@ bool ParameterTextHandlers::readIf(Parameter &o, const QString &text, int versio
 QList<int> ParameterTextHandlers::columnsOfIf(const QString &text)
 {
     QList<int> numbers;
+    const QStringList fields = Parameter::documentTextFields(text);
     walkIfLayout(
-        Parameter::documentTextFields(text),
-        [&](const QString &column, const QString &, const QString &) {
-            appendColumn(numbers, columnField(column));
-        },
+        fields, [&](int i) { appendColumn(numbers, columnField(fields.at(i))); },
         [](const QString &) {});
     return numbers;
+}
+
+void ParameterTextHandlers::upgradeIf(QStringList &fields, int version)
+{
+    const QStringList read = fields;
+    walkIfLayout(
+        read,
+        [&](int i) {
+            fields[i + 1] = QString::number(migratedOperator(fieldInt(read.at(i + 1)), version));
+        },
+        [](const QString &) {});
 }
 
 QStringList ParameterTextHandlers::writeIf(const Parameter &o)

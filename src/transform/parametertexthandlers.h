@@ -71,6 +71,11 @@ struct ParameterTextHandlers {
     static QList<int> columnsOfUnique(const QString &text);
     static QList<int> columnsOfVerifyRules(const QString &text);
 
+    // The fields of a text of an older document format (decoded) in today's meaning: the
+    // kinds whose readers depend on the format version (DocumentTextUpgrade).
+    static void upgradeFilterColumns(QStringList &fields, int version);
+    static void upgradeIf(QStringList &fields, int version);
+
 private:
     // The decoded fields of a multi-field text; false when a stop was asked for while they
     // were read.
