@@ -2,17 +2,21 @@
 // and the move step's bracketing.
 
 #include "data/documentkeys.h"
+#include "data/enumerationsio.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
 #include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "output/outputoptionsgroup.h"
 #include "support/recordingundohooks.h"
 #include "support/scenefixture.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
 #include "transform/parameter.h"
 
+#include <QDomDocument>
 #include <QtTest>
 
 #include <memory>
@@ -350,6 +354,62 @@ private slots:
             }
         }
         QCOMPARE(copy->status(), int(StatusDone));
+    }
+
+    void outputCopyHoldsColumnOptions_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("undo state") << "undo";
+        QTest::newRow("paste") << "paste";
+    }
+
+    // An output's options that name columns (the files column, manual JSON types) are saved
+    // by a copy as by the item it was copied from, before the copy's upstream has run.
+    void outputCopyHoldsColumnOptions()
+    {
+        QFETCH(QString, road);
+        auto *in = m_fixture->add(new StubItem(QStringLiteral("in"), true));
+        in->setData({"a", "b", "c"}, {{"1", "2", "3"}});
+        in->setStatus(StatusDone, false);
+        auto *out =
+            m_fixture->add(new OutputNode(FormatDelimited, "/o/x.csv", QString(), "x"), 240, 0);
+        m_fixture->link(in, out);
+        OutputOptions options = out->options();
+        options.filesColumn = in->ref(1);
+        options.json.typesMode = JsonTypesManual;
+        options.json.typeByColumn.insert(in->ref(2), JsonNumber);
+        out->setOptions(options);
+
+        std::unique_ptr<GraphScene> other;
+        if (road == "undo") {
+            other.reset(scene()->clone());
+        } else {
+            other = std::make_unique<GraphScene>();
+            other->paste(scene(), QPointF());
+        }
+        // What a save writes for the output's column options (the stand-in input is no item
+        // a document can hold, so the output's own part of the writing is asked).
+        const auto savedOutput = [](const GraphScene *from) {
+            const OutputNode *item = nullptr;
+            for (Node *node : from->nodes(false)) {
+                if (node->type() == OutputItemType)
+                    item = static_cast<const OutputNode *>(node);
+            }
+            if (!item)
+                return QStringList();
+            QDomDocument document;
+            QDomElement e = document.createElement(QStringLiteral("output"));
+            for (const OutputOptionsGroup *group : outputOptionsGroups())
+                group->write(e, *item);
+            return QStringList{item->hasPendingOptions()
+                                   ? item->pendingFilesColumnText()
+                                   : QString::number(item->filesColumnNumber().value()),
+                               e.attribute(QStringLiteral("json_manual_col_types"))};
+        };
+        const QStringList original = savedOutput(scene());
+        QCOMPARE(original.value(0), QStringLiteral("2"));
+        QCOMPARE(Parameter::documentTextFields(original.value(1)), (QStringList{"0", "0", "2"}));
+        QCOMPARE(savedOutput(other.get()), original);
     }
 
     void selectAllTakesConnections()
