@@ -3,13 +3,6 @@
 #include "data/dataset.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
-#include "transform/records/columnrename.h"
-#include "transform/records/filterterms.h"
-#include "transform/records/ifrules.h"
-#include "transform/records/sortcolumn.h"
-#include "transform/records/splitrowsspec.h"
-#include "transform/records/uniquecolumnoption.h"
-#include "transform/records/verifyrule.h"
 #include "transform/sourceitem.h"
 #include "transform/transform.h"
 
@@ -51,52 +44,7 @@ QList<int> documentTextColumnNumbers(int type, const QString &text)
 QList<ColumnRef> optionColumnRefs(const Parameter &option)
 {
     QList<ColumnRef> refs;
-    switch (option.type()) {
-    case ParameterType::SingleColumn:
-        appendOnce(refs, option.columnRef());
-        break;
-    case ParameterType::MultipleColumns:
-    case ParameterType::ReorderColumns:
-    case ParameterType::OptionalColumns:
-        for (const ColumnRef &ref : option.columnRefs())
-            appendOnce(refs, ref);
-        break;
-    case ParameterType::SortColumns:
-    case ParameterType::PivotColumns:
-        for (const SortColumn &level : option.sortColumns())
-            appendOnce(refs, level.column);
-        break;
-    case ParameterType::FilterColumns:
-        for (const ColumnCondition &term : option.filterTerms().terms)
-            appendOnce(refs, term.column());
-        break;
-    case ParameterType::If:
-        for (const IfClause &clause : option.ifRules().clauses) {
-            for (const ColumnCondition &condition : clause.conditions)
-                appendOnce(refs, condition.column());
-        }
-        break;
-    case ParameterType::RenameColumns:
-        for (const ColumnRename &rename : option.columnRenames())
-            appendOnce(refs, rename.column);
-        break;
-    case ParameterType::Unique:
-        for (const UniqueColumnOption &entry : option.uniqueColumnOptions())
-            appendOnce(refs, entry.column);
-        break;
-    case ParameterType::VerifyRules:
-        for (const ColumnRef &ref : option.verifyRules().listedColumns())
-            appendOnce(refs, ref);
-        break;
-    case ParameterType::SplitRows: {
-        const SplitRowsSpec split = option.splitRowsSpec();
-        if (split.mode == SplitRowsSpec::EveryNColumns)
-            appendOnce(refs, split.startColumn);
-        break;
-    }
-    default:
-        break;
-    }
+    option.forEachColumnRef([&refs](const ColumnRef &ref) { appendOnce(refs, ref); });
     return refs;
 }
 

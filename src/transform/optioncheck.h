@@ -26,9 +26,10 @@ QList<ColumnRef> optionColumnRefs(const Parameter &option);
 
 // What the check found for one transform.
 struct ColumnOptionProblems {
-    // One line per enabled option that names columns none of which remains.
+    // One line per enabled option that names columns none of which remains, or a structure
+    // (terms, conditions, rules, pairs, operations) one of whose columns is gone.
     QStringList errors;
-    // One line per enabled option some of whose columns are gone.
+    // One line per enabled plain list of columns some of whose columns are gone.
     QStringList warnings;
 };
 

@@ -309,6 +309,9 @@ public:
     void clearNeedsUpdating() { m_needsUpdating = false; }
 
     // --- column reconnection and id remapping (parameter_columnreconnect.cpp) ---
+    // Calls take with every column reference the value holds, in value order (null ones and
+    // repeats included), wherever in its structure: the references the column check judges.
+    void forEachColumnRef(const std::function<void(const ColumnRef &)> &take) const;
     // Re-binds references that no longer resolve in the source's dataset to the column of
     // the remembered name (only while needsUpdating()), refreshes the remembered names and
     // clears needsUpdating(). Messages are appended to the caller's lists. Nothing happens

@@ -33,8 +33,8 @@ using DocumentTextUpgrade = void (*)(QStringList &fields, int version);
 // which the engine knows nothing of) with its text reader, writer and the column numbers its
 // text names (parametertexthandlers.cpp, the one place that knows each kind's text layout),
 // plus its cases in the switches that handle the kinds' values one by one: the column
-// references (optioncheck.cpp, parameter_columnreconnect.cpp) and the default once columns
-// are known (parameter_columns.cpp).
+// references a value holds (parameter_columnreconnect.cpp, for the column check, reconnection
+// and id remapping) and the default once columns are known (parameter_columns.cpp).
 struct ParameterKind {
     int type;
     // Name of the kind for messages and tests ("SingleColumn", ...).
