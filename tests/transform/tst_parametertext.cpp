@@ -402,12 +402,15 @@ void TstParameterText::resolvePending()
     Parameter waiting = option(T::MultipleColumns, QVariant());
     waiting.setPendingText(text, 86);
     m_source->setStatus(StatusToDo, false);
-    waiting.resolvePendingText();
+    QCOMPARE(waiting.resolvePendingText().state, OptionResolve::Waiting);
     QVERIFY(waiting.hasPendingText());
 
     m_source->setStatus(StatusDone, false);
-    waiting.resolvePendingText();
+    const OptionResolve outcome = waiting.resolvePendingText();
+    QCOMPARE(outcome.state, OptionResolve::Resolved);
+    QVERIFY(outcome.exact && outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty());
     QVERIFY(!waiting.hasPendingText());
+    QCOMPARE(waiting.resolvePendingText().state, OptionResolve::NothingPending);
     QCOMPARE(waiting.pendingVersion(), 86);
     QCOMPARE(waiting.columnRefs(), (QList<ColumnRef>{m_source->ref(2), m_source->ref(0)}));
 
