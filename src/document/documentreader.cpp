@@ -560,12 +560,11 @@ void applyPendingOptions(ReadState &state)
             migrateOptionOnApply(state.result->version, transform->displayName(), pair.first, text);
             option->setPendingText(text, state.result->version);
             option->setPendingColumnNames(state.pendingColumnNames.value(item).value(pair.first));
-            // Options that name no columns read at once: the item holds what the document
-            // stores before any run, for its editors, its checks and the next save. Column
-            // options wait for the rows of their source item.
-            if (!option->isColumnRelated())
-                option->resolvePendingText();
         }
+        // Options that name no columns read at once: the item holds what the document stores
+        // before any run, for its editors, its checks and the next save, and the messages of
+        // the reading for its first run. Column options wait for the rows of their source.
+        item->resolvePendingOptions();
     }
 }
 

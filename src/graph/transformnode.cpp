@@ -117,6 +117,15 @@ Node *TransformNode::clone()
 {
     auto *copy = new TransformNode(id(), comment(), m_transform ? m_transform->clone() : nullptr);
     copy->setPos(pos());
+    // Every copy of an item (an undo state, a paste, a duplicated branch) holds its options as
+    // their document text, as a load leaves them: it shows and saves them as this item would,
+    // whatever state the copy's sources are in, and its first run resolves them. The sources
+    // are still this item's here, so the texts are the ones this item writes.
+    if (Transform *transform = copy->transform()) {
+        const QList<Parameter *> options = transform->parameters();
+        for (Parameter *option : options)
+            option->holdDocumentText();
+    }
     return copy;
 }
 
@@ -241,8 +250,12 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         reconnectColumns();
         // Messages of option texts resolved since the last run (possibly before this one
         // began) belong to this run.
-        for (Parameter *option : m_transform->parameters())
-            option->takeResolveMessages(m_warnings, m_info);
+        for (const Parameter *option : m_transform->parameters()) {
+            const auto messages = m_resolveMessages.take(option->name());
+            m_warnings += messages.first;
+            m_info += messages.second;
+        }
+        m_resolveMessages.clear();
         // Every warning so far says that a choice in the options cannot be honoured: a
         // column that cannot be found again, a value that does not read.
         m_optionProblems = m_warnings.size();
@@ -342,38 +355,31 @@ bool TransformNode::isProcessingItem() const
 
 void TransformNode::resolvePendingOptions()
 {
-    // Option texts read from a document wait until their source item is up to date.
+    // Option texts read from a document (or held by a copy in an undo state or a paste) wait
+    // until their source item is up to date.
     if (!m_transform)
         return;
     const QList<Parameter *> options = m_transform->parameters();
     for (Parameter *option : options) {
-        // A text that named columns its source lacked is read again: they may be back.
-        option->rereadTextWithLostColumns();
+        // A text that did not read exactly is read again: its columns may be back.
+        option->rereadInexactText();
         if (!option->hasPendingText())
             continue;
         // A stop asked for while a long option was read leaves the rest pending.
         if (pollStopSignal())
             return;
-        // Column numbers beyond the source's columns are dropped by the parse: note them
-        // first, so that a choice that was made does not pass for one never made.
-        QStringList lost;
         const SourceItem *source = option->sourceNode();
-        // Entries found again by their column names are judged by the resolve itself.
-        const bool byNames = !option->pendingColumnNames().isEmpty();
-        if (option->isColumnRelated() && itemPassesRows(source) && !byNames) {
-            const int columns = source->dataset()->columnCount();
-            for (int number : documentTextColumnNumbers(option->type(), option->pendingText())) {
-                if (number > columns)
-                    lost << QStringLiteral("column %1").arg(number);
-            }
-        }
-        option->resolvePendingText();
-        if (option->hasPendingText())
+        const OptionResolve outcome = option->resolvePendingText();
+        if (!outcome.resolved())
             continue;
-        if (lost.isEmpty())
+        m_resolveMessages.insert(option->name(), qMakePair(outcome.warnings, outcome.info));
+        // Columns the text named beyond the source's: a choice that was made must not pass
+        // for one never made.
+        if (outcome.lostColumns.isEmpty())
             m_lostColumns.remove(option->name());
         else
-            m_lostColumns.insert(option->name(), LostColumns{option->value(), source, lost});
+            m_lostColumns.insert(option->name(),
+                                 LostColumns{option->value(), source, outcome.lostColumns});
     }
 }
 

@@ -107,6 +107,10 @@ private:
     static quint64 s_heldRows;
     Transform *m_transform = nullptr;
     QHash<QString, LostColumns> m_lostColumns;
+    // Warnings and information lines of the last resolve of each option's text since the last
+    // run (possibly before it began, as the item above finished or the document was read), by
+    // option name: they belong to the next run. A text read again replaces its lines.
+    QHash<QString, QPair<QStringList, QStringList>> m_resolveMessages;
     // Warnings of the current processing that say an option cannot be honoured as written.
     int m_optionProblems = 0;
 };

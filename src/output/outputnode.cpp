@@ -3,11 +3,15 @@
 #include "app/colors.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
+#include "data/documentkeys.h"
+#include "data/documentvalues.h"
 #include "data/fileformat.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
+#include "output/outputoptionsgroup.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -119,6 +123,24 @@ Node *OutputNode::clone()
                        m_delimiter, m_customDelimiter, m_encoding, m_alias, m_options,
                        m_pendingFilesColumn, m_pendingExcelFormats, m_pendingJsonTypes);
     copy->m_pendingOptions = m_pendingOptions;
+    // A copy (an undo or redo state, a paste, a duplicated branch) holds the options that
+    // name columns as their document text, as a load leaves them: its upstream copy has no
+    // columns until it runs, and a save before then would write them as none.
+    const Node *up = singleUpstreamNode();
+    const bool namesColumns = !m_options.filesColumn.isNull() ||
+                              !m_options.excel.formatByColumn.isEmpty() ||
+                              !m_options.json.typeByColumn.isEmpty();
+    if (!m_pendingOptions && namesColumns && up && !up->dataset()->hasNoColumns()) {
+        QDomDocument document;
+        QDomElement e = document.createElement(QStringLiteral("output"));
+        for (const OutputOptionsGroup *group : outputOptionsGroups())
+            group->write(e, *this);
+        copy->m_pendingOptions = true;
+        copy->m_pendingFilesColumn = QString::number(filesColumnNumber().value());
+        copy->m_pendingExcelFormats =
+            readRawAttribute(e, QString(DocumentKeys::ExcelManualColFormats));
+        copy->m_pendingJsonTypes = readRawAttribute(e, QString(DocumentKeys::JsonManualColTypes));
+    }
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;
     copy->setPreview(isPreview());

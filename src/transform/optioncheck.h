@@ -16,9 +16,9 @@ class Parameter;
 class Transform;
 
 // The column numbers (1-based, each once, in text order) that a column option's document
-// text names; a sort level's sign is dropped. Fields that name no column (0, empty, the
-// "keeps its name" marker, the default operation) are left out. Kinds whose text names no
-// columns by number give an empty list.
+// text names, wherever in its structure (the kind's DocumentTextColumns); a sort level's sign
+// is dropped. Fields that name no column (0, empty, the "keeps its name" marker, the default
+// operation) are left out. Kinds whose text names no columns by number give an empty list.
 QList<int> documentTextColumnNumbers(int type, const QString &text);
 
 // Every non-null column reference held in the option's value, each once, in value order.
@@ -26,9 +26,10 @@ QList<ColumnRef> optionColumnRefs(const Parameter &option);
 
 // What the check found for one transform.
 struct ColumnOptionProblems {
-    // One line per enabled option that names columns none of which remains.
+    // One line per enabled option that names columns none of which remains, or a structure
+    // (terms, conditions, rules, pairs, operations) one of whose columns is gone.
     QStringList errors;
-    // One line per enabled option some of whose columns are gone.
+    // One line per enabled plain list of columns some of whose columns are gone.
     QStringList warnings;
 };
 

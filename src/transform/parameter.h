@@ -27,6 +27,29 @@ struct UniqueColumnOption;
 struct ReplaceTerm;
 class VerifyRuleSet;
 
+// What resolving an option's pending document text came to (Parameter::resolvePendingText).
+struct OptionResolve {
+    enum State {
+        NothingPending, // the option held no document text
+        Waiting,        // the text waits for its source item: none yet, or not up to date
+        Stopped,        // a stop asked for cut the reading short; the text stays pending
+        Resolved        // the value is what the text stands for
+    };
+    State state = NothingPending;
+    // The columns the text names by number beyond the source's columns, as shown to the user
+    // ("column 4"): the value dropped them, and the text is kept to be written back.
+    QStringList lostColumns;
+    // The text read into the value as it stands: no column lost, no field unreadable, every
+    // column the text names by name found where the text puts it. A text that did not is
+    // written back as read, and read again at each run, for as long as the value is what it
+    // made of it.
+    bool exact = true;
+    QStringList warnings;
+    QStringList info;
+
+    bool resolved() const { return state == Resolved; }
+};
+
 // Kind of a transform option and the shape of its value. Stored in documents as the int.
 namespace ParameterType
 {
@@ -233,7 +256,8 @@ public:
     bool rememberDefault() const { return m_rememberDefault; }
     void setRememberDefault(bool on) { m_rememberDefault = on; }
 
-    // Document text held until the source item can resolve its column numbers.
+    // Document text held until the source item can resolve its column numbers: read from a
+    // document, and held by a copy of the option in an undo state or a pasted item.
     bool hasPendingText() const { return m_hasPendingText; }
     QString pendingText() const { return m_pendingText; }
     int pendingVersion() const { return m_pendingVersion; }
@@ -261,13 +285,20 @@ public:
     // same document text form, for a reader to find the columns again after they moved.
     // Empty for other kinds and when the source has no header.
     QString documentColumnNames() const;
-    // When the last resolve of the pending text dropped columns the source lacked, and the
-    // value is still what that resolve made of the text: puts the text back as pending, to
-    // be read again against the source's present columns (an input mended since). True when
-    // it did. Until then the option writes that text back as read, so a save keeps them.
-    bool rereadTextWithLostColumns();
-    // Moves the warnings and information lines of the last resolve of the pending text into
-    // the caller's lists.
+    // Turns this option into the option a load leaves: it holds its own document text (and
+    // the column names of a Unique text) as pending, to be resolved by its item's next run as
+    // a load's text is, whatever state its source is in until then. The value stays as it
+    // was, for comparisons with the option it was copied from. Column options with a source
+    // only; others are left alone.
+    void holdDocumentText();
+    // When the last resolve of the pending text did not read exactly (columns the source
+    // lacked, names not found or found elsewhere, fields not readable) and the value is
+    // still what that resolve made of the text: puts the text back as pending, to be read
+    // again against the source's present columns (an input mended since). True when it did.
+    // Until then the option writes that text back as read, so a save keeps it.
+    bool rereadInexactText();
+    // Moves the warnings and information lines of the last fromString() outside a resolve
+    // into the caller's lists (a resolve returns its own).
     void takeResolveMessages(QStringList &warnings, QStringList &info);
 
     // Remembered column names for reconnection by name.
@@ -278,6 +309,9 @@ public:
     void clearNeedsUpdating() { m_needsUpdating = false; }
 
     // --- column reconnection and id remapping (parameter_columnreconnect.cpp) ---
+    // Calls take with every column reference the value holds, in value order (null ones and
+    // repeats included), wherever in its structure: the references the column check judges.
+    void forEachColumnRef(const std::function<void(const ColumnRef &)> &take) const;
     // Re-binds references that no longer resolve in the source's dataset to the column of
     // the remembered name (only while needsUpdating()), refreshes the remembered names and
     // clears needsUpdating(). Messages are appended to the caller's lists. Nothing happens
@@ -296,17 +330,20 @@ public:
     // and joined by a raw U+001F; column options as 1-based numbers in the source item's
     // current dataset. While pending, the pending fields are written back. A column option
     // whose source item is not up to date or has no columns writes the last text that
-    // resolved for that source, so saving never drops column choices it cannot see; so does
-    // one whose last resolved text named columns the source lacked, while its value is what
-    // that resolve made of it.
+    // stood for its value with that source, so saving never drops column choices it cannot
+    // see; so does one whose last resolve did not read exactly (OptionResolve::exact), while
+    // its value is what that resolve made of it: only a change of the value rewrites it.
     QString toString() const;
     QString documentText() const { return toString(); }
     // Parses a document text (the attribute as it stands, fields still percent-encoded)
-    // into the value; version is the document's format version. Changes only the value.
-    void fromString(const QString &text, int version);
+    // into the value; version is the document's format version. Changes only the value (and
+    // the messages takeResolveMessages gives). False when a stop asked for while a long list
+    // was read cut it short: the value is then left as it was.
+    bool fromString(const QString &text, int version);
     // Parses the pending text once it can be: column options wait for a source item that is
-    // up to date; other options parse at once. Ends the pending state when it parses.
-    void resolvePendingText();
+    // up to date; other options parse at once. Ends the pending state when it parses, and
+    // says what came of it.
+    OptionResolve resolvePendingText();
     // The fields of a document text: split at U+001F (at "^" when the text holds none),
     // then each field percent-decoded, so a field may hold either character itself.
     static QStringList documentTextFields(const QString &text);
@@ -342,8 +379,14 @@ private:
                                                   const QStringList &names);
     QString sortSummary() const;
     QString columnListSummary() const;
-    // The last text that resolved still stands for the value: same source, same value.
-    bool lastResolvedTextStands() const;
+    // The kept document text still stands for the value: same source, same value.
+    bool keptTextStands() const;
+    // The source item is up to date (or passes its rows on) and has columns: column numbers
+    // can be read and written against it.
+    bool sourceResolves() const;
+    // A Unique option's source column names in document text form; empty for other kinds and
+    // a source without a header.
+    QString sourceColumnNames() const;
     // Source dataset, or null when there is no source item.
     const Dataset *sourceDataset() const;
 
@@ -377,22 +420,23 @@ private:
     // Set on the copy that storedValue() reads with: column numbers read as stand-ins.
     bool m_storedColumns = false;
     // --- document text form (parameter_text.cpp) ---
-    // Last column text written while the source resolved, with the source and the value it
-    // was written for; it stands in only while both are unchanged.
-    mutable QString m_lastResolvedText;
-    mutable SourceItem *m_lastResolvedSource = nullptr;
-    mutable QVariant m_lastResolvedValue;
-    mutable bool m_hasLastResolvedText = false;
-    // The last resolved text named columns its source lacked (dropped from the value); its
-    // document format version.
-    bool m_lastResolvedLostColumns = false;
-    int m_lastResolvedVersion = -1;
+    // The document text of a column option's value, in today's form: the text its last
+    // resolve read, or the last one written while its source resolved; the column names of
+    // a Unique text with it, and the source and value it stands for. It stands in only while
+    // both are unchanged.
+    struct KeptText {
+        QString text;
+        QString columnNames;
+        SourceItem *source = nullptr;
+        QVariant value;
+        // False when the resolve that read it did not read it exactly.
+        bool exact = true;
+        bool valid = false;
+    };
+    mutable KeptText m_kept;
     QString m_pendingColumnNames;
-    QString m_lastResolvedColumnNames;
+    // Messages of the reading under way (fromString, a resolve).
     QStringList m_resolveWarnings;
-    // Set by fromString when a stop was asked for while it read a long list: the value is
-    // left as it was, and the pending text stays to be resolved by a later run.
-    bool m_resolveStopped = false;
     QStringList m_resolveInfo;
     // --- end of document text form ---
 };

@@ -130,6 +130,24 @@ QList<ColumnRef> sortedRefs(QList<ColumnRef> refs)
 
 } // namespace
 
+void Parameter::forEachColumnRef(const std::function<void(const ColumnRef &)> &take) const
+{
+    if (m_type == ParameterType::VerifyRules) {
+        for (const ColumnRef &ref : verifyRulesFromVariant(m_value).listedColumns())
+            take(ref);
+        return;
+    }
+    // A split's start column counts only when the mode splits from it.
+    if (m_type == ParameterType::SplitRows &&
+        splitRowsSpecFromVariant(m_value).mode != SplitRowsSpec::EveryNColumns)
+        return;
+    QVariant value = m_value;
+    visitColumnRefs(m_type, value, [&take](ColumnRef &ref) {
+        take(ref);
+        return false;
+    });
+}
+
 bool Parameter::reconnectColumn(const ColumnRef &ref, const QString &rememberedName,
                                 ColumnRef &newRef, QString &currentName, QStringList &warnings,
                                 QStringList &info)

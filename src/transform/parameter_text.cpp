@@ -6,6 +6,7 @@
 
 #include "app/runstate.h"
 #include "data/dataset.h"
+#include "data/documentkeys.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
 #include "transform/optioncheck.h"
@@ -105,43 +106,82 @@ QString fieldsInTodaysForm(const QString &text, bool poll, bool *stopped)
     return *stopped ? QString() : out;
 }
 
+// A document text of the format `version` as today's format writes it, to be written back as
+// read: a single field re-encoded; several fields re-encoded, joined by U+001F, and given
+// today's meaning where the kind's text has changed since (an operator's number).
+QString textInTodaysForm(int type, const QString &text, int version, bool poll, bool *stopped)
+{
+    *stopped = false;
+    if (isSingleFieldType(type))
+        return percentEncode(percentDecode(text));
+    const DocumentTextUpgrade upgrade = parameterKind(type).upgradeText;
+    if (!upgrade || version == DocumentKeys::CurrentVersion)
+        return fieldsInTodaysForm(text, poll, stopped);
+    // Kinds with an upgrade are short structures, never lists of millions.
+    QStringList fields = Parameter::documentTextFields(text);
+    upgrade(fields, version);
+    return joinUnitSeparated(percentEncodeList(fields));
+}
+
 } // namespace
 
 QString Parameter::toString() const
 {
     if (m_hasPendingText) {
-        // Written back as read, in today's form: every field re-encoded, joined by U+001F.
-        if (isSingleFieldType(m_type))
-            return percentEncode(percentDecode(m_pendingText));
+        // Written back as read, in today's form.
         bool stopped = false;
-        return fieldsInTodaysForm(m_pendingText, false, &stopped);
+        return textInTodaysForm(m_type, m_pendingText, m_pendingVersion, false, &stopped);
     }
 
-    const Dataset *source = sourceDataset();
     const bool columnOption = isColumnRelated() && m_sourceNode;
-    const bool resolvable =
-        columnOption && itemPassesRows(m_sourceNode) && source && source->hasColumns();
-    if (columnOption && (!resolvable || m_lastResolvedLostColumns) && lastResolvedTextStands())
-        return m_lastResolvedText;
+    const bool resolvable = columnOption && sourceResolves();
+    // The text the value was read from stands until the value changes: while the source
+    // cannot number its columns, and after a resolve that did not read it exactly (a run on
+    // another input never rewrites it).
+    if (columnOption && keptTextStands() && (!resolvable || !m_kept.exact))
+        return m_kept.text;
 
     const DocumentTextWriter write = parameterKind(m_type).writeText;
     const QStringList fields = write ? write(*this) : QStringList();
     const QString text = joinUnitSeparated(fields);
     if (resolvable) {
-        m_lastResolvedText = text;
-        m_lastResolvedSource = m_sourceNode;
-        m_lastResolvedValue = m_value;
-        m_hasLastResolvedText = true;
+        // The columns may have moved upstream since (an edit above, the references follow
+        // them): the text written now is the one that stands for the value.
+        if (keptTextStands()) {
+            m_kept.text = text;
+        } else {
+            m_kept = KeptText();
+            m_kept.text = text;
+            m_kept.columnNames = sourceColumnNames();
+            m_kept.source = m_sourceNode;
+            m_kept.value = m_value;
+            m_kept.valid = true;
+        }
     }
     return text;
 }
 
-void Parameter::fromString(const QString &text, int version)
+bool Parameter::fromString(const QString &text, int version)
 {
     // Each kind reads its own text (parametertexthandlers.cpp); Label and unknown kinds read
     // nothing.
     if (const DocumentTextReader read = parameterKind(m_type).readText)
-        read(*this, text, version);
+        return read(*this, text, version);
+    return true;
+}
+
+bool Parameter::sourceResolves() const
+{
+    const Dataset *source = sourceDataset();
+    return m_sourceNode && itemPassesRows(m_sourceNode) && source && source->hasColumns();
+}
+
+QString Parameter::sourceColumnNames() const
+{
+    const Dataset *source = sourceDataset();
+    if (m_type != ParameterType::Unique || !source || !source->hasHeader())
+        return QString();
+    return joinUnitSeparated(percentEncodeList(source->headerNames()));
 }
 
 QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fields,
@@ -183,32 +223,43 @@ QString Parameter::documentColumnNames() const
                    ? QString()
                    : joinUnitSeparated(percentEncodeList(documentTextFields(m_pendingColumnNames)));
     }
-    const Dataset *source = sourceDataset();
-    const bool resolvable =
-        m_sourceNode && itemPassesRows(m_sourceNode) && source && source->hasColumns();
-    if (!resolvable || (m_lastResolvedLostColumns && lastResolvedTextStands())) {
-        // toString() then writes the last text that resolved: the names it was written for.
-        return lastResolvedTextStands() ? m_lastResolvedColumnNames : QString();
-    }
-    if (!source->hasHeader())
+    // The names go with the text toString() writes: the kept names with the kept text; with
+    // a text written now, the source's names, unless the value still stands for a text read
+    // without names (by position): names from another input would move its operations when
+    // the document is opened on the input it was written for.
+    const bool resolvable = m_sourceNode && sourceResolves();
+    if (keptTextStands() && (!resolvable || !m_kept.exact))
+        return m_kept.columnNames;
+    if (!resolvable || (keptTextStands() && m_kept.columnNames.isEmpty()))
         return QString();
-    return joinUnitSeparated(percentEncodeList(source->headerNames()));
+    return sourceColumnNames();
 }
 
-bool Parameter::lastResolvedTextStands() const
+bool Parameter::keptTextStands() const
 {
-    return m_hasLastResolvedText && m_lastResolvedSource == m_sourceNode &&
-           m_lastResolvedValue == m_value;
+    return m_kept.valid && m_kept.source == m_sourceNode && m_kept.value == m_value;
 }
 
-bool Parameter::rereadTextWithLostColumns()
+bool Parameter::rereadInexactText()
 {
-    if (m_hasPendingText || !m_lastResolvedLostColumns || !lastResolvedTextStands())
+    if (m_hasPendingText || m_kept.exact || !keptTextStands())
         return false;
-    const QString names = m_lastResolvedColumnNames;
-    setPendingText(m_lastResolvedText, m_lastResolvedVersion);
-    m_pendingColumnNames = names;
+    const KeptText kept = m_kept;
+    setPendingText(kept.text, DocumentKeys::CurrentVersion);
+    m_pendingColumnNames = kept.columnNames;
     return true;
+}
+
+void Parameter::holdDocumentText()
+{
+    if (m_hasPendingText || !isColumnRelated() || !m_sourceNode)
+        return;
+    // Both are in today's form, whatever document the option was read from.
+    const QString text = toString();
+    const QString names = documentColumnNames();
+    setPendingText(text, DocumentKeys::CurrentVersion);
+    m_pendingColumnNames = names;
+    m_kept = KeptText();
 }
 
 void Parameter::takeResolveMessages(QStringList &warnings, QStringList &info)
@@ -219,56 +270,70 @@ void Parameter::takeResolveMessages(QStringList &warnings, QStringList &info)
     m_resolveInfo.clear();
 }
 
-void Parameter::resolvePendingText()
+OptionResolve Parameter::resolvePendingText()
 {
+    OptionResolve outcome;
     if (!m_hasPendingText)
-        return;
+        return outcome;
+    outcome.state = OptionResolve::Waiting;
     if (m_sourceNode) {
         if (!itemPassesRows(m_sourceNode))
-            return;
+            return outcome;
     } else if (isColumnRelated()) {
         // Column numbers mean nothing without a source: keep the text until one is connected
         // and up to date, so the choices are not lost at the first run.
-        return;
+        return outcome;
     }
     // A long list is read with a look for a stop now and then; a stop leaves the text pending.
+    outcome.state = OptionResolve::Stopped;
     if (pollStopSignal())
-        return;
+        return outcome;
     // The pending text in today's form.
     bool stopped = false;
     const QString written =
-        isSingleFieldType(m_type) ? toString() : fieldsInTodaysForm(m_pendingText, true, &stopped);
+        textInTodaysForm(m_type, m_pendingText, m_pendingVersion, true, &stopped);
     if (stopped)
-        return;
-    // Columns the text names beyond the source's are dropped from the value; the text is
-    // kept to be written back and read again (an option found by its column names is judged
-    // by those names instead).
-    bool lostColumns = false;
+        return outcome;
+    // Columns the text names beyond the source's are dropped from the value (an option found
+    // by its column names is judged by those names instead).
     if (isColumnRelated() && m_pendingColumnNames.isEmpty()) {
         const Dataset *source = sourceDataset();
         const int columns = source ? source->columnCount() : 0;
-        for (int number : documentTextColumnNumbers(m_type, m_pendingText))
-            lostColumns = lostColumns || number > columns;
+        for (int number : documentTextColumnNumbers(m_type, m_pendingText)) {
+            if (number > columns)
+                outcome.lostColumns << QStringLiteral("column %1").arg(number);
+        }
     }
-    const int warnings = m_resolveWarnings.size();
-    m_resolveStopped = false;
-    fromString(m_pendingText, m_pendingVersion);
-    if (m_resolveStopped) {
-        m_resolveStopped = false;
-        while (m_resolveWarnings.size() > warnings)
-            m_resolveWarnings.removeLast();
-        return;
+    // Messages of an earlier fromString() stay for takeResolveMessages().
+    QStringList earlierWarnings, earlierInfo;
+    takeResolveMessages(earlierWarnings, earlierInfo);
+    const bool whole = fromString(m_pendingText, m_pendingVersion);
+    takeResolveMessages(outcome.warnings, outcome.info);
+    m_resolveWarnings = earlierWarnings;
+    m_resolveInfo = earlierInfo;
+    if (!whole) {
+        outcome.warnings.clear();
+        outcome.info.clear();
+        return outcome;
     }
-    m_hasPendingText = false;
-    m_pendingText.clear();
-    m_lastResolvedColumnNames = m_pendingColumnNames;
-    m_pendingColumnNames.clear();
+    outcome.state = OptionResolve::Resolved;
+    // Any message says the text did not read as it stands: a field not readable, a column
+    // not found by its name or found at another place, operations applied by position to
+    // another number of columns.
+    outcome.exact =
+        outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty() && outcome.info.isEmpty();
     if (isColumnRelated()) {
-        m_lastResolvedText = written;
-        m_lastResolvedSource = m_sourceNode;
-        m_lastResolvedValue = m_value;
-        m_hasLastResolvedText = true;
-        m_lastResolvedLostColumns = lostColumns;
-        m_lastResolvedVersion = m_pendingVersion;
+        m_kept = KeptText();
+        m_kept.text = written;
+        m_kept.columnNames =
+            m_pendingColumnNames.isEmpty()
+                ? QString()
+                : joinUnitSeparated(percentEncodeList(documentTextFields(m_pendingColumnNames)));
+        m_kept.source = m_sourceNode;
+        m_kept.value = m_value;
+        m_kept.exact = outcome.exact;
+        m_kept.valid = true;
     }
+    clearPendingText();
+    return outcome;
 }

@@ -101,6 +101,81 @@ bool takeVerifyRule(QStringList &fields, int &code, QString &value, int &severit
     return true;
 }
 
+// The layout of an If text: per clause "*StartIf*", (column, operator, value) per condition,
+// "*EndIf*" and the clause's value; the else value last. Calls condition(i) with the index of
+// each condition's column field (its operator and value follow) and clause(then value) per
+// clause that ends; fields outside a clause are skipped. Gives the else value.
+template <class Condition, class Clause>
+QString walkIfLayout(const QStringList &fields, const Condition &condition, const Clause &clause)
+{
+    if (fields.isEmpty())
+        return QString();
+    const int end = fields.size() - 1;
+    int i = 0;
+    while (i < end) {
+        if (fields.at(i++) != QLatin1String(StartIfMarker))
+            continue;
+        while (end - i > 4) {
+            condition(i);
+            i += 3;
+            if (fields.at(i) == QLatin1String(EndIfMarker)) {
+                clause(fields.at(i + 1));
+                i += 2;
+                break;
+            }
+        }
+    }
+    return fields.at(end);
+}
+
+// The layout of a Verify text: the number of dataset rules and the rules, then per column its
+// number, its type, its number of rules and the rules. Calls datasetRule(code, value, severity,
+// active) per dataset rule, column(number, type) per column and columnRule(code, value,
+// severity, active) per rule of the column before it.
+template <class DatasetRule, class Column, class ColumnRule>
+void walkVerifyLayout(QStringList fields, const DatasetRule &datasetRule, const Column &column,
+                      const ColumnRule &columnRule)
+{
+    if (fields.isEmpty())
+        return;
+    const int datasetCount = fieldInt(fields.takeFirst());
+    for (int i = 0; i < datasetCount && !fields.isEmpty(); ++i) {
+        int code = -1, severity = 0;
+        QString value;
+        bool active = false;
+        if (!takeVerifyRule(fields, code, value, severity, active))
+            break;
+        datasetRule(code, value, severity, active);
+    }
+    while (fields.size() >= 3) {
+        const int number = fieldInt(fields.takeFirst());
+        column(number, fieldInt(fields.takeFirst()));
+        const int ruleCount = fieldInt(fields.takeFirst());
+        for (int i = 0; i < ruleCount && !fields.isEmpty(); ++i) {
+            int code = -1, severity = 0;
+            QString value;
+            bool active = false;
+            if (!takeVerifyRule(fields, code, value, severity, active))
+                break;
+            columnRule(code, value, severity, active);
+        }
+    }
+}
+
+// A column number of a field; 0 for a field that is none (or the lowest int, whose magnitude
+// is no int).
+int columnField(const QString &field)
+{
+    const int number = fieldInt(field);
+    return number == std::numeric_limits<int>::min() ? 0 : std::abs(number);
+}
+
+void appendColumn(QList<int> &numbers, int number)
+{
+    if (number > 0)
+        numbers.append(number);
+}
+
 } // namespace
 
 // --- shared steps --------------------------------------------------------------------------
@@ -111,32 +186,26 @@ void ParameterTextHandlers::notReadable(Parameter &o, const QString &field)
         QStringLiteral("'%1': '%2' is not a valid value").arg(o.m_label, field));
 }
 
-bool ParameterTextHandlers::fieldsOf(Parameter &o, const QString &text, QStringList *fields)
+bool ParameterTextHandlers::fieldsOf(const QString &text, QStringList *fields)
 {
-    bool stopped = false;
     fields->clear();
-    stopped = !Parameter::forEachDocumentTextField(
+    const bool whole = Parameter::forEachDocumentTextField(
         text, true, [fields](int, const QString &field) { fields->append(percentDecode(field)); });
-    if (stopped) {
+    if (!whole)
         fields->clear();
-        o.m_resolveStopped = true;
-    }
-    return !stopped;
+    return whole;
 }
 
-bool ParameterTextHandlers::walkColumnList(Parameter &o, const QString &text,
+bool ParameterTextHandlers::walkColumnList(const QString &text,
                                            const std::function<void(const QString &)> &take)
 {
-    const bool whole = Parameter::forEachDocumentTextField(
+    return Parameter::forEachDocumentTextField(
         text, true, [&take](int, const QString &raw) { take(percentDecode(raw)); });
-    if (!whole)
-        o.m_resolveStopped = true;
-    return whole;
 }
 
 // --- single-field kinds --------------------------------------------------------------------
 
-void ParameterTextHandlers::readSingleColumn(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readSingleColumn(Parameter &o, const QString &text, int)
 {
     const QString field = percentDecode(text);
     bool ok = false;
@@ -145,6 +214,14 @@ void ParameterTextHandlers::readSingleColumn(Parameter &o, const QString &text, 
         o.m_value = o.columnRefAt(number).toVariant();
     else if (!field.isEmpty())
         notReadable(o, field);
+    return true;
+}
+
+QList<int> ParameterTextHandlers::columnsOfSingleColumn(const QString &text)
+{
+    QList<int> numbers;
+    appendColumn(numbers, columnField(percentDecode(text)));
+    return numbers;
 }
 
 QStringList ParameterTextHandlers::writeSingleColumn(const Parameter &o)
@@ -152,7 +229,7 @@ QStringList ParameterTextHandlers::writeSingleColumn(const Parameter &o)
     return {QString::number(o.columnNumber().value())};
 }
 
-void ParameterTextHandlers::readBool(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readBool(Parameter &o, const QString &text, int)
 {
     const QString field = percentDecode(text);
     bool ok = false;
@@ -161,6 +238,7 @@ void ParameterTextHandlers::readBool(Parameter &o, const QString &text, int)
         o.m_value = number != 0 ? 1 : 0;
     else if (!field.isEmpty())
         notReadable(o, field);
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeBool(const Parameter &o)
@@ -168,7 +246,7 @@ QStringList ParameterTextHandlers::writeBool(const Parameter &o)
     return {flagText(o.boolValue())};
 }
 
-void ParameterTextHandlers::readSelection(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readSelection(Parameter &o, const QString &text, int)
 {
     const QString field = percentDecode(text);
     if (o.m_choices.toStringList().contains(field)) {
@@ -177,6 +255,7 @@ void ParameterTextHandlers::readSelection(Parameter &o, const QString &text, int
     } else {
         o.m_rejectedChoice = field;
     }
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeSelection(const Parameter &o)
@@ -186,9 +265,10 @@ QStringList ParameterTextHandlers::writeSelection(const Parameter &o)
     return {percentEncode(o.m_rejectedChoice.isEmpty() ? o.selectionText() : o.m_rejectedChoice)};
 }
 
-void ParameterTextHandlers::readText(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readText(Parameter &o, const QString &text, int)
 {
     o.m_value = percentDecode(text);
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeText(const Parameter &o)
@@ -196,7 +276,7 @@ QStringList ParameterTextHandlers::writeText(const Parameter &o)
     return {percentEncode(o.stringValue())};
 }
 
-void ParameterTextHandlers::readInt(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readInt(Parameter &o, const QString &text, int)
 {
     const QString field = percentDecode(text);
     bool ok = false;
@@ -205,6 +285,7 @@ void ParameterTextHandlers::readInt(Parameter &o, const QString &text, int)
         o.m_value = number;
     else if (!field.isEmpty())
         notReadable(o, field);
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeInt(const Parameter &o)
@@ -212,10 +293,11 @@ QStringList ParameterTextHandlers::writeInt(const Parameter &o)
     return {QString::number(o.intValue())};
 }
 
-void ParameterTextHandlers::readChar(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readChar(Parameter &o, const QString &text, int)
 {
     const QString field = percentDecode(text);
     o.m_value = field.isEmpty() ? QChar(0) : field.at(0);
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeChar(const Parameter &o)
@@ -223,7 +305,7 @@ QStringList ParameterTextHandlers::writeChar(const Parameter &o)
     return {percentEncode(QString(o.charValue()))};
 }
 
-void ParameterTextHandlers::readReal(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readReal(Parameter &o, const QString &text, int)
 {
     const QString field = percentDecode(text);
     bool ok = false;
@@ -232,6 +314,7 @@ void ParameterTextHandlers::readReal(Parameter &o, const QString &text, int)
         o.m_value = number;
     else if (!field.isEmpty())
         notReadable(o, field);
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeReal(const Parameter &o)
@@ -239,7 +322,7 @@ QStringList ParameterTextHandlers::writeReal(const Parameter &o)
     return {percentEncode(realText(o.realValue()))};
 }
 
-void ParameterTextHandlers::readDate(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readDate(Parameter &o, const QString &text, int)
 {
     const QString field = percentDecode(text);
     const QDate date = textToDate(field.trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -247,6 +330,7 @@ void ParameterTextHandlers::readDate(Parameter &o, const QString &text, int)
         o.m_value = date;
     else if (!field.trimmed().isEmpty())
         notReadable(o, field);
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeDate(const Parameter &o)
@@ -254,7 +338,7 @@ QStringList ParameterTextHandlers::writeDate(const Parameter &o)
     return {o.dateValue().toString(QStringLiteral("yyyy-MM-dd"))};
 }
 
-void ParameterTextHandlers::readLocale(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readLocale(Parameter &o, const QString &text, int)
 {
     const QString field = percentDecode(text);
     const QLocale locale = field.isEmpty() ? QLocale() : QLocale(field);
@@ -268,6 +352,7 @@ void ParameterTextHandlers::readLocale(Parameter &o, const QString &text, int)
         o.m_rejectedChoice.clear();
     else
         o.m_rejectedChoice = field;
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeLocale(const Parameter &o)
@@ -278,10 +363,10 @@ QStringList ParameterTextHandlers::writeLocale(const Parameter &o)
 
 // --- lists of columns (read as the text is walked: they may name millions) -----------------
 
-void ParameterTextHandlers::readColumnList(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readColumnList(Parameter &o, const QString &text, int)
 {
     QList<ColumnRef> refs;
-    if (!text.isEmpty() && !walkColumnList(o, text, [&](const QString &field) {
+    if (!text.isEmpty() && !walkColumnList(text, [&](const QString &field) {
             bool ok = false;
             const ColumnRef ref = o.columnRefAt(fieldInt(field, &ok));
             if (ok && !ref.isNull())
@@ -289,8 +374,20 @@ void ParameterTextHandlers::readColumnList(Parameter &o, const QString &text, in
             else if (!ok && !field.isEmpty())
                 notReadable(o, field);
         }))
-        return;
+        return false;
     o.m_value = ColumnRef::listToVariant(refs);
+    return true;
+}
+
+QList<int> ParameterTextHandlers::columnsOfColumnList(const QString &text)
+{
+    // Walked without a list of its fields: one of millions stops being read when a stop is
+    // asked for (the numbers found so far are what a stopping run needs).
+    QList<int> numbers;
+    if (!text.isEmpty())
+        walkColumnList(
+            text, [&numbers](const QString &field) { appendColumn(numbers, columnField(field)); });
+    return numbers;
 }
 
 QStringList ParameterTextHandlers::writeColumnList(const Parameter &o)
@@ -305,11 +402,11 @@ QStringList ParameterTextHandlers::writeColumnList(const Parameter &o)
     return fields;
 }
 
-void ParameterTextHandlers::readSortColumns(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readSortColumns(Parameter &o, const QString &text, int)
 {
     QList<SortColumn> levels;
     if (!text.isEmpty() && (o.m_sourceNode || o.m_storedColumns) &&
-        !walkColumnList(o, text, [&](const QString &field) {
+        !walkColumnList(text, [&](const QString &field) {
             bool ok = false;
             const int number = fieldInt(field, &ok);
             // A level is a column number with the order as its sign: the lowest int has no
@@ -324,14 +421,13 @@ void ParameterTextHandlers::readSortColumns(Parameter &o, const QString &text, i
             if (!ref.isNull())
                 levels.append(SortColumn{ref, number > 0});
         }))
-        return;
+        return false;
     bool stopped = false;
     const QVariant value = sortColumnsToVariant(levels, documentTextStopAskedAt, &stopped);
-    if (stopped) {
-        o.m_resolveStopped = true;
-        return;
-    }
+    if (stopped)
+        return false;
     o.m_value = value;
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeSortColumns(const Parameter &o)
@@ -350,11 +446,11 @@ QStringList ParameterTextHandlers::writeSortColumns(const Parameter &o)
 
 // --- other kinds of several fields ---------------------------------------------------------
 
-void ParameterTextHandlers::readFilterColumns(Parameter &o, const QString &text, int version)
+bool ParameterTextHandlers::readFilterColumns(Parameter &o, const QString &text, int version)
 {
     QStringList fields;
-    if (!fieldsOf(o, text, &fields))
-        return;
+    if (!fieldsOf(text, &fields))
+        return false;
     FilterTerms terms;
     if (!text.isEmpty() && (o.m_sourceNode || o.m_storedColumns)) {
         if (fields.size() >= 2) {
@@ -374,6 +470,25 @@ void ParameterTextHandlers::readFilterColumns(Parameter &o, const QString &text,
         }
     }
     o.m_value = filterTermsToVariant(terms);
+    return true;
+}
+
+QList<int> ParameterTextHandlers::columnsOfFilterColumns(const QString &text)
+{
+    // keep, match any, then (column, operator, value) per term
+    QList<int> numbers;
+    const QStringList fields = Parameter::documentTextFields(text);
+    for (int first = 2; first + 2 < fields.size(); first += 3)
+        appendColumn(numbers, columnField(fields.at(first)));
+    return numbers;
+}
+
+void ParameterTextHandlers::upgradeFilterColumns(QStringList &fields, int version)
+{
+    // keep, match any, then (column, operator, value) per term
+    for (int first = 2; first + 2 < fields.size(); first += 3)
+        fields[first + 1] =
+            QString::number(migratedOperator(fieldInt(fields.at(first + 1)), version));
 }
 
 QStringList ParameterTextHandlers::writeFilterColumns(const Parameter &o)
@@ -389,32 +504,50 @@ QStringList ParameterTextHandlers::writeFilterColumns(const Parameter &o)
     return fields;
 }
 
-void ParameterTextHandlers::readIf(Parameter &o, const QString &text, int version)
+bool ParameterTextHandlers::readIf(Parameter &o, const QString &text, int version)
 {
     QStringList fields;
-    if (!fieldsOf(o, text, &fields))
-        return;
+    if (!fieldsOf(text, &fields))
+        return false;
     IfRules rules;
     if (!text.isEmpty() && (o.m_sourceNode || o.m_storedColumns)) {
-        rules.elseValue = fields.takeLast();
-        while (!fields.isEmpty()) {
-            if (fields.takeFirst() != QLatin1String(StartIfMarker))
-                continue;
-            IfClause clause;
-            while (fields.size() > 4) {
-                const ColumnRef column = o.columnRefAt(fieldInt(fields.takeFirst()));
-                const int op = migratedOperator(fieldInt(fields.takeFirst()), version);
-                clause.conditions.append(ColumnCondition(column, op, fields.takeFirst()));
-                if (fields.first() == QLatin1String(EndIfMarker)) {
-                    fields.removeFirst();
-                    clause.thenValue = fields.takeFirst();
-                    rules.clauses.append(clause);
-                    break;
-                }
-            }
-        }
+        IfClause clause;
+        rules.elseValue = walkIfLayout(
+            fields,
+            [&](int i) {
+                clause.conditions.append(ColumnCondition(
+                    o.columnRefAt(fieldInt(fields.at(i))),
+                    migratedOperator(fieldInt(fields.at(i + 1)), version), fields.at(i + 2)));
+            },
+            [&](const QString &thenValue) {
+                clause.thenValue = thenValue;
+                rules.clauses.append(clause);
+                clause = IfClause();
+            });
     }
     o.m_value = ifRulesToVariant(rules);
+    return true;
+}
+
+QList<int> ParameterTextHandlers::columnsOfIf(const QString &text)
+{
+    QList<int> numbers;
+    const QStringList fields = Parameter::documentTextFields(text);
+    walkIfLayout(
+        fields, [&](int i) { appendColumn(numbers, columnField(fields.at(i))); },
+        [](const QString &) {});
+    return numbers;
+}
+
+void ParameterTextHandlers::upgradeIf(QStringList &fields, int version)
+{
+    const QStringList read = fields;
+    walkIfLayout(
+        read,
+        [&](int i) {
+            fields[i + 1] = QString::number(migratedOperator(fieldInt(read.at(i + 1)), version));
+        },
+        [](const QString &) {});
 }
 
 QStringList ParameterTextHandlers::writeIf(const Parameter &o)
@@ -435,11 +568,11 @@ QStringList ParameterTextHandlers::writeIf(const Parameter &o)
     return fields;
 }
 
-void ParameterTextHandlers::readRenameColumns(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readRenameColumns(Parameter &o, const QString &text, int)
 {
     QStringList fields;
-    if (!fieldsOf(o, text, &fields))
-        return;
+    if (!fieldsOf(text, &fields))
+        return false;
     const Dataset *source = o.sourceDataset();
     QList<ColumnRename> renames;
     if (!text.isEmpty() && o.m_storedColumns) {
@@ -455,6 +588,19 @@ void ParameterTextHandlers::readRenameColumns(Parameter &o, const QString &text,
         }
     }
     o.m_value = columnRenamesToVariant(renames);
+    return true;
+}
+
+QList<int> ParameterTextHandlers::columnsOfRenameColumns(const QString &text)
+{
+    // One field per column: a new name, or the marker of a column that keeps its name.
+    QList<int> numbers;
+    const QStringList fields = Parameter::documentTextFields(text);
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields.at(i) != noRenameMarker())
+            numbers.append(i + 1);
+    }
+    return numbers;
 }
 
 QStringList ParameterTextHandlers::writeRenameColumns(const Parameter &o)
@@ -476,11 +622,11 @@ QStringList ParameterTextHandlers::writeRenameColumns(const Parameter &o)
     return fields;
 }
 
-void ParameterTextHandlers::readSplitRows(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readSplitRows(Parameter &o, const QString &text, int)
 {
     QStringList fields;
-    if (!fieldsOf(o, text, &fields))
-        return;
+    if (!fieldsOf(text, &fields))
+        return false;
     SplitRowsSpec split;
     if (!text.isEmpty() && fields.size() >= 6) {
         split.mode = fieldInt(fields.at(0));
@@ -491,6 +637,18 @@ void ParameterTextHandlers::readSplitRows(Parameter &o, const QString &text, int
         split.matchValue = fields.at(5);
     }
     o.m_value = splitRowsSpecToVariant(split);
+    return true;
+}
+
+QList<int> ParameterTextHandlers::columnsOfSplitRows(const QString &text)
+{
+    // mode, times, every, start column, operator, value; the start column counts only when
+    // the mode splits from it
+    QList<int> numbers;
+    const QStringList fields = Parameter::documentTextFields(text);
+    if (fields.size() >= 6 && fieldInt(fields.at(0)) == SplitRowsSpec::EveryNColumns)
+        appendColumn(numbers, columnField(fields.at(3)));
+    return numbers;
 }
 
 QStringList ParameterTextHandlers::writeSplitRows(const Parameter &o)
@@ -504,11 +662,11 @@ QStringList ParameterTextHandlers::writeSplitRows(const Parameter &o)
             percentEncode(split.matchValue)};
 }
 
-void ParameterTextHandlers::readUnique(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readUnique(Parameter &o, const QString &text, int)
 {
     QStringList fields;
-    if (!fieldsOf(o, text, &fields))
-        return;
+    if (!fieldsOf(text, &fields))
+        return false;
     const Dataset *source = o.sourceDataset();
     QList<UniqueColumnOption> options;
     if (!text.isEmpty() && source && source->hasColumns() && !o.m_pendingColumnNames.isEmpty()) {
@@ -533,6 +691,19 @@ void ParameterTextHandlers::readUnique(Parameter &o, const QString &text, int)
         }
     }
     o.m_value = uniqueColumnOptionsToVariant(options);
+    return true;
+}
+
+QList<int> ParameterTextHandlers::columnsOfUnique(const QString &text)
+{
+    // One operation per column; the default operation names no column.
+    QList<int> numbers;
+    const QStringList fields = Parameter::documentTextFields(text);
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fieldInt(fields.at(i)) != 1)
+            numbers.append(i + 1);
+    }
+    return numbers;
 }
 
 QStringList ParameterTextHandlers::writeUnique(const Parameter &o)
@@ -547,11 +718,11 @@ QStringList ParameterTextHandlers::writeUnique(const Parameter &o)
     return fields;
 }
 
-void ParameterTextHandlers::readReplaceTerms(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readReplaceTerms(Parameter &o, const QString &text, int)
 {
     QStringList fields;
-    if (!fieldsOf(o, text, &fields))
-        return;
+    if (!fieldsOf(text, &fields))
+        return false;
     QList<ReplaceTerm> terms;
     if (!text.isEmpty()) {
         for (int i = 0; i + 2 < fields.size(); i += 3)
@@ -559,6 +730,7 @@ void ParameterTextHandlers::readReplaceTerms(Parameter &o, const QString &text, 
                                      fields.at(i + 2)});
     }
     o.m_value = replaceTermsToVariant(terms);
+    return true;
 }
 
 QStringList ParameterTextHandlers::writeReplaceTerms(const Parameter &o)
@@ -571,41 +743,46 @@ QStringList ParameterTextHandlers::writeReplaceTerms(const Parameter &o)
     return fields;
 }
 
-void ParameterTextHandlers::readVerifyRules(Parameter &o, const QString &text, int)
+bool ParameterTextHandlers::readVerifyRules(Parameter &o, const QString &text, int)
 {
     QStringList fields;
-    if (!fieldsOf(o, text, &fields))
-        return;
+    if (!fieldsOf(text, &fields))
+        return false;
     VerifyRuleSet rules;
     if (!text.isEmpty() && o.m_sourceNode) {
-        const int datasetCount = fieldInt(fields.takeFirst());
-        for (int i = 0; i < datasetCount && !fields.isEmpty(); ++i) {
-            int code = -1, severity = 0;
-            QString value;
-            bool active = false;
-            if (!takeVerifyRule(fields, code, value, severity, active))
-                break;
-            if (code >= 0 && code <= 5)
-                rules.setDatasetRule(code, verifyDatasetRuleValueFromText(code, value), severity,
-                                     active);
-        }
-        while (fields.size() >= 3) {
-            const ColumnRef column = o.columnRefAt(fieldInt(fields.takeFirst()));
-            rules.setColumnType(column, fieldInt(fields.takeFirst()));
-            const int ruleCount = fieldInt(fields.takeFirst());
-            for (int i = 0; i < ruleCount && !fields.isEmpty(); ++i) {
-                int code = -1, severity = 0;
-                QString value;
-                bool active = false;
-                if (!takeVerifyRule(fields, code, value, severity, active))
-                    break;
-                if (code >= 0 && code <= 53)
+        ColumnRef column;
+        walkVerifyLayout(
+            fields,
+            [&](int code, const QString &value, int severity, bool active) {
+                if (code >= 0 && code <= 5)
+                    rules.setDatasetRule(code, verifyDatasetRuleValueFromText(code, value),
+                                         severity, active);
+            },
+            // The rules of a column the source lacks are read past: the column check names
+            // the column from the text, and the text is kept.
+            [&](int number, int type) {
+                column = o.columnRefAt(number);
+                if (!column.isNull())
+                    rules.setColumnType(column, type);
+            },
+            [&](int code, const QString &value, int severity, bool active) {
+                if (!column.isNull() && code >= 0 && code <= 53)
                     rules.addColumnRule(column, code, verifyColumnRuleValueFromText(code, value),
                                         severity, active);
-            }
-        }
+            });
     }
     o.m_value = verifyRulesToVariant(rules);
+    return true;
+}
+
+QList<int> ParameterTextHandlers::columnsOfVerifyRules(const QString &text)
+{
+    QList<int> numbers;
+    walkVerifyLayout(
+        Parameter::documentTextFields(text), [](int, const QString &, int, bool) {},
+        [&](int number, int) { appendColumn(numbers, number); },
+        [](int, const QString &, int, bool) {});
+    return numbers;
 }
 
 QStringList ParameterTextHandlers::writeVerifyRules(const Parameter &o)

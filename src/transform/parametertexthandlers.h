@@ -3,6 +3,7 @@
 // The document text of each option kind, read and written by the kind itself: the rows of
 // the option-kind table (parameterkinds.cpp) point here. Private to src/transform.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -17,24 +18,26 @@ bool documentTextStopAskedAt(int field);
 struct ParameterTextHandlers {
     // Readers take the document text as it stands (fields still percent-encoded) and the
     // document's format version, and change only the value (and the messages of the resolve).
-    static void readSingleColumn(Parameter &o, const QString &text, int version);
-    static void readColumnList(Parameter &o, const QString &text, int version);
-    static void readSortColumns(Parameter &o, const QString &text, int version);
-    static void readFilterColumns(Parameter &o, const QString &text, int version);
-    static void readBool(Parameter &o, const QString &text, int version);
-    static void readSelection(Parameter &o, const QString &text, int version);
-    static void readText(Parameter &o, const QString &text, int version);
-    static void readInt(Parameter &o, const QString &text, int version);
-    static void readChar(Parameter &o, const QString &text, int version);
-    static void readIf(Parameter &o, const QString &text, int version);
-    static void readRenameColumns(Parameter &o, const QString &text, int version);
-    static void readSplitRows(Parameter &o, const QString &text, int version);
-    static void readUnique(Parameter &o, const QString &text, int version);
-    static void readReplaceTerms(Parameter &o, const QString &text, int version);
-    static void readReal(Parameter &o, const QString &text, int version);
-    static void readVerifyRules(Parameter &o, const QString &text, int version);
-    static void readDate(Parameter &o, const QString &text, int version);
-    static void readLocale(Parameter &o, const QString &text, int version);
+    // False when a stop asked for while a long list was read cut the reading short: the value
+    // is then left as it was.
+    static bool readSingleColumn(Parameter &o, const QString &text, int version);
+    static bool readColumnList(Parameter &o, const QString &text, int version);
+    static bool readSortColumns(Parameter &o, const QString &text, int version);
+    static bool readFilterColumns(Parameter &o, const QString &text, int version);
+    static bool readBool(Parameter &o, const QString &text, int version);
+    static bool readSelection(Parameter &o, const QString &text, int version);
+    static bool readText(Parameter &o, const QString &text, int version);
+    static bool readInt(Parameter &o, const QString &text, int version);
+    static bool readChar(Parameter &o, const QString &text, int version);
+    static bool readIf(Parameter &o, const QString &text, int version);
+    static bool readRenameColumns(Parameter &o, const QString &text, int version);
+    static bool readSplitRows(Parameter &o, const QString &text, int version);
+    static bool readUnique(Parameter &o, const QString &text, int version);
+    static bool readReplaceTerms(Parameter &o, const QString &text, int version);
+    static bool readReal(Parameter &o, const QString &text, int version);
+    static bool readVerifyRules(Parameter &o, const QString &text, int version);
+    static bool readDate(Parameter &o, const QString &text, int version);
+    static bool readLocale(Parameter &o, const QString &text, int version);
 
     // Writers give the fields of the value's text, each percent-encoded; columns as 1-based
     // numbers in the source item's current dataset.
@@ -57,13 +60,29 @@ struct ParameterTextHandlers {
     static QStringList writeDate(const Parameter &o);
     static QStringList writeLocale(const Parameter &o);
 
+    // The column numbers each kind's text names (DocumentTextColumns), read by the same
+    // layout as the readers above.
+    static QList<int> columnsOfSingleColumn(const QString &text);
+    static QList<int> columnsOfColumnList(const QString &text);
+    static QList<int> columnsOfFilterColumns(const QString &text);
+    static QList<int> columnsOfIf(const QString &text);
+    static QList<int> columnsOfRenameColumns(const QString &text);
+    static QList<int> columnsOfSplitRows(const QString &text);
+    static QList<int> columnsOfUnique(const QString &text);
+    static QList<int> columnsOfVerifyRules(const QString &text);
+
+    // The fields of a text of an older document format (decoded) in today's meaning: the
+    // kinds whose readers depend on the format version (DocumentTextUpgrade).
+    static void upgradeFilterColumns(QStringList &fields, int version);
+    static void upgradeIf(QStringList &fields, int version);
+
 private:
-    // The decoded fields of a multi-field text; false (the resolve marked as stopped) when a
-    // stop was asked for while they were read.
-    static bool fieldsOf(Parameter &o, const QString &text, QStringList *fields);
-    // Each decoded field of a column list, walked without a list of the fields; false (the
-    // resolve marked as stopped, the value left as it was) when a stop came first.
-    static bool walkColumnList(Parameter &o, const QString &text,
+    // The decoded fields of a multi-field text; false when a stop was asked for while they
+    // were read.
+    static bool fieldsOf(const QString &text, QStringList *fields);
+    // Each decoded field of a column list, walked without a list of the fields; false when a
+    // stop came first.
+    static bool walkColumnList(const QString &text,
                                const std::function<void(const QString &)> &take);
     // "'%1': '%2' is not a valid value" among the resolve's warnings: the text does not read
     // as a value of the kind, so the option keeps its value.

@@ -2,7 +2,9 @@
 // transform kind, with its first input's file missing, below a Verify that ends in Error
 // (keeping its rows), and opened without a run, the transform holds the options the document
 // stores, saves them unchanged, never runs on others, and once its input is there gives what
-// a fresh document gives; the command-line run gives what the window's run gives.
+// a fresh document gives; the command-line run gives what the window's run gives. An undo
+// state of the scene saves the options as the scene did, and a run on another input (columns
+// renamed or reordered) never rewrites them.
 
 #include "support/documentfiles.h"
 #include "support/quarrowprocess.h"
@@ -11,7 +13,9 @@
 #include "support/storedoptionsdocument.h"
 #include "support/testfiles.h"
 
+#include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
@@ -19,10 +23,12 @@
 #include "transform/transform.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -107,6 +113,146 @@ void compareSavedOptions(GraphScene *scene, const StoredOptionsCase &c, const QS
     }
 }
 
+// Option names with their texts as decoded fields, in document order.
+using OptionFields = QList<QPair<QString, QStringList>>;
+
+// The option texts of the transform in the document `scene` saves.
+OptionFields savedOptionFields(GraphScene *scene, const QString &path)
+{
+    OptionFields fields;
+    if (!saveDocumentFile(path, scene))
+        return fields;
+    Transform *transform = transformOf(scene);
+    for (const auto &saved : documentOptionTexts(path, StoredOptionsTransformId)) {
+        const Parameter *option = transform ? transform->parameter(saved.first) : nullptr;
+        fields.append(
+            {saved.first, storedOptionFields(option ? option->type() : -1, saved.second)});
+    }
+    // The column names a Unique text is written for belong to its text.
+    const auto names =
+        documentOptionTexts(path, StoredOptionsTransformId, QStringLiteral("column_names"));
+    for (const auto &saved : names) {
+        if (!saved.second.isEmpty())
+            fields.append({saved.first + QStringLiteral(" column_names"),
+                           Parameter::documentTextFields(saved.second)});
+    }
+    return fields;
+}
+
+// One CSV field as the golden inputs hold it.
+QString csvField(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+// The CSV file at `path` rewritten with its columns renamed (each name with "Zq" added) or in
+// reverse order. False (error set) when it cannot be read or written.
+bool rewriteInput(const QString &path, bool reorder, QString *error)
+{
+    Dataset data;
+    if (!readGoldenCsv(path, &data, error))
+        return false;
+    QList<int> order;
+    for (int c = 0; c < data.columnCount(); ++c)
+        order.prepend(c);
+    if (!reorder)
+        std::reverse(order.begin(), order.end());
+    QStringList lines;
+    QStringList header;
+    for (int c : order)
+        header << csvField(reorder ? data.headerNames().value(c)
+                                   : data.headerNames().value(c) + QStringLiteral("Zq"));
+    lines << header.join(QLatin1Char(','));
+    for (int r = 0; r < data.rowCount(); ++r) {
+        QStringList row;
+        for (int c : order)
+            row << csvField(data.cell(RowIndex(r), ColumnIndex(c)));
+        lines << row.join(QLatin1Char(','));
+    }
+    if (!writeFileBytes(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+// Gives the Unique options of the document at `path` the column names of the first input,
+// as the program writes them beside the operations. False when the document cannot be
+// read or written.
+bool nameUniqueColumns(const QString &path, const StoredOptionsCase &c)
+{
+    QDomDocument document;
+    QString error;
+    Dataset input;
+    if (!document.setContent(fileBytes(path)) || c.inputs.isEmpty() ||
+        !readGoldenCsv(c.inputs.first(), &input, &error))
+        return false;
+    const QDomNodeList options = document.elementsByTagName(QStringLiteral("parameter"));
+    for (int i = 0; i < options.size(); ++i) {
+        QDomElement option = options.at(i).toElement();
+        if (option.attribute(QStringLiteral("type")).toInt() == ParameterType::Unique)
+            option.setAttribute(QStringLiteral("column_names"),
+                                percentEncodeList(input.headerNames()).join(QLatin1Char('^')));
+    }
+    return writeFileBytes(path, document.toByteArray());
+}
+
+// The fresh document's run and saved option texts, run twice to tell whether its runs
+// differ by themselves; options whose text is made anew by each load (a generated secret)
+// are left out of the texts. The document is written into `dir` as fresh.transform (Unique's
+// operations with their column names) and saved by the program, after its first run, as
+// saved.transform.
+struct FreshDocument {
+    StoredOptionsRun run;
+    bool reproducible = true;
+    OptionFields savedFields;
+    QStringList varying;
+
+    OptionFields steady(const OptionFields &fields) const
+    {
+        OptionFields kept;
+        for (const auto &field : fields) {
+            if (!varying.contains(field.first))
+                kept.append(field);
+        }
+        return kept;
+    }
+};
+
+FreshDocument freshDocument(const StoredOptionsCase &c, const QString &dir)
+{
+    FreshDocument fresh;
+    QString path, error;
+    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Plain, dir, QStringLiteral("fresh"),
+                                    &path, &error) ||
+        !nameUniqueColumns(path, c))
+        return fresh;
+    StoredOptionsRun again;
+    OptionFields againFields;
+    for (StoredOptionsRun *run : {&fresh.run, &again}) {
+        SceneFixture fixture;
+        if (!loadDocumentFile(path, fixture.scene()))
+            return fresh;
+        fixture.runAll();
+        *run = transformRun(fixture.scene());
+        (run == &fresh.run ? fresh.savedFields : againFields) = savedOptionFields(
+            fixture.scene(),
+            QDir(dir).filePath(run == &fresh.run ? QStringLiteral("saved.transform")
+                                                 : QStringLiteral("saved-again.transform")));
+    }
+    fresh.reproducible = fresh.run.rows == again.rows;
+    for (int i = 0; i < fresh.savedFields.size(); ++i) {
+        if (fresh.savedFields.at(i) != againFields.value(i))
+            fresh.varying << fresh.savedFields.at(i).first;
+    }
+    fresh.savedFields = fresh.steady(fresh.savedFields);
+    return fresh;
+}
+
 QString openedName(Opened opened)
 {
     switch (opened) {
@@ -135,6 +281,10 @@ private slots:
     void commandLineRunsAsWindow();
     void lostColumnsKept_data();
     void lostColumnsKept();
+    void undoStateSavesAsTheScene_data();
+    void undoStateSavesAsTheScene();
+    void otherInputNeverRewrites_data();
+    void otherInputNeverRewrites();
 
 private:
     ScratchSettings m_settings;
@@ -268,30 +418,59 @@ void TstStoredOptions::lostColumnsKept_data()
     QTest::addColumn<QString>("transform");
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("text");
+    // A plain list of columns runs on those that remain, with a warning; an option that
+    // names one column, and every entry of a structure, needs its column.
+    QTest::addColumn<int>("status");
     QTest::newRow("one column") << "Outliers"
                                 << "Column"
-                                << "4";
+                                << "4" << int(StatusError);
     QTest::newRow("columns, one of them gone") << "Remove"
                                                << "Columns"
-                                               << "1^4";
+                                               << "1^4" << int(StatusDone);
     QTest::newRow("columns, all gone") << "Case"
                                        << "Columns"
-                                       << "4";
+                                       << "4" << int(StatusError);
     QTest::newRow("sort levels") << "Sort"
                                  << "Columns"
-                                 << "-4^1";
+                                 << "-4^1" << int(StatusDone);
+    QTest::newRow("pivot levels, all gone") << "Pivot"
+                                            << "Rows"
+                                            << "4" << int(StatusError);
     QTest::newRow("filter term") << "Filter"
                                  << "Columns"
-                                 << "1^0^4^1^York";
+                                 << "1^0^4^1^York" << int(StatusError);
+    QTest::newRow("if condition, one of two")
+        << "If"
+        << "If"
+        << "*StartIf*^2^0^Ann^*EndIf*^a^*StartIf*^4^0^Leeds^*EndIf*^b^c" << int(StatusError);
+    QTest::newRow("verify rules of a gone column") << "Verify"
+                                                   << "Rules"
+                                                   << "0^4^0^1^4^7^^1^1" << int(StatusError);
+    QTest::newRow("verify rules, one column of two")
+        << "Verify"
+        << "Rules"
+        << "0^2^0^1^4^7^^1^1^4^0^1^4^7^^1^1" << int(StatusError);
+    QTest::newRow("rename pairs, one of two")
+        << "Rename_Cols"
+        << "RenameColumns"
+        << "*NORENAME*^Who^*NORENAME*^Town" << int(StatusError);
+    QTest::newRow("unique operation") << "Unique"
+                                      << "Column_Options"
+                                      << "0^1^1^2" << int(StatusError);
+    QTest::newRow("split rows start column") << "Split_Rows"
+                                             << "Split_Rows"
+                                             << "2^1^1^4^1^" << int(StatusError);
 }
 
 void TstStoredOptions::lostColumnsKept()
 {
-    // The input has lost a column the options name: the item says so, a save keeps the
-    // column, and once the input has it again the run equals a fresh document's.
+    // The input has lost a column the options name, wherever in the option's structure: the
+    // item says so, a save keeps the column, and once the input has it again the run equals
+    // a fresh document's.
     QFETCH(QString, transform);
     QFETCH(QString, option);
     QFETCH(QString, text);
+    QFETCH(int, status);
     const QString fixtures = QStringLiteral(QUARROW_FIXTURES "/document/storedoptions/");
     StoredOptionsCase c{transform, fixtures, {fixtures + "input.csv"}, {{option, text}}};
     StoredOptionsCase wider = c;
@@ -322,6 +501,7 @@ void TstStoredOptions::lostColumnsKept()
     const Node *item = storedOptionsItem(fixture.scene(), StoredOptionsTransformId);
     QVERIFY2(item->warnings().join('\n').contains(QStringLiteral("column 4")),
              qPrintable(item->warnings().join('\n')));
+    QCOMPARE(nodeStatusName(item->status()), nodeStatusName(status));
     compareSavedOptions(fixture.scene(), c, dir.filePath(QStringLiteral("saved.transform")));
     if (QTest::currentTestFailed())
         return;
@@ -331,6 +511,108 @@ void TstStoredOptions::lostColumnsKept()
     const StoredOptionsRun mended = transformRun(fixture.scene());
     QCOMPARE(nodeStatusName(mended.status), nodeStatusName(fresh.status));
     QCOMPARE(mended.rows, fresh.rows);
+}
+
+void TstStoredOptions::undoStateSavesAsTheScene_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<bool>("autoRun");
+    for (const StoredOptionsCase &c : storedOptionsCases()) {
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run off")))
+            << c.transform << false;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run on")))
+            << c.transform << true;
+    }
+}
+
+void TstStoredOptions::undoStateSavesAsTheScene()
+{
+    // Run, change, undo (and redo): the state gone back to saves every option as the scene
+    // did before the change, before its first run (auto run off, or a save while the run is
+    // to come) and after it, and that run gives what the scene gave.
+    QFETCH(QString, transform);
+    QFETCH(bool, autoRun);
+    const StoredOptionsCase c = storedOptionsCase(transform);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FreshDocument fresh = freshDocument(c, dir.path());
+    QVERIFY(fresh.run.status >= 0);
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(dir.filePath(QStringLiteral("saved.transform")), scene));
+    fixture.runAll();
+    const QString savedPath = dir.filePath(QStringLiteral("again.transform"));
+    const auto before = savedOptionFields(scene, savedPath);
+    QCOMPARE(fresh.steady(before), fresh.savedFields);
+
+    // The undo state is the scene copied before the change; the change moves the item and
+    // reads the input again (everything below it waits); Undo copies the changed scene for
+    // Redo before it goes back.
+    std::unique_ptr<GraphScene> undoState(scene->clone());
+    Node *item = storedOptionsItem(scene, StoredOptionsTransformId);
+    item->moveBy(30, 0);
+    Node::setStatusWithDownstream({storedOptionsItem(scene, 1)}, StatusToDo);
+    std::unique_ptr<GraphScene> redoState(scene->clone());
+
+    for (GraphScene *state : {undoState.get(), redoState.get()}) {
+        const QString name =
+            state == undoState.get() ? QStringLiteral("undo") : QStringLiteral("redo");
+        if (autoRun)
+            state->run(RunChanges, true);
+        QCOMPARE(savedOptionFields(state, savedPath), before);
+        if (!autoRun)
+            state->run(RunChanges, true);
+        const StoredOptionsRun restored = transformRun(state);
+        QVERIFY2(restored.status == fresh.run.status, qPrintable(name));
+        QCOMPARE(comparable(restored.rows, fresh.reproducible),
+                 comparable(fresh.run.rows, fresh.reproducible));
+        QCOMPARE(savedOptionFields(state, savedPath), before);
+    }
+}
+
+void TstStoredOptions::otherInputNeverRewrites_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<bool>("reorder");
+    for (const StoredOptionsCase &c : storedOptionsCases()) {
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", renamed")))
+            << c.transform << false;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", reordered")))
+            << c.transform << true;
+    }
+}
+
+void TstStoredOptions::otherInputNeverRewrites()
+{
+    // The document as the program saves it (Unique's column names beside its operations), run
+    // on an input whose columns were renamed or reordered and saved again: it saves the
+    // options as they were, and with the input put back it gives what it gave before.
+    QFETCH(QString, transform);
+    QFETCH(bool, reorder);
+    const StoredOptionsCase c = storedOptionsCase(transform);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FreshDocument fresh = freshDocument(c, dir.path());
+    QVERIFY(fresh.run.status >= 0);
+    const QString path = dir.filePath(QStringLiteral("saved.transform"));
+    QString error;
+    QVERIFY2(rewriteInput(dir.filePath(QStringLiteral("input1.csv")), reorder, &error),
+             qPrintable(error));
+    const QString againPath = dir.filePath(QStringLiteral("again.transform"));
+    {
+        SceneFixture fixture;
+        QVERIFY(loadDocumentFile(path, fixture.scene()));
+        fixture.runAll();
+        QCOMPARE(fresh.steady(savedOptionFields(fixture.scene(), againPath)), fresh.savedFields);
+    }
+    QVERIFY2(copyStoredOptionsInputs(c, dir.path(), &error), qPrintable(error));
+    SceneFixture fixture;
+    QVERIFY(loadDocumentFile(againPath, fixture.scene()));
+    fixture.runAll();
+    const StoredOptionsRun restored = transformRun(fixture.scene());
+    QCOMPARE(nodeStatusName(restored.status), nodeStatusName(fresh.run.status));
+    QCOMPARE(comparable(restored.rows, fresh.reproducible),
+             comparable(fresh.run.rows, fresh.reproducible));
 }
 
 QTEST_MAIN(TstStoredOptions)

@@ -1,16 +1,22 @@
 // Scene copies for undo and their comparison, deleting with bridging, selecting by index,
 // and the move step's bracketing.
 
+#include "data/documentkeys.h"
+#include "data/enumerationsio.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "graph/undohooks.h"
 #include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "output/outputoptionsgroup.h"
 #include "support/recordingundohooks.h"
 #include "support/scenefixture.h"
 #include "support/stubitem.h"
 #include "support/testtransform.h"
+#include "transform/parameter.h"
 
+#include <QDomDocument>
 #include <QtTest>
 
 #include <memory>
@@ -248,6 +254,162 @@ private slots:
         const QList<Node *> chosen = scene()->nodes(true);
         QCOMPARE(chosen.isEmpty() ? QString() : chosen.first()->label(), expected);
         QVERIFY(chosen.size() <= 1);
+    }
+
+    void copiesHoldDocumentText_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("undo state") << "undo";
+        QTest::newRow("paste") << "paste";
+        QTest::newRow("duplicate branch") << "duplicate";
+    }
+
+    // A copy of an item that has run holds its column options as the item's document text:
+    // before its sources have run it shows and saves them as the item does, and its first
+    // run reads them as a load's run does.
+    void copiesHoldDocumentText()
+    {
+        QFETCH(QString, road);
+        auto *in = m_fixture->add(new StubItem(QStringLiteral("in"), true));
+        in->setData({"a", "b", "c"}, {{"1", "2", "3"}, {"4", "5", "6"}});
+        TransformNode *t = transform(in, 240);
+        m_fixture->runAll();
+        const QList<QPair<QString, QString>> stored = {{"Column", "2"},
+                                                       {"Columns", "1\x1f"
+                                                                   "3"},
+                                                       {"Sort", "-2\x1f"
+                                                                "3"},
+                                                       {"Filter", "1\x1f"
+                                                                  "0\x1f"
+                                                                  "2\x1f"
+                                                                  "0\x1f"
+                                                                  "x"},
+                                                       {"Order", "3\x1f"
+                                                                 "1"},
+                                                       {"If", "*StartIf*\x1f"
+                                                              "2\x1f"
+                                                              "0\x1f"
+                                                              "x\x1f"
+                                                              "*EndIf*\x1f"
+                                                              "y\x1f"
+                                                              "n"},
+                                                       {"Optional", "2"},
+                                                       {"Renames", "*NORENAME*\x1f"
+                                                                   "B\x1f"
+                                                                   "*NORENAME*"},
+                                                       {"Split_Rows", "2\x1f"
+                                                                      "1\x1f"
+                                                                      "1\x1f"
+                                                                      "2\x1f"
+                                                                      "1\x1f"},
+                                                       {"Column_Options", "0\x1f"
+                                                                          "1\x1f"
+                                                                          "3"},
+                                                       {"Rules", "0\x1f"
+                                                                 "3\x1f"
+                                                                 "0\x1f"
+                                                                 "1\x1f"
+                                                                 "4\x1f"
+                                                                 "7\x1f\x1f"
+                                                                 "1\x1f"
+                                                                 "1"},
+                                                       {"Rows", "3"}};
+        QHash<QString, QString> written;
+        for (const auto &option : stored) {
+            Parameter *p = t->transform()->parameter(option.first);
+            QVERIFY2(p, qPrintable(option.first));
+            p->setPendingText(option.second, DocumentKeys::CurrentVersion);
+            QVERIFY(p->resolvePendingText().resolved());
+            written.insert(option.first, p->toString());
+            QVERIFY(!written.value(option.first).isEmpty());
+        }
+
+        std::unique_ptr<GraphScene> other;
+        GraphScene *copyScene = scene();
+        if (road == "undo") {
+            other.reset(scene()->clone());
+            copyScene = other.get();
+        } else if (road == "paste") {
+            other = std::make_unique<GraphScene>();
+            other->paste(scene(), QPointF());
+            copyScene = other.get();
+        } else {
+            t->setSelected(true);
+            scene()->onDuplicateBranch();
+        }
+        TransformNode *copy = nullptr;
+        for (Node *node : copyScene->nodes(false)) {
+            if (node != t && node->type() == TransformItemType)
+                copy = static_cast<TransformNode *>(node);
+        }
+        QVERIFY(copy);
+        for (bool ran : {false, true}) {
+            if (ran)
+                copyScene->run(RunEverything, true);
+            for (const auto &option : stored) {
+                const Parameter *p = copy->transform()->parameter(option.first);
+                QVERIFY2(p->hasPendingText() != ran, qPrintable(option.first));
+                QCOMPARE(Parameter::documentTextFields(p->toString()),
+                         Parameter::documentTextFields(written.value(option.first)));
+            }
+        }
+        QCOMPARE(copy->status(), int(StatusDone));
+    }
+
+    void outputCopyHoldsColumnOptions_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("undo state") << "undo";
+        QTest::newRow("paste") << "paste";
+    }
+
+    // An output's options that name columns (the files column, manual JSON types) are saved
+    // by a copy as by the item it was copied from, before the copy's upstream has run.
+    void outputCopyHoldsColumnOptions()
+    {
+        QFETCH(QString, road);
+        auto *in = m_fixture->add(new StubItem(QStringLiteral("in"), true));
+        in->setData({"a", "b", "c"}, {{"1", "2", "3"}});
+        in->setStatus(StatusDone, false);
+        auto *out =
+            m_fixture->add(new OutputNode(FormatDelimited, "/o/x.csv", QString(), "x"), 240, 0);
+        m_fixture->link(in, out);
+        OutputOptions options = out->options();
+        options.filesColumn = in->ref(1);
+        options.json.typesMode = JsonTypesManual;
+        options.json.typeByColumn.insert(in->ref(2), JsonNumber);
+        out->setOptions(options);
+
+        std::unique_ptr<GraphScene> other;
+        if (road == "undo") {
+            other.reset(scene()->clone());
+        } else {
+            other = std::make_unique<GraphScene>();
+            other->paste(scene(), QPointF());
+        }
+        // What a save writes for the output's column options (the stand-in input is no item
+        // a document can hold, so the output's own part of the writing is asked).
+        const auto savedOutput = [](const GraphScene *from) {
+            const OutputNode *item = nullptr;
+            for (Node *node : from->nodes(false)) {
+                if (node->type() == OutputItemType)
+                    item = static_cast<const OutputNode *>(node);
+            }
+            if (!item)
+                return QStringList();
+            QDomDocument document;
+            QDomElement e = document.createElement(QStringLiteral("output"));
+            for (const OutputOptionsGroup *group : outputOptionsGroups())
+                group->write(e, *item);
+            return QStringList{item->hasPendingOptions()
+                                   ? item->pendingFilesColumnText()
+                                   : QString::number(item->filesColumnNumber().value()),
+                               e.attribute(QStringLiteral("json_manual_col_types"))};
+        };
+        const QStringList original = savedOutput(scene());
+        QCOMPARE(original.value(0), QStringLiteral("2"));
+        QCOMPARE(Parameter::documentTextFields(original.value(1)), (QStringList{"0", "0", "2"}));
+        QCOMPARE(savedOutput(other.get()), original);
     }
 
     void selectAllTakesConnections()

@@ -202,7 +202,8 @@ QStringList storedOptionFields(int type, const QString &text)
     return {percentDecode(text)};
 }
 
-QList<QPair<QString, QString>> documentOptionTexts(const QString &path, int id)
+QList<QPair<QString, QString>> documentOptionTexts(const QString &path, int id,
+                                                   const QString &attribute)
 {
     QList<QPair<QString, QString>> texts;
     QFile file(path);
@@ -218,7 +219,7 @@ QList<QPair<QString, QString>> documentOptionTexts(const QString &path, int id)
         for (int j = 0; j < options.size(); ++j) {
             const QDomElement option = options.at(j).toElement();
             texts << qMakePair(option.attribute(QStringLiteral("name")),
-                               option.attribute(QStringLiteral("value")));
+                               option.attribute(attribute));
         }
     }
     return texts;

@@ -57,5 +57,8 @@ Node *storedOptionsItem(GraphScene *scene, int id);
 // of one field), so that texts equal in meaning compare equal whatever their separators.
 QStringList storedOptionFields(int type, const QString &text);
 
-// The option texts (name to value attribute) of the item `id` of the document at `path`.
-QList<QPair<QString, QString>> documentOptionTexts(const QString &path, int id);
+// The option texts (name to value attribute, or to the attribute named) of the item `id` of
+// the document at `path`.
+QList<QPair<QString, QString>>
+documentOptionTexts(const QString &path, int id,
+                    const QString &attribute = QStringLiteral("value"));

@@ -39,6 +39,8 @@ private slots:
     void verifyRulesRoundTrip();
     void columnOptionsWithoutSource();
     void pendingTextWrittenBack();
+    void olderTextWrittenInTodaysMeaning_data();
+    void olderTextWrittenInTodaysMeaning();
     void resolvePending();
     void lastResolvedTextKept();
     void pendingJudgedByStoredText_data();
@@ -349,6 +351,50 @@ void TstParameterText::pendingTextWrittenBack()
     QCOMPARE(text.toString(), QStringLiteral("x%5Ey%20z"));
 }
 
+void TstParameterText::olderTextWrittenInTodaysMeaning_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("today");
+    // Operators 14 and 15 meant what 19 and 20 mean before format 57.
+    QTest::newRow("filter, old") << int(T::FilterColumns) << "1^0^2^14^x^9^15^y" << 56
+                                 << "1^0^2^19^x^9^20^y";
+    QTest::newRow("filter, today")
+        << int(T::FilterColumns) << "1^0^2^14^x^9^15^y" << 57 << "1^0^2^14^x^9^15^y";
+    QTest::newRow("if, old") << int(T::If)
+                             << "*StartIf*^2^15^x^9^14^y^*EndIf*^t^*StartIf*^1^0^z^*EndIf*^u^e"
+                             << 56
+                             << "*StartIf*^2^20^x^9^19^y^*EndIf*^t^*StartIf*^1^0^z^*EndIf*^u^e";
+}
+
+void TstParameterText::olderTextWrittenInTodaysMeaning()
+{
+    // A text of an older format written back as read (still pending, or kept after a resolve
+    // that lost column 9) goes into a document of today's format: it must mean there what it
+    // meant in its own.
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(int, version);
+    QFETCH(QString, today);
+    const QStringList expected = Parameter::documentTextFields(today);
+    Parameter pending = option(type, QVariant());
+    m_source->setStatus(StatusToDo, false);
+    pending.setPendingText(text, version);
+    QCOMPARE(Parameter::documentTextFields(pending.toString()), expected);
+    m_source->setStatus(StatusDone, false);
+    const OptionResolve outcome = pending.resolvePendingText();
+    QVERIFY(outcome.resolved());
+    QCOMPARE(outcome.lostColumns, QStringList{QStringLiteral("column 9")});
+    QVERIFY(!outcome.exact);
+    QCOMPARE(Parameter::documentTextFields(pending.toString()), expected);
+    // Read again for a later run, it reads as it did.
+    const QVariant value = pending.value();
+    QVERIFY(pending.rereadInexactText());
+    QVERIFY(pending.resolvePendingText().resolved());
+    QCOMPARE(pending.value(), value);
+}
+
 void TstParameterText::resolvePending()
 {
     const QString text = "3" + US + "1";
@@ -356,12 +402,15 @@ void TstParameterText::resolvePending()
     Parameter waiting = option(T::MultipleColumns, QVariant());
     waiting.setPendingText(text, 86);
     m_source->setStatus(StatusToDo, false);
-    waiting.resolvePendingText();
+    QCOMPARE(waiting.resolvePendingText().state, OptionResolve::Waiting);
     QVERIFY(waiting.hasPendingText());
 
     m_source->setStatus(StatusDone, false);
-    waiting.resolvePendingText();
+    const OptionResolve outcome = waiting.resolvePendingText();
+    QCOMPARE(outcome.state, OptionResolve::Resolved);
+    QVERIFY(outcome.exact && outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty());
     QVERIFY(!waiting.hasPendingText());
+    QCOMPARE(waiting.resolvePendingText().state, OptionResolve::NothingPending);
     QCOMPARE(waiting.pendingVersion(), 86);
     QCOMPARE(waiting.columnRefs(), (QList<ColumnRef>{m_source->ref(2), m_source->ref(0)}));
 

@@ -23,7 +23,7 @@ class TstAggregationDocument : public QObject
 
 private slots:
     void runFromCommandLine();
-    void savedAgainForTodaysColumns();
+    void savedAsTheDocumentHoldsThem();
 };
 
 namespace
@@ -74,10 +74,11 @@ void TstAggregationDocument::runFromCommandLine()
                           "North,pear,3,4", "South,apple,x,2", "North,apple,4,8"}));
 }
 
-void TstAggregationDocument::savedAgainForTodaysColumns()
+void TstAggregationDocument::savedAsTheDocumentHoldsThem()
 {
-    // Read and run in the program, then saved: the Unique operations are written for the
-    // columns as they stand now, with today's names beside them.
+    // Read and run in the program, then saved: the Unique operations found their columns by
+    // name at other places, and are written as the document holds them, with the names that
+    // place them.
     ScratchSettings scratch;
     QVERIFY(scratch.isValid());
     const QString folder = QStringLiteral(QUARROW_FIXTURES "/document/aggregation/");
@@ -107,9 +108,9 @@ void TstAggregationDocument::savedAgainForTodaysColumns()
             continue;
         found = true;
         QCOMPARE(option.attribute(QStringLiteral("value")),
-                 QStringList({"0", "1", "3"}).join(separator));
+                 QStringList({"3", "0", "1"}).join(separator));
         QCOMPARE(option.attribute(QStringLiteral("column_names")),
-                 QStringList({"region", "product", "qty"}).join(separator));
+                 QStringList({"qty", "region", "product"}).join(separator));
     }
     QVERIFY(found);
 }

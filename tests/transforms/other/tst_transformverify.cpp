@@ -482,15 +482,15 @@ void TstTransformVerify::goneColumns()
                               rulesText({}, {{"1^0", {rule(7)}}, {"2^0", {rule(7)}}})));
     QCOMPARE(fixture.run().summary, QStringLiteral("1 fail (1 warning)"));
 
-    // One listed column gone: a warning naming it, the other still checked.
+    // One listed column gone: its rules cannot be checked, so the item fails naming it
+    // rather than pass on rows the other rules alone let through.
     source->setData(makeDataset({{""}}, {"A"}));
     fixture.item()->setStatus(StatusToDo, true);
     TransformRunResult result = fixture.run();
-    QCOMPARE(result.status, int(StatusDone));
+    QCOMPARE(result.status, int(StatusError));
     QVERIFY2(result.warnings.contains(
                  QStringLiteral("Option 'Verify rules': 'B' not found in the input")),
              qPrintable(result.warnings.join('\n')));
-    QCOMPARE(result.summary, QStringLiteral("1 fail (1 warning)"));
 
     // Every listed column gone: the item fails.
     TransformFixture second;

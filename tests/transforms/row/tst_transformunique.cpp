@@ -296,7 +296,7 @@ void TstTransformUnique::lostKeyColumnFails()
     const TransformRunResult result = fixture.run();
     QCOMPARE(result.status, int(StatusError));
     QVERIFY2(result.warnings.contains(
-                 QStringLiteral("Key column 'B' of 'Column options' not found in the input")),
+                 QStringLiteral("Option 'Column options': 'B' not found in the input")),
              qPrintable(result.warnings.join('\n')));
 }
 
@@ -364,7 +364,7 @@ void TstTransformUnique::optionsFollowMovedColumns()
 void TstTransformUnique::namesWrittenBesideThePositions()
 {
     TransformFixture fixture;
-    fixture.addInput(makeDataset({{"a", "1", "x"}}, {"A", "B", "C"}));
+    StubItem *input = fixture.addInput(makeDataset({{"a", "1", "x"}}, {"A", "B", "C"}));
     QVERIFY(fixture.create(QStringLiteral("Unique")));
     Parameter *option = fixture.transform()->parameter(QStringLiteral("Column_Options"));
     // Before the run the text read is written back with its names.
@@ -372,10 +372,20 @@ void TstTransformUnique::namesWrittenBesideThePositions()
     option->setPendingColumnNames(QStringLiteral("X^Y^Z"));
     QCOMPARE(option->documentColumnNames(), QStringLiteral("X\x1fY\x1fZ"));
     fixture.run();
-    // Resolved: positions and names of today's columns; the unknown code stays as it was.
+    // No name was found: the run applied the operations by position, and a save writes the
+    // text and its names as read, so the document still means what it said once its input
+    // has those columns again.
     QCOMPARE(option->toString(), QStringLiteral("1\x1f"
                                                 "0\x1f"
                                                 "99"));
+    QCOMPARE(option->documentColumnNames(), QStringLiteral("X\x1fY\x1fZ"));
+
+    // Once the user sets the operations, they are written for today's columns and names.
+    option->setValue(
+        uniqueColumnOptionsToVariant({{input->ref(0), 0}, {input->ref(1), 1}, {input->ref(2), 3}}));
+    QCOMPARE(option->toString(), QStringLiteral("0\x1f"
+                                                "1\x1f"
+                                                "3"));
     QCOMPARE(option->documentColumnNames(), QStringLiteral("A\x1f"
                                                            "B\x1f"
                                                            "C"));
