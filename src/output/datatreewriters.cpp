@@ -304,6 +304,7 @@ public:
         QVector<int> children;
         QVector<int> byOrder;   // children by order (the last column through them)
         bool attribute = false; // XML: written as an attribute of its parent
+        bool attributeChildren = false; // XML: some of its children are attributes
         // What is written for the node: the JSON key text ("\"key\": ") or the XML name.
         QString written;
         JsonType type = JsonAutomatic;
@@ -325,6 +326,8 @@ public:
             });
             node.attribute = planned.at(i).attribute;
             node.written = planned.at(i).written;
+            if (node.attribute && node.parent >= 0)
+                nodes[node.parent].attributeChildren = true;
         }
         m_present.resize(nodes.size());
         m_presentChildren.resize(nodes.size());
@@ -1047,6 +1050,8 @@ private:
     // False when there is none.
     bool appendAttributes(int i, int r)
     {
+        if (!m_shape.nodes.at(i).attributeChildren)
+            return false;
         QMap<QString, QString> attributes;
         m_shape.forPresentChildren(i, [&](int child, bool) {
             const RowShape::Node &c = m_shape.nodes.at(child);
