@@ -90,7 +90,8 @@ void NestedLayout::spellChildren(int node)
     const QVector<int> children = m_nodes.at(node).children;
     for (const int child : children) {
         Node &n = m_nodes[child];
-        n.attribute = m_format == Xml && n.part.startsWith(QLatin1Char('_')) && n.children.isEmpty();
+        n.attribute =
+            m_format == Xml && n.part.startsWith(QLatin1Char('_')) && n.children.isEmpty();
         n.written = m_spell ? m_spell(n.part, n.attribute) : n.part;
         n.readPart = readPartOf(n.written, n.attribute);
     }

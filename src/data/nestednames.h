@@ -40,10 +40,10 @@ public:
     enum Format { Json, Xml };
 
     struct Node {
-        QString part;       // the name part (empty for the record)
+        QString part; // the name part (empty for the record)
         int parent = -1;
-        int valueColumn = -1; // the column whose cell is the node's value
-        int column = -1;      // the last column through the node
+        int valueColumn = -1;  // the column whose cell is the node's value
+        int column = -1;       // the last column through the node
         QVector<int> children; // in the order the columns first reached them
         // XML: a leaf whose name starts with '_' is an attribute of its parent element.
         bool attribute = false;

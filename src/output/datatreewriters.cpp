@@ -302,8 +302,8 @@ public:
         int parent = -1;
         int valueColumn = -1; // the column whose cell is the node's value
         QVector<int> children;
-        QVector<int> byOrder;   // children by order (the last column through them)
-        bool attribute = false; // XML: written as an attribute of its parent
+        QVector<int> byOrder;           // children by order (the last column through them)
+        bool attribute = false;         // XML: written as an attribute of its parent
         bool attributeChildren = false; // XML: some of its children are attributes
         // What is written for the node: the JSON key text ("\"key\": ") or the XML name.
         QString written;
@@ -610,14 +610,7 @@ public:
           m_out(sink.text()), m_encodable(sink.encoding()), m_t(lineEndingText(options.lineEnding)),
           m_removeEmpty(removeEmptyOf(options)), m_unwritable(UnwritableRule::Escaped),
           m_columnTypes(dataset.columnCount(), JsonAutomatic),
-          m_values(m_shape.cells(), [this](const QString &text, int column) {
-              JsonValue value;
-              const JsonType type = m_columnTypes.at(column);
-              appendJsonValue(value.text, text, type, &value.issue, &value.changed);
-              if (type != JsonRawData)
-                  m_encodable.escapeUnheld(value.text, 0, appendJsonCodePointEscape);
-              return value;
-          })
+          m_values(m_shape.cells(), Encoder{this})
     {
         prepareKeys();
         prepareTypes();
@@ -784,7 +777,20 @@ private:
     const bool m_removeEmpty;
     UnwritableCount m_unwritable;
     QVector<JsonType> m_columnTypes;
-    EncodedCells<std::function<JsonValue(const QString &, int)>> m_values;
+    // A distinct text encoded as a value of its column's type.
+    struct Encoder {
+        const JsonRowWriter *writer;
+        JsonValue operator()(const QString &text, int column) const
+        {
+            JsonValue value;
+            const JsonType type = writer->m_columnTypes.at(column);
+            appendJsonValue(value.text, text, type, &value.issue, &value.changed);
+            if (type != JsonRawData)
+                writer->m_encodable.escapeUnheld(value.text, 0, appendJsonCodePointEscape);
+            return value;
+        }
+    };
+    EncodedCells<Encoder> m_values;
     QVector<int> m_keyChanges;
     QString m_valueKey;
 };
@@ -970,11 +976,7 @@ public:
                    }),
           m_shape(dataset, m_layout, std::max(0, options.indentWidth)), m_out(sink.text()),
           m_t(lineEndingText(options.lineEnding)), m_removeEmpty(removeEmptyOf(options)),
-          m_values(m_shape.cells(), [this](const QString &text, int) {
-              XmlValue value;
-              value.text = valueText(text, &value.dropped);
-              return value;
-          })
+          m_values(m_shape.cells(), Encoder{this})
     {
     }
 
@@ -993,16 +995,16 @@ public:
 
     void setRowTag(const QString &tag) { m_shape.nodes[0].written = tag; }
 
-    // Writes row r's element at the depth; false when the row is left out (every value
-    // empty, with remove empty).
-    bool writeRow(int r, int depth)
+    // Marks what row r writes; false when the row is left out (every value empty, with
+    // remove empty).
+    bool markRow(int r)
     {
         m_shape.cells().prefetchAhead(r);
-        if (!m_shape.markPresence(r, m_removeEmpty))
-            return false;
-        writeElement(0, depth, r, false);
-        return true;
+        return m_shape.markPresence(r, m_removeEmpty);
     }
+
+    // Writes row r's element at the depth, once markRow(r) has marked it.
+    void writeRow(int r, int depth) { writeElement(0, depth, r, false); }
 
     void startTag(int depth, const QString &tag)
     {
@@ -1080,6 +1082,23 @@ private:
         return false;
     }
 
+    // A leaf element: its value between its tags (the usual column).
+    void writeLeaf(int i, int depth, int r, bool inLine)
+    {
+        const QString &tag = m_shape.nodes.at(i).written;
+        if (!inLine)
+            m_out += m_shape.indent(depth);
+        m_out += QLatin1Char('<');
+        m_out += tag;
+        m_out += QLatin1Char('>');
+        m_out += valueOf(i, r);
+        m_out += QLatin1String("</");
+        m_out += tag;
+        m_out += QLatin1Char('>');
+        if (!inLine)
+            m_out += m_t;
+    }
+
     // Writes present node i's element at the depth: its attributes, then its value, its child
     // elements (by the order of the columns through them), or both. An element that holds a
     // value and child elements is written on one line, the value first (mixed content), so
@@ -1114,7 +1133,12 @@ private:
                 if (!childrenInLine)
                     m_out += m_t;
                 for (const int child : node.byOrder) {
-                    if (m_shape.isPresent(child) && !m_shape.nodes.at(child).attribute)
+                    const RowShape::Node &c = m_shape.nodes.at(child);
+                    if (!m_shape.isPresent(child) || c.attribute)
+                        continue;
+                    if (c.children.isEmpty())
+                        writeLeaf(child, depth + 1, r, childrenInLine);
+                    else
                         writeElement(child, depth + 1, r, childrenInLine);
                 }
                 if (!childrenInLine)
@@ -1136,7 +1160,17 @@ private:
     QString &m_out;
     const QString m_t;
     const bool m_removeEmpty;
-    EncodedCells<std::function<XmlValue(const QString &, int)>> m_values;
+    // A distinct text escaped as a value.
+    struct Encoder {
+        const XmlRowWriter *writer;
+        XmlValue operator()(const QString &text, int) const
+        {
+            XmlValue value;
+            value.text = writer->valueText(text, &value.dropped);
+            return value;
+        }
+    };
+    EncodedCells<Encoder> m_values;
 };
 
 // The declaration, and the comment ("--" broken up) when there is one.
@@ -1208,7 +1242,7 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOption
     const int rowCount = dataset.rowCount();
     for (int r = 0; r < rowCount; ++r) {
         reportTreeRowsEvery1000(progress, r, rowCount);
-        if (!shape.markPresence(r, removeEmptyOf(options)))
+        if (!rows.markRow(r))
             continue;
         if (!opened) {
             opened = true;
