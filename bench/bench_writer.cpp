@@ -44,18 +44,21 @@ Dataset salesDataset(int rows)
     return d;
 }
 
+// The dataset as UTF-8 delimited text (quoting as needed) to /dev/null.
+bool writeToDevNull(const Dataset &data, bool header)
+{
+    QFile file(QStringLiteral("/dev/null"));
+    file.open(QIODevice::WriteOnly);
+    QTextStream stream(&file);
+    return writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
+                          OutputQuotingAsNeeded, LineEndingUnix, header, nullptr, nullptr);
+}
+
 void BM_WriteSalesUtf8(benchmark::State &state)
 {
     const Dataset data = salesDataset(int(state.range(0)));
-    for (auto _ : state) {
-        QFile file(QStringLiteral("/dev/null"));
-        file.open(QIODevice::WriteOnly);
-        QTextStream stream(&file);
-        const bool ok =
-            writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
-                           OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr);
-        benchmark::DoNotOptimize(ok);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeToDevNull(data, true));
 }
 BENCHMARK(BM_WriteSalesUtf8)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -71,15 +74,8 @@ void BM_WriteSalesFileUtf8(benchmark::State &state)
     QTextStream in(&input);
     in.setCodec("UTF-8");
     const Dataset data(in, QLatin1Char(','));
-    for (auto _ : state) {
-        QFile file(QStringLiteral("/dev/null"));
-        file.open(QIODevice::WriteOnly);
-        QTextStream stream(&file);
-        const bool ok =
-            writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
-                           OutputQuotingAsNeeded, LineEndingUnix, false, nullptr, nullptr);
-        benchmark::DoNotOptimize(ok);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeToDevNull(data, false));
 }
 BENCHMARK(BM_WriteSalesFileUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -110,15 +106,8 @@ void BM_WriteSharedLargeText(benchmark::State &state)
     Dataset data;
     data.setCompactColumns(columns, rows);
     data.setHeader({"id", "text"});
-    for (auto _ : state) {
-        QFile file(QStringLiteral("/dev/null"));
-        file.open(QIODevice::WriteOnly);
-        QTextStream stream(&file);
-        const bool ok =
-            writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
-                           OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr);
-        benchmark::DoNotOptimize(ok);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeToDevNull(data, true));
     state.SetBytesProcessed(state.iterations() * qint64(rows) * (text.size() + 64));
 }
 BENCHMARK(BM_WriteSharedLargeText)
