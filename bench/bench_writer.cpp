@@ -1,4 +1,5 @@
 // Writing a large dataset as delimited text (UTF-8, quoting as needed) to /dev/null.
+#include "data/compactcolumn.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/largearray.h"
@@ -43,18 +44,21 @@ Dataset salesDataset(int rows)
     return d;
 }
 
+// The dataset as UTF-8 delimited text (quoting as needed) to /dev/null.
+bool writeToDevNull(const Dataset &data, bool header)
+{
+    QFile file(QStringLiteral("/dev/null"));
+    file.open(QIODevice::WriteOnly);
+    QTextStream stream(&file);
+    return writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
+                          OutputQuotingAsNeeded, LineEndingUnix, header, nullptr, nullptr);
+}
+
 void BM_WriteSalesUtf8(benchmark::State &state)
 {
     const Dataset data = salesDataset(int(state.range(0)));
-    for (auto _ : state) {
-        QFile file(QStringLiteral("/dev/null"));
-        file.open(QIODevice::WriteOnly);
-        QTextStream stream(&file);
-        const bool ok =
-            writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
-                           OutputQuotingAsNeeded, LineEndingUnix, true, nullptr, nullptr);
-        benchmark::DoNotOptimize(ok);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeToDevNull(data, true));
 }
 BENCHMARK(BM_WriteSalesUtf8)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -70,17 +74,47 @@ void BM_WriteSalesFileUtf8(benchmark::State &state)
     QTextStream in(&input);
     in.setCodec("UTF-8");
     const Dataset data(in, QLatin1Char(','));
-    for (auto _ : state) {
-        QFile file(QStringLiteral("/dev/null"));
-        file.open(QIODevice::WriteOnly);
-        QTextStream stream(&file);
-        const bool ok =
-            writeDelimited(stream, data, false, QStringLiteral("UTF-8"), DelimiterComma, QChar(),
-                           OutputQuotingAsNeeded, LineEndingUnix, false, nullptr, nullptr);
-        benchmark::DoNotOptimize(ok);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeToDevNull(data, false));
 }
 BENCHMARK(BM_WriteSalesFileUtf8)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Rows that share one 1 MB text (a workbook's shared string in every row), held as a reader
+// holds them: the text once in a pooled compact column. The time should grow with the bytes
+// written (range(0) rows of about 1 MB each), the memory stay that of one block.
+void BM_WriteSharedLargeText(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    QString text;
+    while (text.size() < 1000000)
+        text += QStringLiteral("Lorem ipsum dolor sit amet, \"quoted\", comma\n");
+    text.truncate(1000000);
+    auto ids = std::make_shared<CompactSegment>();
+    auto texts = std::make_shared<CompactSegment>();
+    const uint hash = TextTableBase::hashOf(text);
+    for (int r = 0; r < rows; ++r) {
+        const QString id = QString::number(r);
+        ids->append(id, TextTableBase::hashOf(id));
+        texts->append(text, hash);
+    }
+    ids->seal();
+    texts->seal();
+    CompactColumns columns;
+    for (auto &segment : {ids, texts})
+        columns.append(
+            std::make_shared<CompactColumn>(std::vector<CompactColumn::Piece>{{segment, 0, rows}}));
+    Dataset data;
+    data.setCompactColumns(columns, rows);
+    data.setHeader({"id", "text"});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(writeToDevNull(data, true));
+    state.SetBytesProcessed(state.iterations() * qint64(rows) * (text.size() + 64));
+}
+BENCHMARK(BM_WriteSharedLargeText)
+    ->Arg(600)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "data/datatree.h"
 
 #include "data/jsontextreader.h"
+#include "data/nestednames.h"
 #include "data/numbertext.h"
 #include "data/stringpool.h"
 #include "data/textutils.h"
@@ -167,9 +168,7 @@ void buildNodes(const JsonItem &item, QString name, DataTreeNode *parent,
             for (const JsonMember &member : item.members) {
                 if (!accept(member.value.type))
                     continue;
-                QString key = member.key;
-                key.replace(QLatin1Char('.'), QLatin1Char('-'));
-                buildNodes(member.value, cleaned(key, options), node, options);
+                buildNodes(member.value, cleaned(jsonKeyPart(member.key), options), node, options);
             }
         };
         pass([](int type) { return type != QJsonValue::Array && type != QJsonValue::Object; });

@@ -246,6 +246,23 @@ void DelimitedLineBuilder::append(QString &out, const QString *const *columns, i
         unwritable);
 }
 
+void DelimitedLineBuilder::setLimits(qint64 lineBytes, qint64 cellBytes)
+{
+    m_maxLineBytes = lineBytes > 0 ? lineBytes : MaxLineBytes;
+    m_maxCellBytes = cellBytes > 0 ? cellBytes : MaxCellBytes;
+}
+
+bool DelimitedLineBuilder::appendCell(QString &out, const QString &cell, bool first, int *changed,
+                                      int *unwritable) const
+{
+    if (2 * (2 * qint64(cell.size()) + 2) > m_maxCellBytes)
+        return false;
+    if (!first)
+        out.append(QChar(m_delimiter));
+    appendCell(out, cell, changed, unwritable);
+    return true;
+}
+
 void DelimitedLineBuilder::appendCell(QString &out, const QString &cell, int *changed,
                                       int *unwritable) const
 {
@@ -296,27 +313,63 @@ void DelimitedLineBuilder::appendCell(QString &out, const QString &cell, int *ch
 }
 
 template <typename CellAt>
-int DelimitedLineBuilder::lineBoundUtf8(int count, const CellAt &cellAt,
-                                        const QByteArray &lineEnd) const
+qint64 DelimitedLineBuilder::lineBoundUtf8(int count, const CellAt &cellAt,
+                                           const QByteArray &lineEnd) const
 {
     // The 2 of a lone empty cell's quotes, and room for the last cell's plain bytes copied
     // a block at a time.
-    int bound = lineEnd.size() + 2 + PlainBlockBytes;
+    qint64 bound = lineEnd.size() + 2 + PlainBlockBytes;
     for (int i = 0; i < count; ++i)
-        bound += MaxBytesPerUnit * cellSize(cellAt(i)) + 2 + m_delimiterUtf8.size();
+        bound += qint64(MaxBytesPerUnit) * cellSize(cellAt(i)) + 2 + m_delimiterUtf8.size();
     return bound;
 }
 
 template <typename CellAt>
-void DelimitedLineBuilder::appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt,
+bool DelimitedLineBuilder::appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt,
                                           const QByteArray &lineEnd, int *changed,
                                           int *unwritable) const
 {
+    const qint64 bound = lineBoundUtf8(count, cellAt, lineEnd);
+    if (bound > m_maxLineBytes)
+        return false;
     // Room for the worst case, so that the cells are written through a plain pointer.
     const int start = out.size();
-    out.resize(start + lineBoundUtf8(count, cellAt, lineEnd));
+    out.resize(start + int(bound));
     char *p = putLineUtf8(out.data() + start, count, cellAt, lineEnd, changed, unwritable);
     out.resize(int(p - out.constData()));
+    return true;
+}
+
+template <typename Cell>
+bool DelimitedLineBuilder::appendOneCellUtf8(QByteArray &out, const Cell &cell, bool first,
+                                             int *changed, int *unwritable) const
+{
+    const qint64 bound =
+        qint64(MaxBytesPerUnit) * cellSize(cell) + 2 + PlainBlockBytes + m_delimiterUtf8.size();
+    if (bound > m_maxCellBytes)
+        return false;
+    const int start = out.size();
+    out.resize(start + int(bound));
+    char *p = out.data() + start;
+    if (!first) {
+        for (char byte : m_delimiterUtf8)
+            *p++ = byte;
+    }
+    p = putCellUtf8(p, cell, changed, unwritable);
+    out.resize(int(p - out.constData()));
+    return true;
+}
+
+bool DelimitedLineBuilder::appendCellUtf8(QByteArray &out, const QString &cell, bool first,
+                                          int *changed, int *unwritable) const
+{
+    return appendOneCellUtf8(out, cell, first, changed, unwritable);
+}
+
+bool DelimitedLineBuilder::appendCellUtf8(QByteArray &out, const CompactText &cell, bool first,
+                                          int *changed, int *unwritable) const
+{
+    return appendOneCellUtf8(out, cell, first, changed, unwritable);
 }
 
 template <typename CellAt>
@@ -341,57 +394,65 @@ char *DelimitedLineBuilder::putLineUtf8(char *p, int count, const CellAt &cellAt
     return p;
 }
 
-void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QStringList &cells,
+bool DelimitedLineBuilder::appendUtf8(QByteArray &out, const QStringList &cells,
                                       const QByteArray &lineEnd, int *changed,
                                       int *unwritable) const
 {
-    appendLineUtf8(
+    return appendLineUtf8(
         out, int(cells.size()), [&cells](int i) -> const QString & { return cells.at(i); }, lineEnd,
         changed, unwritable);
 }
 
-void DelimitedLineBuilder::appendUtf8(QByteArray &out, const QString *const *columns, int count,
+bool DelimitedLineBuilder::appendUtf8(QByteArray &out, const QString *const *columns, int count,
                                       int row, const QByteArray &lineEnd, int *changed,
                                       int *unwritable) const
 {
-    appendLineUtf8(
+    return appendLineUtf8(
         out, count, [columns, row](int i) -> const QString & { return columns[i][row]; }, lineEnd,
         changed, unwritable);
 }
 
-void DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells, int count,
+bool DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells, int count,
                                       const QByteArray &lineEnd, int *changed,
                                       int *unwritable) const
 {
-    appendLineUtf8(
+    return appendLineUtf8(
         out, count, [cells](int i) -> const CompactText & { return cells[i]; }, lineEnd, changed,
         unwritable);
 }
 
-void DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells, int count,
-                                      int lines, const QByteArray &lineEnd, int *changed,
-                                      int *unwritable) const
+int DelimitedLineBuilder::appendUtf8(QByteArray &out, const CompactText *cells, int count,
+                                     int lines, const QByteArray &lineEnd, qint64 budget,
+                                     int *changed, int *unwritable) const
 {
-    // One resize for all the lines: the room is judged as for each line alone.
     const auto lineAt = [cells, count](int line) {
         const CompactText *first = cells + size_t(line) * size_t(count);
         return [first](int i) -> const CompactText & { return first[i]; };
     };
     qint64 bound = 0;
-    for (int line = 0; line < lines; ++line)
-        bound += lineBoundUtf8(count, lineAt(line), lineEnd);
-    const int start = out.size();
-    if (bound > std::numeric_limits<int>::max() - start) {
-        // Too much for one array at once: line by line, as far as it goes.
-        for (int line = 0; line < lines; ++line)
-            appendLineUtf8(out, count, lineAt(line), lineEnd, changed, unwritable);
-        return;
+    qint64 largest = 0;
+    for (int line = 0; line < lines; ++line) {
+        const qint64 lineBound = lineBoundUtf8(count, lineAt(line), lineEnd);
+        bound += lineBound;
+        largest = std::max(largest, lineBound);
     }
-    out.resize(start + int(bound));
-    char *p = out.data() + start;
-    for (int line = 0; line < lines; ++line)
-        p = putLineUtf8(p, count, lineAt(line), lineEnd, changed, unwritable);
-    out.resize(int(p - out.constData()));
+    const int start = out.size();
+    if (largest <= m_maxLineBytes && start + bound <= std::max(budget, m_maxLineBytes)) {
+        // The usual lines: one resize for all of them, the room judged as for each line alone.
+        out.resize(start + int(bound));
+        char *p = out.data() + start;
+        for (int line = 0; line < lines; ++line)
+            p = putLineUtf8(p, count, lineAt(line), lineEnd, changed, unwritable);
+        out.resize(int(p - out.constData()));
+        return lines;
+    }
+    // Large lines: one at a time, as far as the budget goes.
+    for (int line = 0; line < lines; ++line) {
+        if (out.size() >= budget ||
+            !appendLineUtf8(out, count, lineAt(line), lineEnd, changed, unwritable))
+            return line;
+    }
+    return lines;
 }
 
 char *DelimitedLineBuilder::putCellUtf8(char *p, const QString &cell, int *changed,

@@ -30,26 +30,53 @@ public:
     void append(QString &out, const QStringList &cells, int *changed = nullptr,
                 int *unwritable = nullptr) const;
 
+    // A line whose UTF-8 bytes (or characters) may pass MaxLineBytes is not appended whole
+    // (appendUtf8 returns false): the writer sends it out cell by cell (appendCellUtf8,
+    // appendCell), so that no buffer has to hold more than its largest cell. A cell whose
+    // UTF-8 bytes may pass MaxCellBytes (or whose characters, quoted, half as many) cannot be
+    // held in one buffer at all: a buffer holds at most 2 GB.
+    static constexpr qint64 MaxLineBytes = qint64(1) << 26;
+    static constexpr qint64 MaxCellBytes = qint64(1) << 30;
+    // Other limits than those, for tests; 0 restores a default.
+    void setLimits(qint64 lineBytes, qint64 cellBytes);
+    qint64 maxLineBytes() const { return m_maxLineBytes; }
+
     // append() encoding the line in UTF-8 into out, with lineEnd (UTF-8 bytes) after it. The
-    // bytes are those of append() followed by QString::toUtf8().
-    void appendUtf8(QByteArray &out, const QStringList &cells, const QByteArray &lineEnd,
+    // bytes are those of append() followed by QString::toUtf8(). False (nothing appended) for
+    // a line over MaxLineBytes.
+    bool appendUtf8(QByteArray &out, const QStringList &cells, const QByteArray &lineEnd,
                     int *changed = nullptr, int *unwritable = nullptr) const;
+
+    // One cell of a line too large to append whole (see MaxLineBytes), preceded by the delimiter
+    // unless it is the line's first. False (nothing appended) for a cell too large to hold.
+    bool appendCell(QString &out, const QString &cell, bool first, int *changed = nullptr,
+                    int *unwritable = nullptr) const;
 
     // append() and appendUtf8() for one row of a table held by column, without a list:
     // columns[i] points at the first cell of column i (of count columns), and the line is
     // made of cell `row` of each.
     void append(QString &out, const QString *const *columns, int count, int row,
                 int *changed = nullptr, int *unwritable = nullptr) const;
-    void appendUtf8(QByteArray &out, const QString *const *columns, int count, int row,
+    bool appendUtf8(QByteArray &out, const QString *const *columns, int count, int row,
                     const QByteArray &lineEnd, int *changed = nullptr,
                     int *unwritable = nullptr) const;
     // appendUtf8() for a line whose count cells are read from compact columns.
-    void appendUtf8(QByteArray &out, const CompactText *cells, int count, const QByteArray &lineEnd,
+    bool appendUtf8(QByteArray &out, const CompactText *cells, int count, const QByteArray &lineEnd,
                     int *changed = nullptr, int *unwritable = nullptr) const;
-    // The same for `lines` lines, their cells one line after another in cells.
-    void appendUtf8(QByteArray &out, const CompactText *cells, int count, int lines,
-                    const QByteArray &lineEnd, int *changed = nullptr,
-                    int *unwritable = nullptr) const;
+    // The same for `lines` lines, their cells one line after another in cells: appends lines
+    // until out holds budget bytes or more, or up to a line over MaxLineBytes, and returns how
+    // many it appended.
+    int appendUtf8(QByteArray &out, const CompactText *cells, int count, int lines,
+                   const QByteArray &lineEnd, qint64 budget, int *changed = nullptr,
+                   int *unwritable = nullptr) const;
+
+    // One cell of a line too large to append whole, preceded by the delimiter unless it is the
+    // line's first: the cells of such a line are never a lone empty cell. False (nothing
+    // appended) for a cell over MaxCellBytes.
+    bool appendCellUtf8(QByteArray &out, const QString &cell, bool first, int *changed = nullptr,
+                        int *unwritable = nullptr) const;
+    bool appendCellUtf8(QByteArray &out, const CompactText &cell, bool first,
+                        int *changed = nullptr, int *unwritable = nullptr) const;
 
 private:
     // Whether c makes a cell quoted (or, with Never, is replaced).
@@ -60,11 +87,14 @@ private:
     void appendLine(QString &out, int count, const CellAt &cellAt, int *changed,
                     int *unwritable) const;
     template <typename CellAt>
-    void appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt, const QByteArray &lineEnd,
+    bool appendLineUtf8(QByteArray &out, int count, const CellAt &cellAt, const QByteArray &lineEnd,
                         int *changed, int *unwritable) const;
+    template <typename Cell>
+    bool appendOneCellUtf8(QByteArray &out, const Cell &cell, bool first, int *changed,
+                           int *unwritable) const;
     // The most bytes such a line takes, and the line written from p on (returning its end).
     template <typename CellAt>
-    int lineBoundUtf8(int count, const CellAt &cellAt, const QByteArray &lineEnd) const;
+    qint64 lineBoundUtf8(int count, const CellAt &cellAt, const QByteArray &lineEnd) const;
     template <typename CellAt>
     char *putLineUtf8(char *p, int count, const CellAt &cellAt, const QByteArray &lineEnd,
                       int *changed, int *unwritable) const;
@@ -92,4 +122,6 @@ private:
     // The ASCII characters m_ascii marks, as bytes (the first repeated to fill the six).
     char m_specialBytes[6];
     QByteArray m_delimiterUtf8;
+    qint64 m_maxLineBytes = MaxLineBytes;
+    qint64 m_maxCellBytes = MaxCellBytes;
 };

@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/datatree.h"
 #include "data/jsontextreader.h"
+#include "data/nestednames.h"
 #include "data/stringpool.h"
 #include "data/textutils.h"
 #include "input/inputoptions.h"
@@ -92,8 +93,7 @@ struct JsonRows {
 
     QString cleanedKey(const QString &key) const
     {
-        QString text = key;
-        text.replace(QLatin1Char('.'), QLatin1Char('-'));
+        QString text = jsonKeyPart(key);
         if (context.options->trimWhitespace)
             text = text.trimmed();
         if (context.options->simplifyWhitespace)

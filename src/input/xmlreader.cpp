@@ -2,6 +2,7 @@
 
 #include "data/dataset.h"
 #include "data/datatree.h"
+#include "data/nestednames.h"
 #include "data/stringpool.h"
 #include "data/textutils.h"
 #include "input/inputoptions.h"
@@ -257,7 +258,10 @@ void flattenNode(FlattenState &state, const DataTreeNode *node, const QString &p
     if (!node->name().isEmpty())
         path = path.isEmpty() ? node->name() : path + QLatin1Char('.') + node->name();
     const QString value = node->value();
-    if (!path.isEmpty() || !value.isEmpty()) {
+    // An element that only holds others (a group) gives no column of its own: its path is in
+    // its children's names, as a JSON object's is.
+    const bool group = value.isEmpty() && node->hasChildren();
+    if ((!path.isEmpty() || !value.isEmpty()) && !group) {
         const int column = state.out.column(path);
         int lowestFound = -1;
         for (QStringList &row : rows) {
@@ -572,12 +576,7 @@ bool XmlReader::xmlToTree(QXmlStreamReader &xml, const MoreText &more, DataTreeN
             // The common case: the pooled name, without a text of its own.
             name = xmlStringPool().internView(raw);
         } else {
-            name = raw.toString();
-            name.replace(QLatin1Char('.'), QLatin1Char('-'));
-            int underscores = 0;
-            while (underscores < name.size() && name.at(underscores) == QLatin1Char('_'))
-                ++underscores;
-            name = pooled(name.mid(underscores));
+            name = pooled(xmlElementPart(raw));
         }
     }
     auto *node = new DataTreeNode(parent, name, QString(), QDomNode::ElementNode);
@@ -587,12 +586,8 @@ bool XmlReader::xmlToTree(QXmlStreamReader &xml, const MoreText &more, DataTreeN
                   return a.qualifiedName() < b.qualifiedName();
               });
     for (const QXmlStreamAttribute &attribute : qAsConst(attributes)) {
-        QString attributeName = attribute.qualifiedName().toString();
-        attributeName.replace(QLatin1Char('.'), QLatin1Char('-'));
-        if (!attributeName.startsWith(QLatin1Char('_')))
-            attributeName.prepend(QLatin1Char('_'));
-        new DataTreeNode(node, pooled(attributeName), cleaned(attribute.value(), trim, simplify),
-                         QDomNode::AttributeNode);
+        new DataTreeNode(node, pooled(xmlAttributePart(attribute.qualifiedName())),
+                         cleaned(attribute.value(), trim, simplify), QDomNode::AttributeNode);
     }
     QString value;
     for (;;) {

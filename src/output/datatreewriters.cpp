@@ -3,6 +3,7 @@
 #include "data/dataset.h"
 #include "data/datatree.h"
 #include "data/fileformat.h"
+#include "data/nestednames.h"
 #include "data/numbertext.h"
 #include "output/cellreader.h"
 #include "output/outputoptions.h"
@@ -25,58 +26,15 @@ void reportTreeRowsEvery1000(const WriteProgress &progress, int r, int rows)
         progress(r, rows);
 }
 
-// Column names split at "." once per write.
-QList<QStringList> columnPaths(const Dataset &dataset)
+// The attribute name of a "_" column's part: the part without its "_" as a name ("_type" is
+// type="..."), which the XML reader reads back with the "_" before it. A part that is "_"
+// alone or whose rest starts with "_" again keeps its "_", which the reader keeps too.
+QString xmlAttributeName(const QString &part)
 {
-    QList<QStringList> paths;
-    for (const QString &name : dataset.columnNames())
-        paths.append(name.split(QLatin1Char('.')));
-    return paths;
-}
-
-// One row node under parent, with one path of nodes per column.
-DataTreeNode *addRowNode(DataTreeNode *parent, const Dataset &dataset, int r,
-                         const QList<QStringList> &paths, bool valueMembers)
-{
-    auto *row = new DataTreeNode(parent, QString(), QString(), DataTreeNode::NoSourceType);
-    for (int c = 0; c < paths.size(); ++c) {
-        const QStringList &parts = paths.at(c);
-        DataTreeNode *current = row;
-        for (int p = 0; p < parts.size(); ++p) {
-            const bool last = p == parts.size() - 1;
-            DataTreeNode *next = last ? nullptr : current->child(parts.at(p));
-            // A group gets its first child as it is made: one found without children is an
-            // earlier column's value.
-            if (next && valueMembers && !next->hasChildren()) {
-                auto *value =
-                    new DataTreeNode(next, QString(), next->value(), DataTreeNode::NoSourceType);
-                value->setColumn(next->column());
-                value->setOrder(next->order());
-                next->setValue(QString());
-            }
-            if (!next)
-                next =
-                    new DataTreeNode(current, parts.at(p), QString(), DataTreeNode::NoSourceType);
-            if (last)
-                next->setValue(dataset.cell(RowIndex(r), ColumnIndex(c)));
-            next->setColumn(ColumnIndex(c));
-            next->setOrder(c);
-            current = next;
-        }
-    }
-    return row;
-}
-
-// The attribute key of a "_" column: the name without the "_" as a tag name; empty (the
-// attribute is left out) when nothing but "!" follows the "_".
-QString xmlAttributeKey(const QString &name)
-{
-    const QString key = name.mid(1);
-    for (const QChar c : key) {
-        if (c != QLatin1Char('!'))
-            return xmlTagName(key);
-    }
-    return QString();
+    const QString rest = part.mid(1);
+    if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('_')))
+        return xmlTagName(rest);
+    return xmlTagName(part);
 }
 
 // The keys for sibling names in their order: a name met again gets "-2", "-3" ... (the first
@@ -109,18 +67,6 @@ QStringList uniqueSiblingKeys(const QStringList &names, QStringList *renamed)
             renamed->append(QStringLiteral("'%1' as '%2'").arg(name, key));
     }
     return keys;
-}
-
-// The warning for repeated names written under other keys: the first five, then a count.
-QString renamedKeysMessage(const QStringList &renamed)
-{
-    if (renamed.isEmpty())
-        return QString();
-    QString text = QStringLiteral("Repeated column names written with unique keys: %1")
-                       .arg(renamed.mid(0, 5).join(QStringLiteral(", ")));
-    if (renamed.size() > 5)
-        text += QStringLiteral(" + %1 other(s)").arg(renamed.size() - 5);
-    return text;
 }
 
 // The comment text made safe inside "<!--" "-->": no "--" and no "-" at the end.
@@ -353,58 +299,35 @@ class RowShape
 {
 public:
     struct Node {
-        QString name;
         int parent = -1;
         int valueColumn = -1; // the column whose cell is the node's value
-        int column = -1;      // the last column that passed through the node
         QVector<int> children;
-        QVector<int> byOrder; // children by order (the column through them)
-        QString jsonKey;
-        // The key of the node's own value where it has children as well: "" (the JSON reader
-        // reads a member without a name as the value of the column its object is named by).
-        QString jsonValueKey;
+        QVector<int> byOrder;           // children by order (the last column through them)
+        bool attribute = false;         // XML: written as an attribute of its parent
+        bool attributeChildren = false; // XML: some of its children are attributes
+        // What is written for the node: the JSON key text ("\"key\": ") or the XML name.
+        QString written;
         JsonType type = JsonAutomatic;
-        QString tag;
-        bool underscore = false; // the name starts with "_": an attribute when a leaf
-        QString attributeKey;
     };
 
-    RowShape(const Dataset &dataset, int indentWidth) : m_cells(dataset), m_width(indentWidth)
+    RowShape(const Dataset &dataset, const NestedLayout &layout, int indentWidth)
+        : m_cells(dataset), m_width(indentWidth)
     {
-        nodes.append(Node());
-        const QStringList names = dataset.columnNames();
-        for (int c = 0; c < names.size(); ++c) {
-            const QStringList parts = names.at(c).split(QLatin1Char('.'));
-            int current = 0;
-            for (int p = 0; p < parts.size(); ++p) {
-                const bool last = p == parts.size() - 1;
-                int next = -1;
-                if (!last) {
-                    for (const int child : qAsConst(nodes[current].children)) {
-                        if (nodes.at(child).name == parts.at(p)) {
-                            next = child;
-                            break;
-                        }
-                    }
-                }
-                if (next < 0) {
-                    next = nodes.size();
-                    Node node;
-                    node.name = parts.at(p);
-                    node.parent = current;
-                    nodes.append(node);
-                    nodes[current].children.append(next);
-                }
-                if (last)
-                    nodes[next].valueColumn = c;
-                nodes[next].column = c;
-                current = next;
-            }
-        }
-        for (Node &node : nodes) {
+        const QVector<NestedLayout::Node> &planned = layout.nodes();
+        nodes.resize(planned.size());
+        for (int i = 0; i < planned.size(); ++i) {
+            Node &node = nodes[i];
+            node.parent = planned.at(i).parent;
+            node.valueColumn = planned.at(i).valueColumn;
+            node.children = planned.at(i).children;
             node.byOrder = node.children;
-            std::sort(node.byOrder.begin(), node.byOrder.end(),
-                      [this](int a, int b) { return nodes.at(a).column < nodes.at(b).column; });
+            std::sort(node.byOrder.begin(), node.byOrder.end(), [&planned](int a, int b) {
+                return planned.at(a).column < planned.at(b).column;
+            });
+            node.attribute = planned.at(i).attribute;
+            node.written = planned.at(i).written;
+            if (node.attribute && node.parent >= 0)
+                nodes[node.parent].attributeChildren = true;
         }
         m_present.resize(nodes.size());
         m_presentChildren.resize(nodes.size());
@@ -470,9 +393,38 @@ private:
 DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty, bool valueMembers)
 {
     auto *root = new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType);
-    const QList<QStringList> paths = columnPaths(dataset);
-    for (int r = 0; r < dataset.rowCount(); ++r)
-        addRowNode(root, dataset, r, paths, valueMembers);
+    const NestedLayout layout(dataset.columnNames(), NestedLayout::Json);
+    const QVector<NestedLayout::Node> &planned = layout.nodes();
+    for (int r = 0; r < dataset.rowCount(); ++r) {
+        // The layout's nodes in their order, each after its parent.
+        QVector<DataTreeNode *> made(planned.size(), nullptr);
+        made[0] = new DataTreeNode(root, QString(), QString(), DataTreeNode::NoSourceType);
+        for (int i = 1; i < planned.size(); ++i) {
+            const NestedLayout::Node &node = planned.at(i);
+            made[i] = new DataTreeNode(made.at(node.parent), node.written, QString(),
+                                       DataTreeNode::NoSourceType);
+            made[i]->setColumn(ColumnIndex(node.column));
+            made[i]->setOrder(node.column);
+        }
+        for (int i = 0; i < planned.size(); ++i) {
+            const int c = planned.at(i).valueColumn;
+            if (c < 0)
+                continue;
+            const QString value = dataset.cell(RowIndex(r), ColumnIndex(c));
+            if (valueMembers && !planned.at(i).children.isEmpty()) {
+                // The value of a group goes first, in a member without a name.
+                auto *member =
+                    new DataTreeNode(nullptr, QString(), value, DataTreeNode::NoSourceType);
+                member->setColumn(ColumnIndex(c));
+                member->setOrder(c);
+                QList<DataTreeNode *> members = made[i]->takeChildren();
+                members.prepend(member);
+                made[i]->adoptChildren(members);
+            } else {
+                made[i]->setValue(value);
+            }
+        }
+    }
     if (removeEmpty)
         pruneEmptyNodes(root);
     return root;
@@ -611,7 +563,15 @@ void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidt
 {
     const QString indent(std::max(0, indentWidth) * node->depth(), QLatin1Char(' '));
     const QLatin1String comma(node->hasNextSibling() ? "," : "");
-    if (node->hasChildren()) {
+    const QList<DataTreeNode *> &children = node->children();
+    if (node->depth() > 1 && children.size() == 1 && children.first()->name().isEmpty() &&
+        !children.first()->hasChildren()) {
+        // A group left with nothing but its own value (its members pruned) is that value, as
+        // the row writer writes it.
+        stream << indent << QLatin1Char('"') << jsonEscape(node->name()) << QLatin1String("\": ")
+               << jsonValueText(children.first(), types, issueCount, messages) << comma
+               << terminator;
+    } else if (node->hasChildren()) {
         stream << indent;
         // Only a row goes without a key: a nameless group inside a row still needs one.
         if (!node->name().isEmpty() || node->depth() > 1)
@@ -631,174 +591,285 @@ void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidt
     }
 }
 
-bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, JsonType> &types,
-               bool byteOrderMark, const QString &encoding, int indentWidth, bool removeEmpty,
-               int lineEnding, int *issueCount, QStringList *messages,
-               const WriteProgress &progress, QString *message, QString *error)
+namespace
 {
-    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
-        return false;
-    const QString t = lineEndingText(lineEnding);
-    TextBlockSink sink(stream);
-    // What the encoding cannot hold in a key or a text is written as a \u escape.
-    const EncodingCheck &encodable = sink.encoding();
-    RowShape shape(dataset, std::max(0, indentWidth));
-    QStringList renamed;
-    // What a key changed (see jsonEscape) counts each time the key is written.
-    QVector<int> keyChanges(shape.nodes.size(), 0);
-    const auto jsonKey = [&encodable](const QString &key) {
+
+bool removeEmptyOf(const TextWriteOptions &options)
+{
+    return options.itemOptions ? options.itemOptions->removeEmpty : OutputOptions().removeEmpty;
+}
+
+// The rows of one JSON write: the layout of the columns, each node's key written once, each
+// distinct value encoded once, and the row's members written from them.
+class JsonRowWriter
+{
+public:
+    JsonRowWriter(const Dataset &dataset, const TextWriteOptions &options, TextBlockSink &sink)
+        : m_layout(dataset.columnNames(), NestedLayout::Json),
+          m_shape(dataset, m_layout, std::max(0, options.indentWidth)), m_options(options),
+          m_out(sink.text()), m_encodable(sink.encoding()), m_t(lineEndingText(options.lineEnding)),
+          m_removeEmpty(removeEmptyOf(options)), m_unwritable(UnwritableRule::Escaped),
+          m_columnTypes(dataset.columnCount(), JsonAutomatic),
+          m_values(m_shape.cells(), Encoder{this})
+    {
+        prepareKeys();
+        prepareTypes();
+    }
+
+    // The layout's warning about names that read back as others.
+    QString renamedMessage() const { return m_layout.renamedMessage(); }
+    QString unwritableMessage(const Dataset &dataset) const
+    {
+        return m_unwritable.message(dataset, dataset.rowCount() > 0, FormatJson);
+    }
+
+    // Writes row r, after the comma that closes the row before; false when the row is left
+    // out (every value empty, with remove empty).
+    bool writeRow(int r, bool afterRow)
+    {
+        m_shape.cells().prefetchAhead(r);
+        if (!m_shape.markPresence(r, m_removeEmpty))
+            return false;
+        if (afterRow) {
+            m_out += m_shape.indent(1);
+            m_out += QLatin1String("},");
+            m_out += m_t;
+        }
+        m_out += m_shape.indent(1);
+        m_out += QLatin1Char('{');
+        m_out += m_t;
+        writeMembers(0, 2, r);
+        return true;
+    }
+
+    void closeLastRow()
+    {
+        m_out += m_shape.indent(1);
+        m_out += QLatin1Char('}');
+        m_out += m_t;
+    }
+
+    // Rows of a dataset without columns are empty objects.
+    bool hasMembers() const { return m_shape.nodes.size() > 1; }
+
+private:
+    // Each node's key text, made once: what the encoding cannot hold in it is a \u escape, and
+    // what it changed counts each time the key is written.
+    void prepareKeys()
+    {
+        m_keyChanges.resize(m_shape.nodes.size());
+        for (int i = 1; i < m_shape.nodes.size(); ++i) {
+            const QString key = m_shape.nodes.at(i).written;
+            m_shape.nodes[i].written = keyText(key);
+            m_keyChanges[i] = unwritableCount(key, UnwritableRule::Escaped);
+        }
+        // A node's own value beside its members is the member without a name, which the
+        // JSON reader reads as the value of the column the object is named by.
+        m_valueKey = keyText(QString());
+    }
+
+    QString keyText(const QString &key) const
+    {
         QString text = QLatin1Char('"') + jsonEscape(key) + QLatin1String("\": ");
-        encodable.escapeUnheld(text, 0, appendJsonCodePointEscape);
+        m_encodable.escapeUnheld(text, 0, appendJsonCodePointEscape);
         return text;
-    };
-    for (int p = 0; p < shape.nodes.size(); ++p) {
-        const QVector<int> children = shape.nodes.at(p).children;
-        // A column that is both a value and the parent of others ("cost" and
-        // "cost._currency") keeps its value as the object's member without a name.
-        const bool ownValue = shape.nodes.at(p).valueColumn >= 0 && !children.isEmpty();
-        QStringList names;
-        if (ownValue)
-            names.append(QString());
-        for (const int child : children)
-            names.append(shape.nodes.at(child).name);
-        const QStringList keys = uniqueSiblingKeys(names, &renamed);
-        if (ownValue)
-            shape.nodes[p].jsonValueKey = jsonKey(keys.first());
-        const int first = ownValue ? 1 : 0;
-        for (int k = first; k < keys.size(); ++k) {
-            const int child = children.at(k - first);
-            shape.nodes[child].jsonKey = jsonKey(keys.at(k));
-            keyChanges[child] = unwritableCount(keys.at(k), UnwritableRule::Escaped);
+    }
+
+    void prepareTypes()
+    {
+        for (int i = 0; i < m_shape.nodes.size(); ++i) {
+            RowShape::Node &node = m_shape.nodes[i];
+            const int column =
+                node.valueColumn >= 0 ? node.valueColumn : m_layout.nodes().at(i).column;
+            node.type = m_options.jsonTypes.value(column, JsonAutomatic);
+            if (node.valueColumn >= 0)
+                m_columnTypes[node.valueColumn] = node.type;
         }
     }
-    QVector<JsonType> columnTypes(dataset.columnCount(), JsonAutomatic);
-    for (RowShape::Node &node : shape.nodes) {
-        node.type =
-            types.value(node.valueColumn >= 0 ? node.valueColumn : node.column, JsonAutomatic);
-        if (node.valueColumn >= 0)
-            columnTypes[node.valueColumn] = node.type;
+
+    // The value of node i in row r (after its key).
+    void writeValue(const RowShape::Node &node, int i, int r)
+    {
+        const int c = node.valueColumn;
+        CellReader &cells = m_shape.cells();
+        bool issue = false;
+        if (c < 0) {
+            appendJsonValue(m_out, QString(), node.type, &issue);
+        } else {
+            const CellReader::Cell cell = cells.locate(r, c);
+            if (const JsonValue *value = m_values.shared(cell, c)) {
+                m_out += value->text;
+                issue = value->issue;
+                m_unwritable.add(value->changed);
+            } else {
+                int changed = 0;
+                const int start = m_out.size();
+                appendJsonValue(m_out, cells.text(c, cell), node.type, &issue, &changed);
+                if (node.type != JsonRawData)
+                    m_encodable.escapeUnheld(m_out, start, appendJsonCodePointEscape);
+                m_unwritable.add(changed);
+            }
+        }
+        if (issue)
+            noteIssue(node, i, r);
     }
-    CellReader &cells = shape.cells();
-    EncodedCells values(cells, [&columnTypes, &encodable](const QString &text, int column) {
-        JsonValue value;
-        const JsonType type = columnTypes.at(column);
-        appendJsonValue(value.text, text, type, &value.issue, &value.changed);
-        if (type != JsonRawData)
-            encodable.escapeUnheld(value.text, 0, appendJsonCodePointEscape);
-        return value;
-    });
-    if (message)
-        *message = renamedKeysMessage(renamed);
-    UnwritableCount unwritable(UnwritableRule::Escaped);
+
+    void noteIssue(const RowShape::Node &node, int i, int r)
+    {
+        int count = 1;
+        if (m_options.issueCount)
+            count = ++*m_options.issueCount;
+        if (m_options.issues && count <= 5) {
+            const int c = node.valueColumn;
+            const QString value = c < 0 ? QString() : m_shape.cells().text(r, c);
+            const int column = c < 0 ? m_layout.nodes().at(i).column : c;
+            m_options.issues->append(QStringLiteral("'%1' not of type %2 in column %3.")
+                                         .arg(value, jsonTypeName(node.type))
+                                         .arg(column + 1));
+        }
+    }
+
+    // The members of present node i at the depth: its own value first (where it has present
+    // members too), then each present member.
+    void writeMembers(int i, int depth, int r)
+    {
+        const RowShape::Node &node = m_shape.nodes.at(i);
+        const int c = node.valueColumn;
+        if (c >= 0 && !(m_removeEmpty && m_shape.cells().isEmpty(r, c))) {
+            m_out += m_shape.indent(depth);
+            m_out += m_valueKey;
+            writeValue(node, i, r);
+            if (m_shape.hasPresentChild(i))
+                m_out += QLatin1Char(',');
+            m_out += m_t;
+        }
+        m_shape.forPresentChildren(
+            i, [&](int child, bool lastChild) { writeMember(child, depth, lastChild, r); });
+    }
+
+    // A present node that is not a row, followed by a comma unless it is the last member.
+    void writeMember(int i, int depth, bool last, int r)
+    {
+        const RowShape::Node &node = m_shape.nodes.at(i);
+        m_out += m_shape.indent(depth);
+        m_unwritable.add(m_keyChanges.at(i));
+        m_out += node.written;
+        if (m_shape.hasPresentChild(i)) {
+            m_out += QLatin1Char('{');
+            m_out += m_t;
+            writeMembers(i, depth + 1, r);
+            m_out += m_shape.indent(depth);
+            m_out += QLatin1Char('}');
+        } else {
+            writeValue(node, i, r);
+        }
+        if (!last)
+            m_out += QLatin1Char(',');
+        m_out += m_t;
+    }
+
+    NestedLayout m_layout;
+    RowShape m_shape;
+    const TextWriteOptions &m_options;
+    QString &m_out;
+    const EncodingCheck &m_encodable;
+    const QString m_t;
+    const bool m_removeEmpty;
+    UnwritableCount m_unwritable;
+    QVector<JsonType> m_columnTypes;
+    // A distinct text encoded as a value of its column's type.
+    struct Encoder {
+        const JsonRowWriter *writer;
+        JsonValue operator()(const QString &text, int column) const
+        {
+            JsonValue value;
+            const JsonType type = writer->m_columnTypes.at(column);
+            appendJsonValue(value.text, text, type, &value.issue, &value.changed);
+            if (type != JsonRawData)
+                writer->m_encodable.escapeUnheld(value.text, 0, appendJsonCodePointEscape);
+            return value;
+        }
+    };
+    EncodedCells<Encoder> m_values;
+    QVector<int> m_keyChanges;
+    QString m_valueKey;
+};
+
+} // namespace
+
+bool writeJson(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+               const WriteProgress &progress, QString *message, QString *error)
+{
+    if (!beginTextWrite(stream, options.encoding, options.byteOrderMark, error))
+        return false;
+    TextBlockSink sink(stream);
+    JsonRowWriter rows(dataset, options, sink);
+    const QString t = lineEndingText(options.lineEnding);
     QString &out = sink.text();
     out += QLatin1Char('[');
     out += t;
-    const QString rowClose = shape.indent(1) + QLatin1Char('}');
-    bool anyRow = false;
-
-    // Writes the value of node i in row r (after its key).
-    const auto writeValue = [&](const RowShape::Node &node, int r) {
-        const int c = node.valueColumn;
-        bool issue = false;
-        if (c < 0) {
-            appendJsonValue(out, QString(), node.type, &issue);
-        } else {
-            const CellReader::Cell cell = cells.locate(r, c);
-            if (const JsonValue *value = values.shared(cell, c)) {
-                out += value->text;
-                issue = value->issue;
-                unwritable.add(value->changed);
-            } else {
-                int changed = 0;
-                const int start = out.size();
-                appendJsonValue(out, cells.text(c, cell), node.type, &issue, &changed);
-                if (node.type != JsonRawData)
-                    encodable.escapeUnheld(out, start, appendJsonCodePointEscape);
-                unwritable.add(changed);
-            }
-        }
-        if (!issue)
-            return;
-        int count = 1;
-        if (issueCount)
-            count = ++*issueCount;
-        if (messages && count <= 5) {
-            const QString value = c < 0 ? QString() : cells.text(r, c);
-            const int column = c < 0 ? node.column : c;
-            messages->append(QStringLiteral("'%1' not of type %2 in column %3.")
-                                 .arg(value, jsonTypeName(node.type), QString::number(column + 1)));
-        }
-    };
-
-    // Writes a present node that is not a row, followed by a comma when last is false.
-    const std::function<void(int, int, bool, int)> writeNode = [&](int i, int depth, bool last,
-                                                                   int r) {
-        const RowShape::Node &node = shape.nodes.at(i);
-        out += shape.indent(depth);
-        unwritable.add(keyChanges.at(i));
-        out += node.jsonKey;
-        if (shape.hasPresentChild(i)) {
-            out += QLatin1Char('{');
-            out += t;
-            const int c = node.valueColumn;
-            if (c >= 0 && !(removeEmpty && cells.isEmpty(r, c))) {
-                out += shape.indent(depth + 1);
-                out += node.jsonValueKey;
-                writeValue(node, r);
-                out += QLatin1Char(',');
-                out += t;
-            }
-            shape.forPresentChildren(
-                i, [&](int child, bool lastChild) { writeNode(child, depth + 1, lastChild, r); });
-            out += shape.indent(depth);
-            out += QLatin1Char('}');
-        } else {
-            writeValue(node, r);
-        }
-        if (!last)
-            out += QLatin1Char(',');
-        out += t;
-    };
-
-    // A row's closing line is written once the next row that is present is known, so that
-    // it knows whether a comma follows.
-    const int rows = dataset.rowCount();
-    if (shape.nodes.size() == 1) {
+    const int rowCount = dataset.rowCount();
+    if (!rows.hasMembers()) {
         // Rows without members (a dataset without columns) are empty objects.
-        for (int r = 0; r < rows && !removeEmpty; ++r) {
-            out += shape.indent(1) + QLatin1String("{}");
-            if (r + 1 < rows)
+        for (int r = 0; r < rowCount && !removeEmptyOf(options); ++r) {
+            out +=
+                QString(std::max(0, options.indentWidth), QLatin1Char(' ')) + QLatin1String("{}");
+            if (r + 1 < rowCount)
                 out += QLatin1Char(',');
             out += t;
         }
-    }
-    for (int r = 0; r < rows && shape.nodes.size() > 1; ++r) {
-        reportTreeRowsEvery1000(progress, r, rows);
-        shape.cells().prefetchAhead(r);
-        if (!shape.markPresence(r, removeEmpty))
-            continue;
-        if (anyRow) {
-            out += rowClose;
-            out += QLatin1Char(',');
-            out += t;
+    } else {
+        // A row's closing line is written once the next row that is present is known, so
+        // that it knows whether a comma follows.
+        bool anyRow = false;
+        for (int r = 0; r < rowCount; ++r) {
+            reportTreeRowsEvery1000(progress, r, rowCount);
+            anyRow = rows.writeRow(r, anyRow) || anyRow;
+            sink.flushIfFull();
         }
-        anyRow = true;
-        out += shape.indent(1);
-        out += QLatin1Char('{');
-        out += t;
-        shape.forPresentChildren(0, [&](int child, bool last) { writeNode(child, 2, last, r); });
-        sink.flushIfFull();
-    }
-    if (anyRow) {
-        out += rowClose;
-        out += t;
+        if (anyRow)
+            rows.closeLastRow();
     }
     out += QLatin1Char(']');
     out += t;
-    appendWriterMessage(message, unwritable.message(dataset, dataset.rowCount() > 0, FormatJson));
-    appendWriterMessage(message, sink.unheldMessage(dataset, encoding, false, false));
+    appendWriterMessage(message, rows.renamedMessage());
+    appendWriterMessage(message, rows.unwritableMessage(dataset));
+    appendWriterMessage(message, sink.unheldMessage(dataset, options.encoding, false, false));
     return endTextWrite(stream, sink, error);
 }
+
+namespace
+{
+
+// A node and its subtree on one line, without white space between the elements.
+void writeXmlNodeInLine(QTextStream &stream, const DataTreeNode *node, int *dropped)
+{
+    const QString tag = xmlTagName(node->name());
+    QMap<QString, QString> attributes;
+    QList<const DataTreeNode *> elements;
+    for (const DataTreeNode *child : node->children()) {
+        if (!child->hasChildren() && child->name().startsWith(QLatin1Char('_'))) {
+            const QString v = xmlName(child->value(), true, dropped);
+            if (!v.isEmpty())
+                attributes.insert(xmlAttributeName(child->name()), xmlAttributeValue(v));
+        } else {
+            elements.append(child);
+        }
+    }
+    std::stable_sort(
+        elements.begin(), elements.end(),
+        [](const DataTreeNode *a, const DataTreeNode *b) { return a->order() < b->order(); });
+    stream << QLatin1Char('<') << tag;
+    for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
+        stream << QLatin1Char(' ') << it.key() << QLatin1String("=\"") << it.value()
+               << QLatin1Char('"');
+    stream << QLatin1Char('>') << xmlName(node->value(), true, dropped);
+    for (const DataTreeNode *child : qAsConst(elements))
+        writeXmlNodeInLine(stream, child, dropped);
+    stream << QLatin1String("</") << tag << QLatin1Char('>');
+}
+
+} // namespace
 
 void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth,
                   const QString &terminator, const QString &above, const QString &below,
@@ -819,10 +890,7 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
             const QString v = xmlName(child->value(), true, dropped);
             if (v.isEmpty())
                 continue;
-            const QString k = xmlAttributeKey(child->name());
-            if (k.isEmpty())
-                continue;
-            attributes.insert(k, xmlAttributeValue(v));
+            attributes.insert(xmlAttributeName(child->name()), xmlAttributeValue(v));
         } else {
             elements.append(child);
             hasLeafOrNested = true;
@@ -830,10 +898,11 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
     }
     const QString ownValue = xmlName(node->value(), true, dropped);
     if (hasLeafOrNested && !ownValue.isEmpty()) {
-        QString key = QStringLiteral("value");
-        while (attributes.contains(key))
-            key.prepend(QLatin1Char('_'));
-        attributes.insert(key, xmlAttributeValue(ownValue));
+        // A value beside child elements: on one line, the value first (see writeXml).
+        stream << i0;
+        writeXmlNodeInLine(stream, node, dropped);
+        stream << terminator;
+        return;
     }
     std::sort(elements.begin(), elements.end(),
               [](const DataTreeNode *a, const DataTreeNode *b) { return a->order() < b->order(); });
@@ -890,257 +959,338 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
     stream << i0 << QLatin1String("</") << z << QLatin1Char('>') << terminator;
 }
 
-bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
-              const QString &encoding, const QString &aboveRoot, const QString &rootPath,
-              const QString &belowRoot, const QString &rowPath, int indentWidth,
-              const QString &comment, bool removeEmpty, int lineEnding,
-              const WriteProgress &progress, QString *message, QString *error)
+namespace
 {
-    if (!beginTextWrite(stream, encoding, byteOrderMark, error))
-        return false;
-    const QString t = lineEndingText(lineEnding);
-    int dropped = 0;
-    TextBlockSink sink(stream);
-    QString &out = sink.text();
 
+// The rows of one XML write: the layout of the columns with each element and attribute name
+// made valid and held by the encoding, each distinct value escaped once, and the row elements
+// written from them.
+class XmlRowWriter
+{
+public:
+    XmlRowWriter(const Dataset &dataset, const TextWriteOptions &options, TextBlockSink &sink)
+        : m_encodable(sink.encoding()),
+          m_layout(dataset.columnNames(), NestedLayout::Xml,
+                   [this](const QString &part, bool attribute) {
+                       return heldName(attribute ? xmlAttributeName(part) : xmlTagName(part));
+                   }),
+          m_shape(dataset, m_layout, std::max(0, options.indentWidth)), m_out(sink.text()),
+          m_t(lineEndingText(options.lineEnding)), m_removeEmpty(removeEmptyOf(options)),
+          m_values(m_shape.cells(), Encoder{this})
+    {
+    }
+
+    // A name holds no character reference: what the encoding cannot hold in one becomes "_",
+    // counted.
+    QString heldName(QString name)
+    {
+        m_unheldInNames += m_encodable.replaceUnheld(name, 0, QLatin1Char('_'));
+        return name;
+    }
+    QString tagOf(const QString &name) { return heldName(xmlTagName(name)); }
+    int unheldInNames() const { return m_unheldInNames; }
+    int &dropped() { return m_dropped; }
+    QString renamedMessage() const { return m_layout.renamedMessage(); }
+    RowShape &shape() { return m_shape; }
+
+    void setRowTag(const QString &tag) { m_shape.nodes[0].written = tag; }
+
+    // Marks what row r writes; false when the row is left out (every value empty, with
+    // remove empty).
+    bool markRow(int r)
+    {
+        m_shape.cells().prefetchAhead(r);
+        return m_shape.markPresence(r, m_removeEmpty);
+    }
+
+    // Writes row r's element at the depth, once markRow(r) has marked it.
+    void writeRow(int r, int depth) { writeElement(0, depth, r, false); }
+
+    void startTag(int depth, const QString &tag)
+    {
+        m_out += m_shape.indent(depth);
+        m_out += QLatin1Char('<');
+        m_out += tag;
+        m_out += QLatin1Char('>');
+        m_out += m_t;
+    }
+    void endTag(int depth, const QString &tag)
+    {
+        m_out += m_shape.indent(depth);
+        m_out += QLatin1String("</");
+        m_out += tag;
+        m_out += QLatin1Char('>');
+        m_out += m_t;
+    }
+
+private:
+    // What the encoding cannot hold in a value is written as a character reference.
+    QString valueText(const QString &text, int *dropped) const
+    {
+        QString value = xmlName(text, true, dropped);
+        m_encodable.escapeUnheld(value, 0, appendCharacterReference);
+        return value;
+    }
+
+    // Node i's value XML-escaped (empty for a node without a value), counting what it leaves
+    // out.
+    QString valueOf(int i, int r)
+    {
+        const int c = m_shape.nodes.at(i).valueColumn;
+        if (c < 0)
+            return QString();
+        CellReader &cells = m_shape.cells();
+        const CellReader::Cell cell = cells.locate(r, c);
+        if (const XmlValue *value = m_values.shared(cell, c)) {
+            m_dropped += value->dropped;
+            return value->text;
+        }
+        return valueText(cells.text(c, cell), &m_dropped);
+    }
+
+    // The start tag's attributes: the present attribute children with a value, by name.
+    // False when there is none.
+    bool appendAttributes(int i, int r)
+    {
+        if (!m_shape.nodes.at(i).attributeChildren)
+            return false;
+        QMap<QString, QString> attributes;
+        m_shape.forPresentChildren(i, [&](int child, bool) {
+            const RowShape::Node &c = m_shape.nodes.at(child);
+            if (!c.attribute)
+                return;
+            const QString value = valueOf(child, r);
+            if (!value.isEmpty())
+                attributes.insert(c.written, xmlAttributeValue(value));
+        });
+        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
+            m_out += QLatin1Char(' ');
+            m_out += it.key();
+            m_out += QLatin1String("=\"");
+            m_out += it.value();
+            m_out += QLatin1Char('"');
+        }
+        return !attributes.isEmpty();
+    }
+
+    bool hasPresentElement(int i) const
+    {
+        for (const int child : m_shape.nodes.at(i).children) {
+            if (m_shape.isPresent(child) && !m_shape.nodes.at(child).attribute)
+                return true;
+        }
+        return false;
+    }
+
+    // A leaf element: its value between its tags (the usual column).
+    void writeLeaf(int i, int depth, int r, bool inLine)
+    {
+        const QString &tag = m_shape.nodes.at(i).written;
+        if (!inLine)
+            m_out += m_shape.indent(depth);
+        m_out += QLatin1Char('<');
+        m_out += tag;
+        m_out += QLatin1Char('>');
+        m_out += valueOf(i, r);
+        m_out += QLatin1String("</");
+        m_out += tag;
+        m_out += QLatin1Char('>');
+        if (!inLine)
+            m_out += m_t;
+    }
+
+    // Writes present node i's element at the depth: its attributes, then its value, its child
+    // elements (by the order of the columns through them), or both. An element that holds a
+    // value and child elements is written on one line, the value first (mixed content), so
+    // that a reader finds the value without the white space of indentation; its children are
+    // written inline with it.
+    void writeElement(int i, int depth, int r, bool inLine)
+    {
+        const RowShape::Node &node = m_shape.nodes.at(i);
+        const QString &tag = node.written;
+        if (!inLine)
+            m_out += m_shape.indent(depth);
+        m_out += QLatin1Char('<');
+        m_out += tag;
+        const bool attributes = appendAttributes(i, r);
+        const QString value = valueOf(i, r);
+        const bool elements = hasPresentElement(i);
+        if (!elements && value.isEmpty() && attributes) {
+            m_out += QLatin1String("/>");
+        } else if (!elements && value.isEmpty() && !node.children.isEmpty() && !inLine) {
+            // A group with nothing to hold in this row.
+            m_out += QLatin1Char('>');
+            m_out += m_t;
+            m_out += m_shape.indent(depth);
+            m_out += QLatin1String("</");
+            m_out += tag;
+            m_out += QLatin1Char('>');
+        } else {
+            m_out += QLatin1Char('>');
+            m_out += value;
+            if (elements) {
+                const bool childrenInLine = inLine || !value.isEmpty();
+                if (!childrenInLine)
+                    m_out += m_t;
+                for (const int child : node.byOrder) {
+                    const RowShape::Node &c = m_shape.nodes.at(child);
+                    if (!m_shape.isPresent(child) || c.attribute)
+                        continue;
+                    if (c.children.isEmpty())
+                        writeLeaf(child, depth + 1, r, childrenInLine);
+                    else
+                        writeElement(child, depth + 1, r, childrenInLine);
+                }
+                if (!childrenInLine)
+                    m_out += m_shape.indent(depth);
+            }
+            m_out += QLatin1String("</");
+            m_out += tag;
+            m_out += QLatin1Char('>');
+        }
+        if (!inLine)
+            m_out += m_t;
+    }
+
+    const EncodingCheck &m_encodable;
+    int m_unheldInNames = 0;
+    int m_dropped = 0;
+    NestedLayout m_layout;
+    RowShape m_shape;
+    QString &m_out;
+    const QString m_t;
+    const bool m_removeEmpty;
+    // A distinct text escaped as a value.
+    struct Encoder {
+        const XmlRowWriter *writer;
+        XmlValue operator()(const QString &text, int) const
+        {
+            XmlValue value;
+            value.text = writer->valueText(text, &value.dropped);
+            return value;
+        }
+    };
+    EncodedCells<Encoder> m_values;
+};
+
+// The declaration, and the comment ("--" broken up) when there is one.
+void writeXmlProlog(QString &out, const QString &encoding, const QString &comment, const QString &t,
+                    int *dropped)
+{
     out += QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(encoding);
     out += t;
     if (!comment.isEmpty()) {
-        out += QLatin1String("<!--") + xmlCommentText(comment, &dropped) + QLatin1String("-->");
+        out += QLatin1String("<!--") + xmlCommentText(comment, dropped) + QLatin1String("-->");
         out += t;
     }
+}
+
+// The elements around the rows when there are none, written as the tree stands, through the
+// sink as the rows would be, so that the encoding's rule holds for their names and for the
+// lines above and below the root.
+void writeEmptyXmlRoot(QString &out, XmlRowWriter &rows, const QStringList &rootParts,
+                       const XmlWriteOptions &xml, int indentWidth, const QString &t)
+{
+    auto *root = new DataTreeNode(nullptr, rows.tagOf(rootParts.last()), QString(),
+                                  DataTreeNode::NoSourceType);
+    DataTreeNode *top = root;
+    for (int p = rootParts.size() - 2; p >= 0; --p) {
+        auto *outer = new DataTreeNode(nullptr, rows.tagOf(rootParts.at(p)), QString(),
+                                       DataTreeNode::NoSourceType);
+        top->setParent(outer);
+        top = outer;
+    }
+    const std::unique_ptr<DataTreeNode> owner(top);
+    QString text;
+    {
+        QTextStream tree(&text);
+        writeXmlNode(tree, top, indentWidth, t, xml.aboveRoot, xml.belowRoot, &rows.dropped());
+    }
+    out += text;
+}
+
+} // namespace
+
+bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+              const WriteProgress &progress, QString *message, QString *error)
+{
+    if (!beginTextWrite(stream, options.encoding, options.byteOrderMark, error))
+        return false;
+    const OutputOptions defaults;
+    const XmlWriteOptions &xml = (options.itemOptions ? *options.itemOptions : defaults).xml;
+    const QString t = lineEndingText(options.lineEnding);
+    TextBlockSink sink(stream);
+    QString &out = sink.text();
+    XmlRowWriter rows(dataset, options, sink);
+    writeXmlProlog(out, options.encoding, options.comment, t, &rows.dropped());
 
     // The root path: the first part names the outermost element, the last the one that holds
     // the rows; the row path likewise from the row element inwards.
-    const QStringList rootParts = rootPath.split(QLatin1Char('.'));
-    const QStringList rowParts = rowPath.split(QLatin1Char('.'));
-    const int width = std::max(0, indentWidth);
-    RowShape shape(dataset, width);
-    for (RowShape::Node &node : shape.nodes) {
-        node.tag = xmlTagName(node.name);
-        node.underscore = node.name.startsWith(QLatin1Char('_'));
-        if (node.underscore)
-            node.attributeKey = xmlAttributeKey(node.name);
-    }
-    // A name cannot hold a character reference: what the encoding cannot hold in one becomes
-    // "_", counted.
-    const EncodingCheck &encodable = sink.encoding();
-    int unheldInNames = 0;
-    const auto heldName = [&](QString name) {
-        unheldInNames += encodable.replaceUnheld(name, 0, QLatin1Char('_'));
-        return name;
-    };
-    const auto tagOf = [&](const QString &name) { return heldName(xmlTagName(name)); };
-    for (RowShape::Node &node : shape.nodes) {
-        node.tag = heldName(node.tag);
-        node.attributeKey = heldName(node.attributeKey);
-    }
-    // What the encoding cannot hold in a value is written as a character reference.
-    const auto valueText = [&encodable](const QString &text, int *dropped) {
-        QString value = xmlName(text, true, dropped);
-        encodable.escapeUnheld(value, 0, appendCharacterReference);
-        return value;
-    };
-    CellReader &cells = shape.cells();
-    EncodedCells xmlValues(cells, [&valueText](const QString &text, int) {
-        XmlValue value;
-        value.text = valueText(text, &value.dropped);
-        return value;
-    });
-    // The node's value XML-escaped (empty for a node without a value), counting what it
-    // leaves out.
-    const auto valueOf = [&](int i, int r) {
-        const int c = shape.nodes.at(i).valueColumn;
-        if (c < 0)
-            return QString();
-        const CellReader::Cell cell = cells.locate(r, c);
-        if (const XmlValue *value = xmlValues.shared(cell, c)) {
-            dropped += value->dropped;
-            return value->text;
-        }
-        return valueText(cells.text(c, cell), &dropped);
-    };
-    const auto startTag = [&](int depth, const QString &tag) {
-        out += shape.indent(depth);
-        out += QLatin1Char('<');
-        out += tag;
-        out += QLatin1Char('>');
-        out += t;
-    };
-    const auto endTag = [&](int depth, const QString &tag) {
-        out += shape.indent(depth);
-        out += QLatin1String("</");
-        out += tag;
-        out += QLatin1Char('>');
-        out += t;
-    };
-
-    // Writes a present node that has present children, at its depth.
-    const std::function<void(int, int, int)> writeElement = [&](int i, int depth, int r) {
-        const RowShape::Node &node = shape.nodes.at(i);
-        QMap<QString, QString> attributes;
-        bool hasElements = false;
-        shape.forPresentChildren(i, [&](int child, bool) {
-            const RowShape::Node &c = shape.nodes.at(child);
-            if (shape.hasPresentChild(child) || !c.underscore) {
-                hasElements = true;
-                return;
-            }
-            const QString v = valueOf(child, r);
-            if (!v.isEmpty() && !c.attributeKey.isEmpty())
-                attributes.insert(c.attributeKey, xmlAttributeValue(v));
-        });
-        const QString ownValue = valueOf(i, r);
-        if (hasElements && !ownValue.isEmpty()) {
-            QString key = QStringLiteral("value");
-            while (attributes.contains(key))
-                key.prepend(QLatin1Char('_'));
-            attributes.insert(key, xmlAttributeValue(ownValue));
-        }
-        const auto writeChildren = [&]() {
-            for (const int child : shape.nodes.at(i).byOrder) {
-                if (!shape.isPresent(child))
-                    continue;
-                const RowShape::Node &c = shape.nodes.at(child);
-                if (shape.hasPresentChild(child)) {
-                    writeElement(child, depth + 1, r);
-                } else if (!c.underscore) {
-                    out += shape.indent(depth + 1);
-                    out += QLatin1Char('<');
-                    out += c.tag;
-                    out += QLatin1Char('>');
-                    out += valueOf(child, r);
-                    out += QLatin1String("</");
-                    out += c.tag;
-                    out += QLatin1Char('>');
-                    out += t;
-                }
-            }
-        };
-        if (attributes.isEmpty() && !hasElements && !ownValue.isEmpty()) {
-            // Only attributes without a value: the element keeps its own value.
-            out += shape.indent(depth) + QLatin1Char('<') + node.tag + QLatin1Char('>') + ownValue +
-                   QLatin1String("</") + node.tag + QLatin1Char('>') + t;
-            return;
-        }
-        if (attributes.isEmpty()) {
-            startTag(depth, node.tag);
-            writeChildren();
-            endTag(depth, node.tag);
-            return;
-        }
-        out += shape.indent(depth) + QLatin1Char('<') + node.tag + QLatin1Char(' ');
-        bool first = true;
-        for (auto it = attributes.cbegin(); it != attributes.cend(); ++it) {
-            if (!first)
-                out += QLatin1Char(' ');
-            first = false;
-            out += it.key() + QLatin1String("=\"") + it.value() + QLatin1Char('"');
-        }
-        if (hasElements) {
-            out += QLatin1Char('>') + t;
-            writeChildren();
-            endTag(depth, node.tag);
-        } else if (!ownValue.isEmpty()) {
-            out +=
-                QLatin1Char('>') + ownValue + QLatin1String("</") + node.tag + QLatin1Char('>') + t;
-        } else {
-            out += QLatin1String("/>") + t;
-        }
-    };
+    const QStringList rootParts = xml.rootName.split(QLatin1Char('.'));
+    const QStringList rowParts = xml.rowName.split(QLatin1Char('.'));
+    rows.setRowTag(rows.tagOf(rowParts.last()));
+    QStringList rowTags;
+    for (int p = 0; p + 1 < rowParts.size(); ++p)
+        rowTags.append(rows.tagOf(rowParts.at(p)));
+    const int rowDepth = rootParts.size();
+    const int innerDepth = rowDepth + rowTags.size();
+    RowShape &shape = rows.shape();
 
     // Each row is written in turn; the elements around the rows are opened at the first row
     // that is present and closed after the last.
-    const int rowDepth = rootParts.size();
-    shape.nodes[0].tag = tagOf(rowParts.last());
-    QStringList rowTags;
-    for (int p = 0; p + 1 < rowParts.size(); ++p)
-        rowTags.append(tagOf(rowParts.at(p)));
     bool opened = false;
-    const int rows = dataset.rowCount();
-    for (int r = 0; r < rows; ++r) {
-        reportTreeRowsEvery1000(progress, r, rows);
-        shape.cells().prefetchAhead(r);
-        if (!shape.markPresence(r, removeEmpty))
+    const int rowCount = dataset.rowCount();
+    for (int r = 0; r < rowCount; ++r) {
+        reportTreeRowsEvery1000(progress, r, rowCount);
+        if (!rows.markRow(r))
             continue;
         if (!opened) {
             opened = true;
             for (int p = 0; p < rootParts.size(); ++p) {
-                const QString tag = tagOf(rootParts.at(p));
-                if (p == 0 && !aboveRoot.isEmpty()) {
-                    for (const QString &line : aboveRoot.split(QLatin1Char('\n')))
+                if (p == 0 && !xml.aboveRoot.isEmpty()) {
+                    for (const QString &line : xml.aboveRoot.split(QLatin1Char('\n')))
                         out += line + t;
                 }
-                startTag(p, tag);
-                if (p == 0 && !belowRoot.isEmpty()) {
-                    for (const QString &line : belowRoot.split(QLatin1Char('\n')))
+                rows.startTag(p, rows.tagOf(rootParts.at(p)));
+                if (p == 0 && !xml.belowRoot.isEmpty()) {
+                    for (const QString &line : xml.belowRoot.split(QLatin1Char('\n')))
                         out += shape.indent(1) + line + t;
                 }
             }
         }
         for (int p = 0; p < rowTags.size(); ++p)
-            startTag(rowDepth + p, rowTags.at(p));
-        const int innerDepth = rowDepth + rowTags.size();
-        if (shape.hasPresentChild(0))
-            writeElement(0, innerDepth, r);
-        else
-            out += shape.indent(innerDepth) + QLatin1Char('<') + shape.nodes[0].tag +
-                   QLatin1String("></") + shape.nodes[0].tag + QLatin1Char('>') + t;
+            rows.startTag(rowDepth + p, rowTags.at(p));
+        rows.writeRow(r, innerDepth);
         for (int p = rowTags.size() - 1; p >= 0; --p)
-            endTag(rowDepth + p, rowTags.at(p));
+            rows.endTag(rowDepth + p, rowTags.at(p));
         sink.flushIfFull();
     }
     if (opened) {
         for (int p = rootParts.size() - 1; p >= 0; --p)
-            endTag(p, tagOf(rootParts.at(p)));
+            rows.endTag(p, rows.tagOf(rootParts.at(p)));
     } else {
-        // No rows: the elements around them are written as the tree stands, through the
-        // sink as the rows would be, so that the encoding's rule holds for their names and for
-        // the lines above and below the root.
-        auto *root = new DataTreeNode(nullptr, tagOf(rootParts.last()), QString(),
-                                      DataTreeNode::NoSourceType);
-        DataTreeNode *top = root;
-        for (int p = rootParts.size() - 2; p >= 0; --p) {
-            auto *outer = new DataTreeNode(nullptr, tagOf(rootParts.at(p)), QString(),
-                                           DataTreeNode::NoSourceType);
-            top->setParent(outer);
-            top = outer;
-        }
-        const std::unique_ptr<DataTreeNode> owner(top);
-        QString text;
-        {
-            QTextStream tree(&text);
-            writeXmlNode(tree, top, indentWidth, t, aboveRoot, belowRoot, &dropped);
-        }
-        out += text;
+        writeEmptyXmlRoot(out, rows, rootParts, xml, options.indentWidth, t);
     }
     UnwritableCount unwritable(UnwritableRule::Xml);
-    unwritable.add(dropped);
+    unwritable.add(rows.dropped());
+    appendWriterMessage(message, rows.renamedMessage());
     // Element names are made valid names (xmlTagName): only values count.
     appendWriterMessage(message, unwritable.message(dataset, false, FormatXml));
     // Names hold no references: what they could not hold became "_", the rest '?'.
-    appendWriterMessage(message, unheldMessage(dataset, encodable, unheldInNames, encoding, true,
-                                               false, QLatin1Char('_')));
-    appendWriterMessage(message, sink.unheldMessage(dataset, encoding, false, false));
+    appendWriterMessage(message, unheldMessage(dataset, sink.encoding(), rows.unheldInNames(),
+                                               options.encoding, true, false, QLatin1Char('_')));
+    appendWriterMessage(message, sink.unheldMessage(dataset, options.encoding, false, false));
     return endTextWrite(stream, sink, error);
 }
 
 bool JsonWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
                        const WriteProgress &progress, QString *message, QString *error) const
 {
-    const bool removeEmpty =
-        options.itemOptions ? options.itemOptions->removeEmpty : OutputOptions().removeEmpty;
-    return writeJson(stream, dataset, options.jsonTypes, options.byteOrderMark, options.encoding,
-                     options.indentWidth, removeEmpty, options.lineEnding, options.issueCount,
-                     options.issues, progress, message, error);
+    return writeJson(stream, dataset, options, progress, message, error);
 }
 
 bool XmlWriter::write(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
                       const WriteProgress &progress, QString *message, QString *error) const
 {
-    const OutputOptions defaults;
-    const OutputOptions &o = options.itemOptions ? *options.itemOptions : defaults;
-    return writeXml(stream, dataset, options.byteOrderMark, options.encoding, o.xml.aboveRoot,
-                    o.xml.rootName, o.xml.belowRoot, o.xml.rowName, options.indentWidth,
-                    options.comment, o.removeEmpty, options.lineEnding, progress, message, error);
+    return writeXml(stream, dataset, options, progress, message, error);
 }

@@ -45,15 +45,14 @@ QString xmlTagName(const QString &text);
 // True when the encoding name holds "utf" in any case.
 bool isUtfCodec(const QString &encoding);
 
-// An array of one object per row; repeated names among the members of one object are
-// written under unique keys (see makeJsonKeysUnique) and message (may be null) then gets a
-// warning naming them. types maps a column index to its JsonType (absent:
-// String); a Boolean or Number value that does not fit its type is written null, counted in
-// issueCount and described in messages (the first five). An empty Raw data value is null. A
-// lone surrogate is written as U+FFFD, and message then gets a warning that counts them.
-bool writeJson(QTextStream &stream, const Dataset &dataset, const QMap<int, JsonType> &types,
-               bool byteOrderMark, const QString &encoding, int indentWidth, bool removeEmpty,
-               int lineEnding, int *issueCount, QStringList *messages,
+// An array of one object per row, the columns laid out by NestedLayout (data/nestednames.h):
+// message (may be null) gets a warning naming each column whose name a reader would read
+// back as another. options.jsonTypes maps a column index to its JsonType (absent: String); a
+// Boolean or Number value that does not fit its type is written null, counted in
+// options.issueCount and described in options.issues (the first five). An empty Raw data
+// value is null. A lone surrogate is written as U+FFFD, and message then gets a warning that
+// counts them. Empty values are left out with the item's remove empty option.
+bool writeJson(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
                const WriteProgress &progress, QString *message = nullptr, QString *error = nullptr);
 
 // Renames the members below node (below the row nodes when node is a tree's root) whose name
@@ -66,16 +65,16 @@ void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidt
                    const QString &terminator, const QMap<int, JsonType> &types, int *issueCount,
                    QStringList *messages);
 
-// The XML declaration, the comment ("--" broken up), then the root element (rootPath, dotted
-// for nested elements) holding one element per row (rowPath likewise); "_" columns become
-// attributes. aboveRoot and belowRoot are written around the root start tag. Characters XML
-// forbids are left out (see xmlName); message (may be null) then gets a warning that counts
-// them and names the first cell holding one.
-bool writeXml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
-              const QString &encoding, const QString &aboveRoot, const QString &rootPath,
-              const QString &belowRoot, const QString &rowPath, int indentWidth,
-              const QString &comment, bool removeEmpty, int lineEnding,
-              const WriteProgress &progress, QString *message, QString *error = nullptr);
+// The XML declaration, the comment ("--" broken up), then the root element (the item's root
+// path, dotted for nested elements) holding one element per row (its row path likewise); the
+// columns are laid out by NestedLayout (data/nestednames.h), "_" leaves as attributes, a value
+// beside child elements as the element's text before them, and message (may be null) gets a
+// warning naming each column whose name a reader would read back as another. The item's text
+// above and below the root is written around the root start tag. Characters XML forbids are
+// left out (see xmlName); message then gets a warning that counts them and names the first
+// cell holding one.
+bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
+              const WriteProgress &progress, QString *message = nullptr, QString *error = nullptr);
 
 // One element and its subtree; above and below are written around its start tag when it
 // has no attributes. dropped (may be null) counts the forbidden characters left out.

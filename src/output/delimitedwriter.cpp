@@ -24,6 +24,9 @@ namespace
 // Lines are gathered into blocks of about this many characters (UTF-8: bytes) before they go
 // to the stream (or the device), which then takes a whole block at once.
 constexpr int BlockSize = 1 << 16;
+// The bytes a thread's batch may take before the thread leaves the rest of it to the writing
+// thread (large rows), so that the buffers of a round stay well within memory.
+constexpr qint64 BatchBudget = qint64(1) << 24;
 
 // Rows ahead of the one being written whose cell texts (and, twice as far ahead, whose cell
 // lists) are fetched into the cache early: cells live scattered in the string pools, and
@@ -43,6 +46,9 @@ constexpr int MaxThreads = 8;
 constexpr int RowsPerThread = 262144;
 int minParallelRowsSetting = 0;
 int batchRowsSetting = 0;
+qint64 lineBytesSetting = 0;
+qint64 cellBytesSetting = 0;
+qint64 batchBytesSetting = 0;
 
 // The codec number of UTF-8, whose lines are encoded without the codec.
 constexpr int Utf8Mib = 106;
@@ -73,16 +79,18 @@ public:
     // row then waits for memory, and every thread to spare shortens the write.
     bool isScattered() const { return !m_loadedAhead.empty(); }
 
-    // Encodes rows [from, to) into out. Calls may run on several threads: each reads with
-    // readers of its own, which keep the piece they are in.
-    void appendUtf8(const DelimitedLineBuilder &builder, QByteArray &out, int from, int to,
-                    const QByteArray &lineEnd, int *changed, int *unwritable) const
+    // Encodes rows from `from` on, up to `to`, into out, and returns the row it stopped
+    // before: `to`, or an earlier one once out holds budget bytes, or a row whose line is too
+    // large to encode whole (DelimitedLineBuilder::MaxLineBytes; out then holds less than
+    // budget). Calls may run on several threads: each reads with readers of its own, which
+    // keep the piece they are in.
+    int appendUtf8(const DelimitedLineBuilder &builder, QByteArray &out, int from, int to,
+                   const QByteArray &lineEnd, qint64 budget, int *changed, int *unwritable) const
     {
         std::vector<CompactColumn::Reader> readers = m_readers;
-        if (!isScattered()) {
-            appendInOrder(readers, builder, out, from, to, lineEnd, changed, unwritable);
-            return;
-        }
+        if (!isScattered())
+            return appendInOrder(readers, builder, out, from, to, lineEnd, budget, changed,
+                                 unwritable);
         // A selection (a sort's result) reads its rows scattered over the arenas: what each
         // row's texts need is loaded in steps a few rows ahead, so that the rows wait for
         // memory together rather than one after another.
@@ -91,6 +99,8 @@ public:
             mapped.push_back(&readers[c]);
         std::vector<CompactText> cells(readers.size());
         for (int r = from; r < to; ++r) {
+            if (out.size() >= budget)
+                return r;
             for (int step = 0; step < 3; ++step) {
                 const int ahead = r + (3 - step) * SelectionAheadRows;
                 if (ahead < to) {
@@ -100,8 +110,22 @@ public:
             }
             for (size_t c = 0; c < readers.size(); ++c)
                 cells[c] = readers[c].text(r);
-            builder.appendUtf8(out, cells.data(), int(cells.size()), lineEnd, changed, unwritable);
+            if (!builder.appendUtf8(out, cells.data(), int(cells.size()), lineEnd, changed,
+                                    unwritable))
+                return r;
         }
+        return to;
+    }
+
+    // The texts of row r, for a line written cell by cell.
+    std::vector<CompactText> rowTexts(int r) const
+    {
+        std::vector<CompactColumn::Reader> readers = m_readers;
+        std::vector<CompactText> cells;
+        cells.reserve(readers.size());
+        for (CompactColumn::Reader &reader : readers)
+            cells.push_back(reader.text(r));
+        return cells;
     }
 
 private:
@@ -109,19 +133,26 @@ private:
     // each column's texts are, their characters asked for), then encoded row by row. The
     // loads of one column's rows do not wait on one another, so they overlap; row by row,
     // each cell waited for the one before.
-    static void appendInOrder(std::vector<CompactColumn::Reader> &readers,
-                              const DelimitedLineBuilder &builder, QByteArray &out, int from,
-                              int to, const QByteArray &lineEnd, int *changed, int *unwritable)
+    static int appendInOrder(std::vector<CompactColumn::Reader> &readers,
+                             const DelimitedLineBuilder &builder, QByteArray &out, int from, int to,
+                             const QByteArray &lineEnd, qint64 budget, int *changed,
+                             int *unwritable)
     {
         constexpr int RunRows = 64;
         const size_t columns = readers.size();
         std::vector<CompactText> run(columns * RunRows);
         for (int start = from; start < to; start += RunRows) {
+            if (out.size() >= budget)
+                return start;
             const int count = std::min(RunRows, to - start);
             for (size_t c = 0; c < columns; ++c)
                 readers[c].texts(start, count, run.data() + c, columns);
-            builder.appendUtf8(out, run.data(), int(columns), count, lineEnd, changed, unwritable);
+            const int done = builder.appendUtf8(out, run.data(), int(columns), count, lineEnd,
+                                                budget, changed, unwritable);
+            if (done < count)
+                return start + done;
         }
+        return to;
     }
 
     // Loading ahead pays only for rows scattered over arenas too large to stay in the cache:
@@ -160,6 +191,13 @@ void setDelimitedWriterBatches(int minRows, int batchRows)
 {
     minParallelRowsSetting = std::max(0, minRows);
     batchRowsSetting = std::max(0, batchRows);
+}
+
+void setDelimitedWriterLimits(qint64 lineBytes, qint64 cellBytes, qint64 batchBytes)
+{
+    lineBytesSetting = std::max<qint64>(0, lineBytes);
+    cellBytesSetting = std::max<qint64>(0, cellBytes);
+    batchBytesSetting = std::max<qint64>(0, batchBytes);
 }
 
 QTextCodec *outputCodecForName(const QString &encoding)
@@ -223,6 +261,8 @@ struct DelimitedWriteRun {
     // NUL left out and lone surrogates replaced (see DelimitedLineBuilder).
     int unwritable = 0;
     bool written = true;
+    // Why the write failed, when a value could not be written (empty for a device error).
+    QString failure;
 
     void prefetchRow(int r) const
     {
@@ -248,6 +288,27 @@ struct DelimitedWriteRun {
         }
     }
 
+    // Rows from `from` on into out in UTF-8, as CompactRows::appendUtf8 does: returns the row
+    // it stopped before (`to`, a row once out holds budget bytes, or a row too large to
+    // encode whole, out then holding less than budget).
+    int appendRowsUtf8(QByteArray &out, int from, int to, const QByteArray &lineEnd, qint64 budget,
+                       int *changedHere, int *unwritableHere) const
+    {
+        if (compact.isUsed())
+            return compact.appendUtf8(builder, out, from, to, lineEnd, budget, changedHere,
+                                      unwritableHere);
+        for (int r = from; r < to; ++r) {
+            if (out.size() >= budget)
+                return r;
+            if (r + PrefetchRows < to)
+                prefetchRow(r + PrefetchRows);
+            if (!builder.appendUtf8(out, columns.data(), columnCount, r, lineEnd, changedHere,
+                                    unwritableHere))
+                return r;
+        }
+        return to;
+    }
+
     // The block to the device (unless a write failed before), emptied.
     void flushBlock(QIODevice *device, QByteArray &block)
     {
@@ -255,7 +316,84 @@ struct DelimitedWriteRun {
             written = device->write(block) == block.size();
         block.resize(0);
     }
+
+    // A line too large to encode whole goes to the device cell by cell (the block is empty
+    // before and after), so that no buffer holds more than one cell. row is -1 for the header.
+    template <typename CellAt>
+    void writeLargeLineUtf8(QIODevice *device, QByteArray &block, int row, const CellAt &cellAt,
+                            const QByteArray &lineEnd)
+    {
+        for (int c = 0; c < columnCount && written; ++c) {
+            if (!builder.appendCellUtf8(block, cellAt(c), c == 0, &changed, &unwritable)) {
+                failure = valueTooLargeMessage(row, c, cellSizeOf(cellAt(c)));
+                written = false;
+                return;
+            }
+            flushBlock(device, block);
+        }
+        block.append(lineEnd);
+        flushBlock(device, block);
+    }
+
+    void writeLargeRowUtf8(QIODevice *device, QByteArray &block, int r, const QByteArray &lineEnd)
+    {
+        if (compact.isUsed()) {
+            const std::vector<CompactText> cells = compact.rowTexts(r);
+            writeLargeLineUtf8(
+                device, block, r,
+                [&cells](int c) -> const CompactText & { return cells[size_t(c)]; }, lineEnd);
+        } else {
+            writeLargeLineUtf8(
+                device, block, r,
+                [this, r](int c) -> const QString & { return columns[size_t(c)][r]; }, lineEnd);
+        }
+    }
+
+    static int cellSizeOf(const QString &cell) { return cell.size(); }
+    static int cellSizeOf(const CompactText &cell) { return cell.size; }
+
+    QString valueTooLargeMessage(int row, int column, int characters) const
+    {
+        const QString name = dataset.columnName(ColumnIndex(column));
+        if (row < 0)
+            return QStringLiteral("The name of column %1 '%2' (%3 characters) is too large to "
+                                  "write")
+                .arg(column + 1)
+                .arg(name)
+                .arg(characters);
+        return QStringLiteral("The value in row %1, column %2 '%3' (%4 characters) is too large "
+                              "to write")
+            .arg(row + 1)
+            .arg(column + 1)
+            .arg(name)
+            .arg(characters);
+    }
 };
+
+// Rows [from, to) on this thread: into the block, which goes to the device whenever it holds
+// BlockSize bytes; a line too large to encode whole goes out cell by cell. With report, the
+// progress is told at every thousandth row.
+void writeRowsUtf8(DelimitedWriteRun &run, QIODevice *device, QByteArray &block, int from, int to,
+                   const QByteArray &lineEnd, bool report)
+{
+    constexpr int RowsAtOnce = 1000;
+    while (from < to && run.written) {
+        if (report && run.progress && from % RowsAtOnce == 0)
+            run.progress(from, run.rows);
+        const int end = std::min(to, (from / RowsAtOnce + 1) * RowsAtOnce);
+        const int next =
+            run.appendRowsUtf8(block, from, end, lineEnd, BlockSize, &run.changed, &run.unwritable);
+        if (next == from && block.size() < BlockSize) {
+            run.flushBlock(device, block);
+            run.writeLargeRowUtf8(device, block, from, lineEnd);
+            ++from;
+            continue;
+        }
+        from = next;
+        if (block.size() >= BlockSize)
+            run.flushBlock(device, block);
+    }
+}
 
 // The threads that encode the rows of a UTF-8 write.
 int delimitedWriteThreads(int rows, bool scattered)
@@ -281,27 +419,15 @@ void writeDelimitedUtf8Parallel(DelimitedWriteRun &run, QIODevice *device,
     // Each thread encodes one batch of rows into a buffer of its own (the cells are
     // only read); the buffers are written in order once all are done, and the next
     // round of batches follows. Progress is reported between rounds, for the rows of
-    // the round ahead.
+    // the round ahead. A thread stops early where its buffer holds BatchBudget bytes (large
+    // rows): the rest of its batch is then written on this thread, after its buffer.
     std::vector<QByteArray> buffers(static_cast<size_t>(threads));
     std::vector<int> changedIn(static_cast<size_t>(threads), 0);
     std::vector<int> unwritableIn(static_cast<size_t>(threads), 0);
+    std::vector<int> batchEnd(static_cast<size_t>(threads), 0);
+    std::vector<int> stoppedAt(static_cast<size_t>(threads), 0);
     for (QByteArray &buffer : buffers)
         buffer.reserve(BlockSize);
-    const auto encode = [&](int thread, int from, int to) {
-        QByteArray &buffer = buffers[size_t(thread)];
-        buffer.resize(0);
-        if (run.compact.isUsed()) {
-            run.compact.appendUtf8(run.builder, buffer, from, to, lineEnd,
-                                   &changedIn[size_t(thread)], &unwritableIn[size_t(thread)]);
-            return;
-        }
-        for (int r = from; r < to; ++r) {
-            if (r + PrefetchRows < to)
-                run.prefetchRow(r + PrefetchRows);
-            run.builder.appendUtf8(buffer, run.columns.data(), run.columnCount, r, lineEnd,
-                                   &changedIn[size_t(thread)], &unwritableIn[size_t(thread)]);
-        }
-    };
     // A round's buffers go to the device on a thread of their own while the next
     // round is encoded into the other set, so that the encoding threads never wait
     // for the device (nor the device for them). Only that thread uses the device
@@ -322,6 +448,8 @@ void writeDelimitedUtf8Parallel(DelimitedWriteRun &run, QIODevice *device,
         writer.wait();
         run.written = run.written && writtenThere;
     };
+    QByteArray rest;
+    const qint64 batchBudget = batchBytesSetting > 0 ? batchBytesSetting : BatchBudget;
     const qint64 round = qint64(threads) * batchRows;
     for (qint64 start = 0; start < rows && run.written; start += round) {
         const int end = int(std::min<qint64>(rows, start + round));
@@ -332,12 +460,28 @@ void writeDelimitedUtf8Parallel(DelimitedWriteRun &run, QIODevice *device,
         runInParallel(threads, threads - 1, [&](int t) {
             const int from = int(std::min<qint64>(end, start + qint64(t) * batchRows));
             const int to = std::min(end, from + batchRows);
-            if (from < to)
-                encode(t, from, to);
-            else
-                buffers[size_t(t)].resize(0);
+            QByteArray &buffer = buffers[size_t(t)];
+            buffer.resize(0);
+            batchEnd[size_t(t)] = to;
+            stoppedAt[size_t(t)] =
+                from < to ? run.appendRowsUtf8(buffer, from, to, lineEnd, batchBudget,
+                                               &changedIn[size_t(t)], &unwritableIn[size_t(t)])
+                          : to;
         });
         waitForWriter();
+        bool whole = true;
+        for (int t = 0; t < threads; ++t)
+            whole = whole && stoppedAt[size_t(t)] == batchEnd[size_t(t)];
+        if (!whole) {
+            // Rows too large for the batches: each buffer, then the rest of its batch.
+            for (int t = 0; t < threads && run.written; ++t) {
+                run.flushBlock(device, buffers[size_t(t)]);
+                writeRowsUtf8(run, device, rest, stoppedAt[size_t(t)], batchEnd[size_t(t)], lineEnd,
+                              false);
+                run.flushBlock(device, rest);
+            }
+            continue;
+        }
         buffers.swap(writing);
         if (!run.written || !writer.start([&]() { writeAll(writing, &writtenThere); }))
             writeAll(writing, &run.written);
@@ -361,43 +505,20 @@ void writeDelimitedUtf8(DelimitedWriteRun &run, QTextStream &stream, const QStri
     block.reserve(BlockSize + 4096);
     if (byteOrderMark && (run.writeHeader || run.rows > 0))
         block.append(Utf8ByteOrderMark);
-    const auto blockDone = [&]() {
-        if (block.size() >= BlockSize)
+    if (run.writeHeader) {
+        const QStringList names = run.dataset.columnNames();
+        if (!run.builder.appendUtf8(block, names, lineEnd, &run.changed, &run.unwritable)) {
             run.flushBlock(device, block);
-    };
-    const int rows = run.rows;
-    const int threads = delimitedWriteThreads(rows, run.compact.isScattered());
-    if (threads <= 1 && run.compact.isUsed()) {
-        if (run.writeHeader)
-            run.builder.appendUtf8(block, run.dataset.columnNames(), lineEnd, &run.changed,
-                                   &run.unwritable);
-        constexpr int rowsAtOnce = 1000;
-        for (int from = 0; from < rows && run.written; from += rowsAtOnce) {
-            if (run.progress)
-                run.progress(from, rows);
-            run.compact.appendUtf8(run.builder, block, from, std::min(rows, from + rowsAtOnce),
-                                   lineEnd, &run.changed, &run.unwritable);
-            blockDone();
+            run.writeLargeLineUtf8(
+                device, block, -1, [&names](int c) -> const QString & { return names.at(c); },
+                lineEnd);
         }
-        run.flushBlock(device, block);
-    } else if (threads <= 1) {
-        run.forEachLine(
-            [&](const QStringList &names) {
-                run.builder.appendUtf8(block, names, lineEnd, &run.changed, &run.unwritable);
-                blockDone();
-            },
-            [&](int r) {
-                if (!run.written)
-                    return; // the device failed: the rest is not encoded
-                run.builder.appendUtf8(block, run.columns.data(), run.columnCount, r, lineEnd,
-                                       &run.changed, &run.unwritable);
-                blockDone();
-            });
+    }
+    const int threads = delimitedWriteThreads(run.rows, run.compact.isScattered());
+    if (threads <= 1) {
+        writeRowsUtf8(run, device, block, 0, run.rows, lineEnd, true);
         run.flushBlock(device, block);
     } else {
-        if (run.writeHeader)
-            run.builder.appendUtf8(block, run.dataset.columnNames(), lineEnd, &run.changed,
-                                   &run.unwritable);
         run.flushBlock(device, block);
         writeDelimitedUtf8Parallel(run, device, lineEnd, threads);
     }
@@ -414,7 +535,15 @@ void writeDelimitedThroughCodec(DelimitedWriteRun &run, QTextStream &stream,
     const auto write = [&]() {
         if (!encodable.holdsAll())
             *unheld += encodable.replaceUnheld(block, 0);
-        stream << block;
+        // The codec converts what it is given at once: a large cell goes in pieces (a
+        // surrogate pair is kept whole: the stream's converter keeps its state between them).
+        for (int at = 0; at < block.size();) {
+            int size = std::min(block.size() - at, BlockSize * 64);
+            if (at + size < block.size() && block.at(at + size - 1).isHighSurrogate())
+                --size;
+            stream << QStringView(block).mid(at, size);
+            at += size;
+        }
         block.resize(0);
     };
     const auto lineDone = [&]() {
@@ -422,15 +551,43 @@ void writeDelimitedThroughCodec(DelimitedWriteRun &run, QTextStream &stream,
         if (block.size() >= BlockSize)
             write();
     };
+    // A line whose cells may pass what one text holds goes into the stream cell by cell.
+    const auto addLine = [&](int row, const auto &cellAt, const auto &addWhole) {
+        qint64 characters = 0;
+        for (int c = 0; c < run.columnCount; ++c)
+            characters += cellAt(c).size();
+        if (characters <= run.builder.maxLineBytes()) {
+            addWhole();
+            lineDone();
+            return;
+        }
+        write();
+        for (int c = 0; c < run.columnCount && run.written; ++c) {
+            if (!run.builder.appendCell(block, cellAt(c), c == 0, &run.changed, &run.unwritable)) {
+                run.failure = run.valueTooLargeMessage(row, c, cellAt(c).size());
+                run.written = false;
+                block.resize(0);
+                return;
+            }
+            write();
+        }
+        lineDone();
+    };
     run.forEachLine(
         [&](const QStringList &names) {
-            run.builder.append(block, names, &run.changed, &run.unwritable);
-            lineDone();
+            addLine(
+                -1, [&names](int c) -> const QString & { return names.at(c); },
+                [&]() { run.builder.append(block, names, &run.changed, &run.unwritable); });
         },
         [&](int r) {
-            run.builder.append(block, run.columns.data(), run.columnCount, r, &run.changed,
-                               &run.unwritable);
-            lineDone();
+            if (!run.written)
+                return;
+            addLine(
+                r, [&run, r](int c) -> const QString & { return run.columns[size_t(c)][r]; },
+                [&]() {
+                    run.builder.append(block, run.columns.data(), run.columnCount, r, &run.changed,
+                                       &run.unwritable);
+                });
         });
     if (!block.isEmpty())
         write();
@@ -453,8 +610,9 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
 
     const QString terminator = lineEndingText(options.lineEnding);
     const QChar delimiterCharacter = delimiterChar(options.delimiter, options.customDelimiter);
-    const DelimitedLineBuilder builder(delimiterCharacter, options.quoting,
-                                       options.lineEnding == LineEndingRecordSeparator, true);
+    DelimitedLineBuilder builder(delimiterCharacter, options.quoting,
+                                 options.lineEnding == LineEndingRecordSeparator, true);
+    builder.setLimits(lineBytesSetting, cellBytesSetting);
     const int rows = dataset.rowCount();
     // The rows are read straight from the columns: no list per row, and no reference taken
     // on each cell.
@@ -504,7 +662,7 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWrite
     stream.flush();
     if (!run.written || stream.status() != QTextStream::Ok) {
         if (error)
-            *error = QStringLiteral("Write error");
+            *error = run.failure.isEmpty() ? QStringLiteral("Write error") : run.failure;
         return false;
     }
     return true;

@@ -50,6 +50,10 @@ bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderM
 // on every core once the sizes were set here. Tests set small sizes so that short tables
 // take that path; 0 restores a default.
 void setDelimitedWriterBatches(int minRows, int batchRows);
+// The bytes past which a line is written cell by cell, a cell is too large to write, and a
+// batch on a thread leaves its rest to the writing thread (DelimitedLineBuilder::setLimits):
+// tests set small ones so that short rows take those paths; 0 restores a default.
+void setDelimitedWriterLimits(qint64 lineBytes, qint64 cellBytes, qint64 batchBytes);
 
 // The writer of delimited text behind the table of writers.
 class DelimitedWriter : public OutputWriter

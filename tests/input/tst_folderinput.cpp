@@ -171,7 +171,8 @@ private slots:
     {
         auto node = folderInput({{"01.csv", "A,B\n1,ok\n2,ok\n"},
                                  {"02.csv", "A,B\n3,ok\n4,bad\xFF\n5,ok\n"},
-                                 {"03.csv", "A,B\n6,ok\n7,ok\n8,\x80bad\n"}});
+                                 {"03.csv", "A,B\n6,ok\n7,ok\n8,\x80"
+                                            "bad\n"}});
         node->process(false, false);
         QCOMPARE(node->status(), int(StatusDone));
         const QStringList warnings = node->warnings();

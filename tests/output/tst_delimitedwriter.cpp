@@ -97,6 +97,8 @@ private slots:
     void selectedRowsWriteTheSameBytes();
     void selectionWithGapsWritesEmptyCells();
     void fullDiskFails();
+    void largeRowsAreWrittenWhole_data();
+    void largeRowsAreWrittenWhole();
 };
 
 void TstDelimitedWriter::bytes_data()
@@ -592,6 +594,87 @@ void TstDelimitedWriter::fullDiskFails()
                                 &error));
         setDelimitedWriterBatches(0, 0);
         QCOMPARE(error, QStringLiteral("Write error"));
+    }
+}
+
+void TstDelimitedWriter::largeRowsAreWrittenWhole_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("batchRows");
+    QTest::addColumn<qint64>("lineBytes");
+    QTest::addColumn<qint64>("cellBytes");
+    QTest::addColumn<qint64>("batchBytes");
+    QTest::addColumn<QString>("error");
+    // The limits are made small, so that lines of 300-character cells take the paths of
+    // lines too large for one buffer (cell by cell), of batches on threads that pass their
+    // budget (the rest of the batch on the writing thread) and of cells too large to hold.
+    const QString tooLarge =
+        QStringLiteral("The value in row 1, column 2 'big' (300 characters) is too large to write");
+    QTest::newRow("lines over the line limit") << "UTF-8" << 5 << 0 << 1000LL << 0LL << 0LL << "";
+    QTest::newRow("lines over the line limit, on threads")
+        << "UTF-8" << 9 << 2 << 1000LL << 0LL << 0LL << "";
+    QTest::newRow("batches over their budget") << "UTF-8" << 40 << 8 << 0LL << 0LL << 2000LL << "";
+    QTest::newRow("lines over the line limit, through a codec")
+        << "windows-1252" << 3 << 0 << 500LL << 0LL << 0LL << "";
+    QTest::newRow("a cell too large") << "UTF-8" << 3 << 0 << 1000LL << 500LL << 0LL << tooLarge;
+    QTest::newRow("a cell too large, on threads")
+        << "UTF-8" << 9 << 2 << 1000LL << 500LL << 0LL << tooLarge;
+    QTest::newRow("a cell too large, through a codec")
+        << "windows-1252" << 3 << 0 << 500LL << 500LL << 0LL << tooLarge;
+}
+
+void TstDelimitedWriter::largeRowsAreWrittenWhole()
+{
+    // Rows of large texts (a shared string repeated in every row, as a workbook holds it) are
+    // written whole and in order, however many bytes a line or a batch of lines takes; a
+    // value that no buffer can hold fails the write naming its cell.
+    QFETCH(QString, encoding);
+    QFETCH(int, rows);
+    QFETCH(int, batchRows);
+    QFETCH(qint64, lineBytes);
+    QFETCH(qint64, cellBytes);
+    QFETCH(qint64, batchBytes);
+    QFETCH(QString, error);
+    QString text;
+    while (text.size() < 300)
+        text += QStringLiteral("say \"hi\", caf\u00e9;\n");
+    text.truncate(300);
+    Dataset objects;
+    objects.setColumnCount(3);
+    for (int r = 0; r < rows; ++r)
+        objects.appendRow({QString::number(r), text, text});
+    objects.setHeader({"id", "big", "again"});
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    quoted = QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString expected = QStringLiteral("id,big,again\n");
+    for (int r = 0; r < rows; ++r)
+        expected += QString::number(r) + QLatin1Char(',') + quoted + QLatin1Char(',') + quoted +
+                    QLatin1Char('\n');
+    QTextCodec *codec = QTextCodec::codecForName(encoding.toLatin1());
+    QVERIFY(codec);
+    const Dataset compact = compactDataset(objects);
+    for (const Dataset *d : {static_cast<const Dataset *>(&objects), &compact}) {
+        if (batchRows > 0)
+            setDelimitedWriterBatches(1, batchRows);
+        setDelimitedWriterLimits(lineBytes, cellBytes, batchBytes);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        TextWriteOptions options;
+        options.encoding = encoding;
+        options.lineEnding = LineEndingUnix;
+        QString message;
+        QString writeError;
+        const bool ok = writeDelimited(stream, *d, options, &message, {}, &writeError);
+        setDelimitedWriterBatches(0, 0);
+        setDelimitedWriterLimits(0, 0, 0);
+        QCOMPARE(writeError, error);
+        QCOMPARE(ok, error.isEmpty());
+        if (ok)
+            QCOMPARE(codec->toUnicode(bytes), expected);
     }
 }
 

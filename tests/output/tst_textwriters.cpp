@@ -23,6 +23,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextStream>
 #include <QXmlStreamReader>
 #include <QtTest>
@@ -151,6 +154,7 @@ private slots:
     void xmlNamesOutsideTheEncoding();
     void nestedColumnsReadBack_data();
     void nestedColumnsReadBack();
+    void headerShapesReadBack();
 };
 
 void TstTextWriters::bytes_data()
@@ -218,7 +222,7 @@ void TstTextWriters::bytes_data()
         << int(FormatXml) << QStringList{"_id", "_e", "a", "a.b", "t"}
         << QStringList{"7^^x^<y>^\"&'"} << QString() << lf << true
         << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <record id=\"7\">\n"
-             "    <a value=\"x\">\n      <b>&lt;y&gt;</b>\n    </a>\n"
+             "    <a>x<b>&lt;y&gt;</b></a>\n"
              "    <t>&quot;&amp;&apos;</t>\n  </record>\n</root>\n");
 
     QTest::newRow("xml CR, tab and LF in text and attribute")
@@ -378,10 +382,12 @@ void TstTextWriters::xmlNamesMadeValid_data()
              "    <ok>4</ok>\n  </record>");
     QTest::newRow("empty part, colon, ampersand, bang")
         << QStringList{"g..h", "p:q", "r&s", "!!1"}
-        << b("<record>\n    <g>\n      <_>\n        <h>1</h>\n      </_>\n    </g>\n"
+        << b("<record>\n    <g>\n      <h>1</h>\n    </g>\n"
              "    <p_q>2</p_q>\n    <r_s>3</r_s>\n    <_1>4</_1>\n  </record>");
-    QTest::newRow("attribute keys") << QStringList{"_1a", "_x y", "_!", "v"}
-                                    << b("<record _1a=\"1\" x-y=\"2\">\n    <v>4</v>\n  </record>");
+    // An attribute's name is the part without its "_"; one that would be empty keeps the "_".
+    QTest::newRow("attribute keys")
+        << QStringList{"_1a", "_x y", "_!", "v"}
+        << b("<record _=\"3\" _1a=\"1\" x-y=\"2\">\n    <v>4</v>\n  </record>");
 }
 
 // Column names that cannot be tags are made into tags, so the file is always well formed
@@ -434,9 +440,8 @@ void TstTextWriters::jsonRepeatedKeys()
     const QJsonObject g = row.value("g").toObject();
     QCOMPARE(g.value("x").toString(), QStringLiteral("2"));
     QCOMPARE(g.value("x-2").toString(), QStringLiteral("4"));
-    QCOMPARE(written.message,
-             QStringLiteral("Repeated column names written with unique keys: 'a' as 'a-3', "
-                            "'a' as 'a-4', 'x' as 'x-2'"));
+    QCOMPARE(written.message, QStringLiteral("Column names read back as other names: 'a' as 'a-3', "
+                                             "'g.x' as 'g.x-2', 'a' as 'a-4'"));
     QVERIFY(
         writeFormat(FormatJson, makeTextDataset({"a", "b"}, {"1^2"}), options).message.isEmpty());
 }
@@ -557,8 +562,10 @@ void TstTextWriters::sameBytesAsWholeTree()
         for (DataTreeNode *row : root->children()) {
             row->setName(QStringLiteral("r"));
             row->setOrder(i++);
+            // The row's own value (a name of dots alone) belongs to its innermost element.
             const QList<DataTreeNode *> former = row->takeChildren();
-            auto *inner = new DataTreeNode(row, QStringLiteral("s"), QString(), -1);
+            auto *inner = new DataTreeNode(row, QStringLiteral("s"), row->value(), -1);
+            row->setValue(QString());
             inner->adoptChildren(former);
         }
         std::unique_ptr<DataTreeNode> owner(top);
@@ -709,7 +716,8 @@ void TstTextWriters::xmlNamesOutsideTheEncoding()
     QVERIFY2(written.ok, qPrintable(written.error));
     QVERIFY2(written.bytes.contains("<_x>&#8364;</_x>"), written.bytes.constData());
     QCOMPARE(written.message,
-             QStringLiteral("1 character(s) that ISO-8859-1 cannot hold were replaced with '_' "
+             QStringLiteral("Column names read back as other names: '\u65e5x' as 'x'\n"
+                            "1 character(s) that ISO-8859-1 cannot hold were replaced with '_' "
                             "(the first in the name of column 1 '\u65e5x')"));
 }
 
@@ -771,6 +779,125 @@ void TstTextWriters::nestedColumnsReadBack()
             }
         }
     }
+}
+
+// Reads JSON lines from standard input ({"format", "doc", "rows"}) and checks that every
+// record of each document holds each value of its row once: the values of a JSON record's
+// members at any depth, the texts and attribute values of an XML record's elements.
+static const char HeaderShapesPython[] = R"(
+import json, sys, xml.etree.ElementTree as ET
+def json_values(v):
+    if isinstance(v, dict):
+        return [x for m in v.values() for x in json_values(m)]
+    return [] if v is None else [v if isinstance(v, str) else json.dumps(v)]
+def xml_values(e):
+    out = [v for v in e.attrib.values()]
+    if e.text and e.text.strip():
+        out.append(e.text.strip())
+    for c in e:
+        out += xml_values(c)
+        if c.tail and c.tail.strip():
+            out.append(c.tail.strip())
+    return out
+failed = 0
+for line in sys.stdin:
+    case = json.loads(line)
+    if case["format"] == "json":
+        records = [sorted(json_values(r)) for r in json.loads(case["doc"])]
+    else:
+        records = [sorted(xml_values(r)) for r in ET.fromstring(case["doc"].encode("utf-8"))]
+    if records != [sorted(r) for r in case["rows"]]:
+        failed += 1
+        if failed <= 5:
+            print(case["doc"], records, case["rows"], file=sys.stderr)
+sys.exit(1 if failed else 0)
+)";
+
+// Every sequence of two to four names made of the shapes that nest (a group before or after its
+// value, "_" names, empty parts, leading and trailing dots) is written as JSON and as XML and
+// read back: the same rows, each column's values under its name, or under the name the write's
+// warning gives it, and no other column; python's readers find every value once in its record.
+void TstTextWriters::headerShapesReadBack()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        QFAIL("python3 is not installed (scripts/setup installs it)");
+    const QStringList shapes{"g", "g.h", "g._at", "_", "a._", "a..b", "a.", ".", ".lead"};
+    QList<QStringList> headers;
+    QList<QStringList> level{QStringList()};
+    for (int columns = 1; columns <= 4; ++columns) {
+        QList<QStringList> next;
+        for (const QStringList &header : qAsConst(level)) {
+            for (const QString &shape : shapes)
+                next.append(header + QStringList{shape});
+        }
+        level = next;
+        if (columns >= 2)
+            headers += level;
+    }
+    const QRegularExpression renamed(QStringLiteral("'([^']*)' as '([^']*)'"));
+    QByteArray pythonInput;
+    int checked = 0;
+    for (const QStringList &header : qAsConst(headers)) {
+        QStringList rows;
+        QList<QStringList> rowCells;
+        for (int r = 0; r < 2; ++r) {
+            QStringList cells;
+            for (int c = 0; c < header.size(); ++c)
+                cells.append(QStringLiteral("v%1%2").arg(r).arg(c));
+            rows.append(cells.join(QLatin1Char('^')));
+            rowCells.append(cells);
+        }
+        const Dataset data = makeTextDataset(header, rows);
+        for (const int format : {int(FormatJson), int(FormatXml)}) {
+            const Written written = writeFormat(format, data, unixOptions());
+            const QByteArray context = header.join(QLatin1String("  ")).toUtf8() + '\n' +
+                                       written.bytes + '\n' + written.message.toUtf8();
+            QVERIFY2(written.ok, context.constData());
+            QMap<QString, QStringList> newNames;
+            for (auto it = renamed.globalMatch(written.message); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                newNames[match.captured(1)].append(match.captured(2));
+            }
+            QStringList warnings;
+            const Dataset back = readBack(format, written.bytes, &warnings);
+            QVERIFY2(warnings.isEmpty(), (context + warnings.join('\n').toUtf8()).constData());
+            QVERIFY2(back.rowCount() == data.rowCount() && back.columnCount() == data.columnCount(),
+                     (context + '\n' + back.headerNames().join(' ').toUtf8()).constData());
+            for (int c = 0; c < header.size(); ++c) {
+                // The column is found by its values, which are unique to it.
+                int found = -1;
+                for (int b = 0; b < back.columnCount() && found < 0; ++b) {
+                    if (back.cell(RowIndex(0), ColumnIndex(b)) == rowCells.at(0).at(c) &&
+                        back.cell(RowIndex(1), ColumnIndex(b)) == rowCells.at(1).at(c))
+                        found = b;
+                }
+                QVERIFY2(found >= 0, (context + "\ncolumn " + header.at(c).toUtf8()).constData());
+                const QString name = back.headerNames().value(found);
+                QVERIFY2(name == header.at(c) || newNames.value(header.at(c)).contains(name),
+                         (context + "\nread back as " + name.toUtf8()).constData());
+            }
+            QJsonObject line;
+            line.insert(QStringLiteral("format"),
+                        format == FormatJson ? QStringLiteral("json") : QStringLiteral("xml"));
+            line.insert(QStringLiteral("doc"), QString::fromUtf8(written.bytes));
+            QJsonArray jsonRows;
+            for (const QStringList &cells : qAsConst(rowCells))
+                jsonRows.append(QJsonArray::fromStringList(cells));
+            line.insert(QStringLiteral("rows"), jsonRows);
+            pythonInput += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+            ++checked;
+        }
+    }
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(HeaderShapesPython)});
+    QVERIFY(process.waitForStarted(30000));
+    process.write(pythonInput);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(120000));
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             process.readAllStandardError().left(4000).constData());
+    QCOMPARE(checked, 2 * int(headers.size()));
 }
 
 QTEST_MAIN(TstTextWriters)

@@ -355,7 +355,10 @@ private slots:
         QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
         QCOMPARE(state.invalidChars, 0);
         if (changed == 0) {
-            QCOMPARE(message, QString());
+            // XML writes the name as a valid one ("k_"), which is read back as such.
+            QCOMPARE(
+                message,
+                QStringLiteral("Column names read back as other names: '%1' as 'k_'").arg(name));
             return;
         }
         QVERIFY(bytes.contains("k\xEF\xBF\xBD"));
@@ -525,11 +528,16 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         QTextStream stream(&file);
         QString message;
-        QVERIFY(writeXml(stream, data, false, QStringLiteral("ISO-8859-1"),
-                         QStringLiteral("<!-- price in \u20ac -->"),
-                         QStringLiteral("donn\u00e9es\u20ac.items"), QString(),
-                         QStringLiteral("record"), 2, QString(), false, LineEndingUnix, {},
-                         &message));
+        OutputOptions item;
+        item.xml.aboveRoot = QStringLiteral("<!-- price in \u20ac -->");
+        item.xml.rootName = QStringLiteral("donn\u00e9es\u20ac.items");
+        item.xml.rowName = QStringLiteral("record");
+        item.removeEmpty = false;
+        TextWriteOptions options;
+        options.encoding = QStringLiteral("ISO-8859-1");
+        options.lineEnding = LineEndingUnix;
+        options.itemOptions = &item;
+        QVERIFY(writeXml(stream, data, options, {}, &message));
         file.close();
         QXmlStreamReader xml(fileBytes(path));
         QString root;
