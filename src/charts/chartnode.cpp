@@ -466,6 +466,37 @@ void ChartNode::reconnectColumns()
     m_optionsNeedUpdating = false;
 }
 
+bool ChartNode::checkColumns()
+{
+    if (m_settings.chartType == ChartNone || m_settings.xColumn.isNull() ||
+        m_dataset.columnCount() == 0)
+        return true;
+    const auto missingName = [this](const ColumnRef &ref) {
+        const QString name = m_columnNames.value(ref);
+        return name.isEmpty() ? QStringLiteral("a column of item %1").arg(ref.itemId())
+                              : QStringLiteral("'%1'").arg(name);
+    };
+    const auto notFound = [](const QString &option, const QStringList &names) {
+        return QStringLiteral("Option '%1': %2 not found in the input")
+            .arg(option, names.join(QStringLiteral(", ")));
+    };
+    bool drawable = true;
+    if (!m_dataset.columnIndexForRef(m_settings.xColumn).isValid()) {
+        addWarning(notFound(QStringLiteral("X axis data"), {missingName(m_settings.xColumn)}));
+        drawable = false;
+    }
+    QStringList missing;
+    for (const ColumnRef &ref : qAsConst(m_settings.yColumns)) {
+        if (!m_dataset.columnIndexForRef(ref).isValid())
+            missing << missingName(ref);
+    }
+    if (!missing.isEmpty()) {
+        addWarning(notFound(QStringLiteral("Y axis data"), missing));
+        drawable = drawable && missing.size() < m_settings.yColumns.size();
+    }
+    return drawable;
+}
+
 // --- Run ---------------------------------------------------------------------------------
 
 void ChartNode::process(bool, bool releaseUpstreamData)
@@ -491,7 +522,7 @@ void ChartNode::process(bool, bool releaseUpstreamData)
         QElapsedTimer timer;
         timer.start();
         setProgress(0.0);
-        const bool plotted = m_plot && m_plot->replot();
+        const bool plotted = checkColumns() && m_plot && m_plot->replot();
         stampColumnRefs();
         m_processingMs = timer.elapsed();
         m_lastProcessed = QDateTime::currentDateTime();

@@ -100,6 +100,10 @@ public:
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;
     void reconnectColumns() override;
+    // Names the X column and the Y columns the input lacks; true when the chart can still be
+    // drawn (its X column there and at least one Y column), the Y columns that remain drawn
+    // with a warning, as a transform runs on the columns of a list that remain.
+    bool checkColumns();
     // The file of the path with its variables expanded (the same file, links resolved), when
     // the chart writes one.
     bool writesTo(const QString &path) const override;

@@ -55,6 +55,7 @@ private slots:
     void writingChartThatWritesNothingFails();
     void identityTexts();
     void reconnectsLostColumnByName();
+    void missingSeriesColumns();
     void remapsPastedReferences();
     void cloneKeepsEverySetting();
 };
@@ -549,7 +550,8 @@ void TstChartNode::reconnectsLostColumnByName()
     QCOMPARE(f.chart->settings().xColumn, ColumnRef(f.input->id(), 7));
     QVERIFY(f.chart->info().contains("Reconnected to column 'when' for 'X axis data'"));
 
-    // A name that is gone as well stays a warning; the reference is kept.
+    // A name that is gone as well: the chart ends in Error naming it, and the reference is
+    // kept for an input that has the column again.
     Dataset gone = makeDataset({{"2"}, {"3"}}, {"value"});
     gone.setColumnRefs({f.ref(1)});
     f.input->setData(gone);
@@ -557,7 +559,33 @@ void TstChartNode::reconnectsLostColumnByName()
     f.chart->markOptionsNeedUpdating();
     f.run();
     QVERIFY(f.chart->warnings().contains("Cannot reconnect to column 'when' for 'X axis data'"));
+    QVERIFY(f.chart->warnings().contains("Option 'X axis data': 'when' not found in the input"));
+    QCOMPARE(f.chart->status(), int(StatusError));
     QCOMPARE(f.chart->settings().xColumn, ColumnRef(f.input->id(), 7));
+}
+
+void TstChartNode::missingSeriesColumns()
+{
+    // Of two Y columns, one gone: the other is drawn, with a warning naming the lost one; both
+    // gone: Error.
+    ChartFixture f(makeDataset({{"1", "2", "5"}, {"2", "3", "6"}}, {"when", "a", "b"}));
+    f.plot(ChartLine, 0, {1, 2});
+    f.run();
+    QCOMPARE(f.chart->status(), int(StatusDone));
+    Dataset lessB = makeDataset({{"1", "2"}, {"2", "3"}}, {"when", "a"});
+    lessB.setColumnRefs({f.ref(0), f.ref(1)});
+    f.input->setData(lessB);
+    f.input->setStatus(StatusToDo, false);
+    f.run();
+    QCOMPARE(f.chart->status(), int(StatusDone));
+    QVERIFY(f.chart->warnings().contains("Option 'Y axis data': 'b' not found in the input"));
+    Dataset none = makeDataset({{"1"}, {"2"}}, {"when"});
+    none.setColumnRefs({f.ref(0)});
+    f.input->setData(none);
+    f.input->setStatus(StatusToDo, false);
+    f.run();
+    QCOMPARE(f.chart->status(), int(StatusError));
+    QVERIFY(f.chart->warnings().contains("Option 'Y axis data': 'a', 'b' not found in the input"));
 }
 
 void TstChartNode::remapsPastedReferences()
