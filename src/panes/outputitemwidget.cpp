@@ -16,6 +16,7 @@
 #include "widgets/hlayoutwidget.h"
 #include "widgets/jsoncolumntypeswidget.h"
 #include "widgets/multiplecolumnswidget.h"
+#include "widgets/outputtargetquestion.h"
 #include "widgets/signalblocker.h"
 #include "widgets/widgetutils.h"
 #include "widgets/writeheaderwidget.h"
@@ -126,6 +127,10 @@ void OutputItemWidget::buildOptionRows()
         new BrowseFileWidget(this, item->nativePath(true), BrowseFileWidget::WriteMode, false);
     addOptionRow(tr("File:"), m_fileEdit);
     connect(m_fileEdit, &BrowseFileWidget::pathChanged, this, &OutputItemWidget::onPathChanged);
+    m_fileEdit->setWriteTarget([this] {
+        const OutputNode *item = output();
+        return item ? writeTargetKindOf(*item) : WriteTargetKind();
+    });
 
     m_filesColumnBox = new NodeColumnComboBox(this);
     m_filesColumnBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -391,7 +396,6 @@ void OutputItemWidget::updateOptionStates()
     m_writeHeaderEdit->setEnabled(fileFormatHasHeader(type));
     m_fileCommentEdit->setEnabled(fileFormatHasComment(type));
     m_writeModeEdit->setExcel(excel);
-    m_fileEdit->setWritesWorkbook(excel);
     layoutOptionRows(true);
 }
 

@@ -220,11 +220,19 @@ QComboBox *TableWidget::setComboBox(int row, int column, const QStringList &item
     combo->addItems(items);
     if (index >= 0 && index < combo->count())
         combo->setCurrentIndex(index);
+    setCellCombo(row, column, combo);
+    return combo;
+}
+
+void TableWidget::setCellCombo(int row, int column, QComboBox *combo)
+{
+    clearCell(row, column);
     setCellWidget(row, column, combo);
     installWheelFocusFilter(combo);
+    // The one commit of a cell combo: a choice in the open list, a key, the wheel and code
+    // all change the current index, and the owner reads the new value from the combo.
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TableWidget::contentChanged);
-    return combo;
 }
 
 SingleColumnFilteredWidget *TableWidget::setColumnChooser(int row, int column,

@@ -75,6 +75,10 @@ public:
     // Puts a combo box of `items` into the cell (replacing what it held) with `index` current
     // when it is valid, else the first item; its changes emit contentChanged().
     QComboBox *setComboBox(int row, int column, const QStringList &items, int index);
+    // Puts `combo` (filled by the caller) into the cell. Every change of its current index
+    // emits contentChanged(), whatever made it: the owner's write reads the value from the
+    // combo then, and keeps no state of its own that a later connection would set.
+    void setCellCombo(int row, int column, QComboBox *combo);
     // Puts a compact column chooser into the cell, filled with setColumns(names, examples,
     // index); its changes emit contentChanged().
     SingleColumnFilteredWidget *setColumnChooser(int row, int column, const QStringList &names,

@@ -6,6 +6,8 @@
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "graph/undohooks.h"
+#include "input/xl/xlbook.h"
+#include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
 #include "widgets/balloontip.h"
 #include "widgets/browsefilewidget.h"
@@ -31,6 +33,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -178,6 +181,8 @@ private slots:
     void unusualPaths_data();
     void unusualPaths();
     void autoOutputTipShownOnce();
+    void fileBoxTargetFollowsScope_data();
+    void fileBoxTargetFollowsScope();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -846,6 +851,56 @@ void TstOutputItemWidget::autoOutputTipShownOnce()
     f.pane.setSelectedItems({f.item});
     QCoreApplication::processEvents();
     QVERIFY(!isBalloonTipShown());
+}
+
+void TstOutputItemWidget::fileBoxTargetFollowsScope_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QStringList>("replaceQuestions");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("sheet written into it") << 1 << QStringList() << "Report";
+    QTest::newRow("whole file replaced")
+        << 0 << QStringList{"report.xlsx already exists.\nDo you want to replace it?"} << "Quarrow";
+}
+
+// An existing workbook typed into the File box asks what the output's write does to it: the
+// sheet when it writes one into the workbook, "replace?" when it replaces the file.
+void TstOutputItemWidget::fileBoxTargetFollowsScope()
+{
+    QFETCH(int, scope);
+    QFETCH(QStringList, replaceQuestions);
+    QFETCH(QString, sheet);
+    AutoRunHooks hooks(false);
+    OutputFixture f(FormatExcelXlsx, "out.xlsx", false);
+    const QString workbook = f.dir.filePath("report.xlsx");
+    {
+        XlBook book(XlBook::Xlsx);
+        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
+        QVERIFY(book.save(workbook));
+    }
+    OutputOptions options = f.item->options();
+    options.excel.overwriteSheet = scope;
+    f.item->setOptions(options);
+    f.item->setPathAndSheet(f.item->path(), QStringLiteral("Quarrow"));
+    MessageBoxAnswers answers({QMessageBox::Ok});
+    bool sheetAsked = false;
+    QTimer sheetAnswer;
+    sheetAnswer.setInterval(5);
+    connect(&sheetAnswer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            sheetAsked = true;
+            dialog->setTextValue(QStringLiteral("Report"));
+            dialog->accept();
+        }
+    });
+    sheetAnswer.start();
+    f.panel->fileEdit()->lineEdit()->setText(workbook);
+    f.panel->fileEdit()->lineEdit()->setModified(true);
+    f.panel->fileEdit()->onPathEdited();
+    QCOMPARE(answers.texts, replaceQuestions);
+    QCOMPARE(sheetAsked, replaceQuestions.isEmpty());
+    QCOMPARE(f.item->path(), workbook);
+    QCOMPARE(f.item->sheet(), scope == 1 ? sheet : QString());
 }
 
 QTEST_MAIN(TstOutputItemWidget)

@@ -2,6 +2,7 @@
 // question, the sheet chooser, the replace question), sheet parts and folder texts.
 
 #include "app/optiondefaults.h"
+#include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "input/inputnode.h"
 #include "input/xl/xlbook.h"
@@ -17,8 +18,10 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 namespace
@@ -262,22 +265,56 @@ void TestBrowseWidgets::workbookWithoutSheetOpensChooser()
 
 void TestBrowseWidgets::workbookTargetAsksForTheSheet_data()
 {
+    QTest::addColumn<bool>("dropped"); // dropped on the line edit, else typed
+    QTest::addColumn<int>("writeMode");
+    QTest::addColumn<int>("scope"); // 0 the whole file, 1 the sheet
     QTest::addColumn<QString>("typedSheet");
-    QTest::addColumn<QString>("answer"); // empty: the question is cancelled
+    QTest::addColumn<QString>("question"); // "sheet", "replace" or empty
+    QTest::addColumn<QString>("answer");   // empty: the question is cancelled
     QTest::addColumn<QString>("accepted");
-    QTest::newRow("sheet given: no question") << "[Sales]" << QString() << "[Sales]";
-    QTest::newRow("no sheet: a new one") << QString() << "Report"
-                                         << "[Report]";
-    QTest::newRow("no sheet: an existing one") << QString() << "Data"
-                                               << "[Data]";
-    QTest::newRow("no sheet: cancelled") << QString() << QString() << QString();
+    for (const bool dropped : {false, true}) {
+        const QByteArray road = dropped ? "dropped, " : "typed, ";
+        if (!dropped)
+            QTest::newRow(road + "sheet given: no question")
+                << dropped << int(WriteOverwrite) << 1 << "[Sales]" << QString() << QString()
+                << "[Sales]";
+        QTest::newRow(road + "no sheet: a new one")
+            << dropped << int(WriteOverwrite) << 1 << QString() << "sheet"
+            << "Report"
+            << "[Report]";
+        QTest::newRow(road + "no sheet: an existing one")
+            << dropped << int(WriteOverwrite) << 1 << QString() << "sheet"
+            << "Data"
+            << "[Data]";
+        QTest::newRow(road + "no sheet: cancelled")
+            << dropped << int(WriteOverwrite) << 1 << QString() << "sheet" << QString()
+            << QString();
+        QTest::newRow(road + "append: the sheet")
+            << dropped << int(WriteAppend) << 0 << QString() << "sheet"
+            << "Data"
+            << "[Data]";
+        QTest::newRow(road + "whole file replaced: asked")
+            << dropped << int(WriteOverwrite) << 0 << QString() << "replace"
+            << "ok" << QString("");
+        QTest::newRow(road + "whole file replaced: declined")
+            << dropped << int(WriteOverwrite) << 0 << QString() << "replace" << QString()
+            << QString();
+        QTest::newRow(road + "new file each time: asked")
+            << dropped << int(WriteNew) << 1 << QString() << "replace"
+            << "ok" << QString("");
+    }
 }
 
-// An output into an existing workbook adds to it: no replace question, and without a sheet
-// part the sheet is asked for before anything is written.
+// The target question of an existing workbook follows how the output writes it, on each road:
+// a sheet written into it asks for the sheet (no replace question); a write that replaces the
+// whole file asks "replace?".
 void TestBrowseWidgets::workbookTargetAsksForTheSheet()
 {
+    QFETCH(bool, dropped);
+    QFETCH(int, writeMode);
+    QFETCH(int, scope);
     QFETCH(QString, typedSheet);
+    QFETCH(QString, question);
     QFETCH(QString, answer);
     QFETCH(QString, accepted);
     ScratchSettings scratch;
@@ -289,20 +326,29 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
     }
     const QString before = scratch.filePath("new.xlsx");
     BrowseFileWidget widget(nullptr, before, BrowseFileWidget::WriteMode, false);
-    widget.setWritesWorkbook(true);
+    widget.setWriteTarget([writeMode, scope] {
+        WriteTargetKind kind;
+        kind.format = FormatExcelXlsx;
+        kind.writeMode = writeMode;
+        kind.overwriteScope = scope;
+        return kind;
+    });
     QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
     QStringList offered;
-    bool asked = false;
+    QString asked;
     QTimer::singleShot(0, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            box->done(QMessageBox::Cancel); // a replace question is wrong here
+            asked = QStringLiteral("replace");
+            QCOMPARE(box->text(),
+                     QStringLiteral("report.xlsx already exists.\nDo you want to replace it?"));
+            box->done(answer.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok);
             return;
         }
         auto *dialog = qobject_cast<QInputDialog *>(modal);
         if (!dialog)
             return;
-        asked = true;
+        asked = QStringLiteral("sheet");
         offered = dialog->comboBoxItems();
         if (answer.isEmpty()) {
             dialog->reject();
@@ -311,9 +357,20 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
             dialog->accept();
         }
     });
-    typeInto(widget, file + typedSheet);
-    QCOMPARE(asked, typedSheet.isEmpty());
-    if (asked)
+    if (dropped) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at = widget.lineEdit()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.lineEdit(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.lineEdit(), &drop);
+    } else {
+        typeInto(widget, file + typedSheet);
+    }
+    QCOMPARE(asked, question);
+    if (asked == QLatin1String("sheet"))
         QCOMPARE(offered, (QStringList{"Quarrow", "Data"}));
     QCOMPARE(widget.path(true), accepted.isNull() ? before : file + accepted);
     QCOMPARE(spy.count(), accepted.isNull() ? 0 : 1);
