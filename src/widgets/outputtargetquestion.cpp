@@ -69,11 +69,11 @@ QString confirmWriteTarget(QWidget *parent, const QString &text, const WriteTarg
     case TargetQuestion::None:
         return text;
     case TargetQuestion::Replace: {
-        const auto answer = warningMessageBox(
-            parent,
-            QObject::tr("%1 already exists.\nDo you want to replace it?")
-                .arg(QFileInfo(file).fileName()),
-            QMessageBox::Ok | QMessageBox::Cancel);
+        const auto answer =
+            warningMessageBox(parent,
+                              QObject::tr("%1 already exists.\nDo you want to replace it?")
+                                  .arg(QFileInfo(file).fileName()),
+                              QMessageBox::Ok | QMessageBox::Cancel);
         return answer == QMessageBox::Ok ? text : QString();
     }
     case TargetQuestion::Sheet: {

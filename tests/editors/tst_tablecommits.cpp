@@ -57,8 +57,8 @@ QComboBox *cellCombo(TableWidget *table, int row, int column)
         table->setFocus();
         table->setCurrentCell(row, column);
         table->edit(table->model()->index(row, column));
-        const QList<QWidget *> editors = table->viewport()->findChildren<QWidget *>(
-            QString(), Qt::FindDirectChildrenOnly);
+        const QList<QWidget *> editors =
+            table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget *editor : editors) {
             if (editor->isVisible() && (qobject_cast<QComboBox *>(editor) ||
                                         qobject_cast<SingleColumnFilteredWidget *>(editor)))

@@ -871,7 +871,8 @@ void TstOutputItemWidget::fileBoxTargetFollowsScope()
     QFETCH(QStringList, replaceQuestions);
     QFETCH(QString, sheet);
     AutoRunHooks hooks(false);
-    OutputFixture f(FormatExcelXlsx, "out.xlsx", false);
+    OutputFixture f(FormatExcelXlsx, "out.xlsx");
+    QVERIFY(f.panel->fileEdit()->isEnabled());
     const QString workbook = f.dir.filePath("report.xlsx");
     {
         XlBook book(XlBook::Xlsx);

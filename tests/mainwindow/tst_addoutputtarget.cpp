@@ -22,14 +22,14 @@
 namespace
 {
 
-QString s_targetsAppFolder;
-QString s_chosenTarget;
+QString s_addTargetAppFolder;
+QString s_addTargetChosen;
 
 } // namespace
 
 // The add-output road asks about an existing target as every other road does: "replace?" for
 // a file the write replaces, the sheet for a workbook it writes a sheet into.
-class TestOutputTargets : public QObject
+class TestAddOutputTarget : public QObject
 {
     Q_OBJECT
 
@@ -38,7 +38,7 @@ private slots:
     void toFileAsksAboutTheTarget();
 };
 
-void TestOutputTargets::toFileAsksAboutTheTarget_data()
+void TestAddOutputTarget::toFileAsksAboutTheTarget_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("answer"); // Ok, a sheet name, or empty to cancel
@@ -46,18 +46,19 @@ void TestOutputTargets::toFileAsksAboutTheTarget_data()
     QTest::addColumn<QString>("sheet");  // the new output's sheet; null: no output
     QTest::newRow("text file: replaced") << "old.csv"
                                          << "Ok"
-                                         << "replace" << "";
+                                         << "replace"
+                                         << "";
     QTest::newRow("text file: kept") << "old.csv" << QString() << "replace" << QString();
     QTest::newRow("workbook: sheet named") << "book.xlsx"
                                            << "Report"
                                            << "sheet"
                                            << "Report";
     QTest::newRow("workbook: cancelled") << "book.xlsx" << QString() << "sheet" << QString();
-    QTest::newRow("new workbook: no question") << "fresh.xlsx" << QString() << QString()
-                                               << "Quarrow";
+    QTest::newRow("new workbook: no question")
+        << "fresh.xlsx" << QString() << QString() << "Quarrow";
 }
 
-void TestOutputTargets::toFileAsksAboutTheTarget()
+void TestAddOutputTarget::toFileAsksAboutTheTarget()
 {
     QFETCH(QString, name);
     QFETCH(QString, answer);
@@ -84,8 +85,8 @@ void TestOutputTargets::toFileAsksAboutTheTarget()
     input->connectToScene(window.scene());
     input->setSelected(true);
 
-    s_chosenTarget = dir.filePath(name);
-    AddItemController::setOutputFileChooser([](const QString &) { return s_chosenTarget; });
+    s_addTargetChosen = dir.filePath(name);
+    AddItemController::setOutputFileChooser([](const QString &) { return s_addTargetChosen; });
     QString seen;
     QTimer answerer;
     answerer.setInterval(5);
@@ -118,7 +119,7 @@ void TestOutputTargets::toFileAsksAboutTheTarget()
     QCOMPARE(outputs.size(), sheet.isNull() ? 0 : 1);
     if (!sheet.isNull()) {
         auto *output = static_cast<OutputNode *>(outputs.first());
-        QCOMPARE(output->path(), s_chosenTarget);
+        QCOMPARE(output->path(), s_addTargetChosen);
         QCOMPARE(output->sheet(), sheet);
     }
     if (name == QLatin1String("book.xlsx") && sheet.isNull()) {
@@ -132,16 +133,16 @@ void TestOutputTargets::toFileAsksAboutTheTarget()
 int main(int argc, char **argv)
 {
     QTemporaryDir appFolder;
-    s_targetsAppFolder = appFolder.path();
+    s_addTargetAppFolder = appFolder.path();
     QFile ini(appFolder.filePath("quarrow.ini"));
     if (!ini.open(QIODevice::WriteOnly))
         return 1;
     ini.close();
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    Application app(argc, argv, s_targetsAppFolder);
+    Application app(argc, argv, s_addTargetAppFolder);
     app.setTransformCatalog(makeTransformRegistry());
-    TestOutputTargets test;
+    TestAddOutputTarget test;
     return QTest::qExec(&test, argc, argv);
 }
 
-#include "tst_outputtargets.moc"
+#include "tst_addoutputtarget.moc"
