@@ -407,7 +407,11 @@ void OutputItemWidget::updateSingleOrMultiStates()
     m_fileEdit->setEnabled(single);
     m_editButton->setEnabled(single);
     m_folderButton->setEnabled(single);
-    m_filesColumnBox->setEnabled(!single);
+    // A choice now would be overwritten when the document's column resolves.
+    const OutputNode *item = output();
+    const bool pendingColumn =
+        item && item->hasPendingOptions() && !item->pendingFilesColumnText().trimmed().isEmpty();
+    m_filesColumnBox->setEnabled(!single && !pendingColumn);
     m_confirmFilesBox->setEnabled(!single);
     layoutOptionRows(true);
 }
@@ -434,12 +438,28 @@ void OutputItemWidget::fillFilesColumnBox()
         examples += values.mid(0, columns.size());
     }
     int index = 0;
-    if (upstream && upstream->dataset() && !item->filesColumn().isNull()) {
+    bool ok = false;
+    const int stored =
+        item->hasPendingOptions() ? item->pendingFilesColumnText().trimmed().toInt(&ok) : 0;
+    if (ok && stored > 0) {
+        // The document's column, by number, until the first run resolves it: shown by its
+        // name where the source shows its columns, else as a stand-in.
+        if (source && stored < names.size()) {
+            index = stored;
+        } else {
+            names << tr("column %1 (unknown)").arg(stored);
+            examples << QString();
+            index = names.size() - 1;
+        }
+    } else if (upstream && upstream->dataset() && !item->filesColumn().isNull()) {
         const ColumnIndex column = upstream->dataset()->columnIndexForRef(item->filesColumn());
         if (column.isValid() && column.value() + 1 < names.size())
             index = column.value() + 1;
     }
     m_filesColumnBox->setItems(names, examples, index);
+    if (m_singleOrMultiBox)
+        m_filesColumnBox->setEnabled(m_singleOrMultiBox->currentIndex() == MultipleFiles &&
+                                     !(ok && stored > 0));
 }
 
 void OutputItemWidget::refresh()

@@ -83,8 +83,8 @@ struct EditorWindow {
     }
     // Presses `key` until the focus is on `target`; false when it is not reached within
     // `limit` presses. Records whether the focus passed through `through`.
-    bool pressUntil(Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget *target,
-                    QWidget *through, int limit, bool *passed)
+    bool pressUntil(Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget *target, QWidget *through,
+                    int limit, bool *passed)
     {
         for (int i = 0; i < limit; ++i) {
             QTest::keyClick(focus(), key, modifiers);

@@ -169,6 +169,7 @@ private slots:
     void runButtonFinishesTypedPath();
     void singleAndMultipleFiles();
     void filesColumnBoxFollowsUpstream();
+    void storedFilesColumnShownBeforeRun();
     void overwriteWarningAfterRun_data();
     void overwriteWarningAfterRun();
     void manualFormatsDialog_data();
@@ -621,6 +622,35 @@ void TstOutputItemWidget::filesColumnBoxFollowsUpstream()
     f.panel->refresh();
     QCOMPARE(f.panel->filesColumnBox()->currentIndex(), 0);
     QCOMPARE(f.item->filesColumn(), gone);
+}
+
+// A document's files column shows before the first run (a stand-in while the source has no
+// columns), read-only until the run resolves it, and then by its name.
+void TstOutputItemWidget::storedFilesColumnShownBeforeRun()
+{
+    AutoRunHooks hooks(false);
+    SceneFixture scene;
+    auto *source = scene.add(new StubItem(QStringLiteral("source"), true), 0, 0);
+    source->setData({"name", "file", "value"}, {{"apple", "a.csv", "1"}});
+    OutputOptions options;
+    options.singleOrMulti = MultipleFiles;
+    auto *item = scene.add(new OutputNode(7, FormatDelimited, QString(), "out.csv", QString(),
+                                          DelimiterComma, QLatin1Char('*'), "UTF-8", "out", options,
+                                          "2", QString(), QString()),
+                           240, 0);
+    scene.link(source, item);
+    ItemPane pane;
+    pane.resize(800, 900);
+    item->setSelected(true);
+    pane.setSelectedItems({item});
+    auto *panel = qobject_cast<OutputItemWidget *>(pane.itemWidget());
+    QVERIFY(panel);
+    QCOMPARE(panel->filesColumnBox()->currentText(), QStringLiteral("column 2 (unknown)"));
+    QVERIFY(!panel->filesColumnBox()->isEnabled());
+    scene.runAll();
+    panel->refresh();
+    QCOMPARE(panel->filesColumnBox()->currentText(), QStringLiteral("file"));
+    QVERIFY(panel->filesColumnBox()->isEnabled());
 }
 
 void TstOutputItemWidget::overwriteWarningAfterRun_data()
