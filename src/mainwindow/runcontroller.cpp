@@ -212,12 +212,25 @@ void RunController::keepFocus()
     if (!focus || focus->window() != m_window)
         return;
     m_keptFocus.widget = focus;
-    for (QWidget *up = focus; up && up != m_window; up = up->parentWidget()) {
-        if (auto *view = qobject_cast<QAbstractItemView *>(up)) {
+    QWidget *child = focus;
+    for (QWidget *up = focus->parentWidget(); up && up != m_window;
+         child = up, up = up->parentWidget()) {
+        auto *view = qobject_cast<QAbstractItemView *>(up->parentWidget());
+        if (!view || up != view->viewport())
+            continue;
+        // The cell whose widget has the focus (a click into a cell's widget leaves the view's
+        // current cell where it was); the current cell when the view itself has it.
+        const QModelIndex cell = view->indexAt(child->geometry().center());
+        m_keptFocus.view = view;
+        m_keptFocus.row = cell.isValid() ? cell.row() : view->currentIndex().row();
+        m_keptFocus.column = cell.isValid() ? cell.column() : view->currentIndex().column();
+        break;
+    }
+    if (!m_keptFocus.view) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
             m_keptFocus.view = view;
             m_keptFocus.row = view->currentIndex().row();
             m_keptFocus.column = view->currentIndex().column();
-            break;
         }
     }
 }

@@ -954,8 +954,9 @@ void TestMainWindowRun::keysDuringRunKeptWithFocus()
     host->show();
     QApplication::processEvents();
     if (cellMadeAnew) {
-        table->setFocus();
-        table->setCurrentCell(1, 1);
+        // Clicked into, the cell's combo has the focus while the current cell is another.
+        table->setCurrentCell(0, 0);
+        table->cellWidget(1, 1)->setFocus(Qt::MouseFocusReason);
         QCOMPARE(QApplication::focusWidget(), table->cellWidget(1, 1));
     } else {
         edit->setFocus();
