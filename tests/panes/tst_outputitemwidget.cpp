@@ -184,6 +184,8 @@ private slots:
     void autoOutputTipShownOnce();
     void fileBoxTargetFollowsScope_data();
     void fileBoxTargetFollowsScope();
+    void writeChangeAsksAboutTarget_data();
+    void writeChangeAsksAboutTarget();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -672,6 +674,8 @@ void TstOutputItemWidget::overwriteWarningAfterRun()
     f.item->setWriteMode(from);
     f.show();
     QSignalSpy spy(f.panel, &ItemWidget::warnOverwritingOutputMoreThanOnce);
+    // Enabled again, the output asks before it replaces the file the run wrote.
+    MessageBoxAnswers answers({QMessageBox::Ok});
     f.panel->writeModeEdit()->modeCombo()->setCurrentIndex(to);
     QCOMPARE(f.panel->isOverwriteCheckPending(), warnings > 0);
     QCOMPARE(spy.count(), 0);
@@ -932,6 +936,63 @@ void TstOutputItemWidget::fileBoxTargetFollowsScope()
     QCOMPARE(sheetAsked, replaceQuestions.isEmpty());
     QCOMPARE(f.item->path(), workbook);
     QCOMPARE(f.item->sheet(), scope == 1 ? sheet : QString());
+}
+
+void TstOutputItemWidget::writeChangeAsksAboutTarget_data()
+{
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("enabled text file: replaced") << false << int(QMessageBox::Ok);
+    QTest::newRow("enabled text file: declined") << false << int(QMessageBox::Cancel);
+    QTest::newRow("workbook made whole-file: replaced") << true << int(QMessageBox::Ok);
+    QTest::newRow("workbook made whole-file: declined") << true << int(QMessageBox::Cancel);
+}
+
+// A write mode or scope change that makes the output replace an existing file asks first, as
+// choosing that file does: a disabled output (a pasted one) enabled, a workbook written by
+// sheet switched to the whole file. Declined, the editor and the item keep what they had.
+void TstOutputItemWidget::writeChangeAsksAboutTarget()
+{
+    QFETCH(bool, workbook);
+    QFETCH(int, answer);
+    AutoRunHooks hooks(false);
+    OutputFixture f(workbook ? FormatExcelXlsx : FormatDelimited,
+                    workbook ? "book.xlsx" : "taken.csv");
+    if (workbook) {
+        XlBook book(XlBook::Xlsx);
+        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
+        QVERIFY(book.save(f.path));
+        f.item->setPathAndSheet(f.path, QStringLiteral("Quarrow"));
+    } else {
+        QFile file(f.path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+        OutputOptions options = f.item->options();
+        options.writeMode = WriteDisabled;
+        f.item->setOptions(options);
+    }
+    f.show();
+    const int modeBefore = f.item->writeMode();
+    const int scopeBefore = f.item->options().excel.overwriteSheet;
+    MessageBoxAnswers answers({answer});
+    WriteModeWidget *editor = f.panel->findChild<WriteModeWidget *>();
+    QVERIFY(editor);
+    if (workbook)
+        editor->scopeCombo()->setCurrentIndex(0);
+    else
+        editor->modeCombo()->setCurrentIndex(WriteOverwrite);
+    const QString name = workbook ? QStringLiteral("book.xlsx") : QStringLiteral("taken.csv");
+    QCOMPARE(
+        answers.texts,
+        QStringList{QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name)});
+    const bool accepted = answer == QMessageBox::Ok;
+    if (workbook) {
+        QCOMPARE(f.item->options().excel.overwriteSheet, accepted ? 0 : scopeBefore);
+        QCOMPARE(editor->overwriteScope(), accepted ? 0 : scopeBefore);
+    } else {
+        QCOMPARE(f.item->writeMode(), accepted ? int(WriteOverwrite) : modeBefore);
+        QCOMPARE(editor->writeMode(), accepted ? int(WriteOverwrite) : modeBefore);
+    }
 }
 
 QTEST_MAIN(TstOutputItemWidget)
