@@ -15,7 +15,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeData>
@@ -65,6 +67,12 @@ class TestBrowseWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    // The file dialog keeps its state in the user's configuration: here in the test's own
+    // temporary folder, which goes with the test.
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QDir(QDir::tempPath()).filePath("config").toLocal8Bit());
+    }
     void cleanup() { setFileTypeQuestion(FileTypeQuestion()); }
     void pathParts_data();
     void pathParts();
@@ -265,42 +273,41 @@ void TestBrowseWidgets::workbookWithoutSheetOpensChooser()
 
 void TestBrowseWidgets::workbookTargetAsksForTheSheet_data()
 {
-    QTest::addColumn<bool>("dropped"); // dropped on the line edit, else typed
+    QTest::addColumn<QString>("road"); // typed, dropped on the line edit, or browsed
     QTest::addColumn<int>("writeMode");
     QTest::addColumn<int>("scope"); // 0 the whole file, 1 the sheet
     QTest::addColumn<QString>("typedSheet");
     QTest::addColumn<QString>("question"); // "sheet", "replace" or empty
     QTest::addColumn<QString>("answer");   // empty: the question is cancelled
     QTest::addColumn<QString>("accepted");
-    for (const bool dropped : {false, true}) {
-        const QByteArray road = dropped ? "dropped, " : "typed, ";
-        if (!dropped)
-            QTest::newRow(road + "sheet given: no question")
-                << dropped << int(WriteOverwrite) << 1 << "[Sales]" << QString() << QString()
+    for (const QString &road :
+         {QStringLiteral("typed"), QStringLiteral("dropped"), QStringLiteral("browsed")}) {
+        const QByteArray prefix = road.toLatin1() + ", ";
+        if (road == QLatin1String("typed"))
+            QTest::newRow(prefix + "sheet given: no question")
+                << road << int(WriteOverwrite) << 1 << "[Sales]" << QString() << QString()
                 << "[Sales]";
-        QTest::newRow(road + "no sheet: a new one")
-            << dropped << int(WriteOverwrite) << 1 << QString() << "sheet"
+        QTest::newRow(prefix + "no sheet: a new one")
+            << road << int(WriteOverwrite) << 1 << QString() << "sheet"
             << "Report"
             << "[Report]";
-        QTest::newRow(road + "no sheet: an existing one")
-            << dropped << int(WriteOverwrite) << 1 << QString() << "sheet"
+        QTest::newRow(prefix + "no sheet: an existing one")
+            << road << int(WriteOverwrite) << 1 << QString() << "sheet"
             << "Data"
             << "[Data]";
-        QTest::newRow(road + "no sheet: cancelled")
-            << dropped << int(WriteOverwrite) << 1 << QString() << "sheet" << QString()
-            << QString();
-        QTest::newRow(road + "append: the sheet")
-            << dropped << int(WriteAppend) << 0 << QString() << "sheet"
+        QTest::newRow(prefix + "no sheet: cancelled")
+            << road << int(WriteOverwrite) << 1 << QString() << "sheet" << QString() << QString();
+        QTest::newRow(prefix + "append: the sheet")
+            << road << int(WriteAppend) << 0 << QString() << "sheet"
             << "Data"
             << "[Data]";
-        QTest::newRow(road + "whole file replaced: asked")
-            << dropped << int(WriteOverwrite) << 0 << QString() << "replace"
+        QTest::newRow(prefix + "whole file replaced: asked")
+            << road << int(WriteOverwrite) << 0 << QString() << "replace"
             << "ok" << QString("");
-        QTest::newRow(road + "whole file replaced: declined")
-            << dropped << int(WriteOverwrite) << 0 << QString() << "replace" << QString()
-            << QString();
-        QTest::newRow(road + "new file each time: asked")
-            << dropped << int(WriteNew) << 1 << QString() << "replace"
+        QTest::newRow(prefix + "whole file replaced: declined")
+            << road << int(WriteOverwrite) << 0 << QString() << "replace" << QString() << QString();
+        QTest::newRow(prefix + "new file each time: asked")
+            << road << int(WriteNew) << 1 << QString() << "replace"
             << "ok" << QString("");
     }
 }
@@ -310,7 +317,7 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet_data()
 // whole file asks "replace?".
 void TestBrowseWidgets::workbookTargetAsksForTheSheet()
 {
-    QFETCH(bool, dropped);
+    QFETCH(QString, road);
     QFETCH(int, writeMode);
     QFETCH(int, scope);
     QFETCH(QString, typedSheet);
@@ -336,8 +343,18 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
     QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
     QStringList offered;
     QString asked;
-    QTimer::singleShot(0, [&] {
+    QTimer answerer;
+    answerer.setInterval(10);
+    connect(&answerer, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
+        if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+            // The dialog takes the name once it has listed its folder.
+            if (chooser->selectedFiles().value(0) != file)
+                chooser->selectFile(file);
+            else
+                chooser->QDialog::accept();
+            return;
+        }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             asked = QStringLiteral("replace");
             QCOMPARE(box->text(),
@@ -357,7 +374,10 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
             dialog->accept();
         }
     });
-    if (dropped) {
+    answerer.start();
+    if (road == QLatin1String("browsed")) {
+        widget.onBrowseClicked();
+    } else if (road == QLatin1String("dropped")) {
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(file)});
         const QPoint at = widget.lineEdit()->rect().center();
