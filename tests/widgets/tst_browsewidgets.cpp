@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -348,11 +349,12 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
     connect(&answerer, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
-            // The dialog takes the name once it has listed its folder.
-            if (chooser->selectedFiles().value(0) != file)
-                chooser->selectFile(file);
-            else
-                chooser->QDialog::accept();
+            // Typed into the dialog's name box and accepted, as a user does (the dialog's own
+            // accept reads the name box, whatever its list shows yet).
+            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
+            QMetaObject::invokeMethod(chooser, "accept");
             return;
         }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
