@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -177,6 +178,12 @@ class TstChartItemWidget : public QObject
     Q_OBJECT
 
 private slots:
+    // The file dialog keeps its state in the user's configuration: here in the test's own
+    // temporary folder, which goes with the test.
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QDir(QDir::tempPath()).filePath("config").toLocal8Bit());
+    }
     void init();
     void rowsFollowTypeAndOptions_data();
     void rowsFollowTypeAndOptions();

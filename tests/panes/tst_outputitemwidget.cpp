@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -150,6 +151,12 @@ class TstOutputItemWidget : public QObject
     Q_OBJECT
 
 private slots:
+    // The file dialog keeps its state in the user's configuration: here in the test's own
+    // temporary folder, which goes with the test.
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QDir(QDir::tempPath()).filePath("config").toLocal8Bit());
+    }
     void init();
     void cleanup();
     void paneBuildsOutputPanel();
