@@ -79,6 +79,13 @@ int CommandLineProgram::exec()
     }
     if (m_options.build)
         commandLineInfo(programText("Build: %1").arg(buildTimestamp()), m_log.get());
+    // Asked only for the version or build, the run has done what it was asked.
+    if (document.isEmpty() && (m_options.version || m_options.build)) {
+        if (m_log)
+            m_log->close(nullptr);
+        m_log.reset();
+        return 0;
+    }
     if (document.isEmpty())
         abortProcessing(programText("No .%1 file specified.").arg(QStringLiteral("transform")),
                         m_log.get(), QString());

@@ -27,7 +27,15 @@ namespace
 
 const char *MissingRefProperty = "ifMissingRef";
 const char *StoredOperatorProperty = "ifStoredOperator";
-const char *IfEditedProperty = "ifEdited";
+
+// The operator a row's combo stands for: its choice, or while it shows none (a stored code
+// the list lacks) the stored code. Read from the combo alone, so that whatever changed the
+// choice (a click in the open list, a key, the wheel) is what the commit sees.
+int rowOperator(const QComboBox *combo)
+{
+    return combo->currentIndex() >= 0 ? toCompareOperator(combo->currentIndex())
+                                      : combo->property(StoredOperatorProperty).toInt();
+}
 
 QString conditionValueToolTip(bool fromClause)
 {
@@ -172,8 +180,6 @@ void IfTableWidget::insertConditionRow(int row, const ColumnCondition &condition
     combo->setProperty(StoredOperatorProperty, op);
     combo->setToolTip(tr("The test operation."));
     installOperatorComboBoxDelegate(combo);
-    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), combo,
-            [combo] { combo->setProperty(IfEditedProperty, true); });
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &IfTableWidget::onOperatorChanged);
 
@@ -396,10 +402,7 @@ void IfTableWidget::onOperatorChanged()
         QWidget *edit = cellWidget(row, 3);
         if (!combo || !edit)
             continue;
-        const int op = combo->property(IfEditedProperty).toBool()
-                           ? toCompareOperator(combo->currentIndex())
-                           : combo->property(StoredOperatorProperty).toInt();
-        edit->setEnabled(!isUnaryCompareOperator(op));
+        edit->setEnabled(!isUnaryCompareOperator(rowOperator(combo)));
     }
 }
 
@@ -428,10 +431,7 @@ IfRules IfTableWidget::rules() const
                     }
                 }
             }
-            const int op = combo->property(IfEditedProperty).toBool()
-                               ? toCompareOperator(combo->currentIndex())
-                               : combo->property(StoredOperatorProperty).toInt();
-            pending << ColumnCondition(ref, op, edit->text());
+            pending << ColumnCondition(ref, rowOperator(combo), edit->text());
         } else if (kind == IfThenRow) {
             IfClause clause;
             clause.conditions = pending;

@@ -60,10 +60,7 @@ QComboBox *UniqueTableWidget::makeOptionCombo(int row, int operation)
         combo->setCurrentIndex(combo->count() - 1);
         combo->setProperty(UnknownOperationProperty, operation);
     }
-    installWheelFocusFilter(combo);
-    setCellWidget(row, 1, combo);
-    connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
-            &TableWidget::contentChanged);
+    setCellCombo(row, 1, combo);
     return combo;
 }
 

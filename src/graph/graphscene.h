@@ -180,8 +180,9 @@ public:
     // An input of the pasted text in the format it looks like.
     void addClipboardInput(const QString &text, QPointF point);
     // An output after the one selected item, in the undo step "add output"; nothing unless
-    // exactly one item is selected. Warns when an Excel output exceeds the format's size.
-    void addOutput(const QString &path, int fileType);
+    // exactly one item is selected. Warns when an Excel output exceeds the format's size. A
+    // workbook's sheet is `sheet`, "Quarrow" when empty.
+    void addOutput(const QString &path, int fileType, const QString &sheet = QString());
     // A chart after the one selected item, in the undo step "add chart".
     void addChart();
     // A note whose arrow (a NoteArrowType) points at point, in the undo step "add note".

@@ -201,7 +201,7 @@ void GraphScene::addClipboardInput(const QString &text, QPointF point)
         run(RunChanges, false);
 }
 
-void GraphScene::addOutput(const QString &path, int fileType)
+void GraphScene::addOutput(const QString &path, int fileType, const QString &chosenSheet)
 {
     const QList<Node *> selected = nodes(true);
     const ItemMakers *makers = itemMakers();
@@ -215,7 +215,9 @@ void GraphScene::addOutput(const QString &path, int fileType)
         Node *source = selected.first();
         const QPointF centre = downstreamPosition();
         clearSelection();
-        const QString sheet = isExcelFormat(fileType) ? QStringLiteral("Quarrow") : QString();
+        const QString sheet = !isExcelFormat(fileType) ? QString()
+                              : chosenSheet.isEmpty()  ? QStringLiteral("Quarrow")
+                                                       : chosenSheet;
         output = makers->output(fileType, path, sheet, uniqueAlias(path));
         addItem(output);
         output->setCenter(centre);

@@ -1,6 +1,8 @@
 #include "graph/writetarget.h"
 
 #include "app/globals.h"
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
 #include "graph/ionode.h"
@@ -49,4 +51,24 @@ bool checkWriteTarget(Node *writer, const QString &kind, const QString &path, Wr
                  action == WriteAction::Append ? QStringLiteral("append to")
                                                : QStringLiteral("overwrite")));
     return false;
+}
+
+bool WriteTargetKind::writesIntoWorkbook() const
+{
+    if (!isExcelFormat(format))
+        return false;
+    return writeMode == WriteAppend || (writeMode == WriteOverwrite && overwriteScope != 0);
+}
+
+TargetQuestion targetQuestion(const QString &text, const WriteTargetKind &kind)
+{
+    QString file;
+    QString sheet;
+    splitPathAndSheet(text, isExcelFormat(kind.format), &file, &sheet);
+    // A path with variables names its files only when the item runs.
+    if (file.isEmpty() || file.contains(QLatin1Char('{')) || !QFileInfo(file).isFile())
+        return TargetQuestion::None;
+    if (!kind.writesIntoWorkbook())
+        return TargetQuestion::Replace;
+    return sheet.isEmpty() ? TargetQuestion::Sheet : TargetQuestion::None;
 }

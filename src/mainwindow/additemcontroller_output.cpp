@@ -17,6 +17,7 @@
 #include "mainwindow/mainwindow.h"
 #include "output/outputnode.h"
 #include "widgets/filedialogs.h"
+#include "widgets/outputtargetquestion.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,7 +147,9 @@ void AddItemController::onOutputDataToFile()
     } else {
         const QString filters = store ? OptionDefaults(*store).outputFileDialogFilter() : QString();
         QString selectedFilter = filterForPath(start, filters);
-        path = chooseSaveFileName(m_window, tr("Output"), start, filters, &selectedFilter);
+        // The dialog asks nothing: the target question below is the one every road asks.
+        path = chooseSaveFileName(m_window, tr("Output"), start, filters, &selectedFilter,
+                                  QFileDialog::DontConfirmOverwrite);
     }
     if (path.isEmpty() || !scene() || scene()->isBusy())
         return;
@@ -185,9 +188,17 @@ void AddItemController::onOutputDataToFile()
     }
     if (format == NoFileFormat || !scene() || scene()->isBusy())
         return;
+    // An existing file is replaced only when the user says so; an existing workbook gets the
+    // sheet the user names written into it.
+    const QString target = confirmWriteTarget(m_window, path, newOutputTargetKind(format));
+    if (target.isNull() || !scene() || scene()->isBusy())
+        return;
+    QString file;
+    QString sheet;
+    splitPathAndSheet(target, isExcelFormat(format), &file, &sheet);
     // The scene opens the one undo step "add output" and connects the new item to the
     // selected one.
-    scene()->addOutput(path, format);
+    scene()->addOutput(path, format, sheet);
     warnOverwrittenOutputs();
 }
 

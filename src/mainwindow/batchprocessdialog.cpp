@@ -17,6 +17,7 @@
 #include "widgets/browsefolderwidget.h"
 #include "widgets/helptopics.h"
 #include "widgets/logresultswidget.h"
+#include "widgets/outputtargetquestion.h"
 #include "widgets/tablewidget.h"
 #include "widgets/widgetutils.h"
 
@@ -407,6 +408,17 @@ void BatchProcessDialog::setFileCell(int row, int column, const QString &path, i
     auto *chooser = new BrowseFileWidget(
         m_tableWidget, path, read ? BrowseFileWidget::ReadMode : BrowseFileWidget::WriteMode, read);
     chooser->setPath(path);
+    if (!read) {
+        // A row's file is asked about as the output of its column writes it.
+        const QString alias = m_columnAliases.value(column);
+        chooser->setWriteTarget([this, alias] {
+            for (const OutputNode *output : qAsConst(m_outputs)) {
+                if (output->alias() == alias)
+                    return writeTargetKindOf(*output);
+            }
+            return WriteTargetKind();
+        });
+    }
     connect(chooser, &BrowseFileWidget::pathChanged, this, &BatchProcessDialog::onPathModified);
     m_tableWidget->setCellWidget(row, column, chooser);
 }

@@ -23,6 +23,7 @@
 #include "mainwindow/runcontroller.h"
 #include "mainwindow/statusbar.h"
 #include "mainwindow/viewstatecontroller.h"
+#include "widgets/helptopics.h"
 #include "widgets/widgetutils.h"
 
 #include <QActionGroup>
@@ -70,6 +71,8 @@ MainWindow::MainWindow(const QStringList &arguments, QWidget *parent) : QMainWin
 void MainWindow::construct(const QStringList &arguments)
 {
     initIconResources();
+    // F1 in the dialogs opened from here (Preferences, Batch Process...) opens their help.
+    installDialogHelpKey();
     setupUi(this);
     m_documentController = std::make_unique<DocumentController>(this);
     m_addItemController = std::make_unique<AddItemController>(this);

@@ -18,7 +18,9 @@
 #include "widgets/balloontip.h"
 #include "widgets/updateblocker.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -203,9 +205,97 @@ void RunController::onUpdateRunStatus()
     }
 }
 
+void RunController::keepFocus()
+{
+    m_keptFocus = KeptFocus();
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != m_window)
+        return;
+    m_keptFocus.widget = focus;
+    QWidget *child = focus;
+    for (QWidget *up = focus->parentWidget(); up && up != m_window;
+         child = up, up = up->parentWidget()) {
+        auto *view = qobject_cast<QAbstractItemView *>(up->parentWidget());
+        if (!view || up != view->viewport())
+            continue;
+        // The cell whose widget has the focus (a click into a cell's widget leaves the view's
+        // current cell where it was); the current cell when the view itself has it.
+        const QModelIndex cell = view->indexAt(child->geometry().center());
+        m_keptFocus.view = view;
+        m_keptFocus.row = cell.isValid() ? cell.row() : view->currentIndex().row();
+        m_keptFocus.column = cell.isValid() ? cell.column() : view->currentIndex().column();
+        break;
+    }
+    if (!m_keptFocus.view) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+            m_keptFocus.view = view;
+            m_keptFocus.row = view->currentIndex().row();
+            m_keptFocus.column = view->currentIndex().column();
+        }
+    }
+}
+
+void RunController::restoreFocusAndKeys()
+{
+    if (m_runLocked)
+        return;
+    const KeptFocus kept = m_keptFocus;
+    m_keptFocus = KeptFocus();
+    const auto takes = [](QWidget *widget) {
+        return widget && widget->isVisible() && widget->isEnabled() &&
+               widget->focusPolicy() != Qt::NoFocus;
+    };
+    QWidget *focus = QApplication::focusWidget();
+    const bool moved = !focus || focus == kept.view || (kept.widget && focus != kept.widget);
+    if (moved && m_window->isActiveWindow()) {
+        if (takes(kept.widget)) {
+            kept.widget->setFocus(Qt::OtherFocusReason);
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(kept.view.data())) {
+            // The cell's widget was made anew: the same cell of the same view takes the focus.
+            if (view->isVisible() && view->isEnabled()) {
+                const QModelIndex cell =
+                    view->model() ? view->model()->index(kept.row, kept.column) : QModelIndex();
+                if (cell.isValid())
+                    view->setCurrentIndex(cell);
+                view->setFocus(Qt::TabFocusReason);
+            }
+        }
+    }
+    const QList<KeptKey> keys = m_keptKeys;
+    m_keptKeys.clear();
+    for (const KeptKey &key : keys) {
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            target = m_window;
+        QKeyEvent event(QEvent::Type(key.type), key.key, Qt::KeyboardModifiers(key.modifiers),
+                        key.text, key.autoRepeat);
+        QApplication::sendEvent(target, &event);
+    }
+}
+
+bool RunController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_runLocked && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_window) {
+        // Kept once, at the first widget that sees it; the disabled panes would drop it.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->spontaneous())
+            return false;
+        m_keptKeys.append({int(key->type()), key->key(), int(key->modifiers()), key->text(),
+                           key->isAutoRepeat()});
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void RunController::onAllowUserInteraction(bool allow)
 {
     GraphPane *graphPane = m_window->graphPane();
+    if (!allow && !m_runLocked) {
+        keepFocus();
+        m_keptKeys.clear();
+        qApp->installEventFilter(this);
+    }
     {
         UpdateBlocker toolBarBlocker(m_window->m_mainToolBar);
         UpdateBlocker menuBarBlocker(m_window->m_menuBar);
@@ -271,6 +361,9 @@ void RunController::onAllowUserInteraction(bool allow)
             graphPane->setInteractive(false);
         return;
     }
+    qApp->removeEventFilter(this);
+    // After the panels have been filled from the run's results.
+    QTimer::singleShot(0, this, &RunController::restoreFocusAndKeys);
     m_window->updateActionsForItems();
     m_window->updateSelectionStatus();
     m_window->viewStateController()->onZoomButtonClicked();

@@ -54,14 +54,33 @@ public slots:
     // lock).
     void onUpdateRunStatus();
     // A run's start (false) disables every action and pane but Stop; its end (true) enables
-    // again what was enabled and closes the window when a close waited for the run.
+    // again what was enabled and closes the window when a close waited for the run. The
+    // keyboard focus goes back where it was (the same cell of an option table, when the
+    // table was filled again) and the keys typed during the run are then handed to it, in
+    // order, rather than lost on the disabled panes.
     void onAllowUserInteraction(bool allow);
     void onCompletedTransforms();
     void onShowProgress(int percent);
     // Selects the items showing the status icon and fits them in the view.
     void onSelectIconsOfType(NodeStatusIcon icon);
 
+protected:
+    // While the run holds the lock: keeps the keys typed in the window.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // Where the focus was when the lock began; a view's current cell as well, for a view
+    // whose cell widgets may be made anew meanwhile.
+    struct KeptFocus {
+        QPointer<QWidget> widget;
+        QPointer<QWidget> view;
+        int row = -1;
+        int column = -1;
+    };
+    void keepFocus();
+    // Gives the focus back and replays the kept keys; called once the run's consequences
+    // (panels filled again) are done.
+    void restoreFocusAndKeys();
     // One run with the stop request cleared before and after.
     void runScene(int mode);
     void announceRowMilestone();
@@ -74,4 +93,15 @@ private:
     bool m_closeAfterRun = false;
     // Between a run's start and end: the run actions stay as the lock left them.
     bool m_runLocked = false;
+    KeptFocus m_keptFocus;
+    // Key presses and releases typed during the run, as (type, key, modifiers, text,
+    // auto-repeat) copies.
+    struct KeptKey {
+        int type;
+        int key;
+        int modifiers;
+        QString text;
+        bool autoRepeat;
+    };
+    QList<KeptKey> m_keptKeys;
 };

@@ -13,6 +13,7 @@
 #include "data/paths.h"
 #include "graph/graphscene.h"
 #include "graph/undohooks.h"
+#include "views/chartview.h"
 #include "views/chartwidget.h"
 #include "widgets/balloontip.h"
 #include "widgets/browseimagefilewidget.h"
@@ -39,6 +40,8 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtCharts/QLogValueAxis>
+#include <QtCharts/QValueAxis>
 
 namespace
 {
@@ -200,6 +203,26 @@ ChartAxisPage *ChartItemWidget::buildAxisTab(bool xAxis)
         xAxis, xAxis ? s.xAxis : s.yAxis, page,
         [this, form](const QString &label, QWidget *editor) { addOptionRow(label, editor, form); },
         m_sameRangeCheck);
+    // A range end switched to Custom starts from what the chart shows there now.
+    for (ChartRangeWidget *range : {axis->minWidget, axis->maxWidget}) {
+        if (!range)
+            continue;
+        const bool maximum = range == axis->maxWidget;
+        range->setShownValue([this, xAxis, maximum](double *value) {
+            const auto *view = m_chartView ? m_chartView->findChild<ChartView *>() : nullptr;
+            QtCharts::QAbstractAxis *shown =
+                view ? (xAxis ? view->xAxis() : view->yAxis()) : nullptr;
+            if (auto *linear = qobject_cast<QtCharts::QValueAxis *>(shown)) {
+                *value = maximum ? linear->max() : linear->min();
+                return true;
+            }
+            if (auto *log = qobject_cast<QtCharts::QLogValueAxis *>(shown)) {
+                *value = maximum ? log->max() : log->min();
+                return true;
+            }
+            return false;
+        });
+    }
     // Each editor of the page reaches its own slot (onShowXAxisToggled, onYAxisTitleChanged,
     // ...), which records the change.
     connect(axis, &ChartAxisPage::edited, this, [this, axis](QWidget *editor) {

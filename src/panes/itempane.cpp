@@ -156,7 +156,7 @@ void ItemPane::showItem(Node *item)
         return;
     m_itemWidget = panel;
     m_layout->addWidget(panel);
-    updateMinimumWidth();
+    updateMinimumWidth(true);
     panel->selectTabByText(m_lastTabName);
     connect(panel, &ItemWidget::fullScreenReleased, this, &ItemPane::onFullScreenReleased);
     connect(panel, &ItemWidget::nodeStatusChanged, this, &ItemPane::nodeStatusChanged);
@@ -314,7 +314,7 @@ void ItemPane::closeEvent(QCloseEvent *event)
     emit closed();
 }
 
-void ItemPane::updateMinimumWidth()
+void ItemPane::updateMinimumWidth(bool fresh)
 {
     // At a large interface font a panel (its row of tabs, its option rows) may need more than
     // the usual width: the pane then asks for it, so that nothing of the panel is cut off. A
@@ -331,7 +331,9 @@ void ItemPane::updateMinimumWidth()
     for (const QTabWidget *tab : tabs)
         needed = std::max(needed, tab->tabBar()->sizeHint().width() + AroundTabs);
     // Set only when it changes: setting it asks the splitter for a layout.
-    const int width = std::max(MinimumWidth, needed + margins.left() + margins.right());
+    int width = std::max(MinimumWidth, needed + margins.left() + margins.right());
+    if (!fresh)
+        width = std::max(width, minimumWidth());
     if (width != minimumWidth())
         setMinimumWidth(width);
 }
@@ -348,7 +350,7 @@ void ItemPane::changeEvent(QEvent *event)
     // A new interface font (Preferences, or the desktop's) changes what the panel needs:
     // measured once the panel's widgets have taken the font.
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        QTimer::singleShot(0, this, [this]() { updateMinimumWidth(); });
+        QTimer::singleShot(0, this, [this]() { updateMinimumWidth(true); });
     }
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && !parentWidget()) {
         for (QWidget *top : QApplication::topLevelWidgets()) {

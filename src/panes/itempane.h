@@ -81,7 +81,10 @@ protected:
     bool event(QEvent *event) override;
     // Asks for the width the shown panel needs at the current font (never less than the
     // usual width).
-    void updateMinimumWidth();
+    // With `fresh` (a new panel, a new font) the width the panel needs now; otherwise the
+    // width only grows while the same panel is edited, so that the pane does not change its
+    // width back and forth (moving the controls under the mouse) as rows come and go.
+    void updateMinimumWidth(bool fresh = false);
 
 private:
     void removePanel();

@@ -16,6 +16,7 @@
 #include "widgets/hlayoutwidget.h"
 #include "widgets/jsoncolumntypeswidget.h"
 #include "widgets/multiplecolumnswidget.h"
+#include "widgets/outputtargetquestion.h"
 #include "widgets/signalblocker.h"
 #include "widgets/widgetutils.h"
 #include "widgets/writeheaderwidget.h"
@@ -126,6 +127,10 @@ void OutputItemWidget::buildOptionRows()
         new BrowseFileWidget(this, item->nativePath(true), BrowseFileWidget::WriteMode, false);
     addOptionRow(tr("File:"), m_fileEdit);
     connect(m_fileEdit, &BrowseFileWidget::pathChanged, this, &OutputItemWidget::onPathChanged);
+    m_fileEdit->setWriteTarget([this] {
+        const OutputNode *item = output();
+        return item ? writeTargetKindOf(*item) : WriteTargetKind();
+    });
 
     m_filesColumnBox = new NodeColumnComboBox(this);
     m_filesColumnBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -391,7 +396,6 @@ void OutputItemWidget::updateOptionStates()
     m_writeHeaderEdit->setEnabled(fileFormatHasHeader(type));
     m_fileCommentEdit->setEnabled(fileFormatHasComment(type));
     m_writeModeEdit->setExcel(excel);
-    m_fileEdit->setWritesWorkbook(excel);
     layoutOptionRows(true);
 }
 
@@ -403,7 +407,11 @@ void OutputItemWidget::updateSingleOrMultiStates()
     m_fileEdit->setEnabled(single);
     m_editButton->setEnabled(single);
     m_folderButton->setEnabled(single);
-    m_filesColumnBox->setEnabled(!single);
+    // A choice now would be overwritten when the document's column resolves.
+    const OutputNode *item = output();
+    const bool pendingColumn =
+        item && item->hasPendingOptions() && !item->pendingFilesColumnText().trimmed().isEmpty();
+    m_filesColumnBox->setEnabled(!single && !pendingColumn);
     m_confirmFilesBox->setEnabled(!single);
     layoutOptionRows(true);
 }
@@ -430,12 +438,28 @@ void OutputItemWidget::fillFilesColumnBox()
         examples += values.mid(0, columns.size());
     }
     int index = 0;
-    if (upstream && upstream->dataset() && !item->filesColumn().isNull()) {
+    bool ok = false;
+    const int stored =
+        item->hasPendingOptions() ? item->pendingFilesColumnText().trimmed().toInt(&ok) : 0;
+    if (ok && stored > 0) {
+        // The document's column, by number, until the first run resolves it: shown by its
+        // name where the source shows its columns, else as a stand-in.
+        if (source && stored < names.size()) {
+            index = stored;
+        } else {
+            names << tr("column %1 (unknown)").arg(stored);
+            examples << QString();
+            index = names.size() - 1;
+        }
+    } else if (upstream && upstream->dataset() && !item->filesColumn().isNull()) {
         const ColumnIndex column = upstream->dataset()->columnIndexForRef(item->filesColumn());
         if (column.isValid() && column.value() + 1 < names.size())
             index = column.value() + 1;
     }
     m_filesColumnBox->setItems(names, examples, index);
+    if (m_singleOrMultiBox)
+        m_filesColumnBox->setEnabled(m_singleOrMultiBox->currentIndex() == MultipleFiles &&
+                                     !(ok && stored > 0));
 }
 
 void OutputItemWidget::refresh()

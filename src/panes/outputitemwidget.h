@@ -118,6 +118,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // A change of write mode or scope that makes the write do something else to an existing
+    // target (a disabled output enabled, as a pasted one; a workbook now replaced whole) asks
+    // about the target as choosing it does. False when the user declined: the editor then
+    // shows `before` again.
+    bool confirmTargetForWrite(int modeBefore, int scopeBefore);
     // The output item while the panel has one.
     OutputNode *output() const;
     void buildOptionRows();

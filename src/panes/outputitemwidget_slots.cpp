@@ -20,6 +20,7 @@
 #include "widgets/highlightemptylineedit.h"
 #include "widgets/jsoncolumntypeswidget.h"
 #include "widgets/multiplecolumnswidget.h"
+#include "widgets/outputtargetquestion.h"
 #include "widgets/signalblocker.h"
 #include "widgets/writeheaderwidget.h"
 #include "widgets/writemodewidget.h"
@@ -432,11 +433,54 @@ void OutputItemWidget::onAliasEdited()
 
 // --- write mode ------------------------------------------------------------------------------
 
+bool OutputItemWidget::confirmTargetForWrite(int modeBefore, int scopeBefore)
+{
+    OutputNode *item = output();
+    if (!item || item->singleOrMulti() != SingleFile)
+        return true;
+    WriteTargetKind before = writeTargetKindOf(*item);
+    before.writeMode = modeBefore;
+    before.overwriteScope = scopeBefore;
+    WriteTargetKind after = before;
+    after.writeMode = m_writeModeEdit->writeMode();
+    after.overwriteScope = m_writeModeEdit->overwriteScope();
+    const QString text = m_fileEdit->path(true);
+    // A disabled output writes nothing: it asks nothing, and enabling it asks.
+    const auto question = [&text](const WriteTargetKind &kind) {
+        return kind.writeMode == WriteDisabled ? TargetQuestion::None : targetQuestion(text, kind);
+    };
+    const TargetQuestion asked = question(after);
+    if (asked == TargetQuestion::None || asked == question(before))
+        return true;
+    QPointer<OutputItemWidget> self(this);
+    const QString accepted = confirmWriteTarget(this, text, after);
+    if (!self || !output())
+        return false;
+    if (accepted.isNull()) {
+        SignalBlocker blocker;
+        blocker.block(m_writeModeEdit->modeCombo());
+        blocker.block(m_writeModeEdit->scopeCombo());
+        m_writeModeEdit->modeCombo()->setCurrentIndex(modeBefore);
+        m_writeModeEdit->scopeCombo()->setCurrentIndex(scopeBefore);
+        return false;
+    }
+    if (accepted != text) {
+        // The sheet the user named for the workbook the output now writes into.
+        m_fileEdit->setPath(accepted);
+        output()->setPathAndSheet(m_fileEdit->path(false), m_fileEdit->sheetName());
+        updateHeaderText();
+    }
+    return true;
+}
+
 void OutputItemWidget::onWriteModeChanged()
 {
     OutputNode *item = output();
     if (!item)
         return;
+    if (!confirmTargetForWrite(item->writeMode(), item->options().excel.overwriteSheet))
+        return;
+    item = output();
     UndoStep step(changeDescription(m_writeModeEdit));
     const int mode = m_writeModeEdit->writeMode();
     m_writeHeaderEdit->setWriteMode(mode);
@@ -454,6 +498,9 @@ void OutputItemWidget::onExcelOverwriteModeChanged()
     OutputNode *item = output();
     if (!item)
         return;
+    if (!confirmTargetForWrite(item->writeMode(), item->options().excel.overwriteSheet))
+        return;
+    item = output();
     UndoStep step(changeDescription(m_writeModeEdit));
     OutputOptions options = item->options();
     options.excel.overwriteSheet = m_writeModeEdit->overwriteScope();

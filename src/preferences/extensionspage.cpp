@@ -42,7 +42,9 @@ ExtensionsPage::ExtensionsPage(bool input, Settings *store, QWidget *parent)
               : tr("A Comma separated list of file extensions that Quarrow should not write "
                    "to.\nAttempting to output to a file with an extension in this list will lead "
                    "to a write error.\nThis will help to protect you from accidental or "
-                   "malicious writes to the specified file types."));
+                   "malicious writes to the specified file types.\nIt applies to the files "
+                   "of output items: chart items write their images (png, jpg, pdf) whatever "
+                   "this list holds."));
     column->addWidget(blocked);
 
     FileExtensionsTableWidget *table = m_tableWidget;

@@ -11,6 +11,7 @@
 #include "data/enumerationsui.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QtCharts/QAbstractBarSeries>
@@ -72,6 +73,30 @@ ChartView::ChartView(QWidget *parent, ChartNode *node)
     QChart *initial = chart();
     setChart(m_chart);
     delete initial;
+    connect(m_chart, &QChart::plotAreaChanged, this, &ChartView::fitCategoryLabels);
+}
+
+void ChartView::fitCategoryLabels()
+{
+    const QList<QAbstractAxis *> axes = m_chart->axes(Qt::Horizontal);
+    for (QAbstractAxis *axis : axes) {
+        auto *categories = qobject_cast<QBarCategoryAxis *>(axis);
+        if (!categories || categories->count() == 0 || !categories->labelsVisible())
+            continue;
+        const ChartAxisOptions &options = m_node->settings().xAxis;
+        if (options.labelAngle != 0)
+            continue;
+        const QFontMetricsF metrics(categories->labelsFont());
+        qreal widest = 0;
+        const QStringList labels = categories->categories();
+        for (const QString &label : labels)
+            widest = qMax(widest, metrics.horizontalAdvance(label));
+        // A little room between neighbours, as the axis leaves it.
+        const qreal room = m_chart->plotArea().width() / categories->count();
+        const int angle = widest + metrics.averageCharWidth() > room ? -90 : 0;
+        if (categories->labelsAngle() != angle)
+            categories->setLabelsAngle(angle);
+    }
 }
 
 ChartView::~ChartView() = default;

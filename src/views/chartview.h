@@ -106,6 +106,11 @@ private:
     // The texts of a file's chart in a font that does not depend on the window.
     void applyFileFonts();
     void removeAxes();
+    // Category labels along a horizontal axis that do not fit beside each other at the angle
+    // the user left at 0 are turned upright, so that each reads in full rather than cut to
+    // "2024…"; they go back when the plot is wide enough again. Runs whenever the plot area
+    // changes (resize, new data, a file's size).
+    void fitCategoryLabels();
 
     ChartNode *m_node;
     QtCharts::QChart *m_chart;

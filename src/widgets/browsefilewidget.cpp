@@ -10,13 +10,17 @@
 #include "widgets/chooseexcelsheets.h"
 #include "widgets/filedialogs.h"
 #include "widgets/highlightemptylineedit.h"
+#include "widgets/outputtargetquestion.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QMimeData>
 #include <QToolButton>
+#include <QUrl>
 
 namespace
 {
@@ -70,6 +74,31 @@ BrowseFileWidget::BrowseFileWidget(QWidget *parent, const QString &path, int mod
     m_path = m_lineEdit->text();
     connect(m_lineEdit, &QLineEdit::editingFinished, this, &BrowseFileWidget::onPathEdited);
     connect(m_browseButton, &QToolButton::clicked, this, &BrowseFileWidget::onBrowseClicked);
+    m_lineEdit->installEventFilter(this);
+}
+
+bool BrowseFileWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_lineEdit || !isEnabled())
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto *drag = static_cast<QDropEvent *>(event);
+        if (drag->mimeData()->hasUrls() && drag->mimeData()->urls().value(0).isLocalFile()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto *drop = static_cast<QDropEvent *>(event);
+        const QUrl url = drop->mimeData()->hasUrls() ? drop->mimeData()->urls().value(0) : QUrl();
+        if (url.isLocalFile()) {
+            drop->acceptProposedAction();
+            m_lineEdit->setText(QDir::toNativeSeparators(url.toLocalFile()));
+            m_lineEdit->setModified(true);
+            onPathEdited();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString BrowseFileWidget::path(bool keepSheet) const
@@ -104,12 +133,14 @@ void BrowseFileWidget::onBrowseClicked()
         const QString filters =
             haveSettings ? optionDefaults().outputFileDialogFilter() : QString();
         QString selected = filterForPath(current, filters);
-        chosen = chooseSaveFileName(this, tr("Save"), current, filters, &selected);
-        if (!chosen.isEmpty() && m_writesWorkbook && QFileInfo(chosen).isFile()) {
-            chosen = withChosenSheet(chosen);
-            if (chosen.isEmpty())
-                return;
-        }
+        // The dialog asks nothing: the target question below is the one every road asks.
+        chosen = chooseSaveFileName(this, tr("Save"), current, filters, &selected,
+                                    QFileDialog::DontConfirmOverwrite);
+        if (chosen.isEmpty())
+            return;
+        chosen = confirmedTarget(chosen);
+        if (chosen.isNull())
+            return;
     } else {
         const QString filters = haveSettings ? optionDefaults().inputFileDialogFilter() : QString();
         QString selected = filterForPath(current, filters);
@@ -182,32 +213,14 @@ void BrowseFileWidget::onPathEdited()
     const QString text = m_lineEdit->text();
     if (text.isEmpty() || text == m_path)
         return;
-    // A workbook gets a sheet written into it: the sheet is asked for, the file is kept.
-    if (m_mode == WriteMode && m_writesWorkbook && !file.contains(QLatin1Char('{')) &&
-        QFileInfo(file).isFile()) {
-        if (sheetOfPath(text).isEmpty()) {
-            const QString withSheet = withChosenSheet(file);
-            if (withSheet.isEmpty()) {
-                m_lineEdit->setText(m_path);
-                m_refused = true;
-                return;
-            }
-            m_lineEdit->setText(withSheet);
-        }
-        accept();
-        return;
-    }
-    // A named file (no variables) that exists would be replaced by the next write.
-    if (m_mode == WriteMode && !file.contains(QLatin1Char('{')) && QFileInfo(file).isFile()) {
-        const auto answer = warningMessageBox(
-            this,
-            tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName()),
-            QMessageBox::Ok | QMessageBox::Cancel);
-        if (answer != QMessageBox::Ok) {
+    if (m_mode == WriteMode) {
+        const QString accepted = confirmedTarget(text);
+        if (accepted.isNull()) {
             m_lineEdit->setText(m_path);
             m_refused = true;
             return;
         }
+        m_lineEdit->setText(accepted);
     }
     accept();
 }
@@ -241,28 +254,13 @@ void BrowseFileWidget::accept()
     emit pathChanged();
 }
 
-QString BrowseFileWidget::withChosenSheet(const QString &file)
+QString BrowseFileWidget::confirmedTarget(const QString &text)
 {
-    const QString defaultSheet = productName();
-    QStringList names{defaultSheet};
-    QList<WorkbookSheet> sheets;
-    const int type = QFileInfo(file).suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive)
-                         ? FormatExcelXlsx
-                         : FormatExcelXls;
-    if (readWorkbookSheets(type, file, &sheets, nullptr)) {
-        for (const WorkbookSheet &sheet : qAsConst(sheets)) {
-            if (sheet.worksheet && !names.contains(sheet.name))
-                names << sheet.name;
-        }
-    }
-    bool ok = false;
-    const QString sheet =
-        QInputDialog::getItem(this, tr("Sheet"),
-                              tr("%1 exists: the sheet is written into it.\nSheet to write:")
-                                  .arg(QFileInfo(file).fileName()),
-                              names, 0, true, &ok)
-            .trimmed();
-    if (!ok || sheet.isEmpty())
-        return QString();
-    return pathWithSheet(QDir::toNativeSeparators(file), sheet);
+    WriteTargetKind kind = writeTarget();
+    // A typed extension of another format is asked about as that format (the panel offers
+    // the change of type next).
+    if (settings())
+        kind.format = optionDefaults().outputFileTypeForPath(this, pathWithoutSheet(text),
+                                                             kind.format, false);
+    return confirmWriteTarget(this, text, kind);
 }

@@ -4,9 +4,13 @@
 // mode) or output (write mode), as the batch table's cells use it. For workbooks the text
 // may carry a sheet name, a list of names or a wildcard in square brackets.
 
+#include "graph/writetarget.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class HighlightEmptyLineEdit;
 class QToolButton;
@@ -32,11 +36,14 @@ public:
     // Shows the text unchanged and accepts it; emits nothing.
     void setPath(const QString &text);
     HighlightEmptyLineEdit *lineEdit() const { return m_lineEdit; }
-    // Write mode: the target is a workbook (the output's type is an Excel one). A workbook is
-    // edited, not replaced: an existing one is not asked about replacing, and without a sheet
-    // part the sheet to write is asked for first.
-    void setWritesWorkbook(bool workbook) { m_writesWorkbook = workbook; }
-    bool writesWorkbook() const { return m_writesWorkbook; }
+    // Write mode: how the output writes its file, for the question a chosen file asks
+    // (confirmWriteTarget: replace an existing file, or the sheet to write into an existing
+    // workbook). A typed path whose extension names another format is asked about as that
+    // format.
+    // `kind` is asked at each choice, so that it follows the output's later changes; without
+    // one the target is a text file that a write replaces.
+    void setWriteTarget(std::function<WriteTargetKind()> kind) { m_target = std::move(kind); }
+    WriteTargetKind writeTarget() const { return m_target ? m_target() : WriteTargetKind(); }
     // Runs the checks of a typed edit that was not confirmed yet (pathChanged() when they
     // accept it). True when the line edit now shows the accepted path; a refused text is
     // replaced by the accepted path and false is returned.
@@ -50,20 +57,22 @@ public slots:
     void onBrowseClicked();
     void onPathEdited();
 
+protected:
+    // A file dropped on the line edit is taken as if typed there, with the same checks.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     // Accepts the line edit's text; emits pathChanged() when it differs from the last one.
     void accept();
     void warnBlocked(const QString &file);
-    // Write mode into an existing workbook named without a sheet: asks for the sheet (the
-    // workbook's own listed, "Quarrow" offered first) and returns the text with it; empty
-    // when cancelled.
-    QString withChosenSheet(const QString &file);
+    // Write mode: the target question for `text`; the accepted text, or null when declined.
+    QString confirmedTarget(const QString &text);
 
     HighlightEmptyLineEdit *m_lineEdit = nullptr;
     QToolButton *m_browseButton = nullptr;
     int m_mode = ReadMode;
     bool m_multiSheet = false;
-    bool m_writesWorkbook = false;
+    std::function<WriteTargetKind()> m_target;
     QString m_path;
     // Set when the last check refused the typed text.
     bool m_refused = false;

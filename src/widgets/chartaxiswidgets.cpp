@@ -140,7 +140,14 @@ double ChartRangeWidget::value() const
 
 void ChartRangeWidget::onComboChanged()
 {
-    m_valueSpin->setVisible(option() == ChartRangeCustom);
+    const bool custom = option() == ChartRangeCustom;
+    double shown = 0.0;
+    if (custom && m_shownValue && m_shownValue(&shown)) {
+        // One change: the option and the value it starts from.
+        const QSignalBlocker blocker(m_valueSpin);
+        m_valueSpin->setValue(shown);
+    }
+    m_valueSpin->setVisible(custom);
     emit valueChanged();
 }
 

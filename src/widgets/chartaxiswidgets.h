@@ -7,6 +7,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class DelayedEditLineEdit;
 class QComboBox;
 class QDoubleSpinBox;
@@ -57,6 +59,10 @@ public:
 
     int option() const;
     double value() const;
+    // What the axis end shows while automatic: a choice of Custom starts from it rather than
+    // from a value set long ago (a maximum of 10 would cut taller data without a word). None
+    // set, or false returned, keeps the value.
+    void setShownValue(std::function<bool(double *)> shown) { m_shownValue = std::move(shown); }
 
     QComboBox *optionCombo() const { return m_optionCombo; }
     QDoubleSpinBox *valueSpin() const { return m_valueSpin; }
@@ -71,6 +77,7 @@ public slots:
 private:
     QComboBox *m_optionCombo = nullptr;
     QDoubleSpinBox *m_valueSpin = nullptr;
+    std::function<bool(double *)> m_shownValue;
 };
 
 // A title that is automatic, custom text (which may hold $(X) and $(Y)) or hidden.

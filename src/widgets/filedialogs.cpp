@@ -42,10 +42,11 @@ QString pathWithFilterExtension(const QString &path, const QString &filter)
 }
 
 QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &start,
-                           const QString &filters, QString *selectedFilter)
+                           const QString &filters, QString *selectedFilter,
+                           QFileDialog::Options options)
 {
     QString path = QFileDialog::getSaveFileName(parent, caption, start, filters, selectedFilter,
-                                                fileDialogOptions());
+                                                fileDialogOptions(options));
     path = QDir::toNativeSeparators(path);
     // Let the window repaint under the closed dialog.
     QCoreApplication::processEvents();

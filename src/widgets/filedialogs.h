@@ -12,8 +12,10 @@ QFileDialog::Options fileDialogOptions(QFileDialog::Options options = QFileDialo
 // Shows the save-file dialog and returns the chosen path, or the empty text when the user
 // cancelled. A name typed without extension gets the extension of the selected filter
 // ("report" with "CSV files (*.csv)" gives "report.csv"); `selectedFilter` is in-out.
+// `options` go to the dialog (DontConfirmOverwrite where the caller asks its own question).
 QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &start,
-                           const QString &filters, QString *selectedFilter);
+                           const QString &filters, QString *selectedFilter,
+                           QFileDialog::Options options = QFileDialog::Options());
 
 // The extension that a filter entry such as "CSV files (*.csv)" names; empty for "(*.*)" or
 // an entry without a pattern.

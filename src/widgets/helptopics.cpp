@@ -7,9 +7,14 @@
 #include "widgets/helpwindow.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
 #include <QTextStream>
 
 #include <algorithm>
@@ -126,4 +131,47 @@ QRect helpWindowGeometry(const QRect &mainWindowGeometry)
     return QRect(std::max(mainWindowGeometry.x() + margin, 0),
                  std::max(mainWindowGeometry.y() + margin, 0), std::max(w - 2 * margin, 800),
                  std::max(h - 2 * margin, 600));
+}
+
+namespace
+{
+
+// F1 in a dialog clicks its Help button.
+class DialogHelpKey : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->matches(QKeySequence::HelpContents) && key->key() != Qt::Key_F1)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(static_cast<QWidget *>(watched)->window());
+        if (!dialog)
+            return false;
+        const QList<QDialogButtonBox *> boxes = dialog->findChildren<QDialogButtonBox *>();
+        for (QDialogButtonBox *box : boxes) {
+            QPushButton *help = box->button(QDialogButtonBox::Help);
+            if (help && help->isVisible() && help->isEnabled() && box->window() == dialog) {
+                help->click();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void installDialogHelpKey()
+{
+    static QPointer<DialogHelpKey> filter;
+    if (filter || !qApp)
+        return;
+    filter = new DialogHelpKey(qApp);
+    qApp->installEventFilter(filter);
 }

@@ -26,6 +26,10 @@ QString helpPagePath(const QString &topic, QString *error = nullptr);
 // message box parented to `parent` (none in a command-line run). True when the page opened.
 bool showHelpTopic(const QString &topic, QWidget *parent);
 
+// Makes F1 in any dialog with a Help button do what that button does (once per run; later
+// calls do nothing). The main window's own F1 is its Help action; a modal dialog blocks it.
+void installDialogHelpKey();
+
 // Where the help window goes the first time: inside the main window's geometry by a margin of
 // min(width / 10, 200), never smaller than 800 x 600 and never left of or above (0, 0).
 QRect helpWindowGeometry(const QRect &mainWindowGeometry);

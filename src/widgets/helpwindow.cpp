@@ -4,15 +4,18 @@
 #include "app/settings.h"
 #include "widgets/helptopics.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QShortcut>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace
 {
@@ -161,8 +164,37 @@ void HelpWindow::showPage(const QString &path, const QString &anchor)
     show();
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    // A window is not blocked by a modal dialog it is transient for, and the window manager
+    // keeps it above that dialog.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this && windowHandle() && modal->window()->windowHandle()) {
+        if (m_modalOwner && m_modalOwner != modal)
+            m_modalOwner->removeEventFilter(this);
+        m_modalOwner = modal->window();
+        m_modalOwner->installEventFilter(this);
+        windowHandle()->setTransientParent(m_modalOwner->windowHandle());
+    }
     raise();
     activateWindow();
+}
+
+bool HelpWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_modalOwner && event->type() == QEvent::Hide) {
+        // The dialog went away: the help stays in front of the main window, on its own.
+        m_modalOwner->removeEventFilter(this);
+        m_modalOwner = nullptr;
+        if (windowHandle())
+            windowHandle()->setTransientParent(nullptr);
+        // After the window system has activated the dialog's parent.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible()) {
+                raise();
+                activateWindow();
+            }
+        });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QString HelpWindow::currentPage() const

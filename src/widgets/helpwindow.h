@@ -22,7 +22,9 @@ public:
     static HelpWindow *existingInstance();
 
     // Shows the page file (an absolute path), scrolled to `anchor` when not empty, and brings
-    // the window to the front.
+    // the window to the front. Opened while a modal dialog is up, the window stands over that
+    // dialog (not blocked by it, in front and active) and, when the dialog closes, comes to
+    // the front again rather than staying behind the main window.
     void showPage(const QString &path, const QString &anchor = QString());
     // The page shown, an absolute path; empty before the first page.
     QString currentPage() const;
@@ -32,6 +34,7 @@ public:
 
 protected:
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     explicit HelpWindow(QWidget *parent = nullptr);
@@ -39,6 +42,8 @@ private:
     void onContents();
 
     static QPointer<HelpWindow> s_instance;
+    // The modal dialog the window was last opened over.
+    QPointer<QWidget> m_modalOwner;
     QTextBrowser *m_browser = nullptr;
     QToolButton *m_backButton = nullptr;
     QToolButton *m_forwardButton = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QChildEvent>
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextStream>
 
@@ -220,11 +222,19 @@ QComboBox *TableWidget::setComboBox(int row, int column, const QStringList &item
     combo->addItems(items);
     if (index >= 0 && index < combo->count())
         combo->setCurrentIndex(index);
+    setCellCombo(row, column, combo);
+    return combo;
+}
+
+void TableWidget::setCellCombo(int row, int column, QComboBox *combo)
+{
+    clearCell(row, column);
     setCellWidget(row, column, combo);
     installWheelFocusFilter(combo);
+    // The one commit of a cell combo: a choice in the open list, a key, the wheel and code
+    // all change the current index, and the owner reads the new value from the combo.
     connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &TableWidget::contentChanged);
-    return combo;
 }
 
 SingleColumnFilteredWidget *TableWidget::setColumnChooser(int row, int column,
@@ -341,19 +351,127 @@ void TableWidget::currentChanged(const QModelIndex &current, const QModelIndex &
     }
 }
 
+QModelIndex TableWidget::keyboardEntryCell(bool first) const
+{
+    // The first (or last) cell the user can change: an editable or checkable item, or a cell
+    // widget that takes the focus; a table of such cells behind a read-only column (the old
+    // names beside the new) is entered at them.
+    const int rows = rowCount();
+    const int columns = columnCount();
+    for (int i = 0; i < rows * columns; ++i) {
+        const int at = first ? i : rows * columns - 1 - i;
+        const int row = at / columns;
+        const int column = at % columns;
+        if (isRowHidden(row) || isColumnHidden(column))
+            continue;
+        const QTableWidgetItem *cell = item(row, column);
+        const bool editable = cell && (cell->flags() & Qt::ItemIsEnabled) &&
+                              (cell->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+        if (editable || cellFocusTarget(row, column))
+            return model()->index(row, column);
+    }
+    return QModelIndex();
+}
+
 void TableWidget::focusInEvent(QFocusEvent *event)
 {
     TableWidgetWithBorders::focusInEvent(event);
     if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
         return;
+    if (!currentIndex().isValid()) {
+        const QModelIndex entry = keyboardEntryCell(event->reason() == Qt::TabFocusReason);
+        if (entry.isValid())
+            selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
+    }
     const QModelIndex current = currentIndex();
     if (QWidget *widget =
             current.isValid() ? cellFocusTarget(current.row(), current.column()) : nullptr)
         widget->setFocus(event->reason());
 }
 
+bool TableWidget::tabLeavesTable(bool next) const
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid() || rowCount() == 0)
+        return true;
+    // What Tab would make current: the table wraps around at its ends.
+    auto *self = const_cast<TableWidget *>(this);
+    const QModelIndex to = self->moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (!to.isValid() || to == current)
+        return true;
+    const bool before =
+        to.row() < current.row() || (to.row() == current.row() && to.column() < current.column());
+    return next ? before : !before;
+}
+
+void TableWidget::leaveTable(bool next)
+{
+    QWidget *widget = this;
+    for (;;) {
+        widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain();
+        if (!widget || widget == this)
+            break;
+        if (isAncestorOf(widget) || widget->window() != window())
+            continue;
+        QWidget *target = widget;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        if (target->isVisible() && target->isEnabled() && (target->focusPolicy() & Qt::TabFocus) &&
+            !isAncestorOf(target)) {
+            target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
+    }
+}
+
+bool TableWidget::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ChildAdded) {
+        QObject *child = static_cast<QChildEvent *>(event)->child();
+        if (child->isWidgetType()) {
+            // Once the widget is in place (the chain is rebuilt when it is reparented).
+            QPointer<QWidget> widget(static_cast<QWidget *>(child));
+            QMetaObject::invokeMethod(
+                this,
+                [this, widget] {
+                    if (widget && widget->parentWidget() == viewport())
+                        QWidget::setTabOrder(this, widget);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return TableWidgetWithBorders::viewportEvent(event);
+}
+
+bool TableWidget::focusNextPrevChild(bool next)
+{
+    if (tabKeyNavigation() && tabLeavesTable(next)) {
+        leaveTable(next);
+        return true;
+    }
+    return TableWidgetWithBorders::focusNextPrevChild(next);
+}
+
+void TableWidget::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if ((next || hint == QAbstractItemDelegate::EditPreviousItem) && tabLeavesTable(next)) {
+        TableWidgetWithBorders::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        leaveTable(next);
+        return;
+    }
+    TableWidgetWithBorders::closeEditor(editor, hint);
+}
+
 void TableWidget::keyPressEvent(QKeyEvent *event)
 {
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        // Ctrl+Tab leaves the table from any cell, as from any widget that uses Tab itself.
+        leaveTable(event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     if (m_deleteKeys && isDeleteKey(event->key())) {
         if (selectedRowCount() > 0)
             onDel();

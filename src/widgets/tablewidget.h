@@ -75,6 +75,10 @@ public:
     // Puts a combo box of `items` into the cell (replacing what it held) with `index` current
     // when it is valid, else the first item; its changes emit contentChanged().
     QComboBox *setComboBox(int row, int column, const QStringList &items, int index);
+    // Puts `combo` (filled by the caller) into the cell. Every change of its current index
+    // emits contentChanged(), whatever made it: the owner's write reads the value from the
+    // combo then, and keeps no state of its own that a later connection would set.
+    void setCellCombo(int row, int column, QComboBox *combo);
     // Puts a compact column chooser into the cell, filled with setColumns(names, examples,
     // index); its changes emit contentChanged().
     SingleColumnFilteredWidget *setColumnChooser(int row, int column, const QStringList &names,
@@ -133,11 +137,29 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     // Tabbed into, the table hands the focus on to the current cell's widget.
     void focusInEvent(QFocusEvent *event) override;
+    // Tab and Shift+Tab move between cells inside the table and leave it at its ends (after
+    // the last cell, before the first), from the table and from a cell's own widget alike;
+    // Ctrl+Tab and Ctrl+Shift+Tab leave it from any cell.
+    bool focusNextPrevChild(bool next) override;
+    // A widget put into a cell (at any time: tables are filled again after every run) takes
+    // its place in the window's focus chain right after the table, so that Tab from the
+    // widgets around the table never lands inside it out of order.
+    bool viewportEvent(QEvent *event) override;
+    // An open cell editor that Tab closes at the table's ends hands the focus on out of the
+    // table instead of opening the first or last cell again.
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     // The widget of the cell that takes the keyboard focus (through its focus proxy); null
     // for a cell without one.
     QWidget *cellFocusTarget(int row, int column) const;
+    // The cell Tab (first) or Shift+Tab enters a table without current cell at.
+    QModelIndex keyboardEntryCell(bool first) const;
+    // Whether Tab (next) or Shift+Tab would go past the table's last or first cell.
+    bool tabLeavesTable(bool next) const;
+    // Gives the focus to the next (or previous) widget of the window's focus chain outside
+    // the table.
+    void leaveTable(bool next);
     // Takes and deletes (later, for a widget) what the cell holds.
     void clearCell(int row, int column);
     void reselectRows(const QList<int> &rows);

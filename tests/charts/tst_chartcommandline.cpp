@@ -61,6 +61,12 @@ class TstChartCommandLine : public QObject
     Q_OBJECT
 
 private slots:
+    // The file dialog keeps its state in the user's configuration: here in the test's own
+    // temporary folder, which goes with the test.
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QDir(QDir::tempPath()).filePath("config").toLocal8Bit());
+    }
     void init();
     void scatterWrittenThenOverwritten();
     void chartSetUpInPanelRunsFromCommandLine();

@@ -60,6 +60,8 @@ private slots:
     void messages_data();
     void messages();
     void stackedLinesAddUp();
+    void crowdedCategoryLabelsTurnUpright_data();
+    void crowdedCategoryLabelsTurnUpright();
     void barsSumRepeatedCategories();
     void emptyAndLiteralEmptyStayApart();
     void pieLabelsAndDonutRings();
@@ -194,6 +196,48 @@ void TstChartView::stackedLinesAddUp()
     QVERIFY(!first->lowerSeries());
     QCOMPARE(second->lowerSeries(), first->upperSeries());
     QCOMPARE(chartWidgetOf(f.chart)->pointCount(), 4);
+}
+
+void TstChartView::crowdedCategoryLabelsTurnUpright_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("userAngle");
+    QTest::addColumn<int>("angle");
+    QTest::newRow("line, narrow") << int(ChartLine) << 500 << 0 << -90;
+    QTest::newRow("line, wide") << int(ChartLine) << 3000 << 0 << 0;
+    QTest::newRow("bars, narrow") << int(ChartVerticalBar) << 500 << 0 << -90;
+    QTest::newRow("user's angle kept") << int(ChartLine) << 500 << 30 << 30;
+}
+
+// Twelve month labels that do not fit beside each other are turned upright, each in full,
+// rather than all cut to "2024…"; an angle the user chose is left alone.
+void TstChartView::crowdedCategoryLabelsTurnUpright()
+{
+    QFETCH(int, type);
+    QFETCH(int, width);
+    QFETCH(int, userAngle);
+    QFETCH(int, angle);
+    QStringList rows{"month|sales"};
+    for (int month = 1; month <= 12; ++month)
+        rows << QStringLiteral("2024-%1|%2").arg(month, 2, 10, QLatin1Char('0')).arg(month * 7);
+    ChartFixture f(table(rows));
+    f.plot(type, 0, {1});
+    f.edit([&](ChartSettings &s) {
+        s.xAs = ChartXText;
+        s.xAxis.labelAngle = userAngle;
+    });
+    f.run();
+    ChartWidget *plot = chartWidgetOf(f.chart);
+    QVERIFY(plot);
+    plot->resize(width, 600);
+    plot->show();
+    QVERIFY(QTest::qWaitForWindowExposed(plot));
+    auto *axis = qobject_cast<QBarCategoryAxis *>(f.qchart()->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->count(), 12);
+    QTRY_COMPARE(axis->labelsAngle(), angle);
+    plot->hide();
 }
 
 void TstChartView::barsSumRepeatedCategories()

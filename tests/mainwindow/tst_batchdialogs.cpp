@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
+#include "data/fileformat.h"
 #include "document/batchsettings.h"
 #include "document/commandlinetext.h"
 #include "graph/graphscene.h"
@@ -17,6 +18,7 @@
 #include "transforms/registry.h"
 #include "widgets/browsefilewidget.h"
 #include "widgets/browsefolderwidget.h"
+#include "widgets/highlightemptylineedit.h"
 #include "widgets/logresultswidget.h"
 #include "widgets/tablewidget.h"
 
@@ -30,11 +32,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -78,6 +82,7 @@ private slots:
     void missingInputRowRunsNothing_data();
     void missingInputRowRunsNothing();
     void failedItemCountsAsError();
+    void outputCellAsksAsItsOutputWrites();
     void folderMasksKeptAndEmptyReadsExplained();
     void enterInACellKeepsTheDialogOpen();
     void stopInSecondOfFiveRuns();
@@ -372,6 +377,33 @@ void TestBatchDialogs::missingInputRowRunsNothing()
     QCOMPARE(dialog->runCount(), 0);
     QVERIFY(!QFile::exists(path("row1.csv")));
     QCOMPARE(dialog->totalErrors(), 1);
+}
+
+// A row's output file is asked about as the output of its column writes it (the one target
+// rule of every road): an existing text file is named in the replace question.
+void TestBatchDialogs::outputCellAsksAsItsOutputWrites()
+{
+    writeCsv(QStringLiteral("in.csv"));
+    writeCsv(QStringLiteral("taken.csv"));
+    loadSimple(path("in.csv"), path("out.csv"), WriteAppend);
+    auto dialog = makeDialog();
+    BrowseFileWidget *cell = fileCell(dialog.get(), 0, 1);
+    QVERIFY(cell);
+    QCOMPARE(cell->writeTarget().writeMode, int(WriteAppend));
+    QCOMPARE(cell->writeTarget().format, int(FormatDelimited));
+    const QString before = cell->path(true);
+    QString asked;
+    QTimer::singleShot(0, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            asked = box->text();
+            box->done(QMessageBox::Cancel);
+        }
+    });
+    cell->lineEdit()->setText(path("taken.csv"));
+    cell->lineEdit()->setModified(true);
+    cell->onPathEdited();
+    QCOMPARE(asked, QStringLiteral("taken.csv already exists.\nDo you want to replace it?"));
+    QCOMPARE(cell->path(true), before);
 }
 
 void TestBatchDialogs::failedItemCountsAsError()

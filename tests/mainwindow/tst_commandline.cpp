@@ -18,6 +18,7 @@ private slots:
     void expandLogPath();
     void refusedArguments_data();
     void refusedArguments();
+    void versionWithoutDocument();
     void unopenableLogFile();
 
 private:
@@ -207,10 +208,6 @@ void TestCommandLine::refusedArguments_data()
     QTest::newRow("unknown option without cli")
         << QStringList{"-nowindow"}
         << QStringList{"Unrecognized argument: -nowindow", "Aborted processing"};
-    QTest::newRow("cli and version without document")
-        << QStringList{"-cli", "-version"}
-        << QStringList{"", "Version: Quarrow v2.14.2", "No .transform file specified.",
-                       "Aborted processing"};
     QTest::newRow("cli with two documents")
         << QStringList{"-cli", "{doc}", "{doc2}"}
         << QStringList{"More than one .transform file specified: '{doc}' and '{doc2}'",
@@ -228,6 +225,14 @@ void TestCommandLine::refusedArguments()
     const QuarrowRunResult result = runQuarrow(withPaths(arguments), runOptions());
     QCOMPARE(result.exitCode, 255); // -1
     QCOMPARE(result.errorLines(), withPaths(lines));
+}
+
+// Asked only for the version, the run gives it and ends as done.
+void TestCommandLine::versionWithoutDocument()
+{
+    const QuarrowRunResult result = runQuarrow({"-cli", "-version"}, runOptions());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.errorLines(), (QStringList{"", "Version: Quarrow v2.14.2"}));
 }
 
 void TestCommandLine::unopenableLogFile()

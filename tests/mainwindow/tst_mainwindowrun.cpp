@@ -23,10 +23,13 @@
 #include "support/stubitem.h"
 #include "transforms/registry.h"
 #include "widgets/gettingstarteddialog.h"
+#include "widgets/tablewidget.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
@@ -36,6 +39,7 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -109,6 +113,8 @@ private slots:
     void unreadableOrphanKept();
     void recoveredDocumentNamedAsUsers_data();
     void recoveredDocumentNamedAsUsers();
+    void keysDuringRunKeptWithFocus_data();
+    void keysDuringRunKeptWithFocus();
 
 private:
     // A source item at x feeding nothing, added to the window's scene.
@@ -914,6 +920,67 @@ void TestMainWindowRun::recoveredDocumentNamedAsUsers()
     QVERIFY2(loadDocument(autoRecoveryFilePath(), &scene, batch, read, errorText),
              qPrintable(errorText));
     QCOMPARE(read.recoveredPath, user);
+}
+
+void TestMainWindowRun::keysDuringRunKeptWithFocus_data()
+{
+    QTest::addColumn<bool>("cellMadeAnew");
+    QTest::newRow("line edit") << false;
+    QTest::newRow("table cell made anew") << true;
+}
+
+// Keys typed while a run holds the window are handed, once it ends, to the widget that had
+// the focus, which has it again (the same cell when its table was filled anew meanwhile).
+void TestMainWindowRun::keysDuringRunKeptWithFocus()
+{
+    QFETCH(bool, cellMadeAnew);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *host = new QWidget(window.graphPane());
+    auto *layout = new QVBoxLayout(host);
+    auto *edit = new QLineEdit(host);
+    auto *table = new TableWidget(host);
+    table->setColumnCount(2);
+    table->setRowCount(2);
+    const QStringList items{"a", "b", "c"};
+    const auto fill = [table, &items] {
+        for (int row = 0; row < 2; ++row)
+            table->setComboBox(row, 1, items, 0);
+    };
+    fill();
+    layout->addWidget(edit);
+    layout->addWidget(table);
+    host->show();
+    QApplication::processEvents();
+    if (cellMadeAnew) {
+        // Clicked into, the cell's combo has the focus while the current cell is another.
+        table->setCurrentCell(0, 0);
+        table->cellWidget(1, 1)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), table->cellWidget(1, 1));
+    } else {
+        edit->setFocus();
+    }
+
+    window.runController()->onAllowUserInteraction(false);
+    QVERIFY(!window.graphPane()->isEnabled());
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    if (cellMadeAnew) {
+        QTest::keyClick(target, Qt::Key_Down);
+        fill();
+    } else {
+        QTest::keyClicks(target, "dee");
+    }
+    window.runController()->onAllowUserInteraction(true);
+    if (cellMadeAnew) {
+        auto *combo = qobject_cast<QComboBox *>(table->cellWidget(1, 1));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(combo));
+        QTRY_COMPARE(combo->currentIndex(), 1);
+    } else {
+        QTRY_COMPARE(edit->text(), QStringLiteral("dee"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    }
+    delete host;
 }
 
 int main(int argc, char **argv)

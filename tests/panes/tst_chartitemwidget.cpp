@@ -4,6 +4,8 @@
 
 #include "panes/chartitemwidget.h"
 #include "panes/itempane.h"
+#include "views/chartview.h"
+#include "views/chartwidget.h"
 
 #include "../charts/chartfixture.h"
 
@@ -29,6 +31,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -41,6 +44,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QtCharts/QValueAxis>
 #include <QtTest>
 
 #include <functional>
@@ -174,6 +178,12 @@ class TstChartItemWidget : public QObject
     Q_OBJECT
 
 private slots:
+    // The file dialog keeps its state in the user's configuration: here in the test's own
+    // temporary folder, which goes with the test.
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QDir(QDir::tempPath()).filePath("config").toLocal8Bit());
+    }
     void init();
     void rowsFollowTypeAndOptions_data();
     void rowsFollowTypeAndOptions();
@@ -181,6 +191,7 @@ private slots:
     void editWritesOneNamedStep_data();
     void editWritesOneNamedStep();
     void yRangeValueKeepsRowsOptionRelayouts();
+    void customRangeStartsFromShownAxis();
     void typeChangeResetsLayoutInSameStep();
     void pathAndTypeQuestions_data();
     void pathAndTypeQuestions();
@@ -673,6 +684,37 @@ void TstChartItemWidget::yRangeValueKeepsRowsOptionRelayouts()
     f.chart.edit([&](ChartSettings &s) { s.chartLayout = ChartFaceted; });
     panel->yMaxWidget()->optionCombo()->setCurrentIndex(1);
     QVERIFY(!shown(panel->sameRangeCheck()));
+}
+
+// A range end switched to Custom starts from the end the chart shows (the data's), not from
+// the stored value of 10 that cuts taller data.
+void TstChartItemWidget::customRangeStartsFromShownAxis()
+{
+    // The item draws in the window's own plot here, which the panel shows.
+    struct PlotsInstalled {
+        ChartPlotFactory *before = chartPlotFactory();
+        PlotsInstalled() { installChartPlots(); }
+        ~PlotsInstalled() { setChartPlotFactory(before); }
+    } plots;
+    PanelFixture f;
+    f.chart.plot(ChartLine, 0, {2, 3}, ChartGrouped);
+    f.chart.run();
+    ChartItemWidget *panel = f.show();
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    QtCharts::QValueAxis *axis = nullptr;
+    QTRY_VERIFY([&] {
+        const auto *view = panel->findChild<ChartView *>();
+        axis = view ? qobject_cast<QtCharts::QValueAxis *>(view->yAxis()) : nullptr;
+        return axis != nullptr;
+    }());
+    const double shownMax = axis->max();
+    QVERIFY(shownMax >= 12.0);
+    QCOMPARE(f.chart.chart->settings().yAxis.maxRangeCustomValue, 10.0);
+    panel->yMaxWidget()->optionCombo()->setCurrentIndex(1);
+    QCOMPARE(f.chart.chart->settings().yAxis.maxRangeOption, int(ChartRangeCustom));
+    QCOMPARE(f.chart.chart->settings().yAxis.maxRangeCustomValue, shownMax);
+    QCOMPARE(panel->yMaxWidget()->valueSpin()->value(), shownMax);
 }
 
 void TstChartItemWidget::typeChangeResetsLayoutInSameStep()

@@ -110,6 +110,7 @@ private slots:
     void storedRenamesShownBeforeAndAfterTheFirstRun();
     void tabTitlesStayWholeAtLargeFonts_data();
     void tabTitlesStayWholeAtLargeFonts();
+    void widthOnlyGrowsWhileOnePanelIsEdited();
     void editorAndLabelPerType_data();
     void editorAndLabelPerType();
     void optionStatesDisableButKeepToolTip();
@@ -443,6 +444,30 @@ void TstItemPane::tabTitlesStayWholeAtLargeFonts()
                  qPrintable(bar->tabText(i)));
         QVERIFY2(bar->rect().contains(tab), qPrintable(bar->tabText(i)));
     }
+}
+
+// While one item's panel is edited the pane's width may grow to fit new controls but does not
+// shrink back when they go (the controls would move under the mouse); another item's panel
+// asks afresh.
+void TstItemPane::widthOnlyGrowsWhileOnePanelIsEdited()
+{
+    PaneFixture f;
+    TransformItemWidget *panel = f.show(f.first);
+    QVERIFY(panel);
+    f.pane.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.pane));
+    const int usual = f.pane.minimumWidth();
+    auto *wide = new QWidget(panel);
+    wide->setMinimumWidth(usual + 300);
+    panel->layout()->addWidget(wide);
+    QTRY_VERIFY(f.pane.minimumWidth() >= usual + 300);
+    const int grown = f.pane.minimumWidth();
+    delete wide;
+    QApplication::processEvents();
+    QApplication::processEvents();
+    QCOMPARE(f.pane.minimumWidth(), grown);
+    f.show(f.second);
+    QTRY_VERIFY(f.pane.minimumWidth() < grown);
 }
 
 void TstItemPane::notProcessedWhileComboListOpen()

@@ -6,6 +6,8 @@
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "graph/undohooks.h"
+#include "input/xl/xlbook.h"
+#include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
 #include "widgets/balloontip.h"
 #include "widgets/browsefilewidget.h"
@@ -29,8 +31,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -147,6 +151,12 @@ class TstOutputItemWidget : public QObject
     Q_OBJECT
 
 private slots:
+    // The file dialog keeps its state in the user's configuration: here in the test's own
+    // temporary folder, which goes with the test.
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QDir(QDir::tempPath()).filePath("config").toLocal8Bit());
+    }
     void init();
     void cleanup();
     void paneBuildsOutputPanel();
@@ -166,6 +176,7 @@ private slots:
     void runButtonFinishesTypedPath();
     void singleAndMultipleFiles();
     void filesColumnBoxFollowsUpstream();
+    void storedFilesColumnShownBeforeRun();
     void overwriteWarningAfterRun_data();
     void overwriteWarningAfterRun();
     void manualFormatsDialog_data();
@@ -178,6 +189,10 @@ private slots:
     void unusualPaths_data();
     void unusualPaths();
     void autoOutputTipShownOnce();
+    void fileBoxTargetFollowsScope_data();
+    void fileBoxTargetFollowsScope();
+    void writeChangeAsksAboutTarget_data();
+    void writeChangeAsksAboutTarget();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -618,6 +633,35 @@ void TstOutputItemWidget::filesColumnBoxFollowsUpstream()
     QCOMPARE(f.item->filesColumn(), gone);
 }
 
+// A document's files column shows before the first run (a stand-in while the source has no
+// columns), read-only until the run resolves it, and then by its name.
+void TstOutputItemWidget::storedFilesColumnShownBeforeRun()
+{
+    AutoRunHooks hooks(false);
+    SceneFixture scene;
+    auto *source = scene.add(new StubItem(QStringLiteral("source"), true), 0, 0);
+    source->setData({"name", "file", "value"}, {{"apple", "a.csv", "1"}});
+    OutputOptions options;
+    options.singleOrMulti = MultipleFiles;
+    auto *item = scene.add(new OutputNode(7, FormatDelimited, QString(), "out.csv", QString(),
+                                          DelimiterComma, QLatin1Char('*'), "UTF-8", "out", options,
+                                          "2", QString(), QString()),
+                           240, 0);
+    scene.link(source, item);
+    ItemPane pane;
+    pane.resize(800, 900);
+    item->setSelected(true);
+    pane.setSelectedItems({item});
+    auto *panel = qobject_cast<OutputItemWidget *>(pane.itemWidget());
+    QVERIFY(panel);
+    QCOMPARE(panel->filesColumnBox()->currentText(), QStringLiteral("column 2 (unknown)"));
+    QVERIFY(!panel->filesColumnBox()->isEnabled());
+    scene.runAll();
+    panel->refresh();
+    QCOMPARE(panel->filesColumnBox()->currentText(), QStringLiteral("file"));
+    QVERIFY(panel->filesColumnBox()->isEnabled());
+}
+
 void TstOutputItemWidget::overwriteWarningAfterRun_data()
 {
     QTest::addColumn<int>("from");
@@ -637,6 +681,8 @@ void TstOutputItemWidget::overwriteWarningAfterRun()
     f.item->setWriteMode(from);
     f.show();
     QSignalSpy spy(f.panel, &ItemWidget::warnOverwritingOutputMoreThanOnce);
+    // Enabled again, the output asks before it replaces the file the run wrote.
+    MessageBoxAnswers answers({QMessageBox::Ok});
     f.panel->writeModeEdit()->modeCombo()->setCurrentIndex(to);
     QCOMPARE(f.panel->isOverwriteCheckPending(), warnings > 0);
     QCOMPARE(spy.count(), 0);
@@ -846,6 +892,114 @@ void TstOutputItemWidget::autoOutputTipShownOnce()
     f.pane.setSelectedItems({f.item});
     QCoreApplication::processEvents();
     QVERIFY(!isBalloonTipShown());
+}
+
+void TstOutputItemWidget::fileBoxTargetFollowsScope_data()
+{
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<QStringList>("replaceQuestions");
+    QTest::addColumn<QString>("sheet");
+    QTest::newRow("sheet written into it") << 1 << QStringList() << "Report";
+    QTest::newRow("whole file replaced")
+        << 0 << QStringList{"report.xlsx already exists.\nDo you want to replace it?"} << "Quarrow";
+}
+
+// An existing workbook typed into the File box asks what the output's write does to it: the
+// sheet when it writes one into the workbook, "replace?" when it replaces the file.
+void TstOutputItemWidget::fileBoxTargetFollowsScope()
+{
+    QFETCH(int, scope);
+    QFETCH(QStringList, replaceQuestions);
+    QFETCH(QString, sheet);
+    AutoRunHooks hooks(false);
+    OutputFixture f(FormatExcelXlsx, "out.xlsx");
+    QVERIFY(f.panel->fileEdit()->isEnabled());
+    const QString workbook = f.dir.filePath("report.xlsx");
+    {
+        XlBook book(XlBook::Xlsx);
+        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
+        QVERIFY(book.save(workbook));
+    }
+    OutputOptions options = f.item->options();
+    options.excel.overwriteSheet = scope;
+    f.item->setOptions(options);
+    f.item->setPathAndSheet(f.item->path(), QStringLiteral("Quarrow"));
+    MessageBoxAnswers answers({QMessageBox::Ok});
+    bool sheetAsked = false;
+    QTimer sheetAnswer;
+    sheetAnswer.setInterval(5);
+    connect(&sheetAnswer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            sheetAsked = true;
+            dialog->setTextValue(QStringLiteral("Report"));
+            dialog->accept();
+        }
+    });
+    sheetAnswer.start();
+    f.panel->fileEdit()->lineEdit()->setText(workbook);
+    f.panel->fileEdit()->lineEdit()->setModified(true);
+    f.panel->fileEdit()->onPathEdited();
+    QCOMPARE(answers.texts, replaceQuestions);
+    QCOMPARE(sheetAsked, replaceQuestions.isEmpty());
+    QCOMPARE(f.item->path(), workbook);
+    QCOMPARE(f.item->sheet(), scope == 1 ? sheet : QString());
+}
+
+void TstOutputItemWidget::writeChangeAsksAboutTarget_data()
+{
+    QTest::addColumn<bool>("workbook");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("enabled text file: replaced") << false << int(QMessageBox::Ok);
+    QTest::newRow("enabled text file: declined") << false << int(QMessageBox::Cancel);
+    QTest::newRow("workbook made whole-file: replaced") << true << int(QMessageBox::Ok);
+    QTest::newRow("workbook made whole-file: declined") << true << int(QMessageBox::Cancel);
+}
+
+// A write mode or scope change that makes the output replace an existing file asks first, as
+// choosing that file does: a disabled output (a pasted one) enabled, a workbook written by
+// sheet switched to the whole file. Declined, the editor and the item keep what they had.
+void TstOutputItemWidget::writeChangeAsksAboutTarget()
+{
+    QFETCH(bool, workbook);
+    QFETCH(int, answer);
+    AutoRunHooks hooks(false);
+    OutputFixture f(workbook ? FormatExcelXlsx : FormatDelimited,
+                    workbook ? "book.xlsx" : "taken.csv");
+    if (workbook) {
+        XlBook book(XlBook::Xlsx);
+        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
+        QVERIFY(book.save(f.path));
+        f.item->setPathAndSheet(f.path, QStringLiteral("Quarrow"));
+    } else {
+        QFile file(f.path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+        OutputOptions options = f.item->options();
+        options.writeMode = WriteDisabled;
+        f.item->setOptions(options);
+    }
+    f.show();
+    const int modeBefore = f.item->writeMode();
+    const int scopeBefore = f.item->options().excel.overwriteSheet;
+    MessageBoxAnswers answers({answer});
+    WriteModeWidget *editor = f.panel->findChild<WriteModeWidget *>();
+    QVERIFY(editor);
+    if (workbook)
+        editor->scopeCombo()->setCurrentIndex(0);
+    else
+        editor->modeCombo()->setCurrentIndex(WriteOverwrite);
+    const QString name = workbook ? QStringLiteral("book.xlsx") : QStringLiteral("taken.csv");
+    QCOMPARE(
+        answers.texts,
+        QStringList{QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name)});
+    const bool accepted = answer == QMessageBox::Ok;
+    if (workbook) {
+        QCOMPARE(f.item->options().excel.overwriteSheet, accepted ? 0 : scopeBefore);
+        QCOMPARE(editor->overwriteScope(), accepted ? 0 : scopeBefore);
+    } else {
+        QCOMPARE(f.item->writeMode(), accepted ? int(WriteOverwrite) : modeBefore);
+        QCOMPARE(editor->writeMode(), accepted ? int(WriteOverwrite) : modeBefore);
+    }
 }
 
 QTEST_MAIN(TstOutputItemWidget)

@@ -2,6 +2,7 @@
 // question, the sheet chooser, the replace question), sheet parts and folder texts.
 
 #include "app/optiondefaults.h"
+#include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "input/inputnode.h"
 #include "input/xl/xlbook.h"
@@ -14,11 +15,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 namespace
@@ -62,6 +68,12 @@ class TestBrowseWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    // The file dialog keeps its state in the user's configuration: here in the test's own
+    // temporary folder, which goes with the test.
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QDir(QDir::tempPath()).filePath("config").toLocal8Bit());
+    }
     void cleanup() { setFileTypeQuestion(FileTypeQuestion()); }
     void pathParts_data();
     void pathParts();
@@ -262,22 +274,55 @@ void TestBrowseWidgets::workbookWithoutSheetOpensChooser()
 
 void TestBrowseWidgets::workbookTargetAsksForTheSheet_data()
 {
+    QTest::addColumn<QString>("road"); // typed, dropped on the line edit, or browsed
+    QTest::addColumn<int>("writeMode");
+    QTest::addColumn<int>("scope"); // 0 the whole file, 1 the sheet
     QTest::addColumn<QString>("typedSheet");
-    QTest::addColumn<QString>("answer"); // empty: the question is cancelled
+    QTest::addColumn<QString>("question"); // "sheet", "replace" or empty
+    QTest::addColumn<QString>("answer");   // empty: the question is cancelled
     QTest::addColumn<QString>("accepted");
-    QTest::newRow("sheet given: no question") << "[Sales]" << QString() << "[Sales]";
-    QTest::newRow("no sheet: a new one") << QString() << "Report"
-                                         << "[Report]";
-    QTest::newRow("no sheet: an existing one") << QString() << "Data"
-                                               << "[Data]";
-    QTest::newRow("no sheet: cancelled") << QString() << QString() << QString();
+    for (const QString &road :
+         {QStringLiteral("typed"), QStringLiteral("dropped"), QStringLiteral("browsed")}) {
+        const QByteArray prefix = road.toLatin1() + ", ";
+        if (road == QLatin1String("typed"))
+            QTest::newRow(prefix + "sheet given: no question")
+                << road << int(WriteOverwrite) << 1 << "[Sales]" << QString() << QString()
+                << "[Sales]";
+        QTest::newRow(prefix + "no sheet: a new one")
+            << road << int(WriteOverwrite) << 1 << QString() << "sheet"
+            << "Report"
+            << "[Report]";
+        QTest::newRow(prefix + "no sheet: an existing one")
+            << road << int(WriteOverwrite) << 1 << QString() << "sheet"
+            << "Data"
+            << "[Data]";
+        QTest::newRow(prefix + "no sheet: cancelled")
+            << road << int(WriteOverwrite) << 1 << QString() << "sheet" << QString() << QString();
+        QTest::newRow(prefix + "append: the sheet")
+            << road << int(WriteAppend) << 0 << QString() << "sheet"
+            << "Data"
+            << "[Data]";
+        QTest::newRow(prefix + "whole file replaced: asked")
+            << road << int(WriteOverwrite) << 0 << QString() << "replace"
+            << "ok" << QString("");
+        QTest::newRow(prefix + "whole file replaced: declined")
+            << road << int(WriteOverwrite) << 0 << QString() << "replace" << QString() << QString();
+        QTest::newRow(prefix + "new file each time: asked")
+            << road << int(WriteNew) << 1 << QString() << "replace"
+            << "ok" << QString("");
+    }
 }
 
-// An output into an existing workbook adds to it: no replace question, and without a sheet
-// part the sheet is asked for before anything is written.
+// The target question of an existing workbook follows how the output writes it, on each road:
+// a sheet written into it asks for the sheet (no replace question); a write that replaces the
+// whole file asks "replace?".
 void TestBrowseWidgets::workbookTargetAsksForTheSheet()
 {
+    QFETCH(QString, road);
+    QFETCH(int, writeMode);
+    QFETCH(int, scope);
     QFETCH(QString, typedSheet);
+    QFETCH(QString, question);
     QFETCH(QString, answer);
     QFETCH(QString, accepted);
     ScratchSettings scratch;
@@ -289,20 +334,40 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
     }
     const QString before = scratch.filePath("new.xlsx");
     BrowseFileWidget widget(nullptr, before, BrowseFileWidget::WriteMode, false);
-    widget.setWritesWorkbook(true);
+    widget.setWriteTarget([writeMode, scope] {
+        WriteTargetKind kind;
+        kind.format = FormatExcelXlsx;
+        kind.writeMode = writeMode;
+        kind.overwriteScope = scope;
+        return kind;
+    });
     QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
     QStringList offered;
-    bool asked = false;
-    QTimer::singleShot(0, [&] {
+    QString asked;
+    QTimer answerer;
+    answerer.setInterval(10);
+    connect(&answerer, &QTimer::timeout, [&] {
         QWidget *modal = QApplication::activeModalWidget();
+        if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
+            // Typed into the dialog's name box and accepted, as a user does (the dialog's own
+            // accept reads the name box, whatever its list shows yet).
+            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(file);
+            QMetaObject::invokeMethod(chooser, "accept");
+            return;
+        }
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            box->done(QMessageBox::Cancel); // a replace question is wrong here
+            asked = QStringLiteral("replace");
+            QCOMPARE(box->text(),
+                     QStringLiteral("report.xlsx already exists.\nDo you want to replace it?"));
+            box->done(answer.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok);
             return;
         }
         auto *dialog = qobject_cast<QInputDialog *>(modal);
         if (!dialog)
             return;
-        asked = true;
+        asked = QStringLiteral("sheet");
         offered = dialog->comboBoxItems();
         if (answer.isEmpty()) {
             dialog->reject();
@@ -311,9 +376,23 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
             dialog->accept();
         }
     });
-    typeInto(widget, file + typedSheet);
-    QCOMPARE(asked, typedSheet.isEmpty());
-    if (asked)
+    answerer.start();
+    if (road == QLatin1String("browsed")) {
+        widget.onBrowseClicked();
+    } else if (road == QLatin1String("dropped")) {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file)});
+        const QPoint at = widget.lineEdit()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.lineEdit(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget.lineEdit(), &drop);
+    } else {
+        typeInto(widget, file + typedSheet);
+    }
+    QCOMPARE(asked, question);
+    if (asked == QLatin1String("sheet"))
         QCOMPARE(offered, (QStringList{"Quarrow", "Data"}));
     QCOMPARE(widget.path(true), accepted.isNull() ? before : file + accepted);
     QCOMPARE(spy.count(), accepted.isNull() ? 0 : 1);

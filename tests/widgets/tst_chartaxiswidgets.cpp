@@ -14,6 +14,7 @@
 #include "support/scratchsettings.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -55,6 +56,12 @@ class TstChartAxisWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    // The file dialog keeps its state in the user's configuration: here in the test's own
+    // temporary folder, which goes with the test.
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", QDir(QDir::tempPath()).filePath("config").toLocal8Bit());
+    }
     void labelFormatShowsPrecisionForPreciseFormats_data();
     void labelFormatShowsPrecisionForPreciseFormats();
     void labelPrecisionKeptInRange_data();

@@ -11,13 +11,17 @@
 #include "data/fileformat.h"
 #include "graph/transformnode.h"
 #include "input/inputnode.h"
+#include "mainwindow/commandlinedialog.h"
 #include "mainwindow/mainwindow.h"
 #include "output/outputnode.h"
+#include "preferences/preferencesdialog.h"
 #include "transform/transform.h"
 #include "transforms/registry.h"
 
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -108,6 +112,8 @@ private slots:
     void howDoIButtonInMainWindow();
     void closeKeysCloseTheHelpWindow_data();
     void closeKeysCloseTheHelpWindow();
+    void helpFromModalDialogInFront_data();
+    void helpFromModalDialogInFront();
 };
 
 void TestHelpTopics::cleanup()
@@ -403,6 +409,68 @@ void TestHelpTopics::howDoIButtonInMainWindow()
     }
     QVERIFY(QFile::remove(path));
     QVERIFY(QFile::link(link, path));
+}
+
+void TestHelpTopics::helpFromModalDialogInFront_data()
+{
+    QTest::addColumn<QString>("dialogKind");
+    QTest::addColumn<bool>("byKey"); // F1, else the Help button
+    QTest::addColumn<QString>("page");
+    for (const bool byKey : {false, true}) {
+        const QByteArray road = byKey ? ", F1" : ", button";
+        QTest::newRow("Preferences" + road) << "preferences" << byKey << "Preferences_window";
+        QTest::newRow("Command line" + road) << "command line" << byKey << "Command_line_arguments";
+    }
+}
+
+// Help asked for in a modal dialog opens over that dialog, unblocked and active, and stays in
+// front once the dialog closes.
+void TestHelpTopics::helpFromModalDialogInFront()
+{
+    QFETCH(QString, dialogKind);
+    QFETCH(bool, byKey);
+    QFETCH(QString, page);
+    if (HelpWindow *old = HelpWindow::existingInstance())
+        old->close();
+    installDialogHelpKey();
+    QWidget main;
+    main.resize(400, 300);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QDialog *dialog = nullptr;
+    if (dialogKind == QLatin1String("preferences"))
+        dialog = new PreferencesDialog(&main);
+    else
+        dialog = new CommandLineDialog(&main, {});
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    bool helpActive = false;
+    bool helpUnderDialog = false;
+    QTimer::singleShot(0, [&] {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        if (byKey) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : dialog,
+                            Qt::Key_F1);
+        } else {
+            auto *box = dialog->findChild<QDialogButtonBox *>();
+            QVERIFY(box && box->button(QDialogButtonBox::Help));
+            box->button(QDialogButtonBox::Help)->click();
+        }
+        HelpWindow *help = HelpWindow::existingInstance();
+        QVERIFY(help && help->isVisible());
+        QTRY_VERIFY(help->isActiveWindow());
+        helpActive = true;
+        helpUnderDialog = help->windowHandle()->transientParent() == dialog->windowHandle();
+        dialog->reject();
+    });
+    dialog->exec();
+    QVERIFY(helpActive);
+    QVERIFY(helpUnderDialog);
+    HelpWindow *help = HelpWindow::existingInstance();
+    QCOMPARE(help->currentPage(), pageOf(page));
+    // Closed, the dialog leaves the help in front of the main window.
+    QTRY_VERIFY(help->isActiveWindow());
+    QVERIFY(!help->windowHandle()->transientParent());
+    help->close();
 }
 
 int main(int argc, char **argv)

@@ -296,8 +296,9 @@ Dataset TransformBin::execute(const QList<SourceItem *> &inputs, bool &failed)
         return finish();
     }
     if (number < 1 || number > data.columnCount()) {
-        result.setHeader({QStringLiteral("<None selected>"),
-                          autoName ? QStringLiteral("Count") : options.newName});
+        // The chooser's "<None selected>" is no name for data that is written out.
+        result.setHeader(
+            {QStringLiteral("Bin"), autoName ? QStringLiteral("Count") : options.newName});
         return finish();
     }
     const ColumnIndex column(number - 1);

@@ -1,0 +1,239 @@
+#include "data/enumerations.h"
+#include "editors/editorkinds.h"
+#include "editors/parameterwidget.h"
+#include "editors/renamecolumnsparameterwidget.h"
+#include "editors/verifyrulesparameterwidget.h"
+#include "transform/parameter.h"
+#include "transform/records/columnrename.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
+#include "transform/records/replaceterm.h"
+#include "transform/records/sortcolumn.h"
+#include "transform/records/uniquecolumnoption.h"
+#include "transform/records/verifyrule.h"
+#include "widgets/tablewidget.h"
+#include "widgets/verifyruleswidget.h"
+
+#include "support/recordingundohooks.h"
+#include "support/scratchsettings.h"
+#include "support/stubitem.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace T = ParameterType;
+
+// The option tables from the keyboard alone: Tab and Shift+Tab pass through a table and out
+// at its ends, Ctrl+Tab leaves it from any cell, and every cell takes its value from keys.
+class TstTableKeyboard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void tabPassesThroughTables_data();
+    void tabPassesThroughTables();
+    void renameNewNameFromKeys();
+    void verifyTreeFromKeys();
+
+private:
+    std::unique_ptr<StubItem> m_source;
+    ScratchSettings m_settings;
+};
+
+// The option value a case starts from, made for the source's columns.
+struct KeyboardOptionValue {
+    std::function<QVariant(const StubItem &)> make;
+};
+Q_DECLARE_METATYPE(KeyboardOptionValue)
+
+namespace
+{
+
+// A window with a line edit before and after the option's editor.
+struct EditorWindow {
+    EditorWindow(Parameter &option)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        before = new QLineEdit(&window);
+        layout->addWidget(before);
+        editor = createOptionEditor(option, &window);
+        layout->addWidget(editor->widget());
+        after = new QLineEdit(&window);
+        layout->addWidget(after);
+        ParameterWidgetReceivers receivers;
+        receivers.valueChanged = [this](bool) { ++writes; };
+        receivers.processNow = [] {};
+        receivers.userInteraction = [] {};
+        editor->connectSignals(&window, receivers);
+        window.resize(700, 500);
+        window.show();
+        window.activateWindow();
+    }
+
+    QWidget *focus() const { return QApplication::focusWidget(); }
+    bool focusInside(QWidget *widget) const
+    {
+        return focus() && (focus() == widget || widget->isAncestorOf(focus()));
+    }
+    // Presses `key` until the focus is on `target`; false when it is not reached within
+    // `limit` presses. Records whether the focus passed through `through`.
+    bool pressUntil(Qt::Key key, Qt::KeyboardModifiers modifiers, QWidget *target, QWidget *through,
+                    int limit, bool *passed)
+    {
+        for (int i = 0; i < limit; ++i) {
+            QTest::keyClick(focus(), key, modifiers);
+            QApplication::processEvents();
+            if (focusInside(through))
+                *passed = true;
+            if (focus() == target)
+                return true;
+        }
+        return false;
+    }
+
+    QWidget window;
+    QLineEdit *before = nullptr;
+    QLineEdit *after = nullptr;
+    ParameterWidget *editor = nullptr;
+    int writes = 0;
+};
+
+} // namespace
+
+void TstTableKeyboard::init()
+{
+    m_source.reset(new StubItem);
+    m_source->setData({"A", "B", "C"}, {{"1", "2", "3"}});
+    m_source->setStatus(StatusDone, false);
+}
+
+void TstTableKeyboard::tabPassesThroughTables_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<KeyboardOptionValue>("valueOf");
+    const KeyboardOptionValue sort{[](const StubItem &source) {
+        return sortColumnsToVariant({{source.ref(0), true}, {source.ref(1), false}});
+    }};
+    QTest::newRow("Sort") << int(T::SortColumns) << sort;
+    QTest::newRow("Pivot") << int(T::PivotColumns) << sort;
+    QTest::newRow("Filter") << int(T::FilterColumns) << KeyboardOptionValue{[](const StubItem &s) {
+        FilterTerms terms;
+        terms.terms << ColumnCondition(s.ref(0), CompareContains, "1")
+                    << ColumnCondition(s.ref(1), CompareEqual, "2");
+        return filterTermsToVariant(terms);
+    }};
+    QTest::newRow("Replace") << int(T::ReplaceTerms) << KeyboardOptionValue{[](const StubItem &) {
+        return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}, ReplaceTerm{1, "c", "d"}});
+    }};
+    QTest::newRow("If") << int(T::If) << KeyboardOptionValue{[](const StubItem &s) {
+        IfRules rules;
+        IfClause clause;
+        clause.conditions << ColumnCondition(s.ref(0), CompareContains, "3");
+        clause.thenValue = "big";
+        rules.clauses << clause;
+        rules.elseValue = "small";
+        return ifRulesToVariant(rules);
+    }};
+    QTest::newRow("Unique") << int(T::Unique) << KeyboardOptionValue{[](const StubItem &s) {
+        return uniqueColumnOptionsToVariant({{s.ref(0), 0}, {s.ref(1), 1}});
+    }};
+    QTest::newRow("Rename") << int(T::RenameColumns) << KeyboardOptionValue{[](const StubItem &) {
+        return columnRenamesToVariant({});
+    }};
+}
+
+void TstTableKeyboard::tabPassesThroughTables()
+{
+    QFETCH(int, type);
+    QFETCH(KeyboardOptionValue, valueOf);
+    Parameter option(type, "Option", "Option", m_source.get());
+    option.setValue(valueOf.make(*m_source));
+    EditorWindow w(option);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    auto *table = w.editor->widget()->findChild<TableWidget *>();
+    QVERIFY(table);
+    // Loaded again, as after a run: the cells are made anew.
+    w.editor->updateFromParameter();
+    QApplication::processEvents();
+
+    w.before->setFocus();
+    bool passed = false;
+    QVERIFY2(w.pressUntil(Qt::Key_Tab, Qt::NoModifier, w.after, table, 60, &passed),
+             "Tab stays in the table");
+    QVERIFY(passed);
+    passed = false;
+    QVERIFY2(w.pressUntil(Qt::Key_Backtab, Qt::ShiftModifier, w.before, table, 60, &passed),
+             "Shift+Tab stays in the table");
+    QVERIFY(passed);
+
+    // Ctrl+Tab from a cell inside the table goes on past it.
+    table->setFocus();
+    table->setCurrentCell(0, 0);
+    QVERIFY(w.focusInside(table));
+    QTest::keyClick(w.focus(), Qt::Key_Tab, Qt::ControlModifier);
+    QVERIFY(!w.focusInside(table));
+    // Moving through the table wrote nothing.
+    QCOMPARE(w.writes, 0);
+}
+
+// The new names are typed into their cells: a key opens the cell with the key's text.
+void TstTableKeyboard::renameNewNameFromKeys()
+{
+    Parameter option(T::RenameColumns, "Columns", "Columns", m_source.get());
+    option.setValue(columnRenamesToVariant({}));
+    EditorWindow w(option);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    auto *editor = static_cast<RenameColumnsParameterWidget *>(w.editor);
+    RenameColumnsTableWidget *table = editor->table();
+    RecordingUndoHooks undo;
+    w.before->setFocus();
+    for (int i = 0; i < 20 && !w.focusInside(table); ++i)
+        QTest::keyClick(w.focus(), Qt::Key_Tab);
+    QVERIFY(w.focusInside(table));
+    QTest::keyClicks(w.focus(), "Zed");
+    QTest::keyClick(w.focus(), Qt::Key_Down);
+    QTest::keyClicks(w.focus(), "Y");
+    QTest::keyClick(w.focus(), Qt::Key_Return);
+    QCOMPARE(table->newName(0), QStringLiteral("Zed"));
+    QCOMPARE(table->newName(1), QStringLiteral("Y"));
+    QVERIFY(option.documentText().contains(QStringLiteral("Zed")));
+    QVERIFY(!undo.steps.isEmpty());
+}
+
+// The rule tree is used from the keyboard: arrows move between rules and Space ticks one.
+void TstTableKeyboard::verifyTreeFromKeys()
+{
+    Parameter option(T::VerifyRules, "Rules", "Rules", m_source.get());
+    option.setValue(verifyRulesToVariant(VerifyRuleSet()));
+    EditorWindow w(option);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    auto *editor = static_cast<VerifyRulesParameterWidget *>(w.editor);
+    VerifyRulesWidget *tree = editor->tree();
+    const QString before = option.documentText();
+    w.before->setFocus();
+    for (int i = 0; i < 20 && !w.focusInside(tree); ++i)
+        QTest::keyClick(w.focus(), Qt::Key_Tab);
+    QVERIFY(w.focusInside(tree));
+    QCOMPARE(w.focus(), static_cast<QWidget *>(tree));
+    // The first rule under "Dataset".
+    QTest::keyClick(tree, Qt::Key_Home);
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTreeWidgetItem *rule = tree->currentItem();
+    QVERIFY(rule && rule->parent() == tree->datasetHeading());
+    QCOMPARE(rule->checkState(0), Qt::Unchecked);
+    QTest::keyClick(tree, Qt::Key_Space);
+    QCOMPARE(rule->checkState(0), Qt::Checked);
+    QVERIFY(option.documentText() != before);
+    // Tab goes on to the rule's own value and severity controls.
+    QTest::keyClick(tree, Qt::Key_Tab);
+    QVERIFY(w.focus() != w.after);
+}
+
+QTEST_MAIN(TstTableKeyboard)
+#include "tst_tablekeyboard.moc"
