@@ -33,11 +33,17 @@ namespace
 
 const QString unableToLoad = QStringLiteral("Unable to load Excel workbook '%1' information.");
 
-// The sheet by name in any case, else by its 1-based position; the first for an empty text.
+// The sheet by name in any case, else by its 1-based position; for an empty text the first
+// sheet that holds cells (a chart sheet holds none).
 int findSheet(XlBook &book, const QString &sheet, bool byPosition)
 {
-    if (sheet.isEmpty())
-        return book.sheetCount() > 0 ? 0 : -1;
+    if (sheet.isEmpty()) {
+        for (int i = 0; i < book.sheetCount(); ++i) {
+            if (book.sheetType(i) == 0)
+                return i;
+        }
+        return -1;
+    }
     for (int i = 0; i < book.sheetCount(); ++i) {
         if (book.getSheetName(i).compare(sheet, Qt::CaseInsensitive) == 0)
             return i;
@@ -49,6 +55,26 @@ int findSheet(XlBook &book, const QString &sheet, bool byPosition)
         }
     }
     return -1;
+}
+
+// Why no sheet of cells was found by that name (empty: the first): a chart sheet is named as
+// one, which holds no cells to read.
+QString missingSheetText(const XlBook &book, const QString &path, const QString &sheet)
+{
+    const QStringList charts = book.chartSheetNames();
+    for (const QString &chart : charts) {
+        if (chart.compare(sheet, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Sheet '%1' of '%2' is a chart sheet, which holds no cells to "
+                                  "read: choose a worksheet.")
+                .arg(chart, path);
+    }
+    if (sheet.isEmpty() && !charts.isEmpty())
+        return QStringLiteral("'%1' holds no worksheet, only the chart sheet(s) '%2', which "
+                              "hold no cells to read.")
+            .arg(path, charts.join(QStringLiteral("', '")));
+    if (sheet.isEmpty())
+        return QStringLiteral("'%1' holds no worksheet.").arg(path);
+    return QStringLiteral("Sheet '%1' not found.").arg(sheet);
 }
 
 // The caller's progress for one sheet read: hears the fraction of the read done and answers
@@ -807,6 +833,10 @@ bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelRead
         return false;
     }
     const int index = findSheet(*book, sheet, true);
+    if (index < 0 || book->sheetType(index) != 0) {
+        *error = missingSheetText(*book, path, index < 0 ? sheet : book->getSheetName(index));
+        return false;
+    }
     // The book's and the sheet's warnings come before those of the read; an .xlsx sheet's
     // are known once its cells have been read.
     const int warningsAt = warnings ? warnings->size() : 0;
@@ -827,11 +857,10 @@ bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelRead
             return read == ColumnsDone;
         }
     }
-    XlSheet *xs = index >= 0 ? book->getSheet(index) : nullptr;
+    XlSheet *xs = book->getSheet(index);
     bookWarnings();
     if (!xs) {
-        *error = index >= 0 ? unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage()
-                            : QStringLiteral("Sheet '%1' not found.").arg(sheet);
+        *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
         return false;
     }
 

@@ -324,7 +324,11 @@ void TstExcelWorkbook::readSheet()
     const ReadResult r = readBack(file, sheet, ignoredRows, ignoreHidden);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rows, expected);
-    if (QByteArray(QTest::currentDataTag()).contains("out of the date range")) {
+    if (QByteArray(QTest::currentDataTag()).contains("formula results")) {
+        QCOMPARE(r.warnings, QStringList{QStringLiteral(
+                                 "1 cell(s) of sheet 'Sheet1' hold error values (#N/A, #DIV/0! and "
+                                 "the like), read as empty; the first is G1")});
+    } else if (QByteArray(QTest::currentDataTag()).contains("out of the date range")) {
         QCOMPARE(r.warnings, QStringList{QStringLiteral(
                                  "Date cells whose numbers are no dates were read as the numbers: "
                                  "sheet row 1, column 1; sheet row 1, column 2")});
@@ -713,6 +717,20 @@ xlsxfixture::Parts shapedWorkbook(const QByteArray &shape, const QByteArray &bod
             xml.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
         } else if (shape == "backslashes") {
             part.first.replace('/', '\\');
+        } else if (shape == "macro sheet" || shape == "dialog sheet") {
+            // The sheet's root and relationship of that kind, its cells in SpreadsheetML.
+            const bool macro = shape == "macro sheet";
+            if (part.first == "xl/worksheets/sheet1.xml" && macro) {
+                xml.replace("<worksheet xmlns=", "<xm:macrosheet xmlns:xm=\"http://schemas."
+                                                 "microsoft.com/office/excel/2006/main\" xmlns=");
+                xml.replace("</worksheet>", "</xm:macrosheet>");
+            } else if (part.first == "xl/worksheets/sheet1.xml") {
+                xml.replace("<worksheet ", "<dialogsheet ");
+                xml.replace("</worksheet>", "</dialogsheet>");
+            } else if (part.first == "xl/_rels/workbook.xml.rels") {
+                xml.replace("relationships/worksheet\"",
+                            macro ? "relationships/xlMacrosheet\"" : "relationships/dialogsheet\"");
+            }
         }
     }
     return parts;
@@ -780,6 +798,47 @@ void TstExcelWorkbook::readAsOtherReaders_data()
         << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>NaN</v></c><c r=\"B1\"><v>1e999</v>"
                       "</c><c r=\"C1\"><v>-INF</v></c><c r=\"D1\"><v>5</v></c></row></sheetData>")
         << QStringList{",,,5"} << "3 cell(s) of sheet 'S' hold no finite number";
+    // Damaged or odd cells are read as spreadsheet programs read them, with a warning where
+    // something is left out or empty.
+    QTest::newRow("error values")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"e\">"
+                      "<v>#N/A</v></c></row><row r=\"2\"><c r=\"C2\" t=\"e\"><v>#DIV/0!</v>"
+                      "</c><c r=\"D2\"><v>2</v></c></row></sheetData>")
+        << QStringList{"1,,,", ",,,2"} << "2 cell(s) of sheet 'S' hold error values";
+    QTest::newRow("cell in a row past the last one")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row "
+                      "r=\"1048577\"><c r=\"D1048577\"><v>2</v></c></row></sheetData>")
+        << QStringList{"1"} << "the sheet's last row (1048576)";
+    QTest::newRow("cell named past the last row")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"D1048577\">"
+                      "<v>2</v></c><c r=\"XFE1\"><v>3</v></c></row></sheetData>")
+        << QStringList{"1"} << "2 cell(s) of sheet 'S' lie past the sheet's last row";
+    QTest::newRow("shared string past the table")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"s\">"
+                      "<v>5</v></c></row></sheetData>")
+        << QStringList{"1"} << "refer to shared strings the workbook does not hold";
+    QTest::newRow("date cells holding no date")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>P-1D</v></c><c r=\"B1\" "
+                      "t=\"d\"><v>2020-13-45</v></c><c r=\"C1\" t=\"d\"><v>hello</v></c></row>"
+                      "</sheetData>")
+        << QStringList{"P-1D,2020-13-45,hello"} << "";
+    // Rows and cells outside the sheet data's rows are passed over.
+    QTest::newRow("rows outside the sheet data")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><row r=\"5\"><c "
+                      "r=\"A5\"><v>9</v></c></row><c r=\"B1\"><v>2</v></c></row></sheetData>"
+                      "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row><extLst><ext uri=\"{x}\">"
+                      "<row r=\"4\"><c r=\"A4\"><v>8</v></c></row></ext></extLst>")
+        << QStringList{"1,2"} << "";
+    QTest::newRow("macro sheet")
+        << QByteArray("macro sheet") << dateCell << QStringList{"1900-01-01,x"} << "";
+    QTest::newRow("dialog sheet")
+        << QByteArray("dialog sheet") << dateCell << QStringList{"1900-01-01,x"} << "";
     // 20 MB of white space between the rows compress far more than 250 times; the part is
     // still well within what a workbook may hold.
     QTest::newRow("part compressing 250 times and more")
@@ -866,10 +925,8 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("truncated") << QByteArray("truncated") << "not a readable .xlsx package";
     QTest::newRow("DTD in a part") << QByteArray("dtd") << "document type declaration";
     QTest::newRow("huge shared string table") << QByteArray("strings") << "shared string table";
-    QTest::newRow("row past the last one") << QByteArray("row") << "row numbered '1048577'";
     QTest::newRow("hyperlink over the whole sheet")
         << QByteArray("link") << "covers too many cells";
-    QTest::newRow("shared string out of range") << QByteArray("sstindex") << "shared string 5";
     QTest::newRow("used range to the last row, near the memory limit")
         << QByteArray("range") << "more than the memory limit";
     QTest::newRow("part read whole past the memory limit")
@@ -993,10 +1050,6 @@ void TstExcelWorkbook::badPackage()
                 p.second.replace("uniqueCount=\"1\"", "uniqueCount=\"2000000000\"");
         }
         QVERIFY(xlsxfixture::writeZip(file, parts));
-    } else if (kind == "row") {
-        QVERIFY(xlsxfixture::writeZip(
-            file, xlsxfixture::workbookParts(
-                      {"S"}, {"<sheetData><row r=\"1048577\"><c><v>1</v></c></row></sheetData>"})));
     } else if (kind == "link") {
         QVERIFY(xlsxfixture::writeZip(
             file, xlsxfixture::workbookParts(
@@ -1004,13 +1057,6 @@ void TstExcelWorkbook::badPackage()
                       {cell +
                        "<hyperlinks><hyperlink ref=\"A1:XFD1048576\" r:id=\"rIdL\"/></hyperlinks>"},
                       {}, false, {{0, linkRel}})));
-    } else if (kind == "sstindex") {
-        QVERIFY(xlsxfixture::writeZip(
-            file,
-            xlsxfixture::workbookParts(
-                {"S"},
-                {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData>"},
-                {"x"})));
     } else if (kind == "range") {
         QVERIFY(xlsxfixture::writeZip(
             file,

@@ -124,6 +124,11 @@ private:
     QTextCodec *m_codec = QTextCodec::codecForName("windows-1252");
 };
 
+// The kinds of sheet a BOUNDSHEET record names (a dialog sheet is a worksheet to the format).
+const quint8 sheetKindWorksheet = 0;
+const quint8 sheetKindMacro = 1;
+const quint8 sheetKindChart = 2;
+
 struct XlsSheetEntry {
     QByteArray nameBytes; // the name as the record holds it, decoded once the code page is known
     QString name;
@@ -302,6 +307,17 @@ bool placeSheets(const QByteArray &stream, XlsGlobals *g, bool walkWorksheets, Q
     for (XlsSheetEntry &entry : g->sheets) {
         if (entry.kind != 0 && entry.start < g->globalsEnd)
             continue; // no records of its own, as some writers leave module sheets
+        if (entry.start < g->globalsEnd && qint64(entry.start) + 4 <= stream.size() &&
+            u16(stream, int(entry.start)) == recBof) {
+            // A worksheet placed on the globals' own BOF (an offset of 0) has no records to
+            // read: it is empty, and the warning says why.
+            entry.found = -1;
+            entry.placeWarning =
+                QStringLiteral("Sheet '%1': the workbook places the sheet on its own global "
+                               "records, not on records of the sheet; it was read as empty.")
+                    .arg(entry.name);
+            continue;
+        }
         if (!walkWorksheets && entry.kind == 0 && qint64(entry.start) + 4 <= stream.size() &&
             u16(stream, int(entry.start)) == recBof) {
             entry.found = entry.start;
@@ -523,6 +539,12 @@ public:
                                                     "fonts no character set: its texts were read "
                                                     "as windows-1252.");
         }
+        if (m_g.strings.strayBytes() > 0) {
+            m_book.m_bookWarnings << QStringLiteral("The workbook's shared-string table holds "
+                                                    "%1 stray byte(s) where a string goes on in "
+                                                    "the next record; they were passed over.")
+                                         .arg(m_g.strings.strayBytes());
+        }
         if (m_g.stringsCut) {
             m_book.m_bookWarnings << QStringLiteral("The workbook's shared-string table ends "
                                                     "inside a string: that text was read as far "
@@ -542,11 +564,20 @@ public:
                 claimed.emplace(entry.found, &entry);
         }
         for (XlsSheetEntry &entry : m_g.sheets) {
-            if (entry.kind != 0)
+            if (entry.kind == sheetKindChart)
+                m_book.m_chartSheets << entry.name;
+            if (!readsCells(entry))
                 continue;
             auto sheet = std::make_unique<XlSheet>(&m_book, entry.name);
             std::vector<Record> records;
             qint64 end = 0;
+            if (entry.found < 0) {
+                sheet->markLoaded();
+                m_book.m_sheets.push_back(std::move(sheet));
+                m_book.m_sheetTypes.append(0);
+                m_book.m_sheetWarnings.append(QStringList{entry.placeWarning});
+                continue;
+            }
             if (!readSubstream(stream, entry.found, &records, &end, true)) {
                 *error = QStringLiteral("the records of sheet '%1' are broken").arg(entry.name);
                 return false;
@@ -625,6 +656,23 @@ private:
         m_cells.push_back(placed);
     }
 
+    // An error value (#N/A, #DIV/0!, ...): an empty cell, counted for the warning.
+    void addError(const QByteArray &d, CellTally &errors)
+    {
+        if (!fits(d, u16(d, 2)))
+            return;
+        errors.add(u16(d, 0), u16(d, 2));
+        add(d, u16(d, 2), XlCellError, 0);
+    }
+
+    // A sheet of the workbook whose cells are read: a worksheet (or dialog sheet, which the
+    // format keeps as one), or a macro sheet whose records were found.
+    static bool readsCells(const XlsSheetEntry &entry)
+    {
+        return entry.kind == sheetKindWorksheet ||
+               (entry.kind == sheetKindMacro && entry.found >= 0 && entry.end > 0);
+    }
+
     void addString(const QByteArray &d, qint64 string)
     {
         if (!fits(d, u16(d, 2)))
@@ -645,6 +693,8 @@ private:
         CellTally cutLabels;
         CellTally cutRecords;
         CellTally missingStrings;
+        CellTally errors;
+        CellTally noStrings; // formulas with a text result and no STRING record after them
         // A cell record shorter than its kind's fields: left out, counted.
         auto whole = [&](const QByteArray &d, int size) {
             if (d.size() >= size)
@@ -674,8 +724,11 @@ private:
                 continue;
             }
             if (r.type != recShrFmla && r.type != recArray && r.type != recTable &&
-                r.type != recContinue)
+                r.type != recContinue && !pendingFormula.isEmpty()) {
+                if (fits(pendingFormula, u16(pendingFormula, 2)))
+                    noStrings.add(u16(pendingFormula, 0), u16(pendingFormula, 2));
                 pendingFormula.clear();
+            }
             switch (r.type) {
             case recNumber:
                 if (whole(d, 14)) {
@@ -703,7 +756,7 @@ private:
                     if (u8(d, 7) == 0)
                         add(d, u16(d, 2), XlCellBoolean, u8(d, 6) != 0 ? 1 : 0);
                     else
-                        add(d, u16(d, 2), XlCellError, 0);
+                        addError(d, errors);
                 }
                 break;
             case recFormula:
@@ -720,7 +773,7 @@ private:
                 } else if (u8(d, 6) == 1) {
                     add(d, u16(d, 2), XlCellBoolean, u8(d, 8) != 0 ? 1 : 0);
                 } else if (u8(d, 6) == 2) {
-                    add(d, u16(d, 2), XlCellError, 0);
+                    addError(d, errors);
                 }
                 break;
             case recLabelSst:
@@ -791,6 +844,8 @@ private:
                 return false;
             }
         }
+        if (!pendingFormula.isEmpty() && fits(pendingFormula, u16(pendingFormula, 2)))
+            noStrings.add(u16(pendingFormula, 0), u16(pendingFormula, 2));
         // Rows in index order and the cells of a row in column order; of two cells in one
         // place the later one holds, as the spreadsheet program reads them.
         std::stable_sort(m_cells.begin(), m_cells.end(),
@@ -829,6 +884,12 @@ private:
         missingStrings.warnInto(warnings, sheet.name(),
                                 QStringLiteral("cell(s) refer to shared strings the workbook does "
                                                "not hold and were read as empty"));
+        noStrings.warnInto(warnings, sheet.name(),
+                           QStringLiteral("formula(s) with a text result have no text after them "
+                                          "in the file and were read as empty"));
+        errors.warnInto(warnings, sheet.name(),
+                        QStringLiteral("cell(s) hold error values (#N/A, #DIV/0! and the like) "
+                                       "and were read as empty"));
         return true;
     }
 
@@ -880,7 +941,8 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
     for (const XlsSheetEntry &entry : g.sheets) {
         WorkbookSheet sheet;
         sheet.name = entry.name;
-        sheet.worksheet = entry.kind == 0;
+        sheet.worksheet = entry.kind == sheetKindWorksheet ||
+                          (entry.kind == sheetKindMacro && entry.found >= 0 && entry.end > 0);
         std::vector<Record> records;
         qint64 end = 0;
         if (sheet.worksheet && readSubstream(workbookStream, entry.found, &records, &end, true))

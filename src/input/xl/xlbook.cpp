@@ -24,6 +24,7 @@ bool XlBook::load(const QString &path)
     m_failure = XlFailure();
     m_sheets.clear();
     m_sheetTypes.clear();
+    m_chartSheets.clear();
     m_strings.clear();
     m_formats = {XlFormat()};
     m_fonts = {XlFont()};
@@ -152,6 +153,16 @@ void XlBook::unloadSheet(int index)
 QString XlBook::getSheetName(int index) const
 {
     return index >= 0 && index < sheetCount() ? m_sheets[size_t(index)]->name() : QString();
+}
+
+QStringList XlBook::chartSheetNames() const
+{
+    QStringList names = m_chartSheets;
+    for (int i = 0; i < sheetCount(); ++i) {
+        if (sheetType(i) != 0)
+            names << m_sheets[size_t(i)]->name();
+    }
+    return names;
 }
 
 int XlBook::sheetType(int index) const

@@ -82,8 +82,12 @@ public:
     // Forgets what was read of a sheet of a loaded package: getSheet() reads it again.
     void unloadSheet(int index);
 
-    // 0 for a worksheet, 1 for a chart or other sheet kind.
+    // 0 for a sheet of cells (a worksheet, or a macro or dialog sheet, read as one), 1 for a
+    // chart sheet.
     int sheetType(int index) const;
+    // The names of the workbook's chart sheets, which hold no cells: of an .xlsx package they
+    // are sheets of type 1, of an .xls workbook they are not among the sheets at all.
+    QStringList chartSheetNames() const;
     // A new last sheet, or null when the name is refused (empty, too long, a forbidden
     // character, an apostrophe at either end, "history", or already used).
     XlSheet *addSheet(const QString &name);
@@ -168,6 +172,7 @@ private:
 
     std::vector<std::unique_ptr<XlSheet>> m_sheets;
     QVector<int> m_sheetTypes;
+    QStringList m_chartSheets; // .xls chart sheets, which are not among m_sheets
     QVector<QString> m_strings;
     QVector<XlFormat> m_formats;
     QVector<XlFont> m_fonts;

@@ -84,10 +84,15 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
     // The stream is read from where its records go: the globals from its start, each sheet
     // from where the globals place it. What lies outside them (bytes after the last EOF, left
     // over in the stream's last sectors) is not looked at.
-    if (const XlCompoundEntry *book = root->child(QStringLiteral("Workbook"))) {
-        *stream = book->data;
-    } else if (const XlCompoundEntry *book = root->child(QStringLiteral("Book"))) {
-        *biff5 = true;
+    const XlCompoundEntry *book = root->child(QStringLiteral("Workbook"));
+    if (!book) {
+        book = root->child(QStringLiteral("Book"));
+        *biff5 = book != nullptr;
+    }
+    if (book && book->damaged) {
+        return refuse(XlFailureKind::Damaged,
+                      QStringLiteral("the stream '%1' is cut or broken").arg(book->name));
+    } else if (book) {
         *stream = book->data;
     } else if (holdsEncryptedPackage(*root)) {
         return refuse(XlFailureKind::EncryptedPackage, QString());
@@ -129,6 +134,7 @@ bool XlBook::loadXls(const QString &path)
         !readXlsWorkbook(stream, *this, &failure)) {
         m_sheets.clear();
         m_sheetTypes.clear();
+        m_chartSheets.clear();
         m_strings.clear();
         m_bookWarnings.clear();
         m_sheetWarnings.clear();

@@ -268,8 +268,7 @@ bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure)
             entry.part = rel.target;
             entry.relationshipId = rel.id;
             entry.sheetId = attr(a, QLatin1String("sheetId")).toInt();
-            entry.worksheet =
-                rel.type == worksheetType || rel.type.endsWith(QLatin1String("/worksheet"));
+            entry.worksheet = !rel.type.endsWith(QLatin1String("/chartsheet"));
             list->sheets.append(entry);
         }
     }

@@ -82,6 +82,25 @@ inline bool plainColumnOf(std::string_view ref, int *col)
     return true;
 }
 
+// Whether the reference is of a cell's form (letters, then a number from 1) and names a row
+// or column past the sheet's last.
+bool refPastLast(std::string_view ref)
+{
+    size_t i = 0;
+    qint64 c = 0;
+    while (i < ref.size() && i < 8 && ref[i] >= 'A' && ref[i] <= 'Z')
+        c = c * 26 + (ref[i++] - 'A' + 1);
+    if (i == 0 || i == ref.size() || ref[i] < '1' || ref[i] > '9' || ref.size() - i > 12)
+        return false;
+    qint64 r = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < '0' || ref[i] > '9')
+            return false;
+        r = r * 10 + (ref[i] - '0');
+    }
+    return r > XlSheet::maxRows || c > XlSheet::maxColumns;
+}
+
 // A cell's type attribute as one letter: 0 without one, '?' for an unknown one.
 inline char typeLetter(std::string_view type)
 {
@@ -604,7 +623,7 @@ bool typeIsoDateCell(const XlBook &book, const QString &value, XlCell &cell, std
 }
 
 // How a cell's value was read (see typeXlsxCell()).
-enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding, NotFinite };
+enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding, NotFinite, ErrorValue };
 
 // The cell's type and value from its type attribute and its contents. A text written in the
 // cell goes to cellStrings and, for a sink, is given in *text. qvalue is room for a value
@@ -649,9 +668,19 @@ XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::stri
             cell.number = v == QLatin1String("1") || v == QLatin1String("true") ? 1 : 0;
         } else if (t == 'e') {
             cell.type = XlCellError;
+            return XlsxCellTyping::ErrorValue;
         } else if (t == 'd') {
             if (!typeIsoDateCell(book, qvalue.trimmed(), cell, madeText)) {
-                cell.type = XlCellBlank;
+                // No ISO date, time or duration: the cell shows its text, as spreadsheet
+                // programs show it.
+                if (qvalue.trimmed().isEmpty()) {
+                    cell.type = XlCellBlank;
+                } else {
+                    cell.type = XlCellString;
+                    if (!addXlsxCellString(cellStrings, col, value, &cell.string))
+                        return XlsxCellTyping::BadEncoding;
+                    *text = value;
+                }
             } else if (cell.type == XlCellString) {
                 if (!addXlsxCellString(cellStrings, col, madeText, &cell.string))
                     return XlsxCellTyping::BadEncoding;
@@ -855,19 +884,21 @@ void readXlsxHyperlink(XlXmlScanner &xml, const QVector<Relationship> &rels, XlS
 }
 
 // The index of the row the scanner is at: its number less one, or nextRow when it has none;
-// -1 when its number names no row (the number is then in *number).
+// -1 when its number names no row, -2 when it names one past the sheet's last (the number is
+// then in *number).
 int xlsxRowIndex(XlXmlScanner &xml, int nextRow, QString *number)
 {
     const std::string *r = xml.attribute("r");
     if (!r || r->empty())
         return nextRow;
+    *number = QString::fromUtf8(r->data(), int(r->size()));
     bool ok = false;
-    const int index = smallNumber(*r, &ok) - 1;
-    if (!ok || index < 0 || index >= XlSheet::maxRows) {
-        *number = QString::fromUtf8(r->data(), int(r->size()));
+    const qint64 index = number->toLongLong(&ok) - 1;
+    if (ok && index >= XlSheet::maxRows)
+        return -2;
+    if (!ok || index < 0)
         return -1;
-    }
-    return index;
+    return int(index);
 }
 
 // The rows of a sheet read into a sink: the row being read (its cells are not kept), the last
@@ -1003,7 +1034,7 @@ public:
         m_data.readAhead();
         while (!m_xml.atEnd()) {
             // Cells of the common shapes are read straight from the bytes.
-            if (m_row && m_xml.readSimpleCell(&simple)) {
+            if (m_row && m_depth == rowDepth && m_xml.readSimpleCell(&simple)) {
                 if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
                              simple.inlineText, simple.hasInline))
                     return m_outcome;
@@ -1012,27 +1043,28 @@ public:
             m_xml.readNext();
             if (m_xml.hasError())
                 return failed(scannerError(m_xml, m_part));
-            if (m_xml.isEndElement() && m_xml.isMain("row")) {
-                endRow();
+            // A markup-compatibility block's own tags stand for nothing: what it holds is read
+            // in its place.
+            if (m_xml.isEndElement() && m_xml.ns() != XlNs::Markup) {
+                if (m_depth == rowDepth && m_row)
+                    endRow();
+                else if (m_depth == sheetDataDepth)
+                    m_inSheetData = false;
+                --m_depth;
                 continue;
             }
             if (!m_xml.isStartElement())
                 continue;
-            const Foreign foreign = skipForeign(m_xml);
+            // The root is read whatever its namespace: a macro sheet's (xm:macrosheet) holds
+            // its cells in SpreadsheetML elements as a worksheet's does.
+            const Foreign foreign = m_depth == 0 ? Foreign::Read : skipForeign(m_xml);
             if (foreign == Foreign::Failed)
                 return failed(scannerError(m_xml, m_part));
-            if (foreign == Foreign::Skipped)
+            if (foreign == Foreign::Skipped || m_xml.ns() == XlNs::Markup)
                 continue;
-            const std::string_view name = m_xml.name();
-            if (name == "row") {
-                if (!beginRow())
-                    return m_outcome;
-            } else if (name == "c") {
-                if (!cellElement())
-                    return m_outcome;
-            } else {
-                readXlsxSheetProperty(name, m_xml, m_sheet, m_rels, m_partSize, !m_sink);
-            }
+            ++m_depth;
+            if (!startElement())
+                return m_outcome;
         }
         if (m_xml.hasError())
             return failed(scannerError(m_xml, m_part));
@@ -1040,11 +1072,61 @@ public:
     }
 
     QString error() const { return m_error; }
-    // Cells holding NaN, an infinity or a number too large (read empty), and the first.
-    qint64 nonFinite() const { return m_nonFinite; }
-    QString firstNonFinite() const { return m_firstNonFinite; }
+
+    // Cells of a kind the scan left empty or out, and the first of them.
+    struct Tally {
+        qint64 count = 0;
+        QString first;
+        void add(const QString &place)
+        {
+            if (count++ == 0)
+                first = place;
+        }
+    };
+    const Tally &nonFinite() const { return m_nonFinite; }
+    const Tally &errorValues() const { return m_errorValues; }
+    const Tally &missingStrings() const { return m_missingStrings; }
+    const Tally &outside() const { return m_outside; }
 
 private:
+    // Where rows and cells stand: rows in the sheet data, a child of the root; cells in a
+    // row, or in the sheet data as rows of their own. Rows and cells anywhere else (after the
+    // sheet data, inside an extension or another row) are passed over, as spreadsheet
+    // programs pass them over.
+    static constexpr int sheetDataDepth = 2;
+    static constexpr int rowDepth = 3;
+
+    // A start element the scan reads, at m_depth; false when the scan ends.
+    bool startElement()
+    {
+        const std::string_view name = m_xml.name();
+        if (name == "sheetData" && m_depth == sheetDataDepth) {
+            m_inSheetData = true;
+            return true;
+        }
+        if (name == "row" || name == "c") {
+            // (A cell in the sheet data opens a row of its own, which the next row ends.)
+            const bool placed =
+                m_inSheetData && (m_depth == rowDepth ||
+                                  (name == "c" && m_depth == rowDepth + 1 && m_row != nullptr));
+            if (!placed) {
+                --m_depth;
+                return m_xml.skipCurrentElement() || fail(scannerError(m_xml, m_part));
+            }
+            if (name == "row")
+                return beginRow();
+            --m_depth; // the cell is read to its end
+            return cellElement();
+        }
+        readXlsxSheetProperty(name, m_xml, m_sheet, m_rels, m_partSize, !m_sink);
+        return true;
+    }
+
+    int rowIndex() const { return m_sink ? m_sinkRows.lastRow() : m_row->index; }
+
+    // The place of a cell as a message names it.
+    QString placeOf(int row, int col) const { return xlCellRef(row, col); }
+
     XlBook::CellsOutcome failed(const QString &text)
     {
         // Damage found while inflating explains whatever the parser made of it.
@@ -1071,13 +1153,16 @@ private:
     {
         QString badNumber;
         const int index = xlsxRowIndex(m_xml, m_nextRow, &badNumber);
+        if (index == -2) {
+            // A row past the sheet's last: its cells are left out, counted.
+            m_droppedRow = badNumber;
+            m_nextRow = XlSheet::maxRows;
+            m_row = &m_scratchRow;
+            return true;
+        }
         if (index < 0)
             return fail(
                 QStringLiteral("the part '%1' has a row numbered '%2'").arg(m_part, badNumber));
-        if (index >= XlSheet::maxRows)
-            return fail(QStringLiteral("the part '%1' has more than %2 rows")
-                            .arg(m_part)
-                            .arg(XlSheet::maxRows));
         m_nextRow = index + 1;
         m_nextCol = 0;
         if (m_sink)
@@ -1093,6 +1178,10 @@ private:
 
     void endRow()
     {
+        if (m_row == &m_scratchRow) {
+            m_row = nullptr;
+            return;
+        }
         if (m_sink) {
             if (m_row)
                 m_sink->endRow();
@@ -1140,13 +1229,21 @@ private:
     {
         XlCell cell;
         int col = 0;
-        if (!xlsxCellColumn(ref, m_nextCol, &col))
-            return fail(QStringLiteral("the part '%1' has a cell at '%2'")
-                            .arg(m_part, QString::fromUtf8(ref.data(), int(ref.size()))));
-        if (col >= XlSheet::maxColumns)
-            return fail(QStringLiteral("the part '%1' has more than %2 columns")
-                            .arg(m_part)
-                            .arg(XlSheet::maxColumns));
+        if (!xlsxCellColumn(ref, m_nextCol, &col)) {
+            if (!refPastLast(ref))
+                return fail(QStringLiteral("the part '%1' has a cell at '%2'")
+                                .arg(m_part, QString::fromUtf8(ref.data(), int(ref.size()))));
+            // Past the sheet's last row or column: left out, as spreadsheet programs leave it.
+            m_outside.add(QString::fromUtf8(ref.data(), int(ref.size())));
+            return true;
+        }
+        if (m_row == &m_scratchRow || col >= XlSheet::maxColumns) {
+            m_outside.add(m_row == &m_scratchRow
+                              ? QStringLiteral("row %1").arg(m_droppedRow)
+                              : QString::fromUtf8(ref.data(), int(ref.size())));
+            m_nextCol = col + 1;
+            return true;
+        }
         if (++m_cells > XlBook::maxCells)
             return fail(QStringLiteral("the part '%1' has more than %2 cells")
                             .arg(m_part)
@@ -1164,15 +1261,18 @@ private:
         case XlsxCellTyping::Typed:
             break;
         case XlsxCellTyping::NotFinite:
-            if (m_nonFinite++ == 0)
-                m_firstNonFinite = xlCellRef(m_sink ? m_sinkRows.lastRow() : m_row->index, col);
+            m_nonFinite.add(placeOf(rowIndex(), col));
+            break;
+        case XlsxCellTyping::ErrorValue:
+            m_errorValues.add(placeOf(rowIndex(), col));
             break;
         case XlsxCellTyping::NoValue:
             return true;
         case XlsxCellTyping::BadSharedString:
-            return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
-                            .arg(m_part, QString::fromUtf8(value.data(), int(value.size())))
-                            .arg(m_loadedStrings));
+            // A string the table does not hold: the cell is empty, as the .xls reading and
+            // spreadsheet programs leave it.
+            m_missingStrings.add(placeOf(rowIndex(), col));
+            return true;
         case XlsxCellTyping::BadEncoding:
             return fail(xlsxEncodingError(m_part));
         }
@@ -1221,8 +1321,14 @@ private:
     bool m_unordered = false;
     size_t m_lastWidth = 0;
     XlsxCellBytes m_cellBytes;
-    qint64 m_nonFinite = 0;
-    QString m_firstNonFinite;
+    Tally m_nonFinite;
+    Tally m_errorValues;
+    Tally m_missingStrings;
+    Tally m_outside; // cells past the sheet's last row or column, left out
+    int m_depth = 0; // of the element the scan is in (1: the root)
+    bool m_inSheetData = false;
+    XlRow m_scratchRow; // stands for a row past the last, whose cells are left out
+    QString m_droppedRow;
     QString m_qvalue;
     std::string m_madeText;
     QString m_error;
@@ -1258,11 +1364,21 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
             m_error = scan.error();
         return outcome;
     }
-    if (scan.nonFinite() > 0)
-        addSheetWarning(sheet, QStringLiteral("%1 cell(s) of sheet '%2' hold no finite number "
-                                              "(NaN, an infinity or a number too large), read as "
-                                              "empty; the first is %3")
-                                   .arg(scan.nonFinite())
-                                   .arg(sheet.name(), scan.firstNonFinite()));
+    auto warn = [&](const XlsxSheetScan::Tally &tally, const QString &what) {
+        if (tally.count > 0)
+            addSheetWarning(sheet, QStringLiteral("%1 cell(s) of sheet '%2' %3; the first is %4")
+                                       .arg(tally.count)
+                                       .arg(sheet.name(), what, tally.first));
+    };
+    warn(scan.nonFinite(), QStringLiteral("hold no finite number (NaN, an infinity or a number "
+                                          "too large), read as empty"));
+    warn(scan.errorValues(), QStringLiteral("hold error values (#N/A, #DIV/0! and the like), "
+                                            "read as empty"));
+    warn(scan.missingStrings(), QStringLiteral("refer to shared strings the workbook does not "
+                                               "hold, read as empty"));
+    warn(scan.outside(),
+         QStringLiteral("lie past the sheet's last row (%1) or column (%2) and were left out")
+             .arg(XlSheet::maxRows)
+             .arg(xlCellRef(0, XlSheet::maxColumns - 1).chopped(1)));
     return CellsRead;
 }

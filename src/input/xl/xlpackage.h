@@ -142,7 +142,8 @@ struct XlSheetListEntry {
     QString part; // the sheet's part name
     QString relationshipId;
     int sheetId = 0;
-    bool worksheet = true; // false for chart, dialog and macro sheets
+    // False for chart sheets; macro and dialog sheets hold cells as worksheets do.
+    bool worksheet = true;
 };
 
 struct XlSheetList {
