@@ -162,6 +162,8 @@ private slots:
     void badPackage();
     void readAsOtherReaders_data();
     void readAsOtherReaders();
+    void chartSheetsAreNamed_data();
+    void chartSheetsAreNamed();
     void sheetToClearKeepsRowsOnly();
     void partsInOtherEncodings_data();
     void partsInOtherEncodings();
@@ -867,6 +869,39 @@ void TstExcelWorkbook::readAsOtherReaders()
                  qPrintable(warnings));
     }
     setExcelReadsIntoColumns(true);
+}
+
+// A chart sheet holds no cells: asked for by name it is named as a chart sheet; the first sheet
+// of a book is its first sheet of cells.
+void TstExcelWorkbook::chartSheetsAreNamed_data()
+{
+    QTest::addColumn<bool>("withWorksheet"); // a worksheet "W" after the chart sheet "C"
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("result"); // the rows, or the error with %1 for the path
+    QTest::newRow("first sheet after a chart sheet") << true << "" << "1";
+    QTest::newRow("chart sheet by name")
+        << true << "C"
+        << "Sheet 'C' of '%1' is a chart sheet, which holds no cells to read: choose a worksheet.";
+    QTest::newRow("chart sheet by position")
+        << true << "1"
+        << "Sheet 'C' of '%1' is a chart sheet, which holds no cells to read: choose a worksheet.";
+    QTest::newRow("only a chart sheet")
+        << false << ""
+        << "'%1' holds no worksheet, only the chart sheet(s) 'C', which hold no cells to read.";
+}
+
+void TstExcelWorkbook::chartSheetsAreNamed()
+{
+    QFETCH(bool, withWorksheet);
+    QFETCH(QString, sheet);
+    QFETCH(QString, result);
+    const QString file = path("charts.xlsx");
+    QList<xlsxfixture::Sheet> sheets{{"C", QByteArray()}};
+    if (withWorksheet)
+        sheets.append({"W", xlsxfixture::worksheet("", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
+    QVERIFY(xlsxfixture::write(file, sheets));
+    const ReadResult r = readBack(file, sheet);
+    QCOMPARE(r.ok ? r.rows.join('|') : r.error, result.arg(file));
 }
 
 // A sheet about to be overwritten is not read: the save passes its old rows over, keeping the
