@@ -735,6 +735,12 @@ xlsxfixture::Parts shapedWorkbook(const QByteArray &shape, const QByteArray &bod
             }
         }
     }
+    if (shape == "backslash twin") {
+        // A second entry for the sheet's part, named with backslashes.
+        xlsxfixture::addPart(parts, "xl\\worksheets\\sheet1.xml",
+                             xlsxfixture::sheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>99"
+                                                   "</v></c></row></sheetData>"));
+    }
     return parts;
 }
 
@@ -837,6 +843,9 @@ void TstExcelWorkbook::readAsOtherReaders_data()
                       "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row><extLst><ext uri=\"{x}\">"
                       "<row r=\"4\"><c r=\"A4\"><v>8</v></c></row></ext></extLst>")
         << QStringList{"1,2"} << "";
+    QTest::newRow("a part stored twice, once with backslashes")
+        << QByteArray("backslash twin") << dateCell << QStringList{"1900-01-01,x"}
+        << "holds the part 'xl/worksheets/sheet1.xml' twice";
     QTest::newRow("macro sheet")
         << QByteArray("macro sheet") << dateCell << QStringList{"1900-01-01,x"} << "";
     QTest::newRow("dialog sheet")

@@ -128,8 +128,10 @@ quint64 le64(const uchar *p)
 // What the zip library does not look at when it opens a package: two entries of one name
 // (readers disagree on which one is the part) and a local header that names another part
 // than the directory (readers that walk the local headers read other data). False with the
-// reason for either; a directory this walk cannot follow is left to the zip library.
-bool packageDirectoryConsistent(QFile &file, QString *error)
+// reason for either; a directory this walk cannot follow is left to the zip library. Two
+// entries naming one part apart from their separators ('/' and '\\') are read as other readers
+// read them, the one named with '/': *warning says so.
+bool packageDirectoryConsistent(QFile &file, QString *error, QString *warning)
 {
     const qint64 fileSize = file.size();
     const qint64 tail = qMin<qint64>(fileSize, 65535 + 22);
@@ -175,6 +177,7 @@ bool packageDirectoryConsistent(QFile &file, QString *error)
     const QByteArray cd = file.read(qint64(cdSize));
     const auto *c = reinterpret_cast<const uchar *>(cd.constData());
     QSet<QByteArray> names;
+    QSet<QByteArray> slashedNames;
     qint64 pos = 0;
     for (quint64 n = 0; n < entries && pos + 46 <= cd.size(); ++n) {
         if (le32(c + pos) != 0x02014b50)
@@ -212,6 +215,14 @@ bool packageDirectoryConsistent(QFile &file, QString *error)
             return false;
         }
         names.insert(name);
+        QByteArray slashed = name;
+        slashed.replace('\\', '/');
+        if (slashedNames.contains(slashed) && warning->isEmpty()) {
+            *warning = QStringLiteral("The package holds the part '%1' twice, once named with "
+                                      "'\\'; the one named with '/' was read.")
+                           .arg(QString::fromUtf8(slashed));
+        }
+        slashedNames.insert(slashed);
         if (file.seek(qint64(local) + shift)) {
             const QByteArray header = file.read(30);
             const auto *h = reinterpret_cast<const uchar *>(header.constData());
@@ -254,7 +265,8 @@ bool XlZipReader::open(const QString &path, XlFailure *failure)
     }
     QFile file(path);
     QString reason;
-    if (file.open(QIODevice::ReadOnly) && !packageDirectoryConsistent(file, &reason)) {
+    m_warning.clear();
+    if (file.open(QIODevice::ReadOnly) && !packageDirectoryConsistent(file, &reason, &m_warning)) {
         *failure = xlPackageFailure(reason);
         zip_discard(m_zip);
         m_zip = nullptr;
@@ -294,11 +306,19 @@ bool XlZipReader::contains(const QString &name) const
 QStringList XlZipReader::names() const
 {
     QStringList list;
+    QSet<QString> seen;
     const qint64 n = m_zip ? zip_get_num_entries(m_zip, 0) : 0;
     for (qint64 i = 0; i < n; ++i) {
         const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (name)
-            list << QString::fromUtf8(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!name)
+            continue;
+        // One name a part: of two entries naming it apart from their separators, the one
+        // index() finds is the part.
+        const QString part = QString::fromUtf8(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!seen.contains(part)) {
+            seen.insert(part);
+            list << part;
+        }
     }
     return list;
 }

@@ -85,7 +85,11 @@ public:
     // False with the package's refusal (a bad zip, two entries of one name, a local header
     // naming another part), worded by xlFailureText().
     bool open(const QString &path, XlFailure *failure);
+    // What an open() that succeeded read otherwise than the package says (two entries naming
+    // one part with '/' and with '\\'); empty when nothing.
+    QString warning() const { return m_warning; }
     bool contains(const QString &name) const;
+    // The parts' names, each once, with '/' for a stored '\\'.
     QStringList names() const;
     // The uncompressed part; false (with the reason) when it is missing, too large for the
     // limits, compressed beyond any real workbook's ratio, or damaged. An XML part in another
@@ -107,6 +111,7 @@ private:
 
     zip *m_zip = nullptr;
     qint64 m_bytesRead = 0;
+    QString m_warning;
 };
 
 class XlZipWriter
