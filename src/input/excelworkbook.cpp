@@ -750,6 +750,57 @@ ColumnsRead readSheetColumns(XlBook &book, int index, const QString &path,
     return ColumnsDone;
 }
 
+// Where the cells of a sheet's part end, streamed from the part without holding them: the
+// used range as the sheet would hold it (every cell counts, as XlSheet's does). Stop is
+// heard as the part is read.
+class UsedRangeSink : public XlCellSink
+{
+public:
+    UsedRangeSink() = default;
+    void beginRow(int index, bool) override { m_row = index; }
+    void addCell(const XlCell &cell, std::string_view) override
+    {
+        if (m_range.lastRow == 0)
+            m_range.firstRow = m_row;
+        m_range.lastRow = m_row + 1;
+        m_range.firstCol = std::min(m_range.firstCol, int(cell.column));
+        m_range.lastCol = std::max(m_range.lastCol, int(cell.column) + 1);
+    }
+    void endRow() override {}
+    bool keepReading(qint64, qint64) override { return !pollStopSignal(); }
+    XlRange range() const { return m_range; }
+
+private:
+    int m_row = 0;
+    XlRange m_range{0, 0, XlSheet::maxColumns, 0};
+};
+
+// The sheet at index to append to, with *startRow the row after its last cell: an .xlsx
+// sheet's old rows are streamed to find it and stay unread (the save copies them); other
+// sheets are read as usual. Null with *stopped set when a stop came, or with the reason in
+// the book's errorMessage().
+XlSheet *sheetToAppendTo(XlBook &book, int index, int *startRow, bool *stopped)
+{
+    UsedRangeSink sink;
+    XlSheet *sheet = nullptr;
+    switch (book.readSheetCells(index, sink, &sheet)) {
+    case XlBook::CellsRead:
+        sheet->setUnreadCells(sink.range());
+        break;
+    case XlBook::CellsStopped:
+        *stopped = true;
+        return nullptr;
+    case XlBook::CellsFailed:
+        return nullptr;
+    case XlBook::CellsNotStreamed:
+        sheet = book.getSheet(index);
+        break;
+    }
+    if (sheet)
+        *startRow = sheet->lastRow();
+    return sheet;
+}
+
 } // namespace
 
 std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path)
@@ -1025,6 +1076,29 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
     if (item)
         item->reportProgress(0, 1, 1, 0.0, 0.0);
 
+    const int rows = dataset.rowCount();
+    const int columns = dataset.columnCount();
+    const bool xls = book->kind() == XlBook::Xls;
+    const int maxRows = xls ? xlsMaxRows : XlSheet::maxRows;
+    const int maxColumns = xls ? xlsMaxColumns : XlSheet::maxColumns;
+    // The rows are judged against the sheet's limits before any old row is read, and again
+    // below the old rows once they are known.
+    auto tooLarge = [&](int startRow) {
+        if (qint64(startRow) + (writeHeader ? 1 : 0) + rows <= maxRows && columns <= maxColumns)
+            return false;
+        *error = QStringLiteral("Sheet '%1' of '%2' cannot hold %3 more rows x %4 columns: an "
+                                "Excel %5 sheet holds at most %6 rows x %7 columns.")
+                     .arg(sheetName, path)
+                     .arg(rows + (writeHeader ? 1 : 0))
+                     .arg(columns)
+                     .arg(xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx"))
+                     .arg(maxRows)
+                     .arg(maxColumns);
+        return true;
+    };
+    if (tooLarge(0))
+        return false;
+
     XlSheet *sheet = nullptr;
     int startRow = 0;
     if (useExisting && QFileInfo::exists(path)) {
@@ -1034,20 +1108,26 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
             return false;
         }
         for (int i = 0; i < book->sheetCount(); ++i) {
-            if (book->getSheetName(i) == sheetName) {
-                // A sheet to overwrite needs no old cells read: they are all cleared.
-                sheet = append ? book->getSheet(i) : book->getSheetToClear(i);
-                if (!sheet) {
-                    *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
-                    return false;
-                }
-                break;
+            if (book->getSheetName(i) != sheetName)
+                continue;
+            // A sheet to overwrite needs no old cells read: they are all cleared. A sheet to
+            // append to has its old rows streamed to find where they end; the save copies
+            // them as they stand.
+            bool stopped = false;
+            sheet = !append ? book->getSheetToClear(i)
+                            : sheetToAppendTo(*book, i, &startRow, &stopped);
+            if (stopped) {
+                *error = stoppedMessage(path);
+                return false;
             }
+            if (!sheet) {
+                *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
+                return false;
+            }
+            break;
         }
-        if (sheet && append) {
-            startRow = sheet->lastRow();
+        if (sheet && append)
             sheet->setAppendedFrom(startRow);
-        }
     }
     if (!sheet) {
         sheet = book->addSheet(sheetName);
@@ -1060,22 +1140,8 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         }
     }
 
-    const int rows = dataset.rowCount();
-    const int columns = dataset.columnCount();
-    const bool xls = book->kind() == XlBook::Xls;
-    const int maxRows = xls ? xlsMaxRows : XlSheet::maxRows;
-    const int maxColumns = xls ? xlsMaxColumns : XlSheet::maxColumns;
-    if (qint64(startRow) + (writeHeader ? 1 : 0) + rows > maxRows || columns > maxColumns) {
-        *error = QStringLiteral("Sheet '%1' of '%2' cannot hold %3 more rows x %4 columns: an "
-                                "Excel %5 sheet holds at most %6 rows x %7 columns.")
-                     .arg(sheetName, path)
-                     .arg(rows + (writeHeader ? 1 : 0))
-                     .arg(columns)
-                     .arg(xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx"))
-                     .arg(maxRows)
-                     .arg(maxColumns);
+    if (tooLarge(startRow))
         return false;
-    }
 
     // The writer formats on one plain font; hyperlinks and the header get fonts of their own.
     const int plainFont = book->findOrAddFont(XlFont());

@@ -11,6 +11,7 @@
 #include "input/xl/xlbook.h"
 #include "support/filesizelimit.h"
 #include "support/stubitem.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -171,7 +172,9 @@ private slots:
     void writtenTextReadsBack_data();
     void writtenTextReadsBack();
     void writeIntoExistingKeepsOtherParts();
+    void appendBelowLastRow_data();
     void appendBelowLastRow();
+    void appendJudgedBeforeReading();
     void unloadableWorkbookStaysUntouched();
     void refusedSheetName();
     void styleTemplate();
@@ -1305,15 +1308,28 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
     QCOMPARE(readBack(file, "4").rows, QStringList{"1,new"});
 }
 
+void TstExcelWorkbook::appendBelowLastRow_data()
+{
+    QTest::addColumn<QByteArray>("after"); // what follows the ten old rows in the sheet data
+    QTest::newRow("rows as written") << QByteArray();
+    // A row without cells below the last cell: the old rows are read to be written again.
+    QTest::newRow("a row of attributes below the last cell")
+        << QByteArray("<row r=\"11\" ht=\"30\" customHeight=\"1\"/>");
+}
+
+// The old rows are streamed to find where they end and kept as they were; the new rows go
+// below them, and the sheet's dimension covers both.
 void TstExcelWorkbook::appendBelowLastRow()
 {
+    QFETCH(QByteArray, after);
     const QString file = path("append.xlsx");
-    QByteArray rows = "<sheetData>";
+    QByteArray rows = "<dimension ref=\"A1:B10\"/><sheetData>";
     for (int r = 1; r <= 10; ++r)
         rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
-                "\"><f>ROW()</f><v>" + QByteArray::number(r) + "</v></c></row>";
-    QVERIFY(
-        xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
+                "\"><f>ROW()</f><v>" + QByteArray::number(r) + "</v></c>" +
+                (r == 4 ? "<c r=\"B4\" t=\"inlineStr\"><is><t>b</t></is></c>" : "") + "</row>";
+    QVERIFY(xlsxfixture::writeZip(
+        file, xlsxfixture::workbookParts({"S"}, {rows + after + "</sheetData>"})));
     QString error;
     QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, true,
                              workbookTable({"h"}, {{"11"}, {"12"}}), {{0, ExcelNumber}}, {}, false,
@@ -1321,12 +1337,48 @@ void TstExcelWorkbook::appendBelowLastRow()
              qPrintable(error));
     const ReadResult r = readBack(file, "S");
     QCOMPARE(r.rows.size(), 12);
-    QCOMPARE(r.rows.at(9), QString("10"));
-    QCOMPARE(r.rows.at(10), QString("11"));
-    // The old rows are kept as they were, formulas included.
-    QCOMPARE(
-        xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data.count("<f>ROW()</f>"),
-        10);
+    QCOMPARE(r.rows.at(3), QString("4,b"));
+    QCOMPARE(r.rows.at(9), QString("10,"));
+    QCOMPARE(r.rows.at(10), QString("11,"));
+    const QByteArray part = xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data;
+    QVERIFY2(part.contains("<dimension ref=\"A1:B12\"/>"), part.left(400).constData());
+    if (after.isEmpty()) {
+        // The old rows are kept as they were, formulas included.
+        QCOMPARE(part.count("<f>ROW()</f>"), 10);
+    } else {
+        XlBook book(XlBook::Xlsx);
+        QVERIFY(book.load(file));
+        QCOMPARE(book.getSheet(0)->rowHeight(10), 30.0);
+    }
+}
+
+// An append is judged against the sheet's row limit before the workbook is read, and a stop
+// is heard while its old rows are read; either leaves the workbook as it was.
+void TstExcelWorkbook::appendJudgedBeforeReading()
+{
+    const QString file = path("limit.xls");
+    QVERIFY(writeFileBytes(file, "not read at all"));
+    Dataset many = workbookTable({"n"}, {});
+    for (int r = 0; r < 65536; ++r)
+        many.appendRow({QStringLiteral("1")});
+    QString error;
+    QVERIFY(!writeExcelSheet(FormatExcelXls, file, "S", true, true, many, {}, {}, true, &error));
+    QVERIFY2(error.contains("cannot hold 65537 more rows"), qPrintable(error));
+
+    const QString book = path("stop.xlsx");
+    QByteArray rows = "<sheetData>";
+    for (int r = 1; r <= 5000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r) +
+                "</v></c></row>";
+    QVERIFY(xlsxfixture::writeZip(book, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
+    const QByteArray before = xlsxfixture::readZip(book).value("xl/worksheets/sheet1.xml").data;
+    stopRequested = true;
+    const bool ok = writeExcelSheet(FormatExcelXlsx, book, "S", true, true,
+                                    workbookTable({"h"}, {{"1"}}), {}, {}, false, &error);
+    stopRequested = false;
+    QVERIFY(!ok);
+    QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
+    QCOMPARE(xlsxfixture::readZip(book).value("xl/worksheets/sheet1.xml").data, before);
 }
 
 void TstExcelWorkbook::unloadableWorkbookStaysUntouched()

@@ -159,6 +159,9 @@ private:
     bool editXlsxBookParts(const QVector<xlsx::NewSheetEntry> &sheets, bool dropCalcChain,
                            QHash<QString, QByteArray> &replaced, QStringList &newParts,
                            QStringList &dropped, QString *error);
+    // The cells of a sheet's part the sheet did not read (XlSheet::hasUnreadCells()), read
+    // into its rows before any it holds.
+    bool readUnreadCells(XlSheet &sheet, QString *error);
     bool saveXls(const QString &path, const ProgressCallback &progress);
     bool loadSheetCells(XlSheet &sheet);
     // Scans a sheet's part: its cells into the sheet's rows, or into the sink when given.

@@ -160,9 +160,17 @@ bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, Par
         QByteArray qualified;
     };
     std::vector<Open> open;
+    // The editor is asked every few thousand elements and every megabyte of the part, so
+    // that a stop is heard soon among elements of any size (an attribute of 10 MB).
     qint64 elements = 0;
+    qint64 askedAt = 0;
+    constexpr qint64 askEveryBytes = 1 << 20;
     auto stopped = [&]() {
-        if (++elements % 4096 != 0 || editor.keepGoing())
+        const bool due = ++elements % 4096 == 0 || xml.offset() - askedAt >= askEveryBytes;
+        if (!due)
+            return false;
+        askedAt = xml.offset();
+        if (editor.keepGoing())
             return false;
         *error = QStringLiteral("stopped");
         return true;

@@ -918,8 +918,13 @@ public:
             m_sink->endRow();
         if (index <= m_lastRow)
             return XlBook::CellsNotStreamed;
-        if (++m_rows % 4096 == 0 && !m_sink->keepReading(xml.bytesRead(), partSize))
-            return XlBook::CellsStopped;
+        // Asked every few thousand rows and every few megabytes: rows of any size answer a
+        // stop soon.
+        if ((++m_rows % 4096 == 0 || xml.bytesRead() - m_askedAt >= askEveryBytes)) {
+            m_askedAt = xml.bytesRead();
+            if (!m_sink->keepReading(xml.bytesRead(), partSize))
+                return XlBook::CellsStopped;
+        }
         m_sink->beginRow(index, hidden);
         m_lastRow = index;
         m_lastCol = -1;
@@ -943,6 +948,8 @@ private:
     int m_lastRow = -1;
     int m_lastCol = -1;
     qint64 m_rows = 0;
+    qint64 m_askedAt = 0;
+    static constexpr qint64 askEveryBytes = qint64(4) << 20;
 };
 
 // The sheet's properties among its elements: column runs, merges, hyperlinks and, when the

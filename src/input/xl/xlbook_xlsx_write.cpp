@@ -533,6 +533,27 @@ private:
 
 } // namespace
 
+bool XlBook::readUnreadCells(XlSheet &sheet, QString *error)
+{
+    // Read apart, so that the sheet's columns, links and merges are not read twice.
+    XlSheet old(this, sheet.name());
+    old.partName = sheet.partName;
+    if (scanSheetCells(old, nullptr) != CellsRead) {
+        *error = m_error;
+        return false;
+    }
+    for (XlRow &row : old.rows()) {
+        XlRow &into = sheet.appendRow(row.index);
+        into.cells.insert(into.cells.begin(), row.cells.begin(), row.cells.end());
+        into.hidden = row.hidden;
+        into.height = row.height;
+        into.format = row.format;
+    }
+    sheet.finishRows();
+    sheet.unreadCellsRead();
+    return true;
+}
+
 std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
                                                               SaveProgress &progress,
                                                               QHash<QString, QByteArray> &replaced,
@@ -569,6 +590,8 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
     for (bool appending : {append, false}) {
         if (!appending && append)
             sheet.setModified(true); // the old rows are written out as the sheet holds them
+        if (!appending && sheet.hasUnreadCells() && !readUnreadCells(sheet, error))
+            return nullptr;
         std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, error, true);
         if (!data)
             return nullptr;

@@ -240,6 +240,13 @@ public:
     // old rows as they were and adds the new ones).
     int appendedFrom() const { return m_appendedFrom; }
     void setAppendedFrom(int row) { m_appendedFrom = row; }
+    // Cells the sheet's part holds that were not read into the sheet (an append that
+    // streamed the old rows to find where they end): the used range counts their range (rows
+    // and columns, last ones exclusive), and a save that has to write every row reads them.
+    void setUnreadCells(const XlRange &range);
+    bool hasUnreadCells() const { return m_unreadCells; }
+    // The unread cells are held now (read into the rows): the range no longer counts apart.
+    void unreadCellsRead() { m_unreadCells = false; }
     bool wasCleared() const { return m_cleared; }
     bool columnsChanged() const { return m_columnsChanged; }
     bool hyperlinksChanged() const { return m_hyperlinksChanged; }
@@ -278,4 +285,6 @@ private:
     // The used range of the source's rows (sheet rows and columns, last ones exclusive).
     XlRange m_sourceRange;
     bool m_sourceUsed = false;
+    XlRange m_unreadRange; // as m_sourceRange
+    bool m_unreadCells = false;
 };

@@ -72,6 +72,11 @@ public:
     qint64 lineNumber() const { return m_errorLine; }
     // The bytes taken from the device so far.
     qint64 bytesRead() const { return m_bytesRead; }
+    // The bytes of the part scanned so far (from the device or in memory).
+    qint64 offset() const
+    {
+        return m_device ? m_bytesRead - qint64(m_end - m_pos) : qint64(m_pos);
+    }
 
     // The current element's local name (start and end tokens).
     std::string_view name() const { return m_name; }
