@@ -1167,7 +1167,8 @@ private slots:
         const QString expected =
             streamName == QLatin1String("EncryptionInfo")
                 ? QStringLiteral("'%1' is encrypted (password-protected); Quarrow cannot read "
-                                 "encrypted workbooks")
+                                 "encrypted workbooks: a copy saved without a password in a "
+                                 "spreadsheet program can be read")
                       .arg(file)
                 : QStringLiteral("'%1' is encrypted, even if a spreadsheet program opens it "
                                  "without asking for a password (as it does for a workbook "
@@ -1207,7 +1208,8 @@ private slots:
             compound({{"EncryptionInfo", le16(4) + le16(4) + le32(0x40) + QByteArray(200, 'x')},
                       {"EncryptedPackage", le32(5000) + le32(0) + QByteArray(5008, 'Z')}});
         const QString packageText = QStringLiteral(
-            "'%1' is encrypted (password-protected); Quarrow cannot read encrypted workbooks");
+            "'%1' is encrypted (password-protected); Quarrow cannot read encrypted workbooks: a "
+            "copy saved without a password in a spreadsheet program can be read");
         QTest::newRow("encrypted package, .xlsx")
             << int(FormatExcelXlsx) << encryptedPackage << int(XlFailureKind::EncryptedPackage)
             << packageText << true;
@@ -1401,7 +1403,11 @@ private slots:
         const QString file =
             m_dir->filePath(fileType == FormatExcelXls ? "refused.xls" : "refused.xlsx");
         QVERIFY(writeFileBytes(file, bytes));
-        const QString expected = message.contains("%1") ? message.arg(file) : message;
+        QString expected = message.contains("%1") ? message.arg(file) : message;
+        // Books that do not read as their format says are told what may repair them.
+        if (kind == int(XlFailureKind::Damaged) || kind == int(XlFailureKind::NotWellFormed) ||
+            kind == int(XlFailureKind::UnsupportedEncoding))
+            expected += ". Opening it in a spreadsheet program and saving it again may repair it";
         XlBook book(fileType == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
         QVERIFY(!book.load(file));
         QCOMPARE(int(book.failureKind()), kind);
