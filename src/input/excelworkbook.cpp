@@ -1216,6 +1216,12 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
             *error = stoppedMessage(path);
             return false;
         }
+        // An old part the save could not read (a sheet overwritten, whose part is read only
+        // now) is the workbook's refusal, as the load gives it.
+        if (xlReadRefusal(book->failure())) {
+            *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
+            return false;
+        }
         *error = QStringLiteral("Unable to save to '%1'. If this file is already open, close it "
                                 "and click the write to file button in the 'Data' tab.")
                      .arg(path);

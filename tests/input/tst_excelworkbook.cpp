@@ -176,6 +176,8 @@ private slots:
     void appendBelowLastRow();
     void appendJudgedBeforeReading();
     void unloadableWorkbookStaysUntouched();
+    void brokenSheetNamedInEveryMode_data();
+    void brokenSheetNamedInEveryMode();
     void refusedSheetName();
     void styleTemplate();
     void xlsWorkbook();
@@ -1379,6 +1381,40 @@ void TstExcelWorkbook::appendJudgedBeforeReading()
     QVERIFY(!ok);
     QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
     QCOMPARE(xlsxfixture::readZip(book).value("xl/worksheets/sheet1.xml").data, before);
+}
+
+void TstExcelWorkbook::brokenSheetNamedInEveryMode_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::newRow("overwrite") << false;
+    QTest::newRow("append") << true;
+}
+
+// A sheet whose part is not well-formed fails an overwrite (which reads it only as it saves)
+// as it fails an append: the workbook's refusal naming the part, the file left as it was.
+void TstExcelWorkbook::brokenSheetNamedInEveryMode()
+{
+    QFETCH(bool, append);
+    const QString file = path("broken.xlsx");
+    QVERIFY(xlsxfixture::writeZip(
+        file, xlsxfixture::workbookParts(
+                  {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                          "<mergeCells></mergeCell>"})));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    QString error;
+    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, append,
+                             workbookTable({"h"}, {{"2"}}), {}, {}, false, &error));
+    QVERIFY2(error.startsWith(
+                 QStringLiteral("Unable to load Excel workbook '%1' information.\n").arg(file)),
+             qPrintable(error));
+    QVERIFY2(error.contains("the part 'xl/worksheets/sheet1.xml' is not well-formed"),
+             qPrintable(error));
+    QVERIFY2(error.contains("saving it again may repair it"), qPrintable(error));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 void TstExcelWorkbook::unloadableWorkbookStaysUntouched()

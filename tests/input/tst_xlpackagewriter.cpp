@@ -302,9 +302,9 @@ void TstXlPackageWriter::partRewrittenAsItStands()
     xlsx::PartEditor editor;
     XlXmlScanner xml(std::string_view(part.constData(), size_t(part.size())));
     xlsx::BytesOut out;
-    QString error;
-    QVERIFY2(xlsx::rewritePart(xml, QStringLiteral("p.xml"), editor, out, &error),
-             qPrintable(error));
+    XlFailure failure;
+    QVERIFY2(xlsx::rewritePart(xml, QStringLiteral("p.xml"), editor, out, &failure),
+             qPrintable(failure.detail));
     QCOMPARE(out.bytes, part);
 
     // A declaration naming another encoding than the UTF-8 the part is written in says UTF-8.
@@ -314,8 +314,8 @@ void TstXlPackageWriter::partRewrittenAsItStands()
         return;
     XlXmlScanner again(std::string_view(declared.constData(), size_t(declared.size())));
     xlsx::BytesOut rewritten;
-    QVERIFY2(xlsx::rewritePart(again, QStringLiteral("p.xml"), editor, rewritten, &error),
-             qPrintable(error));
+    QVERIFY2(xlsx::rewritePart(again, QStringLiteral("p.xml"), editor, rewritten, &failure),
+             qPrintable(failure.detail));
     QCOMPARE(rewritten.bytes, QByteArray(part).replace("encoding=\"UTF-8\"", "encoding = 'UTF-8'"));
 }
 
@@ -352,14 +352,14 @@ void TstXlPackageWriter::relationshipsAndTypesEdited()
     QFETCH(QByteArray, part);
     QFETCH(QByteArray, expected);
     QByteArray edited;
-    QString error;
+    XlFailure failure;
     QVERIFY2(xlsx::editRelationships(part, QStringLiteral("xl/_rels/workbook.xml.rels"),
                                      QStringLiteral("xl/workbook.xml"),
                                      QStringLiteral("xl/calcChain.xml"),
                                      {{QStringLiteral("rIdNew"), QStringLiteral("t"),
                                        QStringLiteral("worksheets/new.xml"), false}},
-                                     &edited, &error),
-             qPrintable(error));
+                                     &edited, &failure),
+             qPrintable(failure.detail));
     QCOMPARE(edited, expected);
 }
 

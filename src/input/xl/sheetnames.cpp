@@ -59,12 +59,9 @@ bool parseCellRef(QStringView ref, int *row, int *col)
 bool readUsedRange(XlZipReader &zip, const QString &part, WorkbookSheet *sheet,
                    XlFailure *failure)
 {
-    QString error;
-    std::unique_ptr<XlZipPartDevice> data = zip.openPart(part, &error);
-    if (!data) {
-        *failure = xlPartFailure(XlFailureKind::Damaged, error);
+    std::unique_ptr<XlZipPartDevice> data = zip.openPart(part, failure);
+    if (!data)
         return false;
-    }
     XlXmlScanner xml(data.get(), 1 << 16);
     int minRow = maxRows + 1;
     int maxRow = 0;

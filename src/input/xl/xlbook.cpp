@@ -70,6 +70,7 @@ void XlBook::addSheetWarning(const XlSheet &sheet, const QString &text)
 bool XlBook::save(const QString &path, const ProgressCallback &progress)
 {
     m_error.clear();
+    m_failure = XlFailure();
     m_saveStopped = false;
     // A stop asked for during the save is remembered, so that the reason is known once the
     // save returns.

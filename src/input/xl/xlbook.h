@@ -123,6 +123,9 @@ public:
     // The kind of refusal of a failed load, for the refusals the layer tells apart (an
     // encrypted workbook, one of an unsupported version, ...); the message is errorMessage().
     XlFailureKind failureKind() const { return m_failure.kind; }
+    // The refusal itself, of a failed load, getSheet(), readSheetCells() or save(): a save
+    // refused for what it read (an old part that does not read) gives xlReadRefusal() true.
+    const XlFailure &failure() const { return m_failure; }
     // What the load left out of the sheet or read only in part (cells beyond the format, texts
     // cut short), with what it says about the whole workbook first; empty when nothing was.
     QStringList readWarnings(int sheet) const;
@@ -146,22 +149,22 @@ private:
     bool loadXls(const QString &path);
     bool saveXlsx(const QString &path, const ProgressCallback &progress);
     // The steps of saving a loaded .xlsx package: each gives the parts it rewrites in
-    // replaced and returns false, or null, with the reason in error.
+    // replaced and returns false, or null, with the refusal in failure.
     std::unique_ptr<XlDeflateStream> rewriteXlsxSheetPart(XlSheet &sheet,
                                                           xlsx::SaveProgress &progress,
                                                           QHash<QString, QByteArray> &replaced,
                                                           QStringList &newSheetParts,
-                                                          bool &rewroteCells, QString *error);
+                                                          bool &rewroteCells, XlFailure *failure);
     // The workbook part, its relationships, the content types and the styles of an edited
     // package: new sheets named, the calculation chain's entries dropped (dropCalcChain), new
     // fonts and formats added (a package without styles gets a styles part). New parts are
     // named in newParts.
     bool editXlsxBookParts(const QVector<xlsx::NewSheetEntry> &sheets, bool dropCalcChain,
                            QHash<QString, QByteArray> &replaced, QStringList &newParts,
-                           QStringList &dropped, QString *error);
+                           QStringList &dropped, XlFailure *failure);
     // The cells of a sheet's part the sheet did not read (XlSheet::hasUnreadCells()), read
     // into its rows before any it holds.
-    bool readUnreadCells(XlSheet &sheet, QString *error);
+    bool readUnreadCells(XlSheet &sheet, XlFailure *failure);
     bool saveXls(const QString &path, const ProgressCallback &progress);
     bool loadSheetCells(XlSheet &sheet);
     // Scans a sheet's part: its cells into the sheet's rows, or into the sink when given.

@@ -160,8 +160,11 @@ bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
         // The sheets that did not change keep their records: they come from the loaded file.
         bool biff5 = false;
         XlFailure failure;
-        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &failure))
-            return failed(xlFailureReason(failure));
+        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &failure)) {
+            m_failure = failure;
+            m_error = xlFailureText(m_loadedPath, failure);
+            return false;
+        }
         if (biff5)
             return failed(QStringLiteral("only Excel 97 and later .xls workbooks can be changed"));
     }

@@ -9,7 +9,6 @@
 #include "input/xl/xlxmlscanner.h"
 
 #include <QHash>
-#include <QXmlStreamReader>
 
 #include <memory>
 #include <string>
@@ -20,32 +19,9 @@ using namespace xlsx;
 namespace
 {
 
-QStringView attrView(const QXmlStreamAttributes &attrs, QLatin1String local)
+bool truthy(const std::string *v)
 {
-    for (const QXmlStreamAttribute &a : attrs) {
-        if (a.name() == local && a.prefix().isEmpty())
-            return QStringView(a.value().constData(), a.value().size());
-    }
-    return QStringView();
-}
-
-// The relationship id attribute (r:id whatever the prefix, in either flavour's namespace).
-QString relAttr(const QXmlStreamAttributes &attrs)
-{
-    for (const QXmlStreamAttribute &a : attrs) {
-        if (a.name() != QLatin1String("id"))
-            continue;
-        const QByteArray uri = a.namespaceUri().toUtf8();
-        if (xlNamespaceOf(std::string_view(uri.constData(), size_t(uri.size()))) ==
-            XlNs::Relationships)
-            return a.value().toString();
-    }
-    return QString();
-}
-
-bool truthy(QStringView v)
-{
-    return v == QLatin1String("1") || v == QLatin1String("true");
+    return v && (*v == "1" || *v == "true");
 }
 
 } // namespace
@@ -53,40 +29,13 @@ bool truthy(QStringView v)
 namespace xlsx
 {
 
-XlNs namespaceOf(const QXmlStreamReader &xml)
-{
-    const QByteArray uri = xml.namespaceUri().toUtf8();
-    return xlNamespaceOf(std::string_view(uri.constData(), size_t(uri.size())));
-}
-
-bool isMainElement(const QXmlStreamReader &xml, QLatin1String local)
-{
-    if (xml.name() != local)
-        return false;
-    const XlNs ns = namespaceOf(xml);
-    return ns == XlNs::Main || ns == XlNs::None;
-}
-
 Foreign skipForeignElement(XlXmlScanner &xml)
 {
-    const XlNs ns = xml.ns();
-    if (ns == XlNs::Main || ns == XlNs::None)
+    if (xlIsMainNs(xml.ns()))
         return Foreign::Read;
-    if (ns == XlNs::Markup && (xml.name() == "AlternateContent" || xml.name() == "Fallback"))
+    if (xml.ns() == XlNs::Markup && (xml.name() == "AlternateContent" || xml.name() == "Fallback"))
         return Foreign::Skipped;
     return xml.skipCurrentElement() ? Foreign::Skipped : Foreign::Failed;
-}
-
-Foreign skipForeign(QXmlStreamReader &xml)
-{
-    const XlNs ns = namespaceOf(xml);
-    if (ns == XlNs::Main || ns == XlNs::None)
-        return Foreign::Read;
-    if (ns == XlNs::Markup && (xml.name() == QLatin1String("AlternateContent") ||
-                               xml.name() == QLatin1String("Fallback")))
-        return Foreign::Skipped;
-    xml.skipCurrentElement();
-    return xml.hasError() ? Foreign::Failed : Foreign::Skipped;
 }
 
 QString partFolder(const QString &part)
@@ -116,15 +65,6 @@ QString relsPartOf(const QString &part)
     const int slash = part.lastIndexOf(QLatin1Char('/'));
     return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
            QStringLiteral(".rels");
-}
-
-QString attr(const QXmlStreamAttributes &attrs, QLatin1String local)
-{
-    for (const QXmlStreamAttribute &a : attrs) {
-        if (a.name() == local && a.namespaceUri().isEmpty())
-            return a.value().toString();
-    }
-    return QString();
 }
 
 QString decodeEscapes(const QString &text)
@@ -165,15 +105,6 @@ QString scannerError(const XlXmlScanner &xml, const QString &part)
     return scannerFailure(xml, part).detail;
 }
 
-bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error)
-{
-    XlFailure failure;
-    if (readRels(zip, part, rels, &failure))
-        return true;
-    *error = failure.detail;
-    return false;
-}
-
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels,
               XlFailure *failure)
 {
@@ -183,23 +114,24 @@ bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels
     QByteArray data;
     if (!zip.read(relsPart, &data, failure))
         return false;
-    QXmlStreamReader xml(data);
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xlXmlTokenOk(xml, relsPart, failure))
-            return false;
         // Relationships of the package's namespace (or of none, as some writers leave it).
-        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship") &&
-            (namespaceOf(xml) == XlNs::PackageRels || namespaceOf(xml) == XlNs::None)) {
-            const QXmlStreamAttributes a = xml.attributes();
+        if (xml.isStartElement() && xml.name() == "Relationship" &&
+            (xml.ns() == XlNs::PackageRels || xml.ns() == XlNs::None)) {
             Relationship r;
-            r.id = attr(a, QLatin1String("Id"));
-            r.type = attr(a, QLatin1String("Type"));
-            r.external = attr(a, QLatin1String("TargetMode")) == QLatin1String("External");
-            const QString target = attr(a, QLatin1String("Target"));
+            r.id = bytesText(xml.attribute("Id"));
+            r.type = bytesText(xml.attribute("Type"));
+            r.external = bytesText(xml.attribute("TargetMode")) == QLatin1String("External");
+            const QString target = bytesText(xml.attribute("Target"));
             r.target = r.external ? target : resolvedTarget(part, target);
             rels->append(r);
         }
+    }
+    if (xml.hasError()) {
+        *failure = scannerFailure(xml, relsPart);
+        return false;
     }
     return true;
 }
@@ -243,34 +175,32 @@ bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure)
     QByteArray data;
     if (!zip.read(list->workbookPart, &data, failure))
         return false;
-    QXmlStreamReader xml(data);
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xlXmlTokenOk(xml, list->workbookPart, failure))
-            return false;
         if (!xml.isStartElement())
             continue;
         // Extensions are passed over: an x15:workbookPr says nothing of the date system.
         const Foreign foreign = skipForeign(xml);
-        if (foreign == Foreign::Failed) {
-            xlXmlTokenOk(xml, list->workbookPart, failure);
-            return false;
-        }
-        if (foreign == Foreign::Skipped)
+        if (foreign != Foreign::Read)
             continue;
-        if (xml.name() == QLatin1String("workbookPr")) {
-            list->date1904 = truthy(attrView(xml.attributes(), QLatin1String("date1904")));
-        } else if (xml.name() == QLatin1String("sheet")) {
-            const QXmlStreamAttributes a = xml.attributes();
-            const Relationship rel = relById.value(relAttr(a));
+        if (xml.name() == "workbookPr") {
+            list->date1904 = truthy(xml.attribute("date1904"));
+        } else if (xml.name() == "sheet") {
+            const Relationship rel =
+                relById.value(bytesText(xml.attribute(XlNs::Relationships, "id")));
             XlSheetListEntry entry;
-            entry.name = attr(a, QLatin1String("name"));
+            entry.name = bytesText(xml.attribute("name"));
             entry.part = rel.target;
             entry.relationshipId = rel.id;
-            entry.sheetId = attr(a, QLatin1String("sheetId")).toInt();
+            entry.sheetId = bytesText(xml.attribute("sheetId")).toInt();
             entry.worksheet = !rel.type.endsWith(QLatin1String("/chartsheet"));
             list->sheets.append(entry);
         }
+    }
+    if (xml.hasError()) {
+        *failure = scannerFailure(xml, list->workbookPart);
+        return false;
     }
     return true;
 }

@@ -1049,7 +1049,7 @@ public:
             }
             m_xml.readNext();
             if (m_xml.hasError())
-                return failed(scannerError(m_xml, m_part));
+                return failed(scannerFailure(m_xml, m_part));
             // A markup-compatibility block's own tags stand for nothing: what it holds is read
             // in its place.
             if (m_xml.isEndElement() && m_xml.ns() != XlNs::Markup) {
@@ -1066,7 +1066,7 @@ public:
             // its cells in SpreadsheetML elements as a worksheet's does.
             const Foreign foreign = m_depth == 0 ? Foreign::Read : skipForeign(m_xml);
             if (foreign == Foreign::Failed)
-                return failed(scannerError(m_xml, m_part));
+                return failed(scannerFailure(m_xml, m_part));
             if (foreign == Foreign::Skipped || m_xml.ns() == XlNs::Markup)
                 continue;
             ++m_depth;
@@ -1074,11 +1074,12 @@ public:
                 return m_outcome;
         }
         if (m_xml.hasError())
-            return failed(scannerError(m_xml, m_part));
+            return failed(scannerFailure(m_xml, m_part));
         return finish(strings);
     }
 
-    QString error() const { return m_error; }
+    // Why the scan failed: the part's refusal.
+    XlFailure failure() const { return m_failure; }
 
     // Cells of a kind the scan left empty or out, and the first of them.
     struct Tally {
@@ -1118,7 +1119,7 @@ private:
                                   (name == "c" && m_depth == rowDepth + 1 && m_row != nullptr));
             if (!placed) {
                 --m_depth;
-                return m_xml.skipCurrentElement() || fail(scannerError(m_xml, m_part));
+                return m_xml.skipCurrentElement() || fail(scannerFailure(m_xml, m_part));
             }
             if (name == "row")
                 return beginRow();
@@ -1134,17 +1135,18 @@ private:
     // The place of a cell as a message names it.
     QString placeOf(int row, int col) const { return xlCellRef(row, col); }
 
-    XlBook::CellsOutcome failed(const QString &text)
+    XlBook::CellsOutcome failed(const XlFailure &failure)
     {
         // Damage found while inflating explains whatever the parser made of it.
-        m_error = m_data.damaged() ? m_data.damageText() : text;
+        m_failure = m_data.damaged() ? xlPartFailure(XlFailureKind::Damaged, m_data.damageText())
+                                     : failure;
         m_sheet.rows().clear();
         m_outcome = XlBook::CellsFailed;
         return m_outcome;
     }
-    bool fail(const QString &text)
+    bool fail(const XlFailure &failure)
     {
-        failed(text);
+        failed(failure);
         return false;
     }
     // A read into a sink given up: rows or cells out of order, or a stop.
@@ -1168,8 +1170,9 @@ private:
             return true;
         }
         if (index < 0)
-            return fail(
-                QStringLiteral("the part '%1' has a row numbered '%2'").arg(m_part, badNumber));
+            return fail(xlPartFailure(
+                XlFailureKind::Damaged,
+                QStringLiteral("the part '%1' has a row numbered '%2'").arg(m_part, badNumber)));
         m_nextRow = index + 1;
         m_nextCol = 0;
         if (m_sink)
@@ -1225,7 +1228,7 @@ private:
             m_nextCol = 0;
         }
         if (!readXlsxCellElement(m_xml, m_cellBytes))
-            return fail(scannerError(m_xml, m_part));
+            return fail(scannerFailure(m_xml, m_part));
         return addCell(m_cellBytes.ref, m_cellBytes.style, m_cellBytes.type, m_cellBytes.value,
                        m_cellBytes.hasValue, m_cellBytes.inlineText, m_cellBytes.hasInline);
     }
@@ -1238,8 +1241,10 @@ private:
         int col = 0;
         if (!xlsxCellColumn(ref, m_nextCol, &col)) {
             if (!refPastLast(ref))
-                return fail(QStringLiteral("the part '%1' has a cell at '%2'")
-                                .arg(m_part, QString::fromUtf8(ref.data(), int(ref.size()))));
+                return fail(xlPartFailure(
+                    XlFailureKind::Damaged,
+                    QStringLiteral("the part '%1' has a cell at '%2'")
+                        .arg(m_part, QString::fromUtf8(ref.data(), int(ref.size())))));
             // Past the sheet's last row or column: left out, as spreadsheet programs leave it.
             m_outside.add(QString::fromUtf8(ref.data(), int(ref.size())));
             return true;
@@ -1252,9 +1257,10 @@ private:
             return true;
         }
         if (++m_cells > XlBook::maxCells)
-            return fail(QStringLiteral("the part '%1' has more than %2 cells")
-                            .arg(m_part)
-                            .arg(XlBook::maxCells));
+            return fail(xlPartFailure(XlFailureKind::TooLarge,
+                                      QStringLiteral("the part '%1' has more than %2 cells")
+                                          .arg(m_part)
+                                          .arg(XlBook::maxCells)));
         cell.column = quint16(col);
         m_nextCol = col + 1;
         if (!style.empty()) {
@@ -1281,7 +1287,7 @@ private:
             m_missingStrings.add(placeOf(rowIndex(), col));
             return true;
         case XlsxCellTyping::BadEncoding:
-            return fail(xlsxEncodingError(m_part));
+            return fail(xlPartFailure(XlFailureKind::NotWellFormed, xlsxEncodingError(m_part)));
         }
         if (m_sink)
             return m_sinkRows.add(cell, text) || abandon(XlBook::CellsNotStreamed);
@@ -1298,11 +1304,12 @@ private:
         if (m_sink && m_row)
             m_sink->endRow();
         if (m_cellStrings && !m_cellStrings->finish(strings, m_sheet.rows()))
-            return failed(
-                QStringLiteral("the part '%1' holds more text than memory allows").arg(m_part));
+            return failed(xlPartFailure(
+                XlFailureKind::TooLarge,
+                QStringLiteral("the part '%1' holds more text than memory allows").arg(m_part)));
         m_sheet.finishRows();
         if (!finishXlsxPart(m_data))
-            return failed(m_data.damageText());
+            return failed(xlPartFailure(XlFailureKind::Damaged, m_data.damageText()));
         return XlBook::CellsRead;
     }
 
@@ -1338,7 +1345,7 @@ private:
     QString m_droppedRow;
     QString m_qvalue;
     std::string m_madeText;
-    QString m_error;
+    XlFailure m_failure;
     // Why the scan ended early: failed, or a read into a sink given up.
     XlBook::CellsOutcome m_outcome = XlBook::CellsFailed;
 };
@@ -1347,30 +1354,30 @@ private:
 
 XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
 {
-    if (!m_zip || sheet.partName.isEmpty()) {
-        m_error = QStringLiteral("the sheet '%1' has no part").arg(sheet.name());
+    // A refusal of the sheet travels as its value: the kind, and the sentence naming the part.
+    auto refuse = [this](const XlFailure &failure) {
+        m_failure = failure;
+        m_error = xlFailureText(m_loadedPath, failure);
         return CellsFailed;
-    }
-    QString error;
+    };
+    if (!m_zip || sheet.partName.isEmpty())
+        return refuse(xlPartFailure(XlFailureKind::Damaged,
+                                    QStringLiteral("the sheet '%1' has no part").arg(sheet.name())));
+    XlFailure failure;
     QVector<Relationship> rels;
-    if (!readRels(*m_zip, sheet.partName, &rels, &error)) {
-        m_error = error;
-        return CellsFailed;
-    }
+    if (!readRels(*m_zip, sheet.partName, &rels, &failure))
+        return refuse(failure);
     // The part is parsed as it is inflated: a sheet of a million rows is never held whole,
     // as bytes or as text.
-    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error, true);
-    if (!data) {
-        m_error = error;
-        return CellsFailed;
-    }
+    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &failure, true);
+    if (!data)
+        return refuse(failure);
     XlsxSheetScan scan({*this, sheet, sink, *data, rels, m_loadedStrings});
     const CellsOutcome outcome = scan.run(&m_strings);
-    if (outcome != CellsRead) {
-        if (!scan.error().isEmpty())
-            m_error = scan.error();
+    if (outcome == CellsFailed)
+        return refuse(scan.failure());
+    if (outcome != CellsRead)
         return outcome;
-    }
     auto warn = [&](const XlsxSheetScan::Tally &tally, const QString &what) {
         if (tally.count > 0)
             addSheetWarning(sheet, QStringLiteral("%1 cell(s) of sheet '%2' %3; the first is %4")

@@ -49,6 +49,9 @@ QString refusalText(const QString &path, const XlFailure &failure)
                               "open it in a spreadsheet program and save it as a newer Excel "
                               "workbook (.xlsx, or .xls of Excel 97 and later) to read it")
             .arg(path, failure.detail);
+    case XlFailureKind::Stopped:
+    case XlFailureKind::WriteFailed:
+        return failure.detail;
     case XlFailureKind::TooLarge:
     case XlFailureKind::Damaged:
     case XlFailureKind::NotWellFormed:
@@ -82,6 +85,8 @@ QString xlFailureReason(const XlFailure &failure)
         return QStringLiteral("the workbook's records are encrypted");
     case XlFailureKind::UnsupportedVersion:
         return QStringLiteral("the workbook is in the format of Excel %1").arg(failure.detail);
+    case XlFailureKind::Stopped:
+    case XlFailureKind::WriteFailed:
     case XlFailureKind::TooLarge:
     case XlFailureKind::Damaged:
     case XlFailureKind::NotWellFormed:

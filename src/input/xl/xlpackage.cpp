@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
-#include <QXmlStreamReader>
 
 #include <zip.h>
 #include <zlib.h>
@@ -414,16 +413,13 @@ bool XlZipReader::read(const QString &name, QByteArray *data, XlFailure *failure
     return xmlPartAsUtf8(data, name, failure);
 }
 
-std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QString *error,
+std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, XlFailure *failure,
                                                        bool inflateHere)
 {
     qint64 i = 0;
     qint64 size = 0;
-    XlFailure failure;
-    if (!check(name, &i, &size, &failure)) {
-        *error = failure.detail;
+    if (!check(name, &i, &size, failure))
         return nullptr;
-    }
     // A part in another encoding than UTF-8 is read whole and handed over as UTF-8.
     if (zip_file_t *head = zip_fopen_index(m_zip, zip_uint64_t(i), 0)) {
         QByteArray start(256, '\0');
@@ -432,7 +428,7 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
         QByteArray unknown;
         if (got > 0 && (xmlPartCodec(start.left(int(got)), &unknown) || !unknown.isEmpty())) {
             QByteArray whole;
-            if (!read(name, &whole, error))
+            if (!read(name, &whole, failure))
                 return nullptr;
             auto device = std::make_unique<XlZipPartDevice>(nullptr, name, whole.size());
             device->holdConverted(std::move(whole));
@@ -449,8 +445,9 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
                         (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), packed ? ZIP_FL_COMPRESSED : 0);
     if (!file) {
-        *error = QStringLiteral("the part '%1' cannot be opened (%2)")
-                     .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
+        *failure = xlPartFailure(XlFailureKind::Damaged,
+                                 QStringLiteral("the part '%1' cannot be opened (%2)")
+                                     .arg(name, QString::fromUtf8(zip_strerror(m_zip))));
         return nullptr;
     }
     m_bytesRead += size;
@@ -1211,32 +1208,6 @@ bool XlZipWriter::finish(QString *error, const std::function<bool(double)> &prog
         return false;
     }
     return true;
-}
-
-bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, XlFailure *failure)
-{
-    if (xml.tokenType() == QXmlStreamReader::DTD) {
-        *failure = xlPartFailure(XlFailureKind::Damaged,
-                                 QStringLiteral("the part '%1' holds a document type "
-                                                "declaration, which workbooks never do")
-                                     .arg(part));
-        return false;
-    }
-    if (xml.hasError()) {
-        *failure = xlPartFailure(XlFailureKind::NotWellFormed,
-                                 xlNotWellFormedText(part, xml.lineNumber(), xml.errorString()));
-        return false;
-    }
-    return true;
-}
-
-bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error)
-{
-    XlFailure failure;
-    if (xlXmlTokenOk(xml, part, &failure))
-        return true;
-    *error = failure.detail;
-    return false;
 }
 
 QString xlNotWellFormedText(const QString &part, qint64 line, const QString &reason, bool edited)

@@ -17,7 +17,6 @@
 
 struct zip;
 struct zip_file;
-class QXmlStreamReader;
 class XlDeflateStream;
 
 // One part of a package read as it is inflated, for parsing large parts as a stream. A part
@@ -100,7 +99,7 @@ public:
     // The same checks, the part then read as a stream; null (with the reason) on failure.
     // With inflateHere, a part stored or deflated is read as its packed bytes and inflated
     // (and its checksum checked) by the device itself, in large blocks.
-    std::unique_ptr<XlZipPartDevice> openPart(const QString &name, QString *error,
+    std::unique_ptr<XlZipPartDevice> openPart(const QString &name, XlFailure *failure,
                                               bool inflateHere = false);
     zip *handle() const { return m_zip; }
     qint64 index(const QString &name) const;
@@ -164,11 +163,6 @@ struct XlSheetList {
 // too large or damaged), which xlFailureText() words with the package's path.
 bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure);
 
-// Refuses a DTD (entity expansion) and turns the reader's own errors into a refusal naming the
-// part (Damaged for a DTD, NotWellFormed). Call after each token; false when reading must stop.
-bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, XlFailure *failure);
-// The same with the refusal's sentence as the reason.
-bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error);
 // The one wording of a part that does not read as XML: the part, the line (none when 0) and
 // the XML reader's reason. An edited part is one a save made, which leaves the file alone.
 QString xlNotWellFormedText(const QString &part, qint64 line, const QString &reason,

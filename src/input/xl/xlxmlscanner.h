@@ -37,6 +37,12 @@ enum class XlNs : unsigned char {
 };
 // The namespace of a URI; whether the URI is the strict flavour's.
 XlNs xlNamespaceOf(std::string_view uri, bool *strict = nullptr);
+// Whether elements of the namespace are read as SpreadsheetML: the main namespace, or none
+// (some writers leave the namespace out).
+inline bool xlIsMainNs(XlNs ns)
+{
+    return ns == XlNs::Main || ns == XlNs::None;
+}
 
 class XlXmlScanner
 {
@@ -87,7 +93,7 @@ public:
     // of no namespace counts: some writers leave the namespace out).
     bool isMain(std::string_view local) const
     {
-        return m_name == local && (m_ns == XlNs::Main || m_ns == XlNs::None);
+        return m_name == local && xlIsMainNs(m_ns);
     }
     // The qualified name of the current start element, as written.
     std::string_view qualifiedName() const { return m_open.empty() ? m_name : m_open.back(); }
