@@ -1107,9 +1107,26 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
             *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
             return false;
         }
+        for (const QString &chart : book->chartSheetNames()) {
+            if (chart.compare(sheetName, Qt::CaseInsensitive) == 0) {
+                *error = QStringLiteral("Sheet '%1' of '%2' is a chart sheet, which Quarrow does "
+                                        "not write into: choose the name of a worksheet or of a "
+                                        "new sheet.")
+                             .arg(chart, path);
+                return false;
+            }
+        }
         for (int i = 0; i < book->sheetCount(); ++i) {
             if (book->getSheetName(i) != sheetName)
                 continue;
+            // Only a worksheet takes rows: a chart, dialog or macro sheet of that name is
+            // not replaced by one.
+            if (book->sheetKind(i) != XlSheetKind::Worksheet) {
+                *error = QStringLiteral("Sheet '%1' of '%2' is a %3, which Quarrow does not write "
+                                        "into: choose the name of a worksheet or of a new sheet.")
+                             .arg(sheetName, path, xlSheetKindName(book->sheetKind(i)));
+                return false;
+            }
             // A sheet to overwrite needs no old cells read: they are all cleared. A sheet to
             // append to has its old rows streamed to find where they end; the save copies
             // them as they stand.

@@ -165,6 +165,8 @@ private slots:
     void readAsOtherReaders();
     void chartSheetsAreNamed_data();
     void chartSheetsAreNamed();
+    void onlyWorksheetsAreWrittenInto_data();
+    void onlyWorksheetsAreWrittenInto();
     void sheetToClearKeepsRowsOnly();
     void partsInOtherEncodings_data();
     void partsInOtherEncodings();
@@ -916,6 +918,68 @@ void TstExcelWorkbook::chartSheetsAreNamed()
     QVERIFY(xlsxfixture::write(file, sheets));
     const ReadResult r = readBack(file, sheet);
     QCOMPARE(r.ok ? r.rows.join('|') : r.error, result.arg(file));
+}
+
+void TstExcelWorkbook::onlyWorksheetsAreWrittenInto_data()
+{
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<QString>("error"); // what the refusal of a write into sheet "S" says
+    QTest::addColumn<QString>("warning"); // what reading "S" warns
+    QTest::newRow("macro sheet") << QByteArray("macro sheet")
+                                 << "is a macro sheet, which Quarrow does not write into"
+                                 << QString();
+    QTest::newRow("dialog sheet") << QByteArray("dialog sheet")
+                                  << "is a dialog sheet, which Quarrow does not write into"
+                                  << QString();
+    QTest::newRow("chart sheet") << QByteArray("chart sheet")
+                                 << "is a chart sheet, which Quarrow does not write into"
+                                 << QString();
+    // A sheet the workbook lists without a relationship reads as empty, as spreadsheet
+    // programs show it, and is not written into.
+    QTest::newRow("sheet without its part")
+        << QByteArray("no part") << "has no part in the package"
+        << "Sheet 'S' has no part in the package";
+}
+
+void TstExcelWorkbook::onlyWorksheetsAreWrittenInto()
+{
+    QFETCH(QByteArray, shape);
+    QFETCH(QString, error);
+    QFETCH(QString, warning);
+    const QString file = path("kinds.xlsx");
+    const QByteArray cells = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+    if (shape == "chart sheet") {
+        QVERIFY(xlsxfixture::write(file, {{"S", QByteArray()}}));
+    } else if (shape == "no part") {
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts({"W"}, {cells});
+        for (auto &part : parts) {
+            if (part.first == "xl/workbook.xml")
+                part.second.replace("</sheets>", "<sheet name=\"S\" sheetId=\"9\" r:id=\"\"/></sheets>");
+        }
+        QVERIFY(xlsxfixture::writeZip(file, parts));
+    } else {
+        QVERIFY(xlsxfixture::writeZip(file, shapedWorkbook(shape, cells)));
+    }
+    if (shape != "chart sheet") {
+        const ReadResult r = readBack(file, "S");
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rows, shape == "no part" ? QStringList() : QStringList{"1"});
+        QVERIFY2(warning.isEmpty() ? r.warnings.isEmpty() : r.warnings.join('\n').contains(warning),
+                 qPrintable(r.warnings.join('\n')));
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    for (const bool append : {false, true}) {
+        QString message;
+        QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, append,
+                                 workbookTable({"h"}, {{"2"}}), {}, {}, false, &message));
+        QVERIFY2(message.contains(error), qPrintable(message));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+    }
 }
 
 // A sheet about to be overwritten is not read: the save passes its old rows over, keeping the

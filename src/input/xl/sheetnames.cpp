@@ -153,7 +153,9 @@ bool readXlsxSheets(const QString &path, QList<WorkbookSheet> *sheets, XlFailure
         WorkbookSheet sheet;
         sheet.name = entry.name;
         sheet.worksheet = entry.worksheet;
-        if (sheet.worksheet && !readUsedRange(zip, entry.part, &sheet, failure))
+        // A sheet without its part (its relationship missing) holds nothing.
+        if (sheet.worksheet && !entry.part.isEmpty() && zip.contains(entry.part) &&
+            !readUsedRange(zip, entry.part, &sheet, failure))
             return false;
         sheets->append(sheet);
     }

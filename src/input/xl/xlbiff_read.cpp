@@ -574,7 +574,7 @@ public:
             if (entry.found < 0) {
                 sheet->markLoaded();
                 m_book.m_sheets.push_back(std::move(sheet));
-                m_book.m_sheetTypes.append(0);
+                m_book.m_sheetKinds.append(XlSheetKind::Worksheet);
                 m_book.m_sheetWarnings.append(QStringList{entry.placeWarning});
                 continue;
             }
@@ -594,7 +594,8 @@ public:
                 return false;
             sheet->markLoaded();
             m_book.m_sheets.push_back(std::move(sheet));
-            m_book.m_sheetTypes.append(0);
+            m_book.m_sheetKinds.append(entry.kind == sheetKindMacro ? XlSheetKind::MacroSheet
+                                                                     : XlSheetKind::Worksheet);
             m_book.m_sheetWarnings.append(warnings);
         }
         return true;

@@ -85,6 +85,8 @@ public:
     // 0 for a sheet of cells (a worksheet, or a macro or dialog sheet, read as one), 1 for a
     // chart sheet.
     int sheetType(int index) const;
+    // The kind of the sheet: only a worksheet is written into.
+    XlSheetKind sheetKind(int index) const;
     // The names of the workbook's chart sheets, which hold no cells: of an .xlsx package they
     // are sheets of type 1, of an .xls workbook they are not among the sheets at all.
     QStringList chartSheetNames() const;
@@ -177,7 +179,7 @@ private:
     bool m_saveStopped = false;
 
     std::vector<std::unique_ptr<XlSheet>> m_sheets;
-    QVector<int> m_sheetTypes;
+    QVector<XlSheetKind> m_sheetKinds;
     QStringList m_chartSheets; // .xls chart sheets, which are not among m_sheets
     QVector<QString> m_strings;
     QVector<XlFormat> m_formats;

@@ -133,7 +133,7 @@ bool XlBook::loadXls(const QString &path)
     if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &failure, &containerWarning) ||
         !readXlsWorkbook(stream, *this, &failure)) {
         m_sheets.clear();
-        m_sheetTypes.clear();
+        m_sheetKinds.clear();
         m_chartSheets.clear();
         m_strings.clear();
         m_bookWarnings.clear();

@@ -194,7 +194,13 @@ bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure)
             entry.part = rel.target;
             entry.relationshipId = rel.id;
             entry.sheetId = bytesText(xml.attribute("sheetId")).toInt();
-            entry.worksheet = !rel.type.endsWith(QLatin1String("/chartsheet"));
+            // The kind by the relationship's type (xlMacrosheet, xlIntlMacrosheet, ...).
+            const QString type = rel.type.toLower();
+            entry.kind = type.endsWith(QLatin1String("/chartsheet"))    ? XlSheetKind::ChartSheet
+                         : type.endsWith(QLatin1String("/dialogsheet")) ? XlSheetKind::DialogSheet
+                         : type.endsWith(QLatin1String("macrosheet"))   ? XlSheetKind::MacroSheet
+                                                                         : XlSheetKind::Worksheet;
+            entry.worksheet = entry.kind != XlSheetKind::ChartSheet;
             list->sheets.append(entry);
         }
     }
@@ -232,8 +238,9 @@ bool XlBook::loadXlsx(const QString &path)
         sheet->partName = entry.part;
         sheet->relationshipId = entry.relationshipId;
         sheet->sheetId = entry.sheetId;
+        sheet->partMissing = entry.part.isEmpty() || !zip->contains(entry.part);
         sheet->loaded = false;
-        m_sheetTypes.append(entry.worksheet ? 0 : 1);
+        m_sheetKinds.append(entry.kind);
         m_sheets.push_back(std::move(sheet));
     }
 

@@ -1360,9 +1360,18 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
         m_error = xlFailureText(m_loadedPath, failure);
         return CellsFailed;
     };
-    if (!m_zip || sheet.partName.isEmpty())
+    if (!m_zip)
         return refuse(xlPartFailure(XlFailureKind::Damaged,
                                     QStringLiteral("the sheet '%1' has no part").arg(sheet.name())));
+    if (sheet.partMissing) {
+        // A sheet whose relationship or part is missing holds nothing, as spreadsheet
+        // programs show it.
+        addSheetWarning(sheet, QStringLiteral("Sheet '%1' has no part in the package (its "
+                                              "relationship or part is missing); it was read "
+                                              "as empty.")
+                                   .arg(sheet.name()));
+        return CellsRead;
+    }
     XlFailure failure;
     QVector<Relationship> rels;
     if (!readRels(*m_zip, sheet.partName, &rels, &failure))

@@ -860,6 +860,12 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
         XlSheet &sheet = *owned;
         if (!sheet.loaded || !sheet.isModified())
             continue;
+        if (sheet.partMissing)
+            return refuse(xlPartFailure(XlFailureKind::Damaged,
+                                        QStringLiteral("the sheet '%1' has no part in the package "
+                                                       "(its relationship or part is missing) and "
+                                                       "cannot be written into")
+                                            .arg(sheet.name())));
         if (sheet.partName.isEmpty()) {
             int n = 1;
             const QString folder = partFolder(m_workbookPart);

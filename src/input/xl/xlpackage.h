@@ -5,6 +5,7 @@
 // another package as they are stored.
 
 #include "input/xl/xlfailure.h"
+#include "input/xl/xlsheet.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -146,6 +147,7 @@ struct XlSheetListEntry {
     QString part; // the sheet's part name
     QString relationshipId;
     int sheetId = 0;
+    XlSheetKind kind = XlSheetKind::Worksheet;
     // False for chart sheets; macro and dialog sheets hold cells as worksheets do.
     bool worksheet = true;
 };

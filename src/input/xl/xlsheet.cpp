@@ -50,6 +50,21 @@ bool isDateNumberFormat(int id, const QString &code)
 
 XlSheet::XlSheet(XlBook *book, const QString &name) : m_book(book), m_name(name) {}
 
+QString xlSheetKindName(XlSheetKind kind)
+{
+    switch (kind) {
+    case XlSheetKind::Worksheet:
+        break;
+    case XlSheetKind::MacroSheet:
+        return QStringLiteral("macro sheet");
+    case XlSheetKind::DialogSheet:
+        return QStringLiteral("dialog sheet");
+    case XlSheetKind::ChartSheet:
+        return QStringLiteral("chart sheet");
+    }
+    return QStringLiteral("worksheet");
+}
+
 int XlSheet::firstRow() const
 {
     int first = m_unreadCells ? m_unreadRange.firstRow : int(maxRows);

@@ -52,6 +52,13 @@ struct XlColumnInfo {
     int format = -1;
 };
 
+// The kinds of sheet a workbook holds: the first three hold cells (a macro or dialog sheet's
+// cells are read as a worksheet's), a chart sheet holds none.
+enum class XlSheetKind { Worksheet, MacroSheet, DialogSheet, ChartSheet };
+
+// "worksheet", "macro sheet", ... as messages name the kind.
+QString xlSheetKindName(XlSheetKind kind);
+
 struct XlRange {
     int firstRow = 0;
     int lastRow = 0;
@@ -259,6 +266,9 @@ public:
     QString relationshipId;
     bool loaded = true;
     bool rowAttributesInPart = false;
+    // A sheet of a loaded package whose relationship or part is missing: it reads as empty
+    // and is not written into.
+    bool partMissing = false;
     int sheetId = 0;
 
 private:
