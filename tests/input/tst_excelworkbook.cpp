@@ -850,9 +850,6 @@ void TstExcelWorkbook::readAsOtherReaders_data()
                       "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row><extLst><ext uri=\"{x}\">"
                       "<row r=\"4\"><c r=\"A4\"><v>8</v></c></row></ext></extLst>")
         << QStringList{"1,2"} << "";
-    QTest::newRow("a part stored twice, once with backslashes")
-        << QByteArray("backslash twin") << dateCell << QStringList{"1900-01-01,x"}
-        << "holds the part 'xl/worksheets/sheet1.xml' twice";
     QTest::newRow("macro sheet")
         << QByteArray("macro sheet") << dateCell << QStringList{"1900-01-01,x"} << "";
     QTest::newRow("dialog sheet")
@@ -1050,6 +1047,9 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("part shorter than its entry says")
         << QByteArray("short") << "is damaged (it ends before the size its directory entry gives)";
     QTest::newRow("two parts of one name") << QByteArray("twice") << "two parts named";
+    QTest::newRow("two parts of one name, one with backslashes")
+        << QByteArray("backslash twin")
+        << "two parts named 'xl/worksheets/sheet1.xml', one of them with '\\' for '/'";
     QTest::newRow("local header naming another part")
         << QByteArray("local") << "names another part";
     QTest::newRow("part in an encoding no codec reads")
@@ -1107,6 +1107,8 @@ void TstExcelWorkbook::badPackage()
         bytes.replace("424242", "424243");
         f.seek(0);
         f.write(bytes);
+    } else if (kind == "backslash twin") {
+        QVERIFY(xlsxfixture::writeZip(file, shapedWorkbook(kind, cell)));
     } else if (kind == "short" || kind == "twice" || kind == "local") {
         // The package as libzip writes it; its headers then changed behind libzip's back.
         xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell});

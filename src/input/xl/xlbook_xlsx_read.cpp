@@ -223,8 +223,6 @@ bool XlBook::loadXlsx(const QString &path)
     XlFailure failure;
     if (!zip->open(path, &failure))
         return refuse(failure);
-    if (!zip->warning().isEmpty())
-        m_bookWarnings << zip->warning();
     XlSheetList list;
     if (!xlReadSheetList(*zip, &list, &failure))
         return refuse(failure);

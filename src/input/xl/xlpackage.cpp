@@ -128,9 +128,9 @@ quint64 le64(const uchar *p)
 // (readers disagree on which one is the part) and a local header that names another part
 // than the directory (readers that walk the local headers read other data). False with the
 // reason for either; a directory this walk cannot follow is left to the zip library. Two
-// entries naming one part apart from their separators ('/' and '\\') are read as other readers
-// read them, the one named with '/': *warning says so.
-bool packageDirectoryConsistent(QFile &file, QString *error, QString *warning)
+// entries naming one part apart from their separators ('/' and '\\', which the layer reads as
+// one) are two parts of one name too.
+bool packageDirectoryConsistent(QFile &file, QString *error)
 {
     const qint64 fileSize = file.size();
     const qint64 tail = qMin<qint64>(fileSize, 65535 + 22);
@@ -216,10 +216,11 @@ bool packageDirectoryConsistent(QFile &file, QString *error, QString *warning)
         names.insert(name);
         QByteArray slashed = name;
         slashed.replace('\\', '/');
-        if (slashedNames.contains(slashed) && warning->isEmpty()) {
-            *warning = QStringLiteral("The package holds the part '%1' twice, once named with "
-                                      "'\\'; the one named with '/' was read.")
-                           .arg(QString::fromUtf8(slashed));
+        if (slashedNames.contains(slashed)) {
+            *error = QStringLiteral("it holds two parts named '%1', one of them with '\\' for "
+                                    "'/' (a damaged package)")
+                         .arg(QString::fromUtf8(slashed));
+            return false;
         }
         slashedNames.insert(slashed);
         if (file.seek(qint64(local) + shift)) {
@@ -264,8 +265,7 @@ bool XlZipReader::open(const QString &path, XlFailure *failure)
     }
     QFile file(path);
     QString reason;
-    m_warning.clear();
-    if (file.open(QIODevice::ReadOnly) && !packageDirectoryConsistent(file, &reason, &m_warning)) {
+    if (file.open(QIODevice::ReadOnly) && !packageDirectoryConsistent(file, &reason)) {
         *failure = xlPackageFailure(reason);
         zip_discard(m_zip);
         m_zip = nullptr;

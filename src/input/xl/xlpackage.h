@@ -82,12 +82,9 @@ public:
     XlZipReader(const XlZipReader &) = delete;
     XlZipReader &operator=(const XlZipReader &) = delete;
 
-    // False with the package's refusal (a bad zip, two entries of one name, a local header
-    // naming another part), worded by xlFailureText().
+    // False with the package's refusal (a bad zip, two entries of one name, with '/' or '\\'
+    // alike, a local header naming another part), worded by xlFailureText().
     bool open(const QString &path, XlFailure *failure);
-    // What an open() that succeeded read otherwise than the package says (two entries naming
-    // one part with '/' and with '\\'); empty when nothing.
-    QString warning() const { return m_warning; }
     bool contains(const QString &name) const;
     // The parts' names, each once, with '/' for a stored '\\'.
     QStringList names() const;
@@ -111,7 +108,6 @@ private:
 
     zip *m_zip = nullptr;
     qint64 m_bytesRead = 0;
-    QString m_warning;
 };
 
 class XlZipWriter
