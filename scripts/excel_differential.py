@@ -111,6 +111,8 @@ def sheets_of(lines):
 DATE_ISO = re.compile(r"^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$")
 DATE_US = re.compile(r"^(\d{1,2})/(\d{1,2})/(\d{2,4})(?: (\d{1,2}):(\d{2})(?::(\d{2}))?(?: ?([AP]M))?)?$")
 TIME_ONLY = re.compile(r"^(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?(?: ?([AP]M))?$")
+# Minutes and seconds with their fraction (a duration's [mm]:ss.00 format).
+MINUTES_SECONDS = re.compile(r"^(\d+):(\d{2})\.(\d+)$")
 
 
 EPOCH = datetime.datetime(1899, 12, 31)
@@ -172,6 +174,10 @@ def canon_text(s, lo=False):
                 return canon_datetime(day)
             except ValueError:
                 pass
+        m = MINUTES_SECONDS.match(s)
+        if m:
+            mi, se, frac = m.groups()
+            return serial(int(mi) * 60 + int(se) + float("0." + frac))
         m = TIME_ONLY.match(s)
         if m:
             h, mi, se, frac, ampm = m.groups()
