@@ -891,14 +891,14 @@ int xlsxRowIndex(XlXmlScanner &xml, int nextRow, QString *number)
     const std::string *r = xml.attribute("r");
     if (!r || r->empty())
         return nextRow;
-    *number = QString::fromUtf8(r->data(), int(r->size()));
     bool ok = false;
-    const qint64 index = number->toLongLong(&ok) - 1;
-    if (ok && index >= XlSheet::maxRows)
-        return -2;
-    if (!ok || index < 0)
-        return -1;
-    return int(index);
+    const int index = smallNumber(*r, &ok) - 1;
+    if (ok && index >= 0 && index < XlSheet::maxRows)
+        return index;
+    // Only a row that is not read has its number made into text.
+    *number = QString::fromUtf8(r->data(), int(r->size()));
+    const qint64 large = number->toLongLong(&ok) - 1;
+    return ok && large >= XlSheet::maxRows ? -2 : -1;
 }
 
 // The rows of a sheet read into a sink: the row being read (its cells are not kept), the last
