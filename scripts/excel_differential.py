@@ -174,15 +174,6 @@ def canon_text(s, lo=False):
                 return canon_datetime(day)
             except ValueError:
                 pass
-        m = MINUTES_SECONDS.match(s)
-        if m:
-            mi, se, frac = m.groups()
-            return serial(int(mi) * 60 + int(se) + float("0." + frac))
-        m = TIME_ONLY.match(s)
-        if m:
-            h, mi, se, frac, ampm = m.groups()
-            h = int(h) % 12 + (12 if ampm == "PM" else 0) if ampm else int(h)
-            return serial(h * 3600 + int(mi) * 60 + int(se or 0) + float("0." + (frac or "0")))
         if s.endswith("%"):
             try:
                 return canon_number(float(s[:-1]) / 100)
@@ -190,6 +181,16 @@ def canon_text(s, lo=False):
                 pass
         if s in ("TRUE", "FALSE"):
             return s.lower()
+    # Times of day and durations as each reader shows them ("12:00", "30:55.20").
+    m = MINUTES_SECONDS.match(s)
+    if m:
+        mi, se, frac = m.groups()
+        return serial(int(mi) * 60 + int(se) + float("0." + frac))
+    m = TIME_ONLY.match(s)
+    if m:
+        h, mi, se, frac, ampm = m.groups()
+        h = int(h) % 12 + (12 if ampm == "PM" else 0) if ampm else int(h)
+        return serial(h * 3600 + int(mi) * 60 + int(se or 0) + float("0." + (frac or "0")))
     if s in ("true", "false"):
         return s
     try:
