@@ -801,6 +801,188 @@ XlSheet *sheetToAppendTo(XlBook &book, int index, int *startRow, bool *stopped)
     return sheet;
 }
 
+// What the cells of a sheet read through its held rows are made into: the rows from firstRead
+// to lastRow and the columns from firstCol to lastCol, trimmed or simplified as asked.
+struct HeldCellsRead {
+    int firstRead;
+    int firstCol;
+    int lastRow;
+    int lastCol;
+    bool trim;
+    bool simplify;
+};
+
+// Makes the sheet's held cells into the dataset's columns, column by column on the helper
+// threads, a slice of rows at a time with progress and Stop between slices; warns of date cells
+// whose numbers are no dates. False (the dataset emptied) when the read was stopped.
+bool readHeldCells(const XlBook &readBook, const XlSheet &sheet, const QString &path,
+                   const HeldCellsRead &read, Dataset &dataset, QStringList *warnings,
+                   ReadProgress &progress, QString *error)
+{
+    const int firstRead = read.firstRead;
+    const int firstCol = read.firstCol;
+    const int lastRow = read.lastRow;
+    const int lastCol = read.lastCol;
+    const bool trim = read.trim;
+    const bool simplify = read.simplify;
+    const qint64 rowCount = qMax(0, lastRow - firstRead);
+    const int width = lastCol - firstCol;
+    const XlSheet *xs = &sheet;
+    int datesOutOfRange = 0;
+    std::vector<std::pair<int, int>> datePlaces;
+    if (rowCount > 0 && width > 0) {
+        const QMap<int, int> precisions = excelTimePrecisions(readBook, *xs, firstRead);
+        QVector<int> precisionOf(width, 0);
+        for (auto it = precisions.begin(); it != precisions.end(); ++it) {
+            if (it.key() >= firstCol && it.key() < lastCol)
+                precisionOf[it.key() - firstCol] = it.value();
+        }
+        const ExcelNumberTexts numbers;
+        const qint64 totalCells = rowCount * width;
+        // The cells are made column by column, each column on its own thread (its pool is
+        // its own), a slice of rows at a time, with progress and Stop between slices. Texts
+        // of the book's strings are taken as they are: the book holds a column's repeated
+        // text once. Other texts go through the column's pool.
+        // Decided once for the whole read: each column is one piece of every slice.
+        const int helpers = idleHelperThreads(width, rowCount);
+        QVector<QVector<QString>> columns(width);
+        std::vector<QString *> cellsOf(size_t(width), nullptr);
+        // Fresh memory is costly to touch: each column is made on the thread that fills it.
+        std::vector<QVector<QString>> made(static_cast<size_t>(width));
+        runInParallel(width, helpers, [&](int c) {
+            made[size_t(c)].resize(int(rowCount));
+            cellsOf[size_t(c)] = made[size_t(c)].data();
+        });
+        for (int c = 0; c < width; ++c)
+            columns[c] = std::move(made[size_t(c)]);
+        QString none;
+        dataset.internCell(ColumnIndex(width - 1), none); // every column's pool made here
+        struct OutOfRange {
+            qint64 count = 0;
+            std::vector<std::pair<int, int>> first; // sheet row and column, at most 5
+        };
+        std::vector<OutOfRange> outOfRangeOf(static_cast<size_t>(width));
+        const std::vector<XlRow> &sheetRows = xs->rows();
+        auto rowAt = [&](int index) {
+            return size_t(std::lower_bound(sheetRows.begin(), sheetRows.end(), index,
+                                           [](const XlRow &x, int i) { return x.index < i; }) -
+                          sheetRows.begin());
+        };
+        const size_t firstHeld = rowAt(firstRead);
+        const size_t endHeld = rowAt(lastRow);
+        auto readColumn = [&](int c, size_t fromRow, size_t toRow) {
+            const int column = firstCol + c;
+            const int precision = precisionOf.at(c);
+            QString *cells = cellsOf[size_t(c)];
+            OutOfRange &dates = outOfRangeOf[size_t(c)];
+            for (size_t i = fromRow; i < toRow; ++i) {
+                const XlRow &row = sheetRows[i];
+                const std::vector<XlCell> &held = row.cells;
+                // Rows are mostly full from the first column: the cell is then at its place.
+                const XlCell *cell = nullptr;
+                if (size_t(c) < held.size() && held[size_t(c)].column == column) {
+                    cell = &held[size_t(c)];
+                } else {
+                    auto at =
+                        std::lower_bound(held.begin(), held.end(), column,
+                                         [](const XlCell &x, int col) { return x.column < col; });
+                    if (at == held.end() || at->column != column)
+                        continue;
+                    cell = &*at;
+                }
+                bool outOfRange = false;
+                QString text = excelValueText(readBook, *cell, precision, numbers, &outOfRange);
+                if (outOfRange && ++dates.count <= 5)
+                    dates.first.emplace_back(row.index, column);
+                bool changed = cell->type != XlCellString;
+                if (trim) {
+                    const QString trimmed = text.trimmed();
+                    if (trimmed.size() != text.size()) {
+                        text = trimmed;
+                        changed = true;
+                    }
+                }
+                if (simplify) {
+                    // Untouched texts keep their characters.
+                    const QChar *before = text.constData();
+                    whitespaceToSpaces(text);
+                    changed = changed || text.constData() != before;
+                } else if (text.contains(QLatin1Char('\r'))) {
+                    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                    changed = true;
+                }
+                if (changed)
+                    dataset.internCell(ColumnIndex(c), text);
+                cells[row.index - firstRead] = std::move(text);
+            }
+        };
+        constexpr size_t sliceRows = 65536;
+        for (size_t slice = firstHeld;; slice += sliceRows) {
+            // The cells are the second half of the read, after the load.
+            const qint64 rowsDone = slice < endHeld ? sheetRows[slice].index - firstRead : rowCount;
+            if (!progress.keepReading(0.5 + 0.5 * double(rowsDone * width) / double(totalCells))) {
+                *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
+                dataset.clear();
+                return false;
+            }
+            if (slice >= endHeld)
+                break;
+            const size_t sliceEnd = std::min(endHeld, slice + sliceRows);
+            runInParallel(width, helpers, [&](int c) { readColumn(c, slice, sliceEnd); });
+        }
+        for (const OutOfRange &dates : outOfRangeOf) {
+            datesOutOfRange += int(dates.count);
+            datePlaces.insert(datePlaces.end(), dates.first.begin(), dates.first.end());
+        }
+        std::sort(datePlaces.begin(), datePlaces.end());
+        dataset.appendInternedColumns(std::move(columns), int(rowCount));
+    }
+    warnDatesOutOfRange(warnings, datesOutOfRange, datePlaces);
+    return true;
+}
+
+// The rows and columns a read leaves out, and how many of each.
+struct LeftOut {
+    int firstRead;
+    int firstCol;
+    bool emptyRows;
+    bool hiddenRows;
+    bool hiddenColumns;
+};
+
+// Leaves out of the dataset the sheet's hidden rows and columns and the empty rows, as asked,
+// counting them in the result.
+void leaveOutIgnored(const XlSheet &sheet, const LeftOut &leave, Dataset &dataset,
+                     ExcelReadResult *result)
+{
+    const XlSheet *xs = &sheet;
+    const int firstRead = leave.firstRead;
+    const int firstCol = leave.firstCol;
+    const bool ignoreEmptyRows = leave.emptyRows;
+    const bool ignoreHiddenRows = leave.hiddenRows;
+    const bool ignoreHiddenColumns = leave.hiddenColumns;
+    int *emptyRows = &result->emptyRows;
+    int *hiddenColumns = &result->hiddenColumns;
+    int *hiddenRows = &result->hiddenRows;
+    if (ignoreHiddenRows) {
+        // Dropped in one pass: removing them one by one moved every later row each time.
+        QVector<bool> keep(dataset.rowCount(), true);
+        for (int r = 0; r < dataset.rowCount(); ++r)
+            keep[r] = !xs->rowHidden(r + firstRead);
+        *hiddenRows += dataset.keepRows(keep);
+    }
+    if (ignoreHiddenColumns) {
+        for (int c = dataset.columnCount() - 1; c >= 0; --c) {
+            if (xs->colHidden(c + firstCol)) {
+                dataset.removeColumn(ColumnIndex(c));
+                ++*hiddenColumns;
+            }
+        }
+    }
+    if (ignoreEmptyRows)
+        *emptyRows = dataset.removeEmptyRows();
+}
+
 } // namespace
 
 std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path)
@@ -924,138 +1106,16 @@ bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelRead
     const int width = lastCol - firstCol;
     if (!sheetSizeAllowed(xs->name(), path, rowCount, width, error))
         return false;
-    int datesOutOfRange = 0;
-    std::vector<std::pair<int, int>> datePlaces;
-    if (rowCount > 0 && width > 0) {
-        const QMap<int, int> precisions = excelTimePrecisions(*book, *xs, firstRead);
-        QVector<int> precisionOf(width, 0);
-        for (auto it = precisions.begin(); it != precisions.end(); ++it) {
-            if (it.key() >= firstCol && it.key() < lastCol)
-                precisionOf[it.key() - firstCol] = it.value();
-        }
-        const ExcelNumberTexts numbers;
-        const qint64 totalCells = rowCount * width;
-        // The cells are made column by column, each column on its own thread (its pool is
-        // its own), a slice of rows at a time, with progress and Stop between slices. Texts
-        // of the book's strings are taken as they are: the book holds a column's repeated
-        // text once. Other texts go through the column's pool.
-        // Decided once for the whole read: each column is one piece of every slice.
-        const int helpers = idleHelperThreads(width, rowCount);
-        QVector<QVector<QString>> columns(width);
-        std::vector<QString *> cellsOf(size_t(width), nullptr);
-        // Fresh memory is costly to touch: each column is made on the thread that fills it.
-        std::vector<QVector<QString>> made(static_cast<size_t>(width));
-        runInParallel(width, helpers, [&](int c) {
-            made[size_t(c)].resize(int(rowCount));
-            cellsOf[size_t(c)] = made[size_t(c)].data();
-        });
-        for (int c = 0; c < width; ++c)
-            columns[c] = std::move(made[size_t(c)]);
-        QString none;
-        dataset.internCell(ColumnIndex(width - 1), none); // every column's pool made here
-        struct OutOfRange {
-            qint64 count = 0;
-            std::vector<std::pair<int, int>> first; // sheet row and column, at most 5
-        };
-        std::vector<OutOfRange> outOfRangeOf(static_cast<size_t>(width));
-        const std::vector<XlRow> &sheetRows = xs->rows();
-        auto rowAt = [&](int index) {
-            return size_t(std::lower_bound(sheetRows.begin(), sheetRows.end(), index,
-                                           [](const XlRow &x, int i) { return x.index < i; }) -
-                          sheetRows.begin());
-        };
-        const size_t firstHeld = rowAt(firstRead);
-        const size_t endHeld = rowAt(lastRow);
-        const XlBook &readBook = *book;
-        auto readColumn = [&](int c, size_t fromRow, size_t toRow) {
-            const int column = firstCol + c;
-            const int precision = precisionOf.at(c);
-            QString *cells = cellsOf[size_t(c)];
-            OutOfRange &dates = outOfRangeOf[size_t(c)];
-            for (size_t i = fromRow; i < toRow; ++i) {
-                const XlRow &row = sheetRows[i];
-                const std::vector<XlCell> &held = row.cells;
-                // Rows are mostly full from the first column: the cell is then at its place.
-                const XlCell *cell = nullptr;
-                if (size_t(c) < held.size() && held[size_t(c)].column == column) {
-                    cell = &held[size_t(c)];
-                } else {
-                    auto at =
-                        std::lower_bound(held.begin(), held.end(), column,
-                                         [](const XlCell &x, int col) { return x.column < col; });
-                    if (at == held.end() || at->column != column)
-                        continue;
-                    cell = &*at;
-                }
-                bool outOfRange = false;
-                QString text = excelValueText(readBook, *cell, precision, numbers, &outOfRange);
-                if (outOfRange && ++dates.count <= 5)
-                    dates.first.emplace_back(row.index, column);
-                bool changed = cell->type != XlCellString;
-                if (trim) {
-                    const QString trimmed = text.trimmed();
-                    if (trimmed.size() != text.size()) {
-                        text = trimmed;
-                        changed = true;
-                    }
-                }
-                if (simplify) {
-                    // Untouched texts keep their characters.
-                    const QChar *before = text.constData();
-                    whitespaceToSpaces(text);
-                    changed = changed || text.constData() != before;
-                } else if (text.contains(QLatin1Char('\r'))) {
-                    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-                    changed = true;
-                }
-                if (changed)
-                    dataset.internCell(ColumnIndex(c), text);
-                cells[row.index - firstRead] = std::move(text);
-            }
-        };
-        constexpr size_t sliceRows = 65536;
-        for (size_t slice = firstHeld;; slice += sliceRows) {
-            // The cells are the second half of the read, after the load.
-            const qint64 rowsDone = slice < endHeld ? sheetRows[slice].index - firstRead : rowCount;
-            if (!progress.keepReading(0.5 + 0.5 * double(rowsDone * width) / double(totalCells))) {
-                *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
-                dataset.clear();
-                return false;
-            }
-            if (slice >= endHeld)
-                break;
-            const size_t sliceEnd = std::min(endHeld, slice + sliceRows);
-            runInParallel(width, helpers, [&](int c) { readColumn(c, slice, sliceEnd); });
-        }
-        for (const OutOfRange &dates : outOfRangeOf) {
-            datesOutOfRange += int(dates.count);
-            datePlaces.insert(datePlaces.end(), dates.first.begin(), dates.first.end());
-        }
-        std::sort(datePlaces.begin(), datePlaces.end());
-        dataset.appendInternedColumns(std::move(columns), int(rowCount));
-    }
-    warnDatesOutOfRange(warnings, datesOutOfRange, datePlaces);
+    if (!readHeldCells(*book, *xs, path, {firstRead, firstCol, lastRow, lastCol, trim, simplify},
+                       dataset, warnings, progress, error))
+        return false;
 
     if (!addHyperlinks(*xs, path, firstRead, firstCol, dataset, error, progress))
         return false;
 
-    if (ignoreHiddenRows) {
-        // Dropped in one pass: removing them one by one moved every later row each time.
-        QVector<bool> keep(dataset.rowCount(), true);
-        for (int r = 0; r < dataset.rowCount(); ++r)
-            keep[r] = !xs->rowHidden(r + firstRead);
-        *hiddenRows += dataset.keepRows(keep);
-    }
-    if (ignoreHiddenColumns) {
-        for (int c = dataset.columnCount() - 1; c >= 0; --c) {
-            if (xs->colHidden(c + firstCol)) {
-                dataset.removeColumn(ColumnIndex(c));
-                ++*hiddenColumns;
-            }
-        }
-    }
-    if (ignoreEmptyRows)
-        *emptyRows = dataset.removeEmptyRows();
+    leaveOutIgnored(*xs,
+                    {firstRead, firstCol, ignoreEmptyRows, ignoreHiddenRows, ignoreHiddenColumns},
+                    dataset, result);
     progress.keepReading(1.0);
     return true;
 }
@@ -1131,8 +1191,8 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
             // append to has its old rows streamed to find where they end; the save copies
             // them as they stand.
             bool stopped = false;
-            sheet = !append ? book->getSheetToClear(i)
-                            : sheetToAppendTo(*book, i, &startRow, &stopped);
+            sheet =
+                !append ? book->getSheetToClear(i) : sheetToAppendTo(*book, i, &startRow, &stopped);
             if (stopped) {
                 *error = stoppedMessage(path);
                 return false;

@@ -850,10 +850,10 @@ void TstExcelWorkbook::readAsOtherReaders_data()
                       "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row><extLst><ext uri=\"{x}\">"
                       "<row r=\"4\"><c r=\"A4\"><v>8</v></c></row></ext></extLst>")
         << QStringList{"1,2"} << "";
-    QTest::newRow("macro sheet")
-        << QByteArray("macro sheet") << dateCell << QStringList{"1900-01-01,x"} << "";
-    QTest::newRow("dialog sheet")
-        << QByteArray("dialog sheet") << dateCell << QStringList{"1900-01-01,x"} << "";
+    QTest::newRow("macro sheet") << QByteArray("macro sheet") << dateCell
+                                 << QStringList{"1900-01-01,x"} << "";
+    QTest::newRow("dialog sheet") << QByteArray("dialog sheet") << dateCell
+                                  << QStringList{"1900-01-01,x"} << "";
     // 20 MB of white space between the rows compress far more than 250 times; the part is
     // still well within what a workbook may hold.
     QTest::newRow("part compressing 250 times and more")
@@ -891,7 +891,8 @@ void TstExcelWorkbook::chartSheetsAreNamed_data()
     QTest::addColumn<bool>("withWorksheet"); // a worksheet "W" after the chart sheet "C"
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("result"); // the rows, or the error with %1 for the path
-    QTest::newRow("first sheet after a chart sheet") << true << "" << "1";
+    QTest::newRow("first sheet after a chart sheet") << true << ""
+                                                     << "1";
     QTest::newRow("chart sheet by name")
         << true << "C"
         << "Sheet 'C' of '%1' is a chart sheet, which holds no cells to read: choose a worksheet.";
@@ -911,7 +912,8 @@ void TstExcelWorkbook::chartSheetsAreNamed()
     const QString file = path("charts.xlsx");
     QList<xlsxfixture::Sheet> sheets{{"C", QByteArray()}};
     if (withWorksheet)
-        sheets.append({"W", xlsxfixture::worksheet("", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
+        sheets.append(
+            {"W", xlsxfixture::worksheet("", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
     QVERIFY(xlsxfixture::write(file, sheets));
     const ReadResult r = readBack(file, sheet);
     QCOMPARE(r.ok ? r.rows.join('|') : r.error, result.arg(file));
@@ -920,7 +922,7 @@ void TstExcelWorkbook::chartSheetsAreNamed()
 void TstExcelWorkbook::onlyWorksheetsAreWrittenInto_data()
 {
     QTest::addColumn<QByteArray>("shape");
-    QTest::addColumn<QString>("error"); // what the refusal of a write into sheet "S" says
+    QTest::addColumn<QString>("error");   // what the refusal of a write into sheet "S" says
     QTest::addColumn<QString>("warning"); // what reading "S" warns
     QTest::newRow("macro sheet") << QByteArray("macro sheet")
                                  << "is a macro sheet, which Quarrow does not write into"
@@ -933,9 +935,8 @@ void TstExcelWorkbook::onlyWorksheetsAreWrittenInto_data()
                                  << QString();
     // A sheet the workbook lists without a relationship reads as empty, as spreadsheet
     // programs show it, and is not written into.
-    QTest::newRow("sheet without its part")
-        << QByteArray("no part") << "has no part in the package"
-        << "Sheet 'S' has no part in the package";
+    QTest::newRow("sheet without its part") << QByteArray("no part") << "has no part in the package"
+                                            << "Sheet 'S' has no part in the package";
 }
 
 void TstExcelWorkbook::onlyWorksheetsAreWrittenInto()
@@ -951,7 +952,8 @@ void TstExcelWorkbook::onlyWorksheetsAreWrittenInto()
         xlsxfixture::Parts parts = xlsxfixture::workbookParts({"W"}, {cells});
         for (auto &part : parts) {
             if (part.first == "xl/workbook.xml")
-                part.second.replace("</sheets>", "<sheet name=\"S\" sheetId=\"9\" r:id=\"\"/></sheets>");
+                part.second.replace("</sheets>",
+                                    "<sheet name=\"S\" sheetId=\"9\" r:id=\"\"/></sheets>");
         }
         QVERIFY(xlsxfixture::writeZip(file, parts));
     } else {
@@ -1438,7 +1440,8 @@ void TstExcelWorkbook::appendJudgedBeforeReading()
     for (int r = 1; r <= 5000; ++r)
         rows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r) +
                 "</v></c></row>";
-    QVERIFY(xlsxfixture::writeZip(book, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
+    QVERIFY(
+        xlsxfixture::writeZip(book, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
     const QByteArray before = xlsxfixture::readZip(book).value("xl/worksheets/sheet1.xml").data;
     stopRequested = true;
     const bool ok = writeExcelSheet(FormatExcelXlsx, book, "S", true, true,

@@ -544,7 +544,9 @@ void TstXlsWorkbook::brokenStreamChains_data()
         << "\x05SummaryInformation" << 0 << int(0xFFFFFFFF)
         << "the chain of the stream 'SummaryInformation' is broken";
     QTest::newRow("summary starting outside the file")
-        << "\x05" "DocumentSummaryInformation" << 1 << 0x7FFFFF
+        << "\x05"
+           "DocumentSummaryInformation"
+        << 1 << 0x7FFFFF
         << "the stream 'DocumentSummaryInformation' is cut or broken and was passed over";
 }
 
@@ -569,8 +571,13 @@ void TstXlsWorkbook::brokenStreamChains()
     in.close();
     // Summary streams in sectors of their own (at least 4096 bytes), after the workbook's.
     root.children.push_back({"\x05SummaryInformation", false, {}, 0, QByteArray(5000, 's'), {}});
-    root.children.push_back(
-        {"\x05" "DocumentSummaryInformation", false, {}, 0, QByteArray(4600, 'd'), {}});
+    root.children.push_back({"\x05"
+                             "DocumentSummaryInformation",
+                             false,
+                             {},
+                             0,
+                             QByteArray(4600, 'd'),
+                             {}});
     QByteArray bytes = writeCompoundFile(root);
     // The stream's directory entry: its name in UTF-16, its first sector at 0x74.
     QByteArray name;

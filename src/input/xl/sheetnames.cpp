@@ -56,8 +56,7 @@ bool parseCellRef(QStringView ref, int *row, int *col)
 // is also what an empty sheet declares). The part is scanned as it is inflated, as the
 // sheet's reading scans it: rows count in the sheet data only, cells past the sheet's last
 // row or column are left out as that reading leaves them out.
-bool readUsedRange(XlZipReader &zip, const QString &part, WorkbookSheet *sheet,
-                   XlFailure *failure)
+bool readUsedRange(XlZipReader &zip, const QString &part, WorkbookSheet *sheet, XlFailure *failure)
 {
     std::unique_ptr<XlZipPartDevice> data = zip.openPart(part, failure);
     if (!data)

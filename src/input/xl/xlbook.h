@@ -141,7 +141,6 @@ public:
     QVector<QString> &strings() { return m_strings; }
     QVector<XlFormat> &formats() { return m_formats; }
     QVector<XlFont> &fonts() { return m_fonts; }
-    void setError(const QString &text) { m_error = text; }
     void setDate1904(bool on) { m_date1904 = on; }
 
 private:

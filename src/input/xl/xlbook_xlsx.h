@@ -78,8 +78,6 @@ QString decodeEscapes(const QString &text);
 // Why a part could not be scanned: a part holding a DTD (Damaged) or one that is not
 // well-formed (NotWellFormed).
 XlFailure scannerFailure(const XlXmlScanner &xml, const QString &part);
-// The same as its sentence.
-QString scannerError(const XlXmlScanner &xml, const QString &part);
 // The relationships of a part (none when it has no relationships part).
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels,
               XlFailure *failure);

@@ -6,7 +6,6 @@
 #include "input/xl/xlpackage.h"
 #include "input/xl/xlxmlscanner.h"
 
-
 #include <string>
 #include <vector>
 

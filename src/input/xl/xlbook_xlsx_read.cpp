@@ -100,11 +100,6 @@ XlFailure scannerFailure(const XlXmlScanner &xml, const QString &part)
                          xlNotWellFormedText(part, xml.lineNumber(), xml.errorString()));
 }
 
-QString scannerError(const XlXmlScanner &xml, const QString &part)
-{
-    return scannerFailure(xml, part).detail;
-}
-
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels,
               XlFailure *failure)
 {
@@ -199,7 +194,7 @@ bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure)
             entry.kind = type.endsWith(QLatin1String("/chartsheet"))    ? XlSheetKind::ChartSheet
                          : type.endsWith(QLatin1String("/dialogsheet")) ? XlSheetKind::DialogSheet
                          : type.endsWith(QLatin1String("macrosheet"))   ? XlSheetKind::MacroSheet
-                                                                         : XlSheetKind::Worksheet;
+                                                                        : XlSheetKind::Worksheet;
             entry.worksheet = entry.kind != XlSheetKind::ChartSheet;
             list->sheets.append(entry);
         }

@@ -1138,8 +1138,8 @@ private:
     XlBook::CellsOutcome failed(const XlFailure &failure)
     {
         // Damage found while inflating explains whatever the parser made of it.
-        m_failure = m_data.damaged() ? xlPartFailure(XlFailureKind::Damaged, m_data.damageText())
-                                     : failure;
+        m_failure =
+            m_data.damaged() ? xlPartFailure(XlFailureKind::Damaged, m_data.damageText()) : failure;
         m_sheet.rows().clear();
         m_outcome = XlBook::CellsFailed;
         return m_outcome;
@@ -1250,9 +1250,8 @@ private:
             return true;
         }
         if (m_row == &m_scratchRow || col >= XlSheet::maxColumns) {
-            m_outside.add(m_row == &m_scratchRow
-                              ? QStringLiteral("row %1").arg(m_droppedRow)
-                              : QString::fromUtf8(ref.data(), int(ref.size())));
+            m_outside.add(m_row == &m_scratchRow ? QStringLiteral("row %1").arg(m_droppedRow)
+                                                 : QString::fromUtf8(ref.data(), int(ref.size())));
             m_nextCol = col + 1;
             return true;
         }
@@ -1361,8 +1360,9 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
         return CellsFailed;
     };
     if (!m_zip)
-        return refuse(xlPartFailure(XlFailureKind::Damaged,
-                                    QStringLiteral("the sheet '%1' has no part").arg(sheet.name())));
+        return refuse(
+            xlPartFailure(XlFailureKind::Damaged,
+                          QStringLiteral("the sheet '%1' has no part").arg(sheet.name())));
     if (sheet.partMissing) {
         // A sheet whose relationship or part is missing holds nothing, as spreadsheet
         // programs show it.

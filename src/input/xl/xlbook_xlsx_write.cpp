@@ -554,11 +554,10 @@ bool XlBook::readUnreadCells(XlSheet &sheet, XlFailure *failure)
     return true;
 }
 
-std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
-                                                              SaveProgress &progress,
-                                                              QHash<QString, QByteArray> &replaced,
-                                                              QStringList &newSheetParts,
-                                                              bool &rewroteCells, XlFailure *failure)
+std::unique_ptr<XlDeflateStream>
+XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
+                             QHash<QString, QByteArray> &replaced, QStringList &newSheetParts,
+                             bool &rewroteCells, XlFailure *failure)
 {
     // Links outside the workbook need relationships: the sheet's are read for their ids.
     QVector<NewRelationship> links;
@@ -632,7 +631,8 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
             if (m_zip->contains(relsPart) && !m_zip->read(relsPart, &old, failure))
                 return nullptr;
             QByteArray edited;
-            if (!editRelationships(old, relsPart, sheet.partName, QString(), links, &edited, failure))
+            if (!editRelationships(old, relsPart, sheet.partName, QString(), links, &edited,
+                                   failure))
                 return nullptr;
             replaced.insert(relsPart, edited);
             if (old.isEmpty())
@@ -640,8 +640,8 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
         }
         return stream;
     }
-    *failure = xlWriteFailure(
-        QStringLiteral("the part '%1' could not be rewritten").arg(sheet.partName));
+    *failure =
+        xlWriteFailure(QStringLiteral("the part '%1' could not be rewritten").arg(sheet.partName));
     return nullptr;
 }
 
@@ -716,9 +716,9 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
         if (!rewritePart(xml, m_workbookPart, editor, out, failure))
             return false;
         if (!editor.sawSheets()) {
-            *failure = xlPartFailure(
-                XlFailureKind::Damaged,
-                QStringLiteral("the part '%1' lists no sheets").arg(m_workbookPart));
+            *failure =
+                xlPartFailure(XlFailureKind::Damaged,
+                              QStringLiteral("the part '%1' lists no sheets").arg(m_workbookPart));
             return false;
         }
         replaced.insert(m_workbookPart, out.bytes);

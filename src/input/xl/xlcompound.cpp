@@ -120,7 +120,8 @@ public:
                                   .arg(m_entryCount));
         }
         if (m_warning && !m_repairs.isEmpty())
-            *m_warning = QStringLiteral("The file is damaged: %1.").arg(m_repairs.join(QStringLiteral("; ")));
+            *m_warning = QStringLiteral("The file is damaged: %1.")
+                             .arg(m_repairs.join(QStringLiteral("; ")));
         return true;
     }
 
@@ -275,8 +276,8 @@ private:
         }
         stream->data.clear();
         stream->damaged = true;
-        m_repairs << QStringLiteral("the stream '%1' is cut or broken and was passed over")
-                         .arg(name);
+        m_repairs
+            << QStringLiteral("the stream '%1' is cut or broken and was passed over").arg(name);
     }
 
     // Adds the storage's children: the entries of the tree hanging from childId.
