@@ -147,6 +147,9 @@ private:
     friend class XlsWorkbookReader;
 
     bool loadXlsx(const QString &path);
+    // The package's shared strings into the book's table, their number checked first.
+    bool readSharedStrings(XlZipReader &zip, const QString &part, const QString &path,
+                           XlFailure *failure);
     bool loadXls(const QString &path);
     bool saveXlsx(const QString &path, const ProgressCallback &progress);
     // The steps of saving a loaded .xlsx package: each gives the parts it rewrites in

@@ -206,6 +206,75 @@ bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure)
     return true;
 }
 
+bool XlBook::readSharedStrings(XlZipReader &zip, const QString &sharedStringsPart,
+                               const QString &path, XlFailure *failure)
+{
+    const auto fail = [failure](const XlFailure &why) {
+        *failure = why;
+        return false;
+    };
+    QByteArray data;
+    if (!zip.read(sharedStringsPart, &data, failure))
+        return false;
+    // Read once into the book's table; cells that refer to a string share its text.
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
+    std::string current;
+    std::string piece;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.hasError()) {
+            return fail(scannerFailure(xml, sharedStringsPart));
+        }
+        if (xml.isStartElement()) {
+            const Foreign foreign = skipForeign(xml);
+            if (foreign == Foreign::Failed) {
+                return fail(scannerFailure(xml, sharedStringsPart));
+            }
+            if (foreign == Foreign::Skipped)
+                continue;
+            const std::string_view name = xml.name();
+            if (name == "sst") {
+                const qint64 unique = bytesText(xml.attribute("uniqueCount")).toLongLong();
+                if (unique > maxSharedStrings || unique > data.size() / 4 + 16) {
+                    return fail(
+                        xlPartFailure(XlFailureKind::TooLarge,
+                                      QStringLiteral("the shared string table of '%1' declares %2 "
+                                                     "strings, more than it can hold")
+                                          .arg(path)
+                                          .arg(unique)));
+                }
+                m_strings.reserve(int(unique));
+            } else if (name == "si") {
+                current.clear();
+            } else if (name == "rPh") {
+                if (!xml.skipCurrentElement()) {
+                    return fail(scannerFailure(xml, sharedStringsPart));
+                }
+            } else if (name == "t") {
+                if (!xml.readElementText(&piece)) {
+                    return fail(scannerFailure(xml, sharedStringsPart));
+                }
+                current += piece;
+            }
+        } else if (xml.isEndElement() && xml.isMain("si")) {
+            if (m_strings.size() >= maxSharedStrings) {
+                return fail(
+                    xlPartFailure(XlFailureKind::TooLarge,
+                                  QStringLiteral("too many shared strings in '%1'").arg(path)));
+            }
+            if (!XlXmlScanner::validUtf8(current.data(), current.size())) {
+                return fail(
+                    xlPartFailure(XlFailureKind::NotWellFormed,
+                                  xlNotWellFormedText(
+                                      sharedStringsPart, 0,
+                                      QStringLiteral("Encountered incorrectly encoded content."))));
+            }
+            m_strings.append(decodeEscapes(QString::fromUtf8(current.data(), int(current.size()))));
+        }
+    }
+    return true;
+}
+
 bool XlBook::loadXlsx(const QString &path)
 {
     // Every refusal travels as its kind, worded in one place.
@@ -238,67 +307,9 @@ bool XlBook::loadXlsx(const QString &path)
     }
 
     // Shared strings, their number checked before the table is made.
-    if (!sharedStringsPart.isEmpty() && zip->contains(sharedStringsPart)) {
-        if (!zip->read(sharedStringsPart, &data, &failure))
-            return refuse(failure);
-        // Read once into the book's table; cells that refer to a string share its text.
-        XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
-        std::string current;
-        std::string piece;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.hasError()) {
-                return refuse(scannerFailure(xml, sharedStringsPart));
-            }
-            if (xml.isStartElement()) {
-                const Foreign foreign = skipForeign(xml);
-                if (foreign == Foreign::Failed) {
-                    return refuse(scannerFailure(xml, sharedStringsPart));
-                }
-                if (foreign == Foreign::Skipped)
-                    continue;
-                const std::string_view name = xml.name();
-                if (name == "sst") {
-                    const qint64 unique = bytesText(xml.attribute("uniqueCount")).toLongLong();
-                    if (unique > maxSharedStrings || unique > data.size() / 4 + 16) {
-                        return refuse(xlPartFailure(
-                            XlFailureKind::TooLarge,
-                            QStringLiteral("the shared string table of '%1' declares %2 "
-                                           "strings, more than it can hold")
-                                .arg(path)
-                                .arg(unique)));
-                    }
-                    m_strings.reserve(int(unique));
-                } else if (name == "si") {
-                    current.clear();
-                } else if (name == "rPh") {
-                    if (!xml.skipCurrentElement()) {
-                        return refuse(scannerFailure(xml, sharedStringsPart));
-                    }
-                } else if (name == "t") {
-                    if (!xml.readElementText(&piece)) {
-                        return refuse(scannerFailure(xml, sharedStringsPart));
-                    }
-                    current += piece;
-                }
-            } else if (xml.isEndElement() && xml.isMain("si")) {
-                if (m_strings.size() >= maxSharedStrings) {
-                    return refuse(
-                        xlPartFailure(XlFailureKind::TooLarge,
-                                      QStringLiteral("too many shared strings in '%1'").arg(path)));
-                }
-                if (!XlXmlScanner::validUtf8(current.data(), current.size())) {
-                    return refuse(xlPartFailure(
-                        XlFailureKind::NotWellFormed,
-                        xlNotWellFormedText(
-                            sharedStringsPart, 0,
-                            QStringLiteral("Encountered incorrectly encoded content."))));
-                }
-                m_strings.append(
-                    decodeEscapes(QString::fromUtf8(current.data(), int(current.size()))));
-            }
-        }
-    }
+    if (!sharedStringsPart.isEmpty() && zip->contains(sharedStringsPart) &&
+        !readSharedStrings(*zip, sharedStringsPart, path, &failure))
+        return refuse(failure);
     m_loadedStrings = m_strings.size();
 
     // Styles: number formats, fonts, fills, borders and the cell formats using them.
