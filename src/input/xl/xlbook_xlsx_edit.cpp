@@ -267,6 +267,9 @@ bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, Par
             }
             continue;
         }
+        // Texts and what lies between elements count as the elements do.
+        if (stopped())
+            return false;
         // The declaration comes first, before the root.
         const std::string_view raw = xml.raw();
         if (token == XlXmlScanner::Misc && open.empty() && raw.substr(0, 6) == "<?xml ")
