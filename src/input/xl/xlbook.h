@@ -1,10 +1,11 @@
 #pragma once
 
 // A workbook in memory: the program's own small stand-in for a spreadsheet library. An
-// .xlsx package is read and written over libzip and the Qt XML stream classes; saving a
+// .xlsx package is read and written over libzip and the layer's own XML scanner; saving a
 // loaded package keeps every part it did not change byte for byte (as stored in the zip).
 // An .xls file is read and written by the program's own compound-file and BIFF record code.
-// Failures are values: load and save return false and leave the reason in errorMessage().
+// Failures are values: load, getSheet and save return false (or null) and leave the refusal in
+// failure() and its message in errorMessage().
 
 #include "data/progresscallback.h"
 #include "input/xl/xlfailure.h"
