@@ -111,6 +111,8 @@ def sheets_of(lines):
 DATE_ISO = re.compile(r"^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:\.(\d{1,3}))?)?)?$")
 DATE_US = re.compile(r"^(\d{1,2})/(\d{1,2})/(\d{2,4})(?: (\d{1,2}):(\d{2})(?::(\d{2}))?(?: ?([AP]M))?)?$")
 TIME_ONLY = re.compile(r"^(\d{1,2}):(\d{2})(?::(\d{2})(?:\.(\d+))?)?(?: ?([AP]M))?$")
+# Minutes and seconds with their fraction (a duration's [mm]:ss.00 format).
+MINUTES_SECONDS = re.compile(r"^(\d+):(\d{2})\.(\d+)$")
 
 
 EPOCH = datetime.datetime(1899, 12, 31)
@@ -172,11 +174,6 @@ def canon_text(s, lo=False):
                 return canon_datetime(day)
             except ValueError:
                 pass
-        m = TIME_ONLY.match(s)
-        if m:
-            h, mi, se, frac, ampm = m.groups()
-            h = int(h) % 12 + (12 if ampm == "PM" else 0) if ampm else int(h)
-            return serial(h * 3600 + int(mi) * 60 + int(se or 0) + float("0." + (frac or "0")))
         if s.endswith("%"):
             try:
                 return canon_number(float(s[:-1]) / 100)
@@ -184,6 +181,16 @@ def canon_text(s, lo=False):
                 pass
         if s in ("TRUE", "FALSE"):
             return s.lower()
+    # Times of day and durations as each reader shows them ("12:00", "30:55.20").
+    m = MINUTES_SECONDS.match(s)
+    if m:
+        mi, se, frac = m.groups()
+        return serial(int(mi) * 60 + int(se) + float("0." + frac))
+    m = TIME_ONLY.match(s)
+    if m:
+        h, mi, se, frac, ampm = m.groups()
+        h = int(h) % 12 + (12 if ampm == "PM" else 0) if ampm else int(h)
+        return serial(h * 3600 + int(mi) * 60 + int(se or 0) + float("0." + (frac or "0")))
     if s in ("true", "false"):
         return s
     try:

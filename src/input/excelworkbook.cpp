@@ -33,11 +33,17 @@ namespace
 
 const QString unableToLoad = QStringLiteral("Unable to load Excel workbook '%1' information.");
 
-// The sheet by name in any case, else by its 1-based position; the first for an empty text.
+// The sheet by name in any case, else by its 1-based position; for an empty text the first
+// sheet that holds cells (a chart sheet holds none).
 int findSheet(XlBook &book, const QString &sheet, bool byPosition)
 {
-    if (sheet.isEmpty())
-        return book.sheetCount() > 0 ? 0 : -1;
+    if (sheet.isEmpty()) {
+        for (int i = 0; i < book.sheetCount(); ++i) {
+            if (book.sheetType(i) == 0)
+                return i;
+        }
+        return -1;
+    }
     for (int i = 0; i < book.sheetCount(); ++i) {
         if (book.getSheetName(i).compare(sheet, Qt::CaseInsensitive) == 0)
             return i;
@@ -49,6 +55,26 @@ int findSheet(XlBook &book, const QString &sheet, bool byPosition)
         }
     }
     return -1;
+}
+
+// Why no sheet of cells was found by that name (empty: the first): a chart sheet is named as
+// one, which holds no cells to read.
+QString missingSheetText(const XlBook &book, const QString &path, const QString &sheet)
+{
+    const QStringList charts = book.chartSheetNames();
+    for (const QString &chart : charts) {
+        if (chart.compare(sheet, Qt::CaseInsensitive) == 0)
+            return QStringLiteral("Sheet '%1' of '%2' is a chart sheet, which holds no cells to "
+                                  "read: choose a worksheet.")
+                .arg(chart, path);
+    }
+    if (sheet.isEmpty() && !charts.isEmpty())
+        return QStringLiteral("'%1' holds no worksheet, only the chart sheet(s) '%2', which "
+                              "hold no cells to read.")
+            .arg(path, charts.join(QStringLiteral("', '")));
+    if (sheet.isEmpty())
+        return QStringLiteral("'%1' holds no worksheet.").arg(path);
+    return QStringLiteral("Sheet '%1' not found.").arg(sheet);
 }
 
 // The caller's progress for one sheet read: hears the fraction of the read done and answers
@@ -724,6 +750,239 @@ ColumnsRead readSheetColumns(XlBook &book, int index, const QString &path,
     return ColumnsDone;
 }
 
+// Where the cells of a sheet's part end, streamed from the part without holding them: the
+// used range as the sheet would hold it (every cell counts, as XlSheet's does). Stop is
+// heard as the part is read.
+class UsedRangeSink : public XlCellSink
+{
+public:
+    UsedRangeSink() = default;
+    void beginRow(int index, bool) override { m_row = index; }
+    void addCell(const XlCell &cell, std::string_view) override
+    {
+        if (m_range.lastRow == 0)
+            m_range.firstRow = m_row;
+        m_range.lastRow = m_row + 1;
+        m_range.firstCol = std::min(m_range.firstCol, int(cell.column));
+        m_range.lastCol = std::max(m_range.lastCol, int(cell.column) + 1);
+    }
+    void endRow() override {}
+    bool keepReading(qint64, qint64) override { return !pollStopSignal(); }
+    XlRange range() const { return m_range; }
+
+private:
+    int m_row = 0;
+    XlRange m_range{0, 0, XlSheet::maxColumns, 0};
+};
+
+// The sheet at index to append to, with *startRow the row after its last cell: an .xlsx
+// sheet's old rows are streamed to find it and stay unread (the save copies them); other
+// sheets are read as usual. Null with *stopped set when a stop came, or with the reason in
+// the book's errorMessage().
+XlSheet *sheetToAppendTo(XlBook &book, int index, int *startRow, bool *stopped)
+{
+    UsedRangeSink sink;
+    XlSheet *sheet = nullptr;
+    switch (book.readSheetCells(index, sink, &sheet)) {
+    case XlBook::CellsRead:
+        sheet->setUnreadCells(sink.range());
+        break;
+    case XlBook::CellsStopped:
+        *stopped = true;
+        return nullptr;
+    case XlBook::CellsFailed:
+        return nullptr;
+    case XlBook::CellsNotStreamed:
+        sheet = book.getSheet(index);
+        break;
+    }
+    if (sheet)
+        *startRow = sheet->lastRow();
+    return sheet;
+}
+
+// What the cells of a sheet read through its held rows are made into: the rows from firstRead
+// to lastRow and the columns from firstCol to lastCol, trimmed or simplified as asked.
+struct HeldCellsRead {
+    int firstRead;
+    int firstCol;
+    int lastRow;
+    int lastCol;
+    bool trim;
+    bool simplify;
+};
+
+// Makes the sheet's held cells into the dataset's columns, column by column on the helper
+// threads, a slice of rows at a time with progress and Stop between slices; warns of date cells
+// whose numbers are no dates. False (the dataset emptied) when the read was stopped.
+bool readHeldCells(const XlBook &readBook, const XlSheet &sheet, const QString &path,
+                   const HeldCellsRead &read, Dataset &dataset, QStringList *warnings,
+                   ReadProgress &progress, QString *error)
+{
+    const int firstRead = read.firstRead;
+    const int firstCol = read.firstCol;
+    const int lastRow = read.lastRow;
+    const int lastCol = read.lastCol;
+    const bool trim = read.trim;
+    const bool simplify = read.simplify;
+    const qint64 rowCount = qMax(0, lastRow - firstRead);
+    const int width = lastCol - firstCol;
+    const XlSheet *xs = &sheet;
+    int datesOutOfRange = 0;
+    std::vector<std::pair<int, int>> datePlaces;
+    if (rowCount > 0 && width > 0) {
+        const QMap<int, int> precisions = excelTimePrecisions(readBook, *xs, firstRead);
+        QVector<int> precisionOf(width, 0);
+        for (auto it = precisions.begin(); it != precisions.end(); ++it) {
+            if (it.key() >= firstCol && it.key() < lastCol)
+                precisionOf[it.key() - firstCol] = it.value();
+        }
+        const ExcelNumberTexts numbers;
+        const qint64 totalCells = rowCount * width;
+        // The cells are made column by column, each column on its own thread (its pool is
+        // its own), a slice of rows at a time, with progress and Stop between slices. Texts
+        // of the book's strings are taken as they are: the book holds a column's repeated
+        // text once. Other texts go through the column's pool.
+        // Decided once for the whole read: each column is one piece of every slice.
+        const int helpers = idleHelperThreads(width, rowCount);
+        QVector<QVector<QString>> columns(width);
+        std::vector<QString *> cellsOf(size_t(width), nullptr);
+        // Fresh memory is costly to touch: each column is made on the thread that fills it.
+        std::vector<QVector<QString>> made(static_cast<size_t>(width));
+        runInParallel(width, helpers, [&](int c) {
+            made[size_t(c)].resize(int(rowCount));
+            cellsOf[size_t(c)] = made[size_t(c)].data();
+        });
+        for (int c = 0; c < width; ++c)
+            columns[c] = std::move(made[size_t(c)]);
+        QString none;
+        dataset.internCell(ColumnIndex(width - 1), none); // every column's pool made here
+        struct OutOfRange {
+            qint64 count = 0;
+            std::vector<std::pair<int, int>> first; // sheet row and column, at most 5
+        };
+        std::vector<OutOfRange> outOfRangeOf(static_cast<size_t>(width));
+        const std::vector<XlRow> &sheetRows = xs->rows();
+        auto rowAt = [&](int index) {
+            return size_t(std::lower_bound(sheetRows.begin(), sheetRows.end(), index,
+                                           [](const XlRow &x, int i) { return x.index < i; }) -
+                          sheetRows.begin());
+        };
+        const size_t firstHeld = rowAt(firstRead);
+        const size_t endHeld = rowAt(lastRow);
+        auto readColumn = [&](int c, size_t fromRow, size_t toRow) {
+            const int column = firstCol + c;
+            const int precision = precisionOf.at(c);
+            QString *cells = cellsOf[size_t(c)];
+            OutOfRange &dates = outOfRangeOf[size_t(c)];
+            for (size_t i = fromRow; i < toRow; ++i) {
+                const XlRow &row = sheetRows[i];
+                const std::vector<XlCell> &held = row.cells;
+                // Rows are mostly full from the first column: the cell is then at its place.
+                const XlCell *cell = nullptr;
+                if (size_t(c) < held.size() && held[size_t(c)].column == column) {
+                    cell = &held[size_t(c)];
+                } else {
+                    auto at =
+                        std::lower_bound(held.begin(), held.end(), column,
+                                         [](const XlCell &x, int col) { return x.column < col; });
+                    if (at == held.end() || at->column != column)
+                        continue;
+                    cell = &*at;
+                }
+                bool outOfRange = false;
+                QString text = excelValueText(readBook, *cell, precision, numbers, &outOfRange);
+                if (outOfRange && ++dates.count <= 5)
+                    dates.first.emplace_back(row.index, column);
+                bool changed = cell->type != XlCellString;
+                if (trim) {
+                    const QString trimmed = text.trimmed();
+                    if (trimmed.size() != text.size()) {
+                        text = trimmed;
+                        changed = true;
+                    }
+                }
+                if (simplify) {
+                    // Untouched texts keep their characters.
+                    const QChar *before = text.constData();
+                    whitespaceToSpaces(text);
+                    changed = changed || text.constData() != before;
+                } else if (text.contains(QLatin1Char('\r'))) {
+                    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                    changed = true;
+                }
+                if (changed)
+                    dataset.internCell(ColumnIndex(c), text);
+                cells[row.index - firstRead] = std::move(text);
+            }
+        };
+        constexpr size_t sliceRows = 65536;
+        for (size_t slice = firstHeld;; slice += sliceRows) {
+            // The cells are the second half of the read, after the load.
+            const qint64 rowsDone = slice < endHeld ? sheetRows[slice].index - firstRead : rowCount;
+            if (!progress.keepReading(0.5 + 0.5 * double(rowsDone * width) / double(totalCells))) {
+                *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
+                dataset.clear();
+                return false;
+            }
+            if (slice >= endHeld)
+                break;
+            const size_t sliceEnd = std::min(endHeld, slice + sliceRows);
+            runInParallel(width, helpers, [&](int c) { readColumn(c, slice, sliceEnd); });
+        }
+        for (const OutOfRange &dates : outOfRangeOf) {
+            datesOutOfRange += int(dates.count);
+            datePlaces.insert(datePlaces.end(), dates.first.begin(), dates.first.end());
+        }
+        std::sort(datePlaces.begin(), datePlaces.end());
+        dataset.appendInternedColumns(std::move(columns), int(rowCount));
+    }
+    warnDatesOutOfRange(warnings, datesOutOfRange, datePlaces);
+    return true;
+}
+
+// The rows and columns a read leaves out, and how many of each.
+struct LeftOut {
+    int firstRead;
+    int firstCol;
+    bool emptyRows;
+    bool hiddenRows;
+    bool hiddenColumns;
+};
+
+// Leaves out of the dataset the sheet's hidden rows and columns and the empty rows, as asked,
+// counting them in the result.
+void leaveOutIgnored(const XlSheet &sheet, const LeftOut &leave, Dataset &dataset,
+                     ExcelReadResult *result)
+{
+    const XlSheet *xs = &sheet;
+    const int firstRead = leave.firstRead;
+    const int firstCol = leave.firstCol;
+    const bool ignoreEmptyRows = leave.emptyRows;
+    const bool ignoreHiddenRows = leave.hiddenRows;
+    const bool ignoreHiddenColumns = leave.hiddenColumns;
+    int *emptyRows = &result->emptyRows;
+    int *hiddenColumns = &result->hiddenColumns;
+    int *hiddenRows = &result->hiddenRows;
+    if (ignoreHiddenRows) {
+        // Dropped in one pass: removing them one by one moved every later row each time.
+        QVector<bool> keep(dataset.rowCount(), true);
+        for (int r = 0; r < dataset.rowCount(); ++r)
+            keep[r] = !xs->rowHidden(r + firstRead);
+        *hiddenRows += dataset.keepRows(keep);
+    }
+    if (ignoreHiddenColumns) {
+        for (int c = dataset.columnCount() - 1; c >= 0; --c) {
+            if (xs->colHidden(c + firstCol)) {
+                dataset.removeColumn(ColumnIndex(c));
+                ++*hiddenColumns;
+            }
+        }
+    }
+    if (ignoreEmptyRows)
+        *emptyRows = dataset.removeEmptyRows();
+}
+
 } // namespace
 
 std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path)
@@ -807,6 +1066,10 @@ bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelRead
         return false;
     }
     const int index = findSheet(*book, sheet, true);
+    if (index < 0 || book->sheetType(index) != 0) {
+        *error = missingSheetText(*book, path, index < 0 ? sheet : book->getSheetName(index));
+        return false;
+    }
     // The book's and the sheet's warnings come before those of the read; an .xlsx sheet's
     // are known once its cells have been read.
     const int warningsAt = warnings ? warnings->size() : 0;
@@ -827,11 +1090,10 @@ bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelRead
             return read == ColumnsDone;
         }
     }
-    XlSheet *xs = index >= 0 ? book->getSheet(index) : nullptr;
+    XlSheet *xs = book->getSheet(index);
     bookWarnings();
     if (!xs) {
-        *error = index >= 0 ? unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage()
-                            : QStringLiteral("Sheet '%1' not found.").arg(sheet);
+        *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
         return false;
     }
 
@@ -844,138 +1106,16 @@ bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelRead
     const int width = lastCol - firstCol;
     if (!sheetSizeAllowed(xs->name(), path, rowCount, width, error))
         return false;
-    int datesOutOfRange = 0;
-    std::vector<std::pair<int, int>> datePlaces;
-    if (rowCount > 0 && width > 0) {
-        const QMap<int, int> precisions = excelTimePrecisions(*book, *xs, firstRead);
-        QVector<int> precisionOf(width, 0);
-        for (auto it = precisions.begin(); it != precisions.end(); ++it) {
-            if (it.key() >= firstCol && it.key() < lastCol)
-                precisionOf[it.key() - firstCol] = it.value();
-        }
-        const ExcelNumberTexts numbers;
-        const qint64 totalCells = rowCount * width;
-        // The cells are made column by column, each column on its own thread (its pool is
-        // its own), a slice of rows at a time, with progress and Stop between slices. Texts
-        // of the book's strings are taken as they are: the book holds a column's repeated
-        // text once. Other texts go through the column's pool.
-        // Decided once for the whole read: each column is one piece of every slice.
-        const int helpers = idleHelperThreads(width, rowCount);
-        QVector<QVector<QString>> columns(width);
-        std::vector<QString *> cellsOf(size_t(width), nullptr);
-        // Fresh memory is costly to touch: each column is made on the thread that fills it.
-        std::vector<QVector<QString>> made(static_cast<size_t>(width));
-        runInParallel(width, helpers, [&](int c) {
-            made[size_t(c)].resize(int(rowCount));
-            cellsOf[size_t(c)] = made[size_t(c)].data();
-        });
-        for (int c = 0; c < width; ++c)
-            columns[c] = std::move(made[size_t(c)]);
-        QString none;
-        dataset.internCell(ColumnIndex(width - 1), none); // every column's pool made here
-        struct OutOfRange {
-            qint64 count = 0;
-            std::vector<std::pair<int, int>> first; // sheet row and column, at most 5
-        };
-        std::vector<OutOfRange> outOfRangeOf(static_cast<size_t>(width));
-        const std::vector<XlRow> &sheetRows = xs->rows();
-        auto rowAt = [&](int index) {
-            return size_t(std::lower_bound(sheetRows.begin(), sheetRows.end(), index,
-                                           [](const XlRow &x, int i) { return x.index < i; }) -
-                          sheetRows.begin());
-        };
-        const size_t firstHeld = rowAt(firstRead);
-        const size_t endHeld = rowAt(lastRow);
-        const XlBook &readBook = *book;
-        auto readColumn = [&](int c, size_t fromRow, size_t toRow) {
-            const int column = firstCol + c;
-            const int precision = precisionOf.at(c);
-            QString *cells = cellsOf[size_t(c)];
-            OutOfRange &dates = outOfRangeOf[size_t(c)];
-            for (size_t i = fromRow; i < toRow; ++i) {
-                const XlRow &row = sheetRows[i];
-                const std::vector<XlCell> &held = row.cells;
-                // Rows are mostly full from the first column: the cell is then at its place.
-                const XlCell *cell = nullptr;
-                if (size_t(c) < held.size() && held[size_t(c)].column == column) {
-                    cell = &held[size_t(c)];
-                } else {
-                    auto at =
-                        std::lower_bound(held.begin(), held.end(), column,
-                                         [](const XlCell &x, int col) { return x.column < col; });
-                    if (at == held.end() || at->column != column)
-                        continue;
-                    cell = &*at;
-                }
-                bool outOfRange = false;
-                QString text = excelValueText(readBook, *cell, precision, numbers, &outOfRange);
-                if (outOfRange && ++dates.count <= 5)
-                    dates.first.emplace_back(row.index, column);
-                bool changed = cell->type != XlCellString;
-                if (trim) {
-                    const QString trimmed = text.trimmed();
-                    if (trimmed.size() != text.size()) {
-                        text = trimmed;
-                        changed = true;
-                    }
-                }
-                if (simplify) {
-                    // Untouched texts keep their characters.
-                    const QChar *before = text.constData();
-                    whitespaceToSpaces(text);
-                    changed = changed || text.constData() != before;
-                } else if (text.contains(QLatin1Char('\r'))) {
-                    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-                    changed = true;
-                }
-                if (changed)
-                    dataset.internCell(ColumnIndex(c), text);
-                cells[row.index - firstRead] = std::move(text);
-            }
-        };
-        constexpr size_t sliceRows = 65536;
-        for (size_t slice = firstHeld;; slice += sliceRows) {
-            // The cells are the second half of the read, after the load.
-            const qint64 rowsDone = slice < endHeld ? sheetRows[slice].index - firstRead : rowCount;
-            if (!progress.keepReading(0.5 + 0.5 * double(rowsDone * width) / double(totalCells))) {
-                *error = QStringLiteral("Reading '%1' was stopped.").arg(path);
-                dataset.clear();
-                return false;
-            }
-            if (slice >= endHeld)
-                break;
-            const size_t sliceEnd = std::min(endHeld, slice + sliceRows);
-            runInParallel(width, helpers, [&](int c) { readColumn(c, slice, sliceEnd); });
-        }
-        for (const OutOfRange &dates : outOfRangeOf) {
-            datesOutOfRange += int(dates.count);
-            datePlaces.insert(datePlaces.end(), dates.first.begin(), dates.first.end());
-        }
-        std::sort(datePlaces.begin(), datePlaces.end());
-        dataset.appendInternedColumns(std::move(columns), int(rowCount));
-    }
-    warnDatesOutOfRange(warnings, datesOutOfRange, datePlaces);
+    if (!readHeldCells(*book, *xs, path, {firstRead, firstCol, lastRow, lastCol, trim, simplify},
+                       dataset, warnings, progress, error))
+        return false;
 
     if (!addHyperlinks(*xs, path, firstRead, firstCol, dataset, error, progress))
         return false;
 
-    if (ignoreHiddenRows) {
-        // Dropped in one pass: removing them one by one moved every later row each time.
-        QVector<bool> keep(dataset.rowCount(), true);
-        for (int r = 0; r < dataset.rowCount(); ++r)
-            keep[r] = !xs->rowHidden(r + firstRead);
-        *hiddenRows += dataset.keepRows(keep);
-    }
-    if (ignoreHiddenColumns) {
-        for (int c = dataset.columnCount() - 1; c >= 0; --c) {
-            if (xs->colHidden(c + firstCol)) {
-                dataset.removeColumn(ColumnIndex(c));
-                ++*hiddenColumns;
-            }
-        }
-    }
-    if (ignoreEmptyRows)
-        *emptyRows = dataset.removeEmptyRows();
+    leaveOutIgnored(*xs,
+                    {firstRead, firstCol, ignoreEmptyRows, ignoreHiddenRows, ignoreHiddenColumns},
+                    dataset, result);
     progress.keepReading(1.0);
     return true;
 }
@@ -996,6 +1136,29 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
     if (item)
         item->reportProgress(0, 1, 1, 0.0, 0.0);
 
+    const int rows = dataset.rowCount();
+    const int columns = dataset.columnCount();
+    const bool xls = book->kind() == XlBook::Xls;
+    const int maxRows = xls ? xlsMaxRows : XlSheet::maxRows;
+    const int maxColumns = xls ? xlsMaxColumns : XlSheet::maxColumns;
+    // The rows are judged against the sheet's limits before any old row is read, and again
+    // below the old rows once they are known.
+    auto tooLarge = [&](int startRow) {
+        if (qint64(startRow) + (writeHeader ? 1 : 0) + rows <= maxRows && columns <= maxColumns)
+            return false;
+        *error = QStringLiteral("Sheet '%1' of '%2' cannot hold %3 more rows x %4 columns: an "
+                                "Excel %5 sheet holds at most %6 rows x %7 columns.")
+                     .arg(sheetName, path)
+                     .arg(rows + (writeHeader ? 1 : 0))
+                     .arg(columns)
+                     .arg(xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx"))
+                     .arg(maxRows)
+                     .arg(maxColumns);
+        return true;
+    };
+    if (tooLarge(0))
+        return false;
+
     XlSheet *sheet = nullptr;
     int startRow = 0;
     if (useExisting && QFileInfo::exists(path)) {
@@ -1004,21 +1167,44 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
             *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
             return false;
         }
-        for (int i = 0; i < book->sheetCount(); ++i) {
-            if (book->getSheetName(i) == sheetName) {
-                // A sheet to overwrite needs no old cells read: they are all cleared.
-                sheet = append ? book->getSheet(i) : book->getSheetToClear(i);
-                if (!sheet) {
-                    *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
-                    return false;
-                }
-                break;
+        for (const QString &chart : book->chartSheetNames()) {
+            if (chart.compare(sheetName, Qt::CaseInsensitive) == 0) {
+                *error = QStringLiteral("Sheet '%1' of '%2' is a chart sheet, which Quarrow does "
+                                        "not write into: choose the name of a worksheet or of a "
+                                        "new sheet.")
+                             .arg(chart, path);
+                return false;
             }
         }
-        if (sheet && append) {
-            startRow = sheet->lastRow();
-            sheet->setAppendedFrom(startRow);
+        for (int i = 0; i < book->sheetCount(); ++i) {
+            if (book->getSheetName(i) != sheetName)
+                continue;
+            // Only a worksheet takes rows: a chart, dialog or macro sheet of that name is
+            // not replaced by one.
+            if (book->sheetKind(i) != XlSheetKind::Worksheet) {
+                *error = QStringLiteral("Sheet '%1' of '%2' is a %3, which Quarrow does not write "
+                                        "into: choose the name of a worksheet or of a new sheet.")
+                             .arg(sheetName, path, xlSheetKindName(book->sheetKind(i)));
+                return false;
+            }
+            // A sheet to overwrite needs no old cells read: they are all cleared. A sheet to
+            // append to has its old rows streamed to find where they end; the save copies
+            // them as they stand.
+            bool stopped = false;
+            sheet =
+                !append ? book->getSheetToClear(i) : sheetToAppendTo(*book, i, &startRow, &stopped);
+            if (stopped) {
+                *error = stoppedMessage(path);
+                return false;
+            }
+            if (!sheet) {
+                *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
+                return false;
+            }
+            break;
         }
+        if (sheet && append)
+            sheet->setAppendedFrom(startRow);
     }
     if (!sheet) {
         sheet = book->addSheet(sheetName);
@@ -1031,22 +1217,8 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
         }
     }
 
-    const int rows = dataset.rowCount();
-    const int columns = dataset.columnCount();
-    const bool xls = book->kind() == XlBook::Xls;
-    const int maxRows = xls ? xlsMaxRows : XlSheet::maxRows;
-    const int maxColumns = xls ? xlsMaxColumns : XlSheet::maxColumns;
-    if (qint64(startRow) + (writeHeader ? 1 : 0) + rows > maxRows || columns > maxColumns) {
-        *error = QStringLiteral("Sheet '%1' of '%2' cannot hold %3 more rows x %4 columns: an "
-                                "Excel %5 sheet holds at most %6 rows x %7 columns.")
-                     .arg(sheetName, path)
-                     .arg(rows + (writeHeader ? 1 : 0))
-                     .arg(columns)
-                     .arg(xls ? QStringLiteral(".xls") : QStringLiteral(".xlsx"))
-                     .arg(maxRows)
-                     .arg(maxColumns);
+    if (tooLarge(startRow))
         return false;
-    }
 
     // The writer formats on one plain font; hyperlinks and the header get fonts of their own.
     const int plainFont = book->findOrAddFont(XlFont());
@@ -1119,6 +1291,12 @@ bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName
     if (!book->save(path, saveProgress)) {
         if (book->saveStopped()) {
             *error = stoppedMessage(path);
+            return false;
+        }
+        // An old part the save could not read (a sheet overwritten, whose part is read only
+        // now) is the workbook's refusal, as the load gives it.
+        if (xlReadRefusal(book->failure())) {
+            *error = unableToLoad.arg(path) + QStringLiteral("\n") + book->errorMessage();
             return false;
         }
         *error = QStringLiteral("Unable to save to '%1'. If this file is already open, close it "

@@ -11,6 +11,7 @@
 #include "input/xl/xlbook.h"
 #include "support/filesizelimit.h"
 #include "support/stubitem.h"
+#include "support/testfiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -162,6 +163,10 @@ private slots:
     void badPackage();
     void readAsOtherReaders_data();
     void readAsOtherReaders();
+    void chartSheetsAreNamed_data();
+    void chartSheetsAreNamed();
+    void onlyWorksheetsAreWrittenInto_data();
+    void onlyWorksheetsAreWrittenInto();
     void sheetToClearKeepsRowsOnly();
     void partsInOtherEncodings_data();
     void partsInOtherEncodings();
@@ -169,8 +174,12 @@ private slots:
     void writtenTextReadsBack_data();
     void writtenTextReadsBack();
     void writeIntoExistingKeepsOtherParts();
+    void appendBelowLastRow_data();
     void appendBelowLastRow();
+    void appendJudgedBeforeReading();
     void unloadableWorkbookStaysUntouched();
+    void brokenSheetNamedInEveryMode_data();
+    void brokenSheetNamedInEveryMode();
     void refusedSheetName();
     void styleTemplate();
     void xlsWorkbook();
@@ -324,7 +333,11 @@ void TstExcelWorkbook::readSheet()
     const ReadResult r = readBack(file, sheet, ignoredRows, ignoreHidden);
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rows, expected);
-    if (QByteArray(QTest::currentDataTag()).contains("out of the date range")) {
+    if (QByteArray(QTest::currentDataTag()).contains("formula results")) {
+        QCOMPARE(r.warnings, QStringList{QStringLiteral(
+                                 "1 cell(s) of sheet 'Sheet1' hold error values (#N/A, #DIV/0! and "
+                                 "the like), read as empty; the first is G1")});
+    } else if (QByteArray(QTest::currentDataTag()).contains("out of the date range")) {
         QCOMPARE(r.warnings, QStringList{QStringLiteral(
                                  "Date cells whose numbers are no dates were read as the numbers: "
                                  "sheet row 1, column 1; sheet row 1, column 2")});
@@ -713,7 +726,27 @@ xlsxfixture::Parts shapedWorkbook(const QByteArray &shape, const QByteArray &bod
             xml.replace("encoding=\"UTF-8\"", "encoding=\"UTF-16\"");
         } else if (shape == "backslashes") {
             part.first.replace('/', '\\');
+        } else if (shape == "macro sheet" || shape == "dialog sheet") {
+            // The sheet's root and relationship of that kind, its cells in SpreadsheetML.
+            const bool macro = shape == "macro sheet";
+            if (part.first == "xl/worksheets/sheet1.xml" && macro) {
+                xml.replace("<worksheet xmlns=", "<xm:macrosheet xmlns:xm=\"http://schemas."
+                                                 "microsoft.com/office/excel/2006/main\" xmlns=");
+                xml.replace("</worksheet>", "</xm:macrosheet>");
+            } else if (part.first == "xl/worksheets/sheet1.xml") {
+                xml.replace("<worksheet ", "<dialogsheet ");
+                xml.replace("</worksheet>", "</dialogsheet>");
+            } else if (part.first == "xl/_rels/workbook.xml.rels") {
+                xml.replace("relationships/worksheet\"",
+                            macro ? "relationships/xlMacrosheet\"" : "relationships/dialogsheet\"");
+            }
         }
+    }
+    if (shape == "backslash twin") {
+        // A second entry for the sheet's part, named with backslashes.
+        xlsxfixture::addPart(parts, "xl\\worksheets\\sheet1.xml",
+                             xlsxfixture::sheetXml("<sheetData><row r=\"1\"><c r=\"A1\"><v>99"
+                                                   "</v></c></row></sheetData>"));
     }
     return parts;
 }
@@ -780,6 +813,47 @@ void TstExcelWorkbook::readAsOtherReaders_data()
         << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>NaN</v></c><c r=\"B1\"><v>1e999</v>"
                       "</c><c r=\"C1\"><v>-INF</v></c><c r=\"D1\"><v>5</v></c></row></sheetData>")
         << QStringList{",,,5"} << "3 cell(s) of sheet 'S' hold no finite number";
+    // Damaged or odd cells are read as spreadsheet programs read them, with a warning where
+    // something is left out or empty.
+    QTest::newRow("error values")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"e\">"
+                      "<v>#N/A</v></c></row><row r=\"2\"><c r=\"C2\" t=\"e\"><v>#DIV/0!</v>"
+                      "</c><c r=\"D2\"><v>2</v></c></row></sheetData>")
+        << QStringList{"1,,,", ",,,2"} << "2 cell(s) of sheet 'S' hold error values";
+    QTest::newRow("cell in a row past the last one")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row "
+                      "r=\"1048577\"><c r=\"D1048577\"><v>2</v></c></row></sheetData>")
+        << QStringList{"1"} << "the sheet's last row (1048576)";
+    QTest::newRow("cell named past the last row")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"D1048577\">"
+                      "<v>2</v></c><c r=\"XFE1\"><v>3</v></c></row></sheetData>")
+        << QStringList{"1"} << "2 cell(s) of sheet 'S' lie past the sheet's last row";
+    QTest::newRow("shared string past the table")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\" t=\"s\">"
+                      "<v>5</v></c></row></sheetData>")
+        << QStringList{"1"} << "refer to shared strings the workbook does not hold";
+    QTest::newRow("date cells holding no date")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\" t=\"d\"><v>P-1D</v></c><c r=\"B1\" "
+                      "t=\"d\"><v>2020-13-45</v></c><c r=\"C1\" t=\"d\"><v>hello</v></c></row>"
+                      "</sheetData>")
+        << QStringList{"P-1D,2020-13-45,hello"} << "";
+    // Rows and cells outside the sheet data's rows are passed over.
+    QTest::newRow("rows outside the sheet data")
+        << QByteArray()
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><row r=\"5\"><c "
+                      "r=\"A5\"><v>9</v></c></row><c r=\"B1\"><v>2</v></c></row></sheetData>"
+                      "<row r=\"3\"><c r=\"A3\"><v>7</v></c></row><extLst><ext uri=\"{x}\">"
+                      "<row r=\"4\"><c r=\"A4\"><v>8</v></c></row></ext></extLst>")
+        << QStringList{"1,2"} << "";
+    QTest::newRow("macro sheet") << QByteArray("macro sheet") << dateCell
+                                 << QStringList{"1900-01-01,x"} << "";
+    QTest::newRow("dialog sheet") << QByteArray("dialog sheet") << dateCell
+                                  << QStringList{"1900-01-01,x"} << "";
     // 20 MB of white space between the rows compress far more than 250 times; the part is
     // still well within what a workbook may hold.
     QTest::newRow("part compressing 250 times and more")
@@ -808,6 +882,103 @@ void TstExcelWorkbook::readAsOtherReaders()
                  qPrintable(warnings));
     }
     setExcelReadsIntoColumns(true);
+}
+
+// A chart sheet holds no cells: asked for by name it is named as a chart sheet; the first sheet
+// of a book is its first sheet of cells.
+void TstExcelWorkbook::chartSheetsAreNamed_data()
+{
+    QTest::addColumn<bool>("withWorksheet"); // a worksheet "W" after the chart sheet "C"
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("result"); // the rows, or the error with %1 for the path
+    QTest::newRow("first sheet after a chart sheet") << true << ""
+                                                     << "1";
+    QTest::newRow("chart sheet by name")
+        << true << "C"
+        << "Sheet 'C' of '%1' is a chart sheet, which holds no cells to read: choose a worksheet.";
+    QTest::newRow("chart sheet by position")
+        << true << "1"
+        << "Sheet 'C' of '%1' is a chart sheet, which holds no cells to read: choose a worksheet.";
+    QTest::newRow("only a chart sheet")
+        << false << ""
+        << "'%1' holds no worksheet, only the chart sheet(s) 'C', which hold no cells to read.";
+}
+
+void TstExcelWorkbook::chartSheetsAreNamed()
+{
+    QFETCH(bool, withWorksheet);
+    QFETCH(QString, sheet);
+    QFETCH(QString, result);
+    const QString file = path("charts.xlsx");
+    QList<xlsxfixture::Sheet> sheets{{"C", QByteArray()}};
+    if (withWorksheet)
+        sheets.append(
+            {"W", xlsxfixture::worksheet("", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
+    QVERIFY(xlsxfixture::write(file, sheets));
+    const ReadResult r = readBack(file, sheet);
+    QCOMPARE(r.ok ? r.rows.join('|') : r.error, result.arg(file));
+}
+
+void TstExcelWorkbook::onlyWorksheetsAreWrittenInto_data()
+{
+    QTest::addColumn<QByteArray>("shape");
+    QTest::addColumn<QString>("error");   // what the refusal of a write into sheet "S" says
+    QTest::addColumn<QString>("warning"); // what reading "S" warns
+    QTest::newRow("macro sheet") << QByteArray("macro sheet")
+                                 << "is a macro sheet, which Quarrow does not write into"
+                                 << QString();
+    QTest::newRow("dialog sheet") << QByteArray("dialog sheet")
+                                  << "is a dialog sheet, which Quarrow does not write into"
+                                  << QString();
+    QTest::newRow("chart sheet") << QByteArray("chart sheet")
+                                 << "is a chart sheet, which Quarrow does not write into"
+                                 << QString();
+    // A sheet the workbook lists without a relationship reads as empty, as spreadsheet
+    // programs show it, and is not written into.
+    QTest::newRow("sheet without its part") << QByteArray("no part") << "has no part in the package"
+                                            << "Sheet 'S' has no part in the package";
+}
+
+void TstExcelWorkbook::onlyWorksheetsAreWrittenInto()
+{
+    QFETCH(QByteArray, shape);
+    QFETCH(QString, error);
+    QFETCH(QString, warning);
+    const QString file = path("kinds.xlsx");
+    const QByteArray cells = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
+    if (shape == "chart sheet") {
+        QVERIFY(xlsxfixture::write(file, {{"S", QByteArray()}}));
+    } else if (shape == "no part") {
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts({"W"}, {cells});
+        for (auto &part : parts) {
+            if (part.first == "xl/workbook.xml")
+                part.second.replace("</sheets>",
+                                    "<sheet name=\"S\" sheetId=\"9\" r:id=\"\"/></sheets>");
+        }
+        QVERIFY(xlsxfixture::writeZip(file, parts));
+    } else {
+        QVERIFY(xlsxfixture::writeZip(file, shapedWorkbook(shape, cells)));
+    }
+    if (shape != "chart sheet") {
+        const ReadResult r = readBack(file, "S");
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.rows, shape == "no part" ? QStringList() : QStringList{"1"});
+        QVERIFY2(warning.isEmpty() ? r.warnings.isEmpty() : r.warnings.join('\n').contains(warning),
+                 qPrintable(r.warnings.join('\n')));
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    for (const bool append : {false, true}) {
+        QString message;
+        QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, append,
+                                 workbookTable({"h"}, {{"2"}}), {}, {}, false, &message));
+        QVERIFY2(message.contains(error), qPrintable(message));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        f.close();
+    }
 }
 
 // A sheet about to be overwritten is not read: the save passes its old rows over, keeping the
@@ -866,10 +1037,8 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("truncated") << QByteArray("truncated") << "not a readable .xlsx package";
     QTest::newRow("DTD in a part") << QByteArray("dtd") << "document type declaration";
     QTest::newRow("huge shared string table") << QByteArray("strings") << "shared string table";
-    QTest::newRow("row past the last one") << QByteArray("row") << "row numbered '1048577'";
     QTest::newRow("hyperlink over the whole sheet")
         << QByteArray("link") << "covers too many cells";
-    QTest::newRow("shared string out of range") << QByteArray("sstindex") << "shared string 5";
     QTest::newRow("used range to the last row, near the memory limit")
         << QByteArray("range") << "more than the memory limit";
     QTest::newRow("part read whole past the memory limit")
@@ -880,6 +1049,9 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("part shorter than its entry says")
         << QByteArray("short") << "is damaged (it ends before the size its directory entry gives)";
     QTest::newRow("two parts of one name") << QByteArray("twice") << "two parts named";
+    QTest::newRow("two parts of one name, one with backslashes")
+        << QByteArray("backslash twin")
+        << "two parts named 'xl/worksheets/sheet1.xml', one of them with '\\' for '/'";
     QTest::newRow("local header naming another part")
         << QByteArray("local") << "names another part";
     QTest::newRow("part in an encoding no codec reads")
@@ -937,6 +1109,8 @@ void TstExcelWorkbook::badPackage()
         bytes.replace("424242", "424243");
         f.seek(0);
         f.write(bytes);
+    } else if (kind == "backslash twin") {
+        QVERIFY(xlsxfixture::writeZip(file, shapedWorkbook(kind, cell)));
     } else if (kind == "short" || kind == "twice" || kind == "local") {
         // The package as libzip writes it; its headers then changed behind libzip's back.
         xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell});
@@ -993,10 +1167,6 @@ void TstExcelWorkbook::badPackage()
                 p.second.replace("uniqueCount=\"1\"", "uniqueCount=\"2000000000\"");
         }
         QVERIFY(xlsxfixture::writeZip(file, parts));
-    } else if (kind == "row") {
-        QVERIFY(xlsxfixture::writeZip(
-            file, xlsxfixture::workbookParts(
-                      {"S"}, {"<sheetData><row r=\"1048577\"><c><v>1</v></c></row></sheetData>"})));
     } else if (kind == "link") {
         QVERIFY(xlsxfixture::writeZip(
             file, xlsxfixture::workbookParts(
@@ -1004,13 +1174,6 @@ void TstExcelWorkbook::badPackage()
                       {cell +
                        "<hyperlinks><hyperlink ref=\"A1:XFD1048576\" r:id=\"rIdL\"/></hyperlinks>"},
                       {}, false, {{0, linkRel}})));
-    } else if (kind == "sstindex") {
-        QVERIFY(xlsxfixture::writeZip(
-            file,
-            xlsxfixture::workbookParts(
-                {"S"},
-                {"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData>"},
-                {"x"})));
     } else if (kind == "range") {
         QVERIFY(xlsxfixture::writeZip(
             file,
@@ -1215,15 +1378,28 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
     QCOMPARE(readBack(file, "4").rows, QStringList{"1,new"});
 }
 
+void TstExcelWorkbook::appendBelowLastRow_data()
+{
+    QTest::addColumn<QByteArray>("after"); // what follows the ten old rows in the sheet data
+    QTest::newRow("rows as written") << QByteArray();
+    // A row without cells below the last cell: the old rows are read to be written again.
+    QTest::newRow("a row of attributes below the last cell")
+        << QByteArray("<row r=\"11\" ht=\"30\" customHeight=\"1\"/>");
+}
+
+// The old rows are streamed to find where they end and kept as they were; the new rows go
+// below them, and the sheet's dimension covers both.
 void TstExcelWorkbook::appendBelowLastRow()
 {
+    QFETCH(QByteArray, after);
     const QString file = path("append.xlsx");
-    QByteArray rows = "<sheetData>";
+    QByteArray rows = "<dimension ref=\"A1:B10\"/><sheetData>";
     for (int r = 1; r <= 10; ++r)
         rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) +
-                "\"><f>ROW()</f><v>" + QByteArray::number(r) + "</v></c></row>";
-    QVERIFY(
-        xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
+                "\"><f>ROW()</f><v>" + QByteArray::number(r) + "</v></c>" +
+                (r == 4 ? "<c r=\"B4\" t=\"inlineStr\"><is><t>b</t></is></c>" : "") + "</row>";
+    QVERIFY(xlsxfixture::writeZip(
+        file, xlsxfixture::workbookParts({"S"}, {rows + after + "</sheetData>"})));
     QString error;
     QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, true,
                              workbookTable({"h"}, {{"11"}, {"12"}}), {{0, ExcelNumber}}, {}, false,
@@ -1231,12 +1407,83 @@ void TstExcelWorkbook::appendBelowLastRow()
              qPrintable(error));
     const ReadResult r = readBack(file, "S");
     QCOMPARE(r.rows.size(), 12);
-    QCOMPARE(r.rows.at(9), QString("10"));
-    QCOMPARE(r.rows.at(10), QString("11"));
-    // The old rows are kept as they were, formulas included.
-    QCOMPARE(
-        xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data.count("<f>ROW()</f>"),
-        10);
+    QCOMPARE(r.rows.at(3), QString("4,b"));
+    QCOMPARE(r.rows.at(9), QString("10,"));
+    QCOMPARE(r.rows.at(10), QString("11,"));
+    const QByteArray part = xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data;
+    QVERIFY2(part.contains("<dimension ref=\"A1:B12\"/>"), part.left(400).constData());
+    if (after.isEmpty()) {
+        // The old rows are kept as they were, formulas included.
+        QCOMPARE(part.count("<f>ROW()</f>"), 10);
+    } else {
+        XlBook book(XlBook::Xlsx);
+        QVERIFY(book.load(file));
+        QCOMPARE(book.getSheet(0)->rowHeight(10), 30.0);
+    }
+}
+
+// An append is judged against the sheet's row limit before the workbook is read, and a stop
+// is heard while its old rows are read; either leaves the workbook as it was.
+void TstExcelWorkbook::appendJudgedBeforeReading()
+{
+    const QString file = path("limit.xls");
+    QVERIFY(writeFileBytes(file, "not read at all"));
+    Dataset many = workbookTable({"n"}, {});
+    for (int r = 0; r < 65536; ++r)
+        many.appendRow({QStringLiteral("1")});
+    QString error;
+    QVERIFY(!writeExcelSheet(FormatExcelXls, file, "S", true, true, many, {}, {}, true, &error));
+    QVERIFY2(error.contains("cannot hold 65537 more rows"), qPrintable(error));
+
+    const QString book = path("stop.xlsx");
+    QByteArray rows = "<sheetData>";
+    for (int r = 1; r <= 5000; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c><v>" + QByteArray::number(r) +
+                "</v></c></row>";
+    QVERIFY(
+        xlsxfixture::writeZip(book, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
+    const QByteArray before = xlsxfixture::readZip(book).value("xl/worksheets/sheet1.xml").data;
+    stopRequested = true;
+    const bool ok = writeExcelSheet(FormatExcelXlsx, book, "S", true, true,
+                                    workbookTable({"h"}, {{"1"}}), {}, {}, false, &error);
+    stopRequested = false;
+    QVERIFY(!ok);
+    QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
+    QCOMPARE(xlsxfixture::readZip(book).value("xl/worksheets/sheet1.xml").data, before);
+}
+
+void TstExcelWorkbook::brokenSheetNamedInEveryMode_data()
+{
+    QTest::addColumn<bool>("append");
+    QTest::newRow("overwrite") << false;
+    QTest::newRow("append") << true;
+}
+
+// A sheet whose part is not well-formed fails an overwrite (which reads it only as it saves)
+// as it fails an append: the workbook's refusal naming the part, the file left as it was.
+void TstExcelWorkbook::brokenSheetNamedInEveryMode()
+{
+    QFETCH(bool, append);
+    const QString file = path("broken.xlsx");
+    QVERIFY(xlsxfixture::writeZip(
+        file, xlsxfixture::workbookParts(
+                  {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>"
+                          "<mergeCells></mergeCell>"})));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    QString error;
+    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, append,
+                             workbookTable({"h"}, {{"2"}}), {}, {}, false, &error));
+    QVERIFY2(error.startsWith(
+                 QStringLiteral("Unable to load Excel workbook '%1' information.\n").arg(file)),
+             qPrintable(error));
+    QVERIFY2(error.contains("the part 'xl/worksheets/sheet1.xml' is not well-formed"),
+             qPrintable(error));
+    QVERIFY2(error.contains("saving it again may repair it"), qPrintable(error));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), before);
 }
 
 void TstExcelWorkbook::unloadableWorkbookStaysUntouched()

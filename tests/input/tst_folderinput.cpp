@@ -358,11 +358,6 @@ private slots:
             << QByteArray() << "xl/workbook.xml"
             << QByteArray("<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY a \"aaaa\">]>"
                           "<workbook><sheets/></workbook>");
-        QTest::newRow("sheet part missing") << QByteArray() << "xl/_rels/workbook.xml.rels"
-                                            << QByteArray("<Relationships><Relationship "
-                                                          "Id=\"rId1\" Type=\"x/worksheet\" "
-                                                          "Target=\"worksheets/none.xml\"/>"
-                                                          "</Relationships>");
     }
 
     void badWorkbooks()

@@ -56,6 +56,8 @@ private slots:
     void partRewrittenAsItStands();
     void relationshipsAndTypesEdited_data();
     void relationshipsAndTypesEdited();
+    void rewriteAsksByBytes_data();
+    void rewriteAsksByBytes();
     void deflateStream_data();
     void deflateStream();
     void replayedRecording_data();
@@ -302,9 +304,9 @@ void TstXlPackageWriter::partRewrittenAsItStands()
     xlsx::PartEditor editor;
     XlXmlScanner xml(std::string_view(part.constData(), size_t(part.size())));
     xlsx::BytesOut out;
-    QString error;
-    QVERIFY2(xlsx::rewritePart(xml, QStringLiteral("p.xml"), editor, out, &error),
-             qPrintable(error));
+    XlFailure failure;
+    QVERIFY2(xlsx::rewritePart(xml, QStringLiteral("p.xml"), editor, out, &failure),
+             qPrintable(failure.detail));
     QCOMPARE(out.bytes, part);
 
     // A declaration naming another encoding than the UTF-8 the part is written in says UTF-8.
@@ -314,8 +316,8 @@ void TstXlPackageWriter::partRewrittenAsItStands()
         return;
     XlXmlScanner again(std::string_view(declared.constData(), size_t(declared.size())));
     xlsx::BytesOut rewritten;
-    QVERIFY2(xlsx::rewritePart(again, QStringLiteral("p.xml"), editor, rewritten, &error),
-             qPrintable(error));
+    QVERIFY2(xlsx::rewritePart(again, QStringLiteral("p.xml"), editor, rewritten, &failure),
+             qPrintable(failure.detail));
     QCOMPARE(rewritten.bytes, QByteArray(part).replace("encoding=\"UTF-8\"", "encoding = 'UTF-8'"));
 }
 
@@ -352,15 +354,58 @@ void TstXlPackageWriter::relationshipsAndTypesEdited()
     QFETCH(QByteArray, part);
     QFETCH(QByteArray, expected);
     QByteArray edited;
-    QString error;
+    XlFailure failure;
     QVERIFY2(xlsx::editRelationships(part, QStringLiteral("xl/_rels/workbook.xml.rels"),
                                      QStringLiteral("xl/workbook.xml"),
                                      QStringLiteral("xl/calcChain.xml"),
                                      {{QStringLiteral("rIdNew"), QStringLiteral("t"),
                                        QStringLiteral("worksheets/new.xml"), false}},
-                                     &edited, &error),
-             qPrintable(error));
+                                     &edited, &failure),
+             qPrintable(failure.detail));
     QCOMPARE(edited, expected);
+}
+
+void TstXlPackageWriter::rewriteAsksByBytes_data()
+{
+    QTest::addColumn<QByteArray>("part");
+    // A few elements of 3 MB each: an attribute, and a text.
+    QByteArray attributes = "<r>";
+    for (int i = 0; i < 4; ++i)
+        attributes += "<e a=\"" + QByteArray(3 << 20, 'x') + "\"/>";
+    QTest::newRow("large attributes") << attributes + "</r>";
+    QByteArray texts = "<r>";
+    for (int i = 0; i < 4; ++i)
+        texts += "<e>" + QByteArray(3 << 20, 'y') + "</e>";
+    QTest::newRow("large texts") << texts + "</r>";
+}
+
+// A rewrite asks whether to go on as its bytes pass, not only every few thousand elements, so a
+// stop is heard among elements of any size; its no stops the rewrite.
+void TstXlPackageWriter::rewriteAsksByBytes()
+{
+    QFETCH(QByteArray, part);
+    struct Asking : xlsx::PartEditor {
+        int asked = 0;
+        int answerNoAt = -1;
+        bool keepGoing() override { return ++asked != answerNoAt; }
+    };
+    for (const int stopAt : {-1, 2}) {
+        Asking editor;
+        editor.answerNoAt = stopAt;
+        XlXmlScanner xml(std::string_view(part.constData(), size_t(part.size())));
+        xlsx::BytesOut out;
+        XlFailure failure;
+        const bool done = xlsx::rewritePart(xml, QStringLiteral("p.xml"), editor, out, &failure);
+        if (stopAt < 0) {
+            QVERIFY2(done, qPrintable(failure.detail));
+            QVERIFY2(editor.asked >= 3, qPrintable(QString::number(editor.asked)));
+            QCOMPARE(out.bytes, part);
+        } else {
+            QVERIFY(!done);
+            QCOMPARE(int(failure.kind), int(XlFailureKind::Stopped));
+            QCOMPARE(editor.asked, stopAt);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TstXlPackageWriter)

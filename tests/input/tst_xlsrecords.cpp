@@ -631,6 +631,28 @@ private slots:
             << false << sstRecord(3, {"only"}) << sst(0, 0, 0) + sst(0, 1, 2) + number(0, 2, 7)
             << QStringList{"only,,7"} << "1 cell(s) refer to shared strings";
 
+        // A string the table record ends inside, continued in an empty CONTINUE record, then
+        // in one of two UTF-16 characters and a stray byte, then in one starting with the
+        // options byte again: the stray byte is dropped.
+        QTest::newRow("string continued past a stray byte")
+            << false
+            << record(0x00FC, le32(1) + le32(1) + le16(8) + '\1' + chars("abc", true)) +
+                   record(0x003C, QByteArray()) +
+                   record(0x003C, QByteArray::fromHex("014c00430000")) +
+                   record(0x003C, '\1' + chars("def", true))
+            << sst(0, 0, 0) << QStringList{"abcLCdef"} << "1 stray byte(s)";
+        // Error values read as empty cells, counted in one warning with the first place.
+        QTest::newRow("error values")
+            << false << QByteArray()
+            << number(0, 0, 1) + record(0x0205, cellHead(0, 1, 0) + '\x2A' + '\1') +
+                   formulaSpecial(1, 2, 2, 0x07) + number(1, 3, 2)
+            << QStringList{"1,,,", ",,,2"}
+            << "2 cell(s) hold error values (#N/A, #DIV/0! and the like) and were read as empty "
+               "(the first at sheet row 1, column 2)";
+        QTest::newRow("text formula followed by another cell")
+            << false << QByteArray() << formulaSpecial(0, 0, 0, 0) + number(0, 1, 9)
+            << QStringList{"9"} << "1 formula(s) with a text result have no text after them";
+
         // A formula's text result whose STRING record ends before its characters.
         QTest::newRow("formula text cut short")
             << false << QByteArray()
@@ -837,6 +859,55 @@ private slots:
         }
         // The sheet list reads the same file.
         QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{"S"});
+    }
+
+    // Sheets of other kinds: a macro sheet's cells read as a worksheet's; a chart sheet is
+    // named as one; a worksheet placed on the globals' own BOF reads as empty, with a warning.
+    void otherSheetKinds_data()
+    {
+        QTest::addColumn<int>("kind");   // of the first sheet's BOUNDSHEET record
+        QTest::addColumn<int>("offset"); // where it places the sheet, -1 as written
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("macro sheet") << 1 << -1 << "A" << QStringList{"1"} << QString();
+        QTest::newRow("chart sheet by name")
+            << 2 << -1 << "A"
+            << QStringList{"failed: Sheet 'A' of '%1' is a chart sheet, which holds no cells to "
+                           "read: choose a worksheet."}
+            << QString();
+        QTest::newRow("chart sheet the only sheet")
+            << 2 << -1 << ""
+            << QStringList{"failed: '%1' holds no worksheet, only the chart sheet(s) 'A', which "
+                           "hold no cells to read."}
+            << QString();
+        QTest::newRow("sheet placed on the globals")
+            << 0 << 0 << "A" << QStringList() << "the workbook places the sheet on its own global";
+    }
+
+    void otherSheetKinds()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, offset);
+        QFETCH(QString, sheet);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, warning);
+        QByteArray stream = workbookStream(
+            {{QStringLiteral("A"), false, record(0x0203, cellHead(0, 0, 0) + f64(1))}}, {}, false);
+        const int field = sheetOffsetFields(stream).first();
+        stream[field + 5] = char(kind);
+        if (offset >= 0)
+            qToLittleEndian(quint32(offset), stream.data() + field);
+        const QString file = m_dir->filePath(QStringLiteral("kinds.xls"));
+        QVERIFY(writeWorkbook(file, stream));
+        for (QString &row : rows)
+            row = row.arg(file);
+        QStringList warnings;
+        QCOMPARE(readRows(FormatExcelXls, file, sheet, &warnings), rows);
+        QVERIFY2(warning.isEmpty() ? warnings.isEmpty() : warnings.join('\n').contains(warning),
+                 qPrintable(warnings.join('\n')));
+        QCOMPARE(workbookSheetNames(FormatExcelXls, file),
+                 kind == 1 ? QStringList{"A"} : QStringList());
     }
 
     // An Excel 5/95 workbook of one sheet of 192 rows x 74 columns, its "Book" stream in
@@ -1096,7 +1167,8 @@ private slots:
         const QString expected =
             streamName == QLatin1String("EncryptionInfo")
                 ? QStringLiteral("'%1' is encrypted (password-protected); Quarrow cannot read "
-                                 "encrypted workbooks")
+                                 "encrypted workbooks: a copy saved without a password in a "
+                                 "spreadsheet program can be read")
                       .arg(file)
                 : QStringLiteral("'%1' is encrypted, even if a spreadsheet program opens it "
                                  "without asking for a password (as it does for a workbook "
@@ -1136,7 +1208,8 @@ private slots:
             compound({{"EncryptionInfo", le16(4) + le16(4) + le32(0x40) + QByteArray(200, 'x')},
                       {"EncryptedPackage", le32(5000) + le32(0) + QByteArray(5008, 'Z')}});
         const QString packageText = QStringLiteral(
-            "'%1' is encrypted (password-protected); Quarrow cannot read encrypted workbooks");
+            "'%1' is encrypted (password-protected); Quarrow cannot read encrypted workbooks: a "
+            "copy saved without a password in a spreadsheet program can be read");
         QTest::newRow("encrypted package, .xlsx")
             << int(FormatExcelXlsx) << encryptedPackage << int(XlFailureKind::EncryptedPackage)
             << packageText << true;
@@ -1330,7 +1403,11 @@ private slots:
         const QString file =
             m_dir->filePath(fileType == FormatExcelXls ? "refused.xls" : "refused.xlsx");
         QVERIFY(writeFileBytes(file, bytes));
-        const QString expected = message.contains("%1") ? message.arg(file) : message;
+        QString expected = message.contains("%1") ? message.arg(file) : message;
+        // Books that do not read as their format says are told what may repair them.
+        if (kind == int(XlFailureKind::Damaged) || kind == int(XlFailureKind::NotWellFormed) ||
+            kind == int(XlFailureKind::UnsupportedEncoding))
+            expected += ". Opening it in a spreadsheet program and saving it again may repair it";
         XlBook book(fileType == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
         QVERIFY(!book.load(file));
         QCOMPARE(int(book.failureKind()), kind);

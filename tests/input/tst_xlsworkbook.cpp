@@ -133,6 +133,8 @@ private slots:
     void brokenCompoundFile();
     void directoryBrokenAfterItsEntries_data();
     void directoryBrokenAfterItsEntries();
+    void brokenStreamChains_data();
+    void brokenStreamChains();
     void damagedWorkbookIsRefused_data();
     void damagedWorkbookIsRefused();
 
@@ -524,6 +526,91 @@ void TstXlsWorkbook::directoryBrokenAfterItsEntries()
     QCOMPARE(read.getSheet(0)->readNum(299, 0), 299.0);
     QVERIFY2(read.readWarnings(0).join('\n').contains("directory is damaged"),
              qPrintable(read.readWarnings(0).join('\n')));
+}
+
+// Broken sector chains read as other readers read them: a workbook stream whose chain loops at
+// once is read from its sectors in order, and a broken stream the reading does not need is
+// passed over (and left out of a save); each with a warning naming the stream.
+void TstXlsWorkbook::brokenStreamChains_data()
+{
+    QTest::addColumn<QString>("stream"); // whose chain is broken
+    QTest::addColumn<int>("field");      // 0: its first sector's successor, 1: its first sector
+    QTest::addColumn<int>("value");      // -1: the first sector itself
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("workbook chain looping at once")
+        << "Workbook" << 0 << -1
+        << "the chain of the stream 'Workbook' is broken; it was read from its sectors in order";
+    QTest::newRow("summary chain cut, its sectors in order")
+        << "\x05SummaryInformation" << 0 << int(0xFFFFFFFF)
+        << "the chain of the stream 'SummaryInformation' is broken";
+    QTest::newRow("summary starting outside the file")
+        << "\x05"
+           "DocumentSummaryInformation"
+        << 1 << 0x7FFFFF
+        << "the stream 'DocumentSummaryInformation' is cut or broken and was passed over";
+}
+
+void TstXlsWorkbook::brokenStreamChains()
+{
+    QFETCH(QString, stream);
+    QFETCH(int, field);
+    QFETCH(int, value);
+    QFETCH(QString, warning);
+    const QString written = path("whole.xls");
+    XlBook book(XlBook::Xls);
+    XlSheet *sheet = book.addSheet("S");
+    QVERIFY(sheet);
+    for (int r = 0; r < 300; ++r)
+        sheet->writeNum(r, 0, r);
+    QVERIFY2(book.save(written), qPrintable(book.errorMessage()));
+    XlCompoundEntry root;
+    QString error;
+    QFile in(written);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QVERIFY(readCompoundFile(in.readAll(), &root, &error));
+    in.close();
+    // Summary streams in sectors of their own (at least 4096 bytes), after the workbook's.
+    root.children.push_back({"\x05SummaryInformation", false, {}, 0, QByteArray(5000, 's'), {}});
+    root.children.push_back({"\x05"
+                             "DocumentSummaryInformation",
+                             false,
+                             {},
+                             0,
+                             QByteArray(4600, 'd'),
+                             {}});
+    QByteArray bytes = writeCompoundFile(root);
+    // The stream's directory entry: its name in UTF-16, its first sector at 0x74.
+    QByteArray name;
+    for (const QChar c : stream)
+        name += char(c.unicode()) + QByteArray(1, '\0');
+    const int entry = int(bytes.indexOf(name + QByteArray(2, '\0')));
+    QVERIFY(entry > 0 && entry % 128 == 0);
+    const quint32 first = qFromLittleEndian<quint32>(bytes.constData() + entry + 0x74);
+    const quint32 fat = qFromLittleEndian<quint32>(bytes.constData() + 0x4C);
+    QVERIFY(first < 128);
+    patchLittleEndian(bytes,
+                      field == 0 ? 512 + qsizetype(fat) * 512 + qsizetype(first) * 4 : entry + 0x74,
+                      value < 0 ? first : quint32(value));
+    const QString damaged = path("damaged.xls");
+    QVERIFY(writeFileBytes(damaged, bytes));
+
+    XlBook read(XlBook::Xls);
+    QVERIFY2(read.load(damaged), qPrintable(read.errorMessage()));
+    QCOMPARE(read.getSheet(0)->lastRow(), 300);
+    QCOMPARE(read.getSheet(0)->readNum(299, 0), 299.0);
+    const QString warnings = read.readWarnings(0).join('\n');
+    QVERIFY2(warnings.contains(warning), qPrintable(warnings));
+    QVERIFY(!warnings.contains(QChar(5)));
+    // An edit writes the file whole again, without the stream it could not read.
+    XlSheet *added = read.addSheet("T");
+    QVERIFY(added);
+    added->writeNum(0, 0, 7);
+    QVERIFY2(read.save(damaged), qPrintable(read.errorMessage()));
+    XlBook again(XlBook::Xls);
+    QVERIFY2(again.load(damaged), qPrintable(again.errorMessage()));
+    QCOMPARE(again.getSheet(0)->readNum(299, 0), 299.0);
+    QCOMPARE(again.getSheet(1)->readNum(0, 0), 7.0);
+    QVERIFY2(again.readWarnings(0).isEmpty(), qPrintable(again.readWarnings(0).join('\n')));
 }
 
 void TstXlsWorkbook::damagedWorkbookIsRefused_data()

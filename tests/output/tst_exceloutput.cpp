@@ -672,7 +672,9 @@ private slots:
         QCOMPARE(
             out->warnings().mid(0, 2),
             (QStringList{"Unable to load Excel workbook '" + file + "' information.",
-                         "'" + file + "' is not a readable .xlsx package (Not a zip archive)"}));
+                         "'" + file +
+                             "' is not a readable .xlsx package (Not a zip archive). Opening it "
+                             "in a spreadsheet program and saving it again may repair it"}));
         QCOMPARE(fileBytes(file), QByteArray("junk"));
     }
 

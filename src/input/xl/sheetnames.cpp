@@ -1,5 +1,5 @@
 // Sheet lists of workbooks: .xlsx through the workbook layer's sheet list and each sheet
-// part's used range (streamed into QXmlStreamReader), .xls through the sheet records' list and
+// part's used range (scanned as it is inflated), .xls through the sheet records' list and
 // size records.
 // Neither reads the cells' values.
 
@@ -20,10 +20,6 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <QXmlStreamReader>
-
-#include <zip.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -32,95 +28,6 @@ namespace
 
 constexpr int maxRows = 1048576;
 constexpr int maxCols = 16384;
-struct ZipFileCloser {
-    void operator()(zip_file_t *file) const { zip_fclose(file); }
-};
-
-// One package part parsed as a stream: the inflated bytes are handed to the XML reader a
-// block at a time, so no part is held whole in memory.
-class PartStream
-{
-public:
-    PartStream(const XlZipReader &reader, const QString &name) : m_name(name)
-    {
-        zip_t *zip = reader.handle();
-        const qint64 index = reader.index(name);
-        zip_stat_t stat;
-        zip_stat_init(&stat);
-        if (index < 0 || zip_stat_index(zip, zip_uint64_t(index), 0, &stat) != 0) {
-            m_failure = xlPartFailure(XlFailureKind::Damaged,
-                                      QStringLiteral("the part '%1' is missing").arg(name));
-            return;
-        }
-        m_size = (stat.valid & ZIP_STAT_SIZE) ? stat.size : 0;
-        m_file.reset(zip_fopen_index(zip, zip_uint64_t(index), 0));
-        if (!m_file)
-            m_failure = xlPartFailure(XlFailureKind::Damaged,
-                                      QStringLiteral("the part '%1' cannot be opened").arg(name));
-    }
-
-    bool isOpen() const { return m_file != nullptr; }
-    zip_uint64_t size() const { return m_size; }
-    XlFailure failure() const { return m_failure; }
-    QXmlStreamReader &xml() { return m_xml; }
-
-    // The next token; Invalid at the end of input with failure() set, or at a DTD (no part
-    // of a workbook has one, and entity declarations could expand without bound).
-    QXmlStreamReader::TokenType next()
-    {
-        if (!m_file)
-            return QXmlStreamReader::Invalid;
-        for (;;) {
-            const QXmlStreamReader::TokenType token = m_xml.readNext();
-            if (token == QXmlStreamReader::DTD) {
-                m_failure = xlPartFailure(XlFailureKind::Damaged,
-                                          QStringLiteral("the part '%1' holds a DTD").arg(m_name));
-                return QXmlStreamReader::Invalid;
-            }
-            if (token != QXmlStreamReader::Invalid)
-                return token;
-            if (m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError || m_atEnd) {
-                m_failure = xlPartFailure(
-                    XlFailureKind::NotWellFormed,
-                    xlNotWellFormedText(m_name, m_xml.lineNumber(), m_xml.errorString()));
-                return QXmlStreamReader::Invalid;
-            }
-            char buffer[65536];
-            const zip_int64_t n = zip_fread(m_file.get(), buffer, sizeof buffer);
-            if (n < 0) {
-                m_failure =
-                    xlPartFailure(XlFailureKind::Damaged,
-                                  QStringLiteral("the part '%1' cannot be inflated").arg(m_name));
-                return QXmlStreamReader::Invalid;
-            }
-            if (n == 0)
-                m_atEnd = true;
-            else
-                m_xml.addData(QByteArray(buffer, int(n)));
-        }
-    }
-
-    // Reads to the end of the document; false with failure() set when it is not well-formed.
-    bool finish()
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType token = next();
-            if (token == QXmlStreamReader::EndDocument)
-                return true;
-            if (token == QXmlStreamReader::Invalid)
-                return false;
-        }
-    }
-
-private:
-    QString m_name;
-    std::unique_ptr<zip_file_t, ZipFileCloser> m_file;
-    zip_uint64_t m_size = 0;
-    QXmlStreamReader m_xml;
-    bool m_atEnd = false;
-    XlFailure m_failure;
-};
-
 // "B2" into 1-based column 2 and row 2; false for anything else or beyond the sheet limits.
 bool parseCellRef(QStringView ref, int *row, int *col)
 {
@@ -146,39 +53,43 @@ bool parseCellRef(QStringView ref, int *row, int *col)
 
 // The used range of one worksheet part: its dimension element when that names a range,
 // else the extent of the cells (a sheet saved without dimension, or with "A1" alone, which
-// is also what an empty sheet declares).
-bool readUsedRange(const XlZipReader &zip, const QString &part, WorkbookSheet *sheet,
-                   XlFailure *failure)
+// is also what an empty sheet declares). The part is scanned as it is inflated, as the
+// sheet's reading scans it: rows count in the sheet data only, cells past the sheet's last
+// row or column are left out as that reading leaves them out.
+bool readUsedRange(XlZipReader &zip, const QString &part, WorkbookSheet *sheet, XlFailure *failure)
 {
-    PartStream stream(zip, part);
-    if (!stream.isOpen()) {
-        *failure = stream.failure();
+    std::unique_ptr<XlZipPartDevice> data = zip.openPart(part, failure);
+    if (!data)
         return false;
-    }
+    XlXmlScanner xml(data.get(), 1 << 16);
     int minRow = maxRows + 1;
     int maxRow = 0;
     int minCol = maxCols + 1;
     int maxCol = 0;
     int row = 0;
     int col = 0;
-    for (;;) {
-        const QXmlStreamReader::TokenType token = stream.next();
-        if (token == QXmlStreamReader::EndDocument)
-            break;
-        if (token == QXmlStreamReader::Invalid) {
-            *failure = stream.failure();
-            return false;
+    int depth = 0;
+    bool inSheetData = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.ns() != XlNs::Markup) {
+            if (--depth == 1)
+                inSheetData = false;
+            continue;
         }
-        if (token != QXmlStreamReader::StartElement)
+        if (!xml.isStartElement())
             continue;
-        // Only SpreadsheetML elements tell the range; extensions hold none of its cells.
-        const XlNs ns = xlsx::namespaceOf(stream.xml());
-        if (ns != XlNs::Main && ns != XlNs::None)
+        // Only SpreadsheetML elements tell the range (the root whatever its namespace: a
+        // macro sheet's); extensions hold none of its cells.
+        const xlsx::Foreign foreign = depth == 0 ? xlsx::Foreign::Read : xlsx::skipForeign(xml);
+        if (foreign == xlsx::Foreign::Failed)
+            break;
+        if (foreign == xlsx::Foreign::Skipped || xml.ns() == XlNs::Markup)
             continue;
-        const QStringRef name = stream.xml().name();
-        const QXmlStreamAttributes attributes = stream.xml().attributes();
-        if (name == QLatin1String("dimension")) {
-            const QString ref = attributes.value(QLatin1String("ref")).toString();
+        ++depth;
+        const std::string_view name = xml.name();
+        if (name == "dimension") {
+            const QString ref = xlsx::bytesText(xml.attribute("ref"));
             const int colon = ref.indexOf(QLatin1Char(':'));
             int r1, c1, r2, c2;
             if (colon > 0 && parseCellRef(QStringView(ref).left(colon), &r1, &c1) &&
@@ -189,31 +100,35 @@ bool readUsedRange(const XlZipReader &zip, const QString &part, WorkbookSheet *s
                 sheet->lastCol = std::max(c1, c2);
                 return true;
             }
-        } else if (name == QLatin1String("row")) {
+        } else if (name == "sheetData" && depth == 2) {
+            inSheetData = true;
+        } else if (name == "row" && inSheetData && depth == 3) {
             bool ok = false;
-            const int r = attributes.value(QLatin1String("r")).toInt(&ok);
-            row = ok && r >= 1 && r <= maxRows ? r : std::min(row + 1, maxRows);
+            const qint64 r = xlsx::bytesText(xml.attribute("r")).toLongLong(&ok);
+            row = ok && r >= 1 ? int(std::min<qint64>(r, maxRows + 1)) : std::min(row + 1, maxRows);
             col = 0;
-        } else if (name == QLatin1String("c")) {
+        } else if (name == "c" && inSheetData && (depth == 3 || depth == 4)) {
             int r = row;
             int c = col + 1;
-            const QStringRef ref = attributes.value(QLatin1String("r"));
-            if (!ref.isEmpty() && !parseCellRef(QStringView(ref), &r, &c)) {
-                *failure = xlPartFailure(
-                    XlFailureKind::Damaged,
-                    QStringLiteral("the part '%1' has a bad cell reference").arg(part));
-                return false;
-            }
-            r = std::max(r, 1);
-            c = std::min(c, maxCols);
+            const QString ref = xlsx::bytesText(xml.attribute("r"));
+            if (!ref.isEmpty() && !parseCellRef(QStringView(ref), &r, &c))
+                continue; // no cell of the sheet, as the reading leaves it out
+            r = row > maxRows ? row : std::max(r, 1);
             col = c;
+            if (r > maxRows || c > maxCols)
+                continue;
             minRow = std::min(minRow, r);
             maxRow = std::max(maxRow, r);
             minCol = std::min(minCol, c);
             maxCol = std::max(maxCol, c);
-        } else if (name == QLatin1String("mergeCells") || name == QLatin1String("hyperlinks")) {
+        } else if (name == "mergeCells" || name == "hyperlinks") {
             break;
         }
+    }
+    if (xml.hasError()) {
+        *failure = data->damaged() ? xlPartFailure(XlFailureKind::Damaged, data->damageText())
+                                   : xlsx::scannerFailure(xml, part);
+        return false;
     }
     if (maxRow > 0 && maxCol > 0) {
         sheet->firstRow = minRow - 1;
@@ -237,7 +152,9 @@ bool readXlsxSheets(const QString &path, QList<WorkbookSheet> *sheets, XlFailure
         WorkbookSheet sheet;
         sheet.name = entry.name;
         sheet.worksheet = entry.worksheet;
-        if (sheet.worksheet && !readUsedRange(zip, entry.part, &sheet, failure))
+        // A sheet without its part (its relationship missing) holds nothing.
+        if (sheet.worksheet && !entry.part.isEmpty() && zip.contains(entry.part) &&
+            !readUsedRange(zip, entry.part, &sheet, failure))
             return false;
         sheets->append(sheet);
     }

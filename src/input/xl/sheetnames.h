@@ -14,7 +14,8 @@
 // lastRow and lastCol 0.
 struct WorkbookSheet {
     QString name;
-    // False for chart sheets, dialog sheets and macro sheets.
+    // False for chart sheets (and .xls modules); macro and dialog sheets hold cells as
+    // worksheets do.
     bool worksheet = true;
     int firstRow = 0;
     int lastRow = 0;

@@ -124,6 +124,11 @@ private:
     QTextCodec *m_codec = QTextCodec::codecForName("windows-1252");
 };
 
+// The kinds of sheet a BOUNDSHEET record names (a dialog sheet is a worksheet to the format).
+const quint8 sheetKindWorksheet = 0;
+const quint8 sheetKindMacro = 1;
+const quint8 sheetKindChart = 2;
+
 struct XlsSheetEntry {
     QByteArray nameBytes; // the name as the record holds it, decoded once the code page is known
     QString name;
@@ -302,6 +307,17 @@ bool placeSheets(const QByteArray &stream, XlsGlobals *g, bool walkWorksheets, Q
     for (XlsSheetEntry &entry : g->sheets) {
         if (entry.kind != 0 && entry.start < g->globalsEnd)
             continue; // no records of its own, as some writers leave module sheets
+        if (entry.start < g->globalsEnd && qint64(entry.start) + 4 <= stream.size() &&
+            u16(stream, int(entry.start)) == recBof) {
+            // A worksheet placed on the globals' own BOF (an offset of 0) has no records to
+            // read: it is empty, and the warning says why.
+            entry.found = -1;
+            entry.placeWarning =
+                QStringLiteral("Sheet '%1': the workbook places the sheet on its own global "
+                               "records, not on records of the sheet; it was read as empty.")
+                    .arg(entry.name);
+            continue;
+        }
         if (!walkWorksheets && entry.kind == 0 && qint64(entry.start) + 4 <= stream.size() &&
             u16(stream, int(entry.start)) == recBof) {
             entry.found = entry.start;
@@ -523,6 +539,12 @@ public:
                                                     "fonts no character set: its texts were read "
                                                     "as windows-1252.");
         }
+        if (m_g.strings.strayBytes() > 0) {
+            m_book.m_bookWarnings << QStringLiteral("The workbook's shared-string table holds "
+                                                    "%1 stray byte(s) where a string goes on in "
+                                                    "the next record; they were passed over.")
+                                         .arg(m_g.strings.strayBytes());
+        }
         if (m_g.stringsCut) {
             m_book.m_bookWarnings << QStringLiteral("The workbook's shared-string table ends "
                                                     "inside a string: that text was read as far "
@@ -542,11 +564,20 @@ public:
                 claimed.emplace(entry.found, &entry);
         }
         for (XlsSheetEntry &entry : m_g.sheets) {
-            if (entry.kind != 0)
+            if (entry.kind == sheetKindChart)
+                m_book.m_chartSheets << entry.name;
+            if (!readsCells(entry))
                 continue;
             auto sheet = std::make_unique<XlSheet>(&m_book, entry.name);
             std::vector<Record> records;
             qint64 end = 0;
+            if (entry.found < 0) {
+                sheet->markLoaded();
+                m_book.m_sheets.push_back(std::move(sheet));
+                m_book.m_sheetKinds.append(XlSheetKind::Worksheet);
+                m_book.m_sheetWarnings.append(QStringList{entry.placeWarning});
+                continue;
+            }
             if (!readSubstream(stream, entry.found, &records, &end, true)) {
                 *error = QStringLiteral("the records of sheet '%1' are broken").arg(entry.name);
                 return false;
@@ -563,7 +594,8 @@ public:
                 return false;
             sheet->markLoaded();
             m_book.m_sheets.push_back(std::move(sheet));
-            m_book.m_sheetTypes.append(0);
+            m_book.m_sheetKinds.append(entry.kind == sheetKindMacro ? XlSheetKind::MacroSheet
+                                                                    : XlSheetKind::Worksheet);
             m_book.m_sheetWarnings.append(warnings);
         }
         return true;
@@ -625,6 +657,23 @@ private:
         m_cells.push_back(placed);
     }
 
+    // An error value (#N/A, #DIV/0!, ...): an empty cell, counted for the warning.
+    void addError(const QByteArray &d, CellTally &errors)
+    {
+        if (!fits(d, u16(d, 2)))
+            return;
+        errors.add(u16(d, 0), u16(d, 2));
+        add(d, u16(d, 2), XlCellError, 0);
+    }
+
+    // A sheet of the workbook whose cells are read: a worksheet (or dialog sheet, which the
+    // format keeps as one), or a macro sheet whose records were found.
+    static bool readsCells(const XlsSheetEntry &entry)
+    {
+        return entry.kind == sheetKindWorksheet ||
+               (entry.kind == sheetKindMacro && entry.found >= 0 && entry.end > 0);
+    }
+
     void addString(const QByteArray &d, qint64 string)
     {
         if (!fits(d, u16(d, 2)))
@@ -639,160 +688,181 @@ private:
     bool readSheet(const std::vector<Record> &records, XlSheet &sheet, QStringList *warnings,
                    QString *error)
     {
-        m_outside = CellTally();
-        m_notFinite = CellTally();
-        CellTally cutTexts;
-        CellTally cutLabels;
-        CellTally cutRecords;
-        CellTally missingStrings;
-        // A cell record shorter than its kind's fields: left out, counted.
-        auto whole = [&](const QByteArray &d, int size) {
-            if (d.size() >= size)
-                return true;
-            cutRecords.add(u16(d, 0), u16(d, 2));
-            return false;
-        };
+        m_outside = m_notFinite = m_cutTexts = m_cutLabels = m_cutRecords = m_missingStrings =
+            m_errors = m_noStrings = CellTally();
         m_cells.clear();
         m_cells.reserve(records.size());
-        // A formula whose result is a text: the text is in the STRING record after it.
-        QByteArray pendingFormula;
+        m_pendingFormula.clear();
         int depth = 0;
         for (size_t i = 0; i < records.size(); ++i) {
             const Record &r = records[i];
             if (!atSheetLevel(r, &depth))
                 continue;
-            const QByteArray &d = r.data;
             if (r.type == recString) {
-                if (!pendingFormula.isEmpty()) {
+                // The text result of the formula before it.
+                if (!m_pendingFormula.isEmpty()) {
                     bool cut = false;
                     const QString text = formulaString(m_g, records, i, &cut);
                     if (cut)
-                        cutTexts.add(u16(pendingFormula, 0), u16(pendingFormula, 2));
-                    addString(pendingFormula, m_book.addString(text));
+                        m_cutTexts.add(u16(m_pendingFormula, 0), u16(m_pendingFormula, 2));
+                    addString(m_pendingFormula, m_book.addString(text));
                 }
-                pendingFormula.clear();
+                m_pendingFormula.clear();
                 continue;
             }
             if (r.type != recShrFmla && r.type != recArray && r.type != recTable &&
                 r.type != recContinue)
-                pendingFormula.clear();
-            switch (r.type) {
-            case recNumber:
-                if (whole(d, 14)) {
-                    double value = 0.0;
-                    std::memcpy(&value, d.constData() + 6, sizeof value);
-                    add(d, u16(d, 2), XlCellNumber, value);
-                }
-                break;
-            case recRk:
-                if (whole(d, 10))
-                    add(d, u16(d, 2), XlCellNumber, rkNumber(u32(d, 6)));
-                break;
-            case recMulRk:
-                // Runs from the first column, one cell per 6 bytes before the last column's
-                // field; a run past the sheet's last column leaves the rest out.
-                if (d.size() < 12 || (d.size() - 6) % 6 != 0)
-                    cutRecords.add(u16(d, 0), u16(d, 2) + qMax(0, (d.size() - 6) / 6));
-                for (int k = 0; d.size() >= 6 && 4 + 6 * k + 6 <= d.size() - 2; ++k) {
-                    const int at = 4 + 6 * k;
-                    add(d, int(u16(d, 2)) + k, XlCellNumber, rkNumber(u32(d, at + 2)), u16(d, at));
-                }
-                break;
-            case recBoolErr:
-                if (whole(d, 8)) {
-                    if (u8(d, 7) == 0)
-                        add(d, u16(d, 2), XlCellBoolean, u8(d, 6) != 0 ? 1 : 0);
-                    else
-                        add(d, u16(d, 2), XlCellError, 0);
-                }
-                break;
-            case recFormula:
-            case recFormulaOld:
-            case recFormulaBiff4:
-                if (!whole(d, 14))
-                    break;
-                if (u16(d, 12) != 0xFFFF) {
-                    double value = 0.0;
-                    std::memcpy(&value, d.constData() + 6, sizeof value);
-                    add(d, u16(d, 2), XlCellNumber, value);
-                } else if (u8(d, 6) == 0) {
-                    pendingFormula = d;
-                } else if (u8(d, 6) == 1) {
-                    add(d, u16(d, 2), XlCellBoolean, u8(d, 8) != 0 ? 1 : 0);
-                } else if (u8(d, 6) == 2) {
-                    add(d, u16(d, 2), XlCellError, 0);
-                }
-                break;
-            case recLabelSst:
-                if (whole(d, 10)) {
-                    const quint32 index = u32(d, 6);
-                    // A string the table does not hold (it ended early) reads as empty.
-                    if (index >= quint32(m_g.strings.count())) {
-                        if (fits(d, u16(d, 2)))
-                            missingStrings.add(u16(d, 0), u16(d, 2));
-                        break;
-                    }
-                    addString(d, m_sharedFirst + qint64(index));
-                }
-                break;
-            case recLabel:
-            case recRString:
-                if (whole(d, 8)) {
-                    const int count = u16(d, 6);
-                    const QString text = recordString(m_g, d, 6, false);
-                    if (m_g.biff8 ? text.size() < count : d.size() < 8 + count)
-                        cutLabels.add(u16(d, 0), u16(d, 2));
-                    addString(d, m_book.addString(text));
-                }
-                break;
-            case recRow:
-                if (d.size() >= 16) {
-                    const quint32 flags = u32(d, 12);
-                    const bool hidden = flags & 0x20;
-                    const bool custom = flags & 0x40;
-                    if (hidden || custom)
-                        m_rowsLater.push_back(
-                            {u16(d, 0), custom ? (u16(d, 6) & 0x7FFF) / 20.0 : -1, hidden});
-                }
-                break;
-            case recColInfo:
-                if (d.size() >= 10) {
-                    const int first = u16(d, 0);
-                    const int last = qMin(int(u16(d, 2)), xlsMaxColumns - 1);
-                    if (first <= last)
-                        sheet.setCol(first, last, u16(d, 4) / 256.0, -1, u16(d, 8) & 1);
-                }
-                break;
-            case recHlink:
-                if (m_g.biff8) {
-                    // A link's cells stay within the sheet's columns.
-                    XlHyperlink link;
-                    if (readHyperlink(d, &link) && link.range.firstCol < xlsMaxColumns) {
-                        link.range.lastCol = qMin(link.range.lastCol, xlsMaxColumns - 1);
-                        sheet.hyperlinks().append(link);
-                    }
-                }
-                break;
-            case recMergedCells:
-                for (int m = 0; d.size() >= 2 && m < u16(d, 0) && 2 + 8 * m + 8 <= d.size(); ++m) {
-                    const int at = 2 + 8 * m;
-                    const XlRange range{u16(d, at), u16(d, at + 2), u16(d, at + 4),
-                                        qMin(int(u16(d, at + 6)), xlsMaxColumns - 1)};
-                    if (range.firstCol <= range.lastCol)
-                        sheet.merges().append(range);
-                }
-                break;
-            default:
-                break;
-            }
+                endPendingFormula();
+            readRecord(r, sheet);
             if (qint64(m_cells.size()) + m_cellsHeld > XlBook::maxCells) {
                 m_failKind = XlFailureKind::TooLarge;
                 *error = QStringLiteral("sheet '%1' holds too many cells").arg(sheet.name());
                 return false;
             }
         }
-        // Rows in index order and the cells of a row in column order; of two cells in one
-        // place the later one holds, as the spreadsheet program reads them.
+        endPendingFormula();
+        placeCells(sheet);
+        warnSheet(sheet, warnings);
+        return true;
+    }
+
+    // A formula with a text result whose STRING record did not follow: an empty cell, counted.
+    void endPendingFormula()
+    {
+        if (!m_pendingFormula.isEmpty() && fits(m_pendingFormula, u16(m_pendingFormula, 2)))
+            m_noStrings.add(u16(m_pendingFormula, 0), u16(m_pendingFormula, 2));
+        m_pendingFormula.clear();
+    }
+
+    // Whether a cell record holds its kind's fields; one shorter is left out, counted.
+    bool whole(const QByteArray &d, int size)
+    {
+        if (d.size() >= size)
+            return true;
+        m_cutRecords.add(u16(d, 0), u16(d, 2));
+        return false;
+    }
+
+    // One record of the sheet's own: a cell or a run of cells, or a row's, columns', link's or
+    // merged range's.
+    void readRecord(const Record &r, XlSheet &sheet)
+    {
+        const QByteArray &d = r.data;
+        switch (r.type) {
+        case recNumber:
+            if (whole(d, 14)) {
+                double value = 0.0;
+                std::memcpy(&value, d.constData() + 6, sizeof value);
+                add(d, u16(d, 2), XlCellNumber, value);
+            }
+            break;
+        case recRk:
+            if (whole(d, 10))
+                add(d, u16(d, 2), XlCellNumber, rkNumber(u32(d, 6)));
+            break;
+        case recMulRk:
+            // Runs from the first column, one cell per 6 bytes before the last column's
+            // field; a run past the sheet's last column leaves the rest out.
+            if (d.size() < 12 || (d.size() - 6) % 6 != 0)
+                m_cutRecords.add(u16(d, 0), u16(d, 2) + qMax(0, (d.size() - 6) / 6));
+            for (int k = 0; d.size() >= 6 && 4 + 6 * k + 6 <= d.size() - 2; ++k) {
+                const int at = 4 + 6 * k;
+                add(d, int(u16(d, 2)) + k, XlCellNumber, rkNumber(u32(d, at + 2)), u16(d, at));
+            }
+            break;
+        case recBoolErr:
+            if (whole(d, 8)) {
+                if (u8(d, 7) == 0)
+                    add(d, u16(d, 2), XlCellBoolean, u8(d, 6) != 0 ? 1 : 0);
+                else
+                    addError(d, m_errors);
+            }
+            break;
+        case recFormula:
+        case recFormulaOld:
+        case recFormulaBiff4:
+            if (!whole(d, 14))
+                break;
+            if (u16(d, 12) != 0xFFFF) {
+                double value = 0.0;
+                std::memcpy(&value, d.constData() + 6, sizeof value);
+                add(d, u16(d, 2), XlCellNumber, value);
+            } else if (u8(d, 6) == 0) {
+                m_pendingFormula = d;
+            } else if (u8(d, 6) == 1) {
+                add(d, u16(d, 2), XlCellBoolean, u8(d, 8) != 0 ? 1 : 0);
+            } else if (u8(d, 6) == 2) {
+                addError(d, m_errors);
+            }
+            break;
+        case recLabelSst:
+            if (whole(d, 10)) {
+                const quint32 index = u32(d, 6);
+                // A string the table does not hold (it ended early) reads as empty.
+                if (index >= quint32(m_g.strings.count())) {
+                    if (fits(d, u16(d, 2)))
+                        m_missingStrings.add(u16(d, 0), u16(d, 2));
+                    break;
+                }
+                addString(d, m_sharedFirst + qint64(index));
+            }
+            break;
+        case recLabel:
+        case recRString:
+            if (whole(d, 8)) {
+                const int count = u16(d, 6);
+                const QString text = recordString(m_g, d, 6, false);
+                if (m_g.biff8 ? text.size() < count : d.size() < 8 + count)
+                    m_cutLabels.add(u16(d, 0), u16(d, 2));
+                addString(d, m_book.addString(text));
+            }
+            break;
+        case recRow:
+            if (d.size() >= 16) {
+                const quint32 flags = u32(d, 12);
+                const bool hidden = flags & 0x20;
+                const bool custom = flags & 0x40;
+                if (hidden || custom)
+                    m_rowsLater.push_back(
+                        {u16(d, 0), custom ? (u16(d, 6) & 0x7FFF) / 20.0 : -1, hidden});
+            }
+            break;
+        case recColInfo:
+            if (d.size() >= 10) {
+                const int first = u16(d, 0);
+                const int last = qMin(int(u16(d, 2)), xlsMaxColumns - 1);
+                if (first <= last)
+                    sheet.setCol(first, last, u16(d, 4) / 256.0, -1, u16(d, 8) & 1);
+            }
+            break;
+        case recHlink:
+            if (m_g.biff8) {
+                // A link's cells stay within the sheet's columns.
+                XlHyperlink link;
+                if (readHyperlink(d, &link) && link.range.firstCol < xlsMaxColumns) {
+                    link.range.lastCol = qMin(link.range.lastCol, xlsMaxColumns - 1);
+                    sheet.hyperlinks().append(link);
+                }
+            }
+            break;
+        case recMergedCells:
+            for (int m = 0; d.size() >= 2 && m < u16(d, 0) && 2 + 8 * m + 8 <= d.size(); ++m) {
+                const int at = 2 + 8 * m;
+                const XlRange range{u16(d, at), u16(d, at + 2), u16(d, at + 4),
+                                    qMin(int(u16(d, at + 6)), xlsMaxColumns - 1)};
+                if (range.firstCol <= range.lastCol)
+                    sheet.merges().append(range);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    // The cells read, in the sheet: rows in index order and the cells of a row in column order.
+    void placeCells(XlSheet &sheet)
+    {
+        // Of two cells in one place the later one holds, as the spreadsheet program reads them.
         std::stable_sort(m_cells.begin(), m_cells.end(),
                          [](const PlacedCell &a, const PlacedCell &b) {
                              return a.row != b.row ? a.row < b.row : a.cell.column < b.cell.column;
@@ -810,26 +880,37 @@ private:
             sheet.setRow(row.index, row.height, -1, row.hidden);
         m_rowsLater.clear();
         sheet.finishRows();
+    }
+
+    // One warning for each kind of cell left out, read in part or read as empty.
+    void warnSheet(const XlSheet &sheet, QStringList *warnings) const
+    {
         m_outside.warnInto(warnings, sheet.name(),
                            QStringLiteral("cell(s) beyond the %1 columns of an .xls sheet were "
                                           "left out")
                                .arg(xlsMaxColumns));
-        cutTexts.warnInto(warnings, sheet.name(),
-                          QStringLiteral("formula text result(s) are cut short in the file and "
-                                         "were read as far as they go"));
-        cutLabels.warnInto(warnings, sheet.name(),
-                           QStringLiteral("cell text(s) are cut short in the file and were read "
-                                          "as far as they go"));
-        cutRecords.warnInto(warnings, sheet.name(),
-                            QStringLiteral("cell record(s) are cut short in the file and were "
-                                           "left out"));
+        m_cutTexts.warnInto(warnings, sheet.name(),
+                            QStringLiteral("formula text result(s) are cut short in the file and "
+                                           "were read as far as they go"));
+        m_cutLabels.warnInto(warnings, sheet.name(),
+                             QStringLiteral("cell text(s) are cut short in the file and were read "
+                                            "as far as they go"));
+        m_cutRecords.warnInto(warnings, sheet.name(),
+                              QStringLiteral("cell record(s) are cut short in the file and were "
+                                             "left out"));
         m_notFinite.warnInto(warnings, sheet.name(),
                              QStringLiteral("number(s) are not finite (NaN or infinity) and were "
                                             "read as empty, as error values are"));
-        missingStrings.warnInto(warnings, sheet.name(),
-                                QStringLiteral("cell(s) refer to shared strings the workbook does "
-                                               "not hold and were read as empty"));
-        return true;
+        m_missingStrings.warnInto(
+            warnings, sheet.name(),
+            QStringLiteral("cell(s) refer to shared strings the workbook does "
+                           "not hold and were read as empty"));
+        m_noStrings.warnInto(warnings, sheet.name(),
+                             QStringLiteral("formula(s) with a text result have no text after them "
+                                            "in the file and were read as empty"));
+        m_errors.warnInto(warnings, sheet.name(),
+                          QStringLiteral("cell(s) hold error values (#N/A, #DIV/0! and the like) "
+                                         "and were read as empty"));
     }
 
     struct RowLater {
@@ -846,6 +927,14 @@ private:
     std::vector<RowLater> m_rowsLater;
     CellTally m_outside;   // cells past the sheet's last column
     CellTally m_notFinite; // numbers that are NaN or infinite
+    CellTally m_cutTexts;  // formula text results cut short
+    CellTally m_cutLabels; // cell texts cut short
+    CellTally m_cutRecords;
+    CellTally m_missingStrings;
+    CellTally m_errors;
+    CellTally m_noStrings; // formulas with a text result and no STRING record after them
+    // A formula whose result is a text: the text is in the STRING record after it.
+    QByteArray m_pendingFormula;
     qint64 m_cellsHeld = 0;
     XlFailureKind m_failKind = XlFailureKind::Damaged;
 };
@@ -880,7 +969,8 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
     for (const XlsSheetEntry &entry : g.sheets) {
         WorkbookSheet sheet;
         sheet.name = entry.name;
-        sheet.worksheet = entry.kind == 0;
+        sheet.worksheet = entry.kind == sheetKindWorksheet ||
+                          (entry.kind == sheetKindMacro && entry.found >= 0 && entry.end > 0);
         std::vector<Record> records;
         qint64 end = 0;
         if (sheet.worksheet && readSubstream(workbookStream, entry.found, &records, &end, true))

@@ -401,6 +401,8 @@ class ContinuedReader
 public:
     explicit ContinuedReader(const std::vector<QByteArray> &parts) : m_parts(parts) {}
     bool ok() const { return m_ok; }
+    // Stray bytes dropped at the ends of records inside characters.
+    int strayBytes() const { return m_strayBytes; }
     // Whether any byte is left to read.
     bool hasMore()
     {
@@ -436,8 +438,12 @@ public:
             const int width = high ? 2 : 1;
             const int n = qMin(count, (m_parts[m_part].size() - m_at) / width);
             if (n == 0) {
-                m_ok = false;
-                break;
+                // A stray byte at the end of a record where two-byte characters go on: it is
+                // dropped and the characters go on in the next record, after its options
+                // byte, as other readers read them.
+                m_at = m_parts[m_part].size();
+                ++m_strayBytes;
+                continue;
             }
             const char *p = m_parts[m_part].constData() + m_at;
             for (int i = 0; i < n; ++i)
@@ -464,6 +470,7 @@ private:
     const std::vector<QByteArray> &m_parts;
     int m_part = 0;
     int m_at = 0;
+    int m_strayBytes = 0;
     bool m_ok = true;
 };
 
@@ -526,8 +533,11 @@ public:
             else
                 m_entries.push_back(std::move(e));
         }
+        m_strayBytes = in.strayBytes();
         return true;
     }
+    // Stray bytes the table held inside continued strings, dropped as it was read.
+    int strayBytes() const { return m_strayBytes; }
 
     int count() const { return int(m_entries.size()); }
     const QString &text(int index) const { return m_entries[size_t(index)].text; }
@@ -622,6 +632,7 @@ private:
     }
 
     quint32 m_total = 0;
+    int m_strayBytes = 0;
     std::vector<Entry> m_entries;
     QHash<QString, int> m_index;
 };

@@ -23,7 +23,8 @@ bool XlBook::load(const QString &path)
     m_error.clear();
     m_failure = XlFailure();
     m_sheets.clear();
-    m_sheetTypes.clear();
+    m_sheetKinds.clear();
+    m_chartSheets.clear();
     m_strings.clear();
     m_formats = {XlFormat()};
     m_fonts = {XlFont()};
@@ -69,6 +70,7 @@ void XlBook::addSheetWarning(const XlSheet &sheet, const QString &text)
 bool XlBook::save(const QString &path, const ProgressCallback &progress)
 {
     m_error.clear();
+    m_failure = XlFailure();
     m_saveStopped = false;
     // A stop asked for during the save is remembered, so that the reason is known once the
     // save returns.
@@ -154,9 +156,24 @@ QString XlBook::getSheetName(int index) const
     return index >= 0 && index < sheetCount() ? m_sheets[size_t(index)]->name() : QString();
 }
 
+QStringList XlBook::chartSheetNames() const
+{
+    QStringList names = m_chartSheets;
+    for (int i = 0; i < sheetCount(); ++i) {
+        if (sheetType(i) != 0)
+            names << m_sheets[size_t(i)]->name();
+    }
+    return names;
+}
+
 int XlBook::sheetType(int index) const
 {
-    return m_sheetTypes.value(index, 1);
+    return sheetKind(index) == XlSheetKind::ChartSheet ? 1 : 0;
+}
+
+XlSheetKind XlBook::sheetKind(int index) const
+{
+    return m_sheetKinds.value(index, XlSheetKind::ChartSheet);
 }
 
 QString XlBook::sheetNameProblems(const QString &name)
@@ -191,6 +208,13 @@ XlSheet *XlBook::addSheet(const QString &name)
         m_error = QStringLiteral("Invalid sheet name '%1'").arg(name);
         return nullptr;
     }
+    // The .xls chart sheets, which the book does not hold, keep their names too.
+    for (const QString &taken : chartSheetNames()) {
+        if (taken.compare(name, Qt::CaseInsensitive) == 0) {
+            m_error = QStringLiteral("A sheet named '%1' already exists").arg(name);
+            return nullptr;
+        }
+    }
     for (const auto &sheet : m_sheets) {
         if (sheet->name().compare(name, Qt::CaseInsensitive) == 0) {
             m_error = QStringLiteral("A sheet named '%1' already exists").arg(name);
@@ -198,7 +222,7 @@ XlSheet *XlBook::addSheet(const QString &name)
         }
     }
     m_sheets.push_back(std::make_unique<XlSheet>(this, name));
-    m_sheetTypes.append(0);
+    m_sheetKinds.append(XlSheetKind::Worksheet);
     XlSheet *sheet = m_sheets.back().get();
     sheet->setModified(true);
     return sheet;

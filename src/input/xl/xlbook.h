@@ -1,10 +1,11 @@
 #pragma once
 
 // A workbook in memory: the program's own small stand-in for a spreadsheet library. An
-// .xlsx package is read and written over libzip and the Qt XML stream classes; saving a
+// .xlsx package is read and written over libzip and the layer's own XML scanner; saving a
 // loaded package keeps every part it did not change byte for byte (as stored in the zip).
 // An .xls file is read and written by the program's own compound-file and BIFF record code.
-// Failures are values: load and save return false and leave the reason in errorMessage().
+// Failures are values: load, getSheet and save return false (or null) and leave the refusal in
+// failure() and its message in errorMessage().
 
 #include "data/progresscallback.h"
 #include "input/xl/xlfailure.h"
@@ -82,8 +83,14 @@ public:
     // Forgets what was read of a sheet of a loaded package: getSheet() reads it again.
     void unloadSheet(int index);
 
-    // 0 for a worksheet, 1 for a chart or other sheet kind.
+    // 0 for a sheet of cells (a worksheet, or a macro or dialog sheet, read as one), 1 for a
+    // chart sheet.
     int sheetType(int index) const;
+    // The kind of the sheet: only a worksheet is written into.
+    XlSheetKind sheetKind(int index) const;
+    // The names of the workbook's chart sheets, which hold no cells: of an .xlsx package they
+    // are sheets of type 1, of an .xls workbook they are not among the sheets at all.
+    QStringList chartSheetNames() const;
     // A new last sheet, or null when the name is refused (empty, too long, a forbidden
     // character, an apostrophe at either end, "history", or already used).
     XlSheet *addSheet(const QString &name);
@@ -119,6 +126,9 @@ public:
     // The kind of refusal of a failed load, for the refusals the layer tells apart (an
     // encrypted workbook, one of an unsupported version, ...); the message is errorMessage().
     XlFailureKind failureKind() const { return m_failure.kind; }
+    // The refusal itself, of a failed load, getSheet(), readSheetCells() or save(): a save
+    // refused for what it read (an old part that does not read) gives xlReadRefusal() true.
+    const XlFailure &failure() const { return m_failure; }
     // What the load left out of the sheet or read only in part (cells beyond the format, texts
     // cut short), with what it says about the whole workbook first; empty when nothing was.
     QStringList readWarnings(int sheet) const;
@@ -132,29 +142,34 @@ public:
     QVector<QString> &strings() { return m_strings; }
     QVector<XlFormat> &formats() { return m_formats; }
     QVector<XlFont> &fonts() { return m_fonts; }
-    void setError(const QString &text) { m_error = text; }
     void setDate1904(bool on) { m_date1904 = on; }
 
 private:
     friend class XlsWorkbookReader;
 
     bool loadXlsx(const QString &path);
+    // The package's shared strings into the book's table, their number checked first.
+    bool readSharedStrings(XlZipReader &zip, const QString &part, const QString &path,
+                           XlFailure *failure);
     bool loadXls(const QString &path);
     bool saveXlsx(const QString &path, const ProgressCallback &progress);
     // The steps of saving a loaded .xlsx package: each gives the parts it rewrites in
-    // replaced and returns false, or null, with the reason in error.
+    // replaced and returns false, or null, with the refusal in failure.
     std::unique_ptr<XlDeflateStream> rewriteXlsxSheetPart(XlSheet &sheet,
                                                           xlsx::SaveProgress &progress,
                                                           QHash<QString, QByteArray> &replaced,
                                                           QStringList &newSheetParts,
-                                                          bool &rewroteCells, QString *error);
+                                                          bool &rewroteCells, XlFailure *failure);
     // The workbook part, its relationships, the content types and the styles of an edited
     // package: new sheets named, the calculation chain's entries dropped (dropCalcChain), new
     // fonts and formats added (a package without styles gets a styles part). New parts are
     // named in newParts.
     bool editXlsxBookParts(const QVector<xlsx::NewSheetEntry> &sheets, bool dropCalcChain,
                            QHash<QString, QByteArray> &replaced, QStringList &newParts,
-                           QStringList &dropped, QString *error);
+                           QStringList &dropped, XlFailure *failure);
+    // The cells of a sheet's part the sheet did not read (XlSheet::hasUnreadCells()), read
+    // into its rows before any it holds.
+    bool readUnreadCells(XlSheet &sheet, XlFailure *failure);
     bool saveXls(const QString &path, const ProgressCallback &progress);
     bool loadSheetCells(XlSheet &sheet);
     // Scans a sheet's part: its cells into the sheet's rows, or into the sink when given.
@@ -167,7 +182,8 @@ private:
     bool m_saveStopped = false;
 
     std::vector<std::unique_ptr<XlSheet>> m_sheets;
-    QVector<int> m_sheetTypes;
+    QVector<XlSheetKind> m_sheetKinds;
+    QStringList m_chartSheets; // .xls chart sheets, which are not among m_sheets
     QVector<QString> m_strings;
     QVector<XlFormat> m_formats;
     QVector<XlFont> m_fonts;

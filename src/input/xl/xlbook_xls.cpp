@@ -84,10 +84,15 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
     // The stream is read from where its records go: the globals from its start, each sheet
     // from where the globals place it. What lies outside them (bytes after the last EOF, left
     // over in the stream's last sectors) is not looked at.
-    if (const XlCompoundEntry *book = root->child(QStringLiteral("Workbook"))) {
-        *stream = book->data;
-    } else if (const XlCompoundEntry *book = root->child(QStringLiteral("Book"))) {
-        *biff5 = true;
+    const XlCompoundEntry *book = root->child(QStringLiteral("Workbook"));
+    if (!book) {
+        book = root->child(QStringLiteral("Book"));
+        *biff5 = book != nullptr;
+    }
+    if (book && book->damaged) {
+        return refuse(XlFailureKind::Damaged,
+                      QStringLiteral("the stream '%1' is cut or broken").arg(book->name));
+    } else if (book) {
         *stream = book->data;
     } else if (holdsEncryptedPackage(*root)) {
         return refuse(XlFailureKind::EncryptedPackage, QString());
@@ -128,7 +133,8 @@ bool XlBook::loadXls(const QString &path)
     if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &failure, &containerWarning) ||
         !readXlsWorkbook(stream, *this, &failure)) {
         m_sheets.clear();
-        m_sheetTypes.clear();
+        m_sheetKinds.clear();
+        m_chartSheets.clear();
         m_strings.clear();
         m_bookWarnings.clear();
         m_sheetWarnings.clear();
@@ -154,8 +160,11 @@ bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
         // The sheets that did not change keep their records: they come from the loaded file.
         bool biff5 = false;
         XlFailure failure;
-        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &failure))
-            return failed(xlFailureReason(failure));
+        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &failure)) {
+            m_failure = failure;
+            m_error = xlFailureText(m_loadedPath, failure);
+            return false;
+        }
         if (biff5)
             return failed(QStringLiteral("only Excel 97 and later .xls workbooks can be changed"));
     }

@@ -15,7 +15,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <QXmlStreamAttributes>
 
 #include <condition_variable>
 #include <mutex>
@@ -26,7 +25,6 @@ class XlBook;
 class XlDeflateStream;
 class XlSheet;
 class XlZipReader;
-class QXmlStreamReader;
 struct XlFont;
 struct XlRow;
 struct XlFormat;
@@ -59,15 +57,8 @@ Foreign skipForeignElement(XlXmlScanner &xml);
 inline Foreign skipForeign(XlXmlScanner &xml)
 {
     // Nearly every element of a part is SpreadsheetML: that answer costs no call.
-    return xml.ns() == XlNs::Main || xml.ns() == XlNs::None ? Foreign::Read
-                                                            : skipForeignElement(xml);
+    return xlIsMainNs(xml.ns()) ? Foreign::Read : skipForeignElement(xml);
 }
-Foreign skipForeign(QXmlStreamReader &xml);
-// Whether the Qt reader's current element is the SpreadsheetML (or no-namespace) element of
-// that local name.
-bool isMainElement(const QXmlStreamReader &xml, QLatin1String local);
-// The namespace of the Qt reader's current element.
-XlNs namespaceOf(const QXmlStreamReader &xml);
 
 struct Relationship {
     QString id;
@@ -82,18 +73,14 @@ QString partFolder(const QString &part);
 // the package's root when it starts with '/'; a backslash read as '/', "." and ".." resolved.
 QString resolvedTarget(const QString &sourcePart, const QString &target);
 QString relsPartOf(const QString &part);
-QString attr(const QXmlStreamAttributes &attrs, QLatin1String local);
 // Texts keep characters XML cannot hold as _xHHHH_.
 QString decodeEscapes(const QString &text);
-// Why a part could not be scanned, in the words the Qt reader's errors are given in: a part
-// holding a DTD (Damaged) or one that is not well-formed (NotWellFormed).
+// Why a part could not be scanned: a part holding a DTD (Damaged) or one that is not
+// well-formed (NotWellFormed).
 XlFailure scannerFailure(const XlXmlScanner &xml, const QString &part);
-// The same as its sentence.
-QString scannerError(const XlXmlScanner &xml, const QString &part);
 // The relationships of a part (none when it has no relationships part).
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels,
               XlFailure *failure);
-bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error);
 // An attribute value of the XML scanner as text; empty for a missing attribute.
 inline QString bytesText(const std::string *v)
 {
@@ -168,9 +155,9 @@ public:
 };
 
 // Rewrites the part through the editor; false with the reason (the part not well-formed, or
-// "stopped" when the editor said so).
+// stopped when the editor said so).
 bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, PartOut &out,
-                 QString *error);
+                 XlFailure *failure);
 // The start tag the scanner is at with the attribute (without a prefix) set to the value.
 QByteArray withAttribute(const XlXmlScanner &xml, std::string_view name, const QByteArray &value);
 
@@ -190,9 +177,9 @@ struct NewOverride {
 // entries added at the end of the root.
 bool editRelationships(const QByteArray &data, const QString &part, const QString &source,
                        const QString &calcChain, const QVector<NewRelationship> &added,
-                       QByteArray *edited, QString *error);
+                       QByteArray *edited, XlFailure *failure);
 bool editContentTypes(const QByteArray &data, const QString &calcChain,
-                      const QVector<NewOverride> &added, QByteArray *edited, QString *error);
+                      const QVector<NewOverride> &added, QByteArray *edited, XlFailure *failure);
 // The relationship type of that kind ("worksheet", "styles") in the flavour of the package.
 QString relationshipType(const QString &kind, bool strict);
 // Whether the part is in the strict flavour (its root's namespace).
@@ -208,10 +195,7 @@ struct NewSheetEntry {
 };
 
 // Whether an edited part reads to its end as XML; false with a reason naming the part.
-bool checkWellFormed(const QByteArray &data, const QString &part, QString *error);
-// Where the tag the reader has just read starts. The offset after the token before it is not
-// that place: after text the reader has already taken the next tag's '<'.
-int tagStart(const QString &text, const QXmlStreamReader &xml);
+bool checkWellFormed(const QByteArray &data, const QString &part, XlFailure *failure);
 
 QByteArray xmlHead();
 
@@ -312,6 +296,6 @@ QByteArray newStylesXml(XlBook &book);
 // The loaded styles part with the book's fonts and formats from the given indexes on added
 // after the old ones, which keep their indexes.
 bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int firstFont,
-                  int firstFormat, QByteArray *edited, QString *error);
+                  int firstFormat, QByteArray *edited, XlFailure *failure);
 
 } // namespace xlsx

@@ -6,8 +6,6 @@
 #include "input/xl/xlpackage.h"
 #include "input/xl/xlxmlscanner.h"
 
-#include <QXmlStreamReader>
-
 #include <string>
 #include <vector>
 
@@ -133,11 +131,11 @@ QByteArray utf8Declaration(std::string_view raw)
 }
 
 bool rewriteBytes(const QByteArray &data, const QString &part, PartEditor &editor,
-                  QByteArray *edited, QString *error)
+                  QByteArray *edited, XlFailure *failure)
 {
     XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     BytesOut out;
-    if (!rewritePart(xml, part, editor, out, error))
+    if (!rewritePart(xml, part, editor, out, failure))
         return false;
     *edited = out.bytes;
     return true;
@@ -149,7 +147,7 @@ namespace xlsx
 {
 
 bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, PartOut &out,
-                 QString *error)
+                 XlFailure *failure)
 {
     xml.setRawTokens(true);
     // The open elements: an empty-element tag is held until its end, so that the editor can
@@ -160,18 +158,26 @@ bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, Par
         QByteArray qualified;
     };
     std::vector<Open> open;
+    // The editor is asked every few thousand elements and every megabyte of the part, so
+    // that a stop is heard soon among elements of any size (an attribute of 10 MB).
     qint64 elements = 0;
+    qint64 askedAt = 0;
+    constexpr qint64 askEveryBytes = 1 << 20;
     auto stopped = [&]() {
-        if (++elements % 4096 != 0 || editor.keepGoing())
+        const bool due = ++elements % 4096 == 0 || xml.offset() - askedAt >= askEveryBytes;
+        if (!due)
             return false;
-        *error = QStringLiteral("stopped");
+        askedAt = xml.offset();
+        if (editor.keepGoing())
+            return false;
+        *failure = xlStoppedFailure();
         return true;
     };
     XlXmlScanner::SimpleCell cell;
     for (;;) {
         const XlXmlScanner::Token token = xml.readNext();
         if (token == XlXmlScanner::Invalid) {
-            *error = scannerError(xml, part);
+            *failure = scannerFailure(xml, part);
             return false;
         }
         if (token == XlXmlScanner::EndDocument)
@@ -193,7 +199,7 @@ bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, Par
             QByteArray tag;
             const PartEditor::Step step = editor.start(xml, depth, out, &tag);
             if (editor.failed()) {
-                *error = QStringLiteral("stopped");
+                *failure = xlStoppedFailure();
                 return false;
             }
             if (step == PartEditor::Skip) {
@@ -208,7 +214,7 @@ bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, Par
                             continue;
                         const XlXmlScanner::Token t = xml.readNext();
                         if (t == XlXmlScanner::Invalid || t == XlXmlScanner::EndDocument) {
-                            *error = scannerError(xml, part);
+                            *failure = scannerFailure(xml, part);
                             return false;
                         }
                         if (t == XlXmlScanner::StartElement) {
@@ -256,11 +262,14 @@ bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, Par
                 out.write(xml.raw());
             }
             if (editor.failed()) {
-                *error = QStringLiteral("stopped");
+                *failure = xlStoppedFailure();
                 return false;
             }
             continue;
         }
+        // Texts and what lies between elements count as the elements do.
+        if (stopped())
+            return false;
         // The declaration comes first, before the root.
         const std::string_view raw = xml.raw();
         if (token == XlXmlScanner::Misc && open.empty() && raw.substr(0, 6) == "<?xml ")
@@ -307,37 +316,30 @@ bool strictPart(const QByteArray &data)
 
 bool editRelationships(const QByteArray &data, const QString &part, const QString &source,
                        const QString &calcChain, const QVector<NewRelationship> &added,
-                       QByteArray *edited, QString *error)
+                       QByteArray *edited, XlFailure *failure)
 {
     const QByteArray base =
         !data.isEmpty() ? data : xmlHead() + "<Relationships xmlns=\"" + pkgRelNs.toUtf8() + "\"/>";
     RelationshipsEditor editor(source, calcChain, added);
-    return rewriteBytes(base, part, editor, edited, error);
+    return rewriteBytes(base, part, editor, edited, failure);
 }
 
 bool editContentTypes(const QByteArray &data, const QString &calcChain,
-                      const QVector<NewOverride> &added, QByteArray *edited, QString *error)
+                      const QVector<NewOverride> &added, QByteArray *edited, XlFailure *failure)
 {
     ContentTypesEditor editor(calcChain, added);
-    return rewriteBytes(data, QStringLiteral("[Content_Types].xml"), editor, edited, error);
+    return rewriteBytes(data, QStringLiteral("[Content_Types].xml"), editor, edited, failure);
 }
 
-int tagStart(const QString &text, const QXmlStreamReader &xml)
+bool checkWellFormed(const QByteArray &data, const QString &part, XlFailure *failure)
 {
-    return int(text.lastIndexOf(QLatin1Char('<'), int(xml.characterOffset()) - 1));
-}
-
-bool checkWellFormed(const QByteArray &data, const QString &part, QString *error)
-{
-    QXmlStreamReader xml(data);
-    while (!xml.atEnd()) {
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
+    while (!xml.atEnd())
         xml.readNext();
-        if (xml.hasError()) {
-            *error = xlNotWellFormedText(part, xml.lineNumber(), xml.errorString(), true);
-            return false;
-        }
-    }
-    return true;
+    if (!xml.hasError())
+        return true;
+    *failure = xlWriteFailure(xlNotWellFormedText(part, xml.lineNumber(), xml.errorString(), true));
+    return false;
 }
 
 } // namespace xlsx

@@ -9,7 +9,6 @@
 #include "input/xl/xlxmlscanner.h"
 
 #include <QHash>
-#include <QXmlStreamReader>
 
 #include <memory>
 #include <string>
@@ -20,32 +19,9 @@ using namespace xlsx;
 namespace
 {
 
-QStringView attrView(const QXmlStreamAttributes &attrs, QLatin1String local)
+bool truthy(const std::string *v)
 {
-    for (const QXmlStreamAttribute &a : attrs) {
-        if (a.name() == local && a.prefix().isEmpty())
-            return QStringView(a.value().constData(), a.value().size());
-    }
-    return QStringView();
-}
-
-// The relationship id attribute (r:id whatever the prefix, in either flavour's namespace).
-QString relAttr(const QXmlStreamAttributes &attrs)
-{
-    for (const QXmlStreamAttribute &a : attrs) {
-        if (a.name() != QLatin1String("id"))
-            continue;
-        const QByteArray uri = a.namespaceUri().toUtf8();
-        if (xlNamespaceOf(std::string_view(uri.constData(), size_t(uri.size()))) ==
-            XlNs::Relationships)
-            return a.value().toString();
-    }
-    return QString();
-}
-
-bool truthy(QStringView v)
-{
-    return v == QLatin1String("1") || v == QLatin1String("true");
+    return v && (*v == "1" || *v == "true");
 }
 
 } // namespace
@@ -53,40 +29,13 @@ bool truthy(QStringView v)
 namespace xlsx
 {
 
-XlNs namespaceOf(const QXmlStreamReader &xml)
-{
-    const QByteArray uri = xml.namespaceUri().toUtf8();
-    return xlNamespaceOf(std::string_view(uri.constData(), size_t(uri.size())));
-}
-
-bool isMainElement(const QXmlStreamReader &xml, QLatin1String local)
-{
-    if (xml.name() != local)
-        return false;
-    const XlNs ns = namespaceOf(xml);
-    return ns == XlNs::Main || ns == XlNs::None;
-}
-
 Foreign skipForeignElement(XlXmlScanner &xml)
 {
-    const XlNs ns = xml.ns();
-    if (ns == XlNs::Main || ns == XlNs::None)
+    if (xlIsMainNs(xml.ns()))
         return Foreign::Read;
-    if (ns == XlNs::Markup && (xml.name() == "AlternateContent" || xml.name() == "Fallback"))
+    if (xml.ns() == XlNs::Markup && (xml.name() == "AlternateContent" || xml.name() == "Fallback"))
         return Foreign::Skipped;
     return xml.skipCurrentElement() ? Foreign::Skipped : Foreign::Failed;
-}
-
-Foreign skipForeign(QXmlStreamReader &xml)
-{
-    const XlNs ns = namespaceOf(xml);
-    if (ns == XlNs::Main || ns == XlNs::None)
-        return Foreign::Read;
-    if (ns == XlNs::Markup && (xml.name() == QLatin1String("AlternateContent") ||
-                               xml.name() == QLatin1String("Fallback")))
-        return Foreign::Skipped;
-    xml.skipCurrentElement();
-    return xml.hasError() ? Foreign::Failed : Foreign::Skipped;
 }
 
 QString partFolder(const QString &part)
@@ -116,15 +65,6 @@ QString relsPartOf(const QString &part)
     const int slash = part.lastIndexOf(QLatin1Char('/'));
     return part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) +
            QStringLiteral(".rels");
-}
-
-QString attr(const QXmlStreamAttributes &attrs, QLatin1String local)
-{
-    for (const QXmlStreamAttribute &a : attrs) {
-        if (a.name() == local && a.namespaceUri().isEmpty())
-            return a.value().toString();
-    }
-    return QString();
 }
 
 QString decodeEscapes(const QString &text)
@@ -160,20 +100,6 @@ XlFailure scannerFailure(const XlXmlScanner &xml, const QString &part)
                          xlNotWellFormedText(part, xml.lineNumber(), xml.errorString()));
 }
 
-QString scannerError(const XlXmlScanner &xml, const QString &part)
-{
-    return scannerFailure(xml, part).detail;
-}
-
-bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels, QString *error)
-{
-    XlFailure failure;
-    if (readRels(zip, part, rels, &failure))
-        return true;
-    *error = failure.detail;
-    return false;
-}
-
 bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels,
               XlFailure *failure)
 {
@@ -183,23 +109,24 @@ bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels
     QByteArray data;
     if (!zip.read(relsPart, &data, failure))
         return false;
-    QXmlStreamReader xml(data);
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xlXmlTokenOk(xml, relsPart, failure))
-            return false;
         // Relationships of the package's namespace (or of none, as some writers leave it).
-        if (xml.isStartElement() && xml.name() == QLatin1String("Relationship") &&
-            (namespaceOf(xml) == XlNs::PackageRels || namespaceOf(xml) == XlNs::None)) {
-            const QXmlStreamAttributes a = xml.attributes();
+        if (xml.isStartElement() && xml.name() == "Relationship" &&
+            (xml.ns() == XlNs::PackageRels || xml.ns() == XlNs::None)) {
             Relationship r;
-            r.id = attr(a, QLatin1String("Id"));
-            r.type = attr(a, QLatin1String("Type"));
-            r.external = attr(a, QLatin1String("TargetMode")) == QLatin1String("External");
-            const QString target = attr(a, QLatin1String("Target"));
+            r.id = bytesText(xml.attribute("Id"));
+            r.type = bytesText(xml.attribute("Type"));
+            r.external = bytesText(xml.attribute("TargetMode")) == QLatin1String("External");
+            const QString target = bytesText(xml.attribute("Target"));
             r.target = r.external ? target : resolvedTarget(part, target);
             rels->append(r);
         }
+    }
+    if (xml.hasError()) {
+        *failure = scannerFailure(xml, relsPart);
+        return false;
     }
     return true;
 }
@@ -243,34 +170,106 @@ bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure)
     QByteArray data;
     if (!zip.read(list->workbookPart, &data, failure))
         return false;
-    QXmlStreamReader xml(data);
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     while (!xml.atEnd()) {
         xml.readNext();
-        if (!xlXmlTokenOk(xml, list->workbookPart, failure))
-            return false;
         if (!xml.isStartElement())
             continue;
         // Extensions are passed over: an x15:workbookPr says nothing of the date system.
         const Foreign foreign = skipForeign(xml);
-        if (foreign == Foreign::Failed) {
-            xlXmlTokenOk(xml, list->workbookPart, failure);
-            return false;
-        }
-        if (foreign == Foreign::Skipped)
+        if (foreign != Foreign::Read)
             continue;
-        if (xml.name() == QLatin1String("workbookPr")) {
-            list->date1904 = truthy(attrView(xml.attributes(), QLatin1String("date1904")));
-        } else if (xml.name() == QLatin1String("sheet")) {
-            const QXmlStreamAttributes a = xml.attributes();
-            const Relationship rel = relById.value(relAttr(a));
+        if (xml.name() == "workbookPr") {
+            list->date1904 = truthy(xml.attribute("date1904"));
+        } else if (xml.name() == "sheet") {
+            const Relationship rel =
+                relById.value(bytesText(xml.attribute(XlNs::Relationships, "id")));
             XlSheetListEntry entry;
-            entry.name = attr(a, QLatin1String("name"));
+            entry.name = bytesText(xml.attribute("name"));
             entry.part = rel.target;
             entry.relationshipId = rel.id;
-            entry.sheetId = attr(a, QLatin1String("sheetId")).toInt();
-            entry.worksheet =
-                rel.type == worksheetType || rel.type.endsWith(QLatin1String("/worksheet"));
+            entry.sheetId = bytesText(xml.attribute("sheetId")).toInt();
+            // The kind by the relationship's type (xlMacrosheet, xlIntlMacrosheet, ...).
+            const QString type = rel.type.toLower();
+            entry.kind = type.endsWith(QLatin1String("/chartsheet"))    ? XlSheetKind::ChartSheet
+                         : type.endsWith(QLatin1String("/dialogsheet")) ? XlSheetKind::DialogSheet
+                         : type.endsWith(QLatin1String("macrosheet"))   ? XlSheetKind::MacroSheet
+                                                                        : XlSheetKind::Worksheet;
+            entry.worksheet = entry.kind != XlSheetKind::ChartSheet;
             list->sheets.append(entry);
+        }
+    }
+    if (xml.hasError()) {
+        *failure = scannerFailure(xml, list->workbookPart);
+        return false;
+    }
+    return true;
+}
+
+bool XlBook::readSharedStrings(XlZipReader &zip, const QString &sharedStringsPart,
+                               const QString &path, XlFailure *failure)
+{
+    const auto fail = [failure](const XlFailure &why) {
+        *failure = why;
+        return false;
+    };
+    QByteArray data;
+    if (!zip.read(sharedStringsPart, &data, failure))
+        return false;
+    // Read once into the book's table; cells that refer to a string share its text.
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
+    std::string current;
+    std::string piece;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.hasError()) {
+            return fail(scannerFailure(xml, sharedStringsPart));
+        }
+        if (xml.isStartElement()) {
+            const Foreign foreign = skipForeign(xml);
+            if (foreign == Foreign::Failed) {
+                return fail(scannerFailure(xml, sharedStringsPart));
+            }
+            if (foreign == Foreign::Skipped)
+                continue;
+            const std::string_view name = xml.name();
+            if (name == "sst") {
+                const qint64 unique = bytesText(xml.attribute("uniqueCount")).toLongLong();
+                if (unique > maxSharedStrings || unique > data.size() / 4 + 16) {
+                    return fail(
+                        xlPartFailure(XlFailureKind::TooLarge,
+                                      QStringLiteral("the shared string table of '%1' declares %2 "
+                                                     "strings, more than it can hold")
+                                          .arg(path)
+                                          .arg(unique)));
+                }
+                m_strings.reserve(int(unique));
+            } else if (name == "si") {
+                current.clear();
+            } else if (name == "rPh") {
+                if (!xml.skipCurrentElement()) {
+                    return fail(scannerFailure(xml, sharedStringsPart));
+                }
+            } else if (name == "t") {
+                if (!xml.readElementText(&piece)) {
+                    return fail(scannerFailure(xml, sharedStringsPart));
+                }
+                current += piece;
+            }
+        } else if (xml.isEndElement() && xml.isMain("si")) {
+            if (m_strings.size() >= maxSharedStrings) {
+                return fail(
+                    xlPartFailure(XlFailureKind::TooLarge,
+                                  QStringLiteral("too many shared strings in '%1'").arg(path)));
+            }
+            if (!XlXmlScanner::validUtf8(current.data(), current.size())) {
+                return fail(
+                    xlPartFailure(XlFailureKind::NotWellFormed,
+                                  xlNotWellFormedText(
+                                      sharedStringsPart, 0,
+                                      QStringLiteral("Encountered incorrectly encoded content."))));
+            }
+            m_strings.append(decodeEscapes(QString::fromUtf8(current.data(), int(current.size()))));
         }
     }
     return true;
@@ -301,73 +300,16 @@ bool XlBook::loadXlsx(const QString &path)
         sheet->partName = entry.part;
         sheet->relationshipId = entry.relationshipId;
         sheet->sheetId = entry.sheetId;
+        sheet->partMissing = entry.part.isEmpty() || !zip->contains(entry.part);
         sheet->loaded = false;
-        m_sheetTypes.append(entry.worksheet ? 0 : 1);
+        m_sheetKinds.append(entry.kind);
         m_sheets.push_back(std::move(sheet));
     }
 
     // Shared strings, their number checked before the table is made.
-    if (!sharedStringsPart.isEmpty() && zip->contains(sharedStringsPart)) {
-        if (!zip->read(sharedStringsPart, &data, &failure))
-            return refuse(failure);
-        // Read once into the book's table; cells that refer to a string share its text.
-        XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
-        std::string current;
-        std::string piece;
-        while (!xml.atEnd()) {
-            xml.readNext();
-            if (xml.hasError()) {
-                return refuse(scannerFailure(xml, sharedStringsPart));
-            }
-            if (xml.isStartElement()) {
-                const Foreign foreign = skipForeign(xml);
-                if (foreign == Foreign::Failed) {
-                    return refuse(scannerFailure(xml, sharedStringsPart));
-                }
-                if (foreign == Foreign::Skipped)
-                    continue;
-                const std::string_view name = xml.name();
-                if (name == "sst") {
-                    const qint64 unique = bytesText(xml.attribute("uniqueCount")).toLongLong();
-                    if (unique > maxSharedStrings || unique > data.size() / 4 + 16) {
-                        return refuse(xlPartFailure(
-                            XlFailureKind::TooLarge,
-                            QStringLiteral("the shared string table of '%1' declares %2 "
-                                           "strings, more than it can hold")
-                                .arg(path)
-                                .arg(unique)));
-                    }
-                    m_strings.reserve(int(unique));
-                } else if (name == "si") {
-                    current.clear();
-                } else if (name == "rPh") {
-                    if (!xml.skipCurrentElement()) {
-                        return refuse(scannerFailure(xml, sharedStringsPart));
-                    }
-                } else if (name == "t") {
-                    if (!xml.readElementText(&piece)) {
-                        return refuse(scannerFailure(xml, sharedStringsPart));
-                    }
-                    current += piece;
-                }
-            } else if (xml.isEndElement() && xml.isMain("si")) {
-                if (m_strings.size() >= maxSharedStrings) {
-                    return refuse(
-                        xlPartFailure(XlFailureKind::TooLarge,
-                                      QStringLiteral("too many shared strings in '%1'").arg(path)));
-                }
-                if (!XlXmlScanner::validUtf8(current.data(), current.size())) {
-                    return refuse(xlPartFailure(
-                        XlFailureKind::NotWellFormed,
-                        xlNotWellFormedText(
-                            sharedStringsPart, 0,
-                            QStringLiteral("Encountered incorrectly encoded content."))));
-                }
-                m_strings.append(
-                    decodeEscapes(QString::fromUtf8(current.data(), int(current.size()))));
-            }
-        }
-    }
+    if (!sharedStringsPart.isEmpty() && zip->contains(sharedStringsPart) &&
+        !readSharedStrings(*zip, sharedStringsPart, path, &failure))
+        return refuse(failure);
     m_loadedStrings = m_strings.size();
 
     // Styles: number formats, fonts, fills, borders and the cell formats using them.

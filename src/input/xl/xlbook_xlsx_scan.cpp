@@ -82,6 +82,25 @@ inline bool plainColumnOf(std::string_view ref, int *col)
     return true;
 }
 
+// Whether the reference is of a cell's form (letters, then a number from 1) and names a row
+// or column past the sheet's last.
+bool refPastLast(std::string_view ref)
+{
+    size_t i = 0;
+    qint64 c = 0;
+    while (i < ref.size() && i < 8 && ref[i] >= 'A' && ref[i] <= 'Z')
+        c = c * 26 + (ref[i++] - 'A' + 1);
+    if (i == 0 || i == ref.size() || ref[i] < '1' || ref[i] > '9' || ref.size() - i > 12)
+        return false;
+    qint64 r = 0;
+    for (; i < ref.size(); ++i) {
+        if (ref[i] < '0' || ref[i] > '9')
+            return false;
+        r = r * 10 + (ref[i] - '0');
+    }
+    return r > XlSheet::maxRows || c > XlSheet::maxColumns;
+}
+
 // A cell's type attribute as one letter: 0 without one, '?' for an unknown one.
 inline char typeLetter(std::string_view type)
 {
@@ -604,7 +623,7 @@ bool typeIsoDateCell(const XlBook &book, const QString &value, XlCell &cell, std
 }
 
 // How a cell's value was read (see typeXlsxCell()).
-enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding, NotFinite };
+enum class XlsxCellTyping { Typed, NoValue, BadSharedString, BadEncoding, NotFinite, ErrorValue };
 
 // The cell's type and value from its type attribute and its contents. A text written in the
 // cell goes to cellStrings and, for a sink, is given in *text. qvalue is room for a value
@@ -649,9 +668,19 @@ XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::stri
             cell.number = v == QLatin1String("1") || v == QLatin1String("true") ? 1 : 0;
         } else if (t == 'e') {
             cell.type = XlCellError;
+            return XlsxCellTyping::ErrorValue;
         } else if (t == 'd') {
             if (!typeIsoDateCell(book, qvalue.trimmed(), cell, madeText)) {
-                cell.type = XlCellBlank;
+                // No ISO date, time or duration: the cell shows its text, as spreadsheet
+                // programs show it.
+                if (qvalue.trimmed().isEmpty()) {
+                    cell.type = XlCellBlank;
+                } else {
+                    cell.type = XlCellString;
+                    if (!addXlsxCellString(cellStrings, col, value, &cell.string))
+                        return XlsxCellTyping::BadEncoding;
+                    *text = value;
+                }
             } else if (cell.type == XlCellString) {
                 if (!addXlsxCellString(cellStrings, col, madeText, &cell.string))
                     return XlsxCellTyping::BadEncoding;
@@ -855,7 +884,8 @@ void readXlsxHyperlink(XlXmlScanner &xml, const QVector<Relationship> &rels, XlS
 }
 
 // The index of the row the scanner is at: its number less one, or nextRow when it has none;
-// -1 when its number names no row (the number is then in *number).
+// -1 when its number names no row, -2 when it names one past the sheet's last (the number is
+// then in *number).
 int xlsxRowIndex(XlXmlScanner &xml, int nextRow, QString *number)
 {
     const std::string *r = xml.attribute("r");
@@ -863,11 +893,12 @@ int xlsxRowIndex(XlXmlScanner &xml, int nextRow, QString *number)
         return nextRow;
     bool ok = false;
     const int index = smallNumber(*r, &ok) - 1;
-    if (!ok || index < 0 || index >= XlSheet::maxRows) {
-        *number = QString::fromUtf8(r->data(), int(r->size()));
-        return -1;
-    }
-    return index;
+    if (ok && index >= 0 && index < XlSheet::maxRows)
+        return index;
+    // Only a row that is not read has its number made into text.
+    *number = QString::fromUtf8(r->data(), int(r->size()));
+    const qint64 large = number->toLongLong(&ok) - 1;
+    return ok && large >= XlSheet::maxRows ? -2 : -1;
 }
 
 // The rows of a sheet read into a sink: the row being read (its cells are not kept), the last
@@ -887,8 +918,13 @@ public:
             m_sink->endRow();
         if (index <= m_lastRow)
             return XlBook::CellsNotStreamed;
-        if (++m_rows % 4096 == 0 && !m_sink->keepReading(xml.bytesRead(), partSize))
-            return XlBook::CellsStopped;
+        // Asked every few thousand rows and every few megabytes: rows of any size answer a
+        // stop soon.
+        if ((++m_rows % 4096 == 0 || xml.bytesRead() - m_askedAt >= askEveryBytes)) {
+            m_askedAt = xml.bytesRead();
+            if (!m_sink->keepReading(xml.bytesRead(), partSize))
+                return XlBook::CellsStopped;
+        }
         m_sink->beginRow(index, hidden);
         m_lastRow = index;
         m_lastCol = -1;
@@ -912,6 +948,8 @@ private:
     int m_lastRow = -1;
     int m_lastCol = -1;
     qint64 m_rows = 0;
+    qint64 m_askedAt = 0;
+    static constexpr qint64 askEveryBytes = qint64(4) << 20;
 };
 
 // The sheet's properties among its elements: column runs, merges, hyperlinks and, when the
@@ -1003,7 +1041,7 @@ public:
         m_data.readAhead();
         while (!m_xml.atEnd()) {
             // Cells of the common shapes are read straight from the bytes.
-            if (m_row && m_xml.readSimpleCell(&simple)) {
+            if (m_row && m_depth == rowDepth && m_xml.readSimpleCell(&simple)) {
                 if (!addCell(simple.ref, simple.style, simple.type, simple.value, simple.hasValue,
                              simple.inlineText, simple.hasInline))
                     return m_outcome;
@@ -1011,51 +1049,104 @@ public:
             }
             m_xml.readNext();
             if (m_xml.hasError())
-                return failed(scannerError(m_xml, m_part));
-            if (m_xml.isEndElement() && m_xml.isMain("row")) {
-                endRow();
+                return failed(scannerFailure(m_xml, m_part));
+            // A markup-compatibility block's own tags stand for nothing: what it holds is read
+            // in its place.
+            if (m_xml.isEndElement() && m_xml.ns() != XlNs::Markup) {
+                if (m_depth == rowDepth && m_row)
+                    endRow();
+                else if (m_depth == sheetDataDepth)
+                    m_inSheetData = false;
+                --m_depth;
                 continue;
             }
             if (!m_xml.isStartElement())
                 continue;
-            const Foreign foreign = skipForeign(m_xml);
+            // The root is read whatever its namespace: a macro sheet's (xm:macrosheet) holds
+            // its cells in SpreadsheetML elements as a worksheet's does.
+            const Foreign foreign = m_depth == 0 ? Foreign::Read : skipForeign(m_xml);
             if (foreign == Foreign::Failed)
-                return failed(scannerError(m_xml, m_part));
-            if (foreign == Foreign::Skipped)
+                return failed(scannerFailure(m_xml, m_part));
+            if (foreign == Foreign::Skipped || m_xml.ns() == XlNs::Markup)
                 continue;
-            const std::string_view name = m_xml.name();
-            if (name == "row") {
-                if (!beginRow())
-                    return m_outcome;
-            } else if (name == "c") {
-                if (!cellElement())
-                    return m_outcome;
-            } else {
-                readXlsxSheetProperty(name, m_xml, m_sheet, m_rels, m_partSize, !m_sink);
-            }
+            ++m_depth;
+            if (!startElement())
+                return m_outcome;
         }
         if (m_xml.hasError())
-            return failed(scannerError(m_xml, m_part));
+            return failed(scannerFailure(m_xml, m_part));
         return finish(strings);
     }
 
-    QString error() const { return m_error; }
-    // Cells holding NaN, an infinity or a number too large (read empty), and the first.
-    qint64 nonFinite() const { return m_nonFinite; }
-    QString firstNonFinite() const { return m_firstNonFinite; }
+    // Why the scan failed: the part's refusal.
+    XlFailure failure() const { return m_failure; }
+
+    // Cells of a kind the scan left empty or out, and the first of them.
+    struct Tally {
+        qint64 count = 0;
+        QString first;
+        void add(const QString &place)
+        {
+            if (count++ == 0)
+                first = place;
+        }
+    };
+    const Tally &nonFinite() const { return m_nonFinite; }
+    const Tally &errorValues() const { return m_errorValues; }
+    const Tally &missingStrings() const { return m_missingStrings; }
+    const Tally &outside() const { return m_outside; }
 
 private:
-    XlBook::CellsOutcome failed(const QString &text)
+    // Where rows and cells stand: rows in the sheet data, a child of the root; cells in a
+    // row, or in the sheet data as rows of their own. Rows and cells anywhere else (after the
+    // sheet data, inside an extension or another row) are passed over, as spreadsheet
+    // programs pass them over.
+    static constexpr int sheetDataDepth = 2;
+    static constexpr int rowDepth = 3;
+
+    // A start element the scan reads, at m_depth; false when the scan ends.
+    bool startElement()
+    {
+        const std::string_view name = m_xml.name();
+        if (name == "sheetData" && m_depth == sheetDataDepth) {
+            m_inSheetData = true;
+            return true;
+        }
+        if (name == "row" || name == "c") {
+            // (A cell in the sheet data opens a row of its own, which the next row ends.)
+            const bool placed =
+                m_inSheetData && (m_depth == rowDepth ||
+                                  (name == "c" && m_depth == rowDepth + 1 && m_row != nullptr));
+            if (!placed) {
+                --m_depth;
+                return m_xml.skipCurrentElement() || fail(scannerFailure(m_xml, m_part));
+            }
+            if (name == "row")
+                return beginRow();
+            --m_depth; // the cell is read to its end
+            return cellElement();
+        }
+        readXlsxSheetProperty(name, m_xml, m_sheet, m_rels, m_partSize, !m_sink);
+        return true;
+    }
+
+    int rowIndex() const { return m_sink ? m_sinkRows.lastRow() : m_row->index; }
+
+    // The place of a cell as a message names it.
+    QString placeOf(int row, int col) const { return xlCellRef(row, col); }
+
+    XlBook::CellsOutcome failed(const XlFailure &failure)
     {
         // Damage found while inflating explains whatever the parser made of it.
-        m_error = m_data.damaged() ? m_data.damageText() : text;
+        m_failure =
+            m_data.damaged() ? xlPartFailure(XlFailureKind::Damaged, m_data.damageText()) : failure;
         m_sheet.rows().clear();
         m_outcome = XlBook::CellsFailed;
         return m_outcome;
     }
-    bool fail(const QString &text)
+    bool fail(const XlFailure &failure)
     {
-        failed(text);
+        failed(failure);
         return false;
     }
     // A read into a sink given up: rows or cells out of order, or a stop.
@@ -1071,13 +1162,17 @@ private:
     {
         QString badNumber;
         const int index = xlsxRowIndex(m_xml, m_nextRow, &badNumber);
+        if (index == -2) {
+            // A row past the sheet's last: its cells are left out, counted.
+            m_droppedRow = badNumber;
+            m_nextRow = XlSheet::maxRows;
+            m_row = &m_scratchRow;
+            return true;
+        }
         if (index < 0)
-            return fail(
-                QStringLiteral("the part '%1' has a row numbered '%2'").arg(m_part, badNumber));
-        if (index >= XlSheet::maxRows)
-            return fail(QStringLiteral("the part '%1' has more than %2 rows")
-                            .arg(m_part)
-                            .arg(XlSheet::maxRows));
+            return fail(xlPartFailure(
+                XlFailureKind::Damaged,
+                QStringLiteral("the part '%1' has a row numbered '%2'").arg(m_part, badNumber)));
         m_nextRow = index + 1;
         m_nextCol = 0;
         if (m_sink)
@@ -1093,6 +1188,10 @@ private:
 
     void endRow()
     {
+        if (m_row == &m_scratchRow) {
+            m_row = nullptr;
+            return;
+        }
         if (m_sink) {
             if (m_row)
                 m_sink->endRow();
@@ -1129,7 +1228,7 @@ private:
             m_nextCol = 0;
         }
         if (!readXlsxCellElement(m_xml, m_cellBytes))
-            return fail(scannerError(m_xml, m_part));
+            return fail(scannerFailure(m_xml, m_part));
         return addCell(m_cellBytes.ref, m_cellBytes.style, m_cellBytes.type, m_cellBytes.value,
                        m_cellBytes.hasValue, m_cellBytes.inlineText, m_cellBytes.hasInline);
     }
@@ -1140,17 +1239,27 @@ private:
     {
         XlCell cell;
         int col = 0;
-        if (!xlsxCellColumn(ref, m_nextCol, &col))
-            return fail(QStringLiteral("the part '%1' has a cell at '%2'")
-                            .arg(m_part, QString::fromUtf8(ref.data(), int(ref.size()))));
-        if (col >= XlSheet::maxColumns)
-            return fail(QStringLiteral("the part '%1' has more than %2 columns")
-                            .arg(m_part)
-                            .arg(XlSheet::maxColumns));
+        if (!xlsxCellColumn(ref, m_nextCol, &col)) {
+            if (!refPastLast(ref))
+                return fail(xlPartFailure(
+                    XlFailureKind::Damaged,
+                    QStringLiteral("the part '%1' has a cell at '%2'")
+                        .arg(m_part, QString::fromUtf8(ref.data(), int(ref.size())))));
+            // Past the sheet's last row or column: left out, as spreadsheet programs leave it.
+            m_outside.add(QString::fromUtf8(ref.data(), int(ref.size())));
+            return true;
+        }
+        if (m_row == &m_scratchRow || col >= XlSheet::maxColumns) {
+            m_outside.add(m_row == &m_scratchRow ? QStringLiteral("row %1").arg(m_droppedRow)
+                                                 : QString::fromUtf8(ref.data(), int(ref.size())));
+            m_nextCol = col + 1;
+            return true;
+        }
         if (++m_cells > XlBook::maxCells)
-            return fail(QStringLiteral("the part '%1' has more than %2 cells")
-                            .arg(m_part)
-                            .arg(XlBook::maxCells));
+            return fail(xlPartFailure(XlFailureKind::TooLarge,
+                                      QStringLiteral("the part '%1' has more than %2 cells")
+                                          .arg(m_part)
+                                          .arg(XlBook::maxCells)));
         cell.column = quint16(col);
         m_nextCol = col + 1;
         if (!style.empty()) {
@@ -1164,17 +1273,20 @@ private:
         case XlsxCellTyping::Typed:
             break;
         case XlsxCellTyping::NotFinite:
-            if (m_nonFinite++ == 0)
-                m_firstNonFinite = xlCellRef(m_sink ? m_sinkRows.lastRow() : m_row->index, col);
+            m_nonFinite.add(placeOf(rowIndex(), col));
+            break;
+        case XlsxCellTyping::ErrorValue:
+            m_errorValues.add(placeOf(rowIndex(), col));
             break;
         case XlsxCellTyping::NoValue:
             return true;
         case XlsxCellTyping::BadSharedString:
-            return fail(QStringLiteral("the part '%1' refers to shared string %2 of %3")
-                            .arg(m_part, QString::fromUtf8(value.data(), int(value.size())))
-                            .arg(m_loadedStrings));
+            // A string the table does not hold: the cell is empty, as the .xls reading and
+            // spreadsheet programs leave it.
+            m_missingStrings.add(placeOf(rowIndex(), col));
+            return true;
         case XlsxCellTyping::BadEncoding:
-            return fail(xlsxEncodingError(m_part));
+            return fail(xlPartFailure(XlFailureKind::NotWellFormed, xlsxEncodingError(m_part)));
         }
         if (m_sink)
             return m_sinkRows.add(cell, text) || abandon(XlBook::CellsNotStreamed);
@@ -1191,11 +1303,12 @@ private:
         if (m_sink && m_row)
             m_sink->endRow();
         if (m_cellStrings && !m_cellStrings->finish(strings, m_sheet.rows()))
-            return failed(
-                QStringLiteral("the part '%1' holds more text than memory allows").arg(m_part));
+            return failed(xlPartFailure(
+                XlFailureKind::TooLarge,
+                QStringLiteral("the part '%1' holds more text than memory allows").arg(m_part)));
         m_sheet.finishRows();
         if (!finishXlsxPart(m_data))
-            return failed(m_data.damageText());
+            return failed(xlPartFailure(XlFailureKind::Damaged, m_data.damageText()));
         return XlBook::CellsRead;
     }
 
@@ -1221,11 +1334,17 @@ private:
     bool m_unordered = false;
     size_t m_lastWidth = 0;
     XlsxCellBytes m_cellBytes;
-    qint64 m_nonFinite = 0;
-    QString m_firstNonFinite;
+    Tally m_nonFinite;
+    Tally m_errorValues;
+    Tally m_missingStrings;
+    Tally m_outside; // cells past the sheet's last row or column, left out
+    int m_depth = 0; // of the element the scan is in (1: the root)
+    bool m_inSheetData = false;
+    XlRow m_scratchRow; // stands for a row past the last, whose cells are left out
+    QString m_droppedRow;
     QString m_qvalue;
     std::string m_madeText;
-    QString m_error;
+    XlFailure m_failure;
     // Why the scan ended early: failed, or a read into a sink given up.
     XlBook::CellsOutcome m_outcome = XlBook::CellsFailed;
 };
@@ -1234,35 +1353,55 @@ private:
 
 XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
 {
-    if (!m_zip || sheet.partName.isEmpty()) {
-        m_error = QStringLiteral("the sheet '%1' has no part").arg(sheet.name());
+    // A refusal of the sheet travels as its value: the kind, and the sentence naming the part.
+    auto refuse = [this](const XlFailure &failure) {
+        m_failure = failure;
+        m_error = xlFailureText(m_loadedPath, failure);
         return CellsFailed;
+    };
+    if (!m_zip)
+        return refuse(
+            xlPartFailure(XlFailureKind::Damaged,
+                          QStringLiteral("the sheet '%1' has no part").arg(sheet.name())));
+    if (sheet.partMissing) {
+        // A sheet whose relationship or part is missing holds nothing, as spreadsheet
+        // programs show it.
+        addSheetWarning(sheet, QStringLiteral("Sheet '%1' has no part in the package (its "
+                                              "relationship or part is missing); it was read "
+                                              "as empty.")
+                                   .arg(sheet.name()));
+        return CellsRead;
     }
-    QString error;
+    XlFailure failure;
     QVector<Relationship> rels;
-    if (!readRels(*m_zip, sheet.partName, &rels, &error)) {
-        m_error = error;
-        return CellsFailed;
-    }
+    if (!readRels(*m_zip, sheet.partName, &rels, &failure))
+        return refuse(failure);
     // The part is parsed as it is inflated: a sheet of a million rows is never held whole,
     // as bytes or as text.
-    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &error, true);
-    if (!data) {
-        m_error = error;
-        return CellsFailed;
-    }
+    std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, &failure, true);
+    if (!data)
+        return refuse(failure);
     XlsxSheetScan scan({*this, sheet, sink, *data, rels, m_loadedStrings});
     const CellsOutcome outcome = scan.run(&m_strings);
-    if (outcome != CellsRead) {
-        if (!scan.error().isEmpty())
-            m_error = scan.error();
+    if (outcome == CellsFailed)
+        return refuse(scan.failure());
+    if (outcome != CellsRead)
         return outcome;
-    }
-    if (scan.nonFinite() > 0)
-        addSheetWarning(sheet, QStringLiteral("%1 cell(s) of sheet '%2' hold no finite number "
-                                              "(NaN, an infinity or a number too large), read as "
-                                              "empty; the first is %3")
-                                   .arg(scan.nonFinite())
-                                   .arg(sheet.name(), scan.firstNonFinite()));
+    auto warn = [&](const XlsxSheetScan::Tally &tally, const QString &what) {
+        if (tally.count > 0)
+            addSheetWarning(sheet, QStringLiteral("%1 cell(s) of sheet '%2' %3; the first is %4")
+                                       .arg(tally.count)
+                                       .arg(sheet.name(), what, tally.first));
+    };
+    warn(scan.nonFinite(), QStringLiteral("hold no finite number (NaN, an infinity or a number "
+                                          "too large), read as empty"));
+    warn(scan.errorValues(), QStringLiteral("hold error values (#N/A, #DIV/0! and the like), "
+                                            "read as empty"));
+    warn(scan.missingStrings(), QStringLiteral("refer to shared strings the workbook does not "
+                                               "hold, read as empty"));
+    warn(scan.outside(),
+         QStringLiteral("lie past the sheet's last row (%1) or column (%2) and were left out")
+             .arg(XlSheet::maxRows)
+             .arg(xlCellRef(0, XlSheet::maxColumns - 1).chopped(1)));
     return CellsRead;
 }

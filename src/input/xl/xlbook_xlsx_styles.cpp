@@ -6,7 +6,6 @@
 #include "input/xl/xlpackage.h"
 
 #include <QHash>
-#include <QXmlStreamReader>
 
 using namespace xlsx;
 
@@ -141,74 +140,87 @@ QString builtInNumFmtCode(int id)
 bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *xfs,
                 QVector<XlFont> *fonts, XlFailure *failure)
 {
-    const QString text = QString::fromUtf8(data);
-    QXmlStreamReader xml(text);
+    // Fonts, fills and borders are kept as their XML, and a cell format's children (its
+    // alignment) too: the raw bytes of every token of an item are gathered as it is read.
+    XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
+    xml.setRawTokens(true);
     QHash<int, QString> codes;
     QStringList fills, borders;
-    QString section;
+    std::string section;
     int depth = 0;
-    int itemStart = 0;
-    int xfChildStart = -1;
-    bool foreignItem = false;
+    bool inItem = false;     // in an item of a section (depth 3 and below)
+    bool inFormat = false;   // in a cell format (an xf of cellXfs)
+    bool selfClosed = false; // the item is an empty-element tag
+    std::string item;
+    std::string children; // what the cell format holds
+    auto text = [](const std::string &bytes) {
+        return QString::fromUtf8(bytes.data(), int(bytes.size()));
+    };
     while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xlXmlTokenOk(xml, part, failure))
-            return false;
-        if (xml.isStartElement()) {
+        const XlXmlScanner::Token token = xml.readNext();
+        if (token == XlXmlScanner::StartElement) {
             ++depth;
             // Sections and items of other namespaces (extensions) are not the styles.
-            const XlNs ns = namespaceOf(xml);
-            const QStringRef name = xml.name();
-            const bool main = ns == XlNs::Main || ns == XlNs::None;
+            const bool main = xlIsMainNs(xml.ns());
+            const std::string_view name = xml.name();
             if (depth == 2) {
-                section = main ? name.toString() : QString();
-            } else if (!main) {
-                if (depth == 3)
-                    foreignItem = true;
-            } else if (depth == 3) {
-                itemStart = tagStart(text, xml);
-                const QXmlStreamAttributes a = xml.attributes();
-                if (section == QLatin1String("numFmts") && name == QLatin1String("numFmt")) {
-                    codes.insert(attr(a, QLatin1String("numFmtId")).toInt(),
-                                 attr(a, QLatin1String("formatCode")));
-                } else if (section == QLatin1String("cellXfs") && name == QLatin1String("xf")) {
+                section = main ? std::string(name) : std::string();
+            } else if (depth == 3 && main) {
+                inItem = true;
+                selfClosed = xml.selfClosed();
+                item.assign(xml.raw());
+                children.clear();
+                inFormat = false;
+                if (section == "numFmts" && name == "numFmt") {
+                    codes.insert(bytesText(xml.attribute("numFmtId")).toInt(),
+                                 bytesText(xml.attribute("formatCode")));
+                } else if (section == "cellXfs" && name == "xf") {
                     XlFormat f;
-                    f.numFormat = attr(a, QLatin1String("numFmtId")).toInt();
-                    f.font = attr(a, QLatin1String("fontId")).toInt();
-                    const int fill = attr(a, QLatin1String("fillId")).toInt();
-                    const int border = attr(a, QLatin1String("borderId")).toInt();
+                    f.numFormat = bytesText(xml.attribute("numFmtId")).toInt();
+                    f.font = bytesText(xml.attribute("fontId")).toInt();
+                    const int fill = bytesText(xml.attribute("fillId")).toInt();
+                    const int border = bytesText(xml.attribute("borderId")).toInt();
                     f.fillXml = fill > 0 ? QString::number(fill) : QString();
                     f.borderXml = border > 0 ? QString::number(border) : QString();
                     xfs->append(f);
-                    xfChildStart = int(xml.characterOffset());
-                } else if (section == QLatin1String("fonts") && name == QLatin1String("font")) {
+                    inFormat = true;
+                } else if (section == "fonts" && name == "font") {
                     fonts->append(XlFont());
                 }
-            } else if (depth == 4 && section == QLatin1String("fonts") && !fonts->isEmpty()) {
-                if (xml.name() == QLatin1String("b"))
-                    fonts->last().bold =
-                        attr(xml.attributes(), QLatin1String("val")) != QLatin1String("0");
+            } else if (depth > 3 && inItem) {
+                item.append(xml.raw());
+                if (inFormat)
+                    children.append(xml.raw());
+                if (depth == 4 && main && section == "fonts" && name == "b" && !fonts->isEmpty())
+                    fonts->last().bold = bytesText(xml.attribute("val")) != QLatin1String("0");
             }
-        } else if (xml.isEndElement()) {
-            if (depth == 3 && foreignItem) {
-                foreignItem = false;
-            } else if (depth == 3) {
-                const QString raw = text.mid(itemStart, int(xml.characterOffset()) - itemStart);
-                if (section == QLatin1String("fonts") && !fonts->isEmpty())
-                    fonts->last().xml = raw;
-                else if (section == QLatin1String("fills"))
-                    fills << raw;
-                else if (section == QLatin1String("borders"))
-                    borders << raw;
-                else if (section == QLatin1String("cellXfs") && !xfs->isEmpty() &&
-                         xfChildStart >= 0 && !raw.endsWith(QLatin1String("/>"))) {
-                    xfs->last().alignmentXml =
-                        text.mid(xfChildStart, tagStart(text, xml) - xfChildStart).trimmed();
-                }
-                xfChildStart = -1;
+        } else if (token == XlXmlScanner::EndElement) {
+            if (depth > 3 && inItem) {
+                item.append(xml.raw());
+                if (inFormat)
+                    children.append(xml.raw());
+            } else if (depth == 3 && inItem) {
+                item.append(xml.raw());
+                if (section == "fonts" && !fonts->isEmpty())
+                    fonts->last().xml = text(item);
+                else if (section == "fills")
+                    fills << text(item);
+                else if (section == "borders")
+                    borders << text(item);
+                else if (inFormat && !selfClosed)
+                    xfs->last().alignmentXml = text(children).trimmed();
+                inItem = inFormat = false;
             }
             --depth;
+        } else if (inItem) {
+            item.append(xml.raw());
+            if (inFormat)
+                children.append(xml.raw());
         }
+    }
+    if (xml.hasError()) {
+        *failure = scannerFailure(xml, part);
+        return false;
     }
     for (XlFormat &f : *xfs) {
         f.numFormatCode = codes.value(f.numFormat);
@@ -352,45 +364,44 @@ namespace xlsx
 {
 
 bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int firstFont,
-                  int firstFormat, QByteArray *edited, QString *error)
+                  int firstFormat, QByteArray *edited, XlFailure *failure)
 {
     // Current totals, the largest custom number format id and the root's prefix.
     int fills = 0, borders = 0, numFmts = 0, fonts = 0, xfs = 0, styleXfs = 0, maxId = 163;
     PartNumFmts partFmts;
     QString p;
     {
-        QXmlStreamReader xml(data);
+        XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
         int depth = 0;
-        QString section;
+        std::string section;
         while (!xml.atEnd()) {
             xml.readNext();
-            if (!xlXmlTokenOk(xml, part, error))
-                return false;
             if (xml.isStartElement()) {
                 ++depth;
-                const XlNs ns = namespaceOf(xml);
-                const bool main = ns == XlNs::Main || ns == XlNs::None;
+                const bool main = xlIsMainNs(xml.ns());
                 if (depth == 1) {
-                    p = xml.prefix().isEmpty() ? QString()
-                                               : xml.prefix().toString() + QLatin1Char(':');
+                    const std::string_view q = xml.qualifiedName();
+                    const size_t colon = q.find(':');
+                    p = colon == std::string_view::npos
+                            ? QString()
+                            : QString::fromUtf8(q.data(), int(colon + 1));
                 } else if (depth == 2) {
-                    section = main ? xml.name().toString() : QString();
+                    section = main ? std::string(xml.name()) : std::string();
                 } else if (depth == 3 && main) {
-                    if (section == QLatin1String("fills"))
+                    if (section == "fills")
                         ++fills;
-                    else if (section == QLatin1String("borders"))
+                    else if (section == "borders")
                         ++borders;
-                    else if (section == QLatin1String("fonts"))
+                    else if (section == "fonts")
                         ++fonts;
-                    else if (section == QLatin1String("cellXfs"))
+                    else if (section == "cellXfs")
                         ++xfs;
-                    else if (section == QLatin1String("cellStyleXfs"))
+                    else if (section == "cellStyleXfs")
                         ++styleXfs;
-                    else if (section == QLatin1String("numFmts")) {
+                    else if (section == "numFmts") {
                         ++numFmts;
-                        const QXmlStreamAttributes a = xml.attributes();
-                        const int id = attr(a, QLatin1String("numFmtId")).toInt();
-                        const QString code = attr(a, QLatin1String("formatCode"));
+                        const int id = bytesText(xml.attribute("numFmtId")).toInt();
+                        const QString code = bytesText(xml.attribute("formatCode"));
                         maxId = qMax(maxId, id);
                         if (id >= 0 && id < 164)
                             partFmts.redefined.insert(id, code);
@@ -401,6 +412,10 @@ bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int
             } else if (xml.isEndElement()) {
                 --depth;
             }
+        }
+        if (xml.hasError()) {
+            *failure = scannerFailure(xml, part);
+            return false;
         }
     }
     // The book stands in a default font and format for a part that holds none: those are
@@ -441,7 +456,7 @@ bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int
     StylesEditor editor(containers);
     XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     BytesOut out;
-    if (!rewritePart(xml, part, editor, out, error))
+    if (!rewritePart(xml, part, editor, out, failure))
         return false;
     *edited = out.bytes;
     return true;

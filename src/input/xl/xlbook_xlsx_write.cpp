@@ -533,18 +533,38 @@ private:
 
 } // namespace
 
-std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
-                                                              SaveProgress &progress,
-                                                              QHash<QString, QByteArray> &replaced,
-                                                              QStringList &newSheetParts,
-                                                              bool &rewroteCells, QString *error)
+bool XlBook::readUnreadCells(XlSheet &sheet, XlFailure *failure)
+{
+    // Read apart, so that the sheet's columns, links and merges are not read twice.
+    XlSheet old(this, sheet.name());
+    old.partName = sheet.partName;
+    if (scanSheetCells(old, nullptr) != CellsRead) {
+        *failure = m_failure;
+        return false;
+    }
+    for (XlRow &row : old.rows()) {
+        XlRow &into = sheet.appendRow(row.index);
+        into.cells.insert(into.cells.begin(), row.cells.begin(), row.cells.end());
+        into.hidden = row.hidden;
+        into.height = row.height;
+        into.format = row.format;
+    }
+    sheet.finishRows();
+    sheet.unreadCellsRead();
+    return true;
+}
+
+std::unique_ptr<XlDeflateStream>
+XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
+                             QHash<QString, QByteArray> &replaced, QStringList &newSheetParts,
+                             bool &rewroteCells, XlFailure *failure)
 {
     // Links outside the workbook need relationships: the sheet's are read for their ids.
     QVector<NewRelationship> links;
     QSet<QString> used;
     if (sheet.hyperlinksChanged()) {
         QVector<Relationship> rels;
-        if (!readRels(*m_zip, sheet.partName, &rels, error))
+        if (!readRels(*m_zip, sheet.partName, &rels, failure))
             return nullptr;
         for (const Relationship &r : rels)
             used.insert(r.id);
@@ -569,44 +589,50 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
     for (bool appending : {append, false}) {
         if (!appending && append)
             sheet.setModified(true); // the old rows are written out as the sheet holds them
-        std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, error, true);
+        if (!appending && sheet.hasUnreadCells() && !readUnreadCells(sheet, failure))
+            return nullptr;
+        std::unique_ptr<XlZipPartDevice> data = m_zip->openPart(sheet.partName, failure, true);
         if (!data)
             return nullptr;
         auto stream = std::make_unique<XlDeflateStream>();
         SheetOut out(*stream);
         SheetEditor editor(*this, sheet, appending, m_loadedStrings, progress, out, pieces);
         XlXmlScanner xml(data.get());
-        const bool rewritten = rewritePart(xml, sheet.partName, editor, out, error);
+        const bool rewritten = rewritePart(xml, sheet.partName, editor, out, failure);
         if (!rewritten && editor.collided())
             continue; // rows below the appended ones: every row is written out instead
         if (editor.rowsStopped() || progress.stopped()) {
-            *error = QStringLiteral("stopped");
+            *failure = xlStoppedFailure();
             return nullptr;
         }
         if (!rewritten) {
+            // Damage found while inflating explains whatever the scanner made of it.
             if (data->damaged())
-                *error = data->damageText();
+                *failure = xlPartFailure(XlFailureKind::Damaged, data->damageText());
             return nullptr;
         }
         if (!editor.sawSheetData()) {
-            *error = QStringLiteral("the part '%1' has no sheet data").arg(sheet.partName);
+            *failure = xlPartFailure(
+                XlFailureKind::Damaged,
+                QStringLiteral("the part '%1' has no sheet data").arg(sheet.partName));
             return nullptr;
         }
         // The part around its rows must read as XML.
-        if (!checkWellFormed(out.skeleton, sheet.partName, error))
+        if (!checkWellFormed(out.skeleton, sheet.partName, failure))
             return nullptr;
         if (!stream->finish()) {
-            *error = stream->errorString();
+            *failure = xlWriteFailure(stream->errorString());
             return nullptr;
         }
         rewroteCells = rewroteCells || !appending;
         if (!links.isEmpty()) {
             const QString relsPart = relsPartOf(sheet.partName);
             QByteArray old;
-            if (m_zip->contains(relsPart) && !m_zip->read(relsPart, &old, error))
+            if (m_zip->contains(relsPart) && !m_zip->read(relsPart, &old, failure))
                 return nullptr;
             QByteArray edited;
-            if (!editRelationships(old, relsPart, sheet.partName, QString(), links, &edited, error))
+            if (!editRelationships(old, relsPart, sheet.partName, QString(), links, &edited,
+                                   failure))
                 return nullptr;
             replaced.insert(relsPart, edited);
             if (old.isEmpty())
@@ -614,21 +640,22 @@ std::unique_ptr<XlDeflateStream> XlBook::rewriteXlsxSheetPart(XlSheet &sheet,
         }
         return stream;
     }
-    *error = QStringLiteral("the part '%1' could not be rewritten").arg(sheet.partName);
+    *failure =
+        xlWriteFailure(QStringLiteral("the part '%1' could not be rewritten").arg(sheet.partName));
     return nullptr;
 }
 
 bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCalcChain,
                                QHash<QString, QByteArray> &replaced, QStringList &newParts,
-                               QStringList &dropped, QString *error)
+                               QStringList &dropped, XlFailure *failure)
 {
     const QString relsPart = relsPartOf(m_workbookPart);
     const QString typesPart = QStringLiteral("[Content_Types].xml");
     QVector<Relationship> bookRels;
-    if (!readRels(*m_zip, m_workbookPart, &bookRels, error))
+    if (!readRels(*m_zip, m_workbookPart, &bookRels, failure))
         return false;
     QByteArray workbook;
-    if (!m_zip->read(m_workbookPart, &workbook, error))
+    if (!m_zip->read(m_workbookPart, &workbook, failure))
         return false;
     const bool strict = strictPart(workbook);
     QString calcChain;
@@ -652,11 +679,11 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
     if (m_formats.size() > m_loadedFormats || m_fonts.size() > m_loadedFonts) {
         if (!m_stylesPart.isEmpty() && m_zip->contains(m_stylesPart)) {
             QByteArray data;
-            if (!m_zip->read(m_stylesPart, &data, error))
+            if (!m_zip->read(m_stylesPart, &data, failure))
                 return false;
             QByteArray edited;
             if (!editedStyles(*this, data, m_stylesPart, m_loadedFonts, m_loadedFormats, &edited,
-                              error))
+                              failure))
                 return false;
             replaced.insert(m_stylesPart, edited);
         } else {
@@ -686,31 +713,33 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
         WorkbookEditor editor(sheets);
         XlXmlScanner xml(std::string_view(workbook.constData(), size_t(workbook.size())));
         BytesOut out;
-        if (!rewritePart(xml, m_workbookPart, editor, out, error))
+        if (!rewritePart(xml, m_workbookPart, editor, out, failure))
             return false;
         if (!editor.sawSheets()) {
-            *error = QStringLiteral("the workbook lists no sheets");
+            *failure =
+                xlPartFailure(XlFailureKind::Damaged,
+                              QStringLiteral("the part '%1' lists no sheets").arg(m_workbookPart));
             return false;
         }
         replaced.insert(m_workbookPart, out.bytes);
     }
     if (!rels.isEmpty() || !calcChain.isEmpty()) {
         QByteArray data;
-        if (m_zip->contains(relsPart) && !m_zip->read(relsPart, &data, error))
+        if (m_zip->contains(relsPart) && !m_zip->read(relsPart, &data, failure))
             return false;
         if (data.isEmpty())
             newParts << relsPart;
         QByteArray edited;
-        if (!editRelationships(data, relsPart, m_workbookPart, calcChain, rels, &edited, error))
+        if (!editRelationships(data, relsPart, m_workbookPart, calcChain, rels, &edited, failure))
             return false;
         replaced.insert(relsPart, edited);
     }
     if (!overrides.isEmpty() || !calcChain.isEmpty()) {
         QByteArray data;
-        if (!m_zip->read(typesPart, &data, error))
+        if (!m_zip->read(typesPart, &data, failure))
             return false;
         QByteArray edited;
-        if (!editContentTypes(data, calcChain, overrides, &edited, error))
+        if (!editContentTypes(data, calcChain, overrides, &edited, failure))
             return false;
         replaced.insert(typesPart, edited);
     }
@@ -721,12 +750,19 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
 
 bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
 {
-    QString error;
+    QString error; // of the writing, which gives its reasons as text
+    XlFailure failure;
     QStringList newSheetParts;
-    auto failed = [&](const QString &reason) {
-        m_error = QStringLiteral("Unable to write '%1': %2").arg(path, reason);
+    // A refusal of what the save reads (an old part that does not read) is worded as the
+    // load words it; a failure of the writing names the file.
+    auto refuse = [&](const XlFailure &why) {
+        m_failure = why;
+        m_error = xlReadRefusal(why)
+                      ? xlFailureText(path, why)
+                      : QStringLiteral("Unable to write '%1': %2").arg(path, xlFailureReason(why));
         return false;
     };
+    auto failed = [&](const QString &reason) { return refuse(xlWriteFailure(reason)); };
     // The package goes straight into a temporary file beside the target, which replaces the
     // target only once it is whole.
     XlSaveFile file(path);
@@ -739,7 +775,6 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
             rows += rowsToWrite(*sheet);
     }
     SaveProgress progress(callback, rows);
-    const QString stopped = QStringLiteral("stopped");
     const auto packed = [&progress](double fraction) { return progress.packed(fraction); };
     // The sheet parts, compressed as their rows were written; alive until the package is.
     std::map<QString, std::unique_ptr<XlDeflateStream>> streamed;
@@ -755,11 +790,12 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
     auto finishPackage = [&]() {
         if (!out.finish(&error, packed)) {
             const QString reason = file.writeFailure();
-            return failed(progress.stopped() ? stopped : reason.isEmpty() ? error : reason);
+            return progress.stopped() ? refuse(xlStoppedFailure())
+                                      : failed(reason.isEmpty() ? error : reason);
         }
         // A stop heard at the package's very end still leaves the file alone.
         if (progress.stopped())
-            return failed(stopped);
+            return refuse(xlStoppedFailure());
         if (!file.commit(&error))
             return failed(error);
         return true;
@@ -775,7 +811,7 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
             QVector<NewRelationship> links;
             XlDeflateStream *stream = writeSheet(sheet, &links);
             if (!stream)
-                return failed(progress.stopped() ? stopped : error);
+                return progress.stopped() ? refuse(xlStoppedFailure()) : failed(error);
             streamed[part].reset(stream);
             out.addDeflated(part, *stream);
             if (!links.isEmpty())
@@ -807,12 +843,12 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
     QSet<QString> usedIds;
     {
         QByteArray workbook;
-        if (!m_zip->read(m_workbookPart, &workbook, &error))
-            return failed(error);
+        if (!m_zip->read(m_workbookPart, &workbook, &failure))
+            return refuse(failure);
         strict = strictPart(workbook);
         QVector<Relationship> bookRels;
-        if (!readRels(*m_zip, m_workbookPart, &bookRels, &error))
-            return failed(error);
+        if (!readRels(*m_zip, m_workbookPart, &bookRels, &failure))
+            return refuse(failure);
         for (const Relationship &r : bookRels)
             usedIds.insert(r.id);
     }
@@ -824,6 +860,12 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
         XlSheet &sheet = *owned;
         if (!sheet.loaded || !sheet.isModified())
             continue;
+        if (sheet.partMissing)
+            return refuse(xlPartFailure(XlFailureKind::Damaged,
+                                        QStringLiteral("the sheet '%1' has no part in the package "
+                                                       "(its relationship or part is missing) and "
+                                                       "cannot be written into")
+                                            .arg(sheet.name())));
         if (sheet.partName.isEmpty()) {
             int n = 1;
             const QString folder = partFolder(m_workbookPart);
@@ -841,7 +883,7 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
             QVector<NewRelationship> links;
             XlDeflateStream *stream = writeSheet(sheet, &links);
             if (!stream)
-                return failed(progress.stopped() ? stopped : error);
+                return progress.stopped() ? refuse(xlStoppedFailure()) : failed(error);
             streamed[sheet.partName].reset(stream);
             if (!links.isEmpty())
                 replaced.insert(relsPartOf(sheet.partName), relsXml(links));
@@ -852,9 +894,9 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
             continue;
         }
         std::unique_ptr<XlDeflateStream> stream =
-            rewriteXlsxSheetPart(sheet, progress, replaced, newSheetParts, rewroteCells, &error);
+            rewriteXlsxSheetPart(sheet, progress, replaced, newSheetParts, rewroteCells, &failure);
         if (!stream)
-            return failed(progress.stopped() ? stopped : error);
+            return refuse(progress.stopped() ? xlStoppedFailure() : failure);
         streamed[sheet.partName] = std::move(stream);
     }
 
@@ -863,15 +905,15 @@ bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
     // calculation chain still lists (spreadsheet programs report that as damage), has the
     // chain dropped: they rebuild it.
     QStringList dropped;
-    if (!editXlsxBookParts(newSheets, rewroteCells, replaced, newSheetParts, dropped, &error))
-        return failed(error);
+    if (!editXlsxBookParts(newSheets, rewroteCells, replaced, newSheetParts, dropped, &failure))
+        return refuse(failure);
     for (const QString &name : dropped)
         skipped.insert(name);
 
     // An edit that would leave a part unreadable fails the save before anything is written.
     for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
-        if (!checkWellFormed(it.value(), it.key(), &error))
-            return failed(error);
+        if (!checkWellFormed(it.value(), it.key(), &failure))
+            return refuse(failure);
     }
 
     for (const QString &name : existing) {

@@ -1,5 +1,6 @@
 #include "input/xl/xlcompound.h"
 
+#include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
@@ -98,8 +99,12 @@ public:
             m_miniFat.push_back(compoundU32(miniFatBytes, i));
         const qint64 rootSize = entrySize(0);
         if (m_withData && rootSize > 0 &&
-            !chain(entryStart(0), m_fat, m_sectorSize, rootSize, &m_miniStream))
-            return fail(QStringLiteral("the mini stream chain is broken"));
+            !chain(entryStart(0), m_fat, m_sectorSize, rootSize, &m_miniStream)) {
+            if (!inOrder(entryStart(0), false, m_sectorSize, rootSize, &m_miniStream))
+                return fail(QStringLiteral("the mini stream chain is broken"));
+            m_repairs << QStringLiteral("the chain of its small streams' sectors is broken; they "
+                                        "were read in order");
+        }
 
         root->name = entryName(0);
         root->storage = true;
@@ -108,12 +113,15 @@ public:
         seen[0] = true;
         if (!readChildren(compoundU32(directory, 0x4C), root, &seen, 0))
             return false;
-        if (m_directoryBroken && m_warning) {
-            *m_warning = QStringLiteral("The file's directory is damaged after its first %1 "
-                                        "entries; it was read from the entries before the "
-                                        "damage.")
-                             .arg(m_entryCount);
+        if (m_directoryBroken) {
+            m_repairs.prepend(QStringLiteral("its directory is damaged after its first %1 "
+                                             "entries; it was read from the entries before the "
+                                             "damage")
+                                  .arg(m_entryCount));
         }
+        if (m_warning && !m_repairs.isEmpty())
+            *m_warning = QStringLiteral("The file is damaged: %1.")
+                             .arg(m_repairs.join(QStringLiteral("; ")));
         return true;
     }
 
@@ -134,7 +142,7 @@ private:
     // Follows a chain through the table, appending each sector's bytes; size < 0 reads the
     // whole chain. False on a loop, a sector outside the file or a chain shorter than size.
     bool chain(quint32 start, const std::vector<quint32> &table, int unit, qint64 size,
-               QByteArray *out) const
+               QByteArray *out)
     {
         const bool mini = &table == &m_miniFat;
         const qint64 limit = mini ? m_miniStream.size() / unit : m_sectorCount;
@@ -142,20 +150,18 @@ private:
             return false;
         if (size >= 0)
             out->reserve(int(size));
-        qint64 steps = 0;
+        // Each chain marks the sectors it passes with a number of its own: a sector met twice
+        // is a loop, which would otherwise repeat its bytes until the size is reached.
+        std::vector<quint32> &marks = mini ? m_miniMarks : m_marks;
+        if (marks.size() < size_t(limit))
+            marks.assign(size_t(limit), 0);
+        const quint32 mark = ++m_chainMark;
         quint32 s = start;
         while (s != endOfChain && (size < 0 || out->size() < size)) {
-            if (s >= table.size() || s >= quint64(limit) || ++steps > limit)
+            if (s >= table.size() || s >= quint64(limit) || marks[s] == mark)
                 return false;
-            if (mini) {
-                out->append(m_miniStream.constData() + qint64(s) * unit, unit);
-            } else {
-                const qint64 at = offset(s);
-                const qint64 have = qMin<qint64>(unit, m_bytes.size() - at);
-                out->append(m_bytes.constData() + at, int(have));
-                if (have < unit)
-                    out->append(QByteArray(int(unit - have), '\0'));
-            }
+            marks[s] = mark;
+            appendSector(s, mini, unit, out);
             s = table[s];
         }
         if (size >= 0) {
@@ -163,6 +169,40 @@ private:
                 return false;
             out->truncate(int(size));
         }
+        return true;
+    }
+
+    void appendSector(quint32 s, bool mini, int unit, QByteArray *out) const
+    {
+        if (mini) {
+            out->append(m_miniStream.constData() + qint64(s) * unit, unit);
+            return;
+        }
+        const qint64 at = offset(s);
+        const qint64 have = qMin<qint64>(unit, m_bytes.size() - at);
+        out->append(m_bytes.constData() + at, int(have));
+        if (have < unit)
+            out->append(QByteArray(int(unit - have), '\0'));
+    }
+
+    // A stream of size bytes read from its sectors in order from start, as other readers read
+    // a stream whose chain is broken: false when those sectors run past the file or (regular
+    // sectors) one of them holds the sector table.
+    bool inOrder(quint32 start, bool mini, int unit, qint64 size, QByteArray *out) const
+    {
+        const qint64 limit = mini ? m_miniStream.size() / unit : m_sectorCount;
+        const qint64 count = (size + unit - 1) / unit;
+        if (start >= quint64(limit) || qint64(start) + count > limit)
+            return false;
+        out->clear();
+        out->reserve(int(size));
+        for (qint64 i = 0; i < count; ++i) {
+            const quint32 s = start + quint32(i);
+            if (!mini && s < m_fat.size() && (m_fat[s] == fatSector || m_fat[s] == difatSector))
+                return false;
+            appendSector(s, mini, unit, out);
+        }
+        out->truncate(int(size));
         return true;
     }
 
@@ -216,6 +256,30 @@ private:
                                    : qint64(qFromLittleEndian<quint64>(entry(index) + 0x78));
     }
 
+    // The stream's data by its chain; a broken chain is read from the sectors in order when
+    // they lie so, else the stream is marked damaged. Either is told in the warning.
+    void readStream(int id, XlCompoundEntry *stream)
+    {
+        const qint64 size = entrySize(id);
+        if (size <= 0)
+            return;
+        const bool small = size < m_cutoff;
+        const int unit = small ? miniSectorSize : m_sectorSize;
+        if (chain(entryStart(id), small ? m_miniFat : m_fat, unit, size, &stream->data))
+            return;
+        const QString name = compoundDisplayName(stream->name);
+        if (inOrder(entryStart(id), small, unit, size, &stream->data)) {
+            m_repairs << QStringLiteral("the chain of the stream '%1' is broken; it was read from "
+                                        "its sectors in order")
+                             .arg(name);
+            return;
+        }
+        stream->data.clear();
+        stream->damaged = true;
+        m_repairs
+            << QStringLiteral("the stream '%1' is cut or broken and was passed over").arg(name);
+    }
+
     // Adds the storage's children: the entries of the tree hanging from childId.
     bool readChildren(quint32 childId, XlCompoundEntry *parent, std::vector<bool> *seen, int depth)
     {
@@ -253,12 +317,8 @@ private:
                 if (!readChildren(qFromLittleEndian<quint32>(e + 0x4C), &child, seen, depth + 1))
                     return false;
             } else {
-                const qint64 size = entrySize(int(id));
-                const bool small = size < m_cutoff;
-                if (m_withData && size > 0 &&
-                    !chain(entryStart(int(id)), small ? m_miniFat : m_fat,
-                           small ? miniSectorSize : m_sectorSize, size, &child.data))
-                    return fail(QStringLiteral("the stream '%1' is cut or broken").arg(child.name));
+                if (m_withData)
+                    readStream(int(id), &child);
             }
             parent->children.push_back(std::move(child));
         }
@@ -283,6 +343,10 @@ private:
     QByteArray m_directory;
     QByteArray m_miniStream;
     int m_entryCount = 0;
+    std::vector<quint32> m_marks; // per sector: the last chain that passed it
+    std::vector<quint32> m_miniMarks;
+    quint32 m_chainMark = 0;
+    QStringList m_repairs; // what the warning tells
 };
 
 void put16(QByteArray &b, qint64 at, quint16 v)
@@ -341,6 +405,16 @@ bool readCompoundDirectory(const QByteArray &bytes, XlCompoundEntry *root, QStri
     return reader.read(root);
 }
 
+QString compoundDisplayName(const QString &name)
+{
+    QString shown;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x20)
+            shown += c;
+    }
+    return shown;
+}
+
 QByteArray writeCompoundFile(const XlCompoundEntry &root)
 {
     // Flatten the tree: entry 0 is the root; each storage's children form a balanced tree
@@ -350,8 +424,10 @@ QByteArray writeCompoundFile(const XlCompoundEntry &root)
     std::function<quint32(const XlCompoundEntry &)> addChildren;
     addChildren = [&](const XlCompoundEntry &storage) -> quint32 {
         std::vector<const XlCompoundEntry *> sorted;
-        for (const XlCompoundEntry &c : storage.children)
-            sorted.push_back(&c);
+        for (const XlCompoundEntry &c : storage.children) {
+            if (!c.damaged)
+                sorted.push_back(&c);
+        }
         std::sort(sorted.begin(), sorted.end(),
                   [](const XlCompoundEntry *a, const XlCompoundEntry *b) {
                       return nameLess(a->name, b->name);

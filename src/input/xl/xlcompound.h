@@ -18,6 +18,9 @@ struct XlCompoundEntry {
     quint32 stateBits = 0;
     QByteArray data;                       // streams only
     std::vector<XlCompoundEntry> children; // storages only
+    // A stream whose sector chain is broken beyond repair: its data is empty, and a file
+    // written from the tree leaves it out.
+    bool damaged = false;
 
     // The direct child stream or storage by name (compared without case), or null.
     XlCompoundEntry *child(const QString &childName);
@@ -25,8 +28,12 @@ struct XlCompoundEntry {
 };
 
 // Reads a compound file into the root storage. False with the reason in *error when the
-// bytes are not a compound file or a chain or the directory is broken. A directory whose
-// chain breaks after the entries the tree reaches is read, and *warning (when given) says so.
+// bytes are not a compound file or the directory or a table the streams need is broken. A
+// directory whose chain breaks after the entries the tree reaches is read; a stream whose
+// chain breaks (a loop, a sector outside the file) is read from its sectors in order when
+// they lie in order from its start, as other readers do, and is otherwise marked damaged and
+// left empty: the caller decides whether it needs that stream. *warning (when given) says
+// what was repaired or passed over.
 bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error,
                       QString *warning = nullptr);
 
@@ -34,5 +41,9 @@ bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *e
 // holds without copying its streams.
 bool readCompoundDirectory(const QByteArray &bytes, XlCompoundEntry *root, QString *error);
 
-// The bytes of a compound file holding the root's children.
+// A stream or storage name as a message shows it: the control characters some names start
+// with ("\x05SummaryInformation") left out.
+QString compoundDisplayName(const QString &name);
+
+// The bytes of a compound file holding the root's children (damaged streams left out).
 QByteArray writeCompoundFile(const XlCompoundEntry &root);

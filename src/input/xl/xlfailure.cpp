@@ -1,13 +1,42 @@
 #include "input/xl/xlfailure.h"
 
+namespace
+{
+
+// What the user can do about a workbook that does not read as the format says.
+const QString repairHint = QStringLiteral(". Opening it in a spreadsheet program and saving it "
+                                          "again may repair it");
+
+// The message without the remedy.
+QString refusalText(const QString &path, const XlFailure &failure);
+
+} // namespace
+
 QString xlFailureText(const QString &path, const XlFailure &failure)
+{
+    const QString text = refusalText(path, failure);
+    switch (failure.kind) {
+    case XlFailureKind::Damaged:
+    case XlFailureKind::NotWellFormed:
+    case XlFailureKind::UnsupportedEncoding:
+        return text + repairHint;
+    default:
+        return text;
+    }
+}
+
+namespace
+{
+
+QString refusalText(const QString &path, const XlFailure &failure)
 {
     switch (failure.kind) {
     case XlFailureKind::None:
         return QString();
     case XlFailureKind::EncryptedPackage:
         return QStringLiteral("'%1' is encrypted (password-protected); Quarrow cannot read "
-                              "encrypted workbooks")
+                              "encrypted workbooks: a copy saved without a password in a "
+                              "spreadsheet program can be read")
             .arg(path);
     case XlFailureKind::EncryptedRecords:
         return QStringLiteral("'%1' is encrypted, even if a spreadsheet program opens it without "
@@ -20,6 +49,9 @@ QString xlFailureText(const QString &path, const XlFailure &failure)
                               "open it in a spreadsheet program and save it as a newer Excel "
                               "workbook (.xlsx, or .xls of Excel 97 and later) to read it")
             .arg(path, failure.detail);
+    case XlFailureKind::Stopped:
+    case XlFailureKind::WriteFailed:
+        return failure.detail;
     case XlFailureKind::TooLarge:
     case XlFailureKind::Damaged:
     case XlFailureKind::NotWellFormed:
@@ -40,6 +72,8 @@ QString xlFailureText(const QString &path, const XlFailure &failure)
     return QStringLiteral("'%1': not a readable .xls workbook (%2)").arg(path, failure.detail);
 }
 
+} // namespace
+
 QString xlFailureReason(const XlFailure &failure)
 {
     switch (failure.kind) {
@@ -51,6 +85,8 @@ QString xlFailureReason(const XlFailure &failure)
         return QStringLiteral("the workbook's records are encrypted");
     case XlFailureKind::UnsupportedVersion:
         return QStringLiteral("the workbook is in the format of Excel %1").arg(failure.detail);
+    case XlFailureKind::Stopped:
+    case XlFailureKind::WriteFailed:
     case XlFailureKind::TooLarge:
     case XlFailureKind::Damaged:
     case XlFailureKind::NotWellFormed:

@@ -28,6 +28,11 @@ enum class XlFailureKind {
     NotWellFormed,
     // A part of an .xlsx package in an encoding no codec reads.
     UnsupportedEncoding,
+    // A save stopped on the way (the file left as it was).
+    Stopped,
+    // A save that could not write the file (the detail says why), or whose edit would leave
+    // a part unreadable.
+    WriteFailed,
 };
 
 // What a refusal is about, which decides its wording: an .xls workbook, an .xlsx package as a
@@ -58,6 +63,24 @@ inline XlFailure xlPackageFailure(const QString &reason = QString())
 inline XlFailure xlPartFailure(XlFailureKind kind, const QString &sentence)
 {
     return {kind, sentence, XlFailureScope::Part};
+}
+
+// A save stopped, and a save that could not write the file for the reason.
+inline XlFailure xlStoppedFailure()
+{
+    return {XlFailureKind::Stopped, QStringLiteral("stopped")};
+}
+inline XlFailure xlWriteFailure(const QString &reason)
+{
+    return {XlFailureKind::WriteFailed, reason};
+}
+
+// Whether the failure is a refusal of what was read (the workbook or one of its parts), not
+// of the writing.
+inline bool xlReadRefusal(const XlFailure &failure)
+{
+    return failure.failed() && failure.kind != XlFailureKind::Stopped &&
+           failure.kind != XlFailureKind::WriteFailed;
 }
 
 // The short reason of the failure, as a save's "Unable to write '...': reason" gives it: the

@@ -10,7 +10,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextCodec>
-#include <QXmlStreamReader>
 
 #include <zip.h>
 #include <zlib.h>
@@ -128,7 +127,9 @@ quint64 le64(const uchar *p)
 // What the zip library does not look at when it opens a package: two entries of one name
 // (readers disagree on which one is the part) and a local header that names another part
 // than the directory (readers that walk the local headers read other data). False with the
-// reason for either; a directory this walk cannot follow is left to the zip library.
+// reason for either; a directory this walk cannot follow is left to the zip library. Two
+// entries naming one part apart from their separators ('/' and '\\', which the layer reads as
+// one) are two parts of one name too.
 bool packageDirectoryConsistent(QFile &file, QString *error)
 {
     const qint64 fileSize = file.size();
@@ -175,6 +176,7 @@ bool packageDirectoryConsistent(QFile &file, QString *error)
     const QByteArray cd = file.read(qint64(cdSize));
     const auto *c = reinterpret_cast<const uchar *>(cd.constData());
     QSet<QByteArray> names;
+    QSet<QByteArray> slashedNames;
     qint64 pos = 0;
     for (quint64 n = 0; n < entries && pos + 46 <= cd.size(); ++n) {
         if (le32(c + pos) != 0x02014b50)
@@ -212,6 +214,15 @@ bool packageDirectoryConsistent(QFile &file, QString *error)
             return false;
         }
         names.insert(name);
+        QByteArray slashed = name;
+        slashed.replace('\\', '/');
+        if (slashedNames.contains(slashed)) {
+            *error = QStringLiteral("it holds two parts named '%1', one of them with '\\' for "
+                                    "'/' (a damaged package)")
+                         .arg(QString::fromUtf8(slashed));
+            return false;
+        }
+        slashedNames.insert(slashed);
         if (file.seek(qint64(local) + shift)) {
             const QByteArray header = file.read(30);
             const auto *h = reinterpret_cast<const uchar *>(header.constData());
@@ -294,11 +305,19 @@ bool XlZipReader::contains(const QString &name) const
 QStringList XlZipReader::names() const
 {
     QStringList list;
+    QSet<QString> seen;
     const qint64 n = m_zip ? zip_get_num_entries(m_zip, 0) : 0;
     for (qint64 i = 0; i < n; ++i) {
         const char *name = zip_get_name(m_zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS);
-        if (name)
-            list << QString::fromUtf8(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!name)
+            continue;
+        // One name a part: of two entries naming it apart from their separators, the one
+        // index() finds is the part.
+        const QString part = QString::fromUtf8(name).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!seen.contains(part)) {
+            seen.insert(part);
+            list << part;
+        }
     }
     return list;
 }
@@ -394,16 +413,13 @@ bool XlZipReader::read(const QString &name, QByteArray *data, XlFailure *failure
     return xmlPartAsUtf8(data, name, failure);
 }
 
-std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QString *error,
+std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, XlFailure *failure,
                                                        bool inflateHere)
 {
     qint64 i = 0;
     qint64 size = 0;
-    XlFailure failure;
-    if (!check(name, &i, &size, &failure)) {
-        *error = failure.detail;
+    if (!check(name, &i, &size, failure))
         return nullptr;
-    }
     // A part in another encoding than UTF-8 is read whole and handed over as UTF-8.
     if (zip_file_t *head = zip_fopen_index(m_zip, zip_uint64_t(i), 0)) {
         QByteArray start(256, '\0');
@@ -412,7 +428,7 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
         QByteArray unknown;
         if (got > 0 && (xmlPartCodec(start.left(int(got)), &unknown) || !unknown.isEmpty())) {
             QByteArray whole;
-            if (!read(name, &whole, error))
+            if (!read(name, &whole, failure))
                 return nullptr;
             auto device = std::make_unique<XlZipPartDevice>(nullptr, name, whole.size());
             device->holdConverted(std::move(whole));
@@ -429,8 +445,9 @@ std::unique_ptr<XlZipPartDevice> XlZipReader::openPart(const QString &name, QStr
                         (st.comp_method == ZIP_CM_DEFLATE || st.comp_method == ZIP_CM_STORE);
     zip_file_t *file = zip_fopen_index(m_zip, zip_uint64_t(i), packed ? ZIP_FL_COMPRESSED : 0);
     if (!file) {
-        *error = QStringLiteral("the part '%1' cannot be opened (%2)")
-                     .arg(name, QString::fromUtf8(zip_strerror(m_zip)));
+        *failure = xlPartFailure(XlFailureKind::Damaged,
+                                 QStringLiteral("the part '%1' cannot be opened (%2)")
+                                     .arg(name, QString::fromUtf8(zip_strerror(m_zip))));
         return nullptr;
     }
     m_bytesRead += size;
@@ -1191,32 +1208,6 @@ bool XlZipWriter::finish(QString *error, const std::function<bool(double)> &prog
         return false;
     }
     return true;
-}
-
-bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, XlFailure *failure)
-{
-    if (xml.tokenType() == QXmlStreamReader::DTD) {
-        *failure = xlPartFailure(XlFailureKind::Damaged,
-                                 QStringLiteral("the part '%1' holds a document type "
-                                                "declaration, which workbooks never do")
-                                     .arg(part));
-        return false;
-    }
-    if (xml.hasError()) {
-        *failure = xlPartFailure(XlFailureKind::NotWellFormed,
-                                 xlNotWellFormedText(part, xml.lineNumber(), xml.errorString()));
-        return false;
-    }
-    return true;
-}
-
-bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error)
-{
-    XlFailure failure;
-    if (xlXmlTokenOk(xml, part, &failure))
-        return true;
-    *error = failure.detail;
-    return false;
 }
 
 QString xlNotWellFormedText(const QString &part, qint64 line, const QString &reason, bool edited)

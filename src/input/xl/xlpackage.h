@@ -5,6 +5,7 @@
 // another package as they are stored.
 
 #include "input/xl/xlfailure.h"
+#include "input/xl/xlsheet.h"
 
 #include <QByteArray>
 #include <QIODevice>
@@ -17,7 +18,6 @@
 
 struct zip;
 struct zip_file;
-class QXmlStreamReader;
 class XlDeflateStream;
 
 // One part of a package read as it is inflated, for parsing large parts as a stream. A part
@@ -82,10 +82,11 @@ public:
     XlZipReader(const XlZipReader &) = delete;
     XlZipReader &operator=(const XlZipReader &) = delete;
 
-    // False with the package's refusal (a bad zip, two entries of one name, a local header
-    // naming another part), worded by xlFailureText().
+    // False with the package's refusal (a bad zip, two entries of one name, with '/' or '\\'
+    // alike, a local header naming another part), worded by xlFailureText().
     bool open(const QString &path, XlFailure *failure);
     bool contains(const QString &name) const;
+    // The parts' names, each once, with '/' for a stored '\\'.
     QStringList names() const;
     // The uncompressed part; false (with the reason) when it is missing, too large for the
     // limits, compressed beyond any real workbook's ratio, or damaged. An XML part in another
@@ -96,7 +97,7 @@ public:
     // The same checks, the part then read as a stream; null (with the reason) on failure.
     // With inflateHere, a part stored or deflated is read as its packed bytes and inflated
     // (and its checksum checked) by the device itself, in large blocks.
-    std::unique_ptr<XlZipPartDevice> openPart(const QString &name, QString *error,
+    std::unique_ptr<XlZipPartDevice> openPart(const QString &name, XlFailure *failure,
                                               bool inflateHere = false);
     zip *handle() const { return m_zip; }
     qint64 index(const QString &name) const;
@@ -142,7 +143,9 @@ struct XlSheetListEntry {
     QString part; // the sheet's part name
     QString relationshipId;
     int sheetId = 0;
-    bool worksheet = true; // false for chart, dialog and macro sheets
+    XlSheetKind kind = XlSheetKind::Worksheet;
+    // False for chart sheets; macro and dialog sheets hold cells as worksheets do.
+    bool worksheet = true;
 };
 
 struct XlSheetList {
@@ -158,11 +161,6 @@ struct XlSheetList {
 // too large or damaged), which xlFailureText() words with the package's path.
 bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure);
 
-// Refuses a DTD (entity expansion) and turns the reader's own errors into a refusal naming the
-// part (Damaged for a DTD, NotWellFormed). Call after each token; false when reading must stop.
-bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, XlFailure *failure);
-// The same with the refusal's sentence as the reason.
-bool xlXmlTokenOk(QXmlStreamReader &xml, const QString &part, QString *error);
 // The one wording of a part that does not read as XML: the part, the line (none when 0) and
 // the XML reader's reason. An edited part is one a save made, which leaves the file alone.
 QString xlNotWellFormedText(const QString &part, qint64 line, const QString &reason,

@@ -50,29 +50,52 @@ bool isDateNumberFormat(int id, const QString &code)
 
 XlSheet::XlSheet(XlBook *book, const QString &name) : m_book(book), m_name(name) {}
 
+QString xlSheetKindName(XlSheetKind kind)
+{
+    switch (kind) {
+    case XlSheetKind::Worksheet:
+        break;
+    case XlSheetKind::MacroSheet:
+        return QStringLiteral("macro sheet");
+    case XlSheetKind::DialogSheet:
+        return QStringLiteral("dialog sheet");
+    case XlSheetKind::ChartSheet:
+        return QStringLiteral("chart sheet");
+    }
+    return QStringLiteral("worksheet");
+}
+
 int XlSheet::firstRow() const
 {
+    int first = m_unreadCells ? m_unreadRange.firstRow : int(maxRows);
     for (const XlRow &row : m_rows) {
-        if (!row.cells.empty())
-            return row.index;
+        if (!row.cells.empty()) {
+            first = std::min(first, row.index);
+            break;
+        }
     }
-    return m_sourceUsed ? m_sourceRange.firstRow : 0;
+    if (first == maxRows && m_sourceUsed)
+        first = m_sourceRange.firstRow;
+    return first == maxRows ? 0 : first;
 }
 
 int XlSheet::lastRow() const
 {
     if (m_sourceUsed)
         return m_sourceRange.lastRow;
+    int last = m_unreadCells ? m_unreadRange.lastRow : 0;
     for (auto it = m_rows.rbegin(); it != m_rows.rend(); ++it) {
         if (!it->cells.empty())
-            return it->index + 1;
+            return std::max(last, it->index + 1);
     }
-    return 0;
+    return last;
 }
 
 int XlSheet::firstCol() const
 {
     int first = m_sourceUsed ? m_sourceRange.firstCol : int(maxColumns);
+    if (m_unreadCells)
+        first = std::min(first, m_unreadRange.firstCol);
     for (const XlRow &row : m_rows) {
         if (!row.cells.empty())
             first = std::min(first, int(row.cells.front().column));
@@ -83,11 +106,19 @@ int XlSheet::firstCol() const
 int XlSheet::lastCol() const
 {
     int last = m_sourceUsed ? m_sourceRange.lastCol : 0;
+    if (m_unreadCells)
+        last = std::max(last, m_unreadRange.lastCol);
     for (const XlRow &row : m_rows) {
         if (!row.cells.empty())
             last = std::max(last, int(row.cells.back().column) + 1);
     }
     return last;
+}
+
+void XlSheet::setUnreadCells(const XlRange &range)
+{
+    m_unreadRange = range;
+    m_unreadCells = range.lastRow > range.firstRow && range.lastCol > range.firstCol;
 }
 
 void XlSheet::setRowSource(int firstRow, std::unique_ptr<XlRowSource> source)
@@ -324,6 +355,7 @@ void XlSheet::markLoaded()
 {
     m_modified = m_cleared = m_columnsChanged = m_hyperlinksChanged = m_mergesChanged = false;
     m_appendedFrom = -1;
+    m_unreadCells = false;
 }
 
 void XlSheet::delHyperlink(int index)
@@ -377,6 +409,7 @@ void XlSheet::clearUnread()
     m_rows.clear();
     m_hyperlinks.clear();
     m_modified = m_cleared = m_hyperlinksChanged = true;
+    m_unreadCells = false;
     rowAttributesInPart = true;
 }
 

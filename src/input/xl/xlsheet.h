@@ -52,6 +52,13 @@ struct XlColumnInfo {
     int format = -1;
 };
 
+// The kinds of sheet a workbook holds: the first three hold cells (a macro or dialog sheet's
+// cells are read as a worksheet's), a chart sheet holds none.
+enum class XlSheetKind { Worksheet, MacroSheet, DialogSheet, ChartSheet };
+
+// "worksheet", "macro sheet", ... as messages name the kind.
+QString xlSheetKindName(XlSheetKind kind);
+
 struct XlRange {
     int firstRow = 0;
     int lastRow = 0;
@@ -240,6 +247,13 @@ public:
     // old rows as they were and adds the new ones).
     int appendedFrom() const { return m_appendedFrom; }
     void setAppendedFrom(int row) { m_appendedFrom = row; }
+    // Cells the sheet's part holds that were not read into the sheet (an append that
+    // streamed the old rows to find where they end): the used range counts their range (rows
+    // and columns, last ones exclusive), and a save that has to write every row reads them.
+    void setUnreadCells(const XlRange &range);
+    bool hasUnreadCells() const { return m_unreadCells; }
+    // The unread cells are held now (read into the rows): the range no longer counts apart.
+    void unreadCellsRead() { m_unreadCells = false; }
     bool wasCleared() const { return m_cleared; }
     bool columnsChanged() const { return m_columnsChanged; }
     bool hyperlinksChanged() const { return m_hyperlinksChanged; }
@@ -252,6 +266,9 @@ public:
     QString relationshipId;
     bool loaded = true;
     bool rowAttributesInPart = false;
+    // A sheet of a loaded package whose relationship or part is missing: it reads as empty
+    // and is not written into.
+    bool partMissing = false;
     int sheetId = 0;
 
 private:
@@ -278,4 +295,6 @@ private:
     // The used range of the source's rows (sheet rows and columns, last ones exclusive).
     XlRange m_sourceRange;
     bool m_sourceUsed = false;
+    XlRange m_unreadRange; // as m_sourceRange
+    bool m_unreadCells = false;
 };

@@ -37,6 +37,12 @@ enum class XlNs : unsigned char {
 };
 // The namespace of a URI; whether the URI is the strict flavour's.
 XlNs xlNamespaceOf(std::string_view uri, bool *strict = nullptr);
+// Whether elements of the namespace are read as SpreadsheetML: the main namespace, or none
+// (some writers leave the namespace out).
+inline bool xlIsMainNs(XlNs ns)
+{
+    return ns == XlNs::Main || ns == XlNs::None;
+}
 
 class XlXmlScanner
 {
@@ -72,6 +78,8 @@ public:
     qint64 lineNumber() const { return m_errorLine; }
     // The bytes taken from the device so far.
     qint64 bytesRead() const { return m_bytesRead; }
+    // The bytes of the part scanned so far (from the device or in memory).
+    qint64 offset() const { return m_device ? m_bytesRead - qint64(m_end - m_pos) : qint64(m_pos); }
 
     // The current element's local name (start and end tokens).
     std::string_view name() const { return m_name; }
@@ -80,10 +88,7 @@ public:
     std::string_view namespaceUri() const { return m_nsUri; }
     // Whether the current element is the SpreadsheetML element of that local name (an element
     // of no namespace counts: some writers leave the namespace out).
-    bool isMain(std::string_view local) const
-    {
-        return m_name == local && (m_ns == XlNs::Main || m_ns == XlNs::None);
-    }
+    bool isMain(std::string_view local) const { return m_name == local && xlIsMainNs(m_ns); }
     // The qualified name of the current start element, as written.
     std::string_view qualifiedName() const { return m_open.empty() ? m_name : m_open.back(); }
     // Whether the current start element is written as an empty-element tag.
