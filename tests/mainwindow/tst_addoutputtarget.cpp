@@ -10,13 +10,11 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
+#include "support/targetquestions.h"
+#include "support/testfiles.h"
 #include "transforms/registry.h"
 
-#include <QAbstractButton>
-#include <QInputDialog>
-#include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 namespace
@@ -66,14 +64,8 @@ void TestAddOutputTarget::toFileAsksAboutTheTarget()
     QFETCH(QString, sheet);
     QTemporaryDir dir;
     const QString inputPath = dir.filePath(QStringLiteral("in.csv"));
-    QFile file(inputPath);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("a\n1\n");
-    file.close();
-    QFile csv(dir.filePath("old.csv"));
-    QVERIFY(csv.open(QIODevice::WriteOnly));
-    csv.write("x\n");
-    csv.close();
+    QVERIFY(writeFileBytes(inputPath, "a\n1\n"));
+    QVERIFY(writeFileBytes(dir.filePath("old.csv"), "x\n"));
     {
         XlBook book(XlBook::Xlsx);
         book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
@@ -87,34 +79,12 @@ void TestAddOutputTarget::toFileAsksAboutTheTarget()
 
     s_addTargetChosen = dir.filePath(name);
     AddItemController::setOutputFileChooser([](const QString &) { return s_addTargetChosen; });
-    QString seen;
-    QTimer answerer;
-    answerer.setInterval(5);
-    connect(&answerer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            seen = QStringLiteral("replace");
-            box->done(answer == QLatin1String("Ok") ? QMessageBox::Ok : QMessageBox::Cancel);
-        } else if (auto *dialog = qobject_cast<QInputDialog *>(modal)) {
-            seen = QStringLiteral("sheet");
-            if (answer.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->setTextValue(answer);
-                dialog->accept();
-            }
-        }
-    });
-    answerer.start();
-    const QByteArray workbookBefore = [&] {
-        QFile book(dir.filePath("book.xlsx"));
-        return book.open(QIODevice::ReadOnly) ? book.readAll() : QByteArray();
-    }();
+    TargetQuestionAnswers answers(answer == QLatin1String("Ok"), answer);
+    const QByteArray workbookBefore = fileBytes(dir.filePath("book.xlsx"));
     window.addItemController()->onOutputDataToFile();
-    answerer.stop();
     AddItemController::setOutputFileChooser(nullptr);
 
-    QCOMPARE(seen, asked);
+    QCOMPARE(answers.asked, asked);
     const QList<Node *> outputs = window.scene()->nodesOfType(OutputItemType, false);
     QCOMPARE(outputs.size(), sheet.isNull() ? 0 : 1);
     if (!sheet.isNull()) {
@@ -124,9 +94,7 @@ void TestAddOutputTarget::toFileAsksAboutTheTarget()
     }
     if (name == QLatin1String("book.xlsx") && sheet.isNull()) {
         // Declined: the workbook is as it was, nothing written under a name not chosen.
-        QFile book(dir.filePath("book.xlsx"));
-        QVERIFY(book.open(QIODevice::ReadOnly));
-        QCOMPARE(book.readAll(), workbookBefore);
+        QCOMPARE(fileBytes(dir.filePath("book.xlsx")), workbookBefore);
     }
 }
 

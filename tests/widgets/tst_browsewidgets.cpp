@@ -8,6 +8,7 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlsheet.h"
 #include "support/scratchsettings.h"
+#include "support/targetquestions.h"
 #include "widgets/browsefilewidget.h"
 #include "widgets/browsefolderwidget.h"
 #include "widgets/highlightemptylineedit.h"
@@ -342,41 +343,18 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
         return kind;
     });
     QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
-    QStringList offered;
-    QString asked;
-    QTimer answerer;
-    answerer.setInterval(10);
-    connect(&answerer, &QTimer::timeout, [&] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (auto *chooser = qobject_cast<QFileDialog *>(modal)) {
-            // Typed into the dialog's name box and accepted, as a user does (the dialog's own
-            // accept reads the name box, whatever its list shows yet).
-            auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            QVERIFY(name);
+    // The file dialog is answered by typing the name into its name box and accepting it, as a
+    // user does (the dialog's own accept reads the name box, whatever its list shows yet).
+    TargetQuestionAnswers answers(!answer.isEmpty(), answer, [&file](QWidget *modal) {
+        auto *chooser = qobject_cast<QFileDialog *>(modal);
+        if (!chooser)
+            return false;
+        if (auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
             name->setText(file);
             QMetaObject::invokeMethod(chooser, "accept");
-            return;
         }
-        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            asked = QStringLiteral("replace");
-            QCOMPARE(box->text(),
-                     QStringLiteral("report.xlsx already exists.\nDo you want to replace it?"));
-            box->done(answer.isEmpty() ? QMessageBox::Cancel : QMessageBox::Ok);
-            return;
-        }
-        auto *dialog = qobject_cast<QInputDialog *>(modal);
-        if (!dialog)
-            return;
-        asked = QStringLiteral("sheet");
-        offered = dialog->comboBoxItems();
-        if (answer.isEmpty()) {
-            dialog->reject();
-        } else {
-            dialog->setTextValue(answer);
-            dialog->accept();
-        }
+        return true;
     });
-    answerer.start();
     if (road == QLatin1String("browsed")) {
         widget.onBrowseClicked();
     } else if (road == QLatin1String("dropped")) {
@@ -391,9 +369,12 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
     } else {
         typeInto(widget, file + typedSheet);
     }
-    QCOMPARE(asked, question);
-    if (asked == QLatin1String("sheet"))
-        QCOMPARE(offered, (QStringList{"Quarrow", "Data"}));
+    QCOMPARE(answers.asked, question);
+    if (answers.asked == QLatin1String("sheet"))
+        QCOMPARE(answers.offered, (QStringList{"Quarrow", "Data"}));
+    if (answers.asked == QLatin1String("replace"))
+        QCOMPARE(answers.boxText,
+                 QStringLiteral("report.xlsx already exists.\nDo you want to replace it?"));
     QCOMPARE(widget.path(true), accepted.isNull() ? before : file + accepted);
     QCOMPARE(spy.count(), accepted.isNull() ? 0 : 1);
 }
