@@ -102,6 +102,17 @@ QPair<int, int> styleCounts(const QString &file, bool xls)
     return counts;
 }
 
+// The bytes of an .xls book saved at path whose sheet "S" holds 0 to 299 in its first column;
+// empty when the save failed.
+QByteArray numberedBook(const QString &path)
+{
+    XlBook book(XlBook::Xls);
+    XlSheet *sheet = book.addSheet("S");
+    for (int r = 0; sheet && r < 300; ++r)
+        sheet->writeNum(r, 0, r);
+    return sheet && book.save(path) ? fileBytes(path) : QByteArray();
+}
+
 } // namespace
 
 class TstXlsWorkbook : public QObject
@@ -497,17 +508,8 @@ void TstXlsWorkbook::directoryBrokenAfterItsEntries_data()
 void TstXlsWorkbook::directoryBrokenAfterItsEntries()
 {
     QFETCH(int, next);
-    const QString written = path("whole.xls");
-    XlBook book(XlBook::Xls);
-    XlSheet *sheet = book.addSheet("S");
-    QVERIFY(sheet);
-    for (int r = 0; r < 300; ++r)
-        sheet->writeNum(r, 0, r);
-    QVERIFY2(book.save(written), qPrintable(book.errorMessage()));
-    QFile in(written);
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QByteArray bytes = in.readAll();
-    in.close();
+    QByteArray bytes = numberedBook(path("whole.xls"));
+    QVERIFY(!bytes.isEmpty());
     const quint32 fat = qFromLittleEndian<quint32>(bytes.constData() + 0x4C);
     const quint32 directory = qFromLittleEndian<quint32>(bytes.constData() + 0x30);
     patchLittleEndian(bytes, 512 + qsizetype(fat) * 512 + qsizetype(directory) * 4,
@@ -556,19 +558,9 @@ void TstXlsWorkbook::brokenStreamChains()
     QFETCH(int, field);
     QFETCH(int, value);
     QFETCH(QString, warning);
-    const QString written = path("whole.xls");
-    XlBook book(XlBook::Xls);
-    XlSheet *sheet = book.addSheet("S");
-    QVERIFY(sheet);
-    for (int r = 0; r < 300; ++r)
-        sheet->writeNum(r, 0, r);
-    QVERIFY2(book.save(written), qPrintable(book.errorMessage()));
     XlCompoundEntry root;
     QString error;
-    QFile in(written);
-    QVERIFY(in.open(QIODevice::ReadOnly));
-    QVERIFY(readCompoundFile(in.readAll(), &root, &error));
-    in.close();
+    QVERIFY(readCompoundFile(numberedBook(path("whole.xls")), &root, &error));
     // Summary streams in sectors of their own (at least 4096 bytes), after the workbook's.
     root.children.push_back({"\x05SummaryInformation", false, {}, 0, QByteArray(5000, 's'), {}});
     root.children.push_back({"\x05"
