@@ -76,8 +76,6 @@ void clickPopupEntry(QComboBox *combo, int index)
     combo->showPopup();
     QAbstractItemView *view = combo->view();
     QTRY_VERIFY(view->isVisible());
-    // A release right after the list opened is taken as the end of the opening click.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
     const QModelIndex entry = view->model()->index(index, combo->modelColumn());
     view->scrollTo(entry);
     const QPoint point = view->visualRect(entry).center();
@@ -91,6 +89,9 @@ void clickPopupEntry(QComboBox *combo, int index)
 
 void TstTableCommits::init()
 {
+    // A combo's list takes a release within the double-click interval of its opening as the end
+    // of the opening click: with no interval, the click on an entry counts at once.
+    QApplication::setDoubleClickInterval(0);
     m_source.reset(new StubItem);
     m_source->setData({"A", "B", "C"}, {{"1", "2", "3"}});
     m_source->setStatus(StatusDone, false);
