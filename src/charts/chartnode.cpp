@@ -13,6 +13,7 @@
 #include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "transform/optioncheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -471,27 +472,19 @@ bool ChartNode::checkColumns()
     if (m_settings.chartType == ChartNone || m_settings.xColumn.isNull() ||
         m_dataset.columnCount() == 0)
         return true;
-    const auto missingName = [this](const ColumnRef &ref) {
-        const QString name = m_columnNames.value(ref);
-        return name.isEmpty() ? QStringLiteral("a column of item %1").arg(ref.itemId())
-                              : QStringLiteral("'%1'").arg(name);
-    };
-    const auto notFound = [](const QString &option, const QStringList &names) {
-        return QStringLiteral("Option '%1': %2 not found in the input")
-            .arg(option, names.join(QStringLiteral(", ")));
-    };
     bool drawable = true;
     if (!m_dataset.columnIndexForRef(m_settings.xColumn).isValid()) {
-        addWarning(notFound(QStringLiteral("X axis data"), {missingName(m_settings.xColumn)}));
+        addWarning(columnsNotFoundLine(QStringLiteral("X axis data"),
+                                       {missingColumnName(m_settings.xColumn, m_columnNames)}));
         drawable = false;
     }
     QStringList missing;
     for (const ColumnRef &ref : qAsConst(m_settings.yColumns)) {
         if (!m_dataset.columnIndexForRef(ref).isValid())
-            missing << missingName(ref);
+            missing << missingColumnName(ref, m_columnNames);
     }
     if (!missing.isEmpty()) {
-        addWarning(notFound(QStringLiteral("Y axis data"), missing));
+        addWarning(columnsNotFoundLine(QStringLiteral("Y axis data"), missing));
         drawable = drawable && missing.size() < m_settings.yColumns.size();
     }
     return drawable;

@@ -30,6 +30,20 @@ QString joinedNames(const QStringList &names)
 
 } // namespace
 
+QString missingColumnName(const ColumnRef &ref, const QHash<ColumnRef, QString> &names)
+{
+    const QString name = names.value(ref);
+    // A reference whose name was never seen can only say where it came from.
+    return name.isEmpty() ? QStringLiteral("a column of item %1").arg(ref.itemId())
+                          : QStringLiteral("'%1'").arg(name);
+}
+
+QString columnsNotFoundLine(const QString &option, const QStringList &missing)
+{
+    return QStringLiteral("Option '%1': %2 not found in the input")
+        .arg(option, joinedNames(missing));
+}
+
 QList<int> documentTextColumnNumbers(int type, const QString &text)
 {
     QList<int> numbers;
@@ -74,15 +88,11 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
                 ++remaining;
                 continue;
             }
-            const QString name = names.value(ref);
-            // A reference whose name was never seen can only say where it came from.
-            missing << (name.isEmpty() ? QStringLiteral("a column of item %1").arg(ref.itemId())
-                                       : QStringLiteral("'%1'").arg(name));
+            missing << missingColumnName(ref, names);
         }
         if (missing.isEmpty())
             continue;
-        const QString line = QStringLiteral("Option '%1': %2 not found in the input")
-                                 .arg(option->label(), joinedNames(missing));
+        const QString line = columnsNotFoundLine(option->label(), missing);
         // Every entry of a structure (an If condition, a Filter term, a Verify rule, a rename,
         // a Unique operation, a split's start) needs its own column: one gone leaves an entry
         // that can never hold, or one on another column, which changes the result. Only a

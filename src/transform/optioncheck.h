@@ -24,6 +24,12 @@ QList<int> documentTextColumnNumbers(int type, const QString &text);
 // Every non-null column reference held in the option's value, each once, in value order.
 QList<ColumnRef> optionColumnRefs(const Parameter &option);
 
+// How a column the data lacks is named: its last known name quoted, else the item it came from.
+QString missingColumnName(const ColumnRef &ref, const QHash<ColumnRef, QString> &names);
+// The line of an option whose columns are missing: "Option 'label': 'a', 'b' not found in the
+// input". Charts name their axes' columns the same way.
+QString columnsNotFoundLine(const QString &option, const QStringList &missing);
+
 // What the check found for one transform.
 struct ColumnOptionProblems {
     // One line per enabled option that names columns none of which remains, or a structure
