@@ -65,8 +65,10 @@ TargetQuestion targetQuestion(const QString &text, const WriteTargetKind &kind)
     QString file;
     QString sheet;
     splitPathAndSheet(text, isExcelFormat(kind.format), &file, &sheet);
-    // A path with variables names its files only when the item runs.
-    if (file.isEmpty() || file.contains(QLatin1Char('{')) || !QFileInfo(file).isFile())
+    // A disabled output writes nothing; enabling it asks. A path with variables names its
+    // files only when the item runs.
+    if (kind.writeMode == WriteDisabled || file.isEmpty() || file.contains(QLatin1Char('{')) ||
+        !QFileInfo(file).isFile())
         return TargetQuestion::None;
     if (!kind.writesIntoWorkbook())
         return TargetQuestion::Replace;

@@ -36,7 +36,8 @@ struct WriteTargetKind {
 // What choosing `text` (a path, with a sheet part for a workbook) as the target of a write of
 // `kind` asks first.
 enum class TargetQuestion {
-    None,    // nothing exists there, the path holds variables, or a sheet into it is named
+    None,    // nothing is written (Disabled), nothing exists there, the path holds
+             // variables, or a sheet into it is named
     Replace, // the write replaces an existing file: "replace?" names it
     Sheet,   // an existing workbook is written into and no sheet is named: ask for it
 };

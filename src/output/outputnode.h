@@ -6,6 +6,7 @@
 #include "data/columnref.h"
 #include "data/enumerationsio.h"
 #include "graph/ionode.h"
+#include "graph/writetarget.h"
 #include "output/outputoptions.h"
 
 #include <QHash>
@@ -216,3 +217,8 @@ private:
     QHash<ColumnRef, QString> m_rememberedColumnNames;
     bool m_optionsNeedUpdating = false;
 };
+
+// How `output` writes its file now, and how a new output of `format` would (the default
+// options): what targetQuestion() judges a chosen target by.
+WriteTargetKind writeTargetKindOf(const OutputNode &output);
+WriteTargetKind newOutputTargetKind(int format);

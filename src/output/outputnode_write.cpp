@@ -481,3 +481,22 @@ bool OutputNode::writesHeaderNow(const QString &path, const QString &sheet) cons
         return false;
     return !excelSheetHasColumns(path, sheet);
 }
+
+WriteTargetKind writeTargetKindOf(const OutputNode &output)
+{
+    WriteTargetKind kind;
+    kind.format = output.fileType();
+    kind.writeMode = output.writeMode();
+    kind.overwriteScope = output.options().excel.overwriteSheet;
+    return kind;
+}
+
+WriteTargetKind newOutputTargetKind(int format)
+{
+    const OutputOptions defaults;
+    WriteTargetKind kind;
+    kind.format = format;
+    kind.writeMode = defaults.writeMode;
+    kind.overwriteScope = defaults.excel.overwriteSheet;
+    return kind;
+}

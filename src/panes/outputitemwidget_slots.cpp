@@ -445,23 +445,15 @@ bool OutputItemWidget::confirmTargetForWrite(int modeBefore, int scopeBefore)
     after.writeMode = m_writeModeEdit->writeMode();
     after.overwriteScope = m_writeModeEdit->overwriteScope();
     const QString text = m_fileEdit->path(true);
-    // A disabled output writes nothing: it asks nothing, and enabling it asks.
-    const auto question = [&text](const WriteTargetKind &kind) {
-        return kind.writeMode == WriteDisabled ? TargetQuestion::None : targetQuestion(text, kind);
-    };
-    const TargetQuestion asked = question(after);
-    if (asked == TargetQuestion::None || asked == question(before))
+    const TargetQuestion asked = targetQuestion(text, after);
+    if (asked == TargetQuestion::None || asked == targetQuestion(text, before))
         return true;
     QPointer<OutputItemWidget> self(this);
     const QString accepted = confirmWriteTarget(this, text, after);
     if (!self || !output())
         return false;
     if (accepted.isNull()) {
-        SignalBlocker blocker;
-        blocker.block(m_writeModeEdit->modeCombo());
-        blocker.block(m_writeModeEdit->scopeCombo());
-        m_writeModeEdit->modeCombo()->setCurrentIndex(modeBefore);
-        m_writeModeEdit->scopeCombo()->setCurrentIndex(scopeBefore);
+        m_writeModeEdit->setValues(modeBefore, scopeBefore);
         return false;
     }
     if (accepted != text) {
@@ -607,22 +599,24 @@ void OutputItemWidget::onFileTypeChanged()
                 if (oldPath.contains(QLatin1Char('/')) || oldPath.contains(QDir::separator()))
                     newPath = info.path() + QLatin1Char('/') + newPath;
                 newPath = QDir::toNativeSeparators(newPath);
-                bool replace = true;
-                if (QFileInfo::exists(newPath)) {
-                    replace =
-                        warningMessageBox(
-                            this, tr("%1 already exists.\nDo you want to replace it?").arg(newPath),
-                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-                    if (!self || !output())
-                        return;
-                }
-                if (replace) {
+                // The renamed file is a target chosen like any other: replacing an existing
+                // file, or writing a sheet into an existing workbook, asks first.
+                const bool isExcel = isExcelFormat(newType);
+                const QString target =
+                    confirmWriteTarget(this, isExcel ? pathWithSheet(newPath, sheet) : newPath,
+                                       writeTargetKindOf(*item));
+                if (!self || !output())
+                    return;
+                if (!target.isNull()) {
+                    QString file;
+                    QString chosenSheet;
+                    splitPathAndSheet(target, isExcel, &file, &chosenSheet);
                     const QString shown =
-                        isExcelFormat(newType)
-                            ? pathWithSheet(newPath, sheet.isEmpty() ? productName() : sheet)
-                            : newPath;
+                        isExcel ? pathWithSheet(file,
+                                                chosenSheet.isEmpty() ? productName() : chosenSheet)
+                                : file;
                     m_fileEdit->setPath(shown);
-                    item->setPathAndSheet(newPath, sheet);
+                    item->setPathAndSheet(file, chosenSheet);
                     updateHeaderText();
                 }
             }

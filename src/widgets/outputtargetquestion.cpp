@@ -4,8 +4,6 @@
 #include "data/fileformat.h"
 #include "data/paths.h"
 #include "input/xl/sheetnames.h"
-#include "output/outputnode.h"
-#include "output/outputoptions.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,25 +38,6 @@ QString chosenSheet(QWidget *parent, const QString &file, int format)
 }
 
 } // namespace
-
-WriteTargetKind writeTargetKindOf(const OutputNode &output)
-{
-    WriteTargetKind kind;
-    kind.format = output.fileType();
-    kind.writeMode = output.writeMode();
-    kind.overwriteScope = output.options().excel.overwriteSheet;
-    return kind;
-}
-
-WriteTargetKind newOutputTargetKind(int format)
-{
-    const OutputOptions defaults;
-    WriteTargetKind kind;
-    kind.format = format;
-    kind.writeMode = defaults.writeMode;
-    kind.overwriteScope = defaults.excel.overwriteSheet;
-    return kind;
-}
 
 QString confirmWriteTarget(QWidget *parent, const QString &text, const WriteTargetKind &kind)
 {

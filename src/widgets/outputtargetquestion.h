@@ -8,13 +8,7 @@
 
 #include <QString>
 
-class OutputNode;
 class QWidget;
-
-// How `output` writes its file now.
-WriteTargetKind writeTargetKindOf(const OutputNode &output);
-// How a new output of `format` writes its file (the default options).
-WriteTargetKind newOutputTargetKind(int format);
 
 // Asks what choosing `text` (a path, with a sheet part for a workbook) as the target of a
 // write of `kind` needs: "%1 already exists.\nDo you want to replace it?" (the file's name; a

@@ -1,10 +1,10 @@
 #include "widgets/valuestablewidget.h"
 
 #include "app/settings.h"
-#include "charts/chartsupport.h"
 #include "data/delimitedlinebuilder.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
+#include "widgets/widgetutils.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -149,6 +149,5 @@ void ValuesTableWidget::paintEvent(QPaintEvent *event)
     TableWidgetWithBorders::paintEvent(event);
     if (rowCount() > 0 || m_emptyText.isEmpty())
         return;
-    QPainter painter(viewport());
-    paintPlaceholderText(&painter, viewport()->rect(), m_emptyText, false);
+    paintPlaceholderText(viewport(), m_emptyText, false);
 }

@@ -71,6 +71,16 @@ void WriteModeWidget::setExcel(bool isExcel)
     updateVisibility();
 }
 
+void WriteModeWidget::setValues(int writeMode, int scope)
+{
+    const QSignalBlocker modeBlocker(m_modeCombo);
+    const QSignalBlocker scopeBlocker(m_scopeCombo);
+    m_modeCombo->setCurrentIndex(toWriteMode(writeMode));
+    m_scopeCombo->setCurrentIndex(scope == 1 ? 1 : 0);
+    updateVisibility();
+    m_modeCombo->update();
+}
+
 void WriteModeWidget::updateVisibility()
 {
     m_scopeCombo->setVisible(m_isExcel && m_modeCombo->currentIndex() == WriteOverwrite);

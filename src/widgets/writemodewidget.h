@@ -33,6 +33,9 @@ public:
     int overwriteScope() const;
     // Whether the output writes a workbook (the scope box shows only then).
     void setExcel(bool isExcel);
+    // Shows `writeMode` and `scope` without signalling a change (a declined change put back),
+    // the scope box shown as the mode asks.
+    void setValues(int writeMode, int scope);
 
     WriteModeComboBox *modeCombo() const { return m_modeCombo; }
     QComboBox *scopeCombo() const { return m_scopeCombo; }

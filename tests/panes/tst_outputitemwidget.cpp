@@ -26,6 +26,7 @@
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
+#include "support/targetquestions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -193,6 +194,7 @@ private slots:
     void fileBoxTargetFollowsScope();
     void writeChangeAsksAboutTarget_data();
     void writeChangeAsksAboutTarget();
+    void disabledOutputAsksWhenEnabled();
 
 private:
     std::unique_ptr<ScratchSettings> m_settings;
@@ -500,42 +502,76 @@ void TstOutputItemWidget::fileTypeQuestion()
 void TstOutputItemWidget::extensionQuestion_data()
 {
     QTest::addColumn<bool>("targetExists");
-    QTest::addColumn<QList<int>>("answers");
-    QTest::addColumn<int>("questions");
-    QTest::addColumn<bool>("renamed");
-    QTest::newRow("yes") << false << QList<int>{QMessageBox::Yes} << 1 << true;
-    QTest::newRow("no") << false << QList<int>{QMessageBox::No} << 1 << false;
-    QTest::newRow("exists, replace")
-        << true << QList<int>{QMessageBox::Yes, QMessageBox::Yes} << 2 << true;
-    QTest::newRow("exists, keep") << true << QList<int>{QMessageBox::Yes, QMessageBox::No} << 2
-                                  << false;
+    QTest::addColumn<int>("scope");
+    QTest::addColumn<bool>("rename");   // the answer to "Change file extension to 'xlsx'?"
+    QTest::addColumn<bool>("replace");  // the answer to "replace?"
+    QTest::addColumn<QString>("sheet"); // given to the sheet chooser, empty to cancel it
+    QTest::addColumn<QString>("asked"); // the target question that came
+    QTest::addColumn<QString>("shown"); // the File box afterwards, empty for the old path
+    QTest::newRow("yes") << false << 1 << true << true << ""
+                         << ""
+                         << "out.xlsx[Quarrow]";
+    QTest::newRow("no") << false << 1 << false << true << ""
+                        << ""
+                        << "";
+    QTest::newRow("exists, whole file, replaced") << true << 0 << true << true << ""
+                                                  << "replace"
+                                                  << "out.xlsx[Quarrow]";
+    QTest::newRow("exists, whole file, kept") << true << 0 << true << false << ""
+                                              << "replace"
+                                              << "";
+    QTest::newRow("exists, by sheet, sheet chosen") << true << 1 << true << true << "Report"
+                                                    << "sheet"
+                                                    << "out.xlsx[Report]";
+    QTest::newRow("exists, by sheet, cancelled") << true << 1 << true << true << ""
+                                                 << "sheet"
+                                                 << "";
 }
 
+// A new type renames the file to the type's extension when the user agrees; the renamed file is
+// a target like any other: an existing one is replaced only after "replace?", and a workbook
+// written by sheet asks for the sheet. Any answer keeps the new type, in one undo step.
 void TstOutputItemWidget::extensionQuestion()
 {
     QFETCH(bool, targetExists);
-    QFETCH(QList<int>, answers);
-    QFETCH(int, questions);
-    QFETCH(bool, renamed);
+    QFETCH(int, scope);
+    QFETCH(bool, rename);
+    QFETCH(bool, replace);
+    QFETCH(QString, sheet);
+    QFETCH(QString, asked);
+    QFETCH(QString, shown);
     AutoRunHooks hooks(false);
     OutputFixture f;
     const QString target = f.dir.filePath("out.xlsx");
     if (targetExists) {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
+        XlBook book(XlBook::Xlsx);
+        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
+        QVERIFY(book.save(target));
     }
-    MessageBoxAnswers answerer(answers);
+    OutputOptions options = f.item->options();
+    options.excel.overwriteSheet = scope;
+    f.item->setOptions(options);
+    QStringList extensionQuestions;
+    TargetQuestionAnswers answers(replace, sheet, [&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || !box->text().startsWith(QStringLiteral("Change file extension")))
+            return false;
+        extensionQuestions << box->text();
+        box->done(rename ? QMessageBox::Yes : QMessageBox::No);
+        return true;
+    });
     f.panel->fileTypeBox()->setCurrentIndex(f.panel->fileTypeBox()->findData(FormatExcelXlsx));
-    QCOMPARE(answerer.texts.size(), questions);
-    QCOMPARE(answerer.texts.first(), QStringLiteral("Change file extension to 'xlsx'?"));
-    if (questions == 2)
-        QCOMPARE(answerer.texts.at(1),
-                 QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(target));
+    QCOMPARE(extensionQuestions, QStringList{"Change file extension to 'xlsx'?"});
+    QCOMPARE(answers.asked, asked);
+    if (asked == QStringLiteral("replace"))
+        QCOMPARE(answers.boxText,
+                 QStringLiteral("out.xlsx already exists.\nDo you want to replace it?"));
     // The type changes whatever the answers.
     QCOMPARE(f.item->fileType(), int(FormatExcelXlsx));
-    QCOMPARE(f.item->path(), renamed ? target : f.path);
-    QCOMPARE(f.item->sheet(), QString());
-    QCOMPARE(f.panel->fileEdit()->path(true), renamed ? target + "[Quarrow]" : f.path);
+    QCOMPARE(f.item->path(), shown.isEmpty() ? f.path : target);
+    QCOMPARE(f.item->sheet(),
+             asked == QStringLiteral("sheet") && !shown.isEmpty() ? sheet : QString());
+    QCOMPARE(f.panel->fileEdit()->path(true), shown.isEmpty() ? f.path : f.dir.filePath(shown));
     QCOMPARE(m_undo->steps, QStringList{"'Type' change"});
 }
 
@@ -1000,6 +1036,48 @@ void TstOutputItemWidget::writeChangeAsksAboutTarget()
         QCOMPARE(f.item->writeMode(), accepted ? int(WriteOverwrite) : modeBefore);
         QCOMPARE(editor->writeMode(), accepted ? int(WriteOverwrite) : modeBefore);
     }
+}
+
+// A disabled output writes nothing: an existing workbook typed into its File box asks nothing.
+// Enabling it asks for the sheet; cancelled, the write mode goes back to Disabled and the scope
+// box hides with it.
+void TstOutputItemWidget::disabledOutputAsksWhenEnabled()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f(FormatExcelXlsx, "out.xlsx");
+    const QString workbook = f.dir.filePath("report.xlsx");
+    {
+        XlBook book(XlBook::Xlsx);
+        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
+        QVERIFY(book.save(workbook));
+    }
+    WriteModeWidget *editor = f.panel->findChild<WriteModeWidget *>();
+    QVERIFY(editor);
+    editor->modeCombo()->setCurrentIndex(WriteDisabled);
+    QCOMPARE(f.item->writeMode(), int(WriteDisabled));
+    QVERIFY(!editor->scopeCombo()->isVisibleTo(f.panel));
+    {
+        TargetQuestionAnswers answers(true, QString());
+        f.panel->fileEdit()->lineEdit()->setText(workbook);
+        f.panel->fileEdit()->lineEdit()->setModified(true);
+        f.panel->fileEdit()->onPathEdited();
+        QCOMPARE(answers.asked, QString());
+        QCOMPARE(f.item->path(), workbook);
+    }
+    {
+        TargetQuestionAnswers cancelled(true, QString());
+        editor->modeCombo()->setCurrentIndex(WriteOverwrite);
+        QCOMPARE(cancelled.asked, QStringLiteral("sheet"));
+        QCOMPARE(f.item->writeMode(), int(WriteDisabled));
+        QCOMPARE(editor->writeMode(), int(WriteDisabled));
+        QVERIFY(!editor->scopeCombo()->isVisibleTo(f.panel));
+    }
+    TargetQuestionAnswers chosen(true, QStringLiteral("Report"));
+    editor->modeCombo()->setCurrentIndex(WriteOverwrite);
+    QCOMPARE(chosen.asked, QStringLiteral("sheet"));
+    QCOMPARE(f.item->writeMode(), int(WriteOverwrite));
+    QCOMPARE(f.item->sheet(), QStringLiteral("Report"));
+    QVERIFY(editor->scopeCombo()->isVisibleTo(f.panel));
 }
 
 QTEST_MAIN(TstOutputItemWidget)
