@@ -91,9 +91,12 @@ void ChartView::fitCategoryLabels()
         const QStringList labels = categories->categories();
         for (const QString &label : labels)
             widest = qMax(widest, metrics.horizontalAdvance(label));
-        // A little room between neighbours, as the axis leaves it.
-        const qreal room = m_chart->plotArea().width() / categories->count();
-        const int angle = widest + metrics.averageCharWidth() > room ? -90 : 0;
+        // The room the axis gives a label before it cuts it: the plot's width shared among the
+        // ticks (one more than the categories), less a padding on either side.
+        constexpr qreal LabelPadding = 5;
+        const qreal room =
+            m_chart->plotArea().width() / (categories->count() + 1) - 2 * LabelPadding;
+        const int angle = widest > room ? -90 : 0;
         if (categories->labelsAngle() != angle)
             categories->setLabelsAngle(angle);
     }

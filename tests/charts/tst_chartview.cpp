@@ -2,12 +2,14 @@
 // axes with their options and warnings, legend, pens, facets with a shared Y range.
 
 #include "chartfixture.h"
+#include "charts/chartplot.h"
 #include "data/enumerationsui.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QChartView>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QHorizontalBarSeries>
 #include <QtCharts/QLegend>
@@ -19,6 +21,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <memory>
 
 QT_CHARTS_USE_NAMESPACE
 
@@ -200,20 +203,27 @@ void TstChartView::stackedLinesAddUp()
 
 void TstChartView::crowdedCategoryLabelsTurnUpright_data()
 {
+    QTest::addColumn<bool>("file");
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("userAngle");
     QTest::addColumn<int>("angle");
-    QTest::newRow("line, narrow") << int(ChartLine) << 500 << 0 << -90;
-    QTest::newRow("line, wide") << int(ChartLine) << 3000 << 0 << 0;
-    QTest::newRow("bars, narrow") << int(ChartVerticalBar) << 500 << 0 << -90;
-    QTest::newRow("user's angle kept") << int(ChartLine) << 500 << 30 << 30;
+    QTest::newRow("line, narrow") << false << int(ChartLine) << 500 << 0 << -90;
+    QTest::newRow("line, wide") << false << int(ChartLine) << 3000 << 0 << 0;
+    QTest::newRow("bars, narrow") << false << int(ChartVerticalBar) << 500 << 0 << -90;
+    QTest::newRow("user's angle kept") << false << int(ChartLine) << 500 << 30 << 30;
+    QTest::newRow("file, line, 1024") << true << int(ChartLine) << 1024 << 0 << -90;
+    QTest::newRow("file, bars, narrow") << true << int(ChartVerticalBar) << 500 << 0 << -90;
+    QTest::newRow("file, line, wide") << true << int(ChartLine) << 3000 << 0 << 0;
+    QTest::newRow("file, user's angle kept") << true << int(ChartLine) << 1024 << 30 << 30;
 }
 
 // Twelve month labels that do not fit beside each other are turned upright, each in full,
-// rather than all cut to "2024…"; an angle the user chose is left alone.
+// rather than all cut to "2024…", as soon as the axis would cut them; an angle the user chose is
+// left alone. A chart written to a file turns them as the view does.
 void TstChartView::crowdedCategoryLabelsTurnUpright()
 {
+    QFETCH(bool, file);
     QFETCH(int, type);
     QFETCH(int, width);
     QFETCH(int, userAngle);
@@ -228,6 +238,18 @@ void TstChartView::crowdedCategoryLabelsTurnUpright()
         s.xAxis.labelAngle = userAngle;
     });
     f.run();
+    if (file) {
+        // As the written file is drawn: an off-screen plot of the image's size, painted at once.
+        std::unique_ptr<ChartPlot> plot =
+            chartPlotFactory()->createOffscreenPlot(f.chart, QSize(width, width));
+        plot->replotForPainting();
+        auto *view = dynamic_cast<QWidget *>(plot.get())->findChild<QChartView *>();
+        QVERIFY(view);
+        auto *axis = qobject_cast<QBarCategoryAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(axis);
+        QCOMPARE(axis->labelsAngle(), angle);
+        return;
+    }
     ChartWidget *plot = chartWidgetOf(f.chart);
     QVERIFY(plot);
     plot->resize(width, 600);
