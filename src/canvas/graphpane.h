@@ -52,8 +52,10 @@ struct CanvasCommands {
     std::function<void(Transform *)> addTransform;
     std::function<void()> duplicateBranch;
     std::function<void()> connectFromSelected;
-    // Disconnect in a direction: 0 downstream, 1 upstream, 2 both.
-    std::function<void(int)> disconnect;
+    // Disconnect the selected items: every connection, those coming in, those going out.
+    std::function<void()> disconnectSelected;
+    std::function<void()> disconnectUpstream;
+    std::function<void()> disconnectDownstream;
     std::function<bool()> isAutoRunOn;
 };
 

@@ -255,23 +255,20 @@ QMenu *GraphPane::buildContextMenu(const QPointF &scenePos)
         if (k.compareData)
             menu->addAction(k.compareData);
     }
-    if (k.connectFromSelected || k.disconnect) {
+    if (k.connectFromSelected || k.disconnectSelected) {
         menu->addSeparator();
         if (k.connectFromSelected)
             addEntry(menu, tr("&Connect..."), QString(), tr("Connect from the selected item."),
                      k.connectFromSelected, only && only->canStartConnection());
-        if (k.disconnect) {
-            addEntry(
-                menu, tr("Di&sconnect"), QString(), tr("Disconnect selected items."),
-                [f = k.disconnect]() { f(2); }, c.anyIncoming || c.anyOutgoing);
-            addEntry(
-                menu, tr("Disconnect &Upstream"), QString(),
-                tr("Disconnect connections to selected items."), [f = k.disconnect]() { f(1); },
-                c.anyIncoming);
-            addEntry(
-                menu, tr("Disconnect Do&wnstream"), QString(),
-                tr("Disconnect connections from selected items."), [f = k.disconnect]() { f(0); },
-                c.anyOutgoing);
+        if (k.disconnectSelected) {
+            addEntry(menu, tr("Di&sconnect"), QString(), tr("Disconnect selected items."),
+                     k.disconnectSelected, c.anyIncoming || c.anyOutgoing);
+            addEntry(menu, tr("Disconnect &Upstream"), QString(),
+                     tr("Disconnect connections to selected items."), k.disconnectUpstream,
+                     c.anyIncoming);
+            addEntry(menu, tr("Disconnect Do&wnstream"), QString(),
+                     tr("Disconnect connections from selected items."), k.disconnectDownstream,
+                     c.anyOutgoing);
         }
     }
     if (k.deleteItems) {

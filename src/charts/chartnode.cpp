@@ -358,13 +358,7 @@ QString ChartNode::description() const
 
 QString ChartNode::helpTopic() const
 {
-    static const QStringList topics{
-        QStringLiteral("Chart_data"),           QStringLiteral("Scatter_chart"),
-        QStringLiteral("Line_chart"),           QStringLiteral("Smooth_line_chart"),
-        QStringLiteral("Area_chart"),           QStringLiteral("Vertical_bar_chart"),
-        QStringLiteral("Horizontal_bar_chart"), QStringLiteral("Pie_chart"),
-        QStringLiteral("Donut_chart")};
-    return topics.value(m_settings.chartType, topics.first());
+    return QString::fromLatin1(chartTypeTraits(m_settings.chartType).helpTopic);
 }
 
 void ChartNode::remapSourceIds(const QMap<int, int> &idMap)

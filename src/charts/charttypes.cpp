@@ -12,20 +12,28 @@ using K = ChartSeriesKind;
 
 // One row a type, in ChartType order.
 const ChartTypeTraits ChartTypes[] = {
-    // type, name, series, axes, line, area, smooth, horizontal, hole, stacks, max points
-    {ChartNone, "<None selected>", K::None, false, false, false, false, false, 0, true, INT_MAX},
-    {ChartScatter, "Scatter", K::Scatter, true, false, false, false, false, 0, false, 10000},
-    {ChartLine, "Line", K::Line, true, true, false, false, false, 0, true, 10000},
-    {ChartSmoothLine, "Smooth Line", K::Line, true, true, false, true, false, 0, true, 10000},
-    {ChartArea, "Area", K::Area, true, false, true, false, false, 0, true, 10000},
-    {ChartVerticalBar, "Vertical Bar", K::Bars, true, false, false, false, false, 0, true, 1000},
-    {ChartHorizontalBar, "Horizontal Bar", K::Bars, true, false, false, false, true, 0, true, 1000},
-    {ChartPie, "Pie", K::Pie, false, false, false, false, false, 0, false, 100},
-    {ChartDonut, "Donut", K::Pie, false, false, false, false, false, 0.35, false, 100},
+    // type, name, series, axes, line, area, smooth, horizontal, hole, stacks, max points,
+    // help topic
+    {ChartNone, "<None selected>", K::None, false, false, false, false, false, 0, true, INT_MAX,
+     "Chart_data"},
+    {ChartScatter, "Scatter", K::Scatter, true, false, false, false, false, 0, false, 10000,
+     "Scatter_chart"},
+    {ChartLine, "Line", K::Line, true, true, false, false, false, 0, true, 10000, "Line_chart"},
+    {ChartSmoothLine, "Smooth Line", K::Line, true, true, false, true, false, 0, true, 10000,
+     "Smooth_line_chart"},
+    {ChartArea, "Area", K::Area, true, false, true, false, false, 0, true, 10000, "Area_chart"},
+    {ChartVerticalBar, "Vertical Bar", K::Bars, true, false, false, false, false, 0, true, 1000,
+     "Vertical_bar_chart"},
+    {ChartHorizontalBar, "Horizontal Bar", K::Bars, true, false, false, false, true, 0, true, 1000,
+     "Horizontal_bar_chart"},
+    {ChartPie, "Pie", K::Pie, false, false, false, false, false, 0, false, 100, "Pie_chart"},
+    {ChartDonut, "Donut", K::Pie, false, false, false, false, false, 0.35, false, 100,
+     "Donut_chart"},
 };
 
 const ChartTypeTraits UnknownType{
-    -1, "<None selected>", K::None, true, false, false, false, false, 0, false, INT_MAX};
+    -1,    "<None selected>", K::None,     true, false, false, false, false, 0,
+    false, INT_MAX,           "Chart_data"};
 
 } // namespace
 

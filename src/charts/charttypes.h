@@ -44,10 +44,12 @@ struct ChartTypeTraits {
     bool stacks;
     // The most points one facet draws.
     int maxPoints;
+    // The help page of the type (its file name without ".html").
+    const char *helpTopic;
 };
 
-// The row of the type; for a number that is no type, a row without series, with axes and
-// named "<None selected>".
+// The row of the type; for a number that is no type, a row without series, with axes, named
+// "<None selected>" and helped by the page of charts in general.
 const ChartTypeTraits &chartTypeTraits(int chartType);
 
 // 1..8, preceded by 0 when includeNone.

@@ -252,7 +252,7 @@ QList<Node *> GraphScene::findItems(const QStringList &words, bool matchAll, boo
                                (t == NoteItemType && notes);
         if (!kindAsked)
             continue;
-        // The option rows as Details shows them: each label with its value as plain text.
+        // The option rows as Details shows them: their labels, and their values as plain text.
         QStringList optionTexts;
         bool optionTextsRead = false;
         auto matches = [&](const QString &word) {
@@ -264,11 +264,10 @@ QList<Node *> GraphScene::findItems(const QStringList &words, bool matchAll, boo
                 return true;
             if (inOptions) {
                 if (!optionTextsRead) {
-                    for (const PropertyRow &row : n->propertyRows(false)) {
-                        optionTexts.append(row.name);
+                    optionTexts = n->propertyNames();
+                    for (const PropertyRow &row : n->propertyRows(false))
                         optionTexts.append(
                             QTextDocumentFragment::fromHtml(row.value).toPlainText());
-                    }
                     optionTextsRead = true;
                 }
                 for (const QString &text : qAsConst(optionTexts)) {

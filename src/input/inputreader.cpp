@@ -67,5 +67,5 @@ const InputReader *inputReaderFor(int fileFormat, bool pastedText)
 
 QString readerNotSupportedMessage(int fileFormat)
 {
-    return QStringLiteral("Reading %1 input is not supported yet").arg(fileFormatName(fileFormat));
+    return QStringLiteral("Reading %1 input is not supported").arg(fileFormatName(fileFormat));
 }

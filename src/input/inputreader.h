@@ -58,8 +58,9 @@ public:
 };
 
 // The reader of a format for a file (pastedText false) or for pasted text; null for a format
-// without one yet.
+// without one (Excel is read through the workbook layer; YAML, HTML and Markdown are written,
+// never read).
 const InputReader *inputReaderFor(int fileFormat, bool pastedText);
 
-// "Reading %1 input is not supported yet", for a format without a reader.
+// "Reading %1 input is not supported", for a format without a reader.
 QString readerNotSupportedMessage(int fileFormat);

@@ -56,10 +56,10 @@ enum NodeStatusIcon : int;
 // panes, two-screen mode and geometry). The window wires the form's actions and the current
 // scene's signals to them.
 //
-// The window's own slot groups live in their own source files: mainwindow.cpp (construction,
-// scene wiring, settings), mainwindow_actions.cpp (tool and status tips, toolbar, shortcuts,
-// accessors), mainwindow_commandline.cpp (argument handling, console and log file output),
-// mainwindow_help.cpp (the Help commands).
+// The window's own slot groups live in source files of their own, mainwindow_GROUP.cpp, each
+// opening with what it holds (the action pane, batch, canvas, dialogs, edit, help, item pane,
+// preferences, session, theme, view...); mainwindow.cpp holds the construction, the wiring of
+// the actions, panes and scene, and the start.
 class MainWindow : public QMainWindow,
                    public Ui_MainWindow,
                    public DocumentHooks,

@@ -84,7 +84,9 @@ void MainWindow::installCanvasCommands()
     };
     k.connectFromSelected = [this]() { connectFromSelected(); };
     k.duplicateBranch = [this]() { onDuplicateBranch(); };
-    k.disconnect = [this](int direction) { disconnectSelected(direction); };
+    k.disconnectSelected = [this]() { onDisconnectSelected(); };
+    k.disconnectUpstream = [this]() { onDisconnectToSelected(); };
+    k.disconnectDownstream = [this]() { onDisconnectFromSelected(); };
     m_graphPane->setCanvasCommands(k);
     // The menu shows the window's Cut, Copy, Zoom Selected and Delete as they stand: set them
     // for the empty selection before any selection change has done so.

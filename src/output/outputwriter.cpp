@@ -46,5 +46,5 @@ const OutputWriter *outputWriterFor(int fileFormat)
 
 QString writerNotSupportedMessage(int fileFormat)
 {
-    return QStringLiteral("Writing %1 files is not supported yet").arg(fileFormatName(fileFormat));
+    return QStringLiteral("Writing %1 files is not supported").arg(fileFormatName(fileFormat));
 }

@@ -60,9 +60,9 @@ public:
                        const WriteProgress &progress, QString *message, QString *error) const = 0;
 };
 
-// The writer of a text format; null for a format without one yet (and for Excel, written by
+// The writer of a text format; null for a format without one (and for Excel, written by
 // the output item itself).
 const OutputWriter *outputWriterFor(int fileFormat);
 
-// "Writing %1 files is not supported yet", for a format without a writer.
+// "Writing %1 files is not supported", for a format without a writer.
 QString writerNotSupportedMessage(int fileFormat);

@@ -7,11 +7,6 @@ const Dataset *itemDataset(const SourceItem *item)
     return item ? item->dataset() : nullptr;
 }
 
-int itemStatus(const SourceItem *item)
-{
-    return item ? item->status() : StatusToDo;
-}
-
 bool itemPassesRows(const SourceItem *item)
 {
     if (!item)

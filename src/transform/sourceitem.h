@@ -49,8 +49,6 @@ protected:
 // Null-safe forms for option code whose source may be unset.
 // The item's last dataset; null for a null item.
 const Dataset *itemDataset(const SourceItem *item);
-// The item's processing status; StatusToDo for a null item.
-int itemStatus(const SourceItem *item);
 // The item passes its rows on: up to date, or in Error with its output passed on. Option
 // texts that name its columns by number are read against its dataset then, as the items
 // below it run on that dataset. False for a null item.

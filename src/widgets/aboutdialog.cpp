@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "data/environment.h"
 #include "data/numbertext.h"
+#include "input/excelworkbook.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -11,8 +12,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QtGlobal>
-
-#include <zip.h>
 
 AboutDialog::AboutDialog(QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -59,9 +58,8 @@ QString AboutDialog::productLine()
 
 QString AboutDialog::librariesHtml()
 {
-    return tr("%1 uses:<br>Qt %2 (LGPL v3)<br>libzip %3 (BSD)")
-        .arg(productName(), QString::fromLatin1(qVersion()),
-             QString::fromLatin1(zip_libzip_version()));
+    return tr("%1 uses:<br>Qt %2 (LGPL v3)<br>%3 (BSD)")
+        .arg(productName(), QString::fromLatin1(qVersion()), libxlVersionText());
 }
 
 QString AboutDialog::productText() const

@@ -100,7 +100,9 @@ private:
         k.addTransform = [calls](Transform *t) { calls->append(t->displayName()); };
         k.duplicateBranch = [calls]() { calls->append("duplicate"); };
         k.connectFromSelected = [calls]() { calls->append("connect"); };
-        k.disconnect = [calls](int d) { calls->append(QString("disconnect%1").arg(d)); };
+        k.disconnectSelected = [calls]() { calls->append("disconnect"); };
+        k.disconnectUpstream = [calls]() { calls->append("disconnect upstream"); };
+        k.disconnectDownstream = [calls]() { calls->append("disconnect downstream"); };
         k.isAutoRunOn = []() { return true; };
         return k;
     }
@@ -379,6 +381,20 @@ private slots:
         // Entries with a position call their command.
         submenu(menu.get(), itemTypeName(NoteItemType))->actions().at(1)->trigger();
         QCOMPARE(calls, QStringList{"note1"});
+        // Each disconnect entry calls its own command.
+        calls.clear();
+        for (QAction *action : menu->actions()) {
+            if (action->isEnabled() &&
+                action->text().remove(QLatin1Char('&')).startsWith("Disconnect"))
+                action->trigger();
+        }
+        QStringList disconnects;
+        if (disconnectEnabled)
+            disconnects << "disconnect"
+                        << "disconnect downstream";
+        if (selection == "input+transform")
+            disconnects.insert(1, "disconnect upstream");
+        QCOMPARE(calls, disconnects);
     }
 
     void typeAheadMenu()
