@@ -1,6 +1,6 @@
 // The sheet choice of workbooks and the folder input dialog, on the offscreen platform.
 
-#include "xlsxfixture.h"
+#include "input/xlsxfixture.h"
 
 #include "support/scratchsettings.h"
 #include "support/testfiles.h"
