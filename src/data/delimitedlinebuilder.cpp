@@ -87,6 +87,38 @@ int cellSize(const CompactText &cell)
     return cell.size;
 }
 
+// The UTF-8 bytes a cell's characters take quoted (its quotes doubled, a lone surrogate as
+// U+FFFD): the room it needs, judged by what it holds.
+template <typename Char> qint64 quotedUtf8Bytes(const Char *text, int size)
+{
+    qint64 bytes = 2;
+    for (int i = 0; i < size; ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80) {
+            bytes += c == QuoteCode ? 2 : 1;
+        } else if (c < 0x800) {
+            bytes += 2;
+        } else if (isHighSurrogate(c) && i + 1 < size && isLowSurrogate(text[i + 1])) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
+    return bytes;
+}
+
+qint64 quotedUtf8Bytes(const QString &cell)
+{
+    return quotedUtf8Bytes(reinterpret_cast<const char16_t *>(cell.constData()), cell.size());
+}
+
+qint64 quotedUtf8Bytes(const CompactText &cell)
+{
+    return cell.wide ? quotedUtf8Bytes(cell.utf16(), cell.size)
+                     : quotedUtf8Bytes(cell.latin1(), cell.size);
+}
+
 // Whether a UTF-16 text holds NUL or a lone surrogate, which a text file cannot hold.
 bool hasUnwritable(const QChar *text, int size)
 {
@@ -255,7 +287,9 @@ void DelimitedLineBuilder::setLimits(qint64 lineBytes, qint64 cellBytes)
 bool DelimitedLineBuilder::appendCell(QString &out, const QString &cell, bool first, int *changed,
                                       int *unwritable) const
 {
-    if (2 * (2 * qint64(cell.size()) + 2) > m_maxCellBytes)
+    // The cell goes into a text of UTF-16 units, quoted, its quotes doubled.
+    const qint64 units = cell.size() + 2 + cell.count(QChar(QuoteCode));
+    if (2 * units > m_maxCellBytes)
         return false;
     if (!first)
         out.append(QChar(m_delimiter));
@@ -344,12 +378,12 @@ template <typename Cell>
 bool DelimitedLineBuilder::appendOneCellUtf8(QByteArray &out, const Cell &cell, bool first,
                                              int *changed, int *unwritable) const
 {
-    const qint64 bound =
-        qint64(MaxBytesPerUnit) * cellSize(cell) + 2 + PlainBlockBytes + m_delimiterUtf8.size();
-    if (bound > m_maxCellBytes)
+    const qint64 needed = quotedUtf8Bytes(cell) + m_delimiterUtf8.size();
+    if (needed > m_maxCellBytes)
         return false;
     const int start = out.size();
-    out.resize(start + int(bound));
+    // Room for plain bytes copied a block at a time past the last.
+    out.resize(start + int(needed + PlainBlockBytes));
     char *p = out.data() + start;
     if (!first) {
         for (char byte : m_delimiterUtf8)

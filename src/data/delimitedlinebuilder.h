@@ -33,8 +33,9 @@ public:
     // A line whose UTF-8 bytes (or characters) may pass MaxLineBytes is not appended whole
     // (appendUtf8 returns false): the writer sends it out cell by cell (appendCellUtf8,
     // appendCell), so that no buffer has to hold more than its largest cell. A cell whose
-    // UTF-8 bytes may pass MaxCellBytes (or whose characters, quoted, half as many) cannot be
-    // held in one buffer at all: a buffer holds at most 2 GB.
+    // bytes, quoted, pass MaxCellBytes cannot be held in one buffer at all (a buffer holds at
+    // most 2 GB): judged by the UTF-8 bytes it takes (appendCellUtf8), or by its UTF-16 units
+    // (appendCell, for the other encodings, which a codec converts piece by piece).
     static constexpr qint64 MaxLineBytes = qint64(1) << 26;
     static constexpr qint64 MaxCellBytes = qint64(1) << 30;
     // Other limits than those, for tests; 0 restores a default.

@@ -1,5 +1,9 @@
 #include "data/nestednames.h"
 
+#include "data/textutils.h"
+
+#include <algorithm>
+
 QString jsonKeyPart(QString key)
 {
     key.replace(QLatin1Char('.'), QLatin1Char('-'));
@@ -80,8 +84,13 @@ void NestedLayout::addColumn(int column, const QString &name)
 
 QString NestedLayout::readPartOf(const QString &written, bool attribute) const
 {
-    if (m_format == Json)
-        return jsonKeyPart(written);
+    if (m_format == Json) {
+        // The JSON reader trims a key and turns its other white space into spaces, as a new
+        // input item does by default.
+        QString part = jsonKeyPart(written).trimmed();
+        whitespaceToSpaces(part);
+        return part;
+    }
     return attribute ? xmlAttributePart(written) : xmlElementPart(written);
 }
 
@@ -130,22 +139,143 @@ QString NestedLayout::readName(int column) const
     return parts.join(QLatin1Char('.'));
 }
 
-QString NestedLayout::renamedMessage() const
+QString shownColumnName(QString name)
+{
+    name.replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    name.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return name;
+}
+
+QString renamedColumnsMessage(const QStringList &names, const QStringList &readNames)
 {
     QStringList renamed;
-    int count = 0;
-    for (int c = 0; c < m_names.size(); ++c) {
-        const QString read = readName(c);
-        if (read == m_names.at(c))
-            continue;
-        if (++count <= 5)
-            renamed.append(QStringLiteral("'%1' as '%2'").arg(m_names.at(c), read));
+    for (int c = 0; c < names.size(); ++c) {
+        if (readNames.at(c) != names.at(c))
+            renamed.append(
+                QStringLiteral("'%1' as '%2'")
+                    .arg(shownColumnName(names.at(c)), shownColumnName(readNames.at(c))));
     }
     if (renamed.isEmpty())
         return QString();
-    QString text = QStringLiteral("Column names read back as other names: %1")
-                       .arg(renamed.join(QStringLiteral(", ")));
-    if (count > 5)
-        text += QStringLiteral(" + %1 other(s)").arg(count - 5);
-    return text;
+    return QStringLiteral("Column names read back as other names: %1")
+        .arg(renamed.join(QStringLiteral(", ")));
+}
+
+void NestedLayout::collectReadColumns(int i, const QString &path, QVector<ReadColumn> &out,
+                                      QHash<QString, int> &byName) const
+{
+    const Node &node = m_nodes.at(i);
+    // XML: every element with a path is a column; JSON: a value is (an object's own value is
+    // its member without a name, read under the object's path).
+    const bool column =
+        m_format == Xml ? !path.isEmpty() || node.valueColumn >= 0 : node.valueColumn >= 0;
+    if (column) {
+        // A path met again is the same column (a reader looks its columns up by name).
+        const auto it = byName.constFind(path);
+        if (it == byName.constEnd()) {
+            byName.insert(path, out.size());
+            out.append({path, node.valueColumn});
+        } else if (node.valueColumn >= 0) {
+            out[it.value()].column = node.valueColumn;
+        }
+    }
+    QVector<int> first;
+    QVector<int> then;
+    for (const int child : node.children) {
+        const Node &c = m_nodes.at(child);
+        if (m_format == Xml ? c.attribute : c.children.isEmpty())
+            first.append(child);
+        else
+            then.append(child);
+    }
+    const auto byWritten = [this](int a, int b) {
+        return m_nodes.at(a).written < m_nodes.at(b).written;
+    };
+    if (m_format == Xml) {
+        // Attributes by name (as written and as read), elements by the last column through them.
+        std::sort(first.begin(), first.end(), byWritten);
+        std::stable_sort(then.begin(), then.end(), [this](int a, int b) {
+            return m_nodes.at(a).column < m_nodes.at(b).column;
+        });
+    } else {
+        // The JSON reader takes an object's members by key, as a QJsonObject holds them.
+        std::sort(first.begin(), first.end(), byWritten);
+        std::sort(then.begin(), then.end(), byWritten);
+    }
+    for (const QVector<int> &children : {first, then}) {
+        for (const int child : children) {
+            const QString &part = m_nodes.at(child).readPart;
+            collectReadColumns(child,
+                               path.isEmpty()   ? part
+                               : part.isEmpty() ? path
+                                                : path + QLatin1Char('.') + part,
+                               out, byName);
+        }
+    }
+}
+
+QVector<NestedLayout::ReadColumn> NestedLayout::readColumns(const QStringList &outerParts) const
+{
+    QVector<ReadColumn> out;
+    QHash<QString, int> byName;
+    QString path;
+    for (const QString &part : outerParts) {
+        if (part.isEmpty())
+            continue;
+        path = path.isEmpty() ? part : path + QLatin1Char('.') + part;
+        if (!byName.contains(path)) {
+            byName.insert(path, out.size());
+            out.append({path, -1});
+        }
+    }
+    collectReadColumns(0, path, out, byName);
+    for (int p = 0; p < out.size(); ++p) {
+        if (out.at(p).name.isEmpty())
+            out[p].name = QString::number(p + 1);
+    }
+    return out;
+}
+
+QStringList NestedLayout::readBackMessages(const QStringList &outerParts) const
+{
+    const QVector<ReadColumn> read = readColumns(outerParts);
+    QVector<int> position(m_names.size(), -1);
+    for (int p = 0; p < read.size(); ++p) {
+        if (read.at(p).column >= 0)
+            position[read.at(p).column] = p;
+    }
+    QStringList readNames;
+    bool inOrder = true;
+    for (int c = 0; c < m_names.size(); ++c) {
+        readNames.append(position.at(c) >= 0 ? read.at(position.at(c)).name : QString());
+        inOrder = inOrder && (c == 0 || position.at(c) > position.at(c - 1));
+    }
+    QStringList messages;
+    const QString renamed = renamedColumnsMessage(m_names, readNames);
+    if (!renamed.isEmpty())
+        messages.append(renamed);
+    QStringList order;
+    QStringList added;
+    for (int p = 0; p < read.size(); ++p) {
+        const QString name = QStringLiteral("'%1'").arg(shownColumnName(read.at(p).name));
+        if (read.at(p).column >= 0) {
+            order.append(name);
+        } else {
+            order.append(name + QStringLiteral(" (added)"));
+            added.append(QStringLiteral("%1 as column %2").arg(name).arg(p + 1));
+        }
+    }
+    // A JSON reader orders an object's members by key whatever the order written, which
+    // every table not named in that order would be warned about: only its names are told.
+    if (m_format == Json)
+        return messages;
+    if (!inOrder) {
+        messages.append(QStringLiteral("Columns read back in this order: %1")
+                            .arg(order.join(QStringLiteral(", "))));
+    } else if (!added.isEmpty()) {
+        messages.append(QStringLiteral("Columns added on reading back, for elements that hold "
+                                       "others: %1")
+                            .arg(added.join(QStringLiteral(", "))));
+    }
+    return messages;
 }

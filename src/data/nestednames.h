@@ -6,6 +6,7 @@
 // with NestedLayout, which knows what those readers will make of each name it writes, so that a
 // file written by one is read back as the same table, or the write says which names change.
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -32,8 +33,16 @@ QString xmlAttributePart(QStringView name);
 //   its own;
 // - among the children of a node no two names read back alike: a later one gets "-2", "-3" ...
 //   (the first that no sibling has).
-// Every column then reads back under the path of what was written for it (readName); the
-// names that change are listed by renamedMessage.
+// Every column then reads back under the path of what was written for it (readName); what a
+// reader makes of the whole table, and the warnings where that is not the table written, come
+// from readColumns and readBackMessages.
+// A column name in a warning, on one line: CR and LF as "\r" and "\n".
+QString shownColumnName(QString name);
+
+// "Column names read back as other names: 'a' as 'b', ..." naming every column whose read name
+// (readNames, by column) differs from its name; empty when none does.
+QString renamedColumnsMessage(const QStringList &names, const QStringList &readNames);
+
 class NestedLayout
 {
 public:
@@ -61,14 +70,33 @@ public:
     const QVector<Node> &nodes() const { return m_nodes; }
     // The node that holds column c's value.
     int nodeOf(int column) const { return m_nodeOf.at(column); }
-    // The name a reader gives column c.
+    // The path a reader makes of column c's node (empty for the record's own value).
     QString readName(int column) const;
-    // "Column names read back as other names: 'a..b' as 'a.b', ..." (the first five, then a
-    // count), empty when every name reads back as it is.
-    QString renamedMessage() const;
+
+    // A column of the table a reader makes of the written file when every value is present:
+    // its name as the reader makes it and the written column whose values it holds (-1 for a
+    // column the reader adds: an XML element that holds others).
+    struct ReadColumn {
+        QString name;
+        int column = -1;
+    };
+    // The columns in the reader's order: JSON gives an object's plain members before its
+    // objects, each by key; XML gives every element a column when it first meets it (a group too),
+    // then its attributes by name, then its child elements. outerParts (XML) are the read parts of
+    // the elements that a written row puts around its columns (the row path below the record).
+    // An empty name is the column's number, as the table shows it.
+    QVector<ReadColumn> readColumns(const QStringList &outerParts = {}) const;
+    // The warnings for a table that reads back as another, each naming every column concerned:
+    // "Column names read back as other names: 'a..b' as 'a.b', ..."; then, for XML, either
+    // "Columns read back in this order: ..." (the whole table read back, added columns marked)
+    // or "Columns added on reading back, for elements that hold others: 'address' as column
+    // 2, ...". Empty when the table reads back as written (JSON: in the order of its keys).
+    QStringList readBackMessages(const QStringList &outerParts = {}) const;
 
 private:
     void addColumn(int column, const QString &name);
+    void collectReadColumns(int node, const QString &path, QVector<ReadColumn> &out,
+                            QHash<QString, int> &byName) const;
     void spellChildren(int node);
     QString readPartOf(const QString &written, bool attribute) const;
 

@@ -258,10 +258,10 @@ void flattenNode(FlattenState &state, const DataTreeNode *node, const QString &p
     if (!node->name().isEmpty())
         path = path.isEmpty() ? node->name() : path + QLatin1Char('.') + node->name();
     const QString value = node->value();
-    // An element that only holds others (a group) gives no column of its own: its path is in
-    // its children's names, as a JSON object's is.
-    const bool group = value.isEmpty() && node->hasChildren();
-    if ((!path.isEmpty() || !value.isEmpty()) && !group) {
+    // Every element with a path gives a column, a group of others included (empty unless it
+    // has text of its own), when it is first met and before its children: stored documents
+    // name these columns by position.
+    if (!path.isEmpty() || !value.isEmpty()) {
         const int column = state.out.column(path);
         int lowestFound = -1;
         for (QStringList &row : rows) {

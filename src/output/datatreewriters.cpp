@@ -3,8 +3,11 @@
 #include "data/dataset.h"
 #include "data/datatree.h"
 #include "data/fileformat.h"
+#include "data/jsontextreader.h"
 #include "data/nestednames.h"
 #include "data/numbertext.h"
+#include "data/xmlnamechars.h"
+#include "input/xmlreader.h"
 #include "output/cellreader.h"
 #include "output/outputoptions.h"
 #include "output/textwriteframe.h"
@@ -19,6 +22,13 @@
 
 namespace
 {
+
+// A column name for a message: a long one cut short.
+QString shortName(const QString &name)
+{
+    constexpr int Shown = 60;
+    return name.size() <= Shown ? name : name.left(Shown) + QStringLiteral("...");
+}
 
 void reportTreeRowsEvery1000(const WriteProgress &progress, int r, int rows)
 {
@@ -35,38 +45,6 @@ QString xmlAttributeName(const QString &part)
     if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('_')))
         return xmlTagName(rest);
     return xmlTagName(part);
-}
-
-// The keys for sibling names in their order: a name met again gets "-2", "-3" ... (the first
-// that no sibling has), so that no object repeats a key. renamed (may be null) collects
-// "'name' as 'key'" for each name changed.
-QStringList uniqueSiblingKeys(const QStringList &names, QStringList *renamed)
-{
-    QSet<QString> used;
-    used.reserve(names.size());
-    for (const QString &name : names)
-        used.insert(name);
-    QSet<QString> seen;
-    QStringList keys;
-    keys.reserve(names.size());
-    for (const QString &name : names) {
-        if (!seen.contains(name)) {
-            seen.insert(name);
-            keys.append(name);
-            continue;
-        }
-        QString key;
-        for (int n = 2;; ++n) {
-            key = QStringLiteral("%1-%2").arg(name).arg(n);
-            if (!used.contains(key))
-                break;
-        }
-        used.insert(key);
-        keys.append(key);
-        if (renamed)
-            renamed->append(QStringLiteral("'%1' as '%2'").arg(name, key));
-    }
-    return keys;
 }
 
 // The comment text made safe inside "<!--" "-->": no "--" and no "-" at the end.
@@ -91,50 +69,6 @@ QString xmlAttributeValue(QString escaped)
         escaped.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
     }
     return escaped;
-}
-
-QString jsonValueText(const DataTreeNode *node, const QMap<int, JsonType> &types, int *issueCount,
-                      QStringList *messages)
-{
-    const int column = node->column().value();
-    const JsonType type = types.value(column, JsonAutomatic);
-    const QString value = node->value();
-    bool issue = false;
-    QString text;
-    switch (type) {
-    case JsonBoolean: {
-        bool ok = false;
-        const bool on = textToBool(value, true, true, &ok);
-        if (ok)
-            text = on ? QStringLiteral("true") : QStringLiteral("false");
-        else
-            issue = true;
-        break;
-    }
-    case JsonNumber:
-        if (isPlainNumber(value))
-            text = value.trimmed();
-        else
-            issue = true;
-        break;
-    case JsonRawData:
-        text = value.isEmpty() ? QStringLiteral("null") : value;
-        break;
-    default:
-        text = QLatin1Char('"') + jsonEscape(value) + QLatin1Char('"');
-        break;
-    }
-    if (issue) {
-        text = QStringLiteral("null");
-        int count = 1;
-        if (issueCount)
-            count = ++*issueCount;
-        if (messages && count <= 5) {
-            messages->append(QStringLiteral("'%1' not of type %2 in column %3.")
-                                 .arg(value, jsonTypeName(type), QString::number(column + 1)));
-        }
-    }
-    return text;
 }
 
 // The trimmed text follows the JSON number grammar:
@@ -186,7 +120,7 @@ void appendJsonEscaped(QString &out, const QString &text, int *changed = nullptr
     int plainFrom = 0;
     for (int i = 0; i < size; ++i) {
         const ushort u = data[i].unicode();
-        if (u >= 0x20 && u != '"' && u != '/' && u != '\\' && (u & 0xF800) != 0xD800)
+        if (u >= 0x20 && u != '"' && u != '/' && u != '\\' && (u & 0xF800) != 0xD800 && u != 0xFEFF)
             continue;
         if ((u & 0xF800) == 0xD800) {
             if (u < 0xDC00 && i + 1 < size && data[i + 1].isLowSurrogate()) {
@@ -228,6 +162,8 @@ void appendJsonEscaped(QString &out, const QString &text, int *changed = nullptr
             out += QLatin1String("\\r");
             break;
         default:
+            // Control characters, and U+FEFF, which a reader may drop as a byte order mark
+            // where a text starts with it.
             out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         }
     }
@@ -390,59 +326,6 @@ private:
 
 } // namespace
 
-DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty, bool valueMembers)
-{
-    auto *root = new DataTreeNode(nullptr, QString(), QString(), DataTreeNode::NoSourceType);
-    const NestedLayout layout(dataset.columnNames(), NestedLayout::Json);
-    const QVector<NestedLayout::Node> &planned = layout.nodes();
-    for (int r = 0; r < dataset.rowCount(); ++r) {
-        // The layout's nodes in their order, each after its parent.
-        QVector<DataTreeNode *> made(planned.size(), nullptr);
-        made[0] = new DataTreeNode(root, QString(), QString(), DataTreeNode::NoSourceType);
-        for (int i = 1; i < planned.size(); ++i) {
-            const NestedLayout::Node &node = planned.at(i);
-            made[i] = new DataTreeNode(made.at(node.parent), node.written, QString(),
-                                       DataTreeNode::NoSourceType);
-            made[i]->setColumn(ColumnIndex(node.column));
-            made[i]->setOrder(node.column);
-        }
-        for (int i = 0; i < planned.size(); ++i) {
-            const int c = planned.at(i).valueColumn;
-            if (c < 0)
-                continue;
-            const QString value = dataset.cell(RowIndex(r), ColumnIndex(c));
-            if (valueMembers && !planned.at(i).children.isEmpty()) {
-                // The value of a group goes first, in a member without a name.
-                auto *member =
-                    new DataTreeNode(nullptr, QString(), value, DataTreeNode::NoSourceType);
-                member->setColumn(ColumnIndex(c));
-                member->setOrder(c);
-                QList<DataTreeNode *> members = made[i]->takeChildren();
-                members.prepend(member);
-                made[i]->adoptChildren(members);
-            } else {
-                made[i]->setValue(value);
-            }
-        }
-    }
-    if (removeEmpty)
-        pruneEmptyNodes(root);
-    return root;
-}
-
-void pruneEmptyNodes(DataTreeNode *node)
-{
-    const QList<DataTreeNode *> children = node->children();
-    for (DataTreeNode *child : children) {
-        if (child->value().isEmpty() && !child->hasChildren())
-            delete child;
-        else
-            pruneEmptyNodes(child);
-    }
-    if (node->value().isEmpty() && !node->hasChildren() && node->hasParent())
-        delete node;
-}
-
 QString jsonEscape(const QString &text)
 {
     QString out;
@@ -516,17 +399,21 @@ QString xmlTagName(const QString &text)
     out.reserve(text.size() - bangs + 1);
     for (int i = bangs; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const ushort u = c.unicode();
-        if (u == ' ')
+        if (c == QLatin1Char(' ')) {
             out += QLatin1Char('-');
-        else if (c.isLetter() || (u < 128 && c.isDigit()) ||
-                 (u > 127 && c.category() == QChar::Number_DecimalDigit) || u == '_' || u == '-' ||
-                 u == '.')
+        } else if (c != QLatin1Char(':') && isXmlNameChar(c)) {
             out += c;
-        else
+        } else {
+            // A character outside the Basic Multilingual Plane is one "_" for its pair.
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
             out += QLatin1Char('_');
+        }
     }
-    if (out.isEmpty() || !(out.at(0).isLetter() || out.at(0) == QLatin1Char('_')))
+    // Names that start with "xml" in any case are reserved ("xmlns" declares a namespace): a
+    // "_" before them, which the reader drops again.
+    if (out.isEmpty() || !isXmlNameStartChar(out.at(0)) ||
+        out.startsWith(QLatin1String("xml"), Qt::CaseInsensitive))
         out.prepend(QLatin1Char('_'));
     return out;
 }
@@ -534,61 +421,6 @@ QString xmlTagName(const QString &text)
 bool isUtfCodec(const QString &encoding)
 {
     return encoding.contains(QLatin1String("utf"), Qt::CaseInsensitive);
-}
-
-void makeJsonKeysUnique(DataTreeNode *node, QStringList *renamed)
-{
-    const QList<DataTreeNode *> children = node->children();
-    if (!node->hasParent()) {
-        // The root's children are the rows, which are array elements without keys.
-        for (DataTreeNode *row : children)
-            makeJsonKeysUnique(row, renamed);
-        return;
-    }
-    QStringList names;
-    names.reserve(children.size());
-    for (const DataTreeNode *child : children)
-        names.append(child->name());
-    const QStringList keys = uniqueSiblingKeys(names, renamed);
-    for (int k = 0; k < children.size(); ++k) {
-        if (keys.at(k) != names.at(k))
-            children.at(k)->setName(keys.at(k));
-        makeJsonKeysUnique(children.at(k), renamed);
-    }
-}
-
-void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidth,
-                   const QString &terminator, const QMap<int, JsonType> &types, int *issueCount,
-                   QStringList *messages)
-{
-    const QString indent(std::max(0, indentWidth) * node->depth(), QLatin1Char(' '));
-    const QLatin1String comma(node->hasNextSibling() ? "," : "");
-    const QList<DataTreeNode *> &children = node->children();
-    if (node->depth() > 1 && children.size() == 1 && children.first()->name().isEmpty() &&
-        !children.first()->hasChildren()) {
-        // A group left with nothing but its own value (its members pruned) is that value, as
-        // the row writer writes it.
-        stream << indent << QLatin1Char('"') << jsonEscape(node->name()) << QLatin1String("\": ")
-               << jsonValueText(children.first(), types, issueCount, messages) << comma
-               << terminator;
-    } else if (node->hasChildren()) {
-        stream << indent;
-        // Only a row goes without a key: a nameless group inside a row still needs one.
-        if (!node->name().isEmpty() || node->depth() > 1)
-            stream << QLatin1Char('"') << jsonEscape(node->name()) << QLatin1String("\": {");
-        else
-            stream << QLatin1Char('{');
-        stream << terminator;
-        for (const DataTreeNode *child : node->children())
-            writeJsonNode(stream, child, indentWidth, terminator, types, issueCount, messages);
-        stream << indent << QLatin1Char('}') << comma << terminator;
-    } else if (node->name().isEmpty() && node->depth() <= 1) {
-        // A row without members (a dataset without columns) is an empty object.
-        stream << indent << QLatin1String("{}") << comma << terminator;
-    } else {
-        stream << indent << QLatin1Char('"') << jsonEscape(node->name()) << QLatin1String("\": ")
-               << jsonValueText(node, types, issueCount, messages) << comma << terminator;
-    }
 }
 
 namespace
@@ -616,8 +448,7 @@ public:
         prepareTypes();
     }
 
-    // The layout's warning about names that read back as others.
-    QString renamedMessage() const { return m_layout.renamedMessage(); }
+    const NestedLayout &layout() const { return m_layout; }
     QString unwritableMessage(const Dataset &dataset) const
     {
         return m_unwritable.message(dataset, dataset.rowCount() > 0, FormatJson);
@@ -795,6 +626,26 @@ private:
     QString m_valueKey;
 };
 
+// Why the columns cannot be written as JSON that the reader reads, or empty: objects nested
+// deeper than it reads (MaxJsonDepth; the array of rows and a row's object are two levels).
+QString jsonLayoutProblem(const Dataset &dataset, const NestedLayout &layout)
+{
+    const QVector<NestedLayout::Node> &nodes = layout.nodes();
+    QVector<int> level(nodes.size(), 0);
+    for (int i = 1; i < nodes.size(); ++i) {
+        level[i] = level.at(nodes.at(i).parent) + 1;
+        if (!nodes.at(i).children.isEmpty() && level.at(i) + 2 > MaxJsonDepth) {
+            const int c = nodes.at(i).column;
+            return QStringLiteral("The name of column %1 '%2' has too many parts: its objects "
+                                  "would be nested deeper than the %3 levels JSON is read to")
+                .arg(c + 1)
+                .arg(shortName(dataset.columnName(ColumnIndex(c))))
+                .arg(MaxJsonDepth);
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 bool writeJson(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
@@ -804,6 +655,12 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const TextWriteOptio
         return false;
     TextBlockSink sink(stream);
     JsonRowWriter rows(dataset, options, sink);
+    const QString problem = jsonLayoutProblem(dataset, rows.layout());
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
     const QString t = lineEndingText(options.lineEnding);
     QString &out = sink.text();
     out += QLatin1Char('[');
@@ -832,7 +689,8 @@ bool writeJson(QTextStream &stream, const Dataset &dataset, const TextWriteOptio
     }
     out += QLatin1Char(']');
     out += t;
-    appendWriterMessage(message, rows.renamedMessage());
+    for (const QString &line : rows.layout().readBackMessages())
+        appendWriterMessage(message, line);
     appendWriterMessage(message, rows.unwritableMessage(dataset));
     appendWriterMessage(message, sink.unheldMessage(dataset, options.encoding, false, false));
     return endTextWrite(stream, sink, error);
@@ -863,7 +721,13 @@ void writeXmlNodeInLine(QTextStream &stream, const DataTreeNode *node, int *drop
     for (auto it = attributes.cbegin(); it != attributes.cend(); ++it)
         stream << QLatin1Char(' ') << it.key() << QLatin1String("=\"") << it.value()
                << QLatin1Char('"');
-    stream << QLatin1Char('>') << xmlName(node->value(), true, dropped);
+    const QString value = xmlName(node->value(), true, dropped);
+    if (elements.isEmpty() && value.isEmpty() && node->hasChildren()) {
+        // Attributes alone, or a group with nothing to hold, as the row writer writes them.
+        stream << QLatin1String("/>");
+        return;
+    }
+    stream << QLatin1Char('>') << value;
     for (const DataTreeNode *child : qAsConst(elements))
         writeXmlNodeInLine(stream, child, dropped);
     stream << QLatin1String("</") << tag << QLatin1Char('>');
@@ -946,6 +810,12 @@ void writeXmlNode(QTextStream &stream, const DataTreeNode *node, int indentWidth
         }
         return;
     }
+    if (!hasLeafOrNested && ownValue.isEmpty() && above.isEmpty() && below.isEmpty()) {
+        // A group with nothing to hold: no text between tags, where other readers would find
+        // the white space of indentation.
+        stream << i0 << QLatin1Char('<') << z << QLatin1String("/>") << terminator;
+        return;
+    }
     if (!above.isEmpty()) {
         for (const QString &line : above.split(QLatin1Char('\n')))
             stream << i0 << line << terminator;
@@ -990,7 +860,7 @@ public:
     QString tagOf(const QString &name) { return heldName(xmlTagName(name)); }
     int unheldInNames() const { return m_unheldInNames; }
     int &dropped() { return m_dropped; }
-    QString renamedMessage() const { return m_layout.renamedMessage(); }
+    const NestedLayout &layout() const { return m_layout; }
     RowShape &shape() { return m_shape; }
 
     void setRowTag(const QString &tag) { m_shape.nodes[0].written = tag; }
@@ -1115,16 +985,10 @@ private:
         const bool attributes = appendAttributes(i, r);
         const QString value = valueOf(i, r);
         const bool elements = hasPresentElement(i);
-        if (!elements && value.isEmpty() && attributes) {
+        if (!elements && value.isEmpty() && (attributes || !node.children.isEmpty())) {
+            // Attributes alone, or a group with nothing to hold in this row: no text between
+            // tags, where other readers would find the white space of indentation.
             m_out += QLatin1String("/>");
-        } else if (!elements && value.isEmpty() && !node.children.isEmpty() && !inLine) {
-            // A group with nothing to hold in this row.
-            m_out += QLatin1Char('>');
-            m_out += m_t;
-            m_out += m_shape.indent(depth);
-            m_out += QLatin1String("</");
-            m_out += tag;
-            m_out += QLatin1Char('>');
         } else {
             m_out += QLatin1Char('>');
             m_out += value;
@@ -1209,6 +1073,46 @@ void writeEmptyXmlRoot(QString &out, XmlRowWriter &rows, const QStringList &root
     out += text;
 }
 
+// Why the columns cannot be written as XML that the reader reads, or empty: a name longer than
+// the reader takes (MaxXmlNameLength), or elements nested deeper than it reads
+// (XmlReader::maxDepth). recordDepth: how deep below the record the row's own element is, the
+// record counting 1.
+QString xmlLayoutProblem(const Dataset &dataset, const NestedLayout &layout, const RowShape &shape,
+                         int recordDepth)
+{
+    const auto columnOf = [&](int i) {
+        const NestedLayout::Node &node = layout.nodes().at(i);
+        const int c = node.valueColumn >= 0 ? node.valueColumn : node.column;
+        return QStringLiteral("column %1 '%2'")
+            .arg(c + 1)
+            .arg(shortName(dataset.columnName(ColumnIndex(c))));
+    };
+    if (shape.nodes.at(0).written.size() > MaxXmlNameLength)
+        return QStringLiteral("The row path gives an XML name of %1 characters; XML is read with "
+                              "names of at most %2")
+            .arg(shape.nodes.at(0).written.size())
+            .arg(MaxXmlNameLength);
+    QVector<int> depth(shape.nodes.size(), recordDepth);
+    for (int i = 1; i < shape.nodes.size(); ++i) {
+        const RowShape::Node &node = shape.nodes.at(i);
+        if (node.written.size() > MaxXmlNameLength) {
+            return QStringLiteral("The name of %1 gives an XML name of %2 characters; XML is "
+                                  "read with names of at most %3")
+                .arg(columnOf(i))
+                .arg(node.written.size())
+                .arg(MaxXmlNameLength);
+        }
+        depth[i] = depth.at(node.parent) + (node.attribute ? 0 : 1);
+        if (depth.at(i) > XmlReader::maxDepth) {
+            return QStringLiteral("The name of %1 has too many parts: its elements would be "
+                                  "nested deeper than the %2 levels XML is read to")
+                .arg(columnOf(i))
+                .arg(XmlReader::maxDepth);
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
@@ -1235,6 +1139,15 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOption
     const int rowDepth = rootParts.size();
     const int innerDepth = rowDepth + rowTags.size();
     RowShape &shape = rows.shape();
+    // The record a reader meets is the element below the root: the elements of a row's columns
+    // are as deep as the root path's further parts, the row path and the column's own.
+    const QString problem =
+        xmlLayoutProblem(dataset, rows.layout(), shape, rootParts.size() - 1 + rowParts.size());
+    if (!problem.isEmpty()) {
+        if (error)
+            *error = problem;
+        return false;
+    }
 
     // Each row is written in turn; the elements around the rows are opened at the first row
     // that is present and closed after the last.
@@ -1273,7 +1186,17 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOption
     }
     UnwritableCount unwritable(UnwritableRule::Xml);
     unwritable.add(rows.dropped());
-    appendWriterMessage(message, rows.renamedMessage());
+    // The row path's inner elements are groups around the columns (a record per row holds
+    // when the root path has one part).
+    if (rootParts.size() == 1) {
+        // The record is the row path's first element; the others hold the columns.
+        const QStringList rowPath = rowTags + QStringList{shape.nodes.at(0).written};
+        QStringList outerParts;
+        for (int p = 1; p < rowPath.size(); ++p)
+            outerParts.append(xmlElementPart(rowPath.at(p)));
+        for (const QString &line : rows.layout().readBackMessages(outerParts))
+            appendWriterMessage(message, line);
+    }
     // Element names are made valid names (xmlTagName): only values count.
     appendWriterMessage(message, unwritable.message(dataset, false, FormatXml));
     // Names hold no references: what they could not hold became "_", the rest '?'.

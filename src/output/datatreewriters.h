@@ -13,20 +13,10 @@
 
 class DataTreeNode;
 
-// A new root (owned by the caller) with one unnamed row node per row and below each one path
-// of nodes per column, built from the column's name split at "."; each node's column and
-// order are the last column that passed through it. With removeEmpty, empty leaves, groups
-// and rows are pruned. With valueMembers, a column that a later column's name makes a group
-// too ("a" before "a.b") keeps its value in a first child without a name, as JSON writes it.
-DataTreeNode *datasetToTree(const Dataset &dataset, bool removeEmpty, bool valueMembers = false);
-
-// Deletes the empty leaves below node, bottom-up, and node itself when it ends empty and
-// has a parent.
-void pruneEmptyNodes(DataTreeNode *node);
-
 // The text with '"', "/" and "\" escaped, \b \t \n \f \r for those characters and \u00XX
-// for the other control characters, so that the output always parses as JSON; a lone
-// surrogate, which no encoding holds, becomes U+FFFD.
+// for the other control characters, so that the output always parses as JSON, and U+FEFF as
+// \ufeff (a reader may take it for a byte order mark and drop it where a text starts with it);
+// a lone surrogate, which no encoding holds, becomes U+FFFD.
 QString jsonEscape(const QString &text);
 
 // The text XML-escaped without the characters XML 1.0 forbids (UnwritableRule::Xml: the C0
@@ -37,9 +27,11 @@ QString jsonEscape(const QString &text);
 QString xmlName(const QString &text, bool forValue, int *dropped = nullptr);
 
 // A well-formed XML name for an element or attribute: leading "!" removed, spaces turned
-// into "-", every other character that cannot stand in a name (markup, punctuation, control
-// characters) turned into "_", and "_" put in front of a name that does not start with a
-// letter or "_" (an empty name gives "_"). The output item warns about such column names.
+// into "-", every other character that cannot stand in a name (markup, punctuation, ':',
+// control characters, letters outside the XML 1.0 name classes of data/xmlnamechars.h) turned
+// into "_", and "_" put in front of a name that does not start with a letter or "_" or that
+// starts with the reserved "xml" in any case (an empty name gives "_"). The output item warns
+// about such column names.
 QString xmlTagName(const QString &text);
 
 // True when the encoding name holds "utf" in any case.
@@ -54,16 +46,6 @@ bool isUtfCodec(const QString &encoding);
 // counts them. Empty values are left out with the item's remove empty option.
 bool writeJson(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
                const WriteProgress &progress, QString *message = nullptr, QString *error = nullptr);
-
-// Renames the members below node (below the row nodes when node is a tree's root) whose name
-// repeats an earlier sibling's to name-2, name-3 ... (the first no sibling has), so that no
-// JSON object repeats a key. renamed (may be null) collects "'name' as 'key'" per change.
-void makeJsonKeysUnique(DataTreeNode *node, QStringList *renamed = nullptr);
-
-// One node and its subtree, indented by indentWidth times its depth.
-void writeJsonNode(QTextStream &stream, const DataTreeNode *node, int indentWidth,
-                   const QString &terminator, const QMap<int, JsonType> &types, int *issueCount,
-                   QStringList *messages);
 
 // The XML declaration, the comment ("--" broken up), then the root element (the item's root
 // path, dotted for nested elements) holding one element per row (its row path likewise); the

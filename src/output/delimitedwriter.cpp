@@ -8,6 +8,7 @@
 #include "data/idlecores.h"
 #include "data/parallelwork.h"
 #include "graph/node.h"
+#include "output/textwriteframe.h"
 #include "output/unwritablecharacters.h"
 
 #include <QIODevice>
@@ -198,19 +199,6 @@ void setDelimitedWriterLimits(qint64 lineBytes, qint64 cellBytes, qint64 batchBy
     lineBytesSetting = std::max<qint64>(0, lineBytes);
     cellBytesSetting = std::max<qint64>(0, cellBytes);
     batchBytesSetting = std::max<qint64>(0, batchBytes);
-}
-
-QTextCodec *outputCodecForName(const QString &encoding)
-{
-    const QString name = encoding.trimmed();
-    if (name.isEmpty())
-        return nullptr;
-    return QTextCodec::codecForName(name.toLatin1());
-}
-
-QString unknownEncodingMessage(const QString &encoding)
-{
-    return QStringLiteral("Unknown encoding '%1'").arg(encoding);
 }
 
 bool writeDelimited(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
@@ -598,15 +586,10 @@ void writeDelimitedThroughCodec(DelimitedWriteRun &run, QTextStream &stream,
 bool writeDelimited(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
                     QString *message, const WriteProgress &progress, QString *error)
 {
-    QTextCodec *codec = outputCodecForName(options.encoding);
-    if (!codec) {
-        // Writing on with the stream's previous codec would turn characters into "?".
-        if (error)
-            *error = unknownEncodingMessage(options.encoding);
+    // Writing on with the stream's previous codec would turn characters into "?".
+    if (!beginTextWrite(stream, options.encoding, options.byteOrderMark, error))
         return false;
-    }
-    stream.setCodec(codec);
-    stream.setGenerateByteOrderMark(options.byteOrderMark);
+    QTextCodec *codec = stream.codec();
 
     const QString terminator = lineEndingText(options.lineEnding);
     const QChar delimiterCharacter = delimiterChar(options.delimiter, options.customDelimiter);

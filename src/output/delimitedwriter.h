@@ -8,14 +8,6 @@
 #include <QString>
 
 class Node;
-class QTextCodec;
-
-// The codec of an encoding name as the codec registry knows it; null for an empty or
-// unknown name.
-QTextCodec *outputCodecForName(const QString &encoding);
-
-// "Unknown encoding '%1'", the message of a write refused for its encoding.
-QString unknownEncodingMessage(const QString &encoding);
 
 // Writes the whole dataset to the stream and flushes it: the header line first when
 // options.writeHeader is set (Dataset::columnNames), then one line per row, every line ending

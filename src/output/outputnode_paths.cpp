@@ -6,6 +6,7 @@
 #include "data/filenamevariables.h"
 #include "data/paths.h"
 #include "data/textutils.h"
+#include "data/xmlnamechars.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
 
@@ -69,16 +70,14 @@ void OutputNode::checkXmlTagName(const QString &name)
         reason = QStringLiteral("empty name");
     } else if (name.startsWith(QLatin1String("xml"), Qt::CaseInsensitive)) {
         reason = QStringLiteral("starts with 'xml'");
-    } else if (!name.at(0).isLetter()) {
+    } else if (!isXmlNameStartChar(name.at(0))) {
         reason = QStringLiteral("doesn't start with a letter");
     } else {
         // Spaces become hyphens in the tag; the character reported is the one in the name.
+        // Letters are those of the XML name rules the writer and reader apply.
         for (int i = 1; i < name.size(); ++i) {
             const QChar c = name.at(i);
-            const bool ok = c == QLatin1Char(' ') || c.isLetter() ||
-                            (c.unicode() < 128 && c.isDigit()) ||
-                            (c.unicode() > 127 && c.category() == QChar::Number_DecimalDigit) ||
-                            c == QLatin1Char('_') || c == QLatin1Char('-') || c == QLatin1Char('.');
+            const bool ok = c == QLatin1Char(' ') || (c != QLatin1Char(':') && isXmlNameChar(c));
             if (!ok) {
                 reason = QStringLiteral("invalid character '%1'").arg(c);
                 break;

@@ -15,6 +15,7 @@
 #include "output/delimitedwriter.h"
 #include "output/outputwriter.h"
 #include "output/targetlock.h"
+#include "output/textwriteframe.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,20 @@
 #include "output/textwriteframe.h"
 
-#include "output/delimitedwriter.h"
-
 #include <QTextCodec>
 #include <QTextStream>
+
+QTextCodec *outputCodecForName(const QString &encoding)
+{
+    const QString name = encoding.trimmed();
+    if (name.isEmpty())
+        return nullptr;
+    return QTextCodec::codecForName(name.toLatin1());
+}
+
+QString unknownEncodingMessage(const QString &encoding)
+{
+    return QStringLiteral("Unknown encoding '%1'").arg(encoding);
+}
 
 bool beginTextWrite(QTextStream &stream, const QString &encoding, bool byteOrderMark,
                     QString *error)

@@ -8,7 +8,15 @@
 #include <QString>
 
 class Dataset;
+class QTextCodec;
 class QTextStream;
+
+// The codec of an encoding name as the codec registry knows it; null for an empty or
+// unknown name. Every writer of text and the output item's check of its encoding ask here.
+QTextCodec *outputCodecForName(const QString &encoding);
+
+// "Unknown encoding '%1'", the message of a write refused for its encoding.
+QString unknownEncodingMessage(const QString &encoding);
 
 // Sets the codec of encoding and the byte order mark flag on the stream. False, with error
 // (may be null) set, for an unknown encoding: nothing may be written then.

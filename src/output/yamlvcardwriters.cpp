@@ -3,6 +3,8 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "data/nestednames.h"
+#include "input/vcardreader.h"
 #include "output/cellreader.h"
 #include "output/textwriteframe.h"
 #include "output/unwritablecharacters.h"
@@ -12,9 +14,13 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <functional>
 
 namespace
 {
+
+// The longest key, in characters, written as "key: value".
+constexpr int MaxYamlImplicitKey = 1024;
 
 void reportRecordsEvery1000(const WriteProgress &progress, int r, int rows)
 {
@@ -220,6 +226,71 @@ QString vCardValue(const QString &cell)
     return out;
 }
 
+// The names, a name met again (or one that reserved() refuses) with "-2", "-3" ... after it (the
+// first that no other name takes), as the JSON and XML writers make sibling names unique.
+QStringList uniqueNames(QStringList names,
+                        const std::function<bool(const QString &)> &reserved = {})
+{
+    QSet<QString> taken(names.cbegin(), names.cend());
+    QSet<QString> seen;
+    for (QString &name : names) {
+        if (!(reserved && reserved(name)) && !seen.contains(name)) {
+            seen.insert(name);
+            continue;
+        }
+        for (int n = 2;; ++n) {
+            const QString next = QStringLiteral("%1-%2").arg(name).arg(n);
+            if (!taken.contains(next)) {
+                name = next;
+                break;
+            }
+        }
+        taken.insert(name);
+        seen.insert(name);
+    }
+    return names;
+}
+
+// The property names written for the columns, each one that Quarrow's vCard reader reads back
+// as a column of its own; readNames gets the name each reads back as (the reader trims a name,
+// ends it at its first ':', skips VERSION and treats a repeated name as more values of one).
+// A line break or ':' in a name becomes '-', white space at its ends is left out (so that no
+// line starts with white space, which continues the line before), a space before the colon
+// keeps BEGIN and END apart from the card's own lines, a name marking a quoted-printable value
+// has its ';' as '-', and a name read back like another's, or VERSION, gets "-2", "-3" ... (the
+// first that no other takes).
+QStringList vCardPropertyNames(const QStringList &keys, QStringList *readNames)
+{
+    QStringList read;
+    for (const QString &key : keys) {
+        QString name = key;
+        for (QChar &c : name) {
+            if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char(':'))
+                c = QLatin1Char('-');
+        }
+        name = name.trimmed();
+        QString marked = name;
+        QByteArray charset;
+        if (VCardReader::takeQuotedPrintable(marked, &charset))
+            name.replace(QLatin1Char(';'), QLatin1Char('-'));
+        read.append(name);
+    }
+    read = uniqueNames(read, [](const QString &name) {
+        return name.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) == 0;
+    });
+    QStringList names = read;
+    for (int c = 0; c < read.size(); ++c) {
+        if (read.at(c).isEmpty())
+            read[c] = QString::number(c + 1); // as the table shows a column without a name
+        if (names.at(c).compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0 ||
+            names.at(c).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0)
+            names[c] += QLatin1Char(' ');
+    }
+    if (readNames)
+        *readNames = read;
+    return names;
+}
+
 } // namespace
 
 QStringList headerKeys(const Dataset &dataset)
@@ -278,14 +349,22 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
             block += t;
         }
     }
-    QStringList keys = headerKeys(dataset);
+    const QStringList names = headerKeys(dataset);
+    // A mapping holds a key once (readers keep the last of a repeated key's values).
+    const QStringList uniqueKeys = uniqueNames(names);
+    QStringList keys = uniqueKeys;
     const QString indent(qMax(0, indentWidth), QLatin1Char(' '));
     // What a key changed counts once per row it is written in.
     QVector<int> keyChanges(keys.size(), 0);
     for (int c = 0; c < keys.size(); ++c) {
         QString key = yamlKey(keys.at(c), &sink.encoding());
         keyChanges[c] = makeWritable(key, 0, UnwritableRule::Escaped);
-        keys[c] = indent + key + QLatin1String(": ");
+        // A key of more than 1024 characters cannot be a plain "key: value" (YAML readers look
+        // that far for the colon): it is an explicit key, "? key" with ": value" below it.
+        if (key.size() > MaxYamlImplicitKey)
+            keys[c] = indent + QLatin1String("? ") + key + t + indent + QLatin1String(": ");
+        else
+            keys[c] = indent + key + QLatin1String(": ");
     }
     block += QLatin1String("---") + t;
     const int rows = dataset.rowCount();
@@ -315,6 +394,7 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         }
         sink.flushIfFull();
     }
+    appendWriterMessage(message, renamedColumnsMessage(names, uniqueKeys));
     appendWriterMessage(message, unwritable.message(dataset, rows > 0, FormatYaml));
     appendWriterMessage(message, sink.unheldMessage(dataset, encoding, false, false));
     return endTextWrite(stream, sink, error);
@@ -327,7 +407,9 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     if (!beginTextWrite(stream, encoding, byteOrderMark, error))
         return false;
     const QString t = lineEndingText(lineEnding);
-    const QStringList keys = headerKeys(dataset);
+    const QStringList names = headerKeys(dataset);
+    QStringList readNames;
+    const QStringList keys = vCardPropertyNames(names, &readNames);
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
     TextBlockSink sink(stream);
@@ -350,6 +432,7 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         block += QLatin1String("END:VCARD") + t;
         sink.flushIfFull();
     }
+    appendWriterMessage(message, renamedColumnsMessage(names, readNames));
     appendWriterMessage(message, unwritable.message(dataset, rows > 0, FormatVCard));
     appendWriterMessage(message, sink.unheldMessage(dataset, encoding, rows > 0, true));
     return endTextWrite(stream, sink, error);

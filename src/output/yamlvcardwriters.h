@@ -23,7 +23,8 @@ QString yamlQuote(const QString &text, int *changed = nullptr,
                   const EncodingCheck *encodable = nullptr);
 
 // One document: "#" and the comment (every comment line starts with "#"), "---", then per
-// row "-" and one "key: value" line per column indented by indentWidth spaces. message (may
+// row "-" and one "key: value" line per column indented by indentWidth spaces (a key of more
+// than 1024 characters as the explicit "? key" with ": value" below it). message (may
 // be null) gets a warning that counts the characters changed (see yamlQuote; what YAML does
 // not take is left out of the comment).
 bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
@@ -33,7 +34,9 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
 // One vCard 3.0 record per row, one "NAME:value" property per column. Values are trimmed and
 // escaped as vCard 3.0 asks: "\\", "\;", "\," and "\n" for every line break. NUL is left
 // out and a lone surrogate written as U+FFFD; message (may be null) then gets a warning that
-// counts them.
+// counts them. Each column's name is written so that the vCard reader reads it back as a
+// column of its own (no line starting with white space, no second column of one name); message
+// then names every column read back under another name.
 bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
                 const QString &encoding, int lineEnding, const WriteProgress &progress,
                 QString *error = nullptr, QString *message = nullptr);

@@ -99,6 +99,8 @@ private slots:
     void fullDiskFails();
     void largeRowsAreWrittenWhole_data();
     void largeRowsAreWrittenWhole();
+    void cellLimitByItsBytes_data();
+    void cellLimitByItsBytes();
 };
 
 void TstDelimitedWriter::bytes_data()
@@ -617,9 +619,12 @@ void TstDelimitedWriter::largeRowsAreWrittenWhole_data()
     QTest::newRow("batches over their budget") << "UTF-8" << 40 << 8 << 0LL << 0LL << 2000LL << "";
     QTest::newRow("lines over the line limit, through a codec")
         << "windows-1252" << 3 << 0 << 500LL << 0LL << 0LL << "";
-    QTest::newRow("a cell too large") << "UTF-8" << 3 << 0 << 1000LL << 500LL << 0LL << tooLarge;
+    // The cell takes 356 bytes in UTF-8 (its quotes doubled, its "é" two bytes).
+    QTest::newRow("a cell too large") << "UTF-8" << 3 << 0 << 1000LL << 300LL << 0LL << tooLarge;
     QTest::newRow("a cell too large, on threads")
-        << "UTF-8" << 9 << 2 << 1000LL << 500LL << 0LL << tooLarge;
+        << "UTF-8" << 9 << 2 << 1000LL << 300LL << 0LL << tooLarge;
+    QTest::newRow("a cell within the limit by its bytes")
+        << "UTF-8" << 3 << 0 << 1000LL << 400LL << 0LL << "";
     QTest::newRow("a cell too large, through a codec")
         << "windows-1252" << 3 << 0 << 500LL << 500LL << 0LL << tooLarge;
 }
@@ -675,6 +680,74 @@ void TstDelimitedWriter::largeRowsAreWrittenWhole()
         QCOMPARE(ok, error.isEmpty());
         if (ok)
             QCOMPARE(codec->toUnicode(bytes), expected);
+    }
+}
+
+void TstDelimitedWriter::cellLimitByItsBytes_data()
+{
+    QTest::addColumn<QString>("encoding");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<bool>("written");
+    // With a limit of 1000 bytes a cell: UTF-8 counts each character's own bytes (and the two
+    // quotes, a quote inside twice), the other encodings the cell's UTF-16 units (2 bytes each).
+    const auto repeated = [](const QString &text, int times) { return text.repeated(times); };
+    const QString smile = QStringLiteral("\U0001F600");
+    QTest::newRow("ASCII within, UTF-8") << "UTF-8" << repeated("a", 990) << true;
+    QTest::newRow("ASCII over, UTF-8") << "UTF-8" << repeated("a", 1000) << false;
+    QTest::newRow("two-byte letters within, UTF-8")
+        << "UTF-8" << repeated(QStringLiteral("\u00e9"), 495) << true;
+    QTest::newRow("two-byte letters over, UTF-8")
+        << "UTF-8" << repeated(QStringLiteral("\u00e9"), 500) << false;
+    QTest::newRow("quotes within, UTF-8") << "UTF-8" << repeated("\"", 495) << true;
+    QTest::newRow("quotes over, UTF-8") << "UTF-8" << repeated("\"", 500) << false;
+    QTest::newRow("pairs within, UTF-8") << "UTF-8" << repeated(smile, 245) << true;
+    QTest::newRow("pairs over, UTF-8") << "UTF-8" << repeated(smile, 250) << false;
+    QTest::newRow("ASCII within, Windows-1252") << "windows-1252" << repeated("a", 495) << true;
+    QTest::newRow("ASCII over, Windows-1252") << "windows-1252" << repeated("a", 500) << false;
+    QTest::newRow("letters within, UTF-16LE")
+        << "UTF-16LE" << repeated(QStringLiteral("\u00e9"), 495) << true;
+    QTest::newRow("quotes over, UTF-16LE") << "UTF-16LE" << repeated("\"", 250) << false;
+}
+
+// A cell is refused as too large by what it takes in the buffer that holds it, not by the
+// most a character might take: a line over the line limit goes out cell by cell, each cell
+// judged by the bytes it needs.
+void TstDelimitedWriter::cellLimitByItsBytes()
+{
+    QFETCH(QString, encoding);
+    QFETCH(QString, cell);
+    QFETCH(bool, written);
+    Dataset objects;
+    objects.setColumnCount(2);
+    objects.appendRow({QStringLiteral("1"), cell});
+    objects.setHeader({"id", "big"});
+    const Dataset compact = compactDataset(objects);
+    QTextCodec *codec = QTextCodec::codecForName(encoding.toLatin1());
+    QVERIFY(codec);
+    for (const Dataset *d : {static_cast<const Dataset *>(&objects), &compact}) {
+        setDelimitedWriterLimits(100, 1000, 0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QTextStream stream(&buffer);
+        TextWriteOptions options;
+        options.encoding = encoding;
+        options.lineEnding = LineEndingUnix;
+        QString writeError;
+        const bool ok = writeDelimited(stream, *d, options, nullptr, {}, &writeError);
+        setDelimitedWriterLimits(0, 0, 0);
+        QVERIFY2(ok == written, qPrintable(writeError));
+        if (ok) {
+            QString quoted = cell;
+            if (cell.contains(QLatin1Char('"')))
+                quoted = QLatin1Char('"') + quoted.replace("\"", "\"\"") + QLatin1Char('"');
+            QCOMPARE(codec->toUnicode(bytes), QStringLiteral("id,big\n1,") + quoted + "\n");
+        } else {
+            QCOMPARE(writeError,
+                     QStringLiteral("The value in row 1, column 2 'big' (%1 characters) is too "
+                                    "large to write")
+                         .arg(cell.size()));
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include "data/datatree.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "data/nestednames.h"
+#include "data/xmlnamechars.h"
 #include "input/inputoptions.h"
 #include "input/inputreader.h"
 #include "input/textblocks.h"
@@ -17,6 +19,7 @@
 #include "output/outputwriter.h"
 #include "output/yamlvcardwriters.h"
 
+#include "support/datasettree.h"
 #include "support/testdatasets.h"
 
 #include <QBuffer>
@@ -155,6 +158,10 @@ private slots:
     void nestedColumnsReadBack_data();
     void nestedColumnsReadBack();
     void headerShapesReadBack();
+    void hostileNamesReadBack_data();
+    void hostileNamesReadBack();
+    void deepNames_data();
+    void deepNames();
 };
 
 void TstTextWriters::bytes_data()
@@ -529,10 +536,9 @@ void TstTextWriters::sameBytesAsWholeTree()
         buffer.open(QIODevice::WriteOnly);
         QTextStream stream(&buffer);
         stream.setCodec("UTF-8");
-        // Keys are made unique over the columns, before empty members are pruned, so that a
-        // column has one key in every row.
+        // Keys are unique over the columns (the layout makes them so), before empty members
+        // are pruned, so that a column has one key in every row.
         std::unique_ptr<DataTreeNode> root(datasetToTree(data, false, true));
-        makeJsonKeysUnique(root.get());
         if (removeEmpty)
             pruneEmptyNodes(root.get());
         int issues = 0;
@@ -783,9 +789,13 @@ void TstTextWriters::nestedColumnsReadBack()
 
 // Reads JSON lines from standard input ({"format", "doc", "rows"}) and checks that every
 // record of each document holds each value of its row once: the values of a JSON record's
-// members at any depth, the texts and attribute values of an XML record's elements.
-static const char HeaderShapesPython[] = R"(
-import json, sys, xml.etree.ElementTree as ET
+// members at any depth, the texts and attribute values of an XML record's elements, the values
+// of a YAML record's keys.
+namespace
+{
+
+const char ReadBackPython[] = R"(
+import json, sys, yaml, xml.etree.ElementTree as ET
 def json_values(v):
     if isinstance(v, dict):
         return [x for m in v.values() for x in json_values(m)]
@@ -802,26 +812,132 @@ def xml_values(e):
 failed = 0
 for line in sys.stdin:
     case = json.loads(line)
-    if case["format"] == "json":
-        records = [sorted(json_values(r)) for r in json.loads(case["doc"])]
-    else:
-        records = [sorted(xml_values(r)) for r in ET.fromstring(case["doc"].encode("utf-8"))]
+    try:
+        if case["format"] == "json":
+            records = [sorted(json_values(r)) for r in json.loads(case["doc"])]
+        elif case["format"] == "yaml":
+            records = [sorted(str(v) for v in r.values()) for r in yaml.safe_load(case["doc"])]
+        else:
+            records = [sorted(xml_values(r)) for r in ET.fromstring(case["doc"].encode("utf-8"))]
+    except Exception as e:
+        records = str(e)
     if records != [sorted(r) for r in case["rows"]]:
         failed += 1
         if failed <= 5:
-            print(case["doc"], records, case["rows"], file=sys.stderr)
+            print(case["doc"][:2000], records, case["rows"], file=sys.stderr)
 sys.exit(1 if failed else 0)
 )";
 
-// Every sequence of two to four names made of the shapes that nest (a group before or after its
-// value, "_" names, empty parts, leading and trailing dots) is written as JSON and as XML and
-// read back: the same rows, each column's values under its name, or under the name the write's
-// warning gives it, and no other column; python's readers find every value once in its record.
-void TstTextWriters::headerShapesReadBack()
+// One document for ReadBackPython.
+QByteArray pythonCase(int format, const QByteArray &bytes, const QList<QStringList> &rows)
+{
+    QJsonObject line;
+    line.insert(QStringLiteral("format"), format == FormatJson   ? QStringLiteral("json")
+                                          : format == FormatYaml ? QStringLiteral("yaml")
+                                                                 : QStringLiteral("xml"));
+    line.insert(QStringLiteral("doc"), QString::fromUtf8(bytes));
+    QJsonArray jsonRows;
+    for (const QStringList &cells : rows)
+        jsonRows.append(QJsonArray::fromStringList(cells));
+    line.insert(QStringLiteral("rows"), jsonRows);
+    return QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// Runs ReadBackPython over the cases; empty when python read every record, else what it said.
+QString pythonReadsBack(const QByteArray &cases)
 {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     if (python.isEmpty())
-        QFAIL("python3 is not installed (scripts/setup installs it)");
+        return QStringLiteral("python3 is not installed (scripts/setup installs it)");
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(ReadBackPython)});
+    if (!process.waitForStarted(30000))
+        return QStringLiteral("python3 did not start");
+    process.write(cases);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("python3 did not end");
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString::fromUtf8(process.readAllStandardError().left(4000)) + QStringLiteral(" ");
+    return QString();
+}
+
+// Checks a table read back against the warning of its write: every written column is found by
+// its values (unique to it in each row) under its name or the name the warning gives it; the
+// columns are in the order the warning gives, else in the written order with the columns the
+// warning says the reader adds at the places it gives, and no others. A JSON reader orders the
+// keys itself: there (keyOrder) only the columns are checked. Fails the current test.
+void checkReadBack(const QList<QStringList> &rows, const QStringList &names, const Dataset &back,
+                   const QString &message, const QByteArray &context, bool keyOrder = false)
+{
+    QMap<QString, QStringList> newNames;
+    QStringList order;
+    QMap<int, QString> added;
+    const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+    const QRegularExpression renamed(QStringLiteral("'([^']*)' as '([^']*)'"));
+    const QRegularExpression addedAt(QStringLiteral("'([^']*)' as column (\\d+)"));
+    for (const QString &line : message.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("Column names read back as other names: "))) {
+            for (auto it = renamed.globalMatch(line); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                newNames[match.captured(1)].append(match.captured(2));
+            }
+        } else if (line.startsWith(QLatin1String("Columns read back in this order: "))) {
+            for (auto it = quoted.globalMatch(line); it.hasNext();)
+                order.append(it.next().captured(1));
+        } else if (line.startsWith(QLatin1String("Columns added on reading back"))) {
+            for (auto it = addedAt.globalMatch(line); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                added.insert(match.captured(2).toInt() - 1, match.captured(1));
+            }
+        }
+    }
+    const QStringList backNames = back.columnNames();
+    const QByteArray where =
+        context + "\nread back: " + backNames.join(QLatin1String(" | ")).toUtf8();
+    QVERIFY2(back.rowCount() == rows.size(), where.constData());
+    QVector<bool> holdsWritten(back.columnCount(), false);
+    int previous = -1;
+    for (int c = 0; c < names.size(); ++c) {
+        int found = -1;
+        for (int b = 0; b < back.columnCount() && found < 0; ++b) {
+            bool same = true;
+            for (int r = 0; r < rows.size() && same; ++r)
+                same = back.cell(RowIndex(r), ColumnIndex(b)) == rows.at(r).at(c);
+            if (same)
+                found = b;
+        }
+        QVERIFY2(found >= 0, (where + "\ncolumn " + names.at(c).toUtf8()).constData());
+        holdsWritten[found] = true;
+        const QString name = backNames.at(found);
+        QVERIFY2(
+            name == names.at(c) ||
+                newNames.value(shownColumnName(names.at(c))).contains(shownColumnName(name)),
+            (where + "\n" + names.at(c).toUtf8() + " read back as " + name.toUtf8()).constData());
+        QVERIFY2(keyOrder || !order.isEmpty() || found > previous, where.constData());
+        previous = found;
+    }
+    if (!order.isEmpty()) {
+        QVERIFY2(backNames == order, where.constData());
+        return;
+    }
+    for (int b = 0; b < back.columnCount(); ++b) {
+        if (!holdsWritten.at(b))
+            QVERIFY2(added.value(b, QStringLiteral("(none)")) == backNames.at(b),
+                     where.constData());
+    }
+    QVERIFY2(back.columnCount() == names.size() + added.size(), where.constData());
+}
+
+} // namespace
+
+// Every sequence of two to four names made of the shapes that nest (a group before or after its
+// value, "_" names, empty parts, leading and trailing dots) is written as JSON and as XML and
+// read back: the same rows, each column's values under its name or under the name the write's
+// warning gives it, in the order it gives, with the columns it says the reader adds and no
+// others; python's readers find every value once in its record.
+void TstTextWriters::headerShapesReadBack()
+{
     const QStringList shapes{"g", "g.h", "g._at", "_", "a._", "a..b", "a.", ".", ".lead"};
     QList<QStringList> headers;
     QList<QStringList> level{QStringList()};
@@ -835,9 +951,7 @@ void TstTextWriters::headerShapesReadBack()
         if (columns >= 2)
             headers += level;
     }
-    const QRegularExpression renamed(QStringLiteral("'([^']*)' as '([^']*)'"));
     QByteArray pythonInput;
-    int checked = 0;
     for (const QStringList &header : qAsConst(headers)) {
         QStringList rows;
         QList<QStringList> rowCells;
@@ -854,50 +968,164 @@ void TstTextWriters::headerShapesReadBack()
             const QByteArray context = header.join(QLatin1String("  ")).toUtf8() + '\n' +
                                        written.bytes + '\n' + written.message.toUtf8();
             QVERIFY2(written.ok, context.constData());
-            QMap<QString, QStringList> newNames;
-            for (auto it = renamed.globalMatch(written.message); it.hasNext();) {
-                const QRegularExpressionMatch match = it.next();
-                newNames[match.captured(1)].append(match.captured(2));
-            }
             QStringList warnings;
             const Dataset back = readBack(format, written.bytes, &warnings);
             QVERIFY2(warnings.isEmpty(), (context + warnings.join('\n').toUtf8()).constData());
-            QVERIFY2(back.rowCount() == data.rowCount() && back.columnCount() == data.columnCount(),
-                     (context + '\n' + back.headerNames().join(' ').toUtf8()).constData());
-            for (int c = 0; c < header.size(); ++c) {
-                // The column is found by its values, which are unique to it.
-                int found = -1;
-                for (int b = 0; b < back.columnCount() && found < 0; ++b) {
-                    if (back.cell(RowIndex(0), ColumnIndex(b)) == rowCells.at(0).at(c) &&
-                        back.cell(RowIndex(1), ColumnIndex(b)) == rowCells.at(1).at(c))
-                        found = b;
-                }
-                QVERIFY2(found >= 0, (context + "\ncolumn " + header.at(c).toUtf8()).constData());
-                const QString name = back.headerNames().value(found);
-                QVERIFY2(name == header.at(c) || newNames.value(header.at(c)).contains(name),
-                         (context + "\nread back as " + name.toUtf8()).constData());
-            }
-            QJsonObject line;
-            line.insert(QStringLiteral("format"),
-                        format == FormatJson ? QStringLiteral("json") : QStringLiteral("xml"));
-            line.insert(QStringLiteral("doc"), QString::fromUtf8(written.bytes));
-            QJsonArray jsonRows;
-            for (const QStringList &cells : qAsConst(rowCells))
-                jsonRows.append(QJsonArray::fromStringList(cells));
-            line.insert(QStringLiteral("rows"), jsonRows);
-            pythonInput += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
-            ++checked;
+            checkReadBack(rowCells, header, back, written.message, context, format == FormatJson);
+            if (QTest::currentTestFailed())
+                return;
+            pythonInput += pythonCase(format, written.bytes, rowCells);
         }
     }
-    QProcess process;
-    process.start(python, {QStringLiteral("-c"), QString::fromUtf8(HeaderShapesPython)});
-    QVERIFY(process.waitForStarted(30000));
-    process.write(pythonInput);
-    process.closeWriteChannel();
-    QVERIFY(process.waitForFinished(120000));
-    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
-             process.readAllStandardError().left(4000).constData());
-    QCOMPARE(checked, 2 * int(headers.size()));
+    const QString python = pythonReadsBack(pythonInput);
+    QVERIFY2(python.isEmpty(), qPrintable(python));
+}
+
+void TstTextWriters::hostileNamesReadBack_data()
+{
+    QTest::addColumn<QStringList>("header");
+    // Letters that are letters to QChar but no XML name characters, the forms XML reserves,
+    // names each reader trims, splits or takes for its own lines, and repeats.
+    const QList<QPair<QByteArray, QString>> names{
+        {"Ethiopic", QStringLiteral("\u1235\u121D")},
+        {"Sinhala", QStringLiteral("\u0DB1\u0DB8")},
+        {"Cherokee", QStringLiteral("\u13A0\u13CD")},
+        {"Thaana", QStringLiteral("\u078B\u07A8")},
+        {"ij ligature", QStringLiteral("\u0133")},
+        {"title-case Dz", QStringLiteral("\u01C5x")},
+        {"U+0221", QStringLiteral("\u0221")},
+        {"CJK extension A", QStringLiteral("\u3400")},
+        {"Khmer with a mark", QStringLiteral("\u1780\u17D2\u179F")},
+        {"Myanmar with marks", QStringLiteral("\u1019\u103C\u1014\u103A")},
+        {"outside the BMP", QStringLiteral("\U0001F600")},
+        {"xmlns attribute", QStringLiteral("_xmlns")},
+        {"xmlns attribute in a group", QStringLiteral("g._xmlns")},
+        {"xmlns element", QStringLiteral("xmlns")},
+        {"xml attribute", QStringLiteral("_xml")},
+        {"reserved xml start", QStringLiteral("XmlData")},
+        {"colon", QStringLiteral("a:b")},
+        {"dot alone", QStringLiteral(".")},
+        {"byte order mark alone", QStringLiteral("\uFEFF")},
+        {"leading space", QStringLiteral(" lead")},
+        {"trailing tab", QStringLiteral("trail\t")},
+        {"line break", QStringLiteral("l1\nl2")},
+        {"VERSION", QStringLiteral("version")},
+        {"END", QStringLiteral("END")},
+        {"BEGIN", QStringLiteral("begin")},
+        {"quoted-printable mark", QStringLiteral("NOTE;QUOTED-PRINTABLE")},
+        {"long", QString(5000, QLatin1Char('n'))},
+    };
+    for (const auto &name : names)
+        QTest::newRow(name.first.constData()) << QStringList{"id", name.second, "v"};
+    QTest::newRow("repeated") << QStringList{"a", "b", "a", "a-2"};
+    QTest::newRow("repeated once trimmed") << QStringList{"x", " x", "x "};
+    QTest::newRow("dot beside a real 1") << QStringList{"1", "."};
+    QTest::newRow("byte order mark beside a real 2") << QStringList{"2", "\uFEFF"};
+    QTest::newRow("thirteen renamed") << QStringList{
+        "a b", "c d", "e f", "g h", "i j", "k l", "m n", "o p", "q r", "s t", "u v", "w x", "y z"};
+}
+
+// Names no writer may write as they stand, written by each format and read back by Quarrow
+// (JSON, XML, vCard) and python (JSON, XML, YAML): each reads back as itself or as the write's
+// one warning names it, every column named there; or the write refuses with a message.
+void TstTextWriters::hostileNamesReadBack()
+{
+    QFETCH(QStringList, header);
+    QList<QStringList> rowCells;
+    QStringList rows;
+    for (int r = 0; r < 2; ++r) {
+        QStringList cells;
+        for (int c = 0; c < header.size(); ++c) {
+            // A BEGIN or END property holding VCARD would end the card where it is not kept
+            // apart from the card's own lines.
+            const QString trimmed = header.at(c).trimmed().toUpper();
+            cells.append(trimmed == QLatin1String("END") || trimmed == QLatin1String("BEGIN")
+                             ? QStringLiteral("VCARD")
+                             : QStringLiteral("v%1%2").arg(r).arg(c));
+        }
+        rows.append(cells.join(QLatin1Char('^')));
+        rowCells.append(cells);
+    }
+    const Dataset data = makeTextDataset(header, rows);
+    QByteArray pythonInput;
+    for (const int format : {int(FormatJson), int(FormatXml), int(FormatYaml), int(FormatVCard)}) {
+        const Written written = writeFormat(format, data, unixOptions());
+        const QByteArray context = fileFormatName(format).toUtf8() + '\n' +
+                                   written.bytes.left(3000) + '\n' + written.message.toUtf8() +
+                                   written.error.toUtf8();
+        if (format == FormatXml && header.at(1).size() > MaxXmlNameLength) {
+            QVERIFY2(!written.ok, context.constData());
+            QCOMPARE(written.error, QStringLiteral("The name of column 2 '%1...' gives an XML name "
+                                                   "of 5000 characters; XML is read with names "
+                                                   "of at most 4096")
+                                        .arg(QString(60, QLatin1Char('n'))));
+            continue;
+        }
+        QVERIFY2(written.ok, context.constData());
+        if (format != FormatVCard)
+            pythonInput += pythonCase(format, written.bytes, rowCells);
+        if (format == FormatYaml)
+            continue;
+        QStringList warnings;
+        const Dataset back = readBack(format, written.bytes, &warnings);
+        QVERIFY2(warnings.isEmpty(), (context + warnings.join('\n').toUtf8()).constData());
+        checkReadBack(rowCells, data.columnNames(), back, written.message, context,
+                      format == FormatJson);
+        if (QTest::currentTestFailed())
+            return;
+        // One warning names each renamed column, however many.
+        QVERIFY2(!written.message.contains(QLatin1String("other(s)")), context.constData());
+    }
+    const QString python = pythonReadsBack(pythonInput);
+    QVERIFY2(python.isEmpty(), qPrintable(python));
+}
+
+void TstTextWriters::deepNames_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("parts");
+    QTest::addColumn<QString>("error");
+    // The name in the message is its first 60 characters.
+    const QString tooDeep = QStringLiteral("The name of column 1 '%1...' has too many parts: "
+                                           "its %2 would be nested deeper than the %3 levels %4 "
+                                           "is read to")
+                                .arg(QStringLiteral("p.").repeated(30));
+    // JSON: the array of rows and a row's object come before the name's objects; XML: the
+    // record element, then one element a part.
+    QTest::newRow("JSON at the reader's depth") << int(FormatJson) << 1023 << QString();
+    QTest::newRow("JSON deeper") << int(FormatJson) << 1024
+                                 << tooDeep.arg("objects").arg(1024).arg("JSON");
+    QTest::newRow("JSON of 5000 levels")
+        << int(FormatJson) << 5000 << tooDeep.arg("objects").arg(1024).arg("JSON");
+    QTest::newRow("XML at the reader's depth") << int(FormatXml) << 511 << QString();
+    QTest::newRow("XML deeper") << int(FormatXml) << 512
+                                << tooDeep.arg("elements").arg(512).arg("XML");
+}
+
+// A name of more parts than the reader nests is refused by the write with a message; one of as
+// many as it reads is read back as written.
+void TstTextWriters::deepNames()
+{
+    QFETCH(int, format);
+    QFETCH(int, parts);
+    QFETCH(QString, error);
+    QStringList names;
+    for (int p = 0; p < parts; ++p)
+        names.append(QStringLiteral("p"));
+    const QString name = names.join(QLatin1Char('.'));
+    const Dataset data = makeTextDataset({name}, {"deep"});
+    const Written written = writeFormat(format, data, unixOptions());
+    QCOMPARE(written.error, error);
+    QCOMPARE(written.ok, error.isEmpty());
+    if (!written.ok) {
+        QVERIFY(written.bytes.isEmpty());
+        return;
+    }
+    QStringList warnings;
+    const Dataset back = readBack(format, written.bytes, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QCOMPARE(back.columnNames().last(), name);
+    QCOMPARE(back.cell(RowIndex(0), ColumnIndex(back.columnCount() - 1)), QStringLiteral("deep"));
 }
 
 QTEST_MAIN(TstTextWriters)

@@ -590,7 +590,10 @@ private slots:
         QString message;
         QVERIFY(writeWith(format, twoColumns(QStringLiteral("a\rb\r\nc\nd"), column),
                           QStringLiteral("UTF-8"), delimiter, path, &message));
-        QCOMPARE(message, QString());
+        // An attribute comes before the elements when read back, which the write says.
+        QCOMPARE(message, column.startsWith(QLatin1Char('_'))
+                              ? QStringLiteral("Columns read back in this order: '_v', 'id'")
+                              : QString());
         if (format == FormatXml) {
             // What any XML reader gives back.
             QXmlStreamReader xml(fileBytes(path));

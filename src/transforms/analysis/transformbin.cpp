@@ -126,6 +126,155 @@ bool BinOptions::read(const Transform &transform, BinOptions *options)
     return true;
 }
 
+// Why the size and thresholds make no bins, or empty. A size below its minimum (set by code;
+// documents are clamped) would divide by zero or turn the bins around.
+QString rangeProblem(const BinOptions &options)
+{
+    if (!(options.size >= options.minimumSize))
+        return QStringLiteral("Bin size %1 is below its minimum of %2")
+            .arg(doubleText(options.size), doubleText(options.minimumSize));
+    if (options.useLower && options.useUpper && options.lower >= options.upper)
+        return QStringLiteral("Lower threshold >= upper threshold");
+    return QString();
+}
+
+// The counts of one run. Bins are keyed by their index, not their label, so that neighbouring
+// bins of large values never merge; the thresholds have their own counts.
+struct BinTally {
+    QHash<qint64, BinCount> bins;
+    BinCount below;
+    BinCount above;
+    qint64 numeric = 0;
+    qint64 nonNumeric = 0;
+    // The warnings about the first cells that are not numbers.
+    QStringList lines;
+    // The first and last regular bin index met.
+    double first = 0.0;
+    double last = -1.0;
+    bool anyRegular = false;
+    double smallest = std::numeric_limits<double>::max();
+    double largest = std::numeric_limits<double>::lowest();
+
+    // Counts value (intValue in integer bins) in its bin, with row r for drill-down.
+    void add(const BinOptions &options, double value, qint64 intValue, int r)
+    {
+        ++numeric;
+        smallest = std::min(smallest, value);
+        largest = std::max(largest, value);
+        BinCount *bin = nullptr;
+        if (options.useLower && value < options.lower) {
+            bin = &below;
+        } else if (options.useUpper && value >= options.upper) {
+            bin = &above;
+        } else {
+            const double index =
+                options.integer
+                    ? double(floorDivide(intValue - intOrigin(options), qint64(options.size)))
+                    : realIndex(value, origin(options), options.size);
+            if (!anyRegular) {
+                first = last = index;
+                anyRegular = true;
+            }
+            first = std::min(first, index);
+            last = std::max(last, index);
+            bin = &bins[binKey(index)];
+        }
+        ++bin->count;
+        if (options.drilldown)
+            bin->rows.append(RowIndex(r));
+    }
+
+    // The regular bins from the first to the last occupied one.
+    double regularBins() const { return last - first + 1; }
+
+    static qint64 intOrigin(const BinOptions &options)
+    {
+        return options.useLower ? qint64(options.lower) : 0;
+    }
+    static double origin(const BinOptions &options)
+    {
+        return options.useLower ? options.lower : 0.0;
+    }
+};
+
+// Counts the numbers of the column's cells into tally; the cells that are not numbers get a
+// warning each (the first few, then a count). False when stops(fraction) asks to stop.
+template <typename Stops>
+bool tallyRows(const Dataset &data, ColumnIndex column, const BinOptions &options,
+               const Stops &stops, BinTally *tally)
+{
+    const QString notText = options.integer
+                                ? QStringLiteral("'%1' is not a integer value in row %2")
+                                : QStringLiteral("'%1' is not a real value in row %2");
+    const int rows = data.rowCount();
+    for (int r = 0; r < rows; ++r) {
+        if (r % 1000 == 0 && stops(double(r) / rows))
+            return false;
+        const QString &cell = data.cell(RowIndex(r), column);
+        bool ok = false;
+        double value = 0.0;
+        qint64 intValue = 0;
+        if (options.integer) {
+            intValue = textToInt(cell, false, false, &ok);
+            value = double(intValue);
+        } else {
+            value = textToDouble(cell, false, false, &ok);
+        }
+        if (!ok) {
+            ++tally->nonNumeric;
+            if (tally->nonNumeric <= ListedWarnings)
+                tally->lines << notText.arg(cell).arg(r + 1);
+            continue;
+        }
+        tally->add(options, value, intValue, r);
+    }
+    if (tally->nonNumeric > tally->lines.size()) {
+        const qint64 others = tally->nonNumeric - tally->lines.size();
+        tally->lines << QStringLiteral("+ %1 %2").arg(
+            intText(others), others == 1 ? QStringLiteral("other") : QStringLiteral("others"));
+    }
+    return true;
+}
+
+// "Too many bins (%1), maximum allowed is %2" when the regular bins are more than allowed,
+// else empty.
+QString tooManyBinsMessage(const BinTally &tally)
+{
+    const double binCount = tally.regularBins();
+    if (binCount <= double(MaximumBins))
+        return QString();
+    return QStringLiteral("Too many bins (%1), maximum allowed is %2")
+        .arg(binCount < 9.0e18 ? intText(qint64(binCount), true) : doubleText(binCount, true),
+             intText(MaximumBins, true));
+}
+
+// The labels of the real bins from the first to the last occupied one: six significant digits
+// as a rule, more only where a bin would read like its neighbour.
+QStringList realBinLabels(const BinTally &tally, const BinOptions &options)
+{
+    const double origin = BinTally::origin(options);
+    const auto label = [&](double index, int precision) {
+        const double start = index * options.size + origin;
+        double end = start + options.size;
+        if (options.useUpper && options.upper < end)
+            end = options.upper;
+        return realText(start, precision) + options.delimiter + QLatin1Char('<') +
+               realText(end, precision);
+    };
+    QStringList labels;
+    const qint64 n = qint64(tally.regularBins());
+    for (qint64 k = 0; k < n; ++k) {
+        const double index = tally.first + double(k);
+        int precision = 6;
+        while (precision < 17 &&
+               ((k > 0 && label(index, precision) == label(index - 1, precision)) ||
+                (k + 1 < n && label(index, precision) == label(index + 1, precision))))
+            ++precision;
+        labels << label(index, precision);
+    }
+    return labels;
+}
+
 } // namespace
 
 TransformBin::TransformBin()
@@ -269,17 +418,66 @@ QString TransformBin::realBinLabel(double value, double origin, double size, boo
     return realText(start, precision) + delimiter + QLatin1Char('<') + realText(end, precision);
 }
 
+namespace
+{
+
+// One row per bin: the threshold bin below (when a value fell in it), every regular bin from
+// the first to the last occupied one, the threshold bin above; each with its label, its count
+// and, with drill-down, its rows.
+void fillBins(Dataset &result, BinTally &tally, const BinOptions &options)
+{
+    QStringList labels;
+    QList<const BinCount *> counts;
+    const qint64 intLower = qint64(options.lower);
+    const qint64 intUpper = qint64(options.upper);
+    if (options.useLower && tally.numeric > 0 && tally.smallest < options.lower) {
+        labels << (options.integer ? QStringLiteral("<%1").arg(intLower)
+                                   : QLatin1Char('<') + realText(options.lower, 6));
+        counts << &tally.below;
+    }
+    const qint64 n = qint64(tally.regularBins());
+    if (options.integer) {
+        const qint64 intSize = qint64(options.size);
+        const qint64 intOrigin = BinTally::intOrigin(options);
+        for (qint64 k = 0; k < n; ++k) {
+            const qint64 index = binKey(tally.first) + k;
+            labels << TransformBin::integerBinLabel(intOrigin + index * intSize, intOrigin, intSize,
+                                                    options.useLower, intLower, options.useUpper,
+                                                    intUpper, options.delimiter);
+            counts << &tally.bins[index];
+        }
+    } else {
+        labels << realBinLabels(tally, options);
+        for (qint64 k = 0; k < n; ++k)
+            counts << &tally.bins[binKey(tally.first + double(k))];
+    }
+    if (options.useUpper && tally.numeric > 0 && tally.largest >= options.upper) {
+        labels << AtLeast +
+                      (options.integer ? QString::number(intUpper) : realText(options.upper, 6));
+        counts << &tally.above;
+    }
+    result.resize(labels.size(), 2);
+    for (int i = 0; i < labels.size(); ++i) {
+        result.setCell(RowIndex(i), ColumnIndex(0), labels.at(i));
+        result.setCell(RowIndex(i), ColumnIndex(1), intText(counts.at(i)->count));
+        if (options.drilldown && !counts.at(i)->rows.isEmpty())
+            result.addDrilldownRows(RowIndex(i), ColumnIndex(-1), counts.at(i)->rows);
+    }
+}
+
+} // namespace
+
 Dataset TransformBin::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     failed = false;
     if (inputs.size() != 1 || !inputs.first())
         return Dataset();
     const Dataset &data = *inputs.first()->dataset();
-    qint64 numeric = 0;
+    BinTally tally;
     Dataset result;
     const auto finish = [&]() {
         m_summary = QStringLiteral("%1 bins from %2 rows")
-                        .arg(intText(result.rowCount(), true), intText(numeric, true));
+                        .arg(intText(result.rowCount(), true), intText(tally.numeric, true));
         return result;
     };
     BinOptions options;
@@ -308,166 +506,24 @@ Dataset TransformBin::execute(const QList<SourceItem *> &inputs, bool &failed)
                                           ? QStringLiteral("Count %1").arg(columnName).trimmed()
                                           : options.newName});
     };
-    const auto failWith = [&](const QString &line) {
+    const QString problem = rangeProblem(options);
+    if (!problem.isEmpty()) {
         failed = true;
-        m_warnings.append(line);
-        result.resize(0, 2);
-        setHeader();
-        return finish();
-    };
-
-    const bool integer = options.integer;
-    const bool useLower = options.useLower;
-    const bool useUpper = options.useUpper;
-    const QString &delimiter = options.delimiter;
-    const bool drilldown = options.drilldown;
-
-    // A size below its minimum (set by code; documents are clamped) would divide by zero
-    // or turn the bins around.
-    const double rawSize = options.size;
-    if (!(rawSize >= options.minimumSize))
-        return failWith(QStringLiteral("Bin size %1 is below its minimum of %2")
-                            .arg(doubleText(rawSize), doubleText(options.minimumSize)));
-
-    const double lowerValue = options.lower;
-    const double upperValue = options.upper;
-    if (useLower && useUpper && lowerValue >= upperValue)
-        return failWith(QStringLiteral("Lower threshold >= upper threshold"));
-
-    const int rows = data.rowCount();
-    // Bins are keyed by their index, not their label, so that neighbouring bins of large
-    // values never merge; the thresholds have their own counts.
-    QHash<qint64, BinCount> bins;
-    BinCount below;
-    BinCount above;
-    qint64 nonNumeric = 0;
-    QStringList lines;
-    double first = 0.0;
-    double last = -1.0;
-    bool anyRegular = false;
-
-    const qint64 intSize = qint64(rawSize);
-    const qint64 intLower = qint64(lowerValue);
-    const qint64 intUpper = qint64(upperValue);
-    const qint64 intOrigin = useLower ? intLower : 0;
-    const double origin = useLower ? lowerValue : 0.0;
-    double smallest = std::numeric_limits<double>::max();
-    double largest = std::numeric_limits<double>::lowest();
-    const QString notText = integer ? QStringLiteral("'%1' is not a integer value in row %2")
-                                    : QStringLiteral("'%1' is not a real value in row %2");
-
-    for (int r = 0; r < rows; ++r) {
-        if (r % 1000 == 0 && progressStops(double(r) / rows))
-            return stopped(failed);
-        const QString &cell = data.cell(RowIndex(r), column);
-        bool ok = false;
-        double value = 0.0;
-        qint64 intValue = 0;
-        if (integer) {
-            intValue = textToInt(cell, false, false, &ok);
-            value = double(intValue);
-        } else {
-            value = textToDouble(cell, false, false, &ok);
-        }
-        if (!ok) {
-            ++nonNumeric;
-            if (nonNumeric <= ListedWarnings)
-                lines << notText.arg(cell).arg(r + 1);
-            continue;
-        }
-        ++numeric;
-        smallest = std::min(smallest, value);
-        largest = std::max(largest, value);
-        BinCount *bin = nullptr;
-        if (useLower && value < lowerValue) {
-            bin = &below;
-        } else if (useUpper && value >= upperValue) {
-            bin = &above;
-        } else {
-            const double index = integer ? double(floorDivide(intValue - intOrigin, intSize))
-                                         : realIndex(value, origin, rawSize);
-            if (!anyRegular) {
-                first = last = index;
-                anyRegular = true;
-            }
-            first = std::min(first, index);
-            last = std::max(last, index);
-            bin = &bins[binKey(index)];
-        }
-        ++bin->count;
-        if (drilldown)
-            bin->rows.append(RowIndex(r));
-    }
-
-    QString tooMany;
-    const double binCount = last - first + 1;
-    if (binCount > double(MaximumBins)) {
-        tooMany = QStringLiteral("Too many bins (%1), maximum allowed is %2")
-                      .arg(binCount < 9.0e18 ? intText(qint64(binCount), true)
-                                             : doubleText(binCount, true),
-                           intText(MaximumBins, true));
-    } else {
-        QStringList labels;
-        QList<const BinCount *> counts;
-        if (useLower && numeric > 0 && smallest < lowerValue) {
-            labels << (integer ? QStringLiteral("<%1").arg(intLower)
-                               : QLatin1Char('<') + realText(lowerValue, 6));
-            counts << &below;
-        }
-        const qint64 n = qint64(binCount);
-        if (integer) {
-            for (qint64 k = 0; k < n; ++k) {
-                const qint64 index = binKey(first) + k;
-                labels << integerBinLabel(intOrigin + index * intSize, intOrigin, intSize, useLower,
-                                          intLower, useUpper, intUpper, delimiter);
-                counts << &bins[index];
-            }
-        } else {
-            // Six significant digits as a rule; more only where a bin would read like its
-            // neighbour.
-            const auto label = [&](double index, int precision) {
-                const double start = index * rawSize + origin;
-                double end = start + rawSize;
-                if (useUpper && upperValue < end)
-                    end = upperValue;
-                return realText(start, precision) + delimiter + QLatin1Char('<') +
-                       realText(end, precision);
-            };
-            for (qint64 k = 0; k < n; ++k) {
-                const double index = first + double(k);
-                int precision = 6;
-                while (precision < 17 &&
-                       ((k > 0 && label(index, precision) == label(index - 1, precision)) ||
-                        (k + 1 < n && label(index, precision) == label(index + 1, precision))))
-                    ++precision;
-                labels << label(index, precision);
-                counts << &bins[binKey(index)];
-            }
-        }
-        if (useUpper && numeric > 0 && largest >= upperValue) {
-            labels << AtLeast + (integer ? QString::number(intUpper) : realText(upperValue, 6));
-            counts << &above;
-        }
-        result.resize(labels.size(), 2);
-        for (int i = 0; i < labels.size(); ++i) {
-            result.setCell(RowIndex(i), ColumnIndex(0), labels.at(i));
-            result.setCell(RowIndex(i), ColumnIndex(1), intText(counts.at(i)->count));
-            if (drilldown && !counts.at(i)->rows.isEmpty())
-                result.addDrilldownRows(RowIndex(i), ColumnIndex(-1), counts.at(i)->rows);
-        }
-    }
-    if (nonNumeric > lines.size()) {
-        const qint64 others = nonNumeric - lines.size();
-        lines << QStringLiteral("+ %1 %2").arg(
-            intText(others), others == 1 ? QStringLiteral("other") : QStringLiteral("others"));
-    }
-    if (!tooMany.isEmpty()) {
-        m_warnings << tooMany << lines;
-        failed = true;
+        m_warnings.append(problem);
         setHeader();
         return finish();
     }
-    m_warnings << lines;
+    if (!tallyRows(
+            data, column, options, [this](double fraction) { return progressStops(fraction); },
+            &tally))
+        return stopped(failed);
+    const QString tooMany = tooManyBinsMessage(tally);
+    if (tooMany.isEmpty())
+        fillBins(result, tally, options);
+    else
+        m_warnings << tooMany;
+    m_warnings << tally.lines;
+    failed = !tooMany.isEmpty();
     setHeader();
     return finish();
 }
