@@ -231,6 +231,12 @@ void TstTextWriters::bytes_data()
              "    <a>x<b>&lt;y&gt;</b></a>\n"
              "    <t>&quot;&amp;&apos;</t>\n  </record>\n</root>\n");
 
+    // A group whose attributes are all empty holds no text, not the indentation's white space.
+    QTest::newRow("xml empty attribute group")
+        << int(FormatXml) << QStringList{"g._a", "g._b", "v"} << QStringList{"^^1"} << QString()
+        << lf << false
+        << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <record>\n    <g/>\n"
+             "    <v>1</v>\n  </record>\n</root>\n");
     QTest::newRow("xml CR, tab and LF in text and attribute")
         << int(FormatXml) << QStringList{"_id", "v"} << QStringList{"a\rb\nc\td^e\rf\ng\th"}
         << QString() << lf << true
