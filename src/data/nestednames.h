@@ -4,7 +4,7 @@
 // the objects or elements that hold its value ("address.city"). The readers name a column by
 // the path of names they meet, through the functions below; the writers lay the columns out
 // with NestedLayout, which knows what those readers will make of each name it writes, so that a
-// file written by one is read back as the same table, or the write says which names change.
+// file written by one is read back as the same table, or the write says how it differs.
 
 #include <QHash>
 #include <QSet>

@@ -39,19 +39,23 @@ bool isUtfCodec(const QString &encoding);
 
 // An array of one object per row, the columns laid out by NestedLayout (data/nestednames.h):
 // message (may be null) gets a warning naming each column whose name a reader would read
-// back as another. options.jsonTypes maps a column index to its JsonType (absent: String); a
-// Boolean or Number value that does not fit its type is written null, counted in
-// options.issueCount and described in options.issues (the first five). An empty Raw data
-// value is null. A lone surrogate is written as U+FFFD, and message then gets a warning that
-// counts them. Empty values are left out with the item's remove empty option.
+// back as another (NestedLayout::readBackMessages). Objects nested deeper than the JSON reader
+// reads fail the write (error set) before anything is written. options.jsonTypes maps a column
+// index to its JsonType (absent: String); a Boolean or Number value that does not fit its type is
+// written null, counted in options.issueCount and described in options.issues (the first five). An
+// empty Raw data value is null. A lone surrogate is written as U+FFFD, and message then gets a
+// warning that counts them. Empty values are left out with the item's remove empty option.
 bool writeJson(QTextStream &stream, const Dataset &dataset, const TextWriteOptions &options,
                const WriteProgress &progress, QString *message = nullptr, QString *error = nullptr);
 
 // The XML declaration, the comment ("--" broken up), then the root element (the item's root
 // path, dotted for nested elements) holding one element per row (its row path likewise); the
 // columns are laid out by NestedLayout (data/nestednames.h), "_" leaves as attributes, a value
-// beside child elements as the element's text before them, and message (may be null) gets a
-// warning naming each column whose name a reader would read back as another. The item's text
+// beside child elements as the element's text before them, and message (may be null) gets the
+// warnings of NestedLayout::readBackMessages: each column a reader would read back under
+// another name, the columns it adds for elements that hold others and the order it gives.
+// A name longer than the XML reader takes, or elements nested deeper than it reads, fail the
+// write (error set) before anything is written. The item's text
 // above and below the root is written around the root start tag. Characters XML forbids are
 // left out (see xmlName); message then gets a warning that counts them and names the first
 // cell holding one.

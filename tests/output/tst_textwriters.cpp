@@ -158,7 +158,6 @@ private slots:
     void nestedColumnsReadBack_data();
     void nestedColumnsReadBack();
     void headerShapesReadBack();
-    void hostileNamesReadBack_data();
     void hostileNamesReadBack();
     void deepNames_data();
     void deepNames();
@@ -232,6 +231,12 @@ void TstTextWriters::bytes_data()
              "    <a>x<b>&lt;y&gt;</b></a>\n"
              "    <t>&quot;&amp;&apos;</t>\n  </record>\n</root>\n");
 
+    // A group whose attributes are all empty holds no text, not the indentation's white space.
+    QTest::newRow("xml empty attribute group")
+        << int(FormatXml) << QStringList{"g._a", "g._b", "v"} << QStringList{"^^1"} << QString()
+        << lf << false
+        << b("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n  <record>\n    <g/>\n"
+             "    <v>1</v>\n  </record>\n</root>\n");
     QTest::newRow("xml CR, tab and LF in text and attribute")
         << int(FormatXml) << QStringList{"_id", "v"} << QStringList{"a\rb\nc\td^e\rf\ng\th"}
         << QString() << lf << true
@@ -981,11 +986,13 @@ void TstTextWriters::headerShapesReadBack()
     QVERIFY2(python.isEmpty(), qPrintable(python));
 }
 
-void TstTextWriters::hostileNamesReadBack_data()
+// Names no writer may write as they stand, written by each format and read back by Quarrow
+// (JSON, XML, vCard) and python (JSON, XML, YAML, in one run for all): each reads back as
+// itself or as the write's one warning names it, every column named there; or the write
+// refuses with a message. Letters that are letters to QChar but no XML name characters, the
+// forms XML reserves, names each reader trims, splits or takes for its own lines, and repeats.
+void TstTextWriters::hostileNamesReadBack()
 {
-    QTest::addColumn<QStringList>("header");
-    // Letters that are letters to QChar but no XML name characters, the forms XML reserves,
-    // names each reader trims, splits or takes for its own lines, and repeats.
     const QList<QPair<QByteArray, QString>> names{
         {"Ethiopic", QStringLiteral("\u1235\u121D")},
         {"Sinhala", QStringLiteral("\u0DB1\u0DB8")},
@@ -1015,66 +1022,64 @@ void TstTextWriters::hostileNamesReadBack_data()
         {"quoted-printable mark", QStringLiteral("NOTE;QUOTED-PRINTABLE")},
         {"long", QString(5000, QLatin1Char('n'))},
     };
+    QList<QPair<QByteArray, QStringList>> headers;
     for (const auto &name : names)
-        QTest::newRow(name.first.constData()) << QStringList{"id", name.second, "v"};
-    QTest::newRow("repeated") << QStringList{"a", "b", "a", "a-2"};
-    QTest::newRow("repeated once trimmed") << QStringList{"x", " x", "x "};
-    QTest::newRow("dot beside a real 1") << QStringList{"1", "."};
-    QTest::newRow("byte order mark beside a real 2") << QStringList{"2", "\uFEFF"};
-    QTest::newRow("thirteen renamed") << QStringList{
-        "a b", "c d", "e f", "g h", "i j", "k l", "m n", "o p", "q r", "s t", "u v", "w x", "y z"};
-}
-
-// Names no writer may write as they stand, written by each format and read back by Quarrow
-// (JSON, XML, vCard) and python (JSON, XML, YAML): each reads back as itself or as the write's
-// one warning names it, every column named there; or the write refuses with a message.
-void TstTextWriters::hostileNamesReadBack()
-{
-    QFETCH(QStringList, header);
-    QList<QStringList> rowCells;
-    QStringList rows;
-    for (int r = 0; r < 2; ++r) {
-        QStringList cells;
-        for (int c = 0; c < header.size(); ++c) {
-            // A BEGIN or END property holding VCARD would end the card where it is not kept
-            // apart from the card's own lines.
-            const QString trimmed = header.at(c).trimmed().toUpper();
-            cells.append(trimmed == QLatin1String("END") || trimmed == QLatin1String("BEGIN")
-                             ? QStringLiteral("VCARD")
-                             : QStringLiteral("v%1%2").arg(r).arg(c));
-        }
-        rows.append(cells.join(QLatin1Char('^')));
-        rowCells.append(cells);
-    }
-    const Dataset data = makeTextDataset(header, rows);
+        headers.append({name.first, QStringList{"id", name.second, "v"}});
+    headers.append({"repeated", {"a", "b", "a", "a-2"}});
+    headers.append({"repeated once trimmed", {"x", " x", "x "}});
+    headers.append({"dot beside a real 1", {"1", "."}});
+    headers.append({"byte order mark beside a real 2", {"2", "\uFEFF"}});
+    headers.append({"thirteen renamed",
+                    {"a b", "c d", "e f", "g h", "i j", "k l", "m n", "o p", "q r", "s t", "u v",
+                     "w x", "y z"}});
     QByteArray pythonInput;
-    for (const int format : {int(FormatJson), int(FormatXml), int(FormatYaml), int(FormatVCard)}) {
-        const Written written = writeFormat(format, data, unixOptions());
-        const QByteArray context = fileFormatName(format).toUtf8() + '\n' +
-                                   written.bytes.left(3000) + '\n' + written.message.toUtf8() +
-                                   written.error.toUtf8();
-        if (format == FormatXml && header.at(1).size() > MaxXmlNameLength) {
-            QVERIFY2(!written.ok, context.constData());
-            QCOMPARE(written.error, QStringLiteral("The name of column 2 '%1...' gives an XML name "
-                                                   "of 5000 characters; XML is read with names "
-                                                   "of at most 4096")
-                                        .arg(QString(60, QLatin1Char('n'))));
-            continue;
+    for (const auto &named : qAsConst(headers)) {
+        const QStringList &header = named.second;
+        QList<QStringList> rowCells;
+        QStringList rows;
+        for (int r = 0; r < 2; ++r) {
+            QStringList cells;
+            for (int c = 0; c < header.size(); ++c) {
+                // A BEGIN or END property holding VCARD would end the card where it is not kept
+                // apart from the card's own lines.
+                const QString trimmed = header.at(c).trimmed().toUpper();
+                cells.append(trimmed == QLatin1String("END") || trimmed == QLatin1String("BEGIN")
+                                 ? QStringLiteral("VCARD")
+                                 : QStringLiteral("v%1%2").arg(r).arg(c));
+            }
+            rows.append(cells.join(QLatin1Char('^')));
+            rowCells.append(cells);
         }
-        QVERIFY2(written.ok, context.constData());
-        if (format != FormatVCard)
-            pythonInput += pythonCase(format, written.bytes, rowCells);
-        if (format == FormatYaml)
-            continue;
-        QStringList warnings;
-        const Dataset back = readBack(format, written.bytes, &warnings);
-        QVERIFY2(warnings.isEmpty(), (context + warnings.join('\n').toUtf8()).constData());
-        checkReadBack(rowCells, data.columnNames(), back, written.message, context,
-                      format == FormatJson);
-        if (QTest::currentTestFailed())
-            return;
-        // One warning names each renamed column, however many.
-        QVERIFY2(!written.message.contains(QLatin1String("other(s)")), context.constData());
+        const Dataset data = makeTextDataset(header, rows);
+        for (const int format :
+             {int(FormatJson), int(FormatXml), int(FormatYaml), int(FormatVCard)}) {
+            const Written written = writeFormat(format, data, unixOptions());
+            const QByteArray context = named.first + ", " + fileFormatName(format).toUtf8() + '\n' +
+                                       written.bytes.left(3000) + '\n' + written.message.toUtf8() +
+                                       written.error.toUtf8();
+            if (format == FormatXml && header.at(1).size() > MaxXmlNameLength) {
+                QVERIFY2(!written.ok, context.constData());
+                QCOMPARE(written.error,
+                         QStringLiteral("The name of column 2 '%1...' gives an XML name of 5000 "
+                                        "characters; XML is read with names of at most 4096")
+                             .arg(QString(60, QLatin1Char('n'))));
+                continue;
+            }
+            QVERIFY2(written.ok, context.constData());
+            if (format != FormatVCard)
+                pythonInput += pythonCase(format, written.bytes, rowCells);
+            if (format == FormatYaml)
+                continue;
+            QStringList warnings;
+            const Dataset back = readBack(format, written.bytes, &warnings);
+            QVERIFY2(warnings.isEmpty(), (context + warnings.join('\n').toUtf8()).constData());
+            checkReadBack(rowCells, data.columnNames(), back, written.message, context,
+                          format == FormatJson);
+            if (QTest::currentTestFailed())
+                return;
+            // One warning names each renamed column, however many.
+            QVERIFY2(!written.message.contains(QLatin1String("other(s)")), context.constData());
+        }
     }
     const QString python = pythonReadsBack(pythonInput);
     QVERIFY2(python.isEmpty(), qPrintable(python));
