@@ -36,6 +36,24 @@ const char TwoGroups[] = "<list>\n"
                          "<dims><w>7</w></dims><note>b</note><qty>2</qty></item>\n"
                          "</list>\n";
 
+// The command line run on `document` (bytes made for the folder) beside input.xml holding
+// `xml`, in the folder, with settings of its own; a result that is no exit code when the files
+// could not be written.
+QuarrowRunResult runStored(const QDir &dir, const QByteArray &xml, const QString &name,
+                           const QByteArray &document, const QStringList &arguments = {})
+{
+    QuarrowRunResult failed;
+    failed.standardError = QStringLiteral("the document or its input could not be written");
+    const QString path = dir.filePath(name);
+    if (!writeFileBytes(dir.filePath("input.xml"), xml) || !writeFileBytes(path, document))
+        return failed;
+    QuarrowRunOptions run;
+    run.workingDirectory = dir.path();
+    run.home = dir.path();
+    run.configHome = dir.filePath("config");
+    return runQuarrow(QStringList{"-cli", path} + arguments, run);
+}
+
 QString storedPathText(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
@@ -139,14 +157,8 @@ void TstStoredXmlColumns::optionsByPosition()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QDir dir(folder.path());
-    QVERIFY(writeFileBytes(dir.filePath("input.xml"), xml));
-    const QString document = dir.filePath("stored.transform");
-    QVERIFY(writeFileBytes(document, storedXmlDocument(dir, transform, options)));
-    QuarrowRunOptions run;
-    run.workingDirectory = dir.path();
-    run.home = dir.path();
-    run.configHome = dir.filePath("config");
-    const QuarrowRunResult result = runQuarrow({"-cli", document}, run);
+    const QuarrowRunResult result =
+        runStored(dir, xml, "stored.transform", storedXmlDocument(dir, transform, options));
     QVERIFY2(result.exitCode == 0, qPrintable(result.lines().join('\n')));
     QString written = QString::fromUtf8(fileBytes(dir.filePath("result.csv")));
     written.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -176,14 +188,8 @@ void TstStoredXmlColumns::chartByPosition()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QDir dir(folder.path());
-    QVERIFY(writeFileBytes(dir.filePath("input.xml"), xml));
-    const QString document = dir.filePath("chart.transform");
-    QVERIFY(writeFileBytes(document, storedXmlChart(dir, x, y)));
-    QuarrowRunOptions run;
-    run.workingDirectory = dir.path();
-    run.home = dir.path();
-    run.configHome = dir.filePath("config");
-    const QuarrowRunResult result = runQuarrow({"-cli", document, "-verbosity", "4"}, run);
+    const QuarrowRunResult result =
+        runStored(dir, xml, "chart.transform", storedXmlChart(dir, x, y), {"-verbosity", "4"});
     const QString log = result.lines().join('\n');
     QVERIFY2(result.exitCode == 0, qPrintable(log));
     QVERIFY2(log.contains(QLatin1String("1 series / 3 points")), qPrintable(log));

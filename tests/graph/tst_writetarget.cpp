@@ -34,14 +34,13 @@ void TstWriteTarget::targetQuestionTable_data()
     const int xls = FormatExcelXls;
     using Q = TargetQuestion;
     QTest::newRow("new file") << "new.csv" << csv << int(WriteOverwrite) << 1 << Q::None;
-    QTest::newRow("existing file") << "taken.csv" << csv << int(WriteOverwrite) << 1
-                                   << Q::Replace;
-    QTest::newRow("existing file, New mode") << "taken.csv" << csv << int(WriteNew) << 1
-                                             << Q::Replace;
-    QTest::newRow("existing file, disabled") << "taken.csv" << csv << int(WriteDisabled) << 1
-                                             << Q::None;
-    QTest::newRow("path with variables") << "{in}.csv" << csv << int(WriteOverwrite) << 1
-                                         << Q::None;
+    QTest::newRow("existing file") << "taken.csv" << csv << int(WriteOverwrite) << 1 << Q::Replace;
+    QTest::newRow("existing file, New mode")
+        << "taken.csv" << csv << int(WriteNew) << 1 << Q::Replace;
+    QTest::newRow("existing file, disabled")
+        << "taken.csv" << csv << int(WriteDisabled) << 1 << Q::None;
+    QTest::newRow("path with variables")
+        << "{in}.csv" << csv << int(WriteOverwrite) << 1 << Q::None;
     QTest::newRow("a folder") << "folder" << csv << int(WriteOverwrite) << 1 << Q::None;
     QTest::newRow("empty path") << "" << csv << int(WriteOverwrite) << 1 << Q::None;
     QTest::newRow("new workbook") << "new.xlsx" << xlsx << int(WriteOverwrite) << 1 << Q::None;
@@ -51,14 +50,13 @@ void TstWriteTarget::targetQuestionTable_data()
         << "book.xlsx[Data]" << xlsx << int(WriteOverwrite) << 1 << Q::None;
     QTest::newRow("workbook appended, none named")
         << "book.xlsx" << xlsx << int(WriteAppend) << 0 << Q::Sheet;
-    QTest::newRow("xls by sheet, none named") << "book.xls" << xls << int(WriteOverwrite) << 1
-                                              << Q::Sheet;
+    QTest::newRow("xls by sheet, none named")
+        << "book.xls" << xls << int(WriteOverwrite) << 1 << Q::Sheet;
     QTest::newRow("whole workbook replaced")
         << "book.xlsx[Data]" << xlsx << int(WriteOverwrite) << 0 << Q::Replace;
-    QTest::newRow("workbook disabled") << "book.xlsx" << xlsx << int(WriteDisabled) << 1
-                                       << Q::None;
-    QTest::newRow("workbook only if new") << "book.xlsx" << xlsx << int(WriteNew) << 1
-                                          << Q::Replace;
+    QTest::newRow("workbook disabled") << "book.xlsx" << xlsx << int(WriteDisabled) << 1 << Q::None;
+    QTest::newRow("workbook only if new")
+        << "book.xlsx" << xlsx << int(WriteNew) << 1 << Q::Replace;
 }
 
 void TstWriteTarget::targetQuestionTable()
