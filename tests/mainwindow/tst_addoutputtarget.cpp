@@ -7,7 +7,6 @@
 #include "data/fileformat.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
-#include "input/xl/xlbook.h"
 #include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
 #include "support/targetquestions.h"
@@ -66,11 +65,7 @@ void TestAddOutputTarget::toFileAsksAboutTheTarget()
     const QString inputPath = dir.filePath(QStringLiteral("in.csv"));
     QVERIFY(writeFileBytes(inputPath, "a\n1\n"));
     QVERIFY(writeFileBytes(dir.filePath("old.csv"), "x\n"));
-    {
-        XlBook book(XlBook::Xlsx);
-        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
-        QVERIFY(book.save(dir.filePath("book.xlsx")));
-    }
+    QVERIFY(writeExistingWorkbook(dir.filePath("book.xlsx")));
     MainWindow window(QStringList{"quarrow"});
     auto *input = new InputNode(FormatDelimited, inputPath, QString(), QStringLiteral("in"));
     window.scene()->addItem(input);

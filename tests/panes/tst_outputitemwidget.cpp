@@ -6,7 +6,6 @@
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "graph/undohooks.h"
-#include "input/xl/xlbook.h"
 #include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
 #include "widgets/balloontip.h"
@@ -543,11 +542,8 @@ void TstOutputItemWidget::extensionQuestion()
     AutoRunHooks hooks(false);
     OutputFixture f;
     const QString target = f.dir.filePath("out.xlsx");
-    if (targetExists) {
-        XlBook book(XlBook::Xlsx);
-        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
-        QVERIFY(book.save(target));
-    }
+    if (targetExists)
+        QVERIFY(writeExistingWorkbook(target));
     OutputOptions options = f.item->options();
     options.excel.overwriteSheet = scope;
     f.item->setOptions(options);
@@ -951,11 +947,7 @@ void TstOutputItemWidget::fileBoxTargetFollowsScope()
     OutputFixture f(FormatExcelXlsx, "out.xlsx");
     QVERIFY(f.panel->fileEdit()->isEnabled());
     const QString workbook = f.dir.filePath("report.xlsx");
-    {
-        XlBook book(XlBook::Xlsx);
-        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
-        QVERIFY(book.save(workbook));
-    }
+    QVERIFY(writeExistingWorkbook(workbook));
     OutputOptions options = f.item->options();
     options.excel.overwriteSheet = scope;
     f.item->setOptions(options);
@@ -1002,9 +994,7 @@ void TstOutputItemWidget::writeChangeAsksAboutTarget()
     OutputFixture f(workbook ? FormatExcelXlsx : FormatDelimited,
                     workbook ? "book.xlsx" : "taken.csv");
     if (workbook) {
-        XlBook book(XlBook::Xlsx);
-        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
-        QVERIFY(book.save(f.path));
+        QVERIFY(writeExistingWorkbook(f.path));
         f.item->setPathAndSheet(f.path, QStringLiteral("Quarrow"));
     } else {
         QFile file(f.path);
@@ -1046,11 +1036,7 @@ void TstOutputItemWidget::disabledOutputAsksWhenEnabled()
     AutoRunHooks hooks(false);
     OutputFixture f(FormatExcelXlsx, "out.xlsx");
     const QString workbook = f.dir.filePath("report.xlsx");
-    {
-        XlBook book(XlBook::Xlsx);
-        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
-        QVERIFY(book.save(workbook));
-    }
+    QVERIFY(writeExistingWorkbook(workbook));
     WriteModeWidget *editor = f.panel->findChild<WriteModeWidget *>();
     QVERIFY(editor);
     editor->modeCombo()->setCurrentIndex(WriteDisabled);

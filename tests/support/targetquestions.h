@@ -4,6 +4,8 @@
 // it lives, as a user at the window would: a test drives any road that chooses a target and then
 // reads which question came.
 
+#include "input/xl/xlbook.h"
+
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -53,3 +55,11 @@ public:
 private:
     QTimer m_timer;
 };
+
+// An existing workbook to choose as a target: one sheet, "Data", holding one cell.
+inline bool writeExistingWorkbook(const QString &path)
+{
+    XlBook book(XlBook::Xlsx);
+    book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
+    return book.save(path);
+}

@@ -5,7 +5,6 @@
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "input/inputnode.h"
-#include "input/xl/xlbook.h"
 #include "input/xl/xlsheet.h"
 #include "support/scratchsettings.h"
 #include "support/targetquestions.h"
@@ -256,11 +255,7 @@ void TestBrowseWidgets::workbookWithoutSheetOpensChooser()
 {
     ScratchSettings scratch;
     const QString file = scratch.filePath("book.xlsx");
-    {
-        XlBook book(XlBook::Xlsx);
-        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
-        QVERIFY(book.save(file));
-    }
+    QVERIFY(writeExistingWorkbook(file));
     BrowseFileWidget widget(nullptr, QString(), BrowseFileWidget::ReadMode, false);
     QSignalSpy spy(&widget, &BrowseFileWidget::pathChanged);
     // A workbook with one sheet of data takes that sheet without a dialog.
@@ -328,11 +323,7 @@ void TestBrowseWidgets::workbookTargetAsksForTheSheet()
     QFETCH(QString, accepted);
     ScratchSettings scratch;
     const QString file = scratch.filePath("report.xlsx");
-    {
-        XlBook book(XlBook::Xlsx);
-        book.addSheet(QStringLiteral("Data"))->writeStr(0, 0, QStringLiteral("x"));
-        QVERIFY(book.save(file));
-    }
+    QVERIFY(writeExistingWorkbook(file));
     const QString before = scratch.filePath("new.xlsx");
     BrowseFileWidget widget(nullptr, before, BrowseFileWidget::WriteMode, false);
     widget.setWriteTarget([writeMode, scope] {
