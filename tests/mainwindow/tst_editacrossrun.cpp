@@ -145,6 +145,8 @@ void TestEditAcrossRun::cellKeepsTypingAcrossRun_data()
                                       << "Columns" << filter << 0 << 1 << false;
     QTest::newRow("If, condition value") << "If"
                                          << "If" << ifRules << 0 << 3 << true;
+    QTest::newRow("If, THEN value") << "If"
+                                    << "If" << ifRules << 1 << 1 << true;
     QTest::newRow("If, operator") << "If"
                                   << "If" << ifRules << 0 << 2 << false;
     QTest::newRow("If, column") << "If"
@@ -215,8 +217,10 @@ void TestEditAcrossRun::cellKeepsTypingAcrossRun()
         area = table;
     }
     QTRY_VERIFY(QApplication::focusWidget() && area->isAncestorOf(QApplication::focusWidget()));
-    // Whatever its completion does, the run begins afterwards.
-    QCOMPARE(completed.count(), 0);
+    // A run set off on the way (ticking the rule) is over first.
+    QTRY_VERIFY(!window.itemPane()->processingTimer()->isActive() && !window.scene()->isBusy());
+    QTRY_VERIFY(QApplication::focusWidget() && area->isAncestorOf(QApplication::focusWidget()));
+    const int runs = completed.count();
     const auto focusedLine = [] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); };
 
     if (text) {
@@ -224,7 +228,7 @@ void TestEditAcrossRun::cellKeepsTypingAcrossRun()
         focusedLine()->selectAll();
         QTest::keyClicks(focusedLine(), "abc");
         QCOMPARE(focusedLine()->text(), QStringLiteral("abc"));
-        QTRY_VERIFY_WITH_TIMEOUT(completed.count() > 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(completed.count() > runs, 10000);
         // The focus comes back into the cell with its text as it was left: nothing selected.
         QTRY_VERIFY(focusedLine() && area->isAncestorOf(focusedLine()) &&
                     focusedLine()->text() == QStringLiteral("abc"));
@@ -234,7 +238,7 @@ void TestEditAcrossRun::cellKeepsTypingAcrossRun()
         QCOMPARE(focusedLine()->text(), QStringLiteral("abcdef"));
         QVERIFY2(option->documentText().contains(QStringLiteral("abcdef")),
                  qPrintable(option->documentText()));
-        QTRY_VERIFY_WITH_TIMEOUT(completed.count() > 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(completed.count() > runs + 1, 10000);
         QVERIFY2(option->documentText().contains(QStringLiteral("abcdef")),
                  qPrintable(option->documentText()));
         return;
@@ -257,7 +261,7 @@ void TestEditAcrossRun::cellKeepsTypingAcrossRun()
     QCOMPARE(cellCombo()->currentIndex(), moved);
     const QString once = option->documentText();
     QVERIFY(once != before);
-    QTRY_VERIFY_WITH_TIMEOUT(completed.count() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(completed.count() > runs, 10000);
     QTRY_VERIFY(cellCombo() && cellCombo()->currentIndex() == moved);
     // The way back, after the run.
     QTest::keyClick(QApplication::focusWidget(), down ? Qt::Key_Up : Qt::Key_Down);
