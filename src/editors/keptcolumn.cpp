@@ -30,6 +30,11 @@ QString missingColumnText(const Parameter *option, const ColumnRef &ref)
                    : QObject::tr("column %1 (unknown)").arg(number);
     }
     QString name = option ? option->columnNames().value(ref) : QString();
+    // Whether the column is gone only a source that has run can tell: until then the column
+    // is shown by the name it was chosen by.
+    const SourceItem *source = option ? option->sourceNode() : nullptr;
+    if (!name.isEmpty() && source && !source->isFinished())
+        return name;
     if (name.isEmpty())
         name = QStringLiteral("?");
     return QObject::tr("%1 (missing)").arg(name);

@@ -28,7 +28,11 @@ void MultipleColumnsParameterWidget::updateFromParameter()
         blocker.block(columnsList());
         columnsList()->clear();
         m_storedRows.clear();
-        if (holdsDocumentText()) {
+        // While the source waits to run again, the columns chosen before show by name,
+        // read-only: the others cannot be shown.
+        m_showsStoredRows =
+            holdsDocumentText() || (!sourceReady() && m_parameter->sourceNode() != nullptr);
+        if (m_showsStoredRows) {
             // What the document stores, before the source has passed on its columns.
             QStringList names;
             QList<ColumnNumber> checked;
@@ -44,7 +48,7 @@ void MultipleColumnsParameterWidget::updateFromParameter()
                        m_parameter->columnNumbers(false));
         }
         // The stored columns would be overwritten when the document text resolves.
-        const bool editable = mayWrite();
+        const bool editable = mayWrite() && !m_showsStoredRows;
         columnsList()->setEnabled(editable);
         filterEdit()->setEnabled(editable);
         if (!m_parameter->toolTip().isEmpty())
@@ -52,7 +56,7 @@ void MultipleColumnsParameterWidget::updateFromParameter()
         rememberSourceState();
     }
     updateCountLabel();
-    if (!mayWrite()) {
+    if (!mayWrite() || m_showsStoredRows) {
         selectAllButton()->setEnabled(false);
         unselectAllButton()->setEnabled(false);
         wandButton()->setEnabled(false);
@@ -66,7 +70,7 @@ QVariant MultipleColumnsParameterWidget::value() const
 {
     if (!m_parameter)
         return QVariant();
-    if (holdsDocumentText()) {
+    if (m_showsStoredRows) {
         QList<ColumnRef> refs;
         for (ColumnIndex column : checkedColumnIndexes())
             refs << m_storedRows.value(column.value());

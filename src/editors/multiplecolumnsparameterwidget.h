@@ -37,4 +37,7 @@ public slots:
 private:
     // The stand-in references of the rows while the option holds document text.
     QList<ColumnRef> m_storedRows;
+    // The list holds m_storedRows (document text, or the value while the source has not run
+    // again) rather than the source's columns.
+    bool m_showsStoredRows = false;
 };

@@ -92,8 +92,9 @@ void ReorderColumnsParameterWidget::updateFromParameter()
     UpdateBlocker listUpdates(m_list);
     const QList<int> selected = selectedRows();
     const bool ready = sourceReady();
-    if (holdsDocumentText()) {
-        // What the document stores, before the source has passed on its columns.
+    if (holdsDocumentText() || (!ready && m_parameter && m_parameter->sourceNode())) {
+        // What the document stores, before the source has passed on its columns; the order
+        // chosen before while the source waits to run again.
         m_list->clear();
         for (const ColumnRef &ref : ColumnRef::listFromVariant(shownValue())) {
             auto *item = new SmartSortListWidgetitem(missingColumnText(m_parameter, ref));

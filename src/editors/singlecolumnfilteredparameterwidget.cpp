@@ -47,12 +47,21 @@ void SingleColumnFilteredParameterWidget::updateFromParameter()
             index = number.value();
     }
     m_storedEntry = -1;
-    if (index == 0 && stored > 0) {
-        // Shown read-only (the controls are disabled below) until the source can name it.
-        names << missingColumnText(m_parameter, shownOption().columnRef());
+    m_storedRef = ColumnRef();
+    // A column stored in the document, or the one chosen before while the source waits to run
+    // again: shown by its name, read-only (the controls are disabled below), until the
+    // source can show its columns.
+    ColumnRef kept;
+    if (index == 0 && stored > 0)
+        kept = shownOption().columnRef();
+    else if (!ready && !holdsDocumentText())
+        kept = m_parameter->columnRef();
+    if (!kept.isNull()) {
+        names << missingColumnText(m_parameter, kept);
         examples << QString();
         index = names.size();
         m_storedEntry = index;
+        m_storedRef = kept;
     }
     const QString none =
         m_parameter->noneText().isEmpty() ? tr("<None selected>") : m_parameter->noneText();
@@ -79,8 +88,8 @@ QVariant SingleColumnFilteredParameterWidget::value() const
     if (!m_parameter)
         return QVariant();
     // The entry of a stored column the source cannot name yet stands for that column.
-    if (m_storedEntry > 0 && currentIndex() == m_storedEntry && holdsDocumentText())
-        return shownOption().columnRef().toVariant();
+    if (m_storedEntry > 0 && currentIndex() == m_storedEntry)
+        return m_storedRef.toVariant();
     return m_parameter->columnRefVariantAt(currentIndex());
 }
 

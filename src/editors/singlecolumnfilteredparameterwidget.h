@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/columnref.h"
+
 #include "editors/parameterwidget.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 
@@ -31,6 +33,9 @@ public slots:
     void onChanged();
 
 private:
-    // Index of the entry of a stored column the source cannot name yet; -1 when none.
+    // Index of the entry of a stored column the source cannot name yet (a document's text,
+    // or the value chosen before while the source has not run again); -1 when none.
     int m_storedEntry = -1;
+    // The column that entry stands for.
+    ColumnRef m_storedRef;
 };

@@ -228,8 +228,10 @@ bool TransformNode::checkBeforeExecute(int inputCount)
     QHash<QString, QStringList> lost;
     for (auto it = m_lostColumns.cbegin(); it != m_lostColumns.cend(); ++it) {
         const Parameter *option = m_transform->parameter(it.key());
+        // Only while the option still stands for the text that lost them: a write since
+        // (even one that set the same value again) decided the option anew.
         if (option && option->value() == it.value().value &&
-            option->sourceNode() == it.value().source) {
+            option->sourceNode() == it.value().source && option->keepsInexactText()) {
             lost.insert(it.key(), it.value().columns);
         }
     }

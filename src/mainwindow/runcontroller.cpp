@@ -16,6 +16,7 @@
 #include "panes/actionpane.h"
 #include "panes/itempane.h"
 #include "widgets/balloontip.h"
+#include "widgets/tablewidget.h"
 #include "widgets/updateblocker.h"
 
 #include <QAbstractItemView>
@@ -212,6 +213,7 @@ void RunController::keepFocus()
     if (!focus || focus->window() != m_window)
         return;
     m_keptFocus.widget = focus;
+    m_keptFocus.text = textCursorPlace(focus);
     QWidget *child = focus;
     for (QWidget *up = focus->parentWidget(); up && up != m_window;
          child = up, up = up->parentWidget()) {
@@ -237,8 +239,11 @@ void RunController::keepFocus()
 
 void RunController::restoreFocusAndKeys()
 {
+    // A run begun meanwhile keeps the keys and the focus of this one.
     if (m_runLocked)
         return;
+    m_restorePending = false;
+    qApp->removeEventFilter(this);
     const KeptFocus kept = m_keptFocus;
     m_keptFocus = KeptFocus();
     const auto takes = [](QWidget *widget) {
@@ -247,18 +252,28 @@ void RunController::restoreFocusAndKeys()
     };
     QWidget *focus = QApplication::focusWidget();
     const bool moved = !focus || focus == kept.view || (kept.widget && focus != kept.widget);
-    if (moved && m_window->isActiveWindow()) {
-        if (takes(kept.widget)) {
+    if (m_window->isActiveWindow()) {
+        // Never by Tab's reason: a line edit would select its whole text, and the next key
+        // would replace it.
+        if (moved && takes(kept.widget)) {
             kept.widget->setFocus(Qt::OtherFocusReason);
-        } else if (auto *view = qobject_cast<QAbstractItemView *>(kept.view.data())) {
-            // The cell's widget was made anew: the same cell of the same view takes the focus.
-            if (view->isVisible() && view->isEnabled()) {
+            restoreTextCursorPlace(kept.widget, kept.text);
+        } else if (moved && kept.view) {
+            // The cell's editor was closed or its widget made anew: the same cell of the same
+            // view takes the focus, an editor open again there as the user left it.
+            auto *view = qobject_cast<QAbstractItemView *>(kept.view.data());
+            if (auto *table = qobject_cast<TableWidget *>(view)) {
+                table->restoreCellFocus(kept.row, kept.column, kept.text);
+            } else if (view && view->isVisible() && view->isEnabled()) {
                 const QModelIndex cell =
                     view->model() ? view->model()->index(kept.row, kept.column) : QModelIndex();
                 if (cell.isValid())
                     view->setCurrentIndex(cell);
-                view->setFocus(Qt::TabFocusReason);
+                view->setFocus(Qt::OtherFocusReason);
             }
+        } else if (focus && focus == kept.widget) {
+            // Given back already (by the panel that ran): the focus-out deselected its text.
+            restoreTextCursorPlace(focus, kept.text);
         }
     }
     const QList<KeptKey> keys = m_keptKeys;
@@ -275,7 +290,8 @@ void RunController::restoreFocusAndKeys()
 
 bool RunController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_runLocked && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+    if ((m_runLocked || m_restorePending) &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_window) {
         // Kept once, at the first widget that sees it; the disabled panes would drop it.
         auto *key = static_cast<QKeyEvent *>(event);
@@ -291,7 +307,7 @@ bool RunController::eventFilter(QObject *watched, QEvent *event)
 void RunController::onAllowUserInteraction(bool allow)
 {
     GraphPane *graphPane = m_window->graphPane();
-    if (!allow && !m_runLocked) {
+    if (!allow && !m_runLocked && !m_restorePending) {
         keepFocus();
         m_keptKeys.clear();
         qApp->installEventFilter(this);
@@ -361,8 +377,8 @@ void RunController::onAllowUserInteraction(bool allow)
             graphPane->setInteractive(false);
         return;
     }
-    qApp->removeEventFilter(this);
-    // After the panels have been filled from the run's results.
+    // After the panels have been filled from the run's results; the keys are kept until then.
+    m_restorePending = true;
     QTimer::singleShot(0, this, &RunController::restoreFocusAndKeys);
     m_window->updateActionsForItems();
     m_window->updateSelectionStatus();

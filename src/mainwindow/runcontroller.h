@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/widgetutils.h"
+
 #include <QList>
 #include <QObject>
 #include <QPixmap>
@@ -76,6 +78,8 @@ private:
         QPointer<QWidget> view;
         int row = -1;
         int column = -1;
+        // The text cursor and selection of a line edit that had it (a focus-out deselects).
+        TextCursorPlace text;
     };
     void keepFocus();
     // Gives the focus back and replays the kept keys; called once the run's consequences
@@ -104,4 +108,7 @@ private:
         bool autoRepeat;
     };
     QList<KeptKey> m_keptKeys;
+    // From a run's end until the focus is back: keys typed meanwhile are kept as well, so
+    // that none goes to the window while no widget has the focus.
+    bool m_restorePending = false;
 };

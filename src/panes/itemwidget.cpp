@@ -514,7 +514,9 @@ QString ItemWidget::changeDescription(QWidget *editor) const
 {
     for (auto it = m_optionRows.constBegin(); it != m_optionRows.constEnd(); ++it) {
         for (const OptionRow &row : it.value()) {
-            if (row.editor != editor)
+            // The row's editor, or the control it hands the focus to.
+            if (!editor ||
+                (row.editor != editor && !(row.editor && row.editor->focusProxy() == editor)))
                 continue;
             QString text = row.label ? row.label->text().trimmed() : QString();
             if (text.isEmpty()) {
@@ -553,14 +555,47 @@ bool ItemWidget::isInteractionInProgress() const
     return false;
 }
 
+namespace
+{
+
+// The widget that takes typing when the keyboard enters `field`: the field itself when it is
+// a Tab stop, else its first Tab stop in the focus chain; null for a field without one.
+QWidget *keyboardStop(QWidget *field)
+{
+    const auto takes = [](QWidget *widget) {
+        QWidget *target = widget;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        return target->isEnabled() && target->isVisible() && (target->focusPolicy() & Qt::TabFocus)
+                   ? target
+                   : nullptr;
+    };
+    if (QWidget *target = takes(field))
+        return target;
+    for (QWidget *next = field->nextInFocusChain(); next && next != field;
+         next = next->nextInFocusChain()) {
+        if (!field->isAncestorOf(next))
+            continue;
+        if (QWidget *target = takes(next))
+            return target;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void ItemWidget::focusFirstOption()
 {
     for (int i = 0; i < m_optionsForm->rowCount(); ++i) {
         QLayoutItem *field = m_optionsForm->itemAt(i, QFormLayout::FieldRole);
         if (!field)
             field = m_optionsForm->itemAt(i, QFormLayout::SpanningRole);
-        if (field && field->widget() && field->widget()->isEnabled()) {
-            field->widget()->setFocus();
+        QWidget *stop = field && field->widget() && field->widget()->isEnabled()
+                            ? keyboardStop(field->widget())
+                            : nullptr;
+        if (stop) {
+            // A key's reason: the window shows where the keyboard now is (the focus frame).
+            stop->setFocus(Qt::ShortcutFocusReason);
             return;
         }
     }
@@ -764,6 +799,14 @@ ItemWidget::FocusPlace ItemWidget::focusPlace(QWidget *focus) const
         place.className = focus->metaObject()->className();
         place.index = shownOfClass(place.editor, place.className).indexOf(focus);
     }
+    for (QWidget *up = focus ? focus->parentWidget() : nullptr; up && up != this;
+         up = up->parentWidget()) {
+        auto *view = qobject_cast<QAbstractItemView *>(up->parentWidget());
+        if (view && up == view->viewport()) {
+            place.view = view;
+            break;
+        }
+    }
     return place;
 }
 
@@ -778,6 +821,13 @@ void ItemWidget::restoreFocus(const FocusPlace &place)
     };
     if (takes(place.widget)) {
         place.widget->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    // A cell's editor or widget is gone: its table takes the focus, and the window's return
+    // of the focus after a run takes it on into that cell.
+    if (place.view && isAncestorOf(place.view) && place.view->isVisible() &&
+        place.view->isEnabled()) {
+        place.view->setFocus(Qt::OtherFocusReason);
         return;
     }
     QWidget *editor = place.editor;

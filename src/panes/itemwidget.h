@@ -277,6 +277,8 @@ protected:
     struct FocusPlace {
         QPointer<QWidget> widget;
         QPointer<QWidget> editor;
+        // The table or tree whose cell held the widget (a cell editor closed by the run).
+        QPointer<QWidget> view;
         QByteArray className;
         int index = -1;
     };

@@ -132,7 +132,14 @@ void OutputItemWidget::buildOptionRows()
         return item ? writeTargetKindOf(*item) : WriteTargetKind();
     });
 
-    m_filesColumnBox = new NodeColumnComboBox(this);
+    // The row holds the box in a frame of its own: the row is hidden for a single file, while
+    // the box alone is disabled and still shows the document's column until a run resolves it.
+    m_filesColumnRow = new QWidget(this);
+    auto *filesColumnLayout = new QHBoxLayout(m_filesColumnRow);
+    filesColumnLayout->setContentsMargins(0, 0, 0, 0);
+    m_filesColumnBox = new NodeColumnComboBox(m_filesColumnRow);
+    filesColumnLayout->addWidget(m_filesColumnBox);
+    m_filesColumnRow->setFocusProxy(m_filesColumnBox);
     m_filesColumnBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     installWheelFocusFilter(m_filesColumnBox);
     // POSIX examples: the paths the program reads on this system.
@@ -143,7 +150,7 @@ void OutputItemWidget::buildOptionRows()
                        "/data/output.csv\n../output.csv") +
         tr("\n\nFolders output to must already exist. The files column is not output."));
     fillFilesColumnBox();
-    addOptionRow(tr("Files column:"), m_filesColumnBox);
+    addOptionRow(tr("Files column:"), m_filesColumnRow);
     connect(m_filesColumnBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &OutputItemWidget::onMultiFileColumnComboChanged);
 
@@ -411,7 +418,8 @@ void OutputItemWidget::updateSingleOrMultiStates()
     const OutputNode *item = output();
     const bool pendingColumn =
         item && item->hasPendingOptions() && !item->pendingFilesColumnText().trimmed().isEmpty();
-    m_filesColumnBox->setEnabled(!single && !pendingColumn);
+    m_filesColumnRow->setEnabled(!single);
+    m_filesColumnBox->setEnabled(!pendingColumn);
     m_confirmFilesBox->setEnabled(!single);
     layoutOptionRows(true);
 }
@@ -457,9 +465,7 @@ void OutputItemWidget::fillFilesColumnBox()
             index = column.value() + 1;
     }
     m_filesColumnBox->setItems(names, examples, index);
-    if (m_singleOrMultiBox)
-        m_filesColumnBox->setEnabled(m_singleOrMultiBox->currentIndex() == MultipleFiles &&
-                                     !(ok && stored > 0));
+    m_filesColumnBox->setEnabled(!(ok && stored > 0));
 }
 
 void OutputItemWidget::refresh()

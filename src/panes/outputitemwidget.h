@@ -143,6 +143,8 @@ private:
     QComboBox *m_singleOrMultiBox = nullptr;
     BrowseFileWidget *m_fileEdit = nullptr;
     NodeColumnComboBox *m_filesColumnBox = nullptr;
+    // The files column row's editor, holding m_filesColumnBox.
+    QWidget *m_filesColumnRow = nullptr;
     QCheckBox *m_confirmFilesBox = nullptr;
     QComboBox *m_fileTypeBox = nullptr;
     DelimWidget *m_delimiterEdit = nullptr;

@@ -140,13 +140,11 @@ public:
     QString name() const { return m_name; }
     QString label() const { return m_label; }
 
-    // Raw value; the setter stores it as given.
+    // Raw value; the setter stores it as given. A new value rewrites the document text a
+    // resolve did not read exactly (see toString()): the text no longer stands for the value,
+    // and setting the earlier value again does not bring it back.
     QVariant value() const { return m_value; }
-    void setValue(const QVariant &value)
-    {
-        m_value = value;
-        m_rejectedChoice.clear();
-    }
+    void setValue(const QVariant &value);
     QVariant choices() const { return m_choices; }
     void setChoices(const QVariant &choices) { m_choices = choices; }
 
@@ -297,6 +295,9 @@ public:
     // again against the source's present columns (an input mended since). True when it did.
     // Until then the option writes that text back as read, so a save keeps it.
     bool rereadInexactText();
+    // The option still writes back a text its last resolve did not read exactly: the value
+    // is what that resolve made of it, and no write has set another since.
+    bool keepsInexactText() const;
     // Moves the warnings and information lines of the last fromString() outside a resolve
     // into the caller's lists (a resolve returns its own).
     void takeResolveMessages(QStringList &warnings, QStringList &info);

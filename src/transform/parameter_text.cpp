@@ -240,6 +240,22 @@ bool Parameter::keptTextStands() const
     return m_kept.valid && m_kept.source == m_sourceNode && m_kept.value == m_value;
 }
 
+void Parameter::setValue(const QVariant &value)
+{
+    // The write decides the text at once, not the next save: were the inexact text kept, a
+    // value set back to what the resolve made would bring it back with its lost columns
+    // unless a save had come between.
+    if (m_kept.valid && !m_kept.exact && value != m_value)
+        m_kept = KeptText();
+    m_value = value;
+    m_rejectedChoice.clear();
+}
+
+bool Parameter::keepsInexactText() const
+{
+    return !m_hasPendingText && !m_kept.exact && keptTextStands();
+}
+
 bool Parameter::rereadInexactText()
 {
     if (m_hasPendingText || m_kept.exact || !keptTextStands())

@@ -46,6 +46,9 @@ DataTableView::DataTableView(QWidget *parent, bool offerFilterActions)
     setAlternatingRowColors(true);
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A view to read, not a form: Tab and Shift+Tab go on to the widgets around it (the
+    // arrow keys move between cells).
+    setTabKeyNavigation(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);

@@ -39,6 +39,15 @@ bool DataTableView::event(QEvent *event)
 
 void DataTableView::keyPressEvent(QKeyEvent *event)
 {
+    // Ctrl+Tab leaves the table as Tab does (the view keeps no Tab of its own), rather than
+    // switching the tab page around it.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+        (event->modifiers() & Qt::ControlModifier)) {
+        focusNextPrevChild(event->key() == Qt::Key_Tab &&
+                           !(event->modifiers() & Qt::ShiftModifier));
+        event->accept();
+        return;
+    }
     // Matched on the key alone, so that Ctrl+C copies like C.
     switch (event->key()) {
     case Qt::Key_Space:

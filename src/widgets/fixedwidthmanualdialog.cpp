@@ -4,6 +4,7 @@
 #include "widgets/fixedwidthpreviewwidget.h"
 #include "widgets/helptopics.h"
 #include "widgets/signalblocker.h"
+#include "widgets/tablewidget.h"
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
 
@@ -45,7 +46,8 @@ FixedWidthManualDialog::FixedWidthManualDialog(QWidget *parent, const QList<int>
     auto *upperLayout = new QVBoxLayout(upper);
     upperLayout->setObjectName(QStringLiteral("verticalLayout"));
     upperLayout->setContentsMargins(0, 0, 0, 0);
-    m_tableWidget = new QTableWidget(upper);
+    // The shared table: Enter in a width cell ends there rather than closing the dialog.
+    m_tableWidget = new TableWidget(upper);
     m_tableWidget->setObjectName(QStringLiteral("m_tableWidget"));
     m_tableWidget->setColumnCount(3);
     m_tableWidget->setHorizontalHeaderLabels({tr("Width"), tr("Starts at"), tr("Ends at")});

@@ -27,6 +27,11 @@ bool isDeleteKey(int key)
 {
     return key == Qt::Key_Delete || key == Qt::Key_Backspace;
 }
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 } // namespace
 
 TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
@@ -275,6 +280,41 @@ void TableWidget::updateIcons()
     }
 }
 
+bool TableWidget::restoreCellFocus(int row, int column, const TextCursorPlace &place)
+{
+    if (!isVisible() || !isEnabled())
+        return false;
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount()) {
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    const QModelIndex cell = model()->index(row, column);
+    // The focus first, so that the current cell's change (which makes the focus follow into a
+    // cell's widget) and an editor opened by it find it in the table.
+    setFocus(Qt::OtherFocusReason);
+    if (currentIndex() != cell)
+        selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    QWidget *target = cellFocusTarget(row, column);
+    if (!target) {
+        const QTableWidgetItem *cellItem = item(row, column);
+        const bool editable = cellItem && (cellItem->flags() & Qt::ItemIsEnabled) &&
+                              (cellItem->flags() & Qt::ItemIsEditable) &&
+                              editTriggers() != QAbstractItemView::NoEditTriggers;
+        // A cell whose editor is made on demand: the editor opens again where it was.
+        if (editable &&
+            (indexWidget(cell) || edit(cell, QAbstractItemView::AllEditTriggers, nullptr)))
+            target = indexWidget(cell);
+    }
+    if (!target)
+        return true;
+    while (target->focusProxy())
+        target = target->focusProxy();
+    if (QApplication::focusWidget() != target)
+        target->setFocus(Qt::OtherFocusReason);
+    restoreTextCursorPlace(target, place);
+    return true;
+}
+
 void TableWidget::onDel()
 {
     {
@@ -288,9 +328,11 @@ void TableWidget::onDel()
 
 bool TableWidget::event(QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isDeleteKey(static_cast<QKeyEvent *>(event)->key())) {
-        // Delete typed in a cell's own widget (an operator or match-type combo) comes up to the
-        // table unhandled: it is that widget's key, never the removal of its row.
+    if (event->type() == QEvent::KeyPress && (isDeleteKey(static_cast<QKeyEvent *>(event)->key()) ||
+                                              isEnterKey(static_cast<QKeyEvent *>(event)->key()))) {
+        // A key typed in a cell's own widget or editor that comes up to the table unhandled
+        // (a line edit passes Return on once it has finished its edit, a combo box passes
+        // Delete) was that widget's key: it goes no further.
         QWidget *focus = QApplication::focusWidget();
         if (focus && focus != this && focus != viewport() && isAncestorOf(focus)) {
             event->accept();
@@ -376,10 +418,12 @@ QModelIndex TableWidget::keyboardEntryCell(bool first) const
 void TableWidget::focusInEvent(QFocusEvent *event)
 {
     TableWidgetWithBorders::focusInEvent(event);
-    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason)
+    // Entered by the keyboard: Tab, Shift+Tab or a key that moves the focus into the table.
+    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason &&
+        event->reason() != Qt::ShortcutFocusReason)
         return;
     if (!currentIndex().isValid()) {
-        const QModelIndex entry = keyboardEntryCell(event->reason() == Qt::TabFocusReason);
+        const QModelIndex entry = keyboardEntryCell(event->reason() != Qt::BacktabFocusReason);
         if (entry.isValid())
             selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
     }

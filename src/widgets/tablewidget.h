@@ -23,6 +23,7 @@
 //   clipboard.
 
 #include "widgets/tablewidgetwithborders.h"
+#include "widgets/widgetutils.h"
 
 #include <QList>
 #include <QStringList>
@@ -87,6 +88,12 @@ public:
     bool isCellPopupVisible(int column) const;
     // Sets the icons of every column chooser in a cell again (after a theme change).
     void updateIcons();
+    // Gives the keyboard focus back to the cell (row, column) after it was taken away (a run
+    // locks the window), as the user left it: into the cell's own widget, or into a cell
+    // editor opened again there, with the text cursor and selection at `place`; never with
+    // the text selected as a cell entered by Tab would be. The table itself takes the focus
+    // when the cell is gone or has nothing to edit. False when the table cannot take it.
+    bool restoreCellFocus(int row, int column, const TextCursorPlace &place);
 
     bool deleteKeys() const { return m_deleteKeys; }
     void setDeleteKeysRemoveRows(bool on) { m_deleteKeys = on; }
@@ -129,6 +136,9 @@ protected:
     // The rows of such text (also with LF or CR line ends), all-empty lines left out, each
     // padded with empty cells to the widest.
     static QList<QStringList> delimitedClipboardRows(const QString &text);
+    // Return and Enter typed in a cell's editor or widget end there (the editor commits its
+    // cell): they never reach a dialog's default button. Delete and Backspace typed there are
+    // that widget's keys, never the removal of its row.
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -149,10 +159,11 @@ protected:
     // table instead of opening the first or last cell again.
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
-private:
     // The widget of the cell that takes the keyboard focus (through its focus proxy); null
     // for a cell without one.
     QWidget *cellFocusTarget(int row, int column) const;
+
+private:
     // The cell Tab (first) or Shift+Tab enters a table without current cell at.
     QModelIndex keyboardEntryCell(bool first) const;
     // Whether Tab (next) or Shift+Tab would go past the table's last or first cell.

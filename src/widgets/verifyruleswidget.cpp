@@ -9,11 +9,13 @@
 #include "widgets/widgetutils.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -587,6 +589,42 @@ void VerifyRulesWidget::onScrollChanged()
 {
     if (noneChecked)
         viewport()->update();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == this || focus == viewport()))
+        ensureCurrentRowInView();
+}
+
+void VerifyRulesWidget::ensureCurrentRowInView()
+{
+    const QRect view = viewport()->rect();
+    QTreeWidgetItem *current = currentItem();
+    if (current && !current->isHidden() && visualItemRect(current).intersects(view))
+        return;
+    QTreeWidgetItem *top = itemAt(QPoint(view.left() + 1, view.top() + 1));
+    if (!top)
+        return;
+    // The column too: Space ticks in the first one, and the arrows go on from there.
+    setCurrentIndex(indexFromItem(top, 0));
+}
+
+void VerifyRulesWidget::focusInEvent(QFocusEvent *event)
+{
+    QTreeWidget::focusInEvent(event);
+    if (event->reason() != Qt::MouseFocusReason)
+        ensureCurrentRowInView();
+}
+
+void VerifyRulesWidget::keyPressEvent(QKeyEvent *event)
+{
+    ensureCurrentRowInView();
+    QTreeWidgetItem *row = currentItem();
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && row &&
+        (row->flags() & Qt::ItemIsUserCheckable) && (row->flags() & Qt::ItemIsEnabled)) {
+        row->setCheckState(0, row->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void VerifyRulesWidget::onItemExpanded(QTreeWidgetItem *item)

@@ -87,6 +87,12 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // The keyboard finds a current row in view whenever the tree has the focus (entered by
+    // any key, or scrolled meanwhile): the row at the top of the view becomes current when
+    // there is none or it is out of view.
+    void focusInEvent(QFocusEvent *event) override;
+    // Space ticks or unticks the current rule row, whichever of its columns is current.
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
@@ -99,6 +105,9 @@ private:
     int columnTypeOf(QTreeWidgetItem *column) const;
     void setRowEditorsEnabled(QTreeWidgetItem *row, bool enabled);
     void emitNumChecked();
+    // Makes the first row in view current (in its first column) when the current row is
+    // missing, hidden or out of view.
+    void ensureCurrentRowInView();
 
     QTreeWidgetItem *datasetItem = nullptr;
     QTreeWidgetItem *columnsItem = nullptr;

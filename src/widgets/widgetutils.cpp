@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
@@ -354,4 +355,54 @@ void installSelfEventFilter(QWidget *widget)
 {
     if (widget)
         widget->installEventFilter(widget);
+}
+
+namespace
+{
+QLineEdit *lineEditBehind(const QWidget *widget)
+{
+    while (widget && widget->focusProxy())
+        widget = widget->focusProxy();
+    return qobject_cast<QLineEdit *>(const_cast<QWidget *>(widget));
+}
+} // namespace
+
+const char TextCursorPlacedProperty[] = "textCursorPlaced";
+
+TextCursorPlace textCursorPlace(const QWidget *widget)
+{
+    TextCursorPlace place;
+    const QLineEdit *edit = lineEditBehind(widget);
+    if (!edit)
+        return place;
+    place.valid = true;
+    place.cursor = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        place.selectionStart = edit->selectionStart();
+        place.selectionLength = edit->selectedText().size();
+    }
+    return place;
+}
+
+void restoreTextCursorPlace(QWidget *widget, const TextCursorPlace &place)
+{
+    QLineEdit *edit = lineEditBehind(widget);
+    if (!edit || !place.valid)
+        return;
+    edit->setProperty(TextCursorPlacedProperty, true);
+    const int length = edit->text().size();
+    const int cursor = qBound(0, place.cursor, length);
+    if (place.selectionStart < 0 || place.selectionLength <= 0) {
+        edit->deselect();
+        edit->setCursorPosition(cursor);
+        return;
+    }
+    const int start = qBound(0, place.selectionStart, length);
+    const int end = qBound(start, place.selectionStart + place.selectionLength, length);
+    // setSelection leaves the cursor at the end it runs to: a selection made leftwards runs
+    // from its end back to its start.
+    if (cursor == start)
+        edit->setSelection(end, start - end);
+    else
+        edit->setSelection(start, end - start);
 }

@@ -117,3 +117,23 @@ bool isDeletedWithParent(const QObject *object);
 // Installs the widget as an event filter on itself, so that its own eventFilter override
 // sees the events sent to it.
 void installSelfEventFilter(QWidget *widget);
+
+// Where the text cursor and the selection of a line edit stand: a focus-out deselects, and a
+// cell editor or a widget made anew starts elsewhere, so the place is taken before and put
+// back after (a run's lock of the window, for one).
+struct TextCursorPlace {
+    bool valid = false;
+    int cursor = 0;
+    int selectionStart = -1;
+    int selectionLength = 0;
+};
+// The place in the widget, or the widget its focus proxies lead to, when that is a line edit;
+// not valid otherwise.
+TextCursorPlace textCursorPlace(const QWidget *widget);
+// Puts the cursor and the selection back, clamped to the text the line edit holds now;
+// nothing for a place that is not valid or a widget that is no line edit. Marks the line
+// edit with TextCursorPlacedProperty (true), so that a selection it would make on its own
+// after the focus came back leaves the place alone.
+void restoreTextCursorPlace(QWidget *widget, const TextCursorPlace &place);
+// The property restoreTextCursorPlace sets.
+extern const char TextCursorPlacedProperty[];

@@ -10,6 +10,7 @@
 #include "editors/editorkinds.h"
 #include "editors/parameterwidget.h"
 #include "graph/graphscene.h"
+#include "graph/runstate.h"
 #include "graph/transformnode.h"
 #include "panes/itempane.h"
 #include "panes/transformitemwidget.h"
@@ -18,6 +19,8 @@
 #include "transform/records/verifyrule.h"
 #include "transform/transform.h"
 
+#include <QComboBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,17 +93,21 @@ void TstStoredOptionEditors::editorsShowStoredOptions_data()
     QTest::addColumn<QString>("transform");
     QTest::addColumn<int>("shape");
     QTest::addColumn<bool>("run");
+    QTest::addColumn<bool>("upstreamToDo");
     const QList<StoredOptionsCase> cases = storedOptionsCases();
     QVERIFY(cases.size() > 70);
     for (const StoredOptionsCase &c : cases) {
         if (c.options.isEmpty())
             continue;
         QTest::newRow(qPrintable(c.transform + QStringLiteral(", input missing")))
-            << c.transform << int(StoredOptionsShape::InputMissing) << true;
+            << c.transform << int(StoredOptionsShape::InputMissing) << true << false;
         QTest::newRow(qPrintable(c.transform + QStringLiteral(", Verify in Error above")))
-            << c.transform << int(StoredOptionsShape::VerifyInError) << true;
+            << c.transform << int(StoredOptionsShape::VerifyInError) << true << false;
         QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run off")))
-            << c.transform << int(StoredOptionsShape::Plain) << false;
+            << c.transform << int(StoredOptionsShape::Plain) << false << false;
+        // Run once, then everything above it to do again: the values chosen stand, by name.
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", upstream to do after a run")))
+            << c.transform << int(StoredOptionsShape::Plain) << true << true;
     }
 }
 
@@ -109,6 +116,7 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
     QFETCH(QString, transform);
     QFETCH(int, shape);
     QFETCH(bool, run);
+    QFETCH(bool, upstreamToDo);
     const StoredOptionsCase c = storedOptionsCase(transform);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -123,6 +131,12 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
     auto *item =
         dynamic_cast<TransformNode *>(storedOptionsItem(fixture.scene(), StoredOptionsTransformId));
     QVERIFY(item && item->transform());
+    if (upstreamToDo) {
+        for (Node *node : fixture.scene()->nodes(false)) {
+            if (node != item)
+                node->setStatus(StatusToDo, false);
+        }
+    }
 
     // The item's panel, as the window shows it when the item is selected.
     ItemPane pane;
@@ -155,6 +169,22 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
                                 .arg(stored.first, parameterKind(option->type()).name,
                                      QVariant(editor->value()).toString(), stored.second)));
     }
+    if (!upstreamToDo)
+        return;
+    // Whether a chosen column is gone only a run can tell: none is shown as missing.
+    QStringList shown;
+    for (const QComboBox *combo : panel->findChildren<QComboBox *>())
+        shown << combo->currentText();
+    for (const QTableWidget *table : panel->findChildren<QTableWidget *>()) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (const QTableWidgetItem *cell = table->item(row, column))
+                    shown << cell->text();
+            }
+        }
+    }
+    for (const QString &text : qAsConst(shown))
+        QVERIFY2(!text.contains(QStringLiteral("(missing)")), qPrintable(text));
 }
 
 QTEST_MAIN(TstStoredOptionEditors)

@@ -11,6 +11,7 @@
 #include "transform/records/sortcolumn.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/records/verifyrule.h"
+#include "widgets/celldelegates.h"
 #include "widgets/tablewidget.h"
 #include "widgets/verifyruleswidget.h"
 
@@ -19,7 +20,12 @@
 #include "support/stubitem.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -39,7 +45,10 @@ private slots:
     void tabPassesThroughTables_data();
     void tabPassesThroughTables();
     void renameNewNameFromKeys();
+    void verifyTreeFromKeys_data();
     void verifyTreeFromKeys();
+    void enterInCellStaysInDialog_data();
+    void enterInCellStaysInDialog();
 
 private:
     std::unique_ptr<StubItem> m_source;
@@ -206,33 +215,123 @@ void TstTableKeyboard::renameNewNameFromKeys()
     QVERIFY(!undo.steps.isEmpty());
 }
 
-// The rule tree is used from the keyboard: arrows move between rules and Space ticks one.
+void TstTableKeyboard::verifyTreeFromKeys_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::newRow("no current row") << QString();
+    QTest::newRow("current row scrolled away") << QStringLiteral("scrolled");
+    QTest::newRow("current row in the value column") << QStringLiteral("value column");
+}
+
+// The rule tree is used from the keyboard: entered by Tab it has a current row in view from
+// any start, Space ticks it, and the arrows move between rules.
 void TstTableKeyboard::verifyTreeFromKeys()
 {
+    QFETCH(QString, start);
     Parameter option(T::VerifyRules, "Rules", "Rules", m_source.get());
     option.setValue(verifyRulesToVariant(VerifyRuleSet()));
     EditorWindow w(option);
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
     auto *editor = static_cast<VerifyRulesParameterWidget *>(w.editor);
     VerifyRulesWidget *tree = editor->tree();
+    // Short enough to scroll.
+    tree->setMinimumHeight(0);
+    tree->setFixedHeight(tree->header()->height() + 70);
+    for (int i = 0; i < tree->columnsHeading()->childCount(); ++i)
+        tree->columnsHeading()->child(i)->setExpanded(true);
+    QApplication::processEvents();
+    if (start == QLatin1String("scrolled")) {
+        tree->setCurrentItem(tree->datasetHeading()->child(0), 0);
+        tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+        QVERIFY(!tree->visualItemRect(tree->currentItem()).intersects(tree->viewport()->rect()));
+    } else if (start == QLatin1String("value column")) {
+        tree->setCurrentItem(tree->datasetHeading()->child(1), 1);
+    }
     const QString before = option.documentText();
     w.before->setFocus();
     for (int i = 0; i < 20 && !w.focusInside(tree); ++i)
         QTest::keyClick(w.focus(), Qt::Key_Tab);
     QVERIFY(w.focusInside(tree));
     QCOMPARE(w.focus(), static_cast<QWidget *>(tree));
-    // The first rule under "Dataset".
-    QTest::keyClick(tree, Qt::Key_Home);
-    QTest::keyClick(tree, Qt::Key_Down);
-    QTreeWidgetItem *rule = tree->currentItem();
-    QVERIFY(rule && rule->parent() == tree->datasetHeading());
-    QCOMPARE(rule->checkState(0), Qt::Unchecked);
+    QTreeWidgetItem *current = tree->currentItem();
+    QVERIFY(current);
+    QVERIFY(tree->visualItemRect(current).intersects(tree->viewport()->rect()));
+    // Down to a rule when the current row is a heading.
+    const auto isRule = [](const QTreeWidgetItem *row) {
+        return row->type() == VerifyDatasetRuleRow || row->type() == VerifyColumnRuleRow;
+    };
+    for (int i = 0; i < 3 && !isRule(current); ++i) {
+        QTest::keyClick(tree, Qt::Key_Down);
+        current = tree->currentItem();
+    }
+    QVERIFY(isRule(current));
+    QVERIFY(tree->visualItemRect(current).intersects(tree->viewport()->rect()));
+    const Qt::CheckState was = current->checkState(0);
     QTest::keyClick(tree, Qt::Key_Space);
-    QCOMPARE(rule->checkState(0), Qt::Checked);
+    QVERIFY(current->checkState(0) != was);
     QVERIFY(option.documentText() != before);
     // Tab goes on to the rule's own value and severity controls.
     QTest::keyClick(tree, Qt::Key_Tab);
     QVERIFY(w.focus() != w.after);
+}
+
+void TstTableKeyboard::enterInCellStaysInDialog_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("text cell editor") << QStringLiteral("editor");
+    QTest::newRow("line edit in a cell") << QStringLiteral("line edit");
+    QTest::newRow("combo box in a cell") << QStringLiteral("combo");
+}
+
+// Enter typed in a cell of a dialog's table commits that cell; the dialog stays open, its
+// default button untouched.
+void TstTableKeyboard::enterInCellStaysInDialog()
+{
+    QFETCH(QString, cell);
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *table = new TableWidget(&dialog);
+    table->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    table->setColumnCount(1);
+    table->setRowCount(1);
+    layout->addWidget(table);
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    layout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    int committed = 0;
+    if (cell == QLatin1String("editor")) {
+        table->setItemDelegateForColumn(0, new TextCellDelegate(table, QString()));
+        table->setItem(0, 0, new QTableWidgetItem);
+        QObject::connect(table, &QTableWidget::itemChanged, [&committed] { ++committed; });
+    } else if (cell == QLatin1String("line edit")) {
+        auto *edit = new QLineEdit;
+        QObject::connect(edit, &QLineEdit::editingFinished, [&committed] { ++committed; });
+        table->setCellWidget(0, 0, edit);
+    } else {
+        QComboBox *combo = table->setComboBox(0, 0, {"a", "b"}, 0);
+        QObject::connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged),
+                         [&committed] { ++committed; });
+    }
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(0, 0);
+    if (cell == QLatin1String("editor"))
+        QTest::keyClick(table, Qt::Key_F2);
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && table->isAncestorOf(focus));
+    if (cell == QLatin1String("combo"))
+        QTest::keyClick(focus, Qt::Key_Down);
+    else
+        QTest::keyClicks(focus, "x");
+    QTest::keyClick(focus, Qt::Key_Return);
+    QApplication::processEvents();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(committed > 0);
+    if (cell == QLatin1String("editor"))
+        QTRY_COMPARE(table->item(0, 0)->text(), QStringLiteral("x"));
 }
 
 QTEST_MAIN(TstTableKeyboard)

@@ -301,8 +301,9 @@ void TstTermEditors::sortKeepsLevelsItCannotShow_data()
 
 void TstTermEditors::sortKeepsLevelsItCannotShow()
 {
-    // Levels the editor cannot show stay as rows marked missing and are written back as
-    // stored; Insert adds nothing while the source's columns are unknown.
+    // Levels the editor cannot show stay as rows (marked missing once the source has run
+    // without the column) and are written back as stored; Insert adds nothing while the source's
+    // columns are unknown.
     QFETCH(bool, unfinished);
     StubItem other;
     other.setData({"Gone"}, {{"x"}});
@@ -319,7 +320,9 @@ void TstTermEditors::sortKeepsLevelsItCannotShow()
     listenToTermEditor(editor, &parent, writes);
     QCOMPARE(editor->table()->rowCount(), 2);
     SingleColumnFilteredWidget *first = chooserAt(editor->table(), 0);
-    QCOMPARE(first->itemText(first->currentIndex()), QStringLiteral("Gone (missing)"));
+    // Only a source that has run can tell the column is gone.
+    QCOMPARE(first->itemText(first->currentIndex()),
+             unfinished ? QStringLiteral("Gone") : QStringLiteral("Gone (missing)"));
     QCOMPARE(editor->addButton()->isEnabled(), !unfinished);
     QTest::keyClick(editor->table(), Qt::Key_Insert);
     QCOMPARE(editor->table()->rowCount(), unfinished ? 2 : 3);
@@ -629,7 +632,8 @@ void TstTermEditors::filterKeepsColumnsItCannotShow_data()
 void TstTermEditors::filterKeepsColumnsItCannotShow()
 {
     // Terms keep their columns through edits of other controls; a term on a column the
-    // source lacks shows its remembered name as missing, not "<Any>".
+    // source lacks shows its remembered name (as missing once the source has run), not
+    // "<Any>".
     QFETCH(bool, unfinished);
     StubItem other;
     other.setData({"Region"}, {{"x"}});
@@ -645,7 +649,8 @@ void TstTermEditors::filterKeepsColumnsItCannotShow()
     QWidget parent;
     auto *editor = makeEditor<FilterColumnsParameterWidget>(option, &parent);
     SingleColumnFilteredWidget *first = chooserAt(editor->table(), 0);
-    QCOMPARE(first->itemText(first->currentIndex()), QStringLiteral("Region (missing)"));
+    QCOMPARE(first->itemText(first->currentIndex()),
+             unfinished ? QStringLiteral("Region") : QStringLiteral("Region (missing)"));
     SingleColumnFilteredWidget *third = chooserAt(editor->table(), 2);
     QCOMPARE(third->itemText(third->currentIndex()), QStringLiteral("<Any>"));
     QCOMPARE(editor->addButton()->isEnabled(), !unfinished);

@@ -257,6 +257,57 @@ private slots:
         }
     }
 
+    void inexactTextFollowsWrites_data()
+    {
+        QTest::addColumn<bool>("edit");
+        QTest::addColumn<bool>("saveBetween");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("warned");
+        const QString stored = QStringLiteral("1\x1f"
+                                              "3");
+        QTest::newRow("no edit") << false << false << stored << true;
+        QTest::newRow("save between runs") << false << true << stored << true;
+        QTest::newRow("untick, retick") << true << false << QStringLiteral("1") << false;
+        QTest::newRow("untick, save, retick") << true << true << QStringLiteral("1") << false;
+    }
+
+    // A column list whose document text names a column the input lacks: the text is written
+    // back as read and the lost column warned about until a write sets the value, even back
+    // to what the text made of it; a save between two writes changes nothing.
+    void inexactTextFollowsWrites()
+    {
+        QFETCH(bool, edit);
+        QFETCH(bool, saveBetween);
+        QFETCH(QString, text);
+        QFETCH(bool, warned);
+        InputNode *source = addInput(QStringLiteral("a\n1\n2\n3\n"));
+        TransformNode *node = addTransform();
+        link(source, node);
+        Parameter *option = columns(node);
+        option->setPendingText(QStringLiteral("1\x1f"
+                                              "3"),
+                               86);
+        m_scene->run(RunEverything, true);
+        const QString lost = QStringLiteral("Option 'Columns': column 3 not found in the input");
+        QVERIFY2(node->warnings().contains(lost), qPrintable(node->warnings().join('\n')));
+        const QVariant resolved = option->value();
+        if (edit)
+            option->setValue(QVariantList());
+        if (saveBetween)
+            QCOMPARE(option->toString(), edit ? QString() : text);
+        if (edit)
+            option->setValue(resolved);
+        QCOMPARE(option->value(), resolved);
+        QCOMPARE(option->toString(), text);
+        for (int pass = 0; pass < 2; ++pass) {
+            node->setStatus(StatusToDo, true);
+            m_scene->run(RunEverything, true);
+            QCOMPARE(node->status(), int(StatusDone));
+            QCOMPARE(node->warnings().contains(lost), warned);
+            QCOMPARE(option->toString(), text);
+        }
+    }
+
     void notProcessedAfterUpstreamError()
     {
         auto *input = add(new InputNode(FormatDelimited, m_scratch->filePath("missing.csv"),

@@ -228,7 +228,7 @@ void TstOutputItemWidget::paneBuildsOutputPanel()
     QCOMPARE(f.item->status(), 2);
     // A single file shows "File:" and hides the files column rows.
     QVERIFY(!f.panel->fileEdit()->isHidden());
-    QVERIFY(f.panel->filesColumnBox()->isHidden());
+    QVERIFY(!f.panel->filesColumnBox()->isVisibleTo(f.panel));
     QVERIFY(f.panel->confirmFilesBox()->isHidden());
 }
 
@@ -688,6 +688,8 @@ void TstOutputItemWidget::storedFilesColumnShownBeforeRun()
     QVERIFY(panel);
     QCOMPARE(panel->filesColumnBox()->currentText(), QStringLiteral("column 2 (unknown)"));
     QVERIFY(!panel->filesColumnBox()->isEnabled());
+    // Its row is there, with the label, though the box takes no choice yet.
+    QVERIFY(panel->filesColumnBox()->isVisibleTo(panel));
     scene.runAll();
     panel->refresh();
     QCOMPARE(panel->filesColumnBox()->currentText(), QStringLiteral("file"));

@@ -1,0 +1,286 @@
+#include "mainwindow/mainwindow.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/runstate.h"
+#include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "panes/itempane.h"
+#include "panes/transformitemwidget.h"
+#include "transform/parameter.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
+#include "transform/records/replaceterm.h"
+#include "transform/records/sortcolumn.h"
+#include "transform/records/uniquecolumnoption.h"
+#include "transform/transform.h"
+#include "transforms/registry.h"
+#include "widgets/tablewidget.h"
+#include "widgets/verifyruleswidget.h"
+
+#include "support/transformfixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// The reference of the input's column at `index`.
+static ColumnRef columnAt(const InputNode &input, int index)
+{
+    return input.dataset()->columnRef(ColumnIndex(index));
+}
+
+// The option value a case starts from, made for the source's columns (an invalid value keeps
+// the transform's own).
+struct StartValue {
+    std::function<QVariant(const InputNode &)> make;
+};
+Q_DECLARE_METATYPE(StartValue)
+
+// An option table's cell while its item runs again after the processing delay, in the window
+// with Auto run on: what the user typed stays, the editor comes back as it was left, and the
+// keys typed next go on from there.
+class TestEditAcrossRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cellKeepsTypingAcrossRun_data();
+    void cellKeepsTypingAcrossRun();
+
+private:
+    // The registered transform `name` fed by a source of three columns, selected, with its
+    // option `key` set to `value` (when valid) before its panel is made.
+    TransformNode *addItems(MainWindow &window, const QString &name, const QString &key,
+                            const StartValue &value);
+};
+
+void TestEditAcrossRun::init()
+{
+    settings()->clear();
+    for (const char *key :
+         {"tip_edit_transform", "tip_help_transform", "tip_data_transform", "tip_transform_button"})
+        settings()->setCachedValue(QLatin1String(key), true);
+    settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
+    settings()->setProcessingDelay(0.05);
+}
+
+TransformNode *TestEditAcrossRun::addItems(MainWindow &window, const QString &name,
+                                           const QString &key, const StartValue &value)
+{
+    auto *source = new InputNode(FormatDelimited, QStringLiteral("A,B,C\n1,2,3\n4,5,6\n"));
+    source->setHeader(true);
+    window.scene()->addItem(source);
+    source->connectToScene(window.scene());
+    window.scene()->run(RunEverything, true);
+    std::unique_ptr<Transform> transform = createRegisteredTransform(name);
+    transform->createParameters({source}, false);
+    if (value.make)
+        transform->parameter(key)->setValue(value.make(*source));
+    auto *item = new TransformNode(transform.release());
+    item->setPos(240, 0);
+    window.scene()->addItem(item);
+    item->connectToScene(window.scene());
+    window.scene()->addItem(new Connection(source, item));
+    Connection::updatePaths({source, item});
+    item->setUpstream(true);
+    window.scene()->run(RunEverything, true);
+    item->setSelected(true);
+    return item;
+}
+
+void TestEditAcrossRun::cellKeepsTypingAcrossRun_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<StartValue>("start");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column"); // -1: the rule tree's value of the first text rule
+    QTest::addColumn<bool>("text");
+    const StartValue own;
+    const StartValue replace{[](const InputNode &) {
+        return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}});
+    }};
+    const StartValue filter{[](const InputNode &s) {
+        FilterTerms terms;
+        terms.terms << ColumnCondition(columnAt(s, 0), CompareContains, "1");
+        return filterTermsToVariant(terms);
+    }};
+    const StartValue ifRules{[](const InputNode &s) {
+        IfRules rules;
+        IfClause clause;
+        clause.conditions << ColumnCondition(columnAt(s, 0), CompareContains, "3");
+        clause.thenValue = "big";
+        rules.clauses << clause;
+        rules.elseValue = "small";
+        return ifRulesToVariant(rules);
+    }};
+    const StartValue unique{[](const InputNode &s) {
+        return uniqueColumnOptionsToVariant({{columnAt(s, 0), 0}, {columnAt(s, 1), 0}});
+    }};
+    const StartValue sort{[](const InputNode &s) {
+        return sortColumnsToVariant({{columnAt(s, 0), true}});
+    }};
+    QTest::newRow("Rename, new name") << "Rename_Cols"
+                                      << "RenameColumns" << own << 0 << 1 << true;
+    QTest::newRow("Replace, find") << "Replace_Multi"
+                                   << "Replace" << replace << 0 << 1 << true;
+    QTest::newRow("Replace, with") << "Replace_Multi"
+                                   << "Replace" << replace << 0 << 2 << true;
+    QTest::newRow("Replace, match type") << "Replace_Multi"
+                                         << "Replace" << replace << 0 << 0 << false;
+    QTest::newRow("Filter, value") << "Filter"
+                                   << "Columns" << filter << 0 << 2 << true;
+    QTest::newRow("Filter, operator") << "Filter"
+                                      << "Columns" << filter << 0 << 1 << false;
+    QTest::newRow("If, condition value") << "If"
+                                         << "If" << ifRules << 0 << 3 << true;
+    QTest::newRow("If, THEN value") << "If"
+                                    << "If" << ifRules << 1 << 1 << true;
+    QTest::newRow("If, operator") << "If"
+                                  << "If" << ifRules << 0 << 2 << false;
+    QTest::newRow("If, column") << "If"
+                                << "If" << ifRules << 0 << 1 << false;
+    QTest::newRow("Verify, rule value") << "Verify"
+                                        << "Rules" << own << 0 << -1 << true;
+    QTest::newRow("Unique, option") << "Unique"
+                                    << "Column_Options" << unique << 0 << 1 << false;
+    QTest::newRow("Sort, order") << "Sort"
+                                 << "Columns" << sort << 0 << 1 << false;
+    QTest::newRow("Sort, column") << "Sort"
+                                  << "Columns" << sort << 0 << 0 << false;
+    QTest::newRow("Pivot, column") << "Pivot"
+                                   << "Rows" << sort << 0 << 0 << false;
+}
+
+// Type, let the item run after the processing delay, type again: the cell holds the whole
+// text and so does the option; a combo takes the arrow keys again after the run.
+void TestEditAcrossRun::cellKeepsTypingAcrossRun()
+{
+    QFETCH(QString, transform);
+    QFETCH(QString, key);
+    QFETCH(StartValue, start);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, text);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(window.isAutoRunChecked());
+    TransformNode *item = addItems(window, transform, key, start);
+    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->itemWidget());
+    QVERIFY(panel);
+    QWidget *editor = panel->findEditor(key);
+    QVERIFY(editor);
+    Parameter *option = item->transform()->parameter(key);
+    QVERIFY(option);
+    QSignalSpy completed(window.scene(), &GraphScene::completedTransforms);
+
+    // Into the cell, as the keyboard gets there.
+    QWidget *area = nullptr;
+    TableWidget *table = nullptr;
+    if (column < 0) {
+        auto *tree = editor->findChild<VerifyRulesWidget *>();
+        QVERIFY(tree);
+        QTreeWidgetItem *columnRow = tree->columnsHeading()->child(0);
+        columnRow->setExpanded(true);
+        QLineEdit *value = nullptr;
+        for (int i = 0; i < columnRow->childCount() && !value; ++i) {
+            QTreeWidgetItem *rule = columnRow->child(i);
+            value = qobject_cast<QLineEdit *>(tree->itemWidget(rule, 1));
+            if (value)
+                rule->setCheckState(0, Qt::Checked);
+        }
+        QVERIFY(value);
+        value->setFocus(Qt::TabFocusReason);
+        area = tree;
+    } else {
+        table = editor->findChild<TableWidget *>();
+        QVERIFY(table);
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentCell(row, column);
+        QWidget *cell = table->cellWidget(row, column);
+        if (cell)
+            cell->setFocus(Qt::TabFocusReason);
+        else if (text)
+            QTest::keyClick(table, Qt::Key_F2);
+        area = table;
+    }
+    QTRY_VERIFY(QApplication::focusWidget() && area->isAncestorOf(QApplication::focusWidget()));
+    // A run set off on the way (ticking the rule) is over first.
+    QTRY_VERIFY(!window.itemPane()->processingTimer()->isActive() && !window.scene()->isBusy());
+    QTRY_VERIFY(QApplication::focusWidget() && area->isAncestorOf(QApplication::focusWidget()));
+    const int runs = completed.count();
+    const auto focusedLine = [] { return qobject_cast<QLineEdit *>(QApplication::focusWidget()); };
+
+    if (text) {
+        QVERIFY(focusedLine());
+        focusedLine()->selectAll();
+        QTest::keyClicks(focusedLine(), "abc");
+        QCOMPARE(focusedLine()->text(), QStringLiteral("abc"));
+        QTRY_VERIFY_WITH_TIMEOUT(completed.count() > runs, 10000);
+        // The focus comes back into the cell with its text as it was left: nothing selected.
+        QTRY_VERIFY(focusedLine() && area->isAncestorOf(focusedLine()) &&
+                    focusedLine()->text() == QStringLiteral("abc"));
+        QVERIFY(!focusedLine()->hasSelectedText());
+        QCOMPARE(focusedLine()->cursorPosition(), 3);
+        QTest::keyClicks(focusedLine(), "def");
+        QCOMPARE(focusedLine()->text(), QStringLiteral("abcdef"));
+        QVERIFY2(option->documentText().contains(QStringLiteral("abcdef")),
+                 qPrintable(option->documentText()));
+        QTRY_VERIFY_WITH_TIMEOUT(completed.count() > runs + 1, 10000);
+        QVERIFY2(option->documentText().contains(QStringLiteral("abcdef")),
+                 qPrintable(option->documentText()));
+        return;
+    }
+    // The cell's list, with the focus in it (or in the chooser that holds it).
+    const auto cellCombo = [table, row, column]() -> QComboBox * {
+        QWidget *cell = table->cellWidget(row, column);
+        QWidget *focus = QApplication::focusWidget();
+        if (!cell || !focus || (cell != focus && !cell->isAncestorOf(focus)))
+            return nullptr;
+        auto *combo = qobject_cast<QComboBox *>(cell);
+        return combo ? combo : cell->findChild<QComboBox *>();
+    };
+    QVERIFY(cellCombo());
+    const int first = cellCombo()->currentIndex();
+    const bool down = first + 1 < cellCombo()->count();
+    const QString before = option->documentText();
+    QTest::keyClick(QApplication::focusWidget(), down ? Qt::Key_Down : Qt::Key_Up);
+    const int moved = down ? first + 1 : first - 1;
+    QCOMPARE(cellCombo()->currentIndex(), moved);
+    const QString once = option->documentText();
+    QVERIFY(once != before);
+    QTRY_VERIFY_WITH_TIMEOUT(completed.count() > runs, 10000);
+    QTRY_VERIFY(cellCombo() && cellCombo()->currentIndex() == moved);
+    // The way back, after the run.
+    QTest::keyClick(QApplication::focusWidget(), down ? Qt::Key_Up : Qt::Key_Down);
+    QCOMPARE(cellCombo()->currentIndex(), first);
+    QCOMPARE(option->documentText(), before);
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir appFolder;
+    QFile ini(appFolder.filePath("quarrow.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv, appFolder.path());
+    app.setTransformCatalog(makeTransformRegistry());
+    TestEditAcrossRun test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_editacrossrun.moc"
