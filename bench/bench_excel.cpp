@@ -144,10 +144,14 @@ void writeExcel(benchmark::State &state, int format, const QString &path, int ro
     QMap<int, ExcelFormat> formats;
     for (int c = 0; c < data->columnCount(); ++c)
         formats.insert(c, ExcelText);
+    ExcelSheetWriteOptions write;
+    write.fileType = format;
+    write.path = path;
+    write.sheet = QStringLiteral("Sales");
+    write.formats = formats;
     for (auto _ : state) {
         QString error;
-        if (!writeExcelSheet(format, path, QStringLiteral("Sales"), false, false, *data, formats,
-                             {}, true, &error))
+        if (!writeExcelSheet(write, *data, &error))
             state.SkipWithError(qPrintable(error));
     }
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
@@ -201,9 +205,13 @@ int editOnce(const QString &mode, const QString &workbook)
         formats.insert(c, ExcelText);
     QString error;
     const bool add = mode == QLatin1String("add");
-    const bool ok = writeExcelSheet(FormatExcelXlsx, copy,
-                                    add ? QStringLiteral("Added") : QStringLiteral("Sales"), true,
-                                    false, data, formats, {}, true, &error);
+    ExcelSheetWriteOptions write;
+    write.fileType = FormatExcelXlsx;
+    write.path = copy;
+    write.sheet = add ? QStringLiteral("Added") : QStringLiteral("Sales");
+    write.useExisting = true;
+    write.formats = formats;
+    const bool ok = writeExcelSheet(write, data, &error);
     QFile::remove(copy);
     if (!ok) {
         QTextStream(stderr) << error << "\n";

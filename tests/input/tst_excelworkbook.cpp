@@ -12,6 +12,7 @@
 #include "support/filesizelimit.h"
 #include "support/stubitem.h"
 #include "support/testfiles.h"
+#include "support/sheetwrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -972,8 +973,7 @@ void TstExcelWorkbook::onlyWorksheetsAreWrittenInto()
     f.close();
     for (const bool append : {false, true}) {
         QString message;
-        QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, append,
-                                 workbookTable({"h"}, {{"2"}}), {}, {}, false, &message));
+        QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false), workbookTable({"h"}, {{"2"}}), &message));
         QVERIFY2(message.contains(error), qPrintable(message));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -1276,8 +1276,7 @@ void TstExcelWorkbook::writeNewWorkbook()
                                          {3, ExcelText},   {4, ExcelHyperlink}, {5, ExcelFormula},
                                          {6, ExcelTime}};
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Out", false, false, d, formats,
-                             {{1, "yyyy-MM-dd"}}, true, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Out").withFormats(formats).withDateFormats({{1, "yyyy-MM-dd"}}), d, &error),
              qPrintable(error));
 
     const QMap<QString, xlsxfixture::Entry> entries = xlsxfixture::readZip(file);
@@ -1341,10 +1340,9 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
     const Dataset d = workbookTable({"x", "y"}, {{"1", "new"}});
     QString error;
     // Overwrite the sheet, then add one.
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Target", true, false, d, {{0, ExcelNumber}},
-                             {}, true, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Target").existing().withFormats({{0, ExcelNumber}}), d, &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Added", true, false, d, {}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Added").existing().header(false), d, &error),
              qPrintable(error));
 
     const QMap<QString, xlsxfixture::Entry> after = xlsxfixture::readZip(file);
@@ -1401,9 +1399,7 @@ void TstExcelWorkbook::appendBelowLastRow()
     QVERIFY(xlsxfixture::writeZip(
         file, xlsxfixture::workbookParts({"S"}, {rows + after + "</sheetData>"})));
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, true,
-                             workbookTable({"h"}, {{"11"}, {"12"}}), {{0, ExcelNumber}}, {}, false,
-                             &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing().appending().withFormats({{0, ExcelNumber}}).header(false), workbookTable({"h"}, {{"11"}, {"12"}}), &error),
              qPrintable(error));
     const ReadResult r = readBack(file, "S");
     QCOMPARE(r.rows.size(), 12);
@@ -1432,7 +1428,7 @@ void TstExcelWorkbook::appendJudgedBeforeReading()
     for (int r = 0; r < 65536; ++r)
         many.appendRow({QStringLiteral("1")});
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXls, file, "S", true, true, many, {}, {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, file, "S").existing().appending(), many, &error));
     QVERIFY2(error.contains("cannot hold 65537 more rows"), qPrintable(error));
 
     const QString book = path("stop.xlsx");
@@ -1444,8 +1440,7 @@ void TstExcelWorkbook::appendJudgedBeforeReading()
         xlsxfixture::writeZip(book, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
     const QByteArray before = xlsxfixture::readZip(book).value("xl/worksheets/sheet1.xml").data;
     stopRequested = true;
-    const bool ok = writeExcelSheet(FormatExcelXlsx, book, "S", true, true,
-                                    workbookTable({"h"}, {{"1"}}), {}, {}, false, &error);
+    const bool ok = writeExcelSheet(sheetWrite(FormatExcelXlsx, book, "S").existing().appending().header(false), workbookTable({"h"}, {{"1"}}), &error);
     stopRequested = false;
     QVERIFY(!ok);
     QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
@@ -1474,8 +1469,7 @@ void TstExcelWorkbook::brokenSheetNamedInEveryMode()
     const QByteArray before = f.readAll();
     f.close();
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, append,
-                             workbookTable({"h"}, {{"2"}}), {}, {}, false, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false), workbookTable({"h"}, {{"2"}}), &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.\n").arg(file)),
              qPrintable(error));
@@ -1494,8 +1488,7 @@ void TstExcelWorkbook::unloadableWorkbookStaysUntouched()
     f.write("PK\x03\x04 this is not a workbook");
     f.close();
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, false, workbookTable({"a"}, {{"1"}}),
-                             {}, {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing(), workbookTable({"a"}, {{"1"}}), &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.").arg(file)),
              qPrintable(error));
@@ -1509,8 +1502,7 @@ void TstExcelWorkbook::refusedSheetName()
     const QString name = QStringLiteral("abcdefghij/abcdefghijabcdefghijk");
     QCOMPARE(name.size(), 32);
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, name, false, false,
-                             workbookTable({"a"}, {{"1"}}), {}, {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, name), workbookTable({"a"}, {{"1"}}), &error));
     QCOMPARE(error, QStringLiteral("Unable to add sheet to '%1'.\nSheet name length is 32 "
                                    "characters. Excel maximum sheet name length is 31 "
                                    "characters.\n'/' is not allowed in Excel sheet names.")
@@ -1535,8 +1527,7 @@ void TstExcelWorkbook::styleTemplate()
                        "<mergeCells count=\"1\"><mergeCell ref=\"A3:B3\"/></mergeCells>"})));
     const QString file = path("styled.xlsx");
     QString error;
-    QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Data", false, false,
-                            workbookTable({"a", "b"}, {{"1", "2"}}), {}, {}, true, &error));
+    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Data"), workbookTable({"a", "b"}, {{"1", "2"}}), &error));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, file, "data", FormatExcelXlsx, file, "Data", &error));
     QCOMPARE(error, QString("Cannot use a sheet as it's own style template."));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, templ, "Nope", FormatExcelXlsx, file, "Data", &error));
@@ -1621,8 +1612,7 @@ void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
     const QString file = path(fileType == FormatExcelXls ? "book.xls" : "book.xlsx");
     QString error;
     if (existing) {
-        QVERIFY2(writeExcelSheet(fileType, file, "Data", false, false,
-                                 workbookTable({"a"}, {{"old"}}), {}, {}, true, &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(fileType, file, "Data"), workbookTable({"a"}, {{"old"}}), &error),
                  qPrintable(error));
     }
     QFile f(file);
@@ -1640,8 +1630,7 @@ void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
     StoppingItem item;
     item.stopAt = stopAt;
     stopRequested = false;
-    const bool ok = writeExcelSheet(fileType, file, "Data", true, false, d, {{0, ExcelNumber}}, {},
-                                    true, &error, &item);
+    const bool ok = writeExcelSheet(sheetWrite(fileType, file, "Data").existing().withFormats({{0, ExcelNumber}}), d, &error, &item);
     const bool stopped = stopRequested;
     stopRequested = false;
     QVERIFY(!item.fractions.isEmpty());
@@ -1733,9 +1722,7 @@ void TstExcelWorkbook::datasetTextReadsBack()
     for (int r = 0; r < 3; ++r)
         d.appendRow({text, text, text});
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false, d,
-                             {{0, ExcelText}, {1, ExcelGeneral}, {2, ExcelNumber}}, {}, false,
-                             &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").withFormats({{0, ExcelText}, {1, ExcelGeneral}, {2, ExcelNumber}}).header(false), d, &error),
              qPrintable(error));
     XlBook book(XlBook::Xlsx);
     QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
@@ -1773,9 +1760,7 @@ void TstExcelWorkbook::repeatedTextsKeepTheirOwnCells()
     d.setColumnCells(ColumnIndex(1), second);
     d.setColumnCells(ColumnIndex(2), third);
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false, d,
-                             {{0, ExcelNumber}, {1, ExcelText}, {2, ExcelDate}},
-                             {{2, "yyyy-MM-dd"}}, false, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").withFormats({{0, ExcelNumber}, {1, ExcelText}, {2, ExcelDate}}).withDateFormats({{2, "yyyy-MM-dd"}}).header(false), d, &error),
              qPrintable(error));
     XlBook book(XlBook::Xlsx);
     QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
@@ -1872,9 +1857,7 @@ void TstExcelWorkbook::compactColumnsWriteAsCells()
     for (int i = 0; i < 2; ++i) {
         const QString file = path(QStringLiteral("written%1.xlsx").arg(i));
         QString error;
-        QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false,
-                                 i == 0 ? fromCompact : fromCells, formats, dateFormats, true,
-                                 &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").withFormats(formats).withDateFormats(dateFormats), i == 0 ? fromCompact : fromCells, &error),
                  qPrintable(error));
         written[i] = xlsxfixture::readZip(file);
         QVERIFY(written[i].contains("xl/worksheets/sheet1.xml"));
@@ -1915,7 +1898,7 @@ void TstExcelWorkbook::writtenRowsMeetHeldRows()
         xlsxfixture::workbookParts({"S"}, {rows + (append ? "" : lastRow) + "</sheetData>"})));
     Dataset d = workbookTable({"h"}, {{"a"}, {"b"}, {"c"}});
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, append, d, {}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false), d, &error),
              qPrintable(error));
     const QByteArray xml = xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data;
     for (int r = 1; r <= (append ? 4 : 3); ++r)
@@ -2018,8 +2001,7 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
     QString error;
     QByteArray before;
     if (existing) {
-        QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Old", false, false,
-                                workbookTable({"a"}, {{"old"}}), {}, {}, true, &error));
+        QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Old"), workbookTable({"a"}, {{"old"}}), &error));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         before = f.readAll();
@@ -2036,7 +2018,7 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
         const FileSizeLimitScope limit(64 * 1024);
         QVERIFY(limit.isSet());
         ok =
-            writeExcelSheet(FormatExcelXlsx, file, "New", existing, false, d, {}, {}, true, &error);
+            writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "New").existing(existing), d, &error);
     }
     QVERIFY(!ok);
     QVERIFY2(error.contains(QStringLiteral("Unable to write '%1': File too large").arg(file)),

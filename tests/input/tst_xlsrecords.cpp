@@ -15,6 +15,7 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
 #include "support/testfiles.h"
+#include "support/sheetwrite.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -1105,8 +1106,7 @@ private slots:
         rows.setCell(RowIndex(1), ColumnIndex(0), QStringLiteral("-3"));
         rows.setCell(RowIndex(1), ColumnIndex(1), QStringLiteral("42"));
         QString error;
-        QVERIFY2(writeExcelSheet(FormatExcelXls, file, QStringLiteral("New"), true, false, rows,
-                                 {{0, ExcelNumber}, {1, ExcelGeneral}}, {}, false, &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, QStringLiteral("New")).existing().withFormats({{0, ExcelNumber}, {1, ExcelGeneral}}).header(false), rows, &error),
                  qPrintable(error));
         QStringList warnings;
         QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("New"), &warnings),

@@ -12,6 +12,7 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
 #include "support/testfiles.h"
+#include "support/sheetwrite.h"
 
 #include <QFile>
 #include <QLocale>
@@ -198,11 +199,9 @@ void TstXlsWorkbook::writeAndReadBack()
         {0, ExcelText}, {1, ExcelNumber}, {2, ExcelDate}, {3, ExcelBoolean}};
     const QMap<int, QString> dates{{2, "yyyy-MM-dd"}};
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Data", false, false, d, formats, dates, true,
-                             &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Data").withFormats(formats).withDateFormats(dates), d, &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false, xlsTable({"a"}, {{"x"}}),
-                             {}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Second").existing().header(false), xlsTable({"a"}, {{"x"}}), &error),
              qPrintable(error));
 
     // Boolean cells read as booleans.
@@ -230,8 +229,7 @@ void TstXlsWorkbook::manyStringsCrossRecords()
     }
     const QString file = path("strings.xls");
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", false, false, xlsTable({"s"}, rows), {}, {},
-                             true, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S"), xlsTable({"s"}, rows), &error),
              qPrintable(error));
     QCOMPARE(readRows(file, "S", &error), expected);
 }
@@ -264,7 +262,7 @@ void TstXlsWorkbook::beyondTheFormatWritesNothing()
     }
     const QString file = path("big.xls");
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXls, file, "S", false, false, d, {}, {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, file, "S"), d, &error));
     QVERIFY2(error.contains(size) && error.contains("65536 rows x 256 columns"), qPrintable(error));
     QVERIFY(!QFile::exists(file));
 }
@@ -279,11 +277,9 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     const QMap<QString, QByteArray> before = sheetRecords(file);
     QVERIFY(before.contains("Alpha"));
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false,
-                             xlsTable({"new"}, {{"1"}, {"two"}}), {}, {}, true, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Second").existing(), xlsTable({"new"}, {{"1"}, {"two"}}), &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Added", true, false, xlsTable({"z"}, {{"9"}}),
-                             {}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Added").existing().header(false), xlsTable({"z"}, {{"9"}}), &error),
              qPrintable(error));
     const QMap<QString, QByteArray> after = sheetRecords(file);
     QCOMPARE(after.keys(), (QStringList{"Added", "Alpha", "Second"}));
@@ -299,8 +295,7 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a workbook");
     f.close();
-    QVERIFY(!writeExcelSheet(FormatExcelXls, junk, "S", true, false, xlsTable({"a"}, {{"1"}}), {},
-                             {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, junk, "S").existing(), xlsTable({"a"}, {{"1"}}), &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.").arg(junk)),
              qPrintable(error));
@@ -311,10 +306,8 @@ void TstXlsWorkbook::appendKeepsOldRows()
 {
     const QString file = path("append.xls");
     QString error;
-    QVERIFY(writeExcelSheet(FormatExcelXls, file, "S", false, false,
-                            xlsTable({"h"}, {{"a"}, {"10"}}), {}, {}, true, &error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", true, true,
-                             xlsTable({"h"}, {{"b"}, {"11"}}), {}, {}, false, &error),
+    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S"), xlsTable({"h"}, {{"a"}, {"10"}}), &error));
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S").existing().appending().header(false), xlsTable({"h"}, {{"b"}, {"11"}}), &error),
              qPrintable(error));
     QCOMPARE(readRows(file, "S", &error), (QStringList{"h", "a", "10", "b", "11"}));
 }
@@ -350,8 +343,7 @@ void TstXlsWorkbook::hiddenRowsColumnsAndHyperlinks()
     // Rewriting a sheet of it keeps the hidden row flags it had, and adding a sheet keeps
     // the first one's records.
     const QByteArray kept = sheetRecords(file).value("S");
-    QVERIFY(writeExcelSheet(FormatExcelXls, file, "T", true, false, xlsTable({"a"}, {{"1"}}), {},
-                            {}, true, &error));
+    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXls, file, "T").existing(), xlsTable({"a"}, {{"1"}}), &error));
     QCOMPARE(sheetRecords(file).value("S"), kept);
 }
 
@@ -415,14 +407,14 @@ void TstXlsWorkbook::writingAgainReusesStyles()
     const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate}, {2, ExcelHyperlink}};
     const QMap<int, QString> dates{{1, "yyyy-MM-dd"}};
     QString error;
-    QVERIFY2(writeExcelSheet(type, file, "S", false, false, d, formats, dates, true, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(type, file, "S").withFormats(formats).withDateFormats(dates), d, &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(type, file, "S", true, false, d, formats, dates, true, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(type, file, "S").existing().withFormats(formats).withDateFormats(dates), d, &error),
              qPrintable(error));
     const QPair<int, int> once = styleCounts(file, xls);
     QVERIFY(once.first > 0 && once.second > 0);
     for (int i = 0; i < 2; ++i) {
-        QVERIFY2(writeExcelSheet(type, file, "S", true, i == 1, d, formats, dates, i == 0, &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(type, file, "S").existing().appending(i == 1).withFormats(formats).withDateFormats(dates).header(i == 0), d, &error),
                  qPrintable(error));
         QCOMPARE(styleCounts(file, xls), once);
     }

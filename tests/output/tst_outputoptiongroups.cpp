@@ -54,9 +54,9 @@ private slots:
         QCOMPARE(read.excel.overwriteSheet, 0);
         QCOMPARE(read.excel.useStyleTemplate, true);
         QCOMPARE(read.excel.styleTemplatePath, options.excel.styleTemplatePath);
-        QCOMPARE(record.excelFormatsText, excelFormats);
+        QCOMPARE(record.columnTexts.excelFormats, excelFormats);
         QCOMPARE(read.json.typesMode, options.json.typesMode);
-        QCOMPARE(record.jsonTypesText, jsonTypes);
+        QCOMPARE(record.columnTexts.jsonTypes, jsonTypes);
         QCOMPARE(read.xml.aboveRoot, options.xml.aboveRoot);
         QCOMPARE(read.xml.rootName, options.xml.rootName);
         QCOMPARE(read.xml.belowRoot, options.xml.belowRoot);

@@ -516,15 +516,15 @@ class XlsWorkbookReader
 public:
     explicit XlsWorkbookReader(XlBook &book) : m_book(book) {}
 
-    // What kind of refusal a false read() came to; its detail is in the error text.
-    XlFailureKind failureKind() const { return m_failKind; }
-
-    bool read(const QByteArray &stream, QString *error)
+    // False with the refusal in *failure: damaged records, a sheet of too many cells,
+    // encrypted records.
+    bool read(const QByteArray &stream, XlFailure *failure)
     {
-        if (!readXlsGlobals(stream, &m_g, true, error))
-            return false;
+        QString reason;
+        if (!readXlsGlobals(stream, &m_g, true, &reason))
+            return damaged(reason, failure);
         if (m_g.encrypted) {
-            m_failKind = XlFailureKind::EncryptedRecords;
+            *failure = {XlFailureKind::EncryptedRecords, QString()};
             return false;
         }
         m_book.m_date1904 = m_g.date1904;
@@ -556,8 +556,8 @@ public:
         m_xfModel.assign(m_g.xfFormats.size(), -2);
         // The sheets' records lie apart in the stream (placeSheets refuses sheets that claim
         // the same records, which would make a small file take hours).
-        if (!placeSheets(stream, &m_g, false, error))
-            return false;
+        if (!placeSheets(stream, &m_g, false, &reason))
+            return damaged(reason, failure);
         std::map<qint64, const XlsSheetEntry *> claimed;
         for (const XlsSheetEntry &entry : m_g.sheets) {
             if (entry.found >= 0 && entry.end > 0)
@@ -579,22 +579,24 @@ public:
                 continue;
             }
             if (!readSubstream(stream, entry.found, &records, &end, true)) {
-                *error = QStringLiteral("the records of sheet '%1' are broken").arg(entry.name);
-                return false;
+                return damaged(
+                    QStringLiteral("the records of sheet '%1' are broken").arg(entry.name),
+                    failure);
             }
             if (entry.end < 0) {
                 entry.end = end;
-                if (!sheetsApart(&entry, &claimed, error))
-                    return false;
+                if (!sheetsApart(&entry, &claimed, &reason))
+                    return damaged(reason, failure);
             }
             QStringList warnings;
             if (!entry.placeWarning.isEmpty())
                 warnings << entry.placeWarning;
-            if (!readSheet(records, *sheet, &warnings, error))
+            if (!readSheet(records, *sheet, &warnings, failure))
                 return false;
             sheet->markLoaded();
             m_book.m_sheets.push_back(std::move(sheet));
             m_book.m_sheetKinds.append(entry.kind == sheetKindMacro ? XlSheetKind::MacroSheet
+                                       : isDialogSheet(records)     ? XlSheetKind::DialogSheet
                                                                     : XlSheetKind::Worksheet);
             m_book.m_sheetWarnings.append(warnings);
         }
@@ -606,6 +608,23 @@ private:
         int row;
         XlCell cell;
     };
+
+    // A dialog sheet is listed as a worksheet; its sheet options record tells it apart.
+    static bool isDialogSheet(const std::vector<Record> &records)
+    {
+        constexpr quint16 dialogFlag = 0x0010;
+        for (const Record &r : records) {
+            if (r.type == recWsBool && r.data.size() >= 2)
+                return (u16(r.data, 0) & dialogFlag) != 0;
+        }
+        return false;
+    }
+
+    static bool damaged(const QString &reason, XlFailure *failure)
+    {
+        *failure = {XlFailureKind::Damaged, reason};
+        return false;
+    }
 
     // The book's format for a cell format that shows dates, -1 for any other.
     int modelFormat(int xf)
@@ -686,7 +705,7 @@ private:
     }
 
     bool readSheet(const std::vector<Record> &records, XlSheet &sheet, QStringList *warnings,
-                   QString *error)
+                   XlFailure *failure)
     {
         m_outside = m_notFinite = m_cutTexts = m_cutLabels = m_cutRecords = m_missingStrings =
             m_errors = m_noStrings = CellTally();
@@ -715,8 +734,8 @@ private:
                 endPendingFormula();
             readRecord(r, sheet);
             if (qint64(m_cells.size()) + m_cellsHeld > XlBook::maxCells) {
-                m_failKind = XlFailureKind::TooLarge;
-                *error = QStringLiteral("sheet '%1' holds too many cells").arg(sheet.name());
+                *failure = {XlFailureKind::TooLarge,
+                            QStringLiteral("sheet '%1' holds too many cells").arg(sheet.name())};
                 return false;
             }
         }
@@ -936,17 +955,12 @@ private:
     // A formula whose result is a text: the text is in the STRING record after it.
     QByteArray m_pendingFormula;
     qint64 m_cellsHeld = 0;
-    XlFailureKind m_failKind = XlFailureKind::Damaged;
 };
 
 bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *failure)
 {
     XlsWorkbookReader reader(book);
-    QString reason;
-    if (reader.read(workbookStream, &reason))
-        return true;
-    *failure = {reader.failureKind(), reason};
-    return false;
+    return reader.read(workbookStream, failure);
 }
 
 bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sheets,

@@ -42,6 +42,7 @@ enum RecordType : quint16 {
     recRow = 0x0208,
     recColInfo = 0x007D,
     recWindow2 = 0x023E,
+    recWsBool = 0x0081,
     recMergedCells = 0x00E5,
     recHlink = 0x01B8,
     recHlinkTooltip = 0x0800,

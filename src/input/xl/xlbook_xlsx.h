@@ -25,6 +25,7 @@ class XlBook;
 class XlDeflateStream;
 class XlSheet;
 class XlZipReader;
+class XlZipWriter;
 struct XlFont;
 struct XlRow;
 struct XlFormat;
@@ -284,6 +285,21 @@ bool writeRowsXml(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet
                   int sharedStrings, const CellTags &t, SaveProgress &progress);
 // The rows a save of the sheet writes from fromRow on (for the progress).
 qint64 rowsToWrite(const XlSheet &sheet);
+
+// The parts of a new package (xlbook_xlsx_write.cpp).
+// A new sheet part (in the strict flavour's namespaces for a strict workbook), compressed as
+// it is written; links outside the workbook get relationships added to rels. False when the
+// progress said stop or the compression failed (the reason in *error).
+bool writeNewSheet(XlDeflateStream &out, XlBook &book, XlSheet &sheet,
+                   QVector<NewRelationship> *rels, SaveProgress &progress, QString *error,
+                   bool strict = false);
+// A relationships part of the given <Relationship> elements, or of the relationships.
+QByteArray relsXml(const QStringList &relationships);
+QByteArray relsXml(const QVector<NewRelationship> &relationships);
+// Adds the workbook, its relationships, the styles, the package relationships and the
+// content types of a new package, after its sheets.
+void addNewXlsxWorkbookParts(XlZipWriter &out, XlBook &book, QStringList &bookRels,
+                             const QStringList &contentOverrides, const QByteArray &sheetsXml);
 
 // The styles part (xlbook_xlsx_styles.cpp).
 // The code of a built-in number format whose code is the same in every locale, or empty.

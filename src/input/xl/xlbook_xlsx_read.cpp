@@ -279,9 +279,7 @@ bool XlBook::loadXlsx(const QString &path)
 {
     // Every refusal travels as its kind, worded in one place.
     const auto refuse = [this, &path](const XlFailure &failure) {
-        m_failure = failure;
-        m_error = xlFailureText(path, failure);
-        return false;
+        return XlBook::refuse(path, failure);
     };
     auto zip = std::make_unique<XlZipReader>();
     XlFailure failure;
