@@ -8,23 +8,18 @@
 #include "data/parallelwork.h"
 #include "data/paths.h"
 #include "data/textutils.h"
-#include "graph/node.h"
 #include "graph/runstate.h"
 #include "input/excelsheetcolumns.h"
 #include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
 
-#include <QDir>
 #include <QFileInfo>
-#include <QLocale>
 
 #include <zip.h>
 
-#include <charconv>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <vector>
 
@@ -672,8 +667,11 @@ bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelRead
     }
     ReadProgress progress(options.progress);
     progress.keepReading(0.0);
-    if (!book->load(path)) {
-        result->error = excelLoadFailureText(path, *book);
+    const ProgressCallback loading = [&progress](double) { return progress.keepReading(0.0); };
+    if (!book->load(path, loading)) {
+        result->error = book->failure().kind == XlFailureKind::Stopped
+                            ? readStoppedText(path)
+                            : excelLoadFailureText(path, *book);
         return false;
     }
     const int index = findSheet(*book, options.sheet, true);

@@ -544,8 +544,11 @@ private:
     {
         if (m_options.useExisting && QFileInfo::exists(m_options.path)) {
             // An existing workbook that cannot be read is never replaced.
-            if (!m_book->load(m_options.path)) {
-                *m_error = excelLoadFailureText(m_options.path, *m_book);
+            const ProgressCallback untilStop = [](double) { return !pollStopSignal(); };
+            if (!m_book->load(m_options.path, untilStop)) {
+                *m_error = m_book->failure().kind == XlFailureKind::Stopped
+                               ? stoppedMessage(m_options.path)
+                               : excelLoadFailureText(m_options.path, *m_book);
                 return false;
             }
             if (!openExisting())

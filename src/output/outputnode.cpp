@@ -9,7 +9,6 @@
 #include "data/paths.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
-#include "output/outputoptionsgroup.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -437,16 +436,16 @@ OutputColumnTexts OutputNode::columnOptionTexts() const
 {
     if (m_pendingOptions)
         return m_pendingTexts;
-    auto codesText = [](const QList<int> &codes) {
+    // The codes by column position, as the document's integer lists hold them.
+    auto codesText = [](const auto &codes) {
         QStringList numbers;
         numbers.reserve(codes.size());
-        for (const int code : codes)
-            numbers.append(QString::number(code));
+        for (const auto code : codes)
+            numbers.append(QString::number(int(code)));
         return joinUnitSeparated(numbers);
     };
-    return {QString::number(filesColumnNumber().value()),
-            codesText(OutputOptionsGroup::codeList(excelColumnFormats())),
-            codesText(OutputOptionsGroup::codeList(jsonColumnTypes()))};
+    return {QString::number(filesColumnNumber().value()), codesText(excelColumnFormats()),
+            codesText(jsonColumnTypes())};
 }
 
 QSet<ColumnRef> OutputNode::columnOptionRefs() const

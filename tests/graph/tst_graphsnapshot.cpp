@@ -417,7 +417,7 @@ private slots:
         };
         const QStringList original = saved(out);
         QCOMPARE(original.value(0), QStringLiteral("2"));
-        QCOMPARE(Parameter::documentTextFields(original.value(1)), (QStringList{"5"}));
+        QCOMPARE(Parameter::documentTextFields(original.value(1)), (QStringList{"5", "0", "0"}));
         QCOMPARE(Parameter::documentTextFields(original.value(2)), (QStringList{"0", "0", "2"}));
         for (bool ran : {false, true}) {
             if (ran)

@@ -196,6 +196,8 @@ private slots:
     void sourceRowsMadeInBatches();
     void failedWriteLeavesTargetAsItWas_data();
     void failedWriteLeavesTargetAsItWas();
+    void stopHeardWithinLongSteps_data();
+    void stopHeardWithinLongSteps();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -886,7 +888,7 @@ void TstExcelWorkbook::readAsOtherReaders()
 }
 
 // A chart sheet holds no cells: asked for by name it is named as a chart sheet; the first sheet
-// of a book is its first sheet of cells.
+// of a book is its first worksheet (a dialog sheet "D" before it is passed over too).
 void TstExcelWorkbook::chartSheetsAreNamed_data()
 {
     QTest::addColumn<bool>("withWorksheet"); // a worksheet "W" after the chart sheet "C"
@@ -894,6 +896,9 @@ void TstExcelWorkbook::chartSheetsAreNamed_data()
     QTest::addColumn<QString>("result"); // the rows, or the error with %1 for the path
     QTest::newRow("first sheet after a chart sheet") << true << ""
                                                      << "1";
+    QTest::newRow("first sheet after a dialog sheet") << true << "*dialog" << "1";
+    QTest::newRow("dialog sheet by name") << true << "*dialog D" << "";
+    QTest::newRow("only a dialog sheet") << false << "*dialog" << "";
     QTest::newRow("chart sheet by name")
         << true << "C"
         << "Sheet 'C' of '%1' is a chart sheet, which holds no cells to read: choose a worksheet.";
@@ -912,10 +917,25 @@ void TstExcelWorkbook::chartSheetsAreNamed()
     QFETCH(QString, result);
     const QString file = path("charts.xlsx");
     QList<xlsxfixture::Sheet> sheets{{"C", QByteArray()}};
+    if (sheet.startsWith("*dialog")) {
+        // A dialog sheet first (it holds a blank cell, no values), a worksheet after it.
+        sheet = sheet.mid(8);
+        sheets = {{"D", xlsxfixture::worksheet("", "<row r=\"1\"><c r=\"A1\"/></row>")}};
+    }
     if (withWorksheet)
         sheets.append(
             {"W", xlsxfixture::worksheet("", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
     QVERIFY(xlsxfixture::write(file, sheets));
+    if (sheets.first().name == "D") {
+        const auto entries = xlsxfixture::readZip(file);
+        QByteArray rels = entries.value("xl/_rels/workbook.xml.rels").data;
+        rels.replace("/worksheet\" Target=\"worksheets/sheet1.xml",
+                     "/dialogsheet\" Target=\"worksheets/sheet1.xml");
+        QByteArray dialog = entries.value("xl/worksheets/sheet1.xml").data;
+        dialog.replace("<worksheet ", "<dialogsheet ").replace("</worksheet>", "</dialogsheet>");
+        QVERIFY(xlsxfixture::write(
+            file, sheets, {{"xl/_rels/workbook.xml.rels", rels}, {"xl/worksheets/sheet1.xml", dialog}}));
+    }
     const ReadResult r = readBack(file, sheet);
     QCOMPARE(r.ok ? r.rows.join('|') : r.error, result.arg(file));
 }
@@ -2034,4 +2054,81 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
 }
 
 QTEST_GUILESS_MAIN(TstExcelWorkbook)
+void TstExcelWorkbook::stopHeardWithinLongSteps_data()
+{
+    QTest::addColumn<QString>("where"); // the part holding 10 MB in one attribute, or "strings"
+    QTest::addColumn<QString>("sheet"); // "S" the sheet of the book, "N" a new one
+    QTest::addColumn<bool>("append");
+    QTest::newRow("sheet part, overwrite") << "sheet" << "S" << false;
+    QTest::newRow("sheet part, append") << "sheet" << "S" << true;
+    QTest::newRow("workbook part, new sheet") << "workbook" << "N" << false;
+    QTest::newRow("styles part, new sheet") << "styles" << "N" << false;
+    QTest::newRow("10 MB of shared strings, append") << "strings" << "S" << true;
+}
+
+// A write into a book holding 10 MB in one place (an attribute of a part the save rewrites,
+// or a table of shared strings the load reads) asks whether to stop as it goes through those
+// megabytes: it asks more often than for the same book without them, and a stop asked for at
+// any of those points ends the write with the file left as it was.
+void TstExcelWorkbook::stopHeardWithinLongSteps()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, sheet);
+    QFETCH(bool, append);
+    const QString file = path("long.xlsx");
+    auto writeBook = [&](bool big) {
+        const QByteArray filler(big ? 10 << 20 : 10, 'x');
+        QStringList strings;
+        if (where == "strings") {
+            for (int i = 0; i < (big ? 200000 : 2); ++i)
+                strings << QStringLiteral("shared text number %1 of the table").arg(i);
+        }
+        const QByteArray sheetPr =
+            where == "sheet" ? "<sheetPr codeName=\"" + filler + "\"/>" : QByteArray();
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+            {"S"}, {sheetPr + "<sheetData><row r=\"1\"><c><v>1</v></c></row></sheetData>"},
+            strings);
+        for (auto &part : parts) {
+            if (where == "workbook" && part.first == "xl/workbook.xml")
+                part.second.replace("<workbookPr", "<workbookPr codeName=\"" + filler + "\"");
+            else if (where == "styles" && part.first == "xl/styles.xml")
+                part.second.replace("<styleSheet ", "<styleSheet x=\"" + filler + "\" ");
+        }
+        return xlsxfixture::writeZip(file, parts);
+    };
+    // Writes a row; the polls of the stop flag counted, the flag set at poll stopAt (0: never).
+    auto write = [&](int stopAt, int *polls, QString *error) {
+        *polls = 0;
+        setStopPollHook([&]() {
+            if (++*polls == stopAt)
+                stopRequested = true;
+        });
+        const bool ok = writeExcelSheet(
+            sheetWrite(FormatExcelXlsx, file, sheet).existing().appending(append).header(false),
+            workbookTable({"h"}, {{"1"}}), error);
+        setStopPollHook({});
+        stopRequested = false;
+        return ok;
+    };
+    QString error;
+    int smallPolls = 0;
+    QVERIFY(writeBook(false));
+    QVERIFY2(write(0, &smallPolls, &error), qPrintable(error));
+    int polls = 0;
+    QVERIFY(writeBook(true));
+    QVERIFY2(write(0, &polls, &error), qPrintable(error));
+    QVERIFY2(polls >= smallPolls + 2, qPrintable(QStringLiteral("%1 against %2 polls")
+                                                      .arg(polls)
+                                                      .arg(smallPolls)));
+    QVERIFY(writeBook(true));
+    const QByteArray before = fileBytes(file);
+    for (int stopAt = 1; stopAt <= polls; ++stopAt) {
+        int asked = 0;
+        QVERIFY(!write(stopAt, &asked, &error));
+        QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
+        QCOMPARE(asked, stopAt);
+        QVERIFY(fileBytes(file) == before);
+    }
+}
+
 #include "tst_excelworkbook.moc"

@@ -524,12 +524,14 @@ void TstXlsWorkbook::directoryBrokenAfterItsEntries()
 
 // Broken sector chains read as other readers read them: a workbook stream whose chain loops at
 // once is read from its sectors in order, and a broken stream the reading does not need is
-// passed over (and left out of a save); each with a warning naming the stream.
+// passed over (and left out of a save); each with a warning naming the stream. The sectors in
+// order are taken only where they are the stream's own: where they run into another stream's
+// chain the stream is passed over, not read as a mix of both.
 void TstXlsWorkbook::brokenStreamChains_data()
 {
     QTest::addColumn<QString>("stream"); // whose chain is broken
     QTest::addColumn<int>("field");      // 0: its first sector's successor, 1: its first sector
-    QTest::addColumn<int>("value");      // -1: the first sector itself
+    QTest::addColumn<int>("value"); // -1: the first sector itself, -2: its sixth sector
     QTest::addColumn<QString>("warning");
     QTest::newRow("workbook chain looping at once")
         << "Workbook" << 0 << -1
@@ -537,6 +539,9 @@ void TstXlsWorkbook::brokenStreamChains_data()
     QTest::newRow("summary chain cut, its sectors in order")
         << "\x05SummaryInformation" << 0 << int(0xFFFFFFFF)
         << "the chain of the stream 'SummaryInformation' is broken";
+    QTest::newRow("summary starting in its middle, in order into the next stream")
+        << "\x05SummaryInformation" << 1 << -2
+        << "the stream 'SummaryInformation' is cut or broken and was passed over";
     QTest::newRow("summary starting outside the file")
         << "\x05"
            "DocumentSummaryInformation"
@@ -574,7 +579,9 @@ void TstXlsWorkbook::brokenStreamChains()
     QVERIFY(first < 128);
     patchLittleEndian(bytes,
                       field == 0 ? 512 + qsizetype(fat) * 512 + qsizetype(first) * 4 : entry + 0x74,
-                      value < 0 ? first : quint32(value));
+                      value == -1   ? first
+                      : value == -2 ? first + 5
+                                    : quint32(value));
     const QString damaged = path("damaged.xls");
     QVERIFY(writeFileBytes(damaged, bytes));
 

@@ -35,7 +35,7 @@ private slots:
         const QString jsonTypes = QStringLiteral("2^3");
         OutputNode output(1, FormatDelimited, QString(), QStringLiteral("/d/out.csv"), QString(),
                           DelimiterCustom, QLatin1Char('|'), QStringLiteral("UTF-8"), QString(),
-                          options, QString(), excelFormats, jsonTypes);
+                          options, OutputColumnTexts{QString(), excelFormats, jsonTypes});
 
         QDomDocument document;
         QDomElement element = document.createElement(QStringLiteral("output"));

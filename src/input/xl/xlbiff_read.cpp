@@ -766,61 +766,86 @@ private:
     // merged range's.
     void readRecord(const Record &r, XlSheet &sheet)
     {
-        const QByteArray &d = r.data;
         switch (r.type) {
         case recNumber:
-            if (whole(d, 14)) {
-                double value = 0.0;
-                std::memcpy(&value, d.constData() + 6, sizeof value);
-                add(d, u16(d, 2), XlCellNumber, value);
-            }
-            break;
         case recRk:
-            if (whole(d, 10))
-                add(d, u16(d, 2), XlCellNumber, rkNumber(u32(d, 6)));
-            break;
         case recMulRk:
-            // Runs from the first column, one cell per 6 bytes before the last column's
-            // field; a run past the sheet's last column leaves the rest out.
-            if (d.size() < 12 || (d.size() - 6) % 6 != 0)
-                m_cutRecords.add(u16(d, 0), u16(d, 2) + qMax(0, (d.size() - 6) / 6));
-            for (int k = 0; d.size() >= 6 && 4 + 6 * k + 6 <= d.size() - 2; ++k) {
-                const int at = 4 + 6 * k;
-                add(d, int(u16(d, 2)) + k, XlCellNumber, rkNumber(u32(d, at + 2)), u16(d, at));
-            }
-            break;
         case recBoolErr:
-            if (whole(d, 8)) {
-                if (u8(d, 7) == 0)
-                    add(d, u16(d, 2), XlCellBoolean, u8(d, 6) != 0 ? 1 : 0);
-                else
-                    addError(d, m_errors);
-            }
+        case recLabelSst:
+        case recLabel:
+        case recRString:
+            readCellRecord(r);
             break;
         case recFormula:
         case recFormulaOld:
         case recFormulaBiff4:
-            if (!whole(d, 14))
-                break;
-            if (u16(d, 12) != 0xFFFF) {
-                double value = 0.0;
-                std::memcpy(&value, d.constData() + 6, sizeof value);
-                add(d, u16(d, 2), XlCellNumber, value);
-            } else if (u8(d, 6) == 0) {
-                m_pendingFormula = d;
-            } else if (u8(d, 6) == 1) {
-                add(d, u16(d, 2), XlCellBoolean, u8(d, 8) != 0 ? 1 : 0);
-            } else if (u8(d, 6) == 2) {
-                addError(d, m_errors);
+            readFormula(r.data);
+            break;
+        case recRow:
+            readRow(r.data);
+            break;
+        case recColInfo:
+            readColumns(r.data, sheet);
+            break;
+        case recHlink:
+            if (m_g.biff8) {
+                // A link's cells stay within the sheet's columns.
+                XlHyperlink link;
+                if (readHyperlink(r.data, &link) && link.range.firstCol < xlsMaxColumns) {
+                    link.range.lastCol = qMin(link.range.lastCol, xlsMaxColumns - 1);
+                    sheet.hyperlinks().append(link);
+                }
+            }
+            break;
+        case recMergedCells:
+            readMerges(r.data, sheet);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A record of one cell's value, or of a run of numbers.
+    void readCellRecord(const Record &r)
+    {
+        using namespace cellField;
+        const QByteArray &d = r.data;
+        switch (r.type) {
+        case recNumber:
+            if (whole(d, numberSize))
+                add(d, u16(d, column), XlCellNumber, doubleAt(d, value));
+            break;
+        case recRk:
+            if (whole(d, rkSize))
+                add(d, u16(d, column), XlCellNumber, rkNumber(u32(d, value)));
+            break;
+        case recMulRk:
+            // Runs from the first column, one cell (its format and number) per 6 bytes before
+            // the last column's field; a run past the sheet's last column leaves the rest out.
+            if (d.size() < mulRkMinSize || (d.size() - 6) % mulRkCellSize != 0)
+                m_cutRecords.add(u16(d, row),
+                                 u16(d, column) + qMax(0, (d.size() - 6) / mulRkCellSize));
+            for (int k = 0; d.size() >= 6 && xf + mulRkCellSize * (k + 1) <= d.size() - 2; ++k) {
+                const int at = xf + mulRkCellSize * k;
+                add(d, int(u16(d, column)) + k, XlCellNumber, rkNumber(u32(d, at + 2)),
+                    u16(d, at));
+            }
+            break;
+        case recBoolErr:
+            if (whole(d, boolErrSize)) {
+                if (u8(d, boolErrIsError) == 0)
+                    add(d, u16(d, column), XlCellBoolean, u8(d, value) != 0 ? 1 : 0);
+                else
+                    addError(d, m_errors);
             }
             break;
         case recLabelSst:
-            if (whole(d, 10)) {
-                const quint32 index = u32(d, 6);
+            if (whole(d, labelSstSize)) {
+                const quint32 index = u32(d, value);
                 // A string the table does not hold (it ended early) reads as empty.
                 if (index >= quint32(m_g.strings.count())) {
-                    if (fits(d, u16(d, 2)))
-                        m_missingStrings.add(u16(d, 0), u16(d, 2));
+                    if (fits(d, u16(d, column)))
+                        m_missingStrings.add(u16(d, row), u16(d, column));
                     break;
                 }
                 addString(d, m_sharedFirst + qint64(index));
@@ -828,53 +853,84 @@ private:
             break;
         case recLabel:
         case recRString:
-            if (whole(d, 8)) {
-                const int count = u16(d, 6);
-                const QString text = recordString(m_g, d, 6, false);
-                if (m_g.biff8 ? text.size() < count : d.size() < 8 + count)
-                    m_cutLabels.add(u16(d, 0), u16(d, 2));
+            if (whole(d, labelMinSize)) {
+                const int count = u16(d, value);
+                const QString text = recordString(m_g, d, value, false);
+                if (m_g.biff8 ? text.size() < count : d.size() < labelMinSize + count)
+                    m_cutLabels.add(u16(d, row), u16(d, column));
                 addString(d, m_book.addString(text));
-            }
-            break;
-        case recRow:
-            if (d.size() >= 16) {
-                const quint32 flags = u32(d, 12);
-                const bool hidden = flags & 0x20;
-                const bool custom = flags & 0x40;
-                if (hidden || custom)
-                    m_rowsLater.push_back(
-                        {u16(d, 0), custom ? (u16(d, 6) & 0x7FFF) / 20.0 : -1, hidden});
-            }
-            break;
-        case recColInfo:
-            if (d.size() >= 10) {
-                const int first = u16(d, 0);
-                const int last = qMin(int(u16(d, 2)), xlsMaxColumns - 1);
-                if (first <= last)
-                    sheet.setCol(first, last, u16(d, 4) / 256.0, -1, u16(d, 8) & 1);
-            }
-            break;
-        case recHlink:
-            if (m_g.biff8) {
-                // A link's cells stay within the sheet's columns.
-                XlHyperlink link;
-                if (readHyperlink(d, &link) && link.range.firstCol < xlsMaxColumns) {
-                    link.range.lastCol = qMin(link.range.lastCol, xlsMaxColumns - 1);
-                    sheet.hyperlinks().append(link);
-                }
-            }
-            break;
-        case recMergedCells:
-            for (int m = 0; d.size() >= 2 && m < u16(d, 0) && 2 + 8 * m + 8 <= d.size(); ++m) {
-                const int at = 2 + 8 * m;
-                const XlRange range{u16(d, at), u16(d, at + 2), u16(d, at + 4),
-                                    qMin(int(u16(d, at + 6)), xlsMaxColumns - 1)};
-                if (range.firstCol <= range.lastCol)
-                    sheet.merges().append(range);
             }
             break;
         default:
             break;
+        }
+    }
+
+    // A formula's cached result: a number, or by its kind a text (in the STRING record that
+    // follows), a boolean or an error.
+    void readFormula(const QByteArray &d)
+    {
+        using namespace cellField;
+        if (!whole(d, formulaMinSize))
+            return;
+        if (u16(d, formulaNotNumber) != formulaNotNumberMark) {
+            add(d, u16(d, column), XlCellNumber, doubleAt(d, value));
+        } else if (u8(d, formulaResultKind) == formulaText) {
+            m_pendingFormula = d;
+        } else if (u8(d, formulaResultKind) == formulaBoolean) {
+            add(d, u16(d, column), XlCellBoolean, u8(d, formulaBooleanValue) != 0 ? 1 : 0);
+        } else if (u8(d, formulaResultKind) == formulaError) {
+            addError(d, m_errors);
+        }
+    }
+
+    static double doubleAt(const QByteArray &d, int at)
+    {
+        double number = 0.0;
+        std::memcpy(&number, d.constData() + at, sizeof number);
+        return number;
+    }
+
+    // A row's height and hiding, set once the cells are placed.
+    void readRow(const QByteArray &d)
+    {
+        using namespace rowField;
+        if (d.size() < size)
+            return;
+        const quint32 options = u32(d, flags);
+        const bool hidden = options & hiddenFlag;
+        const bool custom = options & customHeightFlag;
+        if (hidden || custom)
+            m_rowsLater.push_back(
+                {u16(d, rowNumber), custom ? (u16(d, height) & heightMask) / twipsPerPoint : -1,
+                 hidden});
+    }
+
+    // The width and hiding of a run of columns.
+    static void readColumns(const QByteArray &d, XlSheet &sheet)
+    {
+        using namespace colInfoField;
+        if (d.size() < size)
+            return;
+        const int first = u16(d, firstColumn);
+        const int last = qMin(int(u16(d, lastColumn)), xlsMaxColumns - 1);
+        if (first <= last)
+            sheet.setCol(first, last, u16(d, width) / widthUnits, -1,
+                         u16(d, options) & hiddenFlag);
+    }
+
+    // The merged ranges, within the sheet's columns.
+    static void readMerges(const QByteArray &d, XlSheet &sheet)
+    {
+        using namespace mergedCellsField;
+        for (int m = 0; d.size() >= ranges && m < u16(d, count) &&
+                        ranges + rangeSize * (m + 1) <= d.size();
+             ++m) {
+            const int at = ranges + rangeSize * m;
+            const XlRange range{u16(d, at), u16(d, at + 2), u16(d, at + 4),
+                                qMin(int(u16(d, at + 6)), xlsMaxColumns - 1)};
+            if (range.firstCol <= range.lastCol)
+                sheet.merges().append(range);
         }
     }
 

@@ -30,7 +30,7 @@ QString XlBook::errorMessage() const
     return xlFailureText(m_failurePath, m_failure);
 }
 
-bool XlBook::load(const QString &path)
+bool XlBook::load(const QString &path, const ProgressCallback &progress)
 {
     m_failure = XlFailure();
     m_sheets.clear();
@@ -51,7 +51,7 @@ bool XlBook::load(const QString &path)
     // an encrypted .xls workbook of the older kind is told by the .xls reading itself.
     if (isEncryptedPackage(path))
         return refuse(path, {XlFailureKind::EncryptedPackage, QString()});
-    return m_kind == Xls ? loadXls(path) : loadXlsx(path);
+    return m_kind == Xls ? loadXls(path) : loadXlsx(path, progress);
 }
 
 QStringList XlBook::readWarnings(int sheet) const

@@ -52,8 +52,10 @@ public:
     Kind kind() const { return m_kind; }
 
     // Reads the workbook's structure, strings and styles; the cells of a sheet are read when
-    // the sheet is first asked for (getSheet).
-    bool load(const QString &path);
+    // the sheet is first asked for (getSheet). The progress function (when given) is asked
+    // now and then as a large shared string table is read; its false return stops the load
+    // (false, with a Stopped failure).
+    bool load(const QString &path, const ProgressCallback &progress = {});
     // Writes the workbook atomically (QSaveFile): a failed save keeps the old file. The
     // progress function (when given) hears how far the save got; its false return stops the
     // save before the file is touched (false, and saveStopped() is true).
@@ -154,10 +156,10 @@ private:
 
     // Keeps the refusal of the workbook at path (the file loaded or saved); false.
     bool refuse(const QString &path, const XlFailure &failure);
-    bool loadXlsx(const QString &path);
+    bool loadXlsx(const QString &path, const ProgressCallback &progress);
     // The package's shared strings into the book's table, their number checked first.
     bool readSharedStrings(XlZipReader &zip, const QString &part, const QString &path,
-                           XlFailure *failure);
+                           const ProgressCallback &progress, XlFailure *failure);
     bool loadXls(const QString &path);
     bool saveXlsx(const QString &path, const ProgressCallback &progress);
     // The steps of saving a loaded .xlsx package: each gives the parts it rewrites in
@@ -172,8 +174,8 @@ private:
     // fonts and formats added (a package without styles gets a styles part). New parts are
     // named in newParts.
     bool editXlsxBookParts(const QVector<xlsx::NewSheetEntry> &sheets, bool dropCalcChain,
-                           QHash<QString, QByteArray> &replaced, QStringList &newParts,
-                           QStringList &dropped, XlFailure *failure);
+                           xlsx::SaveProgress &progress, QHash<QString, QByteArray> &replaced,
+                           QStringList &newParts, QStringList &dropped, XlFailure *failure);
     // The cells of a sheet's part the sheet did not read (XlSheet::hasUnreadCells()), read
     // into its rows before any it holds.
     bool readUnreadCells(XlSheet &sheet, XlFailure *failure);

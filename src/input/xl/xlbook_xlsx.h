@@ -117,6 +117,8 @@ public:
     QByteArray bytes;
 };
 
+class SaveProgress;
+
 class PartEditor
 {
 public:
@@ -141,8 +143,10 @@ public:
         Q_UNUSED(depth);
         Q_UNUSED(out);
     }
-    // Asked every few thousand elements; false stops the rewrite.
-    virtual bool keepGoing() { return true; }
+    // Asked now and then as the part is read: false stops the rewrite. The save's progress
+    // is asked when the editor was given it.
+    virtual bool keepGoing();
+    SaveProgress *progress = nullptr;
     // Asked after every step of the editor; true ends the rewrite (the editor knows why).
     virtual bool failed() const { return false; }
 
@@ -178,9 +182,10 @@ struct NewOverride {
 // entries added at the end of the root.
 bool editRelationships(const QByteArray &data, const QString &part, const QString &source,
                        const QString &calcChain, const QVector<NewRelationship> &added,
-                       QByteArray *edited, XlFailure *failure);
+                       QByteArray *edited, XlFailure *failure, SaveProgress *progress = nullptr);
 bool editContentTypes(const QByteArray &data, const QString &calcChain,
-                      const QVector<NewOverride> &added, QByteArray *edited, XlFailure *failure);
+                      const QVector<NewOverride> &added, QByteArray *edited, XlFailure *failure,
+                      SaveProgress *progress = nullptr);
 // The relationship type of that kind ("worksheet", "styles") in the flavour of the package.
 QString relationshipType(const QString &kind, bool strict);
 // Whether the part is in the strict flavour (its root's namespace).
@@ -196,7 +201,9 @@ struct NewSheetEntry {
 };
 
 // Whether an edited part reads to its end as XML; false with a reason naming the part.
-bool checkWellFormed(const QByteArray &data, const QString &part, XlFailure *failure);
+// With the save's progress, a stop asked for as the part is read fails it as stopped.
+bool checkWellFormed(const QByteArray &data, const QString &part, XlFailure *failure,
+                     SaveProgress *progress = nullptr);
 
 QByteArray xmlHead();
 
@@ -312,6 +319,7 @@ QByteArray newStylesXml(XlBook &book);
 // The loaded styles part with the book's fonts and formats from the given indexes on added
 // after the old ones, which keep their indexes.
 bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int firstFont,
-                  int firstFormat, QByteArray *edited, XlFailure *failure);
+                  int firstFormat, QByteArray *edited, XlFailure *failure,
+                  SaveProgress *progress = nullptr);
 
 } // namespace xlsx

@@ -115,13 +115,13 @@ private:
         // damage), has the chain dropped: they rebuild it.
         QStringList dropped;
         XlFailure failure;
-        if (!m_book.editXlsxBookParts(m_newSheets, m_rewroteCells, m_replaced, m_newParts,
-                                      dropped, &failure))
+        if (!m_book.editXlsxBookParts(m_newSheets, m_rewroteCells, m_progress, m_replaced,
+                                      m_newParts, dropped, &failure))
             return refuse(failure);
         // An edit that would leave a part unreadable fails the save before anything is
         // written.
         for (auto it = m_replaced.cbegin(); it != m_replaced.cend(); ++it) {
-            if (!checkWellFormed(it.value(), it.key(), &failure))
+            if (!checkWellFormed(it.value(), it.key(), &failure, &m_progress))
                 return refuse(failure);
         }
         addParts(existing, QSet<QString>(dropped.begin(), dropped.end()));

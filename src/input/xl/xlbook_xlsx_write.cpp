@@ -618,7 +618,7 @@ XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
             return nullptr;
         }
         // The part around its rows must read as XML.
-        if (!checkWellFormed(out.skeleton, sheet.partName, failure))
+        if (!checkWellFormed(out.skeleton, sheet.partName, failure, &progress))
             return nullptr;
         if (!stream->finish()) {
             *failure = xlWriteFailure(stream->errorString());
@@ -632,7 +632,7 @@ XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
                 return nullptr;
             QByteArray edited;
             if (!editRelationships(old, relsPart, sheet.partName, QString(), links, &edited,
-                                   failure))
+                                   failure, &progress))
                 return nullptr;
             replaced.insert(relsPart, edited);
             if (old.isEmpty())
@@ -646,8 +646,8 @@ XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
 }
 
 bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCalcChain,
-                               QHash<QString, QByteArray> &replaced, QStringList &newParts,
-                               QStringList &dropped, XlFailure *failure)
+                               SaveProgress &progress, QHash<QString, QByteArray> &replaced,
+                               QStringList &newParts, QStringList &dropped, XlFailure *failure)
 {
     const QString relsPart = relsPartOf(m_workbookPart);
     const QString typesPart = QStringLiteral("[Content_Types].xml");
@@ -683,7 +683,7 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
                 return false;
             QByteArray edited;
             if (!editedStyles(*this, data, m_stylesPart, m_loadedFonts, m_loadedFormats, &edited,
-                              failure))
+                              failure, &progress))
                 return false;
             replaced.insert(m_stylesPart, edited);
         } else {
@@ -711,6 +711,7 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
 
     if (!sheets.isEmpty()) {
         WorkbookEditor editor(sheets);
+        editor.progress = &progress;
         XlXmlScanner xml(std::string_view(workbook.constData(), size_t(workbook.size())));
         BytesOut out;
         if (!rewritePart(xml, m_workbookPart, editor, out, failure))
@@ -730,7 +731,8 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
         if (data.isEmpty())
             newParts << relsPart;
         QByteArray edited;
-        if (!editRelationships(data, relsPart, m_workbookPart, calcChain, rels, &edited, failure))
+        if (!editRelationships(data, relsPart, m_workbookPart, calcChain, rels, &edited, failure,
+                               &progress))
             return false;
         replaced.insert(relsPart, edited);
     }
@@ -739,7 +741,7 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
         if (!m_zip->read(typesPart, &data, failure))
             return false;
         QByteArray edited;
-        if (!editContentTypes(data, calcChain, overrides, &edited, failure))
+        if (!editContentTypes(data, calcChain, overrides, &edited, failure, &progress))
             return false;
         replaced.insert(typesPart, edited);
     }

@@ -190,9 +190,9 @@ private:
 
     // A stream of size bytes read from its sectors in order from start, as other readers read
     // a stream whose chain is broken. Only sectors that are the entry's own are taken: false
-    // when those sectors run past the file, or one of them is free, holds the sector table or
-    // the directory, or lies in another entry's chain (whose bytes would pass for the
-    // stream's).
+    // when those sectors run past the file, or one of them holds the sector table, lies in
+    // another entry's chain (whose bytes would pass for the stream's) or the directory's, or,
+    // past the ones its own chain reached, is free.
     bool inOrder(int entryId, bool mini, int unit, qint64 size, QByteArray *out)
     {
         const quint32 start = entryStart(entryId);
@@ -204,10 +204,12 @@ private:
         const std::vector<int> &owners = chainOwners(mini);
         for (qint64 i = 0; i < count; ++i) {
             const quint32 s = start + quint32(i);
-            if (s >= table.size() || table[s] == freeSector || table[s] == fatSector ||
-                table[s] == difatSector)
+            if (s >= table.size() || table[s] == fatSector || table[s] == difatSector)
                 return false;
-            if (owners[s] != noOwner && owners[s] != entryId)
+            // The sectors its own chain reached are its own, the one it broke at included.
+            if (owners[s] == entryId)
+                continue;
+            if (owners[s] != noOwner || table[s] == freeSector)
                 return false;
         }
         out->clear();
