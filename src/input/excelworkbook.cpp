@@ -26,7 +26,6 @@
 namespace
 {
 
-
 // The message of a read that a stop ended.
 QString readStoppedText(const QString &path)
 {
@@ -427,8 +426,8 @@ public:
             // The cells are the second half of the read, after the load.
             const qint64 rowsDone =
                 slice < endHeld ? m_rows[slice].index - m_range.firstRead : rowCount;
-            if (!progress.keepReading(0.5 + 0.5 * double(rowsDone * m_width) /
-                                                double(totalCells))) {
+            if (!progress.keepReading(0.5 +
+                                      0.5 * double(rowsDone * m_width) / double(totalCells))) {
                 m_dataset.clear();
                 return false;
             }

@@ -73,15 +73,15 @@ struct ExcelSheetWriteOptions {
     bool append = false;
     // The column names as a first row, in bold.
     bool writeHeader = true;
-    QMap<int, ExcelFormat> formats;  // by column index; Text for a column without one
-    QMap<int, QString> dateFormats;  // by column index: how its date texts read
+    QMap<int, ExcelFormat> formats; // by column index; Text for a column without one
+    QMap<int, QString> dateFormats; // by column index: how its date texts read
 };
 
 // Writes the dataset into a sheet as the options say. The item (when given) hears the
 // progress and gets the warnings about cells written otherwise than they stand; a stop leaves
 // the file as it was. False with the message in *error.
-bool writeExcelSheet(const ExcelSheetWriteOptions &options, const Dataset &dataset,
-                     QString *error, Node *item = nullptr);
+bool writeExcelSheet(const ExcelSheetWriteOptions &options, const Dataset &dataset, QString *error,
+                     Node *item = nullptr);
 
 // The message of a workbook that could not be loaded: "Unable to load Excel workbook '...'
 // information." and the book's refusal on the next line.

@@ -472,7 +472,6 @@ XlSheet *sheetToAppendTo(XlBook &book, int index, int *startRow, bool *stopped)
     return sheet;
 }
 
-
 // The ids of the styles the rows are written with.
 struct WriteStyles {
     DatasetRows::FormatIds cells;
@@ -731,8 +730,8 @@ private:
 
 } // namespace
 
-bool writeExcelSheet(const ExcelSheetWriteOptions &options, const Dataset &dataset,
-                     QString *error, Node *item)
+bool writeExcelSheet(const ExcelSheetWriteOptions &options, const Dataset &dataset, QString *error,
+                     Node *item)
 {
     return SheetWrite(options, dataset, error, item).run();
 }

@@ -118,10 +118,9 @@ Node *OutputNode::clone()
     // them: its upstream copy has no columns until it runs, and a save before then would
     // write them as none. The sources are still this item's here, so the texts are the ones
     // this item writes.
-    auto *copy =
-        new OutputNode(m_id, m_fileType, m_comment, QDir::toNativeSeparators(m_path), m_sheet,
-                       m_delimiter, m_customDelimiter, m_encoding, m_alias, m_options,
-                       m_pendingTexts);
+    auto *copy = new OutputNode(m_id, m_fileType, m_comment, QDir::toNativeSeparators(m_path),
+                                m_sheet, m_delimiter, m_customDelimiter, m_encoding, m_alias,
+                                m_options, m_pendingTexts);
     copy->m_pendingOptions = m_pendingOptions;
     const Node *up = singleUpstreamNode();
     const bool namesColumns = !m_options.filesColumn.isNull() ||

@@ -142,7 +142,8 @@ void OutputNode::resolvePendingOptions()
         filesColumn = data.columnRef(ColumnIndex(number - 1));
 
     m_options.filesColumn = filesColumn;
-    m_options.excel.formatByColumn = codesByColumn<ExcelFormat>(m_pendingTexts.excelFormats, data, 8);
+    m_options.excel.formatByColumn =
+        codesByColumn<ExcelFormat>(m_pendingTexts.excelFormats, data, 8);
     m_options.json.typeByColumn = codesByColumn<JsonType>(m_pendingTexts.jsonTypes, data, 4);
     m_pendingTexts = OutputColumnTexts();
     m_pendingOptions = false;

@@ -409,8 +409,8 @@ void OutputItemWidget::updateSingleOrMultiStates()
     m_folderButton->setEnabled(single);
     // A choice now would be overwritten when the document's column resolves.
     const OutputNode *item = output();
-    const bool pendingColumn =
-        item && item->hasPendingOptions() && !item->pendingColumnTexts().filesColumn.trimmed().isEmpty();
+    const bool pendingColumn = item && item->hasPendingOptions() &&
+                               !item->pendingColumnTexts().filesColumn.trimmed().isEmpty();
     m_filesColumnBox->setEnabled(!single && !pendingColumn);
     m_confirmFilesBox->setEnabled(!single);
     layoutOptionRows(true);

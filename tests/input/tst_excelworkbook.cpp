@@ -10,9 +10,9 @@
 #include "input/excelworkbook.h"
 #include "input/xl/xlbook.h"
 #include "support/filesizelimit.h"
+#include "support/sheetwrite.h"
 #include "support/stubitem.h"
 #include "support/testfiles.h"
-#include "support/sheetwrite.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -896,9 +896,12 @@ void TstExcelWorkbook::chartSheetsAreNamed_data()
     QTest::addColumn<QString>("result"); // the rows, or the error with %1 for the path
     QTest::newRow("first sheet after a chart sheet") << true << ""
                                                      << "1";
-    QTest::newRow("first sheet after a dialog sheet") << true << "*dialog" << "1";
-    QTest::newRow("dialog sheet by name") << true << "*dialog D" << "";
-    QTest::newRow("only a dialog sheet") << false << "*dialog" << "";
+    QTest::newRow("first sheet after a dialog sheet") << true << "*dialog"
+                                                      << "1";
+    QTest::newRow("dialog sheet by name") << true << "*dialog D"
+                                          << "";
+    QTest::newRow("only a dialog sheet") << false << "*dialog"
+                                         << "";
     QTest::newRow("chart sheet by name")
         << true << "C"
         << "Sheet 'C' of '%1' is a chart sheet, which holds no cells to read: choose a worksheet.";
@@ -934,7 +937,8 @@ void TstExcelWorkbook::chartSheetsAreNamed()
         QByteArray dialog = entries.value("xl/worksheets/sheet1.xml").data;
         dialog.replace("<worksheet ", "<dialogsheet ").replace("</worksheet>", "</dialogsheet>");
         QVERIFY(xlsxfixture::write(
-            file, sheets, {{"xl/_rels/workbook.xml.rels", rels}, {"xl/worksheets/sheet1.xml", dialog}}));
+            file, sheets,
+            {{"xl/_rels/workbook.xml.rels", rels}, {"xl/worksheets/sheet1.xml", dialog}}));
     }
     const ReadResult r = readBack(file, sheet);
     QCOMPARE(r.ok ? r.rows.join('|') : r.error, result.arg(file));
@@ -993,7 +997,9 @@ void TstExcelWorkbook::onlyWorksheetsAreWrittenInto()
     f.close();
     for (const bool append : {false, true}) {
         QString message;
-        QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false), workbookTable({"h"}, {{"2"}}), &message));
+        QVERIFY(!writeExcelSheet(
+            sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false),
+            workbookTable({"h"}, {{"2"}}), &message));
         QVERIFY2(message.contains(error), qPrintable(message));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -1296,7 +1302,10 @@ void TstExcelWorkbook::writeNewWorkbook()
                                          {3, ExcelText},   {4, ExcelHyperlink}, {5, ExcelFormula},
                                          {6, ExcelTime}};
     QString error;
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Out").withFormats(formats).withDateFormats({{1, "yyyy-MM-dd"}}), d, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Out")
+                                 .withFormats(formats)
+                                 .withDateFormats({{1, "yyyy-MM-dd"}}),
+                             d, &error),
              qPrintable(error));
 
     const QMap<QString, xlsxfixture::Entry> entries = xlsxfixture::readZip(file);
@@ -1360,9 +1369,13 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
     const Dataset d = workbookTable({"x", "y"}, {{"1", "new"}});
     QString error;
     // Overwrite the sheet, then add one.
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Target").existing().withFormats({{0, ExcelNumber}}), d, &error),
-             qPrintable(error));
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Added").existing().header(false), d, &error),
+    QVERIFY2(
+        writeExcelSheet(
+            sheetWrite(FormatExcelXlsx, file, "Target").existing().withFormats({{0, ExcelNumber}}),
+            d, &error),
+        qPrintable(error));
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Added").existing().header(false), d,
+                             &error),
              qPrintable(error));
 
     const QMap<QString, xlsxfixture::Entry> after = xlsxfixture::readZip(file);
@@ -1419,7 +1432,12 @@ void TstExcelWorkbook::appendBelowLastRow()
     QVERIFY(xlsxfixture::writeZip(
         file, xlsxfixture::workbookParts({"S"}, {rows + after + "</sheetData>"})));
     QString error;
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing().appending().withFormats({{0, ExcelNumber}}).header(false), workbookTable({"h"}, {{"11"}, {"12"}}), &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S")
+                                 .existing()
+                                 .appending()
+                                 .withFormats({{0, ExcelNumber}})
+                                 .header(false),
+                             workbookTable({"h"}, {{"11"}, {"12"}}), &error),
              qPrintable(error));
     const ReadResult r = readBack(file, "S");
     QCOMPARE(r.rows.size(), 12);
@@ -1448,7 +1466,8 @@ void TstExcelWorkbook::appendJudgedBeforeReading()
     for (int r = 0; r < 65536; ++r)
         many.appendRow({QStringLiteral("1")});
     QString error;
-    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, file, "S").existing().appending(), many, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, file, "S").existing().appending(), many,
+                             &error));
     QVERIFY2(error.contains("cannot hold 65537 more rows"), qPrintable(error));
 
     const QString book = path("stop.xlsx");
@@ -1460,7 +1479,9 @@ void TstExcelWorkbook::appendJudgedBeforeReading()
         xlsxfixture::writeZip(book, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
     const QByteArray before = xlsxfixture::readZip(book).value("xl/worksheets/sheet1.xml").data;
     stopRequested = true;
-    const bool ok = writeExcelSheet(sheetWrite(FormatExcelXlsx, book, "S").existing().appending().header(false), workbookTable({"h"}, {{"1"}}), &error);
+    const bool ok =
+        writeExcelSheet(sheetWrite(FormatExcelXlsx, book, "S").existing().appending().header(false),
+                        workbookTable({"h"}, {{"1"}}), &error);
     stopRequested = false;
     QVERIFY(!ok);
     QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
@@ -1489,7 +1510,9 @@ void TstExcelWorkbook::brokenSheetNamedInEveryMode()
     const QByteArray before = f.readAll();
     f.close();
     QString error;
-    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false), workbookTable({"h"}, {{"2"}}), &error));
+    QVERIFY(!writeExcelSheet(
+        sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false),
+        workbookTable({"h"}, {{"2"}}), &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.\n").arg(file)),
              qPrintable(error));
@@ -1508,7 +1531,8 @@ void TstExcelWorkbook::unloadableWorkbookStaysUntouched()
     f.write("PK\x03\x04 this is not a workbook");
     f.close();
     QString error;
-    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing(), workbookTable({"a"}, {{"1"}}), &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing(),
+                             workbookTable({"a"}, {{"1"}}), &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.").arg(file)),
              qPrintable(error));
@@ -1522,7 +1546,8 @@ void TstExcelWorkbook::refusedSheetName()
     const QString name = QStringLiteral("abcdefghij/abcdefghijabcdefghijk");
     QCOMPARE(name.size(), 32);
     QString error;
-    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, name), workbookTable({"a"}, {{"1"}}), &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, name), workbookTable({"a"}, {{"1"}}),
+                             &error));
     QCOMPARE(error, QStringLiteral("Unable to add sheet to '%1'.\nSheet name length is 32 "
                                    "characters. Excel maximum sheet name length is 31 "
                                    "characters.\n'/' is not allowed in Excel sheet names.")
@@ -1547,7 +1572,8 @@ void TstExcelWorkbook::styleTemplate()
                        "<mergeCells count=\"1\"><mergeCell ref=\"A3:B3\"/></mergeCells>"})));
     const QString file = path("styled.xlsx");
     QString error;
-    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Data"), workbookTable({"a", "b"}, {{"1", "2"}}), &error));
+    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Data"),
+                            workbookTable({"a", "b"}, {{"1", "2"}}), &error));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, file, "data", FormatExcelXlsx, file, "Data", &error));
     QCOMPARE(error, QString("Cannot use a sheet as it's own style template."));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, templ, "Nope", FormatExcelXlsx, file, "Data", &error));
@@ -1632,7 +1658,8 @@ void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
     const QString file = path(fileType == FormatExcelXls ? "book.xls" : "book.xlsx");
     QString error;
     if (existing) {
-        QVERIFY2(writeExcelSheet(sheetWrite(fileType, file, "Data"), workbookTable({"a"}, {{"old"}}), &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(fileType, file, "Data"),
+                                 workbookTable({"a"}, {{"old"}}), &error),
                  qPrintable(error));
     }
     QFile f(file);
@@ -1650,7 +1677,9 @@ void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
     StoppingItem item;
     item.stopAt = stopAt;
     stopRequested = false;
-    const bool ok = writeExcelSheet(sheetWrite(fileType, file, "Data").existing().withFormats({{0, ExcelNumber}}), d, &error, &item);
+    const bool ok = writeExcelSheet(
+        sheetWrite(fileType, file, "Data").existing().withFormats({{0, ExcelNumber}}), d, &error,
+        &item);
     const bool stopped = stopRequested;
     stopRequested = false;
     QVERIFY(!item.fractions.isEmpty());
@@ -1742,7 +1771,10 @@ void TstExcelWorkbook::datasetTextReadsBack()
     for (int r = 0; r < 3; ++r)
         d.appendRow({text, text, text});
     QString error;
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").withFormats({{0, ExcelText}, {1, ExcelGeneral}, {2, ExcelNumber}}).header(false), d, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S")
+                                 .withFormats({{0, ExcelText}, {1, ExcelGeneral}, {2, ExcelNumber}})
+                                 .header(false),
+                             d, &error),
              qPrintable(error));
     XlBook book(XlBook::Xlsx);
     QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
@@ -1780,7 +1812,11 @@ void TstExcelWorkbook::repeatedTextsKeepTheirOwnCells()
     d.setColumnCells(ColumnIndex(1), second);
     d.setColumnCells(ColumnIndex(2), third);
     QString error;
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").withFormats({{0, ExcelNumber}, {1, ExcelText}, {2, ExcelDate}}).withDateFormats({{2, "yyyy-MM-dd"}}).header(false), d, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S")
+                                 .withFormats({{0, ExcelNumber}, {1, ExcelText}, {2, ExcelDate}})
+                                 .withDateFormats({{2, "yyyy-MM-dd"}})
+                                 .header(false),
+                             d, &error),
              qPrintable(error));
     XlBook book(XlBook::Xlsx);
     QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
@@ -1877,7 +1913,10 @@ void TstExcelWorkbook::compactColumnsWriteAsCells()
     for (int i = 0; i < 2; ++i) {
         const QString file = path(QStringLiteral("written%1.xlsx").arg(i));
         QString error;
-        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").withFormats(formats).withDateFormats(dateFormats), i == 0 ? fromCompact : fromCells, &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S")
+                                     .withFormats(formats)
+                                     .withDateFormats(dateFormats),
+                                 i == 0 ? fromCompact : fromCells, &error),
                  qPrintable(error));
         written[i] = xlsxfixture::readZip(file);
         QVERIFY(written[i].contains("xl/worksheets/sheet1.xml"));
@@ -1918,7 +1957,9 @@ void TstExcelWorkbook::writtenRowsMeetHeldRows()
         xlsxfixture::workbookParts({"S"}, {rows + (append ? "" : lastRow) + "</sheetData>"})));
     Dataset d = workbookTable({"h"}, {{"a"}, {"b"}, {"c"}});
     QString error;
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false), d, &error),
+    QVERIFY2(writeExcelSheet(
+                 sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false),
+                 d, &error),
              qPrintable(error));
     const QByteArray xml = xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data;
     for (int r = 1; r <= (append ? 4 : 3); ++r)
@@ -2021,7 +2062,8 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
     QString error;
     QByteArray before;
     if (existing) {
-        QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Old"), workbookTable({"a"}, {{"old"}}), &error));
+        QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Old"),
+                                workbookTable({"a"}, {{"old"}}), &error));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         before = f.readAll();
@@ -2059,11 +2101,16 @@ void TstExcelWorkbook::stopHeardWithinLongSteps_data()
     QTest::addColumn<QString>("where"); // the part holding 10 MB in one attribute, or "strings"
     QTest::addColumn<QString>("sheet"); // "S" the sheet of the book, "N" a new one
     QTest::addColumn<bool>("append");
-    QTest::newRow("sheet part, overwrite") << "sheet" << "S" << false;
-    QTest::newRow("sheet part, append") << "sheet" << "S" << true;
-    QTest::newRow("workbook part, new sheet") << "workbook" << "N" << false;
-    QTest::newRow("styles part, new sheet") << "styles" << "N" << false;
-    QTest::newRow("10 MB of shared strings, append") << "strings" << "S" << true;
+    QTest::newRow("sheet part, overwrite") << "sheet"
+                                           << "S" << false;
+    QTest::newRow("sheet part, append") << "sheet"
+                                        << "S" << true;
+    QTest::newRow("workbook part, new sheet") << "workbook"
+                                              << "N" << false;
+    QTest::newRow("styles part, new sheet") << "styles"
+                                            << "N" << false;
+    QTest::newRow("10 MB of shared strings, append") << "strings"
+                                                     << "S" << true;
 }
 
 // A write into a book holding 10 MB in one place (an attribute of a part the save rewrites,
@@ -2117,9 +2164,8 @@ void TstExcelWorkbook::stopHeardWithinLongSteps()
     int polls = 0;
     QVERIFY(writeBook(true));
     QVERIFY2(write(0, &polls, &error), qPrintable(error));
-    QVERIFY2(polls >= smallPolls + 2, qPrintable(QStringLiteral("%1 against %2 polls")
-                                                      .arg(polls)
-                                                      .arg(smallPolls)));
+    QVERIFY2(polls >= smallPolls + 2,
+             qPrintable(QStringLiteral("%1 against %2 polls").arg(polls).arg(smallPolls)));
     QVERIFY(writeBook(true));
     const QByteArray before = fileBytes(file);
     for (int stopAt = 1; stopAt <= polls; ++stopAt) {

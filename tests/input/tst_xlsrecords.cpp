@@ -14,8 +14,8 @@
 #include "input/xl/sheetnames.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
-#include "support/testfiles.h"
 #include "support/sheetwrite.h"
+#include "support/testfiles.h"
 
 #include <QLocale>
 #include <QTemporaryDir>
@@ -1125,7 +1125,11 @@ private slots:
         rows.setCell(RowIndex(1), ColumnIndex(0), QStringLiteral("-3"));
         rows.setCell(RowIndex(1), ColumnIndex(1), QStringLiteral("42"));
         QString error;
-        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, QStringLiteral("New")).existing().withFormats({{0, ExcelNumber}, {1, ExcelGeneral}}).header(false), rows, &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, QStringLiteral("New"))
+                                     .existing()
+                                     .withFormats({{0, ExcelNumber}, {1, ExcelGeneral}})
+                                     .header(false),
+                                 rows, &error),
                  qPrintable(error));
         QStringList warnings;
         QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("New"), &warnings),

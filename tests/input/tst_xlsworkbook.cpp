@@ -11,8 +11,8 @@
 #include "input/excelworkbook.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
-#include "support/testfiles.h"
 #include "support/sheetwrite.h"
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QLocale>
@@ -199,9 +199,13 @@ void TstXlsWorkbook::writeAndReadBack()
         {0, ExcelText}, {1, ExcelNumber}, {2, ExcelDate}, {3, ExcelBoolean}};
     const QMap<int, QString> dates{{2, "yyyy-MM-dd"}};
     QString error;
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Data").withFormats(formats).withDateFormats(dates), d, &error),
-             qPrintable(error));
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Second").existing().header(false), xlsTable({"a"}, {{"x"}}), &error),
+    QVERIFY2(
+        writeExcelSheet(
+            sheetWrite(FormatExcelXls, file, "Data").withFormats(formats).withDateFormats(dates), d,
+            &error),
+        qPrintable(error));
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Second").existing().header(false),
+                             xlsTable({"a"}, {{"x"}}), &error),
              qPrintable(error));
 
     // Boolean cells read as booleans.
@@ -277,9 +281,11 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     const QMap<QString, QByteArray> before = sheetRecords(file);
     QVERIFY(before.contains("Alpha"));
     QString error;
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Second").existing(), xlsTable({"new"}, {{"1"}, {"two"}}), &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Second").existing(),
+                             xlsTable({"new"}, {{"1"}, {"two"}}), &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Added").existing().header(false), xlsTable({"z"}, {{"9"}}), &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Added").existing().header(false),
+                             xlsTable({"z"}, {{"9"}}), &error),
              qPrintable(error));
     const QMap<QString, QByteArray> after = sheetRecords(file);
     QCOMPARE(after.keys(), (QStringList{"Added", "Alpha", "Second"}));
@@ -295,7 +301,8 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a workbook");
     f.close();
-    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, junk, "S").existing(), xlsTable({"a"}, {{"1"}}), &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, junk, "S").existing(),
+                             xlsTable({"a"}, {{"1"}}), &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.").arg(junk)),
              qPrintable(error));
@@ -306,9 +313,12 @@ void TstXlsWorkbook::appendKeepsOldRows()
 {
     const QString file = path("append.xls");
     QString error;
-    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S"), xlsTable({"h"}, {{"a"}, {"10"}}), &error));
-    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S").existing().appending().header(false), xlsTable({"h"}, {{"b"}, {"11"}}), &error),
-             qPrintable(error));
+    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S"), xlsTable({"h"}, {{"a"}, {"10"}}),
+                            &error));
+    QVERIFY2(
+        writeExcelSheet(sheetWrite(FormatExcelXls, file, "S").existing().appending().header(false),
+                        xlsTable({"h"}, {{"b"}, {"11"}}), &error),
+        qPrintable(error));
     QCOMPARE(readRows(file, "S", &error), (QStringList{"h", "a", "10", "b", "11"}));
 }
 
@@ -343,7 +353,8 @@ void TstXlsWorkbook::hiddenRowsColumnsAndHyperlinks()
     // Rewriting a sheet of it keeps the hidden row flags it had, and adding a sheet keeps
     // the first one's records.
     const QByteArray kept = sheetRecords(file).value("S");
-    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXls, file, "T").existing(), xlsTable({"a"}, {{"1"}}), &error));
+    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXls, file, "T").existing(),
+                            xlsTable({"a"}, {{"1"}}), &error));
     QCOMPARE(sheetRecords(file).value("S"), kept);
 }
 
@@ -407,14 +418,24 @@ void TstXlsWorkbook::writingAgainReusesStyles()
     const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate}, {2, ExcelHyperlink}};
     const QMap<int, QString> dates{{1, "yyyy-MM-dd"}};
     QString error;
-    QVERIFY2(writeExcelSheet(sheetWrite(type, file, "S").withFormats(formats).withDateFormats(dates), d, &error),
-             qPrintable(error));
-    QVERIFY2(writeExcelSheet(sheetWrite(type, file, "S").existing().withFormats(formats).withDateFormats(dates), d, &error),
+    QVERIFY2(
+        writeExcelSheet(sheetWrite(type, file, "S").withFormats(formats).withDateFormats(dates), d,
+                        &error),
+        qPrintable(error));
+    QVERIFY2(writeExcelSheet(
+                 sheetWrite(type, file, "S").existing().withFormats(formats).withDateFormats(dates),
+                 d, &error),
              qPrintable(error));
     const QPair<int, int> once = styleCounts(file, xls);
     QVERIFY(once.first > 0 && once.second > 0);
     for (int i = 0; i < 2; ++i) {
-        QVERIFY2(writeExcelSheet(sheetWrite(type, file, "S").existing().appending(i == 1).withFormats(formats).withDateFormats(dates).header(i == 0), d, &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(type, file, "S")
+                                     .existing()
+                                     .appending(i == 1)
+                                     .withFormats(formats)
+                                     .withDateFormats(dates)
+                                     .header(i == 0),
+                                 d, &error),
                  qPrintable(error));
         QCOMPARE(styleCounts(file, xls), once);
     }
@@ -531,7 +552,7 @@ void TstXlsWorkbook::brokenStreamChains_data()
 {
     QTest::addColumn<QString>("stream"); // whose chain is broken
     QTest::addColumn<int>("field");      // 0: its first sector's successor, 1: its first sector
-    QTest::addColumn<int>("value"); // -1: the first sector itself, -2: its sixth sector
+    QTest::addColumn<int>("value");      // -1: the first sector itself, -2: its sixth sector
     QTest::addColumn<QString>("warning");
     QTest::newRow("workbook chain looping at once")
         << "Workbook" << 0 << -1

@@ -424,8 +424,7 @@ const int boundSheetFixedSize = 6;
 class XlsStreamWrite
 {
 public:
-    XlsStreamWrite(XlBook &book, const QByteArray &oldStream)
-        : m_book(book), m_oldStream(oldStream)
+    XlsStreamWrite(XlBook &book, const QByteArray &oldStream) : m_book(book), m_oldStream(oldStream)
     {
     }
 
@@ -459,8 +458,7 @@ private:
             XlSheet *sheet = index >= 0 ? m_book.getSheet(index) : nullptr;
             if (sheet && sheet->isModified() && s.kind == 0) {
                 QByteArray b;
-                if (!changedSheetStream(m_book, *sheet, s.records, m_styles, m_strings, &b,
-                                        error))
+                if (!changedSheetStream(m_book, *sheet, s.records, m_styles, m_strings, &b, error))
                     return false;
                 m_sheetBytes.push_back(b);
                 m_oldStarts.push_back(-1);
@@ -478,8 +476,8 @@ private:
                 return false;
             }
             QByteArray b;
-            if (!newSheetStream(m_book, *sheet, m_oldSheets.empty() && m_added.isEmpty(),
-                                m_styles, m_strings, &b, error))
+            if (!newSheetStream(m_book, *sheet, m_oldSheets.empty() && m_added.isEmpty(), m_styles,
+                                m_strings, &b, error))
                 return false;
             m_sheetBytes.push_back(b);
             m_oldStarts.push_back(-1);

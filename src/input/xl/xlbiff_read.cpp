@@ -827,8 +827,7 @@ private:
                                  u16(d, column) + qMax(0, (d.size() - 6) / mulRkCellSize));
             for (int k = 0; d.size() >= 6 && xf + mulRkCellSize * (k + 1) <= d.size() - 2; ++k) {
                 const int at = xf + mulRkCellSize * k;
-                add(d, int(u16(d, column)) + k, XlCellNumber, rkNumber(u32(d, at + 2)),
-                    u16(d, at));
+                add(d, int(u16(d, column)) + k, XlCellNumber, rkNumber(u32(d, at + 2)), u16(d, at));
             }
             break;
         case recBoolErr:
@@ -901,9 +900,9 @@ private:
         const bool hidden = options & hiddenFlag;
         const bool custom = options & customHeightFlag;
         if (hidden || custom)
-            m_rowsLater.push_back(
-                {u16(d, rowNumber), custom ? (u16(d, height) & heightMask) / twipsPerPoint : -1,
-                 hidden});
+            m_rowsLater.push_back({u16(d, rowNumber),
+                                   custom ? (u16(d, height) & heightMask) / twipsPerPoint : -1,
+                                   hidden});
     }
 
     // The width and hiding of a run of columns.
@@ -915,16 +914,15 @@ private:
         const int first = u16(d, firstColumn);
         const int last = qMin(int(u16(d, lastColumn)), xlsMaxColumns - 1);
         if (first <= last)
-            sheet.setCol(first, last, u16(d, width) / widthUnits, -1,
-                         u16(d, options) & hiddenFlag);
+            sheet.setCol(first, last, u16(d, width) / widthUnits, -1, u16(d, options) & hiddenFlag);
     }
 
     // The merged ranges, within the sheet's columns.
     static void readMerges(const QByteArray &d, XlSheet &sheet)
     {
         using namespace mergedCellsField;
-        for (int m = 0; d.size() >= ranges && m < u16(d, count) &&
-                        ranges + rangeSize * (m + 1) <= d.size();
+        for (int m = 0;
+             d.size() >= ranges && m < u16(d, count) && ranges + rangeSize * (m + 1) <= d.size();
              ++m) {
             const int at = ranges + rangeSize * m;
             const XlRange range{u16(d, at), u16(d, at + 2), u16(d, at + 4),

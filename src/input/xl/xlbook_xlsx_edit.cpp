@@ -203,8 +203,7 @@ private:
     // when it said stop.
     bool stopped()
     {
-        const bool due =
-            ++m_elements % 4096 == 0 || m_xml.offset() - m_askedAt >= askEveryBytes;
+        const bool due = ++m_elements % 4096 == 0 || m_xml.offset() - m_askedAt >= askEveryBytes;
         if (!due)
             return false;
         m_askedAt = m_xml.offset();

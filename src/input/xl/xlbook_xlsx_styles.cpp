@@ -364,8 +364,7 @@ namespace xlsx
 {
 
 bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int firstFont,
-                  int firstFormat, QByteArray *edited, XlFailure *failure,
-                  SaveProgress *progress)
+                  int firstFormat, QByteArray *edited, XlFailure *failure, SaveProgress *progress)
 {
     // Current totals, the largest custom number format id and the root's prefix.
     int fills = 0, borders = 0, numFmts = 0, fonts = 0, xfs = 0, styleXfs = 0, maxId = 163;

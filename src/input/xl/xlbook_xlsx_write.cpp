@@ -572,7 +572,10 @@ XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
     const bool append = sheet.appendedFrom() >= 0 && !sheet.wasCleared();
     auto pieces = [&](const QString &p, bool strict) {
         QVector<SheetEditor::Piece> out;
-        out.append({"dimension", dimensionXml(sheet, p), false});
+        // The dimension replaces the part's own; a part without one gets none.
+        SheetEditor::Piece dimension{"dimension", dimensionXml(sheet, p)};
+        dimension.addWhenMissing = false;
+        out.append(dimension);
         if (sheet.columnsChanged())
             out.append({"cols", colsXml(sheet, p)});
         if (sheet.mergesChanged())
@@ -749,4 +752,3 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
         dropped << calcChain;
     return true;
 }
-

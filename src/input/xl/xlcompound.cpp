@@ -424,7 +424,6 @@ struct FlatEntry {
     quint64 size = 0;
 };
 
-
 // Fields of the header and of a directory entry, by their offsets.
 namespace field
 {
@@ -588,8 +587,9 @@ private:
             for (int c = 0; c < name.size(); ++c)
                 put16(directory, at + 2 * c, name.at(c).unicode());
             put16(directory, at + entryNameLength, quint16((name.size() + 1) * 2));
-            directory[int(at + entryType)] =
-                char(i == 0 ? typeRoot : e.storage ? typeStorage : typeStream);
+            directory[int(at + entryType)] = char(i == 0      ? typeRoot
+                                                  : e.storage ? typeStorage
+                                                              : typeStream);
             directory[int(at + entryColour)] = char(colourBlack);
             put32(directory, at + entryLeft, m_flat[i].left);
             put32(directory, at + entryRight, m_flat[i].right);
@@ -620,10 +620,10 @@ private:
         for (;;) {
             const int total = int(m_fat.size()) + m_fatSectors + m_difatSectors;
             const int needFat = (total + perFat - 1) / perFat;
-            const int needDifat = needFat > field::headerDifatCount
-                                      ? (needFat - field::headerDifatCount + perFat - 2) /
-                                            (perFat - 1)
-                                      : 0;
+            const int needDifat =
+                needFat > field::headerDifatCount
+                    ? (needFat - field::headerDifatCount + perFat - 2) / (perFat - 1)
+                    : 0;
             if (needFat == m_fatSectors && needDifat == m_difatSectors)
                 break;
             m_fatSectors = needFat;
@@ -644,8 +644,7 @@ private:
             for (int i = 0; i < perFat - 1; ++i) {
                 const int index = field::headerDifatCount + d * (perFat - 1) + i;
                 if (index < m_fatSectors)
-                    put32(difatBytes, qint64(d) * sectorSize + 4 * i,
-                          m_firstFat + quint32(index));
+                    put32(difatBytes, qint64(d) * sectorSize + 4 * i, m_firstFat + quint32(index));
             }
             put32(difatBytes, qint64(d) * sectorSize + sectorSize - 4,
                   d + 1 < m_difatSectors ? m_firstDifat + quint32(d) + 1 : endOfChain);
