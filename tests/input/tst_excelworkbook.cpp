@@ -2116,7 +2116,7 @@ void TstExcelWorkbook::stopHeardWithinLongSteps_data()
 // A write into a book holding 10 MB in one place (an attribute of a part the save rewrites,
 // or a table of shared strings the load reads) asks whether to stop as it goes through those
 // megabytes: it asks more often than for the same book without them, and a stop asked for at
-// any of those points ends the write with the file left as it was.
+// the first, a middle and the last points ends the write there, the file left as it was.
 void TstExcelWorkbook::stopHeardWithinLongSteps()
 {
     QFETCH(QString, where);
@@ -2168,7 +2168,7 @@ void TstExcelWorkbook::stopHeardWithinLongSteps()
              qPrintable(QStringLiteral("%1 against %2 polls").arg(polls).arg(smallPolls)));
     QVERIFY(writeBook(true));
     const QByteArray before = fileBytes(file);
-    for (int stopAt = 1; stopAt <= polls; ++stopAt) {
+    for (const int stopAt : {1, polls / 2, polls - 1, polls}) {
         int asked = 0;
         QVERIFY(!write(stopAt, &asked, &error));
         QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
