@@ -3,9 +3,10 @@
 // .xls sheet: time and peak memory. Run bench/gen first; the
 // files are taken from bench/data (or QUARROW_BENCH_DATA, when set).
 //
-// With "--edit add|overwrite WORKBOOK" the program instead does one edit of a copy of the
-// workbook (the .xlsx the benchmarks write, a sheet "Sales" of the 1,000,000 rows) and exits:
-// the rows written as a new sheet, or over the rows of "Sales". bench/excel-edit-pair times
+// With "--edit add|overwrite|append WORKBOOK" the program instead does one edit of a copy of
+// the workbook (the .xlsx the benchmarks write, a sheet "Sales" of the 1,000,000 rows) and
+// exits: the rows written as a new sheet, or over the rows of "Sales", or their first 40,000
+// appended below them. bench/excel-edit-pair times
 // the two as whole processes, paired and interleaved.
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
@@ -144,10 +145,14 @@ void writeExcel(benchmark::State &state, int format, const QString &path, int ro
     QMap<int, ExcelFormat> formats;
     for (int c = 0; c < data->columnCount(); ++c)
         formats.insert(c, ExcelText);
+    ExcelSheetWriteOptions write;
+    write.fileType = format;
+    write.path = path;
+    write.sheet = QStringLiteral("Sales");
+    write.formats = formats;
     for (auto _ : state) {
         QString error;
-        if (!writeExcelSheet(format, path, QStringLiteral("Sales"), false, false, *data, formats,
-                             {}, true, &error))
+        if (!writeExcelSheet(write, *data, &error))
             state.SkipWithError(qPrintable(error));
     }
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
@@ -183,8 +188,8 @@ BENCHMARK(BM_XlsRead)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
-// One edit of a copy of the workbook: the sales rows added as a new sheet, or written over
-// the rows of its sheet "Sales". 0 on success.
+// One edit of a copy of the workbook: the sales rows added as a new sheet, written over the
+// rows of its sheet "Sales", or 40,000 of them appended to it. 0 on success.
 int editOnce(const QString &mode, const QString &workbook)
 {
     if (!QFileInfo::exists(csvFile()) || !QFileInfo::exists(workbook)) {
@@ -195,15 +200,32 @@ int editOnce(const QString &mode, const QString &workbook)
     QFile::remove(copy);
     if (!QFile::copy(workbook, copy))
         return 2;
-    const Dataset &data = *salesData();
+    const Dataset *sales = salesData();
+    const bool add = mode == QLatin1String("add");
+    const bool append = mode == QLatin1String("append");
+    // An append adds the first 40,000 rows below the 1,000,000 of "Sales" (all of them would
+    // pass the sheet's row limit).
+    Dataset part;
+    if (append) {
+        part.setColumnCount(sales->columnCount());
+        part.setHeader(sales->columnNames());
+        for (int r = 0; r < 40000; ++r)
+            part.appendRow(sales->row(RowIndex(r)));
+    }
+    const Dataset &data = append ? part : *sales;
     QMap<int, ExcelFormat> formats;
     for (int c = 0; c < data.columnCount(); ++c)
         formats.insert(c, ExcelText);
     QString error;
-    const bool add = mode == QLatin1String("add");
-    const bool ok = writeExcelSheet(FormatExcelXlsx, copy,
-                                    add ? QStringLiteral("Added") : QStringLiteral("Sales"), true,
-                                    false, data, formats, {}, true, &error);
+    ExcelSheetWriteOptions write;
+    write.fileType = FormatExcelXlsx;
+    write.path = copy;
+    write.sheet = add ? QStringLiteral("Added") : QStringLiteral("Sales");
+    write.useExisting = true;
+    write.append = append;
+    write.writeHeader = !append;
+    write.formats = formats;
+    const bool ok = writeExcelSheet(write, data, &error);
     QFile::remove(copy);
     if (!ok) {
         QTextStream(stderr) << error << "\n";

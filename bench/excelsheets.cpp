@@ -53,9 +53,16 @@ bool edit(int fileType, const QString &path, const QString &mode, const QString 
     const QMap<int, ExcelFormat> formats{{0, ExcelText}, {1, ExcelNumber}, {2, ExcelDate}};
     const QMap<int, QString> dateFormats{{2, QStringLiteral("yyyy-MM-dd")}};
     QString error;
-    const bool ok = writeExcelSheet(
-        fileType, path, add ? QStringLiteral("QuarrowAdded") : firstSheet, true,
-        mode == QLatin1String("append"), editRows(), formats, dateFormats, false, &error);
+    ExcelSheetWriteOptions write;
+    write.fileType = fileType;
+    write.path = path;
+    write.sheet = add ? QStringLiteral("QuarrowAdded") : firstSheet;
+    write.useExisting = true;
+    write.append = mode == QLatin1String("append");
+    write.writeHeader = false;
+    write.formats = formats;
+    write.dateFormats = dateFormats;
+    const bool ok = writeExcelSheet(write, editRows(), &error);
     if (!ok)
         printLine({{"edit", mode}, {"error", error}});
     return ok;

@@ -423,7 +423,7 @@ bool writeDocument(const DocumentPlan &plan, const QList<Transform *> &prototype
     auto *output =
         new OutputNode(nextId++, FormatDelimited, QString(), QStringLiteral("result.csv"),
                        QString(), DelimiterComma, QChar(','), QStringLiteral("UTF-8"),
-                       QStringLiteral("result"), outputOptions, QString(), QString(), QString());
+                       QStringLiteral("result"), outputOptions, OutputColumnTexts());
     output->setPos(x, 100);
     scene.addItem(output);
     scene.addItem(new Connection(last, output));

@@ -375,15 +375,14 @@ void readOutput(ReadState &state, const QDomElement &e)
     for (const OutputOptionsGroup *group : outputOptionsGroups())
         group->read(e, state.result->version, record);
 
+    record.columnTexts.filesColumn = readRawAttribute(e, documentKey(K::MultiFileColumn));
     bool fresh = false;
     const int id = state.claimId(documentId, fresh);
     auto *item = new OutputNode(
         id, fileType, readTextAttribute(e, documentKey(K::Comment)), path,
         readTextAttribute(e, documentKey(K::Worksheet)), record.delimiter, record.customDelimiter,
         readTextAttribute(e, documentKey(K::Encoding), QStringLiteral("UTF-8")),
-        readTextAttribute(e, documentKey(K::Alias)), record.options,
-        readRawAttribute(e, documentKey(K::MultiFileColumn)), record.excelFormatsText,
-        record.jsonTypesText);
+        readTextAttribute(e, documentKey(K::Alias)), record.options, record.columnTexts);
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 

@@ -141,10 +141,8 @@ QDomElement outputRecord(QDomDocument &document, const OutputNode *output)
     const OutputOptions &o = output->options();
     writeIntAttribute(e, K::Id, output->id());
     writeIntAttribute(e, K::SingleOrMulti, o.singleOrMulti);
-    if (output->hasPendingOptions())
-        writeTextAttribute(e, K::MultiFileColumn, output->pendingFilesColumnText(), false, false);
-    else
-        writeIntAttribute(e, K::MultiFileColumn, output->filesColumnNumber().value());
+    writeTextAttribute(e, K::MultiFileColumn, output->columnOptionTexts().filesColumn, false,
+                       false);
     writeBoolAttribute(e, K::MultiFileConfirm, o.confirmMultiFile);
     writeTextAttribute(e, K::Name, output->name());
     writeTextAttribute(e, K::Comment, output->comment());

@@ -61,13 +61,31 @@ void setExcelReadsIntoColumns(bool on);
 // 2 minutes, 3 seconds, 4 milliseconds).
 QMap<int, int> excelTimePrecisions(const XlBook &book, const XlSheet &sheet, int firstRow);
 
-// Writes the dataset into a sheet. With useExisting an existing workbook is loaded and keeps
-// its other sheets (a workbook that cannot be loaded is an error and stays untouched); with
-// append the rows go below the sheet's last row, else the sheet is emptied first.
-bool writeExcelSheet(int fileType, const QString &path, const QString &sheetName, bool useExisting,
-                     bool append, const Dataset &dataset, const QMap<int, ExcelFormat> &formats,
-                     const QMap<int, QString> &dateFormats, bool writeHeader, QString *error,
+// What writeExcelSheet writes, and where.
+struct ExcelSheetWriteOptions {
+    int fileType = 0; // 2 is .xls, anything else .xlsx
+    QString path;
+    QString sheet;
+    // An existing workbook is loaded and keeps its other sheets (a workbook that cannot be
+    // loaded is an error and stays untouched); else a new workbook replaces the file.
+    bool useExisting = false;
+    // The rows go below the sheet's last row; else the sheet is emptied first.
+    bool append = false;
+    // The column names as a first row, in bold.
+    bool writeHeader = true;
+    QMap<int, ExcelFormat> formats; // by column index; Text for a column without one
+    QMap<int, QString> dateFormats; // by column index: how its date texts read
+};
+
+// Writes the dataset into a sheet as the options say. The item (when given) hears the
+// progress and gets the warnings about cells written otherwise than they stand; a stop leaves
+// the file as it was. False with the message in *error.
+bool writeExcelSheet(const ExcelSheetWriteOptions &options, const Dataset &dataset, QString *error,
                      Node *item = nullptr);
+
+// The message of a workbook that could not be loaded: "Unable to load Excel workbook '...'
+// information." and the book's refusal on the next line.
+QString excelLoadFailureText(const QString &path, const XlBook &book);
 
 // Copies column widths, row heights, hidden flags, merges and cell formats of the template
 // sheet onto the sheet of the workbook, and saves that workbook.

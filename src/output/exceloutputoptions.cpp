@@ -19,7 +19,7 @@ void ExcelOutputOptions::read(const QDomElement &e, int, OutputRecord &record) c
     o.useStyleTemplate = readBoolAttribute(e, QString(K::ExcelUseStyleTemplate), false);
     o.styleTemplatePath =
         normalizeWindowsPath(readTextAttribute(e, QString(K::ExcelStyleTemplatePath)));
-    record.excelFormatsText = readRawAttribute(e, QString(K::ExcelManualColFormats));
+    record.columnTexts.excelFormats = readRawAttribute(e, QString(K::ExcelManualColFormats));
 }
 
 void ExcelOutputOptions::write(QDomElement &e, const OutputNode &output) const
@@ -28,10 +28,8 @@ void ExcelOutputOptions::write(QDomElement &e, const OutputNode &output) const
     writeIntAttribute(e, K::ExcelOutput, o.formatsMode);
     writeBoolAttribute(e, K::ExcelUseStyleTemplate, o.useStyleTemplate);
     writeTextAttribute(e, K::ExcelStyleTemplatePath, o.styleTemplatePath);
-    if (output.hasPendingOptions())
-        writeTextAttribute(e, K::ExcelManualColFormats, output.pendingExcelFormatsText(), false,
-                           false);
-    else
-        writeIntListAttribute(e, K::ExcelManualColFormats, codeList(output.excelColumnFormats()));
+    // Held texts are written back as read, an empty one too.
+    writeTextAttribute(e, K::ExcelManualColFormats, output.columnOptionTexts().excelFormats,
+                       !output.hasPendingOptions(), false);
     writeIntAttribute(e, K::OverwriteSheet, o.overwriteSheet);
 }

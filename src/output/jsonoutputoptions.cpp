@@ -14,14 +14,13 @@ void JsonOutputOptions::read(const QDomElement &e, int, OutputRecord &record) co
     record.options.json.typesMode =
         inRange(readIntAttribute(e, QString(K::JsonTypes), JsonTypesAutomatic), JsonTypesAutomatic,
                 JsonTypesManual, JsonTypesAutomatic);
-    record.jsonTypesText = readRawAttribute(e, QString(K::JsonManualColTypes));
+    record.columnTexts.jsonTypes = readRawAttribute(e, QString(K::JsonManualColTypes));
 }
 
 void JsonOutputOptions::write(QDomElement &e, const OutputNode &output) const
 {
     writeIntAttribute(e, K::JsonTypes, output.options().json.typesMode);
-    if (output.hasPendingOptions())
-        writeTextAttribute(e, K::JsonManualColTypes, output.pendingJsonTypesText(), false, false);
-    else
-        writeIntListAttribute(e, K::JsonManualColTypes, codeList(output.jsonColumnTypes()));
+    // Held texts are written back as read, an empty one too.
+    writeTextAttribute(e, K::JsonManualColTypes, output.columnOptionTexts().jsonTypes,
+                       !output.hasPendingOptions(), false);
 }

@@ -7,11 +7,10 @@
 #include "data/documentvalues.h"
 #include "data/fileformat.h"
 #include "data/paths.h"
+#include "data/textutils.h"
 #include "graph/graphscene.h"
-#include "output/outputoptionsgroup.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -55,12 +54,10 @@ OutputNode::OutputNode(int fileType, const QString &path, const QString &sheet,
 OutputNode::OutputNode(int id, int fileType, const QString &comment, const QString &path,
                        const QString &sheet, int delimiter, QChar customDelimiter,
                        const QString &encoding, const QString &alias, const OutputOptions &options,
-                       const QString &filesColumnText, const QString &excelFormatsText,
-                       const QString &jsonTypesText)
+                       const OutputColumnTexts &columnTexts)
     : IONode(MediumFile, id, fileType, comment, alias, path, sheet, delimiter, customDelimiter,
              encoding),
-      m_options(options), m_pendingOptions(true), m_pendingFilesColumn(filesColumnText),
-      m_pendingExcelFormats(excelFormatsText), m_pendingJsonTypes(jsonTypesText)
+      m_options(options), m_pendingOptions(true), m_pendingTexts(columnTexts)
 {
 }
 
@@ -116,30 +113,22 @@ void OutputNode::applySettingsDefaults()
 
 Node *OutputNode::clone()
 {
-    // Batch runs and undo work on clones: the column options travel with them, resolved or
-    // still pending.
-    auto *copy =
-        new OutputNode(m_id, m_fileType, m_comment, QDir::toNativeSeparators(m_path), m_sheet,
-                       m_delimiter, m_customDelimiter, m_encoding, m_alias, m_options,
-                       m_pendingFilesColumn, m_pendingExcelFormats, m_pendingJsonTypes);
+    // Every copy of an item (an undo or redo state, a paste, a duplicated branch, a batch
+    // run's) holds the options that name columns as their document text, as a load leaves
+    // them: its upstream copy has no columns until it runs, and a save before then would
+    // write them as none. The sources are still this item's here, so the texts are the ones
+    // this item writes.
+    auto *copy = new OutputNode(m_id, m_fileType, m_comment, QDir::toNativeSeparators(m_path),
+                                m_sheet, m_delimiter, m_customDelimiter, m_encoding, m_alias,
+                                m_options, m_pendingTexts);
     copy->m_pendingOptions = m_pendingOptions;
-    // A copy (an undo or redo state, a paste, a duplicated branch) holds the options that
-    // name columns as their document text, as a load leaves them: its upstream copy has no
-    // columns until it runs, and a save before then would write them as none.
     const Node *up = singleUpstreamNode();
     const bool namesColumns = !m_options.filesColumn.isNull() ||
                               !m_options.excel.formatByColumn.isEmpty() ||
                               !m_options.json.typeByColumn.isEmpty();
     if (!m_pendingOptions && namesColumns && up && !up->dataset()->hasNoColumns()) {
-        QDomDocument document;
-        QDomElement e = document.createElement(QStringLiteral("output"));
-        for (const OutputOptionsGroup *group : outputOptionsGroups())
-            group->write(e, *this);
         copy->m_pendingOptions = true;
-        copy->m_pendingFilesColumn = QString::number(filesColumnNumber().value());
-        copy->m_pendingExcelFormats =
-            readRawAttribute(e, QString(DocumentKeys::ExcelManualColFormats));
-        copy->m_pendingJsonTypes = readRawAttribute(e, QString(DocumentKeys::JsonManualColTypes));
+        copy->m_pendingTexts = columnOptionTexts();
     }
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;
@@ -440,6 +429,22 @@ ColumnNumber OutputNode::filesColumnNumber() const
     if (!up || m_options.filesColumn.isNull())
         return ColumnNumber();
     return ColumnNumber(up->dataset()->columnIndexForRef(m_options.filesColumn));
+}
+
+OutputColumnTexts OutputNode::columnOptionTexts() const
+{
+    if (m_pendingOptions)
+        return m_pendingTexts;
+    // The codes by column position, as the document's integer lists hold them.
+    auto codesText = [](const auto &codes) {
+        QStringList numbers;
+        numbers.reserve(codes.size());
+        for (const auto code : codes)
+            numbers.append(QString::number(int(code)));
+        return joinUnitSeparated(numbers);
+    };
+    return {QString::number(filesColumnNumber().value()), codesText(excelColumnFormats()),
+            codesText(jsonColumnTypes())};
 }
 
 QSet<ColumnRef> OutputNode::columnOptionRefs() const

@@ -33,8 +33,8 @@ public:
     // dataset exists (resolvePendingOptions).
     OutputNode(int id, int fileType, const QString &comment, const QString &path,
                const QString &sheet, int delimiter, QChar customDelimiter, const QString &encoding,
-               const QString &alias, const OutputOptions &options, const QString &filesColumnText,
-               const QString &excelFormatsText, const QString &jsonTypesText);
+               const QString &alias, const OutputOptions &options,
+               const OutputColumnTexts &columnTexts);
     ~OutputNode() override;
 
     // Takes the user's stored defaults for this file type and path extension
@@ -43,8 +43,10 @@ public:
 
     // --- Node -------------------------------------------------------------------------
     int type() const override { return OutputItemType; }
-    // Same id, options, pending column options and last written path and sheet, at the same
-    // position; nothing written yet and no connections.
+    // Same id, options and last written path and sheet, at the same position; nothing
+    // written yet and no connections. The copy holds the column options as their document
+    // text (columnOptionTexts()), as a load leaves them, as a transform's copy holds its
+    // options.
     Node *clone() override;
     QString label() const override;
     QString locationText() const override;
@@ -137,9 +139,11 @@ public:
     // A text format with a UTF encoding.
     bool canWriteByteOrderMark() const;
     bool hasPendingOptions() const { return m_pendingOptions; }
-    QString pendingFilesColumnText() const { return m_pendingFilesColumn; }
-    QString pendingExcelFormatsText() const { return m_pendingExcelFormats; }
-    QString pendingJsonTypesText() const { return m_pendingJsonTypes; }
+    // The column options' texts held until they are resolved; empty once they are.
+    const OutputColumnTexts &pendingColumnTexts() const { return m_pendingTexts; }
+    // The column options' document text, which a save writes and a copy holds: the held texts
+    // while pending, else made from the options against the upstream columns.
+    OutputColumnTexts columnOptionTexts() const;
 
     // --- Paths --------------------------------------------------------------------------
     // Replaces the file-name variables of both texts in place: input aliases (first file or
@@ -208,9 +212,7 @@ private:
     // Column-bound options read from a document, kept as their document texts until the
     // upstream dataset exists (resolvePendingOptions).
     bool m_pendingOptions = false;
-    QString m_pendingFilesColumn;
-    QString m_pendingExcelFormats;
-    QString m_pendingJsonTypes;
+    OutputColumnTexts m_pendingTexts;
     QString m_lastWrittenPath;
     QString m_lastWrittenSheet;
     QSet<QString> m_writtenFiles;

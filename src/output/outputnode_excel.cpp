@@ -149,11 +149,18 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
                        .arg(dataset.rowCount())
                        .arg(dataset.columnCount()));
     } else {
-        const bool header = writesHeaderNow(path, sheetName);
-        QString error;
+        ExcelSheetWriteOptions write;
+        write.fileType = m_fileType;
+        write.path = path;
+        write.sheet = sheetName;
         // The empty file made for the lock holds no workbook to edit.
-        ok = writeExcelSheet(m_fileType, path, sheetName, sheetScope && existed, append, dataset,
-                             excelFormats, dateFormats, header, &error, this);
+        write.useExisting = sheetScope && existed;
+        write.append = append;
+        write.writeHeader = writesHeaderNow(path, sheetName);
+        write.formats = excelFormats;
+        write.dateFormats = dateFormats;
+        QString error;
+        ok = writeExcelSheet(write, dataset, &error, this);
         if (ok) {
             removeLockFile.remove = false;
             if (!existed)

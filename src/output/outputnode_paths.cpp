@@ -122,8 +122,8 @@ void OutputNode::resolvePendingOptions()
 {
     if (!m_pendingOptions)
         return;
-    if (m_pendingFilesColumn.isEmpty() && m_pendingExcelFormats.isEmpty() &&
-        m_pendingJsonTypes.isEmpty()) {
+    if (m_pendingTexts.filesColumn.isEmpty() && m_pendingTexts.excelFormats.isEmpty() &&
+        m_pendingTexts.jsonTypes.isEmpty()) {
         m_pendingOptions = false;
         return;
     }
@@ -136,16 +136,15 @@ void OutputNode::resolvePendingOptions()
 
     ColumnRef filesColumn;
     bool ok = false;
-    const int number = m_pendingFilesColumn.trimmed().toInt(&ok);
+    const int number = m_pendingTexts.filesColumn.trimmed().toInt(&ok);
     if (ok && number > 0)
         filesColumn = data.columnRef(ColumnIndex(number - 1));
 
     m_options.filesColumn = filesColumn;
-    m_options.excel.formatByColumn = codesByColumn<ExcelFormat>(m_pendingExcelFormats, data, 8);
-    m_options.json.typeByColumn = codesByColumn<JsonType>(m_pendingJsonTypes, data, 4);
-    m_pendingFilesColumn.clear();
-    m_pendingExcelFormats.clear();
-    m_pendingJsonTypes.clear();
+    m_options.excel.formatByColumn =
+        codesByColumn<ExcelFormat>(m_pendingTexts.excelFormats, data, 8);
+    m_options.json.typeByColumn = codesByColumn<JsonType>(m_pendingTexts.jsonTypes, data, 4);
+    m_pendingTexts = OutputColumnTexts();
     m_pendingOptions = false;
 }
 

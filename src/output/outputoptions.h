@@ -45,6 +45,16 @@ struct OutputOptions {
     HtmlWriteOptions html;
 };
 
+// The options of an output that name columns, as a document holds them: the files column's
+// number, and the Excel formats' and JSON types' codes by column position (fields joined by
+// U+001F). They mean columns only against the upstream dataset, so a load and every copy of an
+// item hold them so until its upstream item has columns (OutputNode::resolvePendingOptions).
+struct OutputColumnTexts {
+    QString filesColumn;
+    QString excelFormats;
+    QString jsonTypes;
+};
+
 // An output item's options as read from a document, before the item is made.
 struct OutputRecord {
     // Read before the groups: defaults may follow its extension.
@@ -52,8 +62,7 @@ struct OutputRecord {
     OutputOptions options;
     int delimiter = DelimiterComma;
     QChar customDelimiter = QLatin1Char('*');
-    // Column formats and types as the document holds them, resolved against the upstream
-    // columns later.
-    QString excelFormatsText;
-    QString jsonTypesText;
+    // The column options as the document holds them, resolved against the upstream columns
+    // later.
+    OutputColumnTexts columnTexts;
 };

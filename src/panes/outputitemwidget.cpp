@@ -416,8 +416,8 @@ void OutputItemWidget::updateSingleOrMultiStates()
     m_folderButton->setEnabled(single);
     // A choice now would be overwritten when the document's column resolves.
     const OutputNode *item = output();
-    const bool pendingColumn =
-        item && item->hasPendingOptions() && !item->pendingFilesColumnText().trimmed().isEmpty();
+    const bool pendingColumn = item && item->hasPendingOptions() &&
+                               !item->pendingColumnTexts().filesColumn.trimmed().isEmpty();
     m_filesColumnRow->setEnabled(!single);
     m_filesColumnBox->setEnabled(!pendingColumn);
     m_confirmFilesBox->setEnabled(!single);
@@ -448,7 +448,7 @@ void OutputItemWidget::fillFilesColumnBox()
     int index = 0;
     bool ok = false;
     const int stored =
-        item->hasPendingOptions() ? item->pendingFilesColumnText().trimmed().toInt(&ok) : 0;
+        item->hasPendingOptions() ? item->pendingColumnTexts().filesColumn.trimmed().toInt(&ok) : 0;
     if (ok && stored > 0) {
         // The document's column, by number, until the first run resolves it: shown by its
         // name where the source shows its columns, else as a stand-in.

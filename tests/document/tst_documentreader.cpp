@@ -515,7 +515,7 @@ private slots:
         QVERIFY(out->byteOrderMark() && out->writeHeader() && out->confirmMultiFile());
         QCOMPARE(out->alias(), QStringLiteral("result"));
         // Column-bound options stay as read: a missing files column is a null text.
-        QVERIFY(out->pendingFilesColumnText().isNull());
+        QVERIFY(out->pendingColumnTexts().filesColumn.isNull());
     }
 
     // --- ids, connections and aliases -----------------------------------------------------
@@ -812,9 +812,10 @@ private slots:
         outOptions.fileComment = QString::fromUtf8("made by ü & <me>");
         outOptions.writeMode = WriteAppend;
         outOptions.excel.overwriteSheet = 0;
-        auto *out = new OutputNode(20, FormatDelimited, "out", "/tmp/r {date}.csv", QString(),
-                                   DelimiterTab, QChar('\t'), "UTF-16", "result", outOptions, "2",
-                                   "1" + QString(UnitSeparator) + "4", QString());
+        auto *out =
+            new OutputNode(20, FormatDelimited, "out", "/tmp/r {date}.csv", QString(), DelimiterTab,
+                           QChar('\t'), "UTF-16", "result", outOptions,
+                           OutputColumnTexts{"2", "1" + QString(UnitSeparator) + "4", QString()});
         m_scene->addItem(out);
         m_scene->addItem(new Connection(transform, out));
 

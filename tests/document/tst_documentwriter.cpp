@@ -176,8 +176,8 @@ struct SmallScene {
         scene.addItem(transform);
 
         output = new OutputNode(3, FormatDelimited, QString(), "/tmp/out {date}.csv", QString(), 0,
-                                QChar(), "UTF-8", "out", OutputOptions(), "2",
-                                "0" + UnitSeparatorText + "5", "");
+                                QChar(), "UTF-8", "out", OutputOptions(),
+                                OutputColumnTexts{"2", "0" + UnitSeparatorText + "5", ""});
         output->setPos(500, 0);
         scene.addItem(output);
 

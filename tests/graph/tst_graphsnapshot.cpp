@@ -361,10 +361,12 @@ private slots:
         QTest::addColumn<QString>("road");
         QTest::newRow("undo state") << "undo";
         QTest::newRow("paste") << "paste";
+        QTest::newRow("duplicate branch") << "duplicate";
     }
 
-    // An output's options that name columns (the files column, manual JSON types) are saved
-    // by a copy as by the item it was copied from, before the copy's upstream has run.
+    // An output's options that name columns (the files column, manual Excel formats and JSON
+    // types) are saved by a copy as by the item it was copied from, before the copy's upstream
+    // has run; its first run reads them as a load's run does.
     void outputCopyHoldsColumnOptions()
     {
         QFETCH(QString, road);
@@ -372,44 +374,57 @@ private slots:
         in->setData({"a", "b", "c"}, {{"1", "2", "3"}});
         in->setStatus(StatusDone, false);
         auto *out =
-            m_fixture->add(new OutputNode(FormatDelimited, "/o/x.csv", QString(), "x"), 240, 0);
+            m_fixture->add(new OutputNode(FormatExcelXlsx, "/o/x.xlsx", QString(), "x"), 240, 0);
         m_fixture->link(in, out);
         OutputOptions options = out->options();
+        options.writeMode = WriteDisabled;
         options.filesColumn = in->ref(1);
+        options.excel.formatsMode = ExcelFormatsManual;
+        options.excel.formatByColumn.insert(in->ref(0), ExcelText);
         options.json.typesMode = JsonTypesManual;
         options.json.typeByColumn.insert(in->ref(2), JsonNumber);
         out->setOptions(options);
 
         std::unique_ptr<GraphScene> other;
+        GraphScene *copyScene = scene();
         if (road == "undo") {
             other.reset(scene()->clone());
-        } else {
+            copyScene = other.get();
+        } else if (road == "paste") {
             other = std::make_unique<GraphScene>();
             other->paste(scene(), QPointF());
+            copyScene = other.get();
+        } else {
+            out->setSelected(true);
+            scene()->onDuplicateBranch();
         }
+        const OutputNode *copy = nullptr;
+        for (Node *node : copyScene->nodes(false)) {
+            if (node != out && node->type() == OutputItemType)
+                copy = static_cast<const OutputNode *>(node);
+        }
+        QVERIFY(copy);
         // What a save writes for the output's column options (the stand-in input is no item
         // a document can hold, so the output's own part of the writing is asked).
-        const auto savedOutput = [](const GraphScene *from) {
-            const OutputNode *item = nullptr;
-            for (Node *node : from->nodes(false)) {
-                if (node->type() == OutputItemType)
-                    item = static_cast<const OutputNode *>(node);
-            }
-            if (!item)
-                return QStringList();
+        const auto saved = [](const OutputNode *item) {
             QDomDocument document;
             QDomElement e = document.createElement(QStringLiteral("output"));
             for (const OutputOptionsGroup *group : outputOptionsGroups())
                 group->write(e, *item);
-            return QStringList{item->hasPendingOptions()
-                                   ? item->pendingFilesColumnText()
-                                   : QString::number(item->filesColumnNumber().value()),
+            return QStringList{item->columnOptionTexts().filesColumn,
+                               e.attribute(QStringLiteral("excel_manual_col_formats")),
                                e.attribute(QStringLiteral("json_manual_col_types"))};
         };
-        const QStringList original = savedOutput(scene());
+        const QStringList original = saved(out);
         QCOMPARE(original.value(0), QStringLiteral("2"));
-        QCOMPARE(Parameter::documentTextFields(original.value(1)), (QStringList{"0", "0", "2"}));
-        QCOMPARE(savedOutput(other.get()), original);
+        QCOMPARE(Parameter::documentTextFields(original.value(1)), (QStringList{"5", "0", "0"}));
+        QCOMPARE(Parameter::documentTextFields(original.value(2)), (QStringList{"0", "0", "2"}));
+        for (bool ran : {false, true}) {
+            if (ran)
+                copyScene->run(RunEverything, true);
+            QCOMPARE(copy->hasPendingOptions(), !ran);
+            QCOMPARE(saved(copy), original);
+        }
     }
 
     void selectAllTakesConnections()

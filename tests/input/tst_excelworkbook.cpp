@@ -10,6 +10,7 @@
 #include "input/excelworkbook.h"
 #include "input/xl/xlbook.h"
 #include "support/filesizelimit.h"
+#include "support/sheetwrite.h"
 #include "support/stubitem.h"
 #include "support/testfiles.h"
 
@@ -195,6 +196,8 @@ private slots:
     void sourceRowsMadeInBatches();
     void failedWriteLeavesTargetAsItWas_data();
     void failedWriteLeavesTargetAsItWas();
+    void stopHeardWithinLongSteps_data();
+    void stopHeardWithinLongSteps();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -885,7 +888,7 @@ void TstExcelWorkbook::readAsOtherReaders()
 }
 
 // A chart sheet holds no cells: asked for by name it is named as a chart sheet; the first sheet
-// of a book is its first sheet of cells.
+// of a book is its first worksheet (a dialog sheet "D" before it is passed over too).
 void TstExcelWorkbook::chartSheetsAreNamed_data()
 {
     QTest::addColumn<bool>("withWorksheet"); // a worksheet "W" after the chart sheet "C"
@@ -893,6 +896,12 @@ void TstExcelWorkbook::chartSheetsAreNamed_data()
     QTest::addColumn<QString>("result"); // the rows, or the error with %1 for the path
     QTest::newRow("first sheet after a chart sheet") << true << ""
                                                      << "1";
+    QTest::newRow("first sheet after a dialog sheet") << true << "*dialog"
+                                                      << "1";
+    QTest::newRow("dialog sheet by name") << true << "*dialog D"
+                                          << "";
+    QTest::newRow("only a dialog sheet") << false << "*dialog"
+                                         << "";
     QTest::newRow("chart sheet by name")
         << true << "C"
         << "Sheet 'C' of '%1' is a chart sheet, which holds no cells to read: choose a worksheet.";
@@ -911,10 +920,26 @@ void TstExcelWorkbook::chartSheetsAreNamed()
     QFETCH(QString, result);
     const QString file = path("charts.xlsx");
     QList<xlsxfixture::Sheet> sheets{{"C", QByteArray()}};
+    if (sheet.startsWith("*dialog")) {
+        // A dialog sheet first (it holds a blank cell, no values), a worksheet after it.
+        sheet = sheet.mid(8);
+        sheets = {{"D", xlsxfixture::worksheet("", "<row r=\"1\"><c r=\"A1\"/></row>")}};
+    }
     if (withWorksheet)
         sheets.append(
             {"W", xlsxfixture::worksheet("", "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>")});
     QVERIFY(xlsxfixture::write(file, sheets));
+    if (sheets.first().name == "D") {
+        const auto entries = xlsxfixture::readZip(file);
+        QByteArray rels = entries.value("xl/_rels/workbook.xml.rels").data;
+        rels.replace("/worksheet\" Target=\"worksheets/sheet1.xml",
+                     "/dialogsheet\" Target=\"worksheets/sheet1.xml");
+        QByteArray dialog = entries.value("xl/worksheets/sheet1.xml").data;
+        dialog.replace("<worksheet ", "<dialogsheet ").replace("</worksheet>", "</dialogsheet>");
+        QVERIFY(xlsxfixture::write(
+            file, sheets,
+            {{"xl/_rels/workbook.xml.rels", rels}, {"xl/worksheets/sheet1.xml", dialog}}));
+    }
     const ReadResult r = readBack(file, sheet);
     QCOMPARE(r.ok ? r.rows.join('|') : r.error, result.arg(file));
 }
@@ -972,8 +997,9 @@ void TstExcelWorkbook::onlyWorksheetsAreWrittenInto()
     f.close();
     for (const bool append : {false, true}) {
         QString message;
-        QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, append,
-                                 workbookTable({"h"}, {{"2"}}), {}, {}, false, &message));
+        QVERIFY(!writeExcelSheet(
+            sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false),
+            workbookTable({"h"}, {{"2"}}), &message));
         QVERIFY2(message.contains(error), qPrintable(message));
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
@@ -1276,8 +1302,10 @@ void TstExcelWorkbook::writeNewWorkbook()
                                          {3, ExcelText},   {4, ExcelHyperlink}, {5, ExcelFormula},
                                          {6, ExcelTime}};
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Out", false, false, d, formats,
-                             {{1, "yyyy-MM-dd"}}, true, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Out")
+                                 .withFormats(formats)
+                                 .withDateFormats({{1, "yyyy-MM-dd"}}),
+                             d, &error),
              qPrintable(error));
 
     const QMap<QString, xlsxfixture::Entry> entries = xlsxfixture::readZip(file);
@@ -1341,10 +1369,13 @@ void TstExcelWorkbook::writeIntoExistingKeepsOtherParts()
     const Dataset d = workbookTable({"x", "y"}, {{"1", "new"}});
     QString error;
     // Overwrite the sheet, then add one.
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Target", true, false, d, {{0, ExcelNumber}},
-                             {}, true, &error),
-             qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "Added", true, false, d, {}, {}, false, &error),
+    QVERIFY2(
+        writeExcelSheet(
+            sheetWrite(FormatExcelXlsx, file, "Target").existing().withFormats({{0, ExcelNumber}}),
+            d, &error),
+        qPrintable(error));
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Added").existing().header(false), d,
+                             &error),
              qPrintable(error));
 
     const QMap<QString, xlsxfixture::Entry> after = xlsxfixture::readZip(file);
@@ -1401,9 +1432,12 @@ void TstExcelWorkbook::appendBelowLastRow()
     QVERIFY(xlsxfixture::writeZip(
         file, xlsxfixture::workbookParts({"S"}, {rows + after + "</sheetData>"})));
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, true,
-                             workbookTable({"h"}, {{"11"}, {"12"}}), {{0, ExcelNumber}}, {}, false,
-                             &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S")
+                                 .existing()
+                                 .appending()
+                                 .withFormats({{0, ExcelNumber}})
+                                 .header(false),
+                             workbookTable({"h"}, {{"11"}, {"12"}}), &error),
              qPrintable(error));
     const ReadResult r = readBack(file, "S");
     QCOMPARE(r.rows.size(), 12);
@@ -1432,7 +1466,8 @@ void TstExcelWorkbook::appendJudgedBeforeReading()
     for (int r = 0; r < 65536; ++r)
         many.appendRow({QStringLiteral("1")});
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXls, file, "S", true, true, many, {}, {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, file, "S").existing().appending(), many,
+                             &error));
     QVERIFY2(error.contains("cannot hold 65537 more rows"), qPrintable(error));
 
     const QString book = path("stop.xlsx");
@@ -1444,8 +1479,9 @@ void TstExcelWorkbook::appendJudgedBeforeReading()
         xlsxfixture::writeZip(book, xlsxfixture::workbookParts({"S"}, {rows + "</sheetData>"})));
     const QByteArray before = xlsxfixture::readZip(book).value("xl/worksheets/sheet1.xml").data;
     stopRequested = true;
-    const bool ok = writeExcelSheet(FormatExcelXlsx, book, "S", true, true,
-                                    workbookTable({"h"}, {{"1"}}), {}, {}, false, &error);
+    const bool ok =
+        writeExcelSheet(sheetWrite(FormatExcelXlsx, book, "S").existing().appending().header(false),
+                        workbookTable({"h"}, {{"1"}}), &error);
     stopRequested = false;
     QVERIFY(!ok);
     QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
@@ -1474,8 +1510,9 @@ void TstExcelWorkbook::brokenSheetNamedInEveryMode()
     const QByteArray before = f.readAll();
     f.close();
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, append,
-                             workbookTable({"h"}, {{"2"}}), {}, {}, false, &error));
+    QVERIFY(!writeExcelSheet(
+        sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false),
+        workbookTable({"h"}, {{"2"}}), &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.\n").arg(file)),
              qPrintable(error));
@@ -1494,8 +1531,8 @@ void TstExcelWorkbook::unloadableWorkbookStaysUntouched()
     f.write("PK\x03\x04 this is not a workbook");
     f.close();
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, "S", true, false, workbookTable({"a"}, {{"1"}}),
-                             {}, {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S").existing(),
+                             workbookTable({"a"}, {{"1"}}), &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.").arg(file)),
              qPrintable(error));
@@ -1509,8 +1546,8 @@ void TstExcelWorkbook::refusedSheetName()
     const QString name = QStringLiteral("abcdefghij/abcdefghijabcdefghijk");
     QCOMPARE(name.size(), 32);
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXlsx, file, name, false, false,
-                             workbookTable({"a"}, {{"1"}}), {}, {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXlsx, file, name), workbookTable({"a"}, {{"1"}}),
+                             &error));
     QCOMPARE(error, QStringLiteral("Unable to add sheet to '%1'.\nSheet name length is 32 "
                                    "characters. Excel maximum sheet name length is 31 "
                                    "characters.\n'/' is not allowed in Excel sheet names.")
@@ -1535,8 +1572,8 @@ void TstExcelWorkbook::styleTemplate()
                        "<mergeCells count=\"1\"><mergeCell ref=\"A3:B3\"/></mergeCells>"})));
     const QString file = path("styled.xlsx");
     QString error;
-    QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Data", false, false,
-                            workbookTable({"a", "b"}, {{"1", "2"}}), {}, {}, true, &error));
+    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Data"),
+                            workbookTable({"a", "b"}, {{"1", "2"}}), &error));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, file, "data", FormatExcelXlsx, file, "Data", &error));
     QCOMPARE(error, QString("Cannot use a sheet as it's own style template."));
     QVERIFY(!copyExcelStyle(FormatExcelXlsx, templ, "Nope", FormatExcelXlsx, file, "Data", &error));
@@ -1621,8 +1658,8 @@ void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
     const QString file = path(fileType == FormatExcelXls ? "book.xls" : "book.xlsx");
     QString error;
     if (existing) {
-        QVERIFY2(writeExcelSheet(fileType, file, "Data", false, false,
-                                 workbookTable({"a"}, {{"old"}}), {}, {}, true, &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(fileType, file, "Data"),
+                                 workbookTable({"a"}, {{"old"}}), &error),
                  qPrintable(error));
     }
     QFile f(file);
@@ -1640,8 +1677,9 @@ void TstExcelWorkbook::stopLeavesWorkbookAsItWas()
     StoppingItem item;
     item.stopAt = stopAt;
     stopRequested = false;
-    const bool ok = writeExcelSheet(fileType, file, "Data", true, false, d, {{0, ExcelNumber}}, {},
-                                    true, &error, &item);
+    const bool ok = writeExcelSheet(
+        sheetWrite(fileType, file, "Data").existing().withFormats({{0, ExcelNumber}}), d, &error,
+        &item);
     const bool stopped = stopRequested;
     stopRequested = false;
     QVERIFY(!item.fractions.isEmpty());
@@ -1733,9 +1771,10 @@ void TstExcelWorkbook::datasetTextReadsBack()
     for (int r = 0; r < 3; ++r)
         d.appendRow({text, text, text});
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false, d,
-                             {{0, ExcelText}, {1, ExcelGeneral}, {2, ExcelNumber}}, {}, false,
-                             &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S")
+                                 .withFormats({{0, ExcelText}, {1, ExcelGeneral}, {2, ExcelNumber}})
+                                 .header(false),
+                             d, &error),
              qPrintable(error));
     XlBook book(XlBook::Xlsx);
     QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
@@ -1773,9 +1812,11 @@ void TstExcelWorkbook::repeatedTextsKeepTheirOwnCells()
     d.setColumnCells(ColumnIndex(1), second);
     d.setColumnCells(ColumnIndex(2), third);
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false, d,
-                             {{0, ExcelNumber}, {1, ExcelText}, {2, ExcelDate}},
-                             {{2, "yyyy-MM-dd"}}, false, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S")
+                                 .withFormats({{0, ExcelNumber}, {1, ExcelText}, {2, ExcelDate}})
+                                 .withDateFormats({{2, "yyyy-MM-dd"}})
+                                 .header(false),
+                             d, &error),
              qPrintable(error));
     XlBook book(XlBook::Xlsx);
     QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
@@ -1872,9 +1913,10 @@ void TstExcelWorkbook::compactColumnsWriteAsCells()
     for (int i = 0; i < 2; ++i) {
         const QString file = path(QStringLiteral("written%1.xlsx").arg(i));
         QString error;
-        QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", false, false,
-                                 i == 0 ? fromCompact : fromCells, formats, dateFormats, true,
-                                 &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "S")
+                                     .withFormats(formats)
+                                     .withDateFormats(dateFormats),
+                                 i == 0 ? fromCompact : fromCells, &error),
                  qPrintable(error));
         written[i] = xlsxfixture::readZip(file);
         QVERIFY(written[i].contains("xl/worksheets/sheet1.xml"));
@@ -1915,7 +1957,9 @@ void TstExcelWorkbook::writtenRowsMeetHeldRows()
         xlsxfixture::workbookParts({"S"}, {rows + (append ? "" : lastRow) + "</sheetData>"})));
     Dataset d = workbookTable({"h"}, {{"a"}, {"b"}, {"c"}});
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "S", true, append, d, {}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(
+                 sheetWrite(FormatExcelXlsx, file, "S").existing().appending(append).header(false),
+                 d, &error),
              qPrintable(error));
     const QByteArray xml = xlsxfixture::readZip(file).value("xl/worksheets/sheet1.xml").data;
     for (int r = 1; r <= (append ? 4 : 3); ++r)
@@ -2018,8 +2062,8 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
     QString error;
     QByteArray before;
     if (existing) {
-        QVERIFY(writeExcelSheet(FormatExcelXlsx, file, "Old", false, false,
-                                workbookTable({"a"}, {{"old"}}), {}, {}, true, &error));
+        QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Old"),
+                                workbookTable({"a"}, {{"old"}}), &error));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         before = f.readAll();
@@ -2036,7 +2080,7 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
         const FileSizeLimitScope limit(64 * 1024);
         QVERIFY(limit.isSet());
         ok =
-            writeExcelSheet(FormatExcelXlsx, file, "New", existing, false, d, {}, {}, true, &error);
+            writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "New").existing(existing), d, &error);
     }
     QVERIFY(!ok);
     QVERIFY2(error.contains(QStringLiteral("Unable to write '%1': File too large").arg(file)),
@@ -2052,4 +2096,85 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
 }
 
 QTEST_GUILESS_MAIN(TstExcelWorkbook)
+void TstExcelWorkbook::stopHeardWithinLongSteps_data()
+{
+    QTest::addColumn<QString>("where"); // the part holding 10 MB in one attribute, or "strings"
+    QTest::addColumn<QString>("sheet"); // "S" the sheet of the book, "N" a new one
+    QTest::addColumn<bool>("append");
+    QTest::newRow("sheet part, overwrite") << "sheet"
+                                           << "S" << false;
+    QTest::newRow("sheet part, append") << "sheet"
+                                        << "S" << true;
+    QTest::newRow("workbook part, new sheet") << "workbook"
+                                              << "N" << false;
+    QTest::newRow("styles part, new sheet") << "styles"
+                                            << "N" << false;
+    QTest::newRow("10 MB of shared strings, append") << "strings"
+                                                     << "S" << true;
+}
+
+// A write into a book holding 10 MB in one place (an attribute of a part the save rewrites,
+// or a table of shared strings the load reads) asks whether to stop as it goes through those
+// megabytes: it asks more often than for the same book without them, and a stop asked for at
+// the first, a middle and the last points ends the write there, the file left as it was.
+void TstExcelWorkbook::stopHeardWithinLongSteps()
+{
+    QFETCH(QString, where);
+    QFETCH(QString, sheet);
+    QFETCH(bool, append);
+    const QString file = path("long.xlsx");
+    auto writeBook = [&](bool big) {
+        const QByteArray filler(big ? 10 << 20 : 10, 'x');
+        QStringList strings;
+        if (where == "strings") {
+            for (int i = 0; i < (big ? 200000 : 2); ++i)
+                strings << QStringLiteral("shared text number %1 of the table").arg(i);
+        }
+        const QByteArray sheetPr =
+            where == "sheet" ? "<sheetPr codeName=\"" + filler + "\"/>" : QByteArray();
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+            {"S"}, {sheetPr + "<sheetData><row r=\"1\"><c><v>1</v></c></row></sheetData>"},
+            strings);
+        for (auto &part : parts) {
+            if (where == "workbook" && part.first == "xl/workbook.xml")
+                part.second.replace("<workbookPr", "<workbookPr codeName=\"" + filler + "\"");
+            else if (where == "styles" && part.first == "xl/styles.xml")
+                part.second.replace("<styleSheet ", "<styleSheet x=\"" + filler + "\" ");
+        }
+        return xlsxfixture::writeZip(file, parts);
+    };
+    // Writes a row; the polls of the stop flag counted, the flag set at poll stopAt (0: never).
+    auto write = [&](int stopAt, int *polls, QString *error) {
+        *polls = 0;
+        setStopPollHook([&]() {
+            if (++*polls == stopAt)
+                stopRequested = true;
+        });
+        const bool ok = writeExcelSheet(
+            sheetWrite(FormatExcelXlsx, file, sheet).existing().appending(append).header(false),
+            workbookTable({"h"}, {{"1"}}), error);
+        setStopPollHook({});
+        stopRequested = false;
+        return ok;
+    };
+    QString error;
+    int smallPolls = 0;
+    QVERIFY(writeBook(false));
+    QVERIFY2(write(0, &smallPolls, &error), qPrintable(error));
+    int polls = 0;
+    QVERIFY(writeBook(true));
+    QVERIFY2(write(0, &polls, &error), qPrintable(error));
+    QVERIFY2(polls >= smallPolls + 2,
+             qPrintable(QStringLiteral("%1 against %2 polls").arg(polls).arg(smallPolls)));
+    QVERIFY(writeBook(true));
+    const QByteArray before = fileBytes(file);
+    for (const int stopAt : {1, polls / 2, polls - 1, polls}) {
+        int asked = 0;
+        QVERIFY(!write(stopAt, &asked, &error));
+        QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
+        QCOMPARE(asked, stopAt);
+        QVERIFY(fileBytes(file) == before);
+    }
+}
+
 #include "tst_excelworkbook.moc"

@@ -14,6 +14,7 @@
 #include "input/xl/sheetnames.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
+#include "support/sheetwrite.h"
 #include "support/testfiles.h"
 
 #include <QLocale>
@@ -377,6 +378,25 @@ private slots:
                                  record(0x0203, cellHead(0, 1, 0) + f64(9))};
         QVERIFY(writeWorkbook(file, workbookStream({unfinished}, {}, false)));
         QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("U")), QStringList{"9"});
+    }
+
+    // A dialog sheet, which the format lists as a worksheet, is told by its options record: a
+    // read with no sheet named passes over it to the first worksheet, and a write into it is
+    // refused as into a dialog sheet of an .xlsx workbook.
+    void dialogSheetIsNoWorksheet()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("dialog.xls"));
+        const BookSheet dialog{QStringLiteral("D"), false, record(0x0081, le16(0x0010))};
+        const BookSheet sheet{QStringLiteral("W"), false,
+                              record(0x0203, cellHead(0, 0, 0) + f64(5))};
+        QVERIFY(writeWorkbook(file, workbookStream({dialog, sheet}, {}, false)));
+        QCOMPARE(readRows(FormatExcelXls, file, QString()), QStringList{"5"});
+        Dataset rows;
+        rows.resize(1, 1);
+        rows.setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("1"));
+        QString error;
+        QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, file, "D").existing(), rows, &error));
+        QVERIFY2(error.contains("is a dialog sheet"), qPrintable(error));
     }
 
     // Sheet names in 8-bit characters (Latin-1) and in UTF-16, listed and read by name.
@@ -1105,8 +1125,11 @@ private slots:
         rows.setCell(RowIndex(1), ColumnIndex(0), QStringLiteral("-3"));
         rows.setCell(RowIndex(1), ColumnIndex(1), QStringLiteral("42"));
         QString error;
-        QVERIFY2(writeExcelSheet(FormatExcelXls, file, QStringLiteral("New"), true, false, rows,
-                                 {{0, ExcelNumber}, {1, ExcelGeneral}}, {}, false, &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, QStringLiteral("New"))
+                                     .existing()
+                                     .withFormats({{0, ExcelNumber}, {1, ExcelGeneral}})
+                                     .header(false),
+                                 rows, &error),
                  qPrintable(error));
         QStringList warnings;
         QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("New"), &warnings),
@@ -1421,9 +1444,12 @@ private slots:
         } else {
             QCOMPARE(failure.kind, XlFailureKind::None);
         }
-        // The next load of the book starts afresh.
-        QVERIFY(!book.load(m_dir->filePath("missing.xls")));
-        QCOMPARE(book.failureKind(), XlFailureKind::None);
+        // The next load of the book starts afresh: a missing file is refused as not a file,
+        // with the message it always had.
+        const QString missing = m_dir->filePath("missing.xls");
+        QVERIFY(!book.load(missing));
+        QCOMPARE(book.failureKind(), XlFailureKind::NotAFile);
+        QCOMPARE(book.errorMessage(), QStringLiteral("'%1' is not a file").arg(missing));
     }
 
 private:

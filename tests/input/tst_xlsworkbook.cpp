@@ -11,6 +11,7 @@
 #include "input/excelworkbook.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
+#include "support/sheetwrite.h"
 #include "support/testfiles.h"
 
 #include <QFile>
@@ -198,11 +199,13 @@ void TstXlsWorkbook::writeAndReadBack()
         {0, ExcelText}, {1, ExcelNumber}, {2, ExcelDate}, {3, ExcelBoolean}};
     const QMap<int, QString> dates{{2, "yyyy-MM-dd"}};
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Data", false, false, d, formats, dates, true,
-                             &error),
-             qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false, xlsTable({"a"}, {{"x"}}),
-                             {}, {}, false, &error),
+    QVERIFY2(
+        writeExcelSheet(
+            sheetWrite(FormatExcelXls, file, "Data").withFormats(formats).withDateFormats(dates), d,
+            &error),
+        qPrintable(error));
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Second").existing().header(false),
+                             xlsTable({"a"}, {{"x"}}), &error),
              qPrintable(error));
 
     // Boolean cells read as booleans.
@@ -230,8 +233,7 @@ void TstXlsWorkbook::manyStringsCrossRecords()
     }
     const QString file = path("strings.xls");
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", false, false, xlsTable({"s"}, rows), {}, {},
-                             true, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S"), xlsTable({"s"}, rows), &error),
              qPrintable(error));
     QCOMPARE(readRows(file, "S", &error), expected);
 }
@@ -264,7 +266,7 @@ void TstXlsWorkbook::beyondTheFormatWritesNothing()
     }
     const QString file = path("big.xls");
     QString error;
-    QVERIFY(!writeExcelSheet(FormatExcelXls, file, "S", false, false, d, {}, {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, file, "S"), d, &error));
     QVERIFY2(error.contains(size) && error.contains("65536 rows x 256 columns"), qPrintable(error));
     QVERIFY(!QFile::exists(file));
 }
@@ -279,11 +281,11 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     const QMap<QString, QByteArray> before = sheetRecords(file);
     QVERIFY(before.contains("Alpha"));
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Second", true, false,
-                             xlsTable({"new"}, {{"1"}, {"two"}}), {}, {}, true, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Second").existing(),
+                             xlsTable({"new"}, {{"1"}, {"two"}}), &error),
              qPrintable(error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "Added", true, false, xlsTable({"z"}, {{"9"}}),
-                             {}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "Added").existing().header(false),
+                             xlsTable({"z"}, {{"9"}}), &error),
              qPrintable(error));
     const QMap<QString, QByteArray> after = sheetRecords(file);
     QCOMPARE(after.keys(), (QStringList{"Added", "Alpha", "Second"}));
@@ -299,8 +301,8 @@ void TstXlsWorkbook::sheetIntoExistingWorkbook()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("not a workbook");
     f.close();
-    QVERIFY(!writeExcelSheet(FormatExcelXls, junk, "S", true, false, xlsTable({"a"}, {{"1"}}), {},
-                             {}, true, &error));
+    QVERIFY(!writeExcelSheet(sheetWrite(FormatExcelXls, junk, "S").existing(),
+                             xlsTable({"a"}, {{"1"}}), &error));
     QVERIFY2(error.startsWith(
                  QStringLiteral("Unable to load Excel workbook '%1' information.").arg(junk)),
              qPrintable(error));
@@ -311,11 +313,12 @@ void TstXlsWorkbook::appendKeepsOldRows()
 {
     const QString file = path("append.xls");
     QString error;
-    QVERIFY(writeExcelSheet(FormatExcelXls, file, "S", false, false,
-                            xlsTable({"h"}, {{"a"}, {"10"}}), {}, {}, true, &error));
-    QVERIFY2(writeExcelSheet(FormatExcelXls, file, "S", true, true,
-                             xlsTable({"h"}, {{"b"}, {"11"}}), {}, {}, false, &error),
-             qPrintable(error));
+    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S"), xlsTable({"h"}, {{"a"}, {"10"}}),
+                            &error));
+    QVERIFY2(
+        writeExcelSheet(sheetWrite(FormatExcelXls, file, "S").existing().appending().header(false),
+                        xlsTable({"h"}, {{"b"}, {"11"}}), &error),
+        qPrintable(error));
     QCOMPARE(readRows(file, "S", &error), (QStringList{"h", "a", "10", "b", "11"}));
 }
 
@@ -350,8 +353,8 @@ void TstXlsWorkbook::hiddenRowsColumnsAndHyperlinks()
     // Rewriting a sheet of it keeps the hidden row flags it had, and adding a sheet keeps
     // the first one's records.
     const QByteArray kept = sheetRecords(file).value("S");
-    QVERIFY(writeExcelSheet(FormatExcelXls, file, "T", true, false, xlsTable({"a"}, {{"1"}}), {},
-                            {}, true, &error));
+    QVERIFY(writeExcelSheet(sheetWrite(FormatExcelXls, file, "T").existing(),
+                            xlsTable({"a"}, {{"1"}}), &error));
     QCOMPARE(sheetRecords(file).value("S"), kept);
 }
 
@@ -415,14 +418,24 @@ void TstXlsWorkbook::writingAgainReusesStyles()
     const QMap<int, ExcelFormat> formats{{0, ExcelNumber}, {1, ExcelDate}, {2, ExcelHyperlink}};
     const QMap<int, QString> dates{{1, "yyyy-MM-dd"}};
     QString error;
-    QVERIFY2(writeExcelSheet(type, file, "S", false, false, d, formats, dates, true, &error),
-             qPrintable(error));
-    QVERIFY2(writeExcelSheet(type, file, "S", true, false, d, formats, dates, true, &error),
+    QVERIFY2(
+        writeExcelSheet(sheetWrite(type, file, "S").withFormats(formats).withDateFormats(dates), d,
+                        &error),
+        qPrintable(error));
+    QVERIFY2(writeExcelSheet(
+                 sheetWrite(type, file, "S").existing().withFormats(formats).withDateFormats(dates),
+                 d, &error),
              qPrintable(error));
     const QPair<int, int> once = styleCounts(file, xls);
     QVERIFY(once.first > 0 && once.second > 0);
     for (int i = 0; i < 2; ++i) {
-        QVERIFY2(writeExcelSheet(type, file, "S", true, i == 1, d, formats, dates, i == 0, &error),
+        QVERIFY2(writeExcelSheet(sheetWrite(type, file, "S")
+                                     .existing()
+                                     .appending(i == 1)
+                                     .withFormats(formats)
+                                     .withDateFormats(dates)
+                                     .header(i == 0),
+                                 d, &error),
                  qPrintable(error));
         QCOMPARE(styleCounts(file, xls), once);
     }
@@ -532,12 +545,14 @@ void TstXlsWorkbook::directoryBrokenAfterItsEntries()
 
 // Broken sector chains read as other readers read them: a workbook stream whose chain loops at
 // once is read from its sectors in order, and a broken stream the reading does not need is
-// passed over (and left out of a save); each with a warning naming the stream.
+// passed over (and left out of a save); each with a warning naming the stream. The sectors in
+// order are taken only where they are the stream's own: where they run into another stream's
+// chain the stream is passed over, not read as a mix of both.
 void TstXlsWorkbook::brokenStreamChains_data()
 {
     QTest::addColumn<QString>("stream"); // whose chain is broken
     QTest::addColumn<int>("field");      // 0: its first sector's successor, 1: its first sector
-    QTest::addColumn<int>("value");      // -1: the first sector itself
+    QTest::addColumn<int>("value");      // -1: the first sector itself, -2: its sixth sector
     QTest::addColumn<QString>("warning");
     QTest::newRow("workbook chain looping at once")
         << "Workbook" << 0 << -1
@@ -545,6 +560,9 @@ void TstXlsWorkbook::brokenStreamChains_data()
     QTest::newRow("summary chain cut, its sectors in order")
         << "\x05SummaryInformation" << 0 << int(0xFFFFFFFF)
         << "the chain of the stream 'SummaryInformation' is broken";
+    QTest::newRow("summary starting in its middle, in order into the next stream")
+        << "\x05SummaryInformation" << 1 << -2
+        << "the stream 'SummaryInformation' is cut or broken and was passed over";
     QTest::newRow("summary starting outside the file")
         << "\x05"
            "DocumentSummaryInformation"
@@ -582,7 +600,9 @@ void TstXlsWorkbook::brokenStreamChains()
     QVERIFY(first < 128);
     patchLittleEndian(bytes,
                       field == 0 ? 512 + qsizetype(fat) * 512 + qsizetype(first) * 4 : entry + 0x74,
-                      value < 0 ? first : quint32(value));
+                      value == -1   ? first
+                      : value == -2 ? first + 5
+                                    : quint32(value));
     const QString damaged = path("damaged.xls");
     QVERIFY(writeFileBytes(damaged, bytes));
 

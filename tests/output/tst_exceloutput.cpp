@@ -7,6 +7,7 @@
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
+#include "support/sheetwrite.h"
 #include "support/stubitem.h"
 #include "support/testfiles.h"
 
@@ -839,8 +840,12 @@ void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
     const QMap<int, ExcelFormat> formats = {
         {0, ExcelNumber}, {1, ExcelText}, {2, ExcelDate}, {3, ExcelTime}, {4, ExcelBoolean}};
     const QString sheet = mode == 0 ? QStringLiteral("New") : QStringLiteral("S");
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, sheet, true, mode == 1, d, formats, {},
-                             mode != 1, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, sheet)
+                                 .existing()
+                                 .appending(mode == 1)
+                                 .withFormats(formats)
+                                 .header(mode != 1),
+                             d, &error),
              qPrintable(error));
 
     const QStringList written = {"10.5,007,2024-03-05,1899-12-31T13:45,true",
@@ -864,8 +869,11 @@ void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
         return QPair<int, int>(styles.count("<numFmt "), styles.count("<xf "));
     };
     const QPair<int, int> counts = styleCounts();
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, sheet, true, false, d, formats, {}, mode != 1,
-                             &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, sheet)
+                                 .existing()
+                                 .withFormats(formats)
+                                 .header(mode != 1),
+                             d, &error),
              qPrintable(error));
     QCOMPARE(styleCounts(), counts);
     QCOMPARE(sheetRows(file, sheet), mode != 1 ? header + written : written);
@@ -909,7 +917,9 @@ void TstExcelOutput::editsOfHostileShapes()
     d.appendRow({"11", "y"});
     const QString sheet = mode == 0 ? QStringLiteral("New") : QStringLiteral("S");
     QVERIFY2(
-        writeExcelSheet(FormatExcelXlsx, file, sheet, true, mode == 1, d, {}, {}, false, &error),
+        writeExcelSheet(
+            sheetWrite(FormatExcelXlsx, file, sheet).existing().appending(mode == 1).header(false),
+            d, &error),
         qPrintable(error));
 
     const QStringList written = {"10,x", "11,y"};
@@ -972,7 +982,8 @@ void TstExcelOutput::strictWorkbookKeepsItsFlavour()
     d.setColumnCount(1);
     d.appendRow({"x"});
     QString error;
-    QVERIFY2(writeExcelSheet(FormatExcelXlsx, file, "New", true, false, d, {}, {}, false, &error),
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "New").existing().header(false), d,
+                             &error),
              qPrintable(error));
     QCOMPARE(sheetRows(file, "S"), QStringList{"1"});
     QCOMPARE(sheetRows(file, "New"), QStringList{"x"});

@@ -287,7 +287,7 @@ private slots:
         options.excel.formatsMode = ExcelFormatsManual;
         auto *out = new OutputNode(50, FormatExcelXlsx, QString(), path("o.xlsx"), "S",
                                    DelimiterComma, QLatin1Char('*'), "UTF-8", QString(), options,
-                                   filesColumn, formats, QString());
+                                   OutputColumnTexts{filesColumn, formats, QString()});
         m_scene->addItem(out);
         m_scene->addItem(new Connection(in, out));
         QVERIFY(out->hasPendingOptions());
@@ -298,7 +298,7 @@ private slots:
             {ColumnRef(in->id(), uint(serialOfText)), ExcelText},
             {ColumnRef(in->id(), 3), ExcelDate}};
         QCOMPARE(out->options().excel.formatByColumn, expected);
-        QVERIFY(out->pendingExcelFormatsText().isEmpty());
+        QVERIFY(out->pendingColumnTexts().excelFormats.isEmpty());
     }
 
     void pendingOptionsWaitForUpstreamColumns()
@@ -307,20 +307,20 @@ private slots:
         OutputOptions options;
         auto *out = new OutputNode(60, FormatJson, QString(), path("o.json"), QString(),
                                    DelimiterComma, QLatin1Char('*'), "UTF-8", QString(), options,
-                                   QString(), QString(), "1^3");
+                                   OutputColumnTexts{QString(), QString(), "1^3"});
         m_scene->addItem(out);
         out->resolvePendingOptions(); // no upstream item yet
         QVERIFY(out->hasPendingOptions());
         m_scene->addItem(new Connection(in, out));
         in->process(false, false);
         QVERIFY(out->hasPendingOptions());
-        QCOMPARE(out->pendingJsonTypesText(), QStringLiteral("1^3"));
+        QCOMPARE(out->pendingColumnTexts().jsonTypes, QStringLiteral("1^3"));
 
         // Batch runs and undo work on clones: the texts travel with them.
         std::unique_ptr<Node> copy(out->clone());
         auto *cloned = static_cast<OutputNode *>(copy.get());
         QVERIFY(cloned->hasPendingOptions());
-        QCOMPARE(cloned->pendingJsonTypesText(), QStringLiteral("1^3"));
+        QCOMPARE(cloned->pendingColumnTexts().jsonTypes, QStringLiteral("1^3"));
         QCOMPARE(cloned->id(), out->id());
 
         Dataset two;

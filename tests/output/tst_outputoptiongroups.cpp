@@ -35,7 +35,7 @@ private slots:
         const QString jsonTypes = QStringLiteral("2^3");
         OutputNode output(1, FormatDelimited, QString(), QStringLiteral("/d/out.csv"), QString(),
                           DelimiterCustom, QLatin1Char('|'), QStringLiteral("UTF-8"), QString(),
-                          options, QString(), excelFormats, jsonTypes);
+                          options, OutputColumnTexts{QString(), excelFormats, jsonTypes});
 
         QDomDocument document;
         QDomElement element = document.createElement(QStringLiteral("output"));
@@ -54,9 +54,9 @@ private slots:
         QCOMPARE(read.excel.overwriteSheet, 0);
         QCOMPARE(read.excel.useStyleTemplate, true);
         QCOMPARE(read.excel.styleTemplatePath, options.excel.styleTemplatePath);
-        QCOMPARE(record.excelFormatsText, excelFormats);
+        QCOMPARE(record.columnTexts.excelFormats, excelFormats);
         QCOMPARE(read.json.typesMode, options.json.typesMode);
-        QCOMPARE(record.jsonTypesText, jsonTypes);
+        QCOMPARE(record.columnTexts.jsonTypes, jsonTypes);
         QCOMPARE(read.xml.aboveRoot, options.xml.aboveRoot);
         QCOMPARE(read.xml.rootName, options.xml.rootName);
         QCOMPARE(read.xml.belowRoot, options.xml.belowRoot);

@@ -677,7 +677,7 @@ void TstOutputItemWidget::storedFilesColumnShownBeforeRun()
     options.singleOrMulti = MultipleFiles;
     auto *item = scene.add(new OutputNode(7, FormatDelimited, QString(), "out.csv", QString(),
                                           DelimiterComma, QLatin1Char('*'), "UTF-8", "out", options,
-                                          "2", QString(), QString()),
+                                          OutputColumnTexts{"2", QString(), QString()}),
                            240, 0);
     scene.link(source, item);
     ItemPane pane;

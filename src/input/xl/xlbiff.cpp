@@ -1,6 +1,7 @@
 #include "input/xl/xlbiff.h"
 
 #include "input/xl/xlbiffrecords.h"
+#include "input/xl/xlbiffstyles.h"
 #include "input/xl/xlbook.h"
 
 #include <QHash>
@@ -17,215 +18,6 @@ using namespace xlbiff;
 
 namespace
 {
-
-// --- Fonts, number formats and cell formats -------------------------------------------------
-
-QByteArray fontRecord(bool bold, quint16 color)
-{
-    QByteArray b;
-    add16(b, defaultFontHeight);
-    add16(b, 0);
-    add16(b, color);
-    add16(b, bold ? 700 : 400);
-    add16(b, 0);
-    add8(b, 0);
-    add8(b, 0);
-    add8(b, 0);
-    add8(b, 0);
-    b.append(shortUnicodeString(QStringLiteral("Arial")));
-    return b;
-}
-
-QByteArray xfRecord(quint16 font, quint16 format, bool style, quint8 used)
-{
-    QByteArray b;
-    add16(b, font);
-    add16(b, format);
-    add16(b, style ? 0xFFF5 : 0x0001); // locked; a style has no parent
-    add8(b, 0x20);                     // bottom aligned
-    add8(b, 0);
-    add8(b, 0);
-    add8(b, used);
-    add32(b, 0);
-    add32(b, 0);
-    add16(b, 0x20C0); // automatic pattern colours
-    return b;
-}
-
-// The workbook's fonts, number formats and cell formats: those of the file and the ones the
-// written cells need, each distinct one added once.
-class StyleTable
-{
-public:
-    void readGlobals(const std::vector<Record> &globals)
-    {
-        for (const Record &r : globals) {
-            if (r.type == recFont) {
-                if (m_fontCount++ == 0)
-                    m_baseFont = r.data;
-                m_oldFonts.push_back(r.data);
-            } else if (r.type == recXf) {
-                // The plain cell format: the first cell (not style) format showing General
-                // on the first font. The first cell format is usually that one, but some
-                // workbooks give it a date or another number format.
-                if (m_defaultXf < 0 && !(u16(r.data, 4) & 0x0004) && u16(r.data, 2) == 0 &&
-                    u16(r.data, 0) == 0)
-                    m_defaultXf = m_xfCount;
-                ++m_xfCount;
-                m_oldXfs.push_back(r.data);
-            } else if (r.type == recFormat) {
-                const int id = u16(r.data, 0);
-                const QString code = readUnicodeString(r.data, 2, false);
-                m_formatIds.insert(code, id);
-                m_nextFormat = qMax(m_nextFormat, id + 1);
-                if (id < 164)
-                    m_redefined.insert(id, code);
-            }
-        }
-        if (generalShowsDates())
-            m_defaultXf = -1;
-        if (m_baseFont.isEmpty())
-            m_baseFont = fontRecord(false, 0x7FFF);
-    }
-
-    int xfFor(XlBook &book, int modelFormat)
-    {
-        const XlFormat *format = book.format(modelFormat);
-        if (!format)
-            return defaultXf();
-        int numFormat = format->numFormat;
-        QString code = format->numFormatCode;
-        // A workbook may give a built-in format id a code of its own (some give General's
-        // id a date): where that changes whether the cell shows a date, the built-in's code
-        // is written as a format of its own.
-        if (code.isEmpty() && m_redefined.contains(numFormat)) {
-            const QString builtIn = builtInCode(numFormat);
-            if (!builtIn.isEmpty() && isDateNumberFormat(164, m_redefined.value(numFormat)) !=
-                                          isDateNumberFormat(numFormat, QString()))
-                code = builtIn;
-        }
-        if (!code.isEmpty()) {
-            numFormat = formatIdOf(code);
-        } else if (numFormat < 0 || numFormat > 163) {
-            numFormat = 0;
-        }
-        const int font = fontFor(book.font(format->font));
-        if (numFormat == 0 && font == 0)
-            return defaultXf();
-        return xfOf(numFormat, font);
-    }
-
-    const std::vector<Record> &newFonts() const { return m_newFonts; }
-    const std::vector<Record> &newFormats() const { return m_newFormats; }
-    const std::vector<Record> &newXfs() const { return m_newXfs; }
-
-private:
-    // The code of a built-in number format the writer uses, or empty.
-    static QString builtInCode(int id)
-    {
-        switch (id) {
-        case 0:
-            return QStringLiteral("General");
-        case 14:
-            return QStringLiteral("m/d/yy");
-        case 21:
-            return QStringLiteral("h:mm:ss");
-        case 49:
-            return QStringLiteral("@");
-        default:
-            return QString();
-        }
-    }
-
-    // The id of a number format code: the workbook's, or a new format.
-    int formatIdOf(const QString &code)
-    {
-        auto it = m_formatIds.find(code);
-        if (it == m_formatIds.end()) {
-            QByteArray b;
-            add16(b, quint16(m_nextFormat));
-            const bool high = needsHighBytes(code);
-            add16(b, quint16(code.size()));
-            add8(b, high ? 1 : 0);
-            addChars(b, code, high);
-            m_newFormats.push_back(Record{recFormat, b});
-            it = m_formatIds.insert(code, m_nextFormat++);
-        }
-        return it.value();
-    }
-
-    // Whether the workbook gives General's id a code that shows dates.
-    bool generalShowsDates() const
-    {
-        return m_redefined.contains(0) && isDateNumberFormat(164, m_redefined.value(0));
-    }
-
-    // The plain cell format, added when the workbook has none.
-    int defaultXf()
-    {
-        if (m_defaultXf < 0)
-            m_defaultXf = xfOf(generalShowsDates() ? formatIdOf(builtInCode(0)) : 0, 0);
-        return m_defaultXf;
-    }
-
-    // The cell format of the number format and font: one of the workbook's, or a new one.
-    int xfOf(int numFormat, int font)
-    {
-        const QPair<int, int> key(numFormat, font);
-        auto it = m_xfs.find(key);
-        if (it == m_xfs.end()) {
-            // A format the workbook already has (written by an earlier run) is used again.
-            const QByteArray b = xfRecord(quint16(font), quint16(numFormat), false, 0x0C);
-            const auto old = std::find(m_oldXfs.begin(), m_oldXfs.end(), b);
-            if (old != m_oldXfs.end()) {
-                it = m_xfs.insert(key, int(old - m_oldXfs.begin()));
-            } else {
-                m_newXfs.push_back(Record{recXf, b});
-                it = m_xfs.insert(key, m_xfCount + int(m_newXfs.size()) - 1);
-            }
-        }
-        return it.value();
-    }
-
-    int fontFor(const XlFont *font)
-    {
-        if (!font || (!font->bold && font->color == 0))
-            return 0;
-        const QPair<bool, int> key(font->bold, font->color);
-        auto it = m_fonts.find(key);
-        if (it == m_fonts.end()) {
-            // The workbook's first font with the weight and colour changed.
-            QByteArray b = m_baseFont;
-            if (b.size() >= 8) {
-                qToLittleEndian(quint16(font->color > 0 ? font->color : 0x7FFF), b.data() + 4);
-                qToLittleEndian(quint16(font->bold ? 700 : 400), b.data() + 6);
-            }
-            const auto old = std::find(m_oldFonts.begin(), m_oldFonts.end(), b);
-            int record = int(old - m_oldFonts.begin());
-            if (old == m_oldFonts.end()) {
-                m_newFonts.push_back(Record{recFont, b});
-                record = m_fontCount + int(m_newFonts.size()) - 1;
-            }
-            it = m_fonts.insert(key, record < 4 ? record : record + 1); // index 4 is never used
-        }
-        return it.value();
-    }
-
-    int m_fontCount = 0;
-    int m_xfCount = 0;
-    int m_defaultXf = -1;
-    int m_nextFormat = 164;
-    QByteArray m_baseFont;
-    std::vector<QByteArray> m_oldFonts;
-    std::vector<QByteArray> m_oldXfs;
-    QHash<QString, int> m_formatIds;
-    QHash<int, QString> m_redefined; // built-in ids the workbook gives codes of its own
-    QMap<QPair<bool, int>, int> m_fonts;
-    QMap<QPair<int, int>, int> m_xfs;
-    std::vector<Record> m_newFonts;
-    std::vector<Record> m_newFormats;
-    std::vector<Record> m_newXfs;
-};
 
 QByteArray bofData(quint16 kind)
 {
@@ -610,177 +402,252 @@ bool readOldXlsWorkbook(const QByteArray &oldStream, std::vector<Record> &global
 
 } // namespace
 
-bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArray *out,
-                            QString *error)
+namespace
 {
-    std::vector<Record> globals;
-    std::vector<OldSheet> oldSheets;
-    SharedStrings strings;
-    if (oldStream.isEmpty()) {
-        globals = newGlobals(book.isDate1904());
-    } else if (!readOldXlsWorkbook(oldStream, globals, oldSheets, strings, error)) {
-        return false;
-    }
-    StyleTable styles;
-    styles.readGlobals(globals);
 
+// The stand-in record of the globals where the shared string table goes, written once its
+// position is known.
+const quint16 sstMarker = 0xFFFF;
+// A SUPBOOK record of 4 bytes whose second field is this marks the workbook's own sheets;
+// its first field counts them.
+const quint16 supBookSelf = 0x0401;
+const int supBookSelfSize = 4;
+const int supBookSheetCount = 0;
+const int supBookKind = 2;
+// A BOUNDSHEET record: the sheet's stream position (4 bytes), its visibility and kind, then
+// its name.
+const int boundSheetPosition = 0;
+const int boundSheetFixedSize = 6;
+
+// One workbook stream written: the old sheets in their order (changed ones written again),
+// the added ones after them, the globals rebuilt around them and the stream laid out.
+class XlsStreamWrite
+{
+public:
+    XlsStreamWrite(XlBook &book, const QByteArray &oldStream) : m_book(book), m_oldStream(oldStream)
+    {
+    }
+
+    bool write(QByteArray *out, QString *error)
+    {
+        if (m_oldStream.isEmpty()) {
+            m_globals = newGlobals(m_book.isDate1904());
+        } else if (!readOldXlsWorkbook(m_oldStream, m_globals, m_oldSheets, m_strings, error)) {
+            return false;
+        }
+        m_styles.readGlobals(m_globals);
+        if (!writeSheets(error))
+            return false;
+        rebuildGlobals();
+        return layOut(out, error);
+    }
+
+private:
     // The sheets' records: the old ones in their order, then the added ones.
-    std::vector<QByteArray> sheetBytes;
-    std::vector<qint64> oldStarts; // -1 for a sheet written anew
-    QVector<bool> modelUsed(book.sheetCount(), false);
-    for (const OldSheet &s : oldSheets) {
-        int index = -1;
-        for (int i = 0; i < book.sheetCount() && index < 0; ++i) {
-            if (!modelUsed[i] && book.getSheetName(i) == s.name)
-                index = i;
+    bool writeSheets(QString *error)
+    {
+        QVector<bool> modelUsed(m_book.sheetCount(), false);
+        for (const OldSheet &s : m_oldSheets) {
+            int index = -1;
+            for (int i = 0; i < m_book.sheetCount() && index < 0; ++i) {
+                if (!modelUsed[i] && m_book.getSheetName(i) == s.name)
+                    index = i;
+            }
+            if (index >= 0)
+                modelUsed[index] = true;
+            XlSheet *sheet = index >= 0 ? m_book.getSheet(index) : nullptr;
+            if (sheet && sheet->isModified() && s.kind == 0) {
+                QByteArray b;
+                if (!changedSheetStream(m_book, *sheet, s.records, m_styles, m_strings, &b, error))
+                    return false;
+                m_sheetBytes.push_back(b);
+                m_oldStarts.push_back(-1);
+            } else {
+                m_sheetBytes.push_back(m_oldStream.mid(int(s.start), int(s.end - s.start)));
+                m_oldStarts.push_back(s.start);
+            }
         }
-        if (index >= 0)
-            modelUsed[index] = true;
-        XlSheet *sheet = index >= 0 ? book.getSheet(index) : nullptr;
-        if (sheet && sheet->isModified() && s.kind == 0) {
-            QByteArray b;
-            if (!changedSheetStream(book, *sheet, s.records, styles, strings, &b, error))
+        for (int i = 0; i < m_book.sheetCount(); ++i) {
+            if (modelUsed[i])
+                continue;
+            XlSheet *sheet = m_book.getSheet(i);
+            if (!sheet) {
+                *error = m_book.errorMessage();
                 return false;
-            sheetBytes.push_back(b);
-            oldStarts.push_back(-1);
-        } else {
-            sheetBytes.push_back(oldStream.mid(int(s.start), int(s.end - s.start)));
-            oldStarts.push_back(s.start);
+            }
+            QByteArray b;
+            if (!newSheetStream(m_book, *sheet, m_oldSheets.empty() && m_added.isEmpty(), m_styles,
+                                m_strings, &b, error))
+                return false;
+            m_sheetBytes.push_back(b);
+            m_oldStarts.push_back(-1);
+            m_added.append(i);
         }
-    }
-    QVector<int> added;
-    for (int i = 0; i < book.sheetCount(); ++i) {
-        if (modelUsed[i])
-            continue;
-        XlSheet *sheet = book.getSheet(i);
-        if (!sheet) {
-            *error = book.errorMessage();
+        if (m_sheetBytes.empty()) {
+            *error = QStringLiteral("a workbook needs at least one sheet");
             return false;
         }
-        QByteArray b;
-        if (!newSheetStream(book, *sheet, oldSheets.empty() && added.isEmpty(), styles, strings, &b,
-                            error))
-            return false;
-        sheetBytes.push_back(b);
-        oldStarts.push_back(-1);
-        added.append(i);
+        return true;
     }
-    if (sheetBytes.empty()) {
-        *error = QStringLiteral("a workbook needs at least one sheet");
-        return false;
+
+    // Where the globals' fonts, formats, cell formats and sheets end.
+    struct GlobalsEnds {
+        int lastFont = -1;
+        int lastFormat = -1;
+        int firstXf = -1;
+        int lastXf = -1;
+        int lastSheet = -1;
+    };
+
+    GlobalsEnds globalsEnds() const
+    {
+        GlobalsEnds ends;
+        for (size_t i = 0; i < m_globals.size(); ++i) {
+            switch (m_globals[i].type) {
+            case recFont:
+                ends.lastFont = int(i);
+                break;
+            case recFormat:
+                ends.lastFormat = int(i);
+                break;
+            case recXf:
+                if (ends.firstXf < 0)
+                    ends.firstXf = int(i);
+                ends.lastXf = int(i);
+                break;
+            case recBoundSheet:
+                ends.lastSheet = int(i);
+                break;
+            default:
+                break;
+            }
+        }
+        return ends;
+    }
+
+    void addNewSheets()
+    {
+        for (int i : qAsConst(m_added)) {
+            QByteArray b(boundSheetFixedSize, '\0');
+            b.append(shortUnicodeString(m_book.getSheetName(i)));
+            m_sheetRecords.push_back(int(m_g.size()));
+            m_g.push_back(Record{recBoundSheet, b});
+        }
     }
 
     // The new globals: new fonts, formats and cell formats after the file's own, new sheets
     // after the listed ones, and the string table rebuilt where it was.
-    int lastFont = -1, lastFormat = -1, firstXf = -1, lastXf = -1, lastSheet = -1;
-    for (size_t i = 0; i < globals.size(); ++i) {
-        switch (globals[i].type) {
-        case recFont:
-            lastFont = int(i);
-            break;
-        case recFormat:
-            lastFormat = int(i);
-            break;
-        case recXf:
-            if (firstXf < 0)
-                firstXf = int(i);
-            lastXf = int(i);
-            break;
-        case recBoundSheet:
-            lastSheet = int(i);
-            break;
-        default:
-            break;
-        }
-    }
-    const quint16 sstMarker = 0xFFFF;
-    std::vector<Record> g;
-    std::vector<int> sheetRecords; // indexes into g of the BOUNDSHEET records, in sheet order
-    bool sstPlaced = false;
-    auto addNewSheets = [&] {
-        for (int i : added) {
-            QByteArray b(6, '\0');
-            b.append(shortUnicodeString(book.getSheetName(i)));
-            sheetRecords.push_back(int(g.size()));
-            g.push_back(Record{recBoundSheet, b});
-        }
-    };
-    for (size_t i = 0; i < globals.size(); ++i) {
-        const Record &r = globals[i];
-        if (r.type == recSst) {
-            if (!sstPlaced)
-                g.push_back(Record{sstMarker, QByteArray()});
-            sstPlaced = true;
-            while (i + 1 < globals.size() && globals[i + 1].type == recContinue)
-                ++i;
-            continue;
-        }
-        if (r.type == recExtSst)
-            continue;
-        if (r.type == recEof && i + 1 == globals.size()) {
-            if (lastSheet < 0)
+    void rebuildGlobals()
+    {
+        const GlobalsEnds ends = globalsEnds();
+        bool sstPlaced = false;
+        for (size_t i = 0; i < m_globals.size(); ++i) {
+            const Record &r = m_globals[i];
+            if (r.type == recSst) {
+                if (!sstPlaced)
+                    m_g.push_back(Record{sstMarker, QByteArray()});
+                sstPlaced = true;
+                while (i + 1 < m_globals.size() && m_globals[i + 1].type == recContinue)
+                    ++i;
+                continue;
+            }
+            if (r.type == recExtSst)
+                continue;
+            if (r.type == recEof && i + 1 == m_globals.size()) {
+                if (ends.lastSheet < 0)
+                    addNewSheets();
+                if (!sstPlaced)
+                    m_g.push_back(Record{sstMarker, QByteArray()});
+                sstPlaced = true;
+            }
+            if (int(i) == ends.firstXf && ends.lastFormat < 0)
+                append(m_styles.newFormats());
+            if (r.type == recBoundSheet)
+                m_sheetRecords.push_back(int(m_g.size()));
+            if (r.type == recSupBook && r.data.size() == supBookSelfSize &&
+                u16(r.data, supBookKind) == supBookSelf) {
+                QByteArray b = r.data;
+                qToLittleEndian(quint16(m_sheetBytes.size()), b.data() + supBookSheetCount);
+                m_g.push_back(Record{r.type, b});
+            } else {
+                m_g.push_back(r);
+            }
+            if (int(i) == ends.lastFont)
+                append(m_styles.newFonts());
+            if (int(i) == ends.lastFormat)
+                append(m_styles.newFormats());
+            if (int(i) == ends.lastXf)
+                append(m_styles.newXfs());
+            if (int(i) == ends.lastSheet)
                 addNewSheets();
-            if (!sstPlaced)
-                g.push_back(Record{sstMarker, QByteArray()});
-            sstPlaced = true;
         }
-        if (int(i) == firstXf && lastFormat < 0)
-            g.insert(g.end(), styles.newFormats().begin(), styles.newFormats().end());
-        if (r.type == recBoundSheet)
-            sheetRecords.push_back(int(g.size()));
-        if (r.type == recSupBook && r.data.size() == 4 && u16(r.data, 2) == 0x0401) {
-            QByteArray b = r.data;
-            qToLittleEndian(quint16(sheetBytes.size()), b.data());
-            g.push_back(Record{r.type, b});
-        } else {
-            g.push_back(r);
-        }
-        if (int(i) == lastFont)
-            g.insert(g.end(), styles.newFonts().begin(), styles.newFonts().end());
-        if (int(i) == lastFormat)
-            g.insert(g.end(), styles.newFormats().begin(), styles.newFormats().end());
-        if (int(i) == lastXf)
-            g.insert(g.end(), styles.newXfs().begin(), styles.newXfs().end());
-        if (int(i) == lastSheet)
-            addNewSheets();
     }
 
-    // Lay the stream out: the string table's and each sheet's stream positions.
-    qint64 beforeSst = 0;
-    for (const Record &r : g) {
-        if (r.type == sstMarker)
-            break;
-        beforeSst += 4 + r.data.size();
+    void append(const std::vector<Record> &records)
+    {
+        m_g.insert(m_g.end(), records.begin(), records.end());
     }
-    QByteArray extSst;
-    const QByteArray sst = strings.write(beforeSst, &extSst);
-    qint64 globalsSize = sst.size() + 4 + extSst.size();
-    for (const Record &r : g) {
-        if (r.type != sstMarker)
-            globalsSize += 4 + r.data.size();
-    }
-    qint64 position = globalsSize;
-    for (size_t s = 0; s < sheetBytes.size(); ++s) {
-        if (oldStarts[s] >= 0)
-            moveIndexPositions(sheetBytes[s], position - oldStarts[s]);
-        qToLittleEndian(quint32(position), g[size_t(sheetRecords[s])].data.data());
-        position += sheetBytes[s].size();
-    }
-    if (position > qint64(XlBook::maxPartBytes)) {
-        *error = QStringLiteral("the workbook would be too large");
-        return false;
-    }
-    out->clear();
-    out->reserve(int(position));
-    for (const Record &r : g) {
-        if (r.type == sstMarker) {
-            out->append(sst);
-            appendRecord(*out, recExtSst, extSst);
-        } else {
-            appendRecord(*out, r.type, r.data);
+
+    // Lays the stream out: the string table's and each sheet's stream positions.
+    bool layOut(QByteArray *out, QString *error)
+    {
+        qint64 beforeSst = 0;
+        for (const Record &r : m_g) {
+            if (r.type == sstMarker)
+                break;
+            beforeSst += 4 + r.data.size();
         }
+        QByteArray extSst;
+        const QByteArray sst = m_strings.write(beforeSst, &extSst);
+        qint64 globalsSize = sst.size() + 4 + extSst.size();
+        for (const Record &r : m_g) {
+            if (r.type != sstMarker)
+                globalsSize += 4 + r.data.size();
+        }
+        qint64 position = globalsSize;
+        for (size_t s = 0; s < m_sheetBytes.size(); ++s) {
+            if (m_oldStarts[s] >= 0)
+                moveIndexPositions(m_sheetBytes[s], position - m_oldStarts[s]);
+            qToLittleEndian(quint32(position),
+                            m_g[size_t(m_sheetRecords[s])].data.data() + boundSheetPosition);
+            position += m_sheetBytes[s].size();
+        }
+        if (position > qint64(XlBook::maxPartBytes)) {
+            *error = QStringLiteral("the workbook would be too large");
+            return false;
+        }
+        out->clear();
+        out->reserve(int(position));
+        for (const Record &r : m_g) {
+            if (r.type == sstMarker) {
+                out->append(sst);
+                appendRecord(*out, recExtSst, extSst);
+            } else {
+                appendRecord(*out, r.type, r.data);
+            }
+        }
+        for (const QByteArray &b : m_sheetBytes)
+            out->append(b);
+        return true;
     }
-    for (const QByteArray &b : sheetBytes)
-        out->append(b);
-    return true;
+
+    XlBook &m_book;
+    const QByteArray &m_oldStream;
+    std::vector<Record> m_globals; // as the file holds them, or new ones
+    std::vector<OldSheet> m_oldSheets;
+    SharedStrings m_strings;
+    StyleTable m_styles;
+    std::vector<QByteArray> m_sheetBytes;
+    std::vector<qint64> m_oldStarts; // -1 for a sheet written anew
+    QVector<int> m_added;            // the book's sheets new to the file
+    std::vector<Record> m_g;         // the globals written
+    std::vector<int> m_sheetRecords; // indexes into m_g of the BOUNDSHEET records, in order
+};
+
+} // namespace
+
+bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArray *out,
+                            QString *error)
+{
+    return XlsStreamWrite(book, oldStream).write(out, error);
 }

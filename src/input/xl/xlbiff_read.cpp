@@ -516,15 +516,15 @@ class XlsWorkbookReader
 public:
     explicit XlsWorkbookReader(XlBook &book) : m_book(book) {}
 
-    // What kind of refusal a false read() came to; its detail is in the error text.
-    XlFailureKind failureKind() const { return m_failKind; }
-
-    bool read(const QByteArray &stream, QString *error)
+    // False with the refusal in *failure: damaged records, a sheet of too many cells,
+    // encrypted records.
+    bool read(const QByteArray &stream, XlFailure *failure)
     {
-        if (!readXlsGlobals(stream, &m_g, true, error))
-            return false;
+        QString reason;
+        if (!readXlsGlobals(stream, &m_g, true, &reason))
+            return damaged(reason, failure);
         if (m_g.encrypted) {
-            m_failKind = XlFailureKind::EncryptedRecords;
+            *failure = {XlFailureKind::EncryptedRecords, QString()};
             return false;
         }
         m_book.m_date1904 = m_g.date1904;
@@ -556,8 +556,8 @@ public:
         m_xfModel.assign(m_g.xfFormats.size(), -2);
         // The sheets' records lie apart in the stream (placeSheets refuses sheets that claim
         // the same records, which would make a small file take hours).
-        if (!placeSheets(stream, &m_g, false, error))
-            return false;
+        if (!placeSheets(stream, &m_g, false, &reason))
+            return damaged(reason, failure);
         std::map<qint64, const XlsSheetEntry *> claimed;
         for (const XlsSheetEntry &entry : m_g.sheets) {
             if (entry.found >= 0 && entry.end > 0)
@@ -579,22 +579,24 @@ public:
                 continue;
             }
             if (!readSubstream(stream, entry.found, &records, &end, true)) {
-                *error = QStringLiteral("the records of sheet '%1' are broken").arg(entry.name);
-                return false;
+                return damaged(
+                    QStringLiteral("the records of sheet '%1' are broken").arg(entry.name),
+                    failure);
             }
             if (entry.end < 0) {
                 entry.end = end;
-                if (!sheetsApart(&entry, &claimed, error))
-                    return false;
+                if (!sheetsApart(&entry, &claimed, &reason))
+                    return damaged(reason, failure);
             }
             QStringList warnings;
             if (!entry.placeWarning.isEmpty())
                 warnings << entry.placeWarning;
-            if (!readSheet(records, *sheet, &warnings, error))
+            if (!readSheet(records, *sheet, &warnings, failure))
                 return false;
             sheet->markLoaded();
             m_book.m_sheets.push_back(std::move(sheet));
             m_book.m_sheetKinds.append(entry.kind == sheetKindMacro ? XlSheetKind::MacroSheet
+                                       : isDialogSheet(records)     ? XlSheetKind::DialogSheet
                                                                     : XlSheetKind::Worksheet);
             m_book.m_sheetWarnings.append(warnings);
         }
@@ -606,6 +608,23 @@ private:
         int row;
         XlCell cell;
     };
+
+    // A dialog sheet is listed as a worksheet; its sheet options record tells it apart.
+    static bool isDialogSheet(const std::vector<Record> &records)
+    {
+        constexpr quint16 dialogFlag = 0x0010;
+        for (const Record &r : records) {
+            if (r.type == recWsBool && r.data.size() >= 2)
+                return (u16(r.data, 0) & dialogFlag) != 0;
+        }
+        return false;
+    }
+
+    static bool damaged(const QString &reason, XlFailure *failure)
+    {
+        *failure = {XlFailureKind::Damaged, reason};
+        return false;
+    }
 
     // The book's format for a cell format that shows dates, -1 for any other.
     int modelFormat(int xf)
@@ -686,7 +705,7 @@ private:
     }
 
     bool readSheet(const std::vector<Record> &records, XlSheet &sheet, QStringList *warnings,
-                   QString *error)
+                   XlFailure *failure)
     {
         m_outside = m_notFinite = m_cutTexts = m_cutLabels = m_cutRecords = m_missingStrings =
             m_errors = m_noStrings = CellTally();
@@ -715,8 +734,8 @@ private:
                 endPendingFormula();
             readRecord(r, sheet);
             if (qint64(m_cells.size()) + m_cellsHeld > XlBook::maxCells) {
-                m_failKind = XlFailureKind::TooLarge;
-                *error = QStringLiteral("sheet '%1' holds too many cells").arg(sheet.name());
+                *failure = {XlFailureKind::TooLarge,
+                            QStringLiteral("sheet '%1' holds too many cells").arg(sheet.name())};
                 return false;
             }
         }
@@ -747,61 +766,85 @@ private:
     // merged range's.
     void readRecord(const Record &r, XlSheet &sheet)
     {
-        const QByteArray &d = r.data;
         switch (r.type) {
         case recNumber:
-            if (whole(d, 14)) {
-                double value = 0.0;
-                std::memcpy(&value, d.constData() + 6, sizeof value);
-                add(d, u16(d, 2), XlCellNumber, value);
-            }
-            break;
         case recRk:
-            if (whole(d, 10))
-                add(d, u16(d, 2), XlCellNumber, rkNumber(u32(d, 6)));
-            break;
         case recMulRk:
-            // Runs from the first column, one cell per 6 bytes before the last column's
-            // field; a run past the sheet's last column leaves the rest out.
-            if (d.size() < 12 || (d.size() - 6) % 6 != 0)
-                m_cutRecords.add(u16(d, 0), u16(d, 2) + qMax(0, (d.size() - 6) / 6));
-            for (int k = 0; d.size() >= 6 && 4 + 6 * k + 6 <= d.size() - 2; ++k) {
-                const int at = 4 + 6 * k;
-                add(d, int(u16(d, 2)) + k, XlCellNumber, rkNumber(u32(d, at + 2)), u16(d, at));
-            }
-            break;
         case recBoolErr:
-            if (whole(d, 8)) {
-                if (u8(d, 7) == 0)
-                    add(d, u16(d, 2), XlCellBoolean, u8(d, 6) != 0 ? 1 : 0);
-                else
-                    addError(d, m_errors);
-            }
+        case recLabelSst:
+        case recLabel:
+        case recRString:
+            readCellRecord(r);
             break;
         case recFormula:
         case recFormulaOld:
         case recFormulaBiff4:
-            if (!whole(d, 14))
-                break;
-            if (u16(d, 12) != 0xFFFF) {
-                double value = 0.0;
-                std::memcpy(&value, d.constData() + 6, sizeof value);
-                add(d, u16(d, 2), XlCellNumber, value);
-            } else if (u8(d, 6) == 0) {
-                m_pendingFormula = d;
-            } else if (u8(d, 6) == 1) {
-                add(d, u16(d, 2), XlCellBoolean, u8(d, 8) != 0 ? 1 : 0);
-            } else if (u8(d, 6) == 2) {
-                addError(d, m_errors);
+            readFormula(r.data);
+            break;
+        case recRow:
+            readRow(r.data);
+            break;
+        case recColInfo:
+            readColumns(r.data, sheet);
+            break;
+        case recHlink:
+            if (m_g.biff8) {
+                // A link's cells stay within the sheet's columns.
+                XlHyperlink link;
+                if (readHyperlink(r.data, &link) && link.range.firstCol < xlsMaxColumns) {
+                    link.range.lastCol = qMin(link.range.lastCol, xlsMaxColumns - 1);
+                    sheet.hyperlinks().append(link);
+                }
+            }
+            break;
+        case recMergedCells:
+            readMerges(r.data, sheet);
+            break;
+        default:
+            break;
+        }
+    }
+
+    // A record of one cell's value, or of a run of numbers.
+    void readCellRecord(const Record &r)
+    {
+        using namespace cellField;
+        const QByteArray &d = r.data;
+        switch (r.type) {
+        case recNumber:
+            if (whole(d, numberSize))
+                add(d, u16(d, column), XlCellNumber, doubleAt(d, value));
+            break;
+        case recRk:
+            if (whole(d, rkSize))
+                add(d, u16(d, column), XlCellNumber, rkNumber(u32(d, value)));
+            break;
+        case recMulRk:
+            // Runs from the first column, one cell (its format and number) per 6 bytes before
+            // the last column's field; a run past the sheet's last column leaves the rest out.
+            if (d.size() < mulRkMinSize || (d.size() - 6) % mulRkCellSize != 0)
+                m_cutRecords.add(u16(d, row),
+                                 u16(d, column) + qMax(0, (d.size() - 6) / mulRkCellSize));
+            for (int k = 0; d.size() >= 6 && xf + mulRkCellSize * (k + 1) <= d.size() - 2; ++k) {
+                const int at = xf + mulRkCellSize * k;
+                add(d, int(u16(d, column)) + k, XlCellNumber, rkNumber(u32(d, at + 2)), u16(d, at));
+            }
+            break;
+        case recBoolErr:
+            if (whole(d, boolErrSize)) {
+                if (u8(d, boolErrIsError) == 0)
+                    add(d, u16(d, column), XlCellBoolean, u8(d, value) != 0 ? 1 : 0);
+                else
+                    addError(d, m_errors);
             }
             break;
         case recLabelSst:
-            if (whole(d, 10)) {
-                const quint32 index = u32(d, 6);
+            if (whole(d, labelSstSize)) {
+                const quint32 index = u32(d, value);
                 // A string the table does not hold (it ended early) reads as empty.
                 if (index >= quint32(m_g.strings.count())) {
-                    if (fits(d, u16(d, 2)))
-                        m_missingStrings.add(u16(d, 0), u16(d, 2));
+                    if (fits(d, u16(d, column)))
+                        m_missingStrings.add(u16(d, row), u16(d, column));
                     break;
                 }
                 addString(d, m_sharedFirst + qint64(index));
@@ -809,53 +852,83 @@ private:
             break;
         case recLabel:
         case recRString:
-            if (whole(d, 8)) {
-                const int count = u16(d, 6);
-                const QString text = recordString(m_g, d, 6, false);
-                if (m_g.biff8 ? text.size() < count : d.size() < 8 + count)
-                    m_cutLabels.add(u16(d, 0), u16(d, 2));
+            if (whole(d, labelMinSize)) {
+                const int count = u16(d, value);
+                const QString text = recordString(m_g, d, value, false);
+                if (m_g.biff8 ? text.size() < count : d.size() < labelMinSize + count)
+                    m_cutLabels.add(u16(d, row), u16(d, column));
                 addString(d, m_book.addString(text));
-            }
-            break;
-        case recRow:
-            if (d.size() >= 16) {
-                const quint32 flags = u32(d, 12);
-                const bool hidden = flags & 0x20;
-                const bool custom = flags & 0x40;
-                if (hidden || custom)
-                    m_rowsLater.push_back(
-                        {u16(d, 0), custom ? (u16(d, 6) & 0x7FFF) / 20.0 : -1, hidden});
-            }
-            break;
-        case recColInfo:
-            if (d.size() >= 10) {
-                const int first = u16(d, 0);
-                const int last = qMin(int(u16(d, 2)), xlsMaxColumns - 1);
-                if (first <= last)
-                    sheet.setCol(first, last, u16(d, 4) / 256.0, -1, u16(d, 8) & 1);
-            }
-            break;
-        case recHlink:
-            if (m_g.biff8) {
-                // A link's cells stay within the sheet's columns.
-                XlHyperlink link;
-                if (readHyperlink(d, &link) && link.range.firstCol < xlsMaxColumns) {
-                    link.range.lastCol = qMin(link.range.lastCol, xlsMaxColumns - 1);
-                    sheet.hyperlinks().append(link);
-                }
-            }
-            break;
-        case recMergedCells:
-            for (int m = 0; d.size() >= 2 && m < u16(d, 0) && 2 + 8 * m + 8 <= d.size(); ++m) {
-                const int at = 2 + 8 * m;
-                const XlRange range{u16(d, at), u16(d, at + 2), u16(d, at + 4),
-                                    qMin(int(u16(d, at + 6)), xlsMaxColumns - 1)};
-                if (range.firstCol <= range.lastCol)
-                    sheet.merges().append(range);
             }
             break;
         default:
             break;
+        }
+    }
+
+    // A formula's cached result: a number, or by its kind a text (in the STRING record that
+    // follows), a boolean or an error.
+    void readFormula(const QByteArray &d)
+    {
+        using namespace cellField;
+        if (!whole(d, formulaMinSize))
+            return;
+        if (u16(d, formulaNotNumber) != formulaNotNumberMark) {
+            add(d, u16(d, column), XlCellNumber, doubleAt(d, value));
+        } else if (u8(d, formulaResultKind) == formulaText) {
+            m_pendingFormula = d;
+        } else if (u8(d, formulaResultKind) == formulaBoolean) {
+            add(d, u16(d, column), XlCellBoolean, u8(d, formulaBooleanValue) != 0 ? 1 : 0);
+        } else if (u8(d, formulaResultKind) == formulaError) {
+            addError(d, m_errors);
+        }
+    }
+
+    static double doubleAt(const QByteArray &d, int at)
+    {
+        double number = 0.0;
+        std::memcpy(&number, d.constData() + at, sizeof number);
+        return number;
+    }
+
+    // A row's height and hiding, set once the cells are placed.
+    void readRow(const QByteArray &d)
+    {
+        using namespace rowField;
+        if (d.size() < size)
+            return;
+        const quint32 options = u32(d, flags);
+        const bool hidden = options & hiddenFlag;
+        const bool custom = options & customHeightFlag;
+        if (hidden || custom)
+            m_rowsLater.push_back({u16(d, rowNumber),
+                                   custom ? (u16(d, height) & heightMask) / twipsPerPoint : -1,
+                                   hidden});
+    }
+
+    // The width and hiding of a run of columns.
+    static void readColumns(const QByteArray &d, XlSheet &sheet)
+    {
+        using namespace colInfoField;
+        if (d.size() < size)
+            return;
+        const int first = u16(d, firstColumn);
+        const int last = qMin(int(u16(d, lastColumn)), xlsMaxColumns - 1);
+        if (first <= last)
+            sheet.setCol(first, last, u16(d, width) / widthUnits, -1, u16(d, options) & hiddenFlag);
+    }
+
+    // The merged ranges, within the sheet's columns.
+    static void readMerges(const QByteArray &d, XlSheet &sheet)
+    {
+        using namespace mergedCellsField;
+        for (int m = 0;
+             d.size() >= ranges && m < u16(d, count) && ranges + rangeSize * (m + 1) <= d.size();
+             ++m) {
+            const int at = ranges + rangeSize * m;
+            const XlRange range{u16(d, at), u16(d, at + 2), u16(d, at + 4),
+                                qMin(int(u16(d, at + 6)), xlsMaxColumns - 1)};
+            if (range.firstCol <= range.lastCol)
+                sheet.merges().append(range);
         }
     }
 
@@ -936,17 +1009,12 @@ private:
     // A formula whose result is a text: the text is in the STRING record after it.
     QByteArray m_pendingFormula;
     qint64 m_cellsHeld = 0;
-    XlFailureKind m_failKind = XlFailureKind::Damaged;
 };
 
 bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *failure)
 {
     XlsWorkbookReader reader(book);
-    QString reason;
-    if (reader.read(workbookStream, &reason))
-        return true;
-    *failure = {reader.failureKind(), reason};
-    return false;
+    return reader.read(workbookStream, failure);
 }
 
 bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sheets,

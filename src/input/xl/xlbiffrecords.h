@@ -42,6 +42,7 @@ enum RecordType : quint16 {
     recRow = 0x0208,
     recColInfo = 0x007D,
     recWindow2 = 0x023E,
+    recWsBool = 0x0081,
     recMergedCells = 0x00E5,
     recHlink = 0x01B8,
     recHlinkTooltip = 0x0800,
@@ -71,6 +72,64 @@ const quint16 defaultFontHeight = 200; // twips: 10 points
 const QByteArray hlinkClsid = QByteArray::fromHex("d0c9ea79f9bace118c8200aa004ba90b");
 const QByteArray urlMonikerClsid = QByteArray::fromHex("e0c9ea79f9bace118c8200aa004ba90b");
 const QByteArray fileMonikerClsid = QByteArray::fromHex("0303000000000000c000000000000046");
+
+// The fields of the sheet records, by their offsets.
+namespace cellField
+{
+// Every cell record starts with its row, its column and its cell format.
+const int row = 0;
+const int column = 2;
+const int xf = 4;
+const int value = 6; // the number, the RK number, the string index, the text or the result
+const int numberSize = 14;
+const int rkSize = 10;
+const int mulRkMinSize = 12;
+const int mulRkCellSize = 6;
+const int boolErrSize = 8;
+const int boolErrIsError = 7;
+const int labelSstSize = 10;
+const int labelMinSize = 8;
+const int formulaMinSize = 14;
+// A formula's result is a number unless these two bytes are 0xFFFF; its kind is then at
+// value: a text, a boolean (its value 2 bytes further) or an error.
+const int formulaNotNumber = 12;
+const quint16 formulaNotNumberMark = 0xFFFF;
+const int formulaResultKind = value;
+const int formulaBooleanValue = 8;
+const quint8 formulaText = 0;
+const quint8 formulaBoolean = 1;
+const quint8 formulaError = 2;
+} // namespace cellField
+
+namespace rowField
+{
+const int rowNumber = 0;
+const int height = 6; // in twips; its top bit is the default-height flag
+const int flags = 12;
+const int size = 16;
+const quint32 hiddenFlag = 0x20;
+const quint32 customHeightFlag = 0x40;
+const int heightMask = 0x7FFF;
+const double twipsPerPoint = 20.0;
+} // namespace rowField
+
+namespace colInfoField
+{
+const int firstColumn = 0;
+const int lastColumn = 2;
+const int width = 4; // in 1/256 of a character
+const int options = 8;
+const int size = 10;
+const int hiddenFlag = 1;
+const double widthUnits = 256.0;
+} // namespace colInfoField
+
+namespace mergedCellsField
+{
+const int count = 0;
+const int ranges = 2; // first row, last row, first column, last column: 2 bytes each
+const int rangeSize = 8;
+} // namespace mergedCellsField
 
 struct Record {
     quint16 type = 0;

@@ -18,9 +18,20 @@ XlBook::XlBook(Kind kind) : m_kind(kind)
 
 XlBook::~XlBook() = default;
 
-bool XlBook::load(const QString &path)
+bool XlBook::refuse(const QString &path, const XlFailure &failure)
 {
-    m_error.clear();
+    m_failure = failure;
+    m_failurePath = path;
+    return false;
+}
+
+QString XlBook::errorMessage() const
+{
+    return xlFailureText(m_failurePath, m_failure);
+}
+
+bool XlBook::load(const QString &path, const ProgressCallback &progress)
+{
     m_failure = XlFailure();
     m_sheets.clear();
     m_sheetKinds.clear();
@@ -32,22 +43,15 @@ bool XlBook::load(const QString &path)
     m_bookWarnings.clear();
     m_sheetWarnings.clear();
     const QFileInfo info(path);
-    if (!info.isFile()) {
-        m_error = QStringLiteral("'%1' is not a file").arg(path);
-        return false;
-    }
-    if (info.size() == 0) {
-        m_error = QStringLiteral("'%1' is empty").arg(path);
-        return false;
-    }
+    if (!info.isFile())
+        return refuse(path, {XlFailureKind::NotAFile, QString()});
+    if (info.size() == 0)
+        return refuse(path, {XlFailureKind::Empty, QString()});
     // A password makes an encrypted package of an .xlsx workbook (and of an .xls one saved so);
     // an encrypted .xls workbook of the older kind is told by the .xls reading itself.
-    if (isEncryptedPackage(path)) {
-        m_failure = {XlFailureKind::EncryptedPackage, QString()};
-        m_error = xlFailureText(path, m_failure);
-        return false;
-    }
-    return m_kind == Xls ? loadXls(path) : loadXlsx(path);
+    if (isEncryptedPackage(path))
+        return refuse(path, {XlFailureKind::EncryptedPackage, QString()});
+    return m_kind == Xls ? loadXls(path) : loadXlsx(path, progress);
 }
 
 QStringList XlBook::readWarnings(int sheet) const
@@ -69,18 +73,21 @@ void XlBook::addSheetWarning(const XlSheet &sheet, const QString &text)
 
 bool XlBook::save(const QString &path, const ProgressCallback &progress)
 {
-    m_error.clear();
     m_failure = XlFailure();
-    m_saveStopped = false;
-    // A stop asked for during the save is remembered, so that the reason is known once the
-    // save returns.
+    // A stop asked for during the save is remembered (the caller is not asked again), and a
+    // save that failed after it is a stopped one.
+    bool stopped = false;
     const ProgressCallback watched =
-        !progress ? ProgressCallback() : [this, &progress](double fraction) {
-            if (!m_saveStopped && !progress(fraction))
-                m_saveStopped = true;
-            return !m_saveStopped;
+        !progress ? ProgressCallback() : [&stopped, &progress](double fraction) {
+            if (!stopped && !progress(fraction))
+                stopped = true;
+            return !stopped;
         };
-    return m_kind == Xls ? saveXls(path, watched) : saveXlsx(path, watched);
+    if (m_kind == Xls ? saveXls(path, watched) : saveXlsx(path, watched))
+        return true;
+    if (stopped && m_failure.kind != XlFailureKind::Stopped)
+        refuse(path, xlStoppedFailure());
+    return false;
 }
 
 XlSheet *XlBook::getSheet(int index)
@@ -205,21 +212,16 @@ QString XlBook::sheetNameProblems(const QString &name)
 XlSheet *XlBook::addSheet(const QString &name)
 {
     if (!sheetNameProblems(name).isEmpty()) {
-        m_error = QStringLiteral("Invalid sheet name '%1'").arg(name);
+        refuse(m_failurePath, {XlFailureKind::InvalidSheetName, name});
         return nullptr;
     }
     // The .xls chart sheets, which the book does not hold, keep their names too.
-    for (const QString &taken : chartSheetNames()) {
-        if (taken.compare(name, Qt::CaseInsensitive) == 0) {
-            m_error = QStringLiteral("A sheet named '%1' already exists").arg(name);
-            return nullptr;
-        }
-    }
-    for (const auto &sheet : m_sheets) {
-        if (sheet->name().compare(name, Qt::CaseInsensitive) == 0) {
-            m_error = QStringLiteral("A sheet named '%1' already exists").arg(name);
-            return nullptr;
-        }
+    QStringList taken = chartSheetNames();
+    for (const auto &sheet : m_sheets)
+        taken << sheet->name();
+    if (taken.contains(name, Qt::CaseInsensitive)) {
+        refuse(m_failurePath, {XlFailureKind::SheetNameTaken, name});
+        return nullptr;
     }
     m_sheets.push_back(std::make_unique<XlSheet>(this, name));
     m_sheetKinds.append(XlSheetKind::Worksheet);

@@ -4,8 +4,8 @@
 // .xlsx package is read and written over libzip and the layer's own XML scanner; saving a
 // loaded package keeps every part it did not change byte for byte (as stored in the zip).
 // An .xls file is read and written by the program's own compound-file and BIFF record code.
-// Failures are values: load, getSheet and save return false (or null) and leave the refusal in
-// failure() and its message in errorMessage().
+// Failures are values: load, getSheet, addSheet and save return false (or null) and leave the
+// refusal in failure(); errorMessage() words it.
 
 #include "data/progresscallback.h"
 #include "input/xl/xlfailure.h"
@@ -28,6 +28,7 @@ class XlDeflateStream;
 class XlZipReader;
 namespace xlsx
 {
+class PackageSave;
 class SaveProgress;
 struct NewSheetEntry;
 } // namespace xlsx
@@ -51,13 +52,15 @@ public:
     Kind kind() const { return m_kind; }
 
     // Reads the workbook's structure, strings and styles; the cells of a sheet are read when
-    // the sheet is first asked for (getSheet).
-    bool load(const QString &path);
+    // the sheet is first asked for (getSheet). The progress function (when given) is asked
+    // now and then as a large shared string table is read; its false return stops the load
+    // (false, with a Stopped failure).
+    bool load(const QString &path, const ProgressCallback &progress = {});
     // Writes the workbook atomically (QSaveFile): a failed save keeps the old file. The
     // progress function (when given) hears how far the save got; its false return stops the
     // save before the file is touched (false, and saveStopped() is true).
     bool save(const QString &path, const ProgressCallback &progress = {});
-    bool saveStopped() const { return m_saveStopped; }
+    bool saveStopped() const { return m_failure.kind == XlFailureKind::Stopped; }
 
     int sheetCount() const { return int(m_sheets.size()); }
     // The sheet with its cells read, or null (bad index, or its part cannot be read: the
@@ -92,7 +95,8 @@ public:
     // are sheets of type 1, of an .xls workbook they are not among the sheets at all.
     QStringList chartSheetNames() const;
     // A new last sheet, or null when the name is refused (empty, too long, a forbidden
-    // character, an apostrophe at either end, "history", or already used).
+    // character, an apostrophe at either end, "history": InvalidSheetName; already used:
+    // SheetNameTaken).
     XlSheet *addSheet(const QString &name);
     // Why a sheet name is refused, one line each ("\n..."), empty when it is allowed.
     static QString sheetNameProblems(const QString &name);
@@ -122,7 +126,9 @@ public:
                     int *minute = nullptr, int *second = nullptr, int *msec = nullptr) const;
     bool isDate1904() const { return m_date1904; }
 
-    QString errorMessage() const { return m_error; }
+    // The user's message for the last refusal (xlFailureText() of the workbook's path and the
+    // failure), empty when there was none.
+    QString errorMessage() const;
     // The kind of refusal of a failed load, for the refusals the layer tells apart (an
     // encrypted workbook, one of an unsupported version, ...); the message is errorMessage().
     XlFailureKind failureKind() const { return m_failure.kind; }
@@ -146,11 +152,14 @@ public:
 
 private:
     friend class XlsWorkbookReader;
+    friend class xlsx::PackageSave;
 
-    bool loadXlsx(const QString &path);
+    // Keeps the refusal of the workbook at path (the file loaded or saved); false.
+    bool refuse(const QString &path, const XlFailure &failure);
+    bool loadXlsx(const QString &path, const ProgressCallback &progress);
     // The package's shared strings into the book's table, their number checked first.
     bool readSharedStrings(XlZipReader &zip, const QString &part, const QString &path,
-                           XlFailure *failure);
+                           const ProgressCallback &progress, XlFailure *failure);
     bool loadXls(const QString &path);
     bool saveXlsx(const QString &path, const ProgressCallback &progress);
     // The steps of saving a loaded .xlsx package: each gives the parts it rewrites in
@@ -165,8 +174,8 @@ private:
     // fonts and formats added (a package without styles gets a styles part). New parts are
     // named in newParts.
     bool editXlsxBookParts(const QVector<xlsx::NewSheetEntry> &sheets, bool dropCalcChain,
-                           QHash<QString, QByteArray> &replaced, QStringList &newParts,
-                           QStringList &dropped, XlFailure *failure);
+                           xlsx::SaveProgress &progress, QHash<QString, QByteArray> &replaced,
+                           QStringList &newParts, QStringList &dropped, XlFailure *failure);
     // The cells of a sheet's part the sheet did not read (XlSheet::hasUnreadCells()), read
     // into its rows before any it holds.
     bool readUnreadCells(XlSheet &sheet, XlFailure *failure);
@@ -176,10 +185,9 @@ private:
     CellsOutcome scanSheetCells(XlSheet &sheet, XlCellSink *sink);
 
     Kind m_kind;
-    QString m_error;
     XlFailure m_failure;
+    QString m_failurePath; // the workbook the refusal is about
     bool m_date1904 = false;
-    bool m_saveStopped = false;
 
     std::vector<std::unique_ptr<XlSheet>> m_sheets;
     QVector<XlSheetKind> m_sheetKinds;

@@ -138,9 +138,7 @@ bool XlBook::loadXls(const QString &path)
         m_strings.clear();
         m_bookWarnings.clear();
         m_sheetWarnings.clear();
-        m_failure = failure;
-        m_error = xlFailureText(path, failure);
-        return false;
+        return refuse(path, failure);
     }
     if (!containerWarning.isEmpty())
         m_bookWarnings.prepend(containerWarning);
@@ -150,21 +148,15 @@ bool XlBook::loadXls(const QString &path)
 
 bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
 {
-    auto failed = [&](const QString &reason) {
-        m_error = QStringLiteral("Unable to write '%1': %2").arg(path, reason);
-        return false;
-    };
+    auto failed = [&](const QString &reason) { return refuse(path, xlWriteFailure(reason)); };
     XlCompoundEntry root;
     QByteArray oldStream;
     if (!m_loadedPath.isEmpty()) {
         // The sheets that did not change keep their records: they come from the loaded file.
         bool biff5 = false;
         XlFailure failure;
-        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &failure)) {
-            m_failure = failure;
-            m_error = xlFailureText(m_loadedPath, failure);
-            return false;
-        }
+        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &failure))
+            return refuse(m_loadedPath, failure);
         if (biff5)
             return failed(QStringLiteral("only Excel 97 and later .xls workbooks can be changed"));
     }
@@ -175,7 +167,7 @@ bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
     // A sheet of this format is small enough to be built at once; a stop asked for since
     // still leaves the file alone.
     if (progress && !progress(0.9))
-        return failed(QStringLiteral("stopped"));
+        return refuse(path, xlStoppedFailure());
     if (XlCompoundEntry *existing = root.child(QStringLiteral("Workbook"))) {
         existing->data = stream;
     } else {

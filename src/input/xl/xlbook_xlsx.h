@@ -25,6 +25,7 @@ class XlBook;
 class XlDeflateStream;
 class XlSheet;
 class XlZipReader;
+class XlZipWriter;
 struct XlFont;
 struct XlRow;
 struct XlFormat;
@@ -116,6 +117,8 @@ public:
     QByteArray bytes;
 };
 
+class SaveProgress;
+
 class PartEditor
 {
 public:
@@ -140,8 +143,10 @@ public:
         Q_UNUSED(depth);
         Q_UNUSED(out);
     }
-    // Asked every few thousand elements; false stops the rewrite.
-    virtual bool keepGoing() { return true; }
+    // Asked now and then as the part is read: false stops the rewrite. The save's progress
+    // is asked when the editor was given it.
+    virtual bool keepGoing();
+    SaveProgress *progress = nullptr;
     // Asked after every step of the editor; true ends the rewrite (the editor knows why).
     virtual bool failed() const { return false; }
 
@@ -177,9 +182,10 @@ struct NewOverride {
 // entries added at the end of the root.
 bool editRelationships(const QByteArray &data, const QString &part, const QString &source,
                        const QString &calcChain, const QVector<NewRelationship> &added,
-                       QByteArray *edited, XlFailure *failure);
+                       QByteArray *edited, XlFailure *failure, SaveProgress *progress = nullptr);
 bool editContentTypes(const QByteArray &data, const QString &calcChain,
-                      const QVector<NewOverride> &added, QByteArray *edited, XlFailure *failure);
+                      const QVector<NewOverride> &added, QByteArray *edited, XlFailure *failure,
+                      SaveProgress *progress = nullptr);
 // The relationship type of that kind ("worksheet", "styles") in the flavour of the package.
 QString relationshipType(const QString &kind, bool strict);
 // Whether the part is in the strict flavour (its root's namespace).
@@ -195,7 +201,9 @@ struct NewSheetEntry {
 };
 
 // Whether an edited part reads to its end as XML; false with a reason naming the part.
-bool checkWellFormed(const QByteArray &data, const QString &part, XlFailure *failure);
+// With the save's progress, a stop asked for as the part is read fails it as stopped.
+bool checkWellFormed(const QByteArray &data, const QString &part, XlFailure *failure,
+                     SaveProgress *progress = nullptr);
 
 QByteArray xmlHead();
 
@@ -285,6 +293,21 @@ bool writeRowsXml(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet
 // The rows a save of the sheet writes from fromRow on (for the progress).
 qint64 rowsToWrite(const XlSheet &sheet);
 
+// The parts of a new package (xlbook_xlsx_write.cpp).
+// A new sheet part (in the strict flavour's namespaces for a strict workbook), compressed as
+// it is written; links outside the workbook get relationships added to rels. False when the
+// progress said stop or the compression failed (the reason in *error).
+bool writeNewSheet(XlDeflateStream &out, XlBook &book, XlSheet &sheet,
+                   QVector<NewRelationship> *rels, SaveProgress &progress, QString *error,
+                   bool strict = false);
+// A relationships part of the given <Relationship> elements, or of the relationships.
+QByteArray relsXml(const QStringList &relationships);
+QByteArray relsXml(const QVector<NewRelationship> &relationships);
+// Adds the workbook, its relationships, the styles, the package relationships and the
+// content types of a new package, after its sheets.
+void addNewXlsxWorkbookParts(XlZipWriter &out, XlBook &book, QStringList &bookRels,
+                             const QStringList &contentOverrides, const QByteArray &sheetsXml);
+
 // The styles part (xlbook_xlsx_styles.cpp).
 // The code of a built-in number format whose code is the same in every locale, or empty.
 QString builtInNumFmtCode(int id);
@@ -296,6 +319,7 @@ QByteArray newStylesXml(XlBook &book);
 // The loaded styles part with the book's fonts and formats from the given indexes on added
 // after the old ones, which keep their indexes.
 bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int firstFont,
-                  int firstFormat, QByteArray *edited, XlFailure *failure);
+                  int firstFormat, QByteArray *edited, XlFailure *failure,
+                  SaveProgress *progress = nullptr);
 
 } // namespace xlsx

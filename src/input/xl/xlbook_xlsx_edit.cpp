@@ -146,138 +146,201 @@ bool rewriteBytes(const QByteArray &data, const QString &part, PartEditor &edito
 namespace xlsx
 {
 
-bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, PartOut &out,
-                 XlFailure *failure)
+namespace
 {
-    xml.setRawTokens(true);
-    // The open elements: an empty-element tag is held until its end, so that the editor can
+
+// One rewrite of rewritePart(): the part's tokens read and copied, or handed to the editor,
+// one at a time.
+class PartRewrite
+{
+public:
+    PartRewrite(XlXmlScanner &xml, const QString &part, PartEditor &editor, PartOut &out,
+                XlFailure *failure)
+        : m_xml(xml), m_part(part), m_editor(editor), m_out(out), m_failure(failure)
+    {
+    }
+
+    bool run()
+    {
+        m_xml.setRawTokens(true);
+        for (;;) {
+            const XlXmlScanner::Token token = m_xml.readNext();
+            if (token == XlXmlScanner::Invalid)
+                return invalid();
+            if (token == XlXmlScanner::EndDocument)
+                return true;
+            const bool ok = token == XlXmlScanner::StartElement ? start()
+                            : token == XlXmlScanner::EndElement ? end()
+                                                                : other(token);
+            if (!ok)
+                return false;
+        }
+    }
+
+private:
+    // An open element: an empty-element tag is held until its end, so that the editor can
     // still add children to it.
     struct Open {
         QByteArray held;
         bool isHeld = false;
         QByteArray qualified;
     };
-    std::vector<Open> open;
+
+    bool invalid()
+    {
+        *m_failure = scannerFailure(m_xml, m_part);
+        return false;
+    }
+
+    bool stoppedByEditor()
+    {
+        *m_failure = xlStoppedFailure();
+        return false;
+    }
+
     // The editor is asked every few thousand elements and every megabyte of the part, so
-    // that a stop is heard soon among elements of any size (an attribute of 10 MB).
-    qint64 elements = 0;
-    qint64 askedAt = 0;
-    constexpr qint64 askEveryBytes = 1 << 20;
-    auto stopped = [&]() {
-        const bool due = ++elements % 4096 == 0 || xml.offset() - askedAt >= askEveryBytes;
+    // that a stop is heard soon among elements of any size (an attribute of 10 MB). True
+    // when it said stop.
+    bool stopped()
+    {
+        const bool due = ++m_elements % 4096 == 0 || m_xml.offset() - m_askedAt >= askEveryBytes;
         if (!due)
             return false;
-        askedAt = xml.offset();
-        if (editor.keepGoing())
+        m_askedAt = m_xml.offset();
+        if (m_editor.keepGoing())
             return false;
-        *failure = xlStoppedFailure();
+        *m_failure = xlStoppedFailure();
         return true;
-    };
-    XlXmlScanner::SimpleCell cell;
-    for (;;) {
-        const XlXmlScanner::Token token = xml.readNext();
-        if (token == XlXmlScanner::Invalid) {
-            *failure = scannerFailure(xml, part);
+    }
+
+    // The root's prefix, namespace and flavour, for the editor.
+    void takeRoot()
+    {
+        const std::string_view q = m_xml.qualifiedName();
+        const size_t colon = q.find(':');
+        m_editor.prefix =
+            colon == std::string_view::npos ? QByteArray() : viewBytes(q.substr(0, colon + 1));
+        m_editor.rootNs = m_xml.ns();
+        bool strict = false;
+        xlNamespaceOf(m_xml.namespaceUri(), &strict);
+        m_editor.strict = strict;
+    }
+
+    bool start()
+    {
+        const int depth = int(m_open.size()) + 1;
+        if (depth == 1)
+            takeRoot();
+        if (stopped())
             return false;
+        QByteArray tag;
+        const PartEditor::Step step = m_editor.start(m_xml, depth, m_out, &tag);
+        if (m_editor.failed())
+            return stoppedByEditor();
+        if (step == PartEditor::Skip)
+            return skip();
+        Open o;
+        o.qualified = viewBytes(m_xml.qualifiedName());
+        const QByteArray startTag = tag.isNull() ? viewBytes(m_xml.raw()) : tag;
+        if (m_xml.selfClosed()) {
+            o.held = startTag;
+            o.isHeld = true;
+        } else {
+            m_out.write(startTag);
         }
-        if (token == XlXmlScanner::EndDocument)
-            break;
-        if (token == XlXmlScanner::StartElement) {
-            const int depth = int(open.size()) + 1;
-            if (depth == 1) {
-                const std::string_view q = xml.qualifiedName();
-                const size_t colon = q.find(':');
-                editor.prefix = colon == std::string_view::npos ? QByteArray()
-                                                                : viewBytes(q.substr(0, colon + 1));
-                editor.rootNs = xml.ns();
-                bool strict = false;
-                xlNamespaceOf(xml.namespaceUri(), &strict);
-                editor.strict = strict;
-            }
-            if (stopped())
-                return false;
-            QByteArray tag;
-            const PartEditor::Step step = editor.start(xml, depth, out, &tag);
-            if (editor.failed()) {
-                *failure = xlStoppedFailure();
-                return false;
-            }
-            if (step == PartEditor::Skip) {
-                // Left out with all it holds; cells of the common shapes are passed over
-                // without being taken apart.
-                int inner = 1;
-                if (xml.selfClosed())
-                    xml.readNext();
-                else {
-                    while (inner > 0) {
-                        if (xml.readSimpleCell(&cell))
-                            continue;
-                        const XlXmlScanner::Token t = xml.readNext();
-                        if (t == XlXmlScanner::Invalid || t == XlXmlScanner::EndDocument) {
-                            *failure = scannerFailure(xml, part);
-                            return false;
-                        }
-                        if (t == XlXmlScanner::StartElement) {
-                            ++inner;
-                            if (stopped())
-                                return false;
-                        } else if (t == XlXmlScanner::EndElement) {
-                            --inner;
-                        }
-                    }
-                }
+        m_open.push_back(std::move(o));
+        return true;
+    }
+
+    // The element the editor leaves out, with all it holds; cells of the common shapes are
+    // passed over without being taken apart.
+    bool skip()
+    {
+        if (m_xml.selfClosed()) {
+            m_xml.readNext();
+            return true;
+        }
+        int inner = 1;
+        while (inner > 0) {
+            if (m_xml.readSimpleCell(&m_cell))
                 continue;
+            const XlXmlScanner::Token t = m_xml.readNext();
+            if (t == XlXmlScanner::Invalid || t == XlXmlScanner::EndDocument)
+                return invalid();
+            if (t == XlXmlScanner::StartElement) {
+                ++inner;
+                if (stopped())
+                    return false;
+            } else if (t == XlXmlScanner::EndElement) {
+                --inner;
             }
-            Open o;
-            o.qualified = viewBytes(xml.qualifiedName());
-            const QByteArray startTag = tag.isNull() ? viewBytes(xml.raw()) : tag;
-            if (xml.selfClosed()) {
-                o.held = startTag;
-                o.isHeld = true;
-            } else {
-                out.write(startTag);
-            }
-            open.push_back(std::move(o));
-            continue;
         }
-        if (token == XlXmlScanner::EndElement) {
-            const int depth = int(open.size());
-            Open o = std::move(open.back());
-            open.pop_back();
-            if (o.isHeld) {
-                BytesOut inner;
-                editor.end(xml, depth, inner);
-                if (inner.bytes.isEmpty()) {
-                    out.write(o.held);
-                } else {
-                    // "<a .../>" opened as "<a ...>", the children, "</a>".
-                    QByteArray opened = o.held;
-                    opened.chop(2);
-                    out.write(opened + '>');
-                    out.write(inner.bytes);
-                    out.write("</" + o.qualified + '>');
-                }
+        return true;
+    }
+
+    bool end()
+    {
+        const int depth = int(m_open.size());
+        Open o = std::move(m_open.back());
+        m_open.pop_back();
+        if (o.isHeld) {
+            BytesOut inner;
+            m_editor.end(m_xml, depth, inner);
+            if (inner.bytes.isEmpty()) {
+                m_out.write(o.held);
             } else {
-                editor.end(xml, depth, out);
-                out.write(xml.raw());
+                // "<a .../>" opened as "<a ...>", the children, "</a>".
+                QByteArray opened = o.held;
+                opened.chop(2);
+                m_out.write(opened + '>');
+                m_out.write(inner.bytes);
+                m_out.write("</" + o.qualified + '>');
             }
-            if (editor.failed()) {
-                *failure = xlStoppedFailure();
-                return false;
-            }
-            continue;
+        } else {
+            m_editor.end(m_xml, depth, m_out);
+            m_out.write(m_xml.raw());
         }
-        // Texts and what lies between elements count as the elements do.
+        return m_editor.failed() ? stoppedByEditor() : true;
+    }
+
+    // Texts and what lies between elements, which count as the elements do.
+    bool other(XlXmlScanner::Token token)
+    {
         if (stopped())
             return false;
         // The declaration comes first, before the root.
-        const std::string_view raw = xml.raw();
-        if (token == XlXmlScanner::Misc && open.empty() && raw.substr(0, 6) == "<?xml ")
-            out.write(utf8Declaration(raw));
+        const std::string_view raw = m_xml.raw();
+        if (token == XlXmlScanner::Misc && m_open.empty() && raw.substr(0, 6) == "<?xml ")
+            m_out.write(utf8Declaration(raw));
         else
-            out.write(raw);
+            m_out.write(raw);
+        return true;
     }
-    return true;
+
+    static constexpr qint64 askEveryBytes = 1 << 20;
+
+    XlXmlScanner &m_xml;
+    const QString &m_part;
+    PartEditor &m_editor;
+    PartOut &m_out;
+    XlFailure *m_failure;
+    std::vector<Open> m_open;
+    qint64 m_elements = 0;
+    qint64 m_askedAt = 0;
+    XlXmlScanner::SimpleCell m_cell;
+};
+
+} // namespace
+
+bool PartEditor::keepGoing()
+{
+    return !progress || progress->check();
+}
+
+bool rewritePart(XlXmlScanner &xml, const QString &part, PartEditor &editor, PartOut &out,
+                 XlFailure *failure)
+{
+    return PartRewrite(xml, part, editor, out, failure).run();
 }
 
 QByteArray withAttribute(const XlXmlScanner &xml, std::string_view name, const QByteArray &value)
@@ -316,26 +379,41 @@ bool strictPart(const QByteArray &data)
 
 bool editRelationships(const QByteArray &data, const QString &part, const QString &source,
                        const QString &calcChain, const QVector<NewRelationship> &added,
-                       QByteArray *edited, XlFailure *failure)
+                       QByteArray *edited, XlFailure *failure, SaveProgress *progress)
 {
     const QByteArray base =
         !data.isEmpty() ? data : xmlHead() + "<Relationships xmlns=\"" + pkgRelNs.toUtf8() + "\"/>";
     RelationshipsEditor editor(source, calcChain, added);
+    editor.progress = progress;
     return rewriteBytes(base, part, editor, edited, failure);
 }
 
 bool editContentTypes(const QByteArray &data, const QString &calcChain,
-                      const QVector<NewOverride> &added, QByteArray *edited, XlFailure *failure)
+                      const QVector<NewOverride> &added, QByteArray *edited, XlFailure *failure,
+                      SaveProgress *progress)
 {
     ContentTypesEditor editor(calcChain, added);
+    editor.progress = progress;
     return rewriteBytes(data, QStringLiteral("[Content_Types].xml"), editor, edited, failure);
 }
 
-bool checkWellFormed(const QByteArray &data, const QString &part, XlFailure *failure)
+bool checkWellFormed(const QByteArray &data, const QString &part, XlFailure *failure,
+                     SaveProgress *progress)
 {
     XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
-    while (!xml.atEnd())
+    // The progress is asked every megabyte, so that a stop is heard in a part of any size.
+    constexpr qint64 askEveryBytes = 1 << 20;
+    qint64 askedAt = 0;
+    while (!xml.atEnd()) {
         xml.readNext();
+        if (progress && xml.offset() - askedAt >= askEveryBytes) {
+            askedAt = xml.offset();
+            if (!progress->check()) {
+                *failure = xlStoppedFailure();
+                return false;
+            }
+        }
+    }
     if (!xml.hasError())
         return true;
     *failure = xlWriteFailure(xlNotWellFormedText(part, xml.lineNumber(), xml.errorString(), true));

@@ -207,7 +207,8 @@ bool xlReadSheetList(XlZipReader &zip, XlSheetList *list, XlFailure *failure)
 }
 
 bool XlBook::readSharedStrings(XlZipReader &zip, const QString &sharedStringsPart,
-                               const QString &path, XlFailure *failure)
+                               const QString &path, const ProgressCallback &progress,
+                               XlFailure *failure)
 {
     const auto fail = [failure](const XlFailure &why) {
         *failure = why;
@@ -220,10 +221,17 @@ bool XlBook::readSharedStrings(XlZipReader &zip, const QString &sharedStringsPar
     XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     std::string current;
     std::string piece;
+    // A table of millions of strings takes a while: a stop is heard every megabyte.
+    qint64 askedAt = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.hasError()) {
             return fail(scannerFailure(xml, sharedStringsPart));
+        }
+        if (progress && xml.offset() - askedAt >= (1 << 20)) {
+            askedAt = xml.offset();
+            if (!progress(0.0))
+                return fail(xlStoppedFailure());
         }
         if (xml.isStartElement()) {
             const Foreign foreign = skipForeign(xml);
@@ -275,13 +283,11 @@ bool XlBook::readSharedStrings(XlZipReader &zip, const QString &sharedStringsPar
     return true;
 }
 
-bool XlBook::loadXlsx(const QString &path)
+bool XlBook::loadXlsx(const QString &path, const ProgressCallback &progress)
 {
     // Every refusal travels as its kind, worded in one place.
     const auto refuse = [this, &path](const XlFailure &failure) {
-        m_failure = failure;
-        m_error = xlFailureText(path, failure);
-        return false;
+        return XlBook::refuse(path, failure);
     };
     auto zip = std::make_unique<XlZipReader>();
     XlFailure failure;
@@ -308,7 +314,7 @@ bool XlBook::loadXlsx(const QString &path)
 
     // Shared strings, their number checked before the table is made.
     if (!sharedStringsPart.isEmpty() && zip->contains(sharedStringsPart) &&
-        !readSharedStrings(*zip, sharedStringsPart, path, &failure))
+        !readSharedStrings(*zip, sharedStringsPart, path, progress, &failure))
         return refuse(failure);
     m_loadedStrings = m_strings.size();
 

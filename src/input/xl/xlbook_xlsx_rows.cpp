@@ -792,13 +792,23 @@ bool writeSourceRows(XlDeflateStream &out, const XlBook &book, const XlSheet &sh
     return true;
 }
 
-// Writes the held rows from `from` up to (not including) the row index `end`; false when the
-// progress says stop.
-bool writeHeldRows(XlDeflateStream &out, const XlBook &book,
-                   std::vector<XlRow>::const_iterator &from,
-                   std::vector<XlRow>::const_iterator last, int end, int fromRow, int sharedStrings,
-                   const CellTags &t, SaveProgress &progress)
+// Where the rows of a sheet part go and what they are written with.
+struct RowsOut {
+    XlDeflateStream &out;
+    const XlBook &book;
+    int sharedStrings;
+    const CellTags &t;
+    SaveProgress &progress;
+};
+
+// Writes the held rows from `from` up to (not including) the row index `end`, leaving out
+// those above fromRow; false when the progress says stop.
+bool writeHeldRows(const RowsOut &to, std::vector<XlRow>::const_iterator &from,
+                   std::vector<XlRow>::const_iterator last, int end, int fromRow)
 {
+    XlDeflateStream &out = to.out;
+    const CellTags &t = to.t;
+    SaveProgress &progress = to.progress;
     ColumnLetters letters;
     for (; from != last && from->index < end; ++from) {
         const XlRow &row = *from;
@@ -812,8 +822,8 @@ bool writeHeldRows(XlDeflateStream &out, const XlBook &book,
         char *p = out.reserve(t.rowOpen.size() + rowOpenExtra);
         out.commit(rowOpenInto(p, t, digits, digitCount, &row));
         for (const XlCell &cell : row.cells)
-            writeHeldCell(out, book, cell, letters.of(cell.column), digits, digitCount,
-                          sharedStrings, t);
+            writeHeldCell(out, to.book, cell, letters.of(cell.column), digits, digitCount,
+                          to.sharedStrings, t);
         p = out.reserve(t.rowClose.size());
         out.commit(put(p, t.rowClose));
     }
@@ -835,16 +845,14 @@ QString escaped(const QString &text)
 bool writeRowsXml(XlDeflateStream &out, const XlBook &book, const XlSheet &sheet, int fromRow,
                   int sharedStrings, const CellTags &t, SaveProgress &progress)
 {
+    const RowsOut to{out, book, sharedStrings, t, progress};
     auto held = sheet.rows().cbegin();
     const auto heldEnd = sheet.rows().cend();
     if (!sheet.rowSource())
-        return writeHeldRows(out, book, held, heldEnd, INT_MAX, fromRow, sharedStrings, t,
-                             progress);
-    const int sourceFirst = sheet.rowSourceFirstRow();
-    return writeHeldRows(out, book, held, heldEnd, sourceFirst, fromRow, sharedStrings, t,
-                         progress) &&
+        return writeHeldRows(to, held, heldEnd, INT_MAX, fromRow);
+    return writeHeldRows(to, held, heldEnd, sheet.rowSourceFirstRow(), fromRow) &&
            writeSourceRows(out, book, sheet, held, sharedStrings, t, progress) &&
-           writeHeldRows(out, book, held, heldEnd, INT_MAX, fromRow, sharedStrings, t, progress);
+           writeHeldRows(to, held, heldEnd, INT_MAX, fromRow);
 }
 
 qint64 rowsToWrite(const XlSheet &sheet)

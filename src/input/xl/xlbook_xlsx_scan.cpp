@@ -1355,8 +1355,7 @@ XlBook::CellsOutcome XlBook::scanSheetCells(XlSheet &sheet, XlCellSink *sink)
 {
     // A refusal of the sheet travels as its value: the kind, and the sentence naming the part.
     auto refuse = [this](const XlFailure &failure) {
-        m_failure = failure;
-        m_error = xlFailureText(m_loadedPath, failure);
+        XlBook::refuse(m_loadedPath, failure);
         return CellsFailed;
     };
     if (!m_zip)

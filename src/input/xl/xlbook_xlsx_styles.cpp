@@ -364,7 +364,7 @@ namespace xlsx
 {
 
 bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int firstFont,
-                  int firstFormat, QByteArray *edited, XlFailure *failure)
+                  int firstFormat, QByteArray *edited, XlFailure *failure, SaveProgress *progress)
 {
     // Current totals, the largest custom number format id and the root's prefix.
     int fills = 0, borders = 0, numFmts = 0, fonts = 0, xfs = 0, styleXfs = 0, maxId = 163;
@@ -374,8 +374,17 @@ bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int
         XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
         int depth = 0;
         std::string section;
+        qint64 askedAt = 0;
         while (!xml.atEnd()) {
             xml.readNext();
+            // A stop is heard every megabyte, as the rewrite hears it.
+            if (progress && xml.offset() - askedAt >= (1 << 20)) {
+                askedAt = xml.offset();
+                if (!progress->check()) {
+                    *failure = xlStoppedFailure();
+                    return false;
+                }
+            }
             if (xml.isStartElement()) {
                 ++depth;
                 const bool main = xlIsMainNs(xml.ns());
@@ -454,6 +463,7 @@ bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int
              1});
     containers.append({QStringLiteral("cellXfs"), a.xfs, a.xfCount});
     StylesEditor editor(containers);
+    editor.progress = progress;
     XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     BytesOut out;
     if (!rewritePart(xml, part, editor, out, failure))

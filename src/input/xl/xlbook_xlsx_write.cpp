@@ -99,12 +99,17 @@ QString hyperlinksXml(XlSheet &sheet, const QString &p, QVector<NewRelationship>
     return out + QStringLiteral("</%1hyperlinks>").arg(p);
 }
 
+} // namespace
+
+namespace xlsx
+{
+
 // A new sheet part (in the strict flavour's namespaces for a strict workbook), compressed as
 // it is written. False when the progress said stop or the compression failed (the reason in
 // *error).
 bool writeNewSheet(XlDeflateStream &out, XlBook &book, XlSheet &sheet,
                    QVector<NewRelationship> *rels, SaveProgress &progress, QString *error,
-                   bool strict = false)
+                   bool strict)
 {
     QByteArray head = xmlHead();
     head += "<worksheet xmlns=\"" + (strict ? strictMainNs : mainNs).toUtf8() + "\" xmlns:r=\"" +
@@ -178,11 +183,6 @@ void addNewXlsxWorkbookParts(XlZipWriter &out, XlBook &book, QStringList &bookRe
                 "spreadsheetml.styles+xml\"/>" +
                 contentOverrides.join(QString()).toUtf8() + "</Types>");
 }
-
-} // namespace
-
-namespace xlsx
-{
 
 QByteArray xmlHead()
 {
@@ -572,7 +572,10 @@ XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
     const bool append = sheet.appendedFrom() >= 0 && !sheet.wasCleared();
     auto pieces = [&](const QString &p, bool strict) {
         QVector<SheetEditor::Piece> out;
-        out.append({"dimension", dimensionXml(sheet, p), false});
+        // The dimension replaces the part's own; a part without one gets none.
+        SheetEditor::Piece dimension{"dimension", dimensionXml(sheet, p)};
+        dimension.addWhenMissing = false;
+        out.append(dimension);
         if (sheet.columnsChanged())
             out.append({"cols", colsXml(sheet, p)});
         if (sheet.mergesChanged())
@@ -618,7 +621,7 @@ XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
             return nullptr;
         }
         // The part around its rows must read as XML.
-        if (!checkWellFormed(out.skeleton, sheet.partName, failure))
+        if (!checkWellFormed(out.skeleton, sheet.partName, failure, &progress))
             return nullptr;
         if (!stream->finish()) {
             *failure = xlWriteFailure(stream->errorString());
@@ -632,7 +635,7 @@ XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
                 return nullptr;
             QByteArray edited;
             if (!editRelationships(old, relsPart, sheet.partName, QString(), links, &edited,
-                                   failure))
+                                   failure, &progress))
                 return nullptr;
             replaced.insert(relsPart, edited);
             if (old.isEmpty())
@@ -646,8 +649,8 @@ XlBook::rewriteXlsxSheetPart(XlSheet &sheet, SaveProgress &progress,
 }
 
 bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCalcChain,
-                               QHash<QString, QByteArray> &replaced, QStringList &newParts,
-                               QStringList &dropped, XlFailure *failure)
+                               SaveProgress &progress, QHash<QString, QByteArray> &replaced,
+                               QStringList &newParts, QStringList &dropped, XlFailure *failure)
 {
     const QString relsPart = relsPartOf(m_workbookPart);
     const QString typesPart = QStringLiteral("[Content_Types].xml");
@@ -683,7 +686,7 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
                 return false;
             QByteArray edited;
             if (!editedStyles(*this, data, m_stylesPart, m_loadedFonts, m_loadedFormats, &edited,
-                              failure))
+                              failure, &progress))
                 return false;
             replaced.insert(m_stylesPart, edited);
         } else {
@@ -711,6 +714,7 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
 
     if (!sheets.isEmpty()) {
         WorkbookEditor editor(sheets);
+        editor.progress = &progress;
         XlXmlScanner xml(std::string_view(workbook.constData(), size_t(workbook.size())));
         BytesOut out;
         if (!rewritePart(xml, m_workbookPart, editor, out, failure))
@@ -730,7 +734,8 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
         if (data.isEmpty())
             newParts << relsPart;
         QByteArray edited;
-        if (!editRelationships(data, relsPart, m_workbookPart, calcChain, rels, &edited, failure))
+        if (!editRelationships(data, relsPart, m_workbookPart, calcChain, rels, &edited, failure,
+                               &progress))
             return false;
         replaced.insert(relsPart, edited);
     }
@@ -739,205 +744,11 @@ bool XlBook::editXlsxBookParts(const QVector<NewSheetEntry> &sheets, bool dropCa
         if (!m_zip->read(typesPart, &data, failure))
             return false;
         QByteArray edited;
-        if (!editContentTypes(data, calcChain, overrides, &edited, failure))
+        if (!editContentTypes(data, calcChain, overrides, &edited, failure, &progress))
             return false;
         replaced.insert(typesPart, edited);
     }
     if (!calcChain.isEmpty())
         dropped << calcChain;
     return true;
-}
-
-bool XlBook::saveXlsx(const QString &path, const ProgressCallback &callback)
-{
-    QString error; // of the writing, which gives its reasons as text
-    XlFailure failure;
-    QStringList newSheetParts;
-    // A refusal of what the save reads (an old part that does not read) is worded as the
-    // load words it; a failure of the writing names the file.
-    auto refuse = [&](const XlFailure &why) {
-        m_failure = why;
-        m_error = xlReadRefusal(why)
-                      ? xlFailureText(path, why)
-                      : QStringLiteral("Unable to write '%1': %2").arg(path, xlFailureReason(why));
-        return false;
-    };
-    auto failed = [&](const QString &reason) { return refuse(xlWriteFailure(reason)); };
-    // The package goes straight into a temporary file beside the target, which replaces the
-    // target only once it is whole.
-    XlSaveFile file(path);
-    if (!file.open(&error))
-        return failed(error);
-    XlZipWriter out(file.device());
-    qint64 rows = 0;
-    for (const auto &sheet : m_sheets) {
-        if (!m_zip || (sheet->loaded && sheet->isModified()))
-            rows += rowsToWrite(*sheet);
-    }
-    SaveProgress progress(callback, rows);
-    const auto packed = [&progress](double fraction) { return progress.packed(fraction); };
-    // The sheet parts, compressed as their rows were written; alive until the package is.
-    std::map<QString, std::unique_ptr<XlDeflateStream>> streamed;
-    // Sheets added to a strict workbook are written in its flavour.
-    bool strict = false;
-    auto writeSheet = [&](XlSheet &sheet, QVector<NewRelationship> *links) -> XlDeflateStream * {
-        auto stream = std::make_unique<XlDeflateStream>();
-        if (!writeNewSheet(*stream, *this, sheet, links, progress, &error, strict))
-            return nullptr;
-        return stream.release();
-    };
-    // Writes the package into the file and puts it in place of the target.
-    auto finishPackage = [&]() {
-        if (!out.finish(&error, packed)) {
-            const QString reason = file.writeFailure();
-            return progress.stopped() ? refuse(xlStoppedFailure())
-                                      : failed(reason.isEmpty() ? error : reason);
-        }
-        // A stop heard at the package's very end still leaves the file alone.
-        if (progress.stopped())
-            return refuse(xlStoppedFailure());
-        if (!file.commit(&error))
-            return failed(error);
-        return true;
-    };
-
-    if (!m_zip) {
-        // A new package.
-        QStringList bookRels, contentOverrides;
-        QByteArray sheetsXml;
-        for (int i = 0; i < sheetCount(); ++i) {
-            XlSheet &sheet = *m_sheets[size_t(i)];
-            const QString part = QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1);
-            QVector<NewRelationship> links;
-            XlDeflateStream *stream = writeSheet(sheet, &links);
-            if (!stream)
-                return progress.stopped() ? refuse(xlStoppedFailure()) : failed(error);
-            streamed[part].reset(stream);
-            out.addDeflated(part, *stream);
-            if (!links.isEmpty())
-                out.add(relsPartOf(part), relsXml(links));
-            bookRels << QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2\" "
-                                       "Target=\"worksheets/sheet%1.xml\"/>")
-                            .arg(i + 1)
-                            .arg(worksheetType);
-            contentOverrides << QStringLiteral("<Override PartName=\"/%1\" ContentType=\"%2\"/>")
-                                    .arg(part, worksheetContentType);
-            sheetsXml += QStringLiteral("<sheet name=\"%1\" sheetId=\"%2\" r:id=\"rId%2\"/>")
-                             .arg(escaped(sheet.name()))
-                             .arg(i + 1)
-                             .toUtf8();
-        }
-        addNewXlsxWorkbookParts(out, *this, bookRels, contentOverrides, sheetsXml);
-        return finishPackage();
-    }
-
-    // An edited package: every part not named below is copied as stored.
-    QHash<QString, QByteArray> replaced;
-    QSet<QString> skipped;
-    bool rewroteCells = false;
-    const QStringList existing = m_zip->names();
-    QSet<QString> existingSet(existing.begin(), existing.end());
-
-    // Sheets: changed ones rewritten, new ones added.
-    QVector<NewSheetEntry> newSheets;
-    QSet<QString> usedIds;
-    {
-        QByteArray workbook;
-        if (!m_zip->read(m_workbookPart, &workbook, &failure))
-            return refuse(failure);
-        strict = strictPart(workbook);
-        QVector<Relationship> bookRels;
-        if (!readRels(*m_zip, m_workbookPart, &bookRels, &failure))
-            return refuse(failure);
-        for (const Relationship &r : bookRels)
-            usedIds.insert(r.id);
-    }
-    int nextSheetId = 1;
-    for (const auto &s : m_sheets)
-        nextSheetId = qMax(nextSheetId, s->sheetId + 1);
-    int relCounter = 1;
-    for (auto &owned : m_sheets) {
-        XlSheet &sheet = *owned;
-        if (!sheet.loaded || !sheet.isModified())
-            continue;
-        if (sheet.partMissing)
-            return refuse(xlPartFailure(XlFailureKind::Damaged,
-                                        QStringLiteral("the sheet '%1' has no part in the package "
-                                                       "(its relationship or part is missing) and "
-                                                       "cannot be written into")
-                                            .arg(sheet.name())));
-        if (sheet.partName.isEmpty()) {
-            int n = 1;
-            const QString folder = partFolder(m_workbookPart);
-            while (existingSet.contains(folder + QStringLiteral("worksheets/sheet%1.xml").arg(n)))
-                ++n;
-            sheet.partName = folder + QStringLiteral("worksheets/sheet%1.xml").arg(n);
-            existingSet.insert(sheet.partName);
-            QString id;
-            do {
-                id = QStringLiteral("rIdSheet%1").arg(relCounter++);
-            } while (usedIds.contains(id));
-            usedIds.insert(id);
-            sheet.relationshipId = id;
-            sheet.sheetId = nextSheetId++;
-            QVector<NewRelationship> links;
-            XlDeflateStream *stream = writeSheet(sheet, &links);
-            if (!stream)
-                return progress.stopped() ? refuse(xlStoppedFailure()) : failed(error);
-            streamed[sheet.partName].reset(stream);
-            if (!links.isEmpty())
-                replaced.insert(relsPartOf(sheet.partName), relsXml(links));
-            newSheetParts << sheet.partName << relsPartOf(sheet.partName);
-            newSheets.append({sheet.name(), sheet.sheetId, id,
-                              sheet.partName.mid(partFolder(m_workbookPart).size()),
-                              sheet.partName});
-            continue;
-        }
-        std::unique_ptr<XlDeflateStream> stream =
-            rewriteXlsxSheetPart(sheet, progress, replaced, newSheetParts, rewroteCells, &failure);
-        if (!stream)
-            return refuse(progress.stopped() ? xlStoppedFailure() : failure);
-        streamed[sheet.partName] = std::move(stream);
-    }
-
-    // The workbook, its relationships and the content types name the new sheets, the styles
-    // take the new fonts and formats, and a rewritten sheet, which may have lost formulas the
-    // calculation chain still lists (spreadsheet programs report that as damage), has the
-    // chain dropped: they rebuild it.
-    QStringList dropped;
-    if (!editXlsxBookParts(newSheets, rewroteCells, replaced, newSheetParts, dropped, &failure))
-        return refuse(failure);
-    for (const QString &name : dropped)
-        skipped.insert(name);
-
-    // An edit that would leave a part unreadable fails the save before anything is written.
-    for (auto it = replaced.cbegin(); it != replaced.cend(); ++it) {
-        if (!checkWellFormed(it.value(), it.key(), &failure))
-            return refuse(failure);
-    }
-
-    for (const QString &name : existing) {
-        if (skipped.contains(name))
-            continue;
-        const auto stream = streamed.find(name);
-        if (stream != streamed.end()) {
-            if (!out.addDeflated(name, *stream->second))
-                break;
-        } else if (replaced.contains(name)) {
-            if (!out.add(name, replaced.value(name)))
-                break;
-        } else if (!out.copy(*m_zip, name)) {
-            break;
-        }
-    }
-    for (const QString &name : newSheetParts) {
-        if (existing.contains(name))
-            continue;
-        const auto stream = streamed.find(name);
-        if (stream != streamed.end())
-            out.addDeflated(name, *stream->second);
-        else if (replaced.contains(name))
-            out.add(name, replaced.value(name));
-    }
-    return finishPackage();
 }

@@ -19,6 +19,9 @@ const int miniCutoff = 4096;
 const int sectorSize = 512;
 const int miniSectorSize = 64;
 const char signature[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+// Owners of a sector in Reader::chainOwners(): none, or a structure of the file itself.
+const int noOwner = -1;
+const int ownedByFile = -2;
 
 quint16 compoundU16(const QByteArray &b, qint64 at)
 {
@@ -100,7 +103,7 @@ public:
         const qint64 rootSize = entrySize(0);
         if (m_withData && rootSize > 0 &&
             !chain(entryStart(0), m_fat, m_sectorSize, rootSize, &m_miniStream)) {
-            if (!inOrder(entryStart(0), false, m_sectorSize, rootSize, &m_miniStream))
+            if (!inOrder(0, false, m_sectorSize, rootSize, &m_miniStream))
                 return fail(QStringLiteral("the mini stream chain is broken"));
             m_repairs << QStringLiteral("the chain of its small streams' sectors is broken; they "
                                         "were read in order");
@@ -186,24 +189,69 @@ private:
     }
 
     // A stream of size bytes read from its sectors in order from start, as other readers read
-    // a stream whose chain is broken: false when those sectors run past the file or (regular
-    // sectors) one of them holds the sector table.
-    bool inOrder(quint32 start, bool mini, int unit, qint64 size, QByteArray *out) const
+    // a stream whose chain is broken. Only sectors that are the entry's own are taken: false
+    // when those sectors run past the file, or one of them holds the sector table, lies in
+    // another entry's chain (whose bytes would pass for the stream's) or the directory's, or,
+    // past the ones its own chain reached, is free.
+    bool inOrder(int entryId, bool mini, int unit, qint64 size, QByteArray *out)
     {
+        const quint32 start = entryStart(entryId);
         const qint64 limit = mini ? m_miniStream.size() / unit : m_sectorCount;
         const qint64 count = (size + unit - 1) / unit;
         if (start >= quint64(limit) || qint64(start) + count > limit)
             return false;
-        out->clear();
-        out->reserve(int(size));
+        const std::vector<quint32> &table = mini ? m_miniFat : m_fat;
+        const std::vector<int> &owners = chainOwners(mini);
         for (qint64 i = 0; i < count; ++i) {
             const quint32 s = start + quint32(i);
-            if (!mini && s < m_fat.size() && (m_fat[s] == fatSector || m_fat[s] == difatSector))
+            if (s >= table.size() || table[s] == fatSector || table[s] == difatSector)
                 return false;
-            appendSector(s, mini, unit, out);
+            // The sectors its own chain reached are its own, the one it broke at included.
+            if (owners[s] == entryId)
+                continue;
+            if (owners[s] != noOwner || table[s] == freeSector)
+                return false;
         }
+        out->clear();
+        out->reserve(int(size));
+        for (qint64 i = 0; i < count; ++i)
+            appendSector(start + quint32(i), mini, unit, out);
         out->truncate(int(size));
         return true;
+    }
+
+    // The entry whose chain passes each sector (the file's regular sectors, or the mini
+    // stream's), ownedByFile for the directory's and the mini sector table's, noOwner for
+    // none. Each chain is followed up to a sector another chain passed (or it passed before)
+    // or its break. Made once, when a broken chain is first read in order.
+    const std::vector<int> &chainOwners(bool mini)
+    {
+        std::vector<int> &owners = mini ? m_miniOwners : m_owners;
+        if (!owners.empty())
+            return owners;
+        const std::vector<quint32> &table = mini ? m_miniFat : m_fat;
+        const qint64 limit = mini ? m_miniStream.size() / miniSectorSize : m_sectorCount;
+        owners.assign(size_t(qMax<qint64>(limit, 1)), noOwner);
+        auto mark = [&](quint32 start, int owner) {
+            for (quint32 s = start; s < table.size() && s < quint64(limit); s = table[s]) {
+                if (owners[s] != noOwner)
+                    break;
+                owners[s] = owner;
+            }
+        };
+        if (!mini) {
+            mark(compoundU32(m_bytes, 0x30), ownedByFile);
+            mark(compoundU32(m_bytes, 0x3C), ownedByFile);
+        }
+        for (int id = 0; id < m_entryCount; ++id) {
+            const int type = quint8(entry(id)[0x42]);
+            const qint64 size = entrySize(id);
+            // The root's chain is the mini stream's, in regular sectors.
+            const bool small = type == 2 && size < m_cutoff;
+            if ((type == 2 && size > 0 && small == mini) || (type == 5 && !mini))
+                mark(entryStart(id), id);
+        }
+        return owners;
     }
 
     // The directory's sectors. A chain that breaks (a sector outside the file or a special
@@ -268,7 +316,7 @@ private:
         if (chain(entryStart(id), small ? m_miniFat : m_fat, unit, size, &stream->data))
             return;
         const QString name = compoundDisplayName(stream->name);
-        if (inOrder(entryStart(id), small, unit, size, &stream->data)) {
+        if (inOrder(id, small, unit, size, &stream->data)) {
             m_repairs << QStringLiteral("the chain of the stream '%1' is broken; it was read from "
                                         "its sectors in order")
                              .arg(name);
@@ -346,6 +394,8 @@ private:
     std::vector<quint32> m_marks; // per sector: the last chain that passed it
     std::vector<quint32> m_miniMarks;
     quint32 m_chainMark = 0;
+    std::vector<int> m_owners; // chainOwners(), made when first asked
+    std::vector<int> m_miniOwners;
     QStringList m_repairs; // what the warning tells
 };
 
@@ -372,6 +422,270 @@ struct FlatEntry {
     quint32 left = noStream, right = noStream, child = noStream;
     quint32 start = endOfChain;
     quint64 size = 0;
+};
+
+// Fields of the header and of a directory entry, by their offsets.
+namespace field
+{
+const int minorVersion = 0x18;
+const int majorVersion = 0x1A;
+const int byteOrder = 0x1C;
+const int sectorShift = 0x1E;
+const int miniSectorShift = 0x20;
+const int fatSectorCount = 0x2C;
+const int firstDirectorySector = 0x30;
+const int miniStreamCutoff = 0x38;
+const int firstMiniFatSector = 0x3C;
+const int miniFatSectorCount = 0x40;
+const int firstDifatSector = 0x44;
+const int difatSectorCount = 0x48;
+const int headerDifat = 0x4C; // the first 109 sector table sectors
+const int headerDifatCount = 109;
+
+const int entrySize = 128;
+const int entryNameLength = 0x40;
+const int entryType = 0x42;
+const int entryColour = 0x43;
+const int entryLeft = 0x44;
+const int entryRight = 0x48;
+const int entryChild = 0x4C;
+const int entryClsid = 0x50;
+const int entryStateBits = 0x60;
+const int entryStart = 0x74;
+const int entrySize32 = 0x78;
+} // namespace field
+
+const quint8 typeStorage = 1;
+const quint8 typeStream = 2;
+const quint8 typeRoot = 5;
+const quint8 colourBlack = 1;
+
+// Writes a compound file of the tree: the streams, the mini stream and its table, the
+// directory, the sector table and its list, the header, in that order.
+class CompoundWriter
+{
+public:
+    explicit CompoundWriter(const XlCompoundEntry &root) : m_root(root) {}
+
+    QByteArray write()
+    {
+        m_flat.push_back(FlatEntry{&m_root});
+        m_flat[0].child = addChildren(m_root);
+        placeStreams();
+        const quint32 firstMiniFat = addMiniFat();
+        const quint32 firstDirectory = addDirectory();
+        addSectorTables();
+        return header(firstDirectory, firstMiniFat) + m_body;
+    }
+
+private:
+    // Flattens a storage's children (damaged streams left out) into a balanced tree by name
+    // order (every node black, which readers accept); the id of its top, or noStream.
+    quint32 addChildren(const XlCompoundEntry &storage)
+    {
+        std::vector<const XlCompoundEntry *> sorted;
+        for (const XlCompoundEntry &c : storage.children) {
+            if (!c.damaged)
+                sorted.push_back(&c);
+        }
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const XlCompoundEntry *a, const XlCompoundEntry *b) {
+                      return nameLess(a->name, b->name);
+                  });
+        return addTree(sorted, 0, int(sorted.size()));
+    }
+
+    quint32 addTree(const std::vector<const XlCompoundEntry *> &sorted, int lo, int hi)
+    {
+        if (lo >= hi)
+            return noStream;
+        const int mid = (lo + hi) / 2;
+        const quint32 id = quint32(m_flat.size());
+        m_flat.push_back(FlatEntry{sorted[size_t(mid)]});
+        const quint32 left = addTree(sorted, lo, mid);
+        const quint32 right = addTree(sorted, mid + 1, hi);
+        m_flat[id].left = left;
+        m_flat[id].right = right;
+        if (sorted[size_t(mid)]->storage) {
+            const quint32 child = addChildren(*sorted[size_t(mid)]);
+            m_flat[id].child = child;
+        }
+        return id;
+    }
+
+    // A chain of count sectors at the end of the table; its first sector, or endOfChain.
+    static quint32 addChain(std::vector<quint32> &table, int count)
+    {
+        if (count == 0)
+            return endOfChain;
+        const quint32 first = quint32(table.size());
+        for (int i = 0; i < count; ++i)
+            table.push_back(i + 1 < count ? first + quint32(i) + 1 : endOfChain);
+        return first;
+    }
+
+    static void padTo(QByteArray &b, int unit)
+    {
+        if (b.size() % unit)
+            b.append(QByteArray(unit - b.size() % unit, '\0'));
+    }
+
+    // Small streams go to the mini stream, large ones to sectors of their own; the mini
+    // stream is the root's data.
+    void placeStreams()
+    {
+        for (size_t i = 1; i < m_flat.size(); ++i) {
+            const XlCompoundEntry &e = *m_flat[i].entry;
+            if (e.storage)
+                continue;
+            m_flat[i].size = quint64(e.data.size());
+            if (e.data.isEmpty())
+                continue;
+            if (e.data.size() < miniCutoff) {
+                m_flat[i].start =
+                    addChain(m_miniFat, (e.data.size() + miniSectorSize - 1) / miniSectorSize);
+                m_mini.append(e.data);
+                padTo(m_mini, miniSectorSize);
+            } else {
+                m_flat[i].start = addChain(m_fat, (e.data.size() + sectorSize - 1) / sectorSize);
+                m_body.append(e.data);
+                padTo(m_body, sectorSize);
+            }
+        }
+        if (!m_mini.isEmpty()) {
+            m_flat[0].size = quint64(m_mini.size());
+            m_flat[0].start = addChain(m_fat, (m_mini.size() + sectorSize - 1) / sectorSize);
+            m_body.append(m_mini);
+            padTo(m_body, sectorSize);
+        }
+    }
+
+    // The mini stream's sector table; its first sector, or endOfChain.
+    quint32 addMiniFat()
+    {
+        if (m_miniFat.empty())
+            return endOfChain;
+        QByteArray table(int(m_miniFat.size()) * 4, '\0');
+        for (size_t i = 0; i < m_miniFat.size(); ++i)
+            put32(table, qint64(i) * 4, m_miniFat[i]);
+        table.append(QByteArray((sectorSize - table.size() % sectorSize) % sectorSize, '\xFF'));
+        m_miniFatSectors = table.size() / sectorSize;
+        const quint32 first = addChain(m_fat, m_miniFatSectors);
+        m_body.append(table);
+        return first;
+    }
+
+    // The directory, its last sector filled with unused entries; its first sector.
+    quint32 addDirectory()
+    {
+        using namespace field;
+        QByteArray directory(int(m_flat.size()) * entrySize, '\0');
+        for (size_t i = 0; i < m_flat.size(); ++i) {
+            const qint64 at = qint64(i) * entrySize;
+            const XlCompoundEntry &e = *m_flat[i].entry;
+            const QString name = i == 0 ? QStringLiteral("Root Entry") : e.name.left(31);
+            for (int c = 0; c < name.size(); ++c)
+                put16(directory, at + 2 * c, name.at(c).unicode());
+            put16(directory, at + entryNameLength, quint16((name.size() + 1) * 2));
+            directory[int(at + entryType)] = char(i == 0      ? typeRoot
+                                                  : e.storage ? typeStorage
+                                                              : typeStream);
+            directory[int(at + entryColour)] = char(colourBlack);
+            put32(directory, at + entryLeft, m_flat[i].left);
+            put32(directory, at + entryRight, m_flat[i].right);
+            put32(directory, at + entryChild, m_flat[i].child);
+            if (e.clsid.size() == 16)
+                directory.replace(int(at + entryClsid), 16, e.clsid);
+            put32(directory, at + entryStateBits, e.stateBits);
+            put32(directory, at + entryStart, e.storage && i != 0 ? 0 : m_flat[i].start);
+            put32(directory, at + entrySize32, quint32(m_flat[i].size));
+        }
+        while (directory.size() % sectorSize) {
+            QByteArray unused(entrySize, '\0');
+            put32(unused, entryLeft, noStream);
+            put32(unused, entryRight, noStream);
+            put32(unused, entryChild, noStream);
+            directory.append(unused);
+        }
+        const quint32 first = addChain(m_fat, directory.size() / sectorSize);
+        m_body.append(directory);
+        return first;
+    }
+
+    // The sector table, which covers every sector including its own and its list's, and the
+    // list of its sectors past the 109 the header holds.
+    void addSectorTables()
+    {
+        const int perFat = sectorSize / 4;
+        for (;;) {
+            const int total = int(m_fat.size()) + m_fatSectors + m_difatSectors;
+            const int needFat = (total + perFat - 1) / perFat;
+            const int needDifat =
+                needFat > field::headerDifatCount
+                    ? (needFat - field::headerDifatCount + perFat - 2) / (perFat - 1)
+                    : 0;
+            if (needFat == m_fatSectors && needDifat == m_difatSectors)
+                break;
+            m_fatSectors = needFat;
+            m_difatSectors = needDifat;
+        }
+        m_firstFat = quint32(m_fat.size());
+        for (int i = 0; i < m_fatSectors; ++i)
+            m_fat.push_back(fatSector);
+        m_firstDifat = quint32(m_fat.size());
+        for (int i = 0; i < m_difatSectors; ++i)
+            m_fat.push_back(difatSector);
+        QByteArray fatBytes(m_fatSectors * sectorSize, '\xFF');
+        for (size_t i = 0; i < m_fat.size(); ++i)
+            put32(fatBytes, qint64(i) * 4, m_fat[i]);
+        m_body.append(fatBytes);
+        QByteArray difatBytes(m_difatSectors * sectorSize, '\xFF');
+        for (int d = 0; d < m_difatSectors; ++d) {
+            for (int i = 0; i < perFat - 1; ++i) {
+                const int index = field::headerDifatCount + d * (perFat - 1) + i;
+                if (index < m_fatSectors)
+                    put32(difatBytes, qint64(d) * sectorSize + 4 * i, m_firstFat + quint32(index));
+            }
+            put32(difatBytes, qint64(d) * sectorSize + sectorSize - 4,
+                  d + 1 < m_difatSectors ? m_firstDifat + quint32(d) + 1 : endOfChain);
+        }
+        m_body.append(difatBytes);
+    }
+
+    QByteArray header(quint32 firstDirectory, quint32 firstMiniFat) const
+    {
+        using namespace field;
+        QByteArray header(sectorSize, '\0');
+        header.replace(0, 8, QByteArray(signature, 8));
+        put16(header, minorVersion, 0x003E);
+        put16(header, majorVersion, 3);
+        put16(header, byteOrder, 0xFFFE);
+        put16(header, sectorShift, 9);
+        put16(header, miniSectorShift, 6);
+        put32(header, fatSectorCount, quint32(m_fatSectors));
+        put32(header, firstDirectorySector, firstDirectory);
+        put32(header, miniStreamCutoff, miniCutoff);
+        put32(header, firstMiniFatSector, firstMiniFat);
+        put32(header, miniFatSectorCount, quint32(m_miniFatSectors));
+        put32(header, firstDifatSector, m_difatSectors ? m_firstDifat : endOfChain);
+        put32(header, difatSectorCount, quint32(m_difatSectors));
+        for (int i = 0; i < headerDifatCount; ++i)
+            put32(header, headerDifat + 4 * i,
+                  i < m_fatSectors ? m_firstFat + quint32(i) : freeSector);
+        return header;
+    }
+
+    const XlCompoundEntry &m_root;
+    std::vector<FlatEntry> m_flat; // entry 0 is the root
+    QByteArray m_mini;
+    std::vector<quint32> m_miniFat;
+    std::vector<quint32> m_fat;
+    QByteArray m_body; // the sectors after the header
+    int m_miniFatSectors = 0;
+    int m_fatSectors = 0;
+    int m_difatSectors = 0;
+    quint32 m_firstFat = 0;
+    quint32 m_firstDifat = 0;
 };
 
 } // namespace
@@ -417,173 +731,5 @@ QString compoundDisplayName(const QString &name)
 
 QByteArray writeCompoundFile(const XlCompoundEntry &root)
 {
-    // Flatten the tree: entry 0 is the root; each storage's children form a balanced tree
-    // by name order (every node black, which readers accept).
-    std::vector<FlatEntry> flat;
-    flat.push_back(FlatEntry{&root});
-    std::function<quint32(const XlCompoundEntry &)> addChildren;
-    addChildren = [&](const XlCompoundEntry &storage) -> quint32 {
-        std::vector<const XlCompoundEntry *> sorted;
-        for (const XlCompoundEntry &c : storage.children) {
-            if (!c.damaged)
-                sorted.push_back(&c);
-        }
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const XlCompoundEntry *a, const XlCompoundEntry *b) {
-                      return nameLess(a->name, b->name);
-                  });
-        std::function<quint32(int, int)> build = [&](int lo, int hi) -> quint32 {
-            if (lo >= hi)
-                return noStream;
-            const int mid = (lo + hi) / 2;
-            const quint32 id = quint32(flat.size());
-            flat.push_back(FlatEntry{sorted[size_t(mid)]});
-            const quint32 left = build(lo, mid);
-            const quint32 right = build(mid + 1, hi);
-            flat[id].left = left;
-            flat[id].right = right;
-            if (sorted[size_t(mid)]->storage) {
-                const quint32 child = addChildren(*sorted[size_t(mid)]);
-                flat[id].child = child;
-            }
-            return id;
-        };
-        return build(0, int(sorted.size()));
-    };
-    flat[0].child = addChildren(root);
-
-    // Small streams go to the mini stream, large ones to sectors of their own.
-    QByteArray mini;
-    std::vector<quint32> miniFat;
-    std::vector<quint32> fat;
-    QByteArray body;
-    auto addChain = [](std::vector<quint32> &table, int count) -> quint32 {
-        if (count == 0)
-            return endOfChain;
-        const quint32 first = quint32(table.size());
-        for (int i = 0; i < count; ++i)
-            table.push_back(i + 1 < count ? first + quint32(i) + 1 : endOfChain);
-        return first;
-    };
-    auto padTo = [](QByteArray &b, int unit) {
-        if (b.size() % unit)
-            b.append(QByteArray(unit - b.size() % unit, '\0'));
-    };
-    for (size_t i = 1; i < flat.size(); ++i) {
-        const XlCompoundEntry &e = *flat[i].entry;
-        if (e.storage)
-            continue;
-        flat[i].size = quint64(e.data.size());
-        if (e.data.isEmpty())
-            continue;
-        if (e.data.size() < miniCutoff) {
-            flat[i].start =
-                addChain(miniFat, (e.data.size() + miniSectorSize - 1) / miniSectorSize);
-            mini.append(e.data);
-            padTo(mini, miniSectorSize);
-        } else {
-            flat[i].start = addChain(fat, (e.data.size() + sectorSize - 1) / sectorSize);
-            body.append(e.data);
-            padTo(body, sectorSize);
-        }
-    }
-    if (!mini.isEmpty()) {
-        flat[0].size = quint64(mini.size());
-        flat[0].start = addChain(fat, (mini.size() + sectorSize - 1) / sectorSize);
-        body.append(mini);
-        padTo(body, sectorSize);
-    }
-    quint32 firstMiniFat = endOfChain;
-    int miniFatSectors = 0;
-    if (!miniFat.empty()) {
-        QByteArray table(int(miniFat.size()) * 4, '\0');
-        for (size_t i = 0; i < miniFat.size(); ++i)
-            put32(table, qint64(i) * 4, miniFat[i]);
-        table.append(QByteArray((sectorSize - table.size() % sectorSize) % sectorSize, '\xFF'));
-        miniFatSectors = table.size() / sectorSize;
-        firstMiniFat = addChain(fat, miniFatSectors);
-        body.append(table);
-    }
-    QByteArray directory(int(flat.size()) * 128, '\0');
-    for (size_t i = 0; i < flat.size(); ++i) {
-        const qint64 at = qint64(i) * 128;
-        const XlCompoundEntry &e = *flat[i].entry;
-        const QString name = i == 0 ? QStringLiteral("Root Entry") : e.name.left(31);
-        for (int c = 0; c < name.size(); ++c)
-            put16(directory, at + 2 * c, name.at(c).unicode());
-        put16(directory, at + 0x40, quint16((name.size() + 1) * 2));
-        directory[int(at + 0x42)] = char(i == 0 ? 5 : e.storage ? 1 : 2);
-        directory[int(at + 0x43)] = 1;
-        put32(directory, at + 0x44, flat[i].left);
-        put32(directory, at + 0x48, flat[i].right);
-        put32(directory, at + 0x4C, flat[i].child);
-        if (e.clsid.size() == 16)
-            directory.replace(int(at + 0x50), 16, e.clsid);
-        put32(directory, at + 0x60, e.stateBits);
-        put32(directory, at + 0x74, e.storage && i != 0 ? 0 : flat[i].start);
-        put32(directory, at + 0x78, quint32(flat[i].size));
-    }
-    // Unused entries of the last directory sector.
-    while (directory.size() % sectorSize) {
-        QByteArray unused(128, '\0');
-        put32(unused, 0x44, noStream);
-        put32(unused, 0x48, noStream);
-        put32(unused, 0x4C, noStream);
-        directory.append(unused);
-    }
-    const quint32 firstDirectory = addChain(fat, directory.size() / sectorSize);
-    body.append(directory);
-
-    // The FAT covers every sector including its own and the DIFAT's.
-    const int perFat = sectorSize / 4;
-    int fatSectors = 0;
-    int difatSectors = 0;
-    for (;;) {
-        const int total = int(fat.size()) + fatSectors + difatSectors;
-        const int needFat = (total + perFat - 1) / perFat;
-        const int needDifat = needFat > 109 ? (needFat - 109 + perFat - 2) / (perFat - 1) : 0;
-        if (needFat == fatSectors && needDifat == difatSectors)
-            break;
-        fatSectors = needFat;
-        difatSectors = needDifat;
-    }
-    const quint32 firstFat = quint32(fat.size());
-    for (int i = 0; i < fatSectors; ++i)
-        fat.push_back(fatSector);
-    const quint32 firstDifat = quint32(fat.size());
-    for (int i = 0; i < difatSectors; ++i)
-        fat.push_back(difatSector);
-    QByteArray fatBytes(fatSectors * sectorSize, '\xFF');
-    for (size_t i = 0; i < fat.size(); ++i)
-        put32(fatBytes, qint64(i) * 4, fat[i]);
-    body.append(fatBytes);
-    QByteArray difatBytes(difatSectors * sectorSize, '\xFF');
-    for (int d = 0; d < difatSectors; ++d) {
-        for (int i = 0; i < perFat - 1; ++i) {
-            const int index = 109 + d * (perFat - 1) + i;
-            if (index < fatSectors)
-                put32(difatBytes, qint64(d) * sectorSize + 4 * i, firstFat + quint32(index));
-        }
-        put32(difatBytes, qint64(d) * sectorSize + sectorSize - 4,
-              d + 1 < difatSectors ? firstDifat + quint32(d) + 1 : endOfChain);
-    }
-    body.append(difatBytes);
-
-    QByteArray header(sectorSize, '\0');
-    header.replace(0, 8, QByteArray(signature, 8));
-    put16(header, 0x18, 0x003E);
-    put16(header, 0x1A, 3);
-    put16(header, 0x1C, 0xFFFE);
-    put16(header, 0x1E, 9);
-    put16(header, 0x20, 6);
-    put32(header, 0x2C, quint32(fatSectors));
-    put32(header, 0x30, firstDirectory);
-    put32(header, 0x38, miniCutoff);
-    put32(header, 0x3C, firstMiniFat);
-    put32(header, 0x40, quint32(miniFatSectors));
-    put32(header, 0x44, difatSectors ? firstDifat : endOfChain);
-    put32(header, 0x48, quint32(difatSectors));
-    for (int i = 0; i < 109; ++i)
-        put32(header, 0x4C + 4 * i, i < fatSectors ? firstFat + quint32(i) : freeSector);
-    return header + body;
+    return CompoundWriter(root).write();
 }

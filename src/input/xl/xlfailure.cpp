@@ -33,6 +33,14 @@ QString refusalText(const QString &path, const XlFailure &failure)
     switch (failure.kind) {
     case XlFailureKind::None:
         return QString();
+    case XlFailureKind::NotAFile:
+        return QStringLiteral("'%1' is not a file").arg(path);
+    case XlFailureKind::Empty:
+        return QStringLiteral("'%1' is empty").arg(path);
+    case XlFailureKind::InvalidSheetName:
+        return QStringLiteral("Invalid sheet name '%1'").arg(failure.detail);
+    case XlFailureKind::SheetNameTaken:
+        return QStringLiteral("A sheet named '%1' already exists").arg(failure.detail);
     case XlFailureKind::EncryptedPackage:
         return QStringLiteral("'%1' is encrypted (password-protected); Quarrow cannot read "
                               "encrypted workbooks: a copy saved without a password in a "
@@ -51,7 +59,7 @@ QString refusalText(const QString &path, const XlFailure &failure)
             .arg(path, failure.detail);
     case XlFailureKind::Stopped:
     case XlFailureKind::WriteFailed:
-        return failure.detail;
+        return QStringLiteral("Unable to write '%1': %2").arg(path, xlFailureReason(failure));
     case XlFailureKind::TooLarge:
     case XlFailureKind::Damaged:
     case XlFailureKind::NotWellFormed:
@@ -79,6 +87,10 @@ QString xlFailureReason(const XlFailure &failure)
     switch (failure.kind) {
     case XlFailureKind::None:
         return QString();
+    case XlFailureKind::NotAFile:
+        return QStringLiteral("not a file");
+    case XlFailureKind::Empty:
+        return QStringLiteral("the file is empty");
     case XlFailureKind::EncryptedPackage:
         return QStringLiteral("the workbook is encrypted");
     case XlFailureKind::EncryptedRecords:
@@ -91,6 +103,8 @@ QString xlFailureReason(const XlFailure &failure)
     case XlFailureKind::Damaged:
     case XlFailureKind::NotWellFormed:
     case XlFailureKind::UnsupportedEncoding:
+    case XlFailureKind::InvalidSheetName:
+    case XlFailureKind::SheetNameTaken:
         break;
     }
     if (failure.scope == XlFailureScope::Package && failure.detail.isEmpty())

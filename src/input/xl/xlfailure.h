@@ -8,6 +8,10 @@
 
 enum class XlFailureKind {
     None,
+    // The path names no file (a folder, or nothing).
+    NotAFile,
+    // A file of no bytes.
+    Empty,
     // A compound file holding an encrypted package: what a password makes of a workbook.
     EncryptedPackage,
     // An .xls workbook stream whose records are encrypted (a FILEPASS record), which
@@ -33,6 +37,11 @@ enum class XlFailureKind {
     // A save that could not write the file (the detail says why), or whose edit would leave
     // a part unreadable.
     WriteFailed,
+    // A sheet name a workbook does not take (the detail is the name; the problems are told by
+    // XlBook::sheetNameProblems()).
+    InvalidSheetName,
+    // A sheet name another sheet of the workbook has in any case (the detail is the name).
+    SheetNameTaken,
 };
 
 // What a refusal is about, which decides its wording: an .xls workbook, an .xlsx package as a
@@ -76,19 +85,30 @@ inline XlFailure xlWriteFailure(const QString &reason)
 }
 
 // Whether the failure is a refusal of what was read (the workbook or one of its parts), not
-// of the writing.
+// of the writing or of a sheet name.
 inline bool xlReadRefusal(const XlFailure &failure)
 {
-    return failure.failed() && failure.kind != XlFailureKind::Stopped &&
-           failure.kind != XlFailureKind::WriteFailed;
+    switch (failure.kind) {
+    case XlFailureKind::None:
+    case XlFailureKind::Stopped:
+    case XlFailureKind::WriteFailed:
+    case XlFailureKind::InvalidSheetName:
+    case XlFailureKind::SheetNameTaken:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // The short reason of the failure, as a save's "Unable to write '...': reason" gives it: the
 // detail, or for the kinds that carry none what they are ("the workbook is encrypted").
 QString xlFailureReason(const XlFailure &failure);
 
-// The user's message for a workbook at path refused for the failure: an encrypted workbook
-// and one of Excel 2.x to 4 are named as such with what makes them readable; a damaged or
+// The user's message for a workbook at path refused for the failure: "'path' is not a file",
+// "'path' is empty"; a save that failed or stopped "Unable to write 'path': reason"; a sheet
+// name refused "Invalid sheet name 'name'" or "A sheet named 'name' already exists"; an
+// encrypted workbook and one of Excel 2.x to 4 are named as such with what makes them
+// readable; a damaged or
 // too large .xls workbook reads "'path': not a readable .xls workbook (detail)"; an .xlsx file
 // that is no readable package "'path' is not a readable .xlsx package (detail)", one without a
 // workbook "'path' holds no workbook", and a refused part the sentence that names it.
