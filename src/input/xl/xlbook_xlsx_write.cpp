@@ -1,6 +1,6 @@
-// Writing an .xlsx package: a new one, or a loaded one with its changed sheets, workbook
-// and styles rewritten and every other part copied as it is stored; and the atomic save of a
-// workbook file.
+// Writing .xlsx parts: the parts of a new package, a loaded sheet's part and the workbook part
+// rewritten with their edits (xlbook_xlsx_save.cpp puts them into the package); and the atomic
+// save of a workbook file.
 
 #include "data/reasonkeepingfile.h"
 #include "graph/runstate.h"
