@@ -47,6 +47,21 @@ WriteResult writeDelimited(const Dataset &d, int delimiter, QChar custom, int qu
     return result;
 }
 
+// The dataset written with Unix line ends in `encoding`, the writer's other options left as
+// they are by default.
+WriteResult writeInEncoding(const Dataset &d, const QString &encoding)
+{
+    WriteResult result;
+    QBuffer buffer(&result.bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QTextStream stream(&buffer);
+    TextWriteOptions options;
+    options.encoding = encoding;
+    options.lineEnding = LineEndingUnix;
+    result.ok = writeDelimited(stream, d, options, &result.message, {}, &result.error);
+    return result;
+}
+
 // The dataset's cells as a reader holds texts without a character above U+00FF: Latin-1
 // bytes in one segment per column. False when a cell has such a character.
 bool latin1Dataset(const Dataset &data, Dataset *out)
@@ -664,22 +679,13 @@ void TstDelimitedWriter::largeRowsAreWrittenWhole()
         if (batchRows > 0)
             setDelimitedWriterBatches(1, batchRows);
         setDelimitedWriterLimits(lineBytes, cellBytes, batchBytes);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QTextStream stream(&buffer);
-        TextWriteOptions options;
-        options.encoding = encoding;
-        options.lineEnding = LineEndingUnix;
-        QString message;
-        QString writeError;
-        const bool ok = writeDelimited(stream, *d, options, &message, {}, &writeError);
+        const WriteResult written = writeInEncoding(*d, encoding);
         setDelimitedWriterBatches(0, 0);
         setDelimitedWriterLimits(0, 0, 0);
-        QCOMPARE(writeError, error);
-        QCOMPARE(ok, error.isEmpty());
-        if (ok)
-            QCOMPARE(codec->toUnicode(bytes), expected);
+        QCOMPARE(written.error, error);
+        QCOMPARE(written.ok, error.isEmpty());
+        if (written.ok)
+            QCOMPARE(codec->toUnicode(written.bytes), expected);
     }
 }
 
@@ -726,24 +732,16 @@ void TstDelimitedWriter::cellLimitByItsBytes()
     QVERIFY(codec);
     for (const Dataset *d : {static_cast<const Dataset *>(&objects), &compact}) {
         setDelimitedWriterLimits(100, 1000, 0);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QTextStream stream(&buffer);
-        TextWriteOptions options;
-        options.encoding = encoding;
-        options.lineEnding = LineEndingUnix;
-        QString writeError;
-        const bool ok = writeDelimited(stream, *d, options, nullptr, {}, &writeError);
+        const WriteResult result = writeInEncoding(*d, encoding);
         setDelimitedWriterLimits(0, 0, 0);
-        QVERIFY2(ok == written, qPrintable(writeError));
-        if (ok) {
+        QVERIFY2(result.ok == written, qPrintable(result.error));
+        if (result.ok) {
             QString quoted = cell;
             if (cell.contains(QLatin1Char('"')))
                 quoted = QLatin1Char('"') + quoted.replace("\"", "\"\"") + QLatin1Char('"');
-            QCOMPARE(codec->toUnicode(bytes), QStringLiteral("id,big\n1,") + quoted + "\n");
+            QCOMPARE(codec->toUnicode(result.bytes), QStringLiteral("id,big\n1,") + quoted + "\n");
         } else {
-            QCOMPARE(writeError,
+            QCOMPARE(result.error,
                      QStringLiteral("The value in row 1, column 2 'big' (%1 characters) is too "
                                     "large to write")
                          .arg(cell.size()));

@@ -400,11 +400,6 @@ bool readOldXlsWorkbook(const QByteArray &oldStream, std::vector<Record> &global
     return true;
 }
 
-} // namespace
-
-namespace
-{
-
 // The stand-in record of the globals where the shared string table goes, written once its
 // position is known.
 const quint16 sstMarker = 0xFFFF;
