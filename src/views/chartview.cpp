@@ -73,7 +73,7 @@ ChartView::ChartView(QWidget *parent, ChartNode *node)
     QChart *initial = chart();
     setChart(m_chart);
     delete initial;
-    connect(m_chart, &QChart::plotAreaChanged, this, &ChartView::fitCategoryLabels);
+    connect(m_chart, &QChart::plotAreaChanged, this, &ChartView::fitLabels);
 }
 
 ChartView::~ChartView() = default;
@@ -86,6 +86,7 @@ void ChartView::removeAxes()
         delete axis;
     }
     m_labelAxis = nullptr;
+    m_dateTicks = 0;
 }
 
 void ChartView::clear()
@@ -151,6 +152,7 @@ void ChartView::updateChart(int facet)
     if (m_forFile)
         applyFileFonts();
     addCategoryLabelAxis();
+    fitDateLabels();
     m_chart->setDropShadowEnabled(false);
     m_chart->setVisible(true);
     viewport()->update();

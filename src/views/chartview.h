@@ -130,9 +130,21 @@ private:
     // The categories' axis hands its drawing to a label axis beside it, which draws only
     // labels that fit whole (chartview_labels.cpp).
     void addCategoryLabelAxis();
-    // Lays the label axis's labels out for the plot's size (chooseCategoryLabelLayout). Runs
-    // whenever the plot area changes (resize, new data, a file's size).
+    // The labels of the X axis laid out anew for the plot's size: the categories' and the
+    // dates'. Runs whenever the plot area changes (resize, new data, a file's size).
+    void fitLabels();
+    // The label axis's labels (chooseCategoryLabelLayout).
     void fitCategoryLabels();
+    // A date axis's angle and ticks by the same rule, from the ticks it was made with.
+    void fitDateLabels();
+    // The room the chart library gives the labels of `axis`: the plot's length along it, the
+    // length it shares among the labels and the most a label may take across it.
+    struct LabelRoom {
+        qreal along = 0;
+        qreal axisLength = 0;
+        qreal across = 0;
+    };
+    LabelRoom labelRoom(const QtCharts::QAbstractAxis *axis) const;
     // Carries out the layout that label changes asked for, for a chart painted at once.
     void settleLayout();
 
@@ -142,4 +154,6 @@ private:
     // The label axis of a category axis, owned by the chart; null without one.
     QtCharts::QCategoryAxis *m_labelAxis = nullptr;
     CategoryLabelLayout m_labelLayout;
+    // The ticks of the date axis as it was made; 0 without one.
+    int m_dateTicks = 0;
 };

@@ -4,20 +4,25 @@
 // what does not fit ("2024…", or "..." alone), and lets an axis take at most 40% of the chart
 // before it cuts across too. So the categories' own axis only places the series; a label axis
 // beside it (a QCategoryAxis over the same range) draws the labels that fit whole: all of them
-// level, or turned upright, or every n-th one, whichever draws the most.
+// level, or turned upright, or every n-th one, whichever draws the most. Dates along the X axis
+// are turned upright, or given fewer ticks, by the same rule.
 
 #include "views/chartview.h"
 
 #include "charts/chartnode.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsTextItem>
+#include <QLocale>
 #include <QTextDocument>
 #include <QTransform>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
+#include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLegend>
 
 #include <cmath>
@@ -130,28 +135,9 @@ void ChartView::addCategoryLabelAxis()
     fitCategoryLabels();
 }
 
-void ChartView::fitCategoryLabels()
+ChartView::LabelRoom ChartView::labelRoom(const QAbstractAxis *axis) const
 {
-    auto *categories = qobject_cast<QBarCategoryAxis *>(xAxis());
-    if (!m_labelAxis || !categories || !m_labelAxis->labelsVisible())
-        return;
-    const QStringList texts = categories->categories();
-    const bool alongWidth = m_labelAxis->orientation() == Qt::Horizontal;
-    const QRectF plot = m_chart->plotArea();
-    if (texts.isEmpty() || plot.isEmpty())
-        return;
-
-    // The chart library draws labels as rich text: a category is shown as it is written.
-    QStringList html;
-    QList<QSizeF> sizes;
-    QGraphicsTextItem measure;
-    measure.document()->setDocumentMargin(0.5);
-    measure.setFont(m_labelAxis->labelsFont());
-    for (const QString &text : texts) {
-        html << text.toHtmlEscaped();
-        sizes << labelSize(measure, html.last());
-    }
-
+    const bool alongWidth = axis->orientation() == Qt::Horizontal;
     // Where the library lays its axes out: the chart less its layout's own margins and the
     // chart's, its title and a legend beside it.
     QRectF content = QRectF(QPointF(), m_chart->size()).marginsRemoved(m_chart->margins());
@@ -176,18 +162,49 @@ void ChartView::fitCategoryLabels()
         else if (legend->alignment() & Qt::AlignRight)
             content.setRight(content.right() - size.width());
     }
-    // The room across the axis: its share of that, less the axis's own title.
-    qreal across = AxisShare * (alongWidth ? content.height() : content.width()) - LabelPadding;
-    if (m_labelAxis->isTitleVisible() && !m_labelAxis->titleText().isEmpty())
-        across -= QFontMetricsF(m_labelAxis->titleFont()).height() + 2 * LabelPadding;
+    LabelRoom room;
+    const QRectF plot = m_chart->plotArea();
+    room.along = alongWidth ? plot.width() : plot.height();
     // The length the library shares among the labels: the width of that for a horizontal
     // axis, for a vertical one the chart's height down to its bottom; a little less, for
     // what the estimate leaves out.
-    const qreal axisLength = (alongWidth ? content.width() : content.bottom()) - 2;
+    room.axisLength = (alongWidth ? content.width() : content.bottom()) - 2;
+    // The room across the axis: its share of that, less the axis's own title.
+    room.across = AxisShare * (alongWidth ? content.height() : content.width()) - LabelPadding;
+    if (axis->isTitleVisible() && !axis->titleText().isEmpty())
+        room.across -= QFontMetricsF(axis->titleFont()).height() + 2 * LabelPadding;
+    return room;
+}
 
-    const CategoryLabelLayout layout =
-        chooseCategoryLabelLayout(sizes, alongWidth, m_node->settings().xAxis.labelAngle,
-                                  alongWidth ? plot.width() : plot.height(), axisLength, across);
+void ChartView::fitLabels()
+{
+    fitCategoryLabels();
+    fitDateLabels();
+}
+
+void ChartView::fitCategoryLabels()
+{
+    auto *categories = qobject_cast<QBarCategoryAxis *>(xAxis());
+    if (!m_labelAxis || !categories || !m_labelAxis->labelsVisible())
+        return;
+    const QStringList texts = categories->categories();
+    if (texts.isEmpty() || m_chart->plotArea().isEmpty())
+        return;
+
+    // The chart library draws labels as rich text: a category is shown as it is written.
+    QStringList html;
+    QList<QSizeF> sizes;
+    QGraphicsTextItem measure;
+    measure.document()->setDocumentMargin(0.5);
+    measure.setFont(m_labelAxis->labelsFont());
+    for (const QString &text : texts) {
+        html << text.toHtmlEscaped();
+        sizes << labelSize(measure, html.last());
+    }
+    const LabelRoom room = labelRoom(m_labelAxis);
+    const CategoryLabelLayout layout = chooseCategoryLabelLayout(
+        sizes, m_labelAxis->orientation() == Qt::Horizontal, m_node->settings().xAxis.labelAngle,
+        room.along, room.axisLength, room.across);
     if (layout == m_labelLayout && m_labelAxis->count() > 0)
         return;
     m_labelLayout = layout;
@@ -199,17 +216,55 @@ void ChartView::fitCategoryLabels()
     m_labelAxis->setLabelsAngle(layout.angle);
 }
 
+void ChartView::fitDateLabels()
+{
+    // The dates along the X axis: turned upright where they do not fit level, with fewer
+    // ticks where not even that does. An angle the user chose is left alone.
+    auto *dates = qobject_cast<QDateTimeAxis *>(xAxis());
+    if (!dates || !dates->labelsVisible() || dates->orientation() != Qt::Horizontal ||
+        m_node->settings().xAxis.labelAngle % 360 != 0 || m_chart->plotArea().isEmpty()) {
+        return;
+    }
+    if (m_dateTicks < 2)
+        m_dateTicks = dates->tickCount();
+    const int ticks = m_dateTicks;
+    const qint64 min = dates->min().toMSecsSinceEpoch();
+    const qint64 max = dates->max().toMSecsSinceEpoch();
+    if (ticks < 2 || max <= min)
+        return;
+    // The labels as the library writes them at its ticks.
+    const QLocale locale = m_chart->localizeNumbers() ? m_chart->locale() : QLocale::c();
+    QList<QSizeF> sizes;
+    QGraphicsTextItem measure;
+    measure.document()->setDocumentMargin(0.5);
+    measure.setFont(dates->labelsFont());
+    for (int i = 0; i < ticks; ++i) {
+        const qint64 value = min + qint64(double(i) * double(max - min) / (ticks - 1));
+        sizes << labelSize(measure,
+                           locale.toString(QDateTime::fromMSecsSinceEpoch(value), dates->format()));
+    }
+    // Ticks stand at the ends of the plot: `ticks` labels share what `ticks - 1` gaps span.
+    LabelRoom room = labelRoom(dates);
+    room.along = room.along * ticks / (ticks - 1);
+    const CategoryLabelLayout layout =
+        chooseCategoryLabelLayout(sizes, true, 0, room.along, room.axisLength, room.across);
+    const int shown = layout.step > 1 ? qMax(2, (ticks - 1) / layout.step + 1) : ticks;
+    if (dates->labelsAngle() != layout.angle)
+        dates->setLabelsAngle(layout.angle);
+    if (dates->tickCount() != shown)
+        dates->setTickCount(shown);
+}
+
 void ChartView::settleLayout()
 {
     // A label laid out anew changes the axis's size, and the plot's with it, by posted
     // events: a chart painted at once (into a file) takes them first.
     for (int round = 0; round < 4; ++round) {
-        const CategoryLabelLayout before = m_labelLayout;
         const QRectF plot = m_chart->plotArea();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         if (QGraphicsLayout *layout = m_chart->layout())
             layout->activate();
-        if (m_labelLayout == before && m_chart->plotArea() == plot)
+        if (m_chart->plotArea() == plot)
             break;
     }
 }

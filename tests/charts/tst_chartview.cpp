@@ -118,6 +118,8 @@ private slots:
     void categoryLabelsDrawnWhole();
     void categoryLabelLayout_data();
     void categoryLabelLayout();
+    void dateLabelsDrawnWhole_data();
+    void dateLabelsDrawnWhole();
     void barsSumRepeatedCategories();
     void emptyAndLiteralEmptyStayApart();
     void pieLabelsAndDonutRings();
@@ -386,6 +388,60 @@ void TstChartView::categoryLabelLayout()
         chooseCategoryLabelLayout(sizes, true, userAngle, along, along, across);
     QCOMPARE(layout.angle, angle);
     QCOMPARE(layout.step, step);
+}
+
+void TstChartView::dateLabelsDrawnWhole_data()
+{
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<int>("size");
+    for (const bool file : {false, true}) {
+        for (const int size : {300, 512, 800, 1600})
+            QTest::addRow("%s, %d px", file ? "file" : "view", size) << file << size;
+    }
+}
+
+// The dates along the X axis of a line chart are drawn whole too: turned, or fewer of them.
+void TstChartView::dateLabelsDrawnWhole()
+{
+    QFETCH(bool, file);
+    QFETCH(int, size);
+    QStringList rows{"when|sales"};
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month) {
+        dates << QStringLiteral("2024-%1-01").arg(month, 2, 10, QLatin1Char('0'));
+        rows << QStringLiteral("%1|%2").arg(dates.last()).arg(month * 7);
+    }
+    ChartFixture f(table(rows));
+    f.plot(ChartLine, 0, {1});
+    f.edit([](ChartSettings &s) { s.xAs = ChartXDate; });
+    f.run();
+    std::unique_ptr<ChartPlot> offscreen;
+    QChart *chart = nullptr;
+    const QRegularExpression date(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$"));
+    const auto datesDrawn = [&] {
+        int count = 0;
+        for (const auto &text : drawnTexts(chart))
+            count += date.match(text.first).hasMatch() ? 1 : 0;
+        return count;
+    };
+    if (file) {
+        offscreen = chartPlotFactory()->createOffscreenPlot(f.chart, QSize(size, size));
+        offscreen->replotForPainting();
+        auto *view = dynamic_cast<QWidget *>(offscreen.get())->findChild<QChartView *>();
+        QVERIFY(view);
+        chart = view->chart();
+    } else {
+        ChartWidget *plot = chartWidgetOf(f.chart);
+        QVERIFY(plot);
+        plot->resize(size, size);
+        plot->show();
+        QVERIFY(QTest::qWaitForWindowExposed(plot));
+        chart = f.qchart();
+        QTRY_VERIFY(datesDrawn() >= 2 && cutLabels(chart, dates).isEmpty());
+        plot->hide();
+    }
+    QCOMPARE(cutLabels(chart, dates), QStringList());
+    QVERIFY(datesDrawn() >= 2);
 }
 
 void TstChartView::barsSumRepeatedCategories()
