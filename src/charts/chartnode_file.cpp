@@ -117,8 +117,10 @@ bool ChartNode::writeFile(const QString &path)
             WriteJournal::recordCreated(expanded);
         m_writtenFilePath = expanded;
         const QString extension = fileExtension(expanded).trimmed().toLower();
-        const int typeOfExtension = chartImageTypeFromExtension(extension);
-        if (typeOfExtension != ChartImageTypeUnknown && typeOfExtension != m_settings.imageType) {
+        // Any other extension than the image type's says so, also one that names no type
+        // the chart writes (".svg" holding PNG bytes).
+        if (!extension.isEmpty() &&
+            chartImageTypeFromExtension(extension) != m_settings.imageType) {
             addWarning(QStringLiteral("'%1' extension is '%2' but image type is %3")
                            .arg(shown, extension, chartImageTypeName(m_settings.imageType)));
         }

@@ -73,33 +73,7 @@ ChartView::ChartView(QWidget *parent, ChartNode *node)
     QChart *initial = chart();
     setChart(m_chart);
     delete initial;
-    connect(m_chart, &QChart::plotAreaChanged, this, &ChartView::fitCategoryLabels);
-}
-
-void ChartView::fitCategoryLabels()
-{
-    const QList<QAbstractAxis *> axes = m_chart->axes(Qt::Horizontal);
-    for (QAbstractAxis *axis : axes) {
-        auto *categories = qobject_cast<QBarCategoryAxis *>(axis);
-        if (!categories || categories->count() == 0 || !categories->labelsVisible())
-            continue;
-        const ChartAxisOptions &options = m_node->settings().xAxis;
-        if (options.labelAngle != 0)
-            continue;
-        const QFontMetricsF metrics(categories->labelsFont());
-        qreal widest = 0;
-        const QStringList labels = categories->categories();
-        for (const QString &label : labels)
-            widest = qMax(widest, metrics.horizontalAdvance(label));
-        // The room the axis gives a label before it cuts it: the plot's width shared among the
-        // ticks (one more than the categories), less a padding on either side.
-        constexpr qreal LabelPadding = 5;
-        const qreal room =
-            m_chart->plotArea().width() / (categories->count() + 1) - 2 * LabelPadding;
-        const int angle = widest > room ? -90 : 0;
-        if (categories->labelsAngle() != angle)
-            categories->setLabelsAngle(angle);
-    }
+    connect(m_chart, &QChart::plotAreaChanged, this, &ChartView::fitLabels);
 }
 
 ChartView::~ChartView() = default;
@@ -111,6 +85,8 @@ void ChartView::removeAxes()
         m_chart->removeAxis(axis);
         delete axis;
     }
+    m_labelAxis = nullptr;
+    m_dateTicks = 0;
 }
 
 void ChartView::clear()
@@ -175,6 +151,8 @@ void ChartView::updateChart(int facet)
         applySeriesPens();
     if (m_forFile)
         applyFileFonts();
+    addCategoryLabelAxis();
+    fitDateLabels();
     m_chart->setDropShadowEnabled(false);
     m_chart->setVisible(true);
     viewport()->update();
@@ -592,6 +570,7 @@ QString ChartView::statusText() const
 void ChartView::fitChartToView()
 {
     m_chart->resize(size());
+    settleLayout();
     setSceneRect(m_chart->geometry());
 }
 

@@ -16,12 +16,33 @@ struct ChartAxisOptions;
 
 QT_CHARTS_BEGIN_NAMESPACE
 class QAbstractAxis;
+class QCategoryAxis;
 class QValueAxis;
 class QXYSeries;
 QT_CHARTS_END_NAMESPACE
 
 // The axis minimum and tick step are whole numbers and there are at least 2 ticks.
 bool hasIntegerTicks(const QtCharts::QValueAxis *axis);
+
+// How a category axis draws its labels: turned by `angle` degrees, every `step`-th one from
+// the first.
+struct CategoryLabelLayout {
+    int angle = 0;
+    int step = 1;
+    bool operator==(const CategoryLabelLayout &other) const
+    {
+        return angle == other.angle && step == other.step;
+    }
+};
+
+// The layout that draws every label whole and the most of them: labels of `sizes` (level)
+// spread over `along` pixels of plot (its width when `alongWidth`, else its height), on an
+// axis the chart library measures `axisLength` long when it gives each label its room, each
+// label at most `across` pixels across the axis. The user's angle (not 0) is kept where its
+// labels fit across; else level labels are preferred to upright ones that draw no more.
+CategoryLabelLayout chooseCategoryLabelLayout(const QList<QSizeF> &sizes, bool alongWidth,
+                                              int userAngle, qreal along, qreal axisLength,
+                                              qreal across);
 
 class ChartView : public QtCharts::QChartView
 {
@@ -106,13 +127,33 @@ private:
     // The texts of a file's chart in a font that does not depend on the window.
     void applyFileFonts();
     void removeAxes();
-    // Category labels along a horizontal axis that do not fit beside each other at the angle
-    // the user left at 0 are turned upright, so that each reads in full rather than cut to
-    // "2024…"; they go back when the plot is wide enough again. Runs whenever the plot area
-    // changes (resize, new data, a file's size).
+    // The categories' axis hands its drawing to a label axis beside it, which draws only
+    // labels that fit whole (chartview_labels.cpp).
+    void addCategoryLabelAxis();
+    // The labels of the X axis laid out anew for the plot's size: the categories' and the
+    // dates'. Runs whenever the plot area changes (resize, new data, a file's size).
+    void fitLabels();
+    // The label axis's labels (chooseCategoryLabelLayout).
     void fitCategoryLabels();
+    // A date axis's angle and ticks by the same rule, from the ticks it was made with.
+    void fitDateLabels();
+    // The room the chart library gives the labels of `axis`: the plot's length along it, the
+    // length it shares among the labels and the most a label may take across it.
+    struct LabelRoom {
+        qreal along = 0;
+        qreal axisLength = 0;
+        qreal across = 0;
+    };
+    LabelRoom labelRoom(const QtCharts::QAbstractAxis *axis) const;
+    // Carries out the layout that label changes asked for, for a chart painted at once.
+    void settleLayout();
 
     ChartNode *m_node;
     QtCharts::QChart *m_chart;
     bool m_forFile = false;
+    // The label axis of a category axis, owned by the chart; null without one.
+    QtCharts::QCategoryAxis *m_labelAxis = nullptr;
+    CategoryLabelLayout m_labelLayout;
+    // The ticks of the date axis as it was made; 0 without one.
+    int m_dateTicks = 0;
 };

@@ -96,7 +96,11 @@ void TstChartFile::imageTypes_data()
     QTest::addColumn<QString>("warning");
     QTest::newRow("png named jpg") << int(ChartImagePng) << "c.jpg" << QByteArray("png")
                                    << "'%1' extension is 'jpg' but image type is PNG";
-    QTest::newRow("png named txt") << int(ChartImagePng) << "c.txt" << QByteArray("png") << "";
+    QTest::newRow("png named txt") << int(ChartImagePng) << "c.txt" << QByteArray("png")
+                                   << "'%1' extension is 'txt' but image type is PNG";
+    QTest::newRow("png named svg") << int(ChartImagePng) << "c.svg" << QByteArray("png")
+                                   << "'%1' extension is 'svg' but image type is PNG";
+    QTest::newRow("png without extension") << int(ChartImagePng) << "c" << QByteArray("png") << "";
     QTest::newRow("jpeg") << int(ChartImageJpeg) << "c.jpeg" << QByteArray("jpeg") << "";
     QTest::newRow("jpeg named PNG") << int(ChartImageJpeg) << "c.PNG" << QByteArray("jpeg")
                                     << "'%1' extension is 'png' but image type is JPEG";

@@ -5,6 +5,8 @@
 #include "charts/chartplot.h"
 #include "data/enumerationsui.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -20,6 +22,7 @@
 #include <QtCharts/QValueAxis>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -53,6 +56,54 @@ QList<double> valuesOf(QBarSet *set)
     return values;
 }
 
+// The text items a chart's scene paints, visible, with their rectangles in the scene.
+QList<QPair<QString, QRectF>> drawnTexts(QChart *chart)
+{
+    QList<QPair<QString, QRectF>> texts;
+    for (QGraphicsItem *item : chart->scene()->items()) {
+        auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item);
+        if (text && text->isVisible() && !text->toPlainText().isEmpty())
+            texts.append({text->toPlainText(), text->sceneBoundingRect()});
+    }
+    return texts;
+}
+
+// The categories drawn whole, by their position, in the order of the categories.
+QList<QPair<int, QRectF>> drawnCategoryLabels(QChart *chart, const QStringList &categories)
+{
+    QList<QPair<int, QRectF>> drawn;
+    for (const auto &text : drawnTexts(chart)) {
+        const int index = categories.indexOf(text.first);
+        if (index >= 0)
+            drawn.append({index, text.second});
+    }
+    std::sort(drawn.begin(), drawn.end(),
+              [](const auto &a, const auto &b) { return a.first < b.first; });
+    return drawn;
+}
+
+// The texts drawn that are a category cut short ("2024…", "...").
+QStringList cutLabels(QChart *chart, const QStringList &categories)
+{
+    QStringList cut;
+    for (const auto &text : drawnTexts(chart)) {
+        QString start = text.first;
+        if (start.endsWith(QStringLiteral("...")))
+            start.chop(3);
+        else if (start.endsWith(QChar(0x2026)))
+            start.chop(1);
+        else
+            continue;
+        for (const QString &category : categories) {
+            if (category.startsWith(start)) {
+                cut << text.first;
+                break;
+            }
+        }
+    }
+    return cut;
+}
+
 } // namespace
 
 class TstChartView : public QObject
@@ -63,8 +114,12 @@ private slots:
     void messages_data();
     void messages();
     void stackedLinesAddUp();
-    void crowdedCategoryLabelsTurnUpright_data();
-    void crowdedCategoryLabelsTurnUpright();
+    void categoryLabelsDrawnWhole_data();
+    void categoryLabelsDrawnWhole();
+    void categoryLabelLayout_data();
+    void categoryLabelLayout();
+    void dateLabelsDrawnWhole_data();
+    void dateLabelsDrawnWhole();
     void barsSumRepeatedCategories();
     void emptyAndLiteralEmptyStayApart();
     void pieLabelsAndDonutRings();
@@ -201,36 +256,50 @@ void TstChartView::stackedLinesAddUp()
     QCOMPARE(chartWidgetOf(f.chart)->pointCount(), 4);
 }
 
-void TstChartView::crowdedCategoryLabelsTurnUpright_data()
+void TstChartView::categoryLabelsDrawnWhole_data()
 {
     QTest::addColumn<bool>("file");
     QTest::addColumn<int>("type");
-    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("size");
     QTest::addColumn<int>("userAngle");
-    QTest::addColumn<int>("angle");
-    QTest::newRow("line, narrow") << false << int(ChartLine) << 500 << 0 << -90;
-    QTest::newRow("line, wide") << false << int(ChartLine) << 3000 << 0 << 0;
-    QTest::newRow("bars, narrow") << false << int(ChartVerticalBar) << 500 << 0 << -90;
-    QTest::newRow("user's angle kept") << false << int(ChartLine) << 500 << 30 << 30;
-    QTest::newRow("file, line, 1024") << true << int(ChartLine) << 1024 << 0 << -90;
-    QTest::newRow("file, bars, narrow") << true << int(ChartVerticalBar) << 500 << 0 << -90;
-    QTest::newRow("file, line, wide") << true << int(ChartLine) << 3000 << 0 << 0;
-    QTest::newRow("file, user's angle kept") << true << int(ChartLine) << 1024 << 30 << 30;
+    const QList<QPair<const char *, int>> types{{"vertical bars", int(ChartVerticalBar)},
+                                                {"horizontal bars", int(ChartHorizontalBar)},
+                                                {"line", int(ChartLine)}};
+    for (const bool file : {false, true}) {
+        for (const auto &type : types) {
+            for (const int size : {500, 800, 1024, 1600}) {
+                QTest::addRow("%s, %s, 12 dates, %d px", file ? "file" : "view", type.first, size)
+                    << file << type.second << 12 << size << 0;
+            }
+            QTest::addRow("%s, %s, 60 categories, 800 px", file ? "file" : "view", type.first)
+                << file << type.second << 60 << 800 << 0;
+            QTest::addRow("%s, %s, 60 categories, angle 90", file ? "file" : "view", type.first)
+                << file << type.second << 60 << 800 << 90;
+            QTest::addRow("%s, %s, 12 dates, angle 30", file ? "file" : "view", type.first)
+                << file << type.second << 12 << 500 << 30;
+        }
+    }
 }
 
-// Twelve month labels that do not fit beside each other are turned upright, each in full,
-// rather than all cut to "2024…", as soon as the axis would cut them; an angle the user chose is
-// left alone. A chart written to a file turns them as the view does.
-void TstChartView::crowdedCategoryLabelsTurnUpright()
+// Category labels are drawn whole in the view and in a file of any size: where they do not all
+// fit beside each other they are turned or only every n-th one is drawn, never cut to "2024…"
+// nor past the image's edge. Checked on the texts the chart's scene paints.
+void TstChartView::categoryLabelsDrawnWhole()
 {
     QFETCH(bool, file);
     QFETCH(int, type);
-    QFETCH(int, width);
+    QFETCH(int, count);
+    QFETCH(int, size);
     QFETCH(int, userAngle);
-    QFETCH(int, angle);
-    QStringList rows{"month|sales"};
-    for (int month = 1; month <= 12; ++month)
-        rows << QStringLiteral("2024-%1|%2").arg(month, 2, 10, QLatin1Char('0')).arg(month * 7);
+    QStringList rows{"when|sales"};
+    QStringList categories;
+    for (int i = 0; i < count; ++i) {
+        categories << (count == 12
+                           ? QStringLiteral("2024-%1-01").arg(i + 1, 2, 10, QLatin1Char('0'))
+                           : QStringLiteral("Category %1").arg(i + 1));
+        rows << QStringLiteral("%1|%2").arg(categories.last()).arg((i % 7 + 1) * 3);
+    }
     ChartFixture f(table(rows));
     f.plot(type, 0, {1});
     f.edit([&](ChartSettings &s) {
@@ -238,28 +307,141 @@ void TstChartView::crowdedCategoryLabelsTurnUpright()
         s.xAxis.labelAngle = userAngle;
     });
     f.run();
+    std::unique_ptr<ChartPlot> offscreen;
+    QChart *chart = nullptr;
     if (file) {
         // As the written file is drawn: an off-screen plot of the image's size, painted at once.
-        std::unique_ptr<ChartPlot> plot =
-            chartPlotFactory()->createOffscreenPlot(f.chart, QSize(width, width));
-        plot->replotForPainting();
-        auto *view = dynamic_cast<QWidget *>(plot.get())->findChild<QChartView *>();
+        offscreen = chartPlotFactory()->createOffscreenPlot(f.chart, QSize(size, size));
+        offscreen->replotForPainting();
+        auto *view = dynamic_cast<QWidget *>(offscreen.get())->findChild<QChartView *>();
         QVERIFY(view);
-        auto *axis = qobject_cast<QBarCategoryAxis *>(view->chart()->axes(Qt::Horizontal).value(0));
-        QVERIFY(axis);
-        QCOMPARE(axis->labelsAngle(), angle);
-        return;
+        chart = view->chart();
+    } else {
+        ChartWidget *plot = chartWidgetOf(f.chart);
+        QVERIFY(plot);
+        plot->resize(size, size);
+        plot->show();
+        QVERIFY(QTest::qWaitForWindowExposed(plot));
+        chart = f.qchart();
+        // The view lays its labels out from posted events: wait until every category label
+        // drawn is whole.
+        QTRY_VERIFY(!drawnCategoryLabels(chart, categories).isEmpty() &&
+                    cutLabels(chart, categories).isEmpty());
     }
-    ChartWidget *plot = chartWidgetOf(f.chart);
-    QVERIFY(plot);
-    plot->resize(width, 600);
-    plot->show();
-    QVERIFY(QTest::qWaitForWindowExposed(plot));
-    auto *axis = qobject_cast<QBarCategoryAxis *>(f.qchart()->axes(Qt::Horizontal).value(0));
-    QVERIFY(axis);
-    QCOMPARE(axis->count(), 12);
-    QTRY_COMPARE(axis->labelsAngle(), angle);
-    plot->hide();
+    QCOMPARE(cutLabels(chart, categories), QStringList());
+    const QList<QPair<int, QRectF>> drawn = drawnCategoryLabels(chart, categories);
+    QVERIFY(drawn.size() >= 2);
+    // Every n-th category from the first, each within the chart and clear of its neighbours.
+    const int step = drawn.at(1).first - drawn.at(0).first;
+    const QRectF bounds = chart->sceneBoundingRect();
+    for (int i = 0; i < drawn.size(); ++i) {
+        QCOMPARE(drawn.at(i).first, i * step);
+        QVERIFY2(bounds.contains(drawn.at(i).second), qPrintable(categories.at(drawn.at(i).first)));
+        if (i > 0) {
+            const QRectF overlap = drawn.at(i).second.intersected(drawn.at(i - 1).second);
+            QVERIFY2(overlap.width() < 1 || overlap.height() < 1,
+                     qPrintable(categories.at(drawn.at(i).first)));
+        }
+    }
+    QCOMPARE(drawn.last().first + step >= count, true);
+    if (count == 12 && size >= 800)
+        QCOMPARE(drawn.size(), 12);
+    if (!file)
+        chartWidgetOf(f.chart)->hide();
+}
+
+void TstChartView::categoryLabelLayout_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<qreal>("width");
+    QTest::addColumn<int>("userAngle");
+    QTest::addColumn<qreal>("along");
+    QTest::addColumn<qreal>("across");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<int>("step");
+    // Labels 19 pixels high; the axis as long as the plot.
+    QTest::newRow("all level") << 12 << 50.0 << 0 << 1000.0 << 300.0 << 0 << 1;
+    QTest::newRow("upright rather than every other")
+        << 12 << 90.0 << 0 << 600.0 << 300.0 << -90 << 1;
+    QTest::newRow("every third upright") << 60 << 90.0 << 0 << 600.0 << 300.0 << -90 << 3;
+    // Every other label would be clear of its neighbours, but the axis shared among 6 labels
+    // and one more is too short for each.
+    QTest::newRow("too long to turn") << 12 << 90.0 << 0 << 600.0 << 50.0 << 0 << 3;
+    QTest::newRow("level when no fewer") << 60 << 20.0 << 0 << 1200.0 << 300.0 << 0 << 2;
+    QTest::newRow("user's angle") << 12 << 90.0 << 45 << 600.0 << 300.0 << 45 << 2;
+    QTest::newRow("user's angle too long") << 12 << 90.0 << 90 << 600.0 << 50.0 << 0 << 3;
+    QTest::newRow("one label left") << 12 << 90.0 << 0 << 100.0 << 50.0 << 0 << 12;
+}
+
+// The layout of category labels by the room the plot and the axis give them.
+void TstChartView::categoryLabelLayout()
+{
+    QFETCH(int, count);
+    QFETCH(qreal, width);
+    QFETCH(int, userAngle);
+    QFETCH(qreal, along);
+    QFETCH(qreal, across);
+    QFETCH(int, angle);
+    QFETCH(int, step);
+    const QList<QSizeF> sizes = QVector<QSizeF>(count, QSizeF(width, 19)).toList();
+    const CategoryLabelLayout layout =
+        chooseCategoryLabelLayout(sizes, true, userAngle, along, along, across);
+    QCOMPARE(layout.angle, angle);
+    QCOMPARE(layout.step, step);
+}
+
+void TstChartView::dateLabelsDrawnWhole_data()
+{
+    QTest::addColumn<bool>("file");
+    QTest::addColumn<int>("size");
+    for (const bool file : {false, true}) {
+        for (const int size : {300, 512, 800, 1600})
+            QTest::addRow("%s, %d px", file ? "file" : "view", size) << file << size;
+    }
+}
+
+// The dates along the X axis of a line chart are drawn whole too: turned, or fewer of them.
+void TstChartView::dateLabelsDrawnWhole()
+{
+    QFETCH(bool, file);
+    QFETCH(int, size);
+    QStringList rows{"when|sales"};
+    QStringList dates;
+    for (int month = 1; month <= 12; ++month) {
+        dates << QStringLiteral("2024-%1-01").arg(month, 2, 10, QLatin1Char('0'));
+        rows << QStringLiteral("%1|%2").arg(dates.last()).arg(month * 7);
+    }
+    ChartFixture f(table(rows));
+    f.plot(ChartLine, 0, {1});
+    f.edit([](ChartSettings &s) { s.xAs = ChartXDate; });
+    f.run();
+    std::unique_ptr<ChartPlot> offscreen;
+    QChart *chart = nullptr;
+    const QRegularExpression date(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$"));
+    const auto datesDrawn = [&] {
+        int count = 0;
+        for (const auto &text : drawnTexts(chart))
+            count += date.match(text.first).hasMatch() ? 1 : 0;
+        return count;
+    };
+    if (file) {
+        offscreen = chartPlotFactory()->createOffscreenPlot(f.chart, QSize(size, size));
+        offscreen->replotForPainting();
+        auto *view = dynamic_cast<QWidget *>(offscreen.get())->findChild<QChartView *>();
+        QVERIFY(view);
+        chart = view->chart();
+    } else {
+        ChartWidget *plot = chartWidgetOf(f.chart);
+        QVERIFY(plot);
+        plot->resize(size, size);
+        plot->show();
+        QVERIFY(QTest::qWaitForWindowExposed(plot));
+        chart = f.qchart();
+        QTRY_VERIFY(datesDrawn() >= 2 && cutLabels(chart, dates).isEmpty());
+        plot->hide();
+    }
+    QCOMPARE(cutLabels(chart, dates), QStringList());
+    QVERIFY(datesDrawn() >= 2);
 }
 
 void TstChartView::barsSumRepeatedCategories()
