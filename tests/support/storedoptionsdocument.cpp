@@ -2,6 +2,7 @@
 
 #include "goldendocument.h"
 
+#include "data/dataset.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
@@ -136,12 +137,32 @@ bool writeStoredOptionsDocument(const StoredOptionsCase &c, StoredOptionsShape s
                       .arg(id)
                       .arg(escaped(folder.filePath(QStringLiteral("input%1.csv").arg(id))))
                       .arg(100 * id);
-        const bool throughVerify = i == 0 && shape == StoredOptionsShape::VerifyInError;
-        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
-                           .arg(id)
-                           .arg(throughVerify ? StoredOptionsVerifyId : StoredOptionsTransformId);
+        int through = StoredOptionsTransformId;
+        if (i == 0 && shape == StoredOptionsShape::VerifyInError)
+            through = StoredOptionsVerifyId;
+        else if (i == 0 && shape == StoredOptionsShape::Narrowable)
+            through = StoredOptionsNarrowingId;
+        connections +=
+            QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n").arg(id).arg(through);
     }
     QString verify;
+    if (shape == StoredOptionsShape::Narrowable) {
+        Dataset first;
+        if (c.inputs.isEmpty() || !readGoldenCsv(c.inputs.first(), &first, error))
+            return false;
+        QStringList all;
+        for (int column = 1; column <= first.columnCount(); ++column)
+            all << QString::number(column);
+        verify = QStringLiteral("<transform id=\"%1\" name=\"Remove\" pos_v12=\"200&#31;100\">\n"
+                                "<parameters>\n<parameter name=\"Columns\" type=\"%2\" "
+                                "value=\"%3\"/>\n</parameters>\n</transform>\n")
+                     .arg(StoredOptionsNarrowingId)
+                     .arg(int(ParameterType::OptionalColumns))
+                     .arg(all.join(QLatin1Char('^')));
+        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                           .arg(StoredOptionsNarrowingId)
+                           .arg(StoredOptionsTransformId);
+    }
     if (shape == StoredOptionsShape::VerifyInError) {
         verify = QStringLiteral("<transform id=\"%1\" name=\"Verify\" pos_v12=\"200&#31;100\">\n"
                                 "<parameters>\n<parameter name=\"Rules\" type=\"%2\" "

@@ -2,10 +2,12 @@
 
 // A document per transform kind with its options set (taken from its golden case folders),
 // written in the shapes a stored option must hold through: the inputs present, the first
-// input's file missing, or a Verify that ends in Error (a dataset rule of severity Error,
-// which keeps its rows) between the first input and the transform. The document's items:
-// inputs 1.. (top to bottom), the Verify 10, the transform 20 and a CSV output 30 writing
-// result.csv, every path absolute in the case's folder.
+// input's file missing, a Verify that ends in Error (a dataset rule of severity Error,
+// which keeps its rows) between the first input and the transform, or a Remove Cols keeping
+// every column there (for a test to narrow the transform's input by an edit upstream). The
+// document's items: inputs 1.. (top to bottom), the Verify 10 or the Remove Cols 11, the
+// transform 20 and a CSV output 30 writing result.csv, every path absolute in the case's
+// folder.
 
 #include "goldenfolders.h"
 
@@ -26,10 +28,11 @@ struct StoredOptionsCase {
     GoldenOptions options;
 };
 
-enum class StoredOptionsShape { Plain, InputMissing, VerifyInError };
+enum class StoredOptionsShape { Plain, InputMissing, VerifyInError, Narrowable };
 
 // The item ids of the document.
 const int StoredOptionsVerifyId = 10;
+const int StoredOptionsNarrowingId = 11;
 const int StoredOptionsTransformId = 20;
 const int StoredOptionsOutputId = 30;
 
