@@ -255,20 +255,6 @@ FreshDocument freshDocument(const StoredOptionsCase &c, const QString &dir)
     return fresh;
 }
 
-// Sets the Remove Cols above the transform to keep the first `count` columns of its input,
-// as its editor does.
-void keepColumns(GraphScene *scene, int count)
-{
-    auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, StoredOptionsNarrowingId));
-    Parameter *columns = item ? item->transform()->parameter(QStringLiteral("Columns")) : nullptr;
-    QVERIFY(columns);
-    QList<ColumnNumber> numbers;
-    for (int i = 1; i <= count; ++i)
-        numbers << ColumnNumber(i);
-    columns->setValue(columns->columnRefsForNumbers(numbers));
-    item->setStatus(StatusToDo, true);
-}
-
 QString openedName(Opened opened)
 {
     switch (opened) {
@@ -670,7 +656,7 @@ void TstStoredOptions::narrowedUpstreamKept()
         savedOptionFields(fixture->scene(), dir.filePath(QStringLiteral("first.transform"))));
     const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
 
-    keepColumns(fixture->scene(), 1);
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 1));
     fixture->runAll();
     if (reopen) {
         const QString narrowed = dir.filePath(QStringLiteral("narrowed.transform"));
@@ -679,7 +665,7 @@ void TstStoredOptions::narrowedUpstreamKept()
         QVERIFY(loadDocumentFile(narrowed, fixture->scene()));
         fixture->runAll();
     }
-    keepColumns(fixture->scene(), width);
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
     fixture->runAll();
     const StoredOptionsRun widened = transformRun(fixture->scene());
     QCOMPARE(fresh.steady(savedOptionFields(fixture->scene(),

@@ -6,6 +6,7 @@
 #include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "graph/transformnode.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
 #include "transform/transform.h"
@@ -204,6 +205,20 @@ bool writeStoredOptionsDocument(const StoredOptionsCase &c, StoredOptionsShape s
         *error = file.errorString();
         return false;
     }
+    return true;
+}
+
+bool keepStoredOptionsColumns(GraphScene *scene, int count)
+{
+    auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, StoredOptionsNarrowingId));
+    Parameter *columns = item ? item->transform()->parameter(QStringLiteral("Columns")) : nullptr;
+    if (!columns)
+        return false;
+    QList<ColumnNumber> numbers;
+    for (int i = 1; i <= count; ++i)
+        numbers << ColumnNumber(i);
+    columns->setValue(columns->columnRefsForNumbers(numbers));
+    item->setStatus(StatusToDo, true);
     return true;
 }
 
