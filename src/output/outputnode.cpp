@@ -122,6 +122,7 @@ Node *OutputNode::clone()
                                 m_sheet, m_delimiter, m_customDelimiter, m_encoding, m_alias,
                                 m_options, m_pendingTexts);
     copy->m_pendingOptions = m_pendingOptions;
+    copy->m_heldColumnNames = m_heldColumnNames;
     const Node *up = singleUpstreamNode();
     const bool namesColumns =
         !m_options.filesColumn.isNull() || !m_options.excel.formatByColumn.isEmpty() ||
@@ -130,6 +131,17 @@ Node *OutputNode::clone()
     if (!m_pendingOptions && namesColumns && up && !up->dataset()->hasNoColumns()) {
         copy->m_pendingOptions = true;
         copy->m_pendingTexts = columnOptionTexts();
+        // The names of the columns the texts name, a column the upstream lacks now by the
+        // name it was last seen by.
+        QList<ColumnRef> held = columnOptionRefs().values();
+        held.append(m_options.filesColumn);
+        const Dataset *data = up->dataset();
+        copy->m_heldColumnNames.clear();
+        for (const ColumnRef &ref : m_columnPlaces.columnsInPlace(data, held)) {
+            const ColumnIndex index = data->columnIndexForRef(ref);
+            copy->m_heldColumnNames.append(index.isValid() ? data->columnName(index)
+                                                           : m_rememberedColumnNames.value(ref));
+        }
     }
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;

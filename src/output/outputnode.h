@@ -144,6 +144,9 @@ public:
     bool hasPendingOptions() const { return m_pendingOptions; }
     // The column options' texts held until they are resolved; empty once they are.
     const OutputColumnTexts &pendingColumnTexts() const { return m_pendingTexts; }
+    // A copy's names of the columns its held texts name (index n - 1 for column n), as its
+    // item knew them when it was copied: for the panel to show before the copy has run.
+    QStringList heldColumnNames() const { return m_heldColumnNames; }
     // The column options' document text, which a save writes and a copy holds: the held texts
     // while pending, else made from the options against the upstream columns, where a column
     // the upstream lacks now keeps the place it was last found at (a files column by its
@@ -225,6 +228,7 @@ private:
     OutputColumnTexts m_keptTexts;
     // Where the columns the options name were last found upstream.
     ColumnPlaces m_columnPlaces;
+    QStringList m_heldColumnNames;
     // The upstream dataset when the single upstream item is up to date and has columns.
     const Dataset *resolvedUpstream() const;
     // Reads the texts into the options against `data` (every one with all, else only the
