@@ -639,7 +639,7 @@ void TstStoredOptions::narrowedUpstreamKept()
     // options saved then are the first run's.
     QFETCH(QString, transform);
     QFETCH(bool, reopen);
-    const StoredOptionsCase c = storedOptionsCase(transform);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const FreshDocument fresh = freshDocument(c, dir.path());

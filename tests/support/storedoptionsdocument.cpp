@@ -7,6 +7,7 @@
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
+#include "transform/optioncheck.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
 #include "transform/transform.h"
@@ -16,6 +17,7 @@
 #include <QDomDocument>
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -74,6 +76,38 @@ StoredOptionsCase storedOptionsCase(const QString &transform)
             continue;
         const int rank = caseRank(c.path, options);
         if (rank < bestRank) {
+            bestRank = rank;
+            best = StoredOptionsCase{transform, c.path, inputs, options};
+        }
+    }
+    return best;
+}
+
+StoredOptionsCase storedOptionsCaseNamingColumns(const QString &transform)
+{
+    const QHash<QString, int> types = goldenOptionTypes(transform);
+    StoredOptionsCase best = storedOptionsCase(transform);
+    int bestRank = 2;
+    for (const GoldenCase &c : goldenCases(QStringLiteral("transforms"))) {
+        if (c.group != transform)
+            continue;
+        GoldenOptions options;
+        QString error;
+        const QStringList inputs = caseInputs(c.path);
+        if (inputs.isEmpty() ||
+            !readGoldenOptions(QDir(c.path).filePath("options.txt"), &options, &error))
+            continue;
+        const int rank = caseRank(c.path, options);
+        const bool namesLaterColumns =
+            std::any_of(options.cbegin(), options.cend(), [&types](const auto &option) {
+                const int type = types.value(option.first, -1);
+                if (!Parameter::isColumnRelatedType(type))
+                    return false;
+                const QList<int> numbers = documentTextColumnNumbers(type, option.second);
+                return std::any_of(numbers.cbegin(), numbers.cend(),
+                                   [](int number) { return number > 1; });
+            });
+        if (namesLaterColumns && rank < bestRank) {
             bestRank = rank;
             best = StoredOptionsCase{transform, c.path, inputs, options};
         }

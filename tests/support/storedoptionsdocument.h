@@ -43,6 +43,10 @@ const int StoredOptionsOutputId = 30;
 QList<StoredOptionsCase> storedOptionsCases();
 // The case of the transform named `transform`.
 StoredOptionsCase storedOptionsCase(const QString &transform);
+// A case of the transform whose options name a column after the first: the first such golden
+// case (in name order) that ends up to date with no warnings, else the first that ends up to
+// date; else storedOptionsCase().
+StoredOptionsCase storedOptionsCaseNamingColumns(const QString &transform);
 
 // Writes the document of `shape` into folder `dir` as NAME.transform, with copies of the
 // inputs (the first one left out for InputMissing). False (error set) when a file cannot be
