@@ -18,6 +18,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -55,16 +56,15 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
-} // namespace
-
-StoredOptionsCase storedOptionsCase(const QString &transform)
+// The golden case of the transform with inputs and options of the lowest rank (caseRank)
+// below `worst` that `accept` takes, the first in name order among equals; `fallback` when
+// none is.
+StoredOptionsCase bestCase(const QString &transform, int worst,
+                           const std::function<bool(const GoldenOptions &)> &accept,
+                           const StoredOptionsCase &fallback)
 {
-    // A transform without a case of its own runs on a small input with its default options.
-    StoredOptionsCase best{transform,
-                           QStringLiteral(QUARROW_FIXTURES "/document/storedoptions"),
-                           {QStringLiteral(QUARROW_FIXTURES "/document/storedoptions/input.csv")},
-                           {}};
-    int bestRank = 4;
+    StoredOptionsCase best = fallback;
+    int bestRank = worst;
     for (const GoldenCase &c : goldenCases(QStringLiteral("transforms"))) {
         if (c.group != transform)
             continue;
@@ -75,7 +75,7 @@ StoredOptionsCase storedOptionsCase(const QString &transform)
             !readGoldenOptions(QDir(c.path).filePath("options.txt"), &options, &error))
             continue;
         const int rank = caseRank(c.path, options);
-        if (rank < bestRank) {
+        if (rank < bestRank && accept(options)) {
             bestRank = rank;
             best = StoredOptionsCase{transform, c.path, inputs, options};
         }
@@ -83,36 +83,35 @@ StoredOptionsCase storedOptionsCase(const QString &transform)
     return best;
 }
 
+} // namespace
+
+StoredOptionsCase storedOptionsCase(const QString &transform)
+{
+    // A transform without a case of its own runs on a small input with its default options.
+    const StoredOptionsCase fallback{
+        transform,
+        QStringLiteral(QUARROW_FIXTURES "/document/storedoptions"),
+        {QStringLiteral(QUARROW_FIXTURES "/document/storedoptions/input.csv")},
+        {}};
+    return bestCase(
+        transform, 4, [](const GoldenOptions &) { return true; }, fallback);
+}
+
 StoredOptionsCase storedOptionsCaseNamingColumns(const QString &transform)
 {
     const QHash<QString, int> types = goldenOptionTypes(transform);
-    StoredOptionsCase best = storedOptionsCase(transform);
-    int bestRank = 2;
-    for (const GoldenCase &c : goldenCases(QStringLiteral("transforms"))) {
-        if (c.group != transform)
-            continue;
-        GoldenOptions options;
-        QString error;
-        const QStringList inputs = caseInputs(c.path);
-        if (inputs.isEmpty() ||
-            !readGoldenOptions(QDir(c.path).filePath("options.txt"), &options, &error))
-            continue;
-        const int rank = caseRank(c.path, options);
-        const bool namesLaterColumns =
-            std::any_of(options.cbegin(), options.cend(), [&types](const auto &option) {
-                const int type = types.value(option.first, -1);
-                if (!Parameter::isColumnRelatedType(type))
-                    return false;
-                const QList<int> numbers = documentTextColumnNumbers(type, option.second);
-                return std::any_of(numbers.cbegin(), numbers.cend(),
-                                   [](int number) { return number > 1; });
-            });
-        if (namesLaterColumns && rank < bestRank) {
-            bestRank = rank;
-            best = StoredOptionsCase{transform, c.path, inputs, options};
-        }
-    }
-    return best;
+    const auto namesLaterColumns = [&types](const GoldenOptions &options) {
+        return std::any_of(options.cbegin(), options.cend(), [&types](const auto &option) {
+            const int type = types.value(option.first, -1);
+            if (!Parameter::isColumnRelatedType(type))
+                return false;
+            const QList<int> numbers = documentTextColumnNumbers(type, option.second);
+            return std::any_of(numbers.cbegin(), numbers.cend(),
+                               [](int number) { return number > 1; });
+        });
+    };
+    // Ranks 0 and 1: the case ends up to date.
+    return bestCase(transform, 2, namesLaterColumns, storedOptionsCase(transform));
 }
 
 QList<StoredOptionsCase> storedOptionsCases()
