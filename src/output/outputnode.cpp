@@ -491,19 +491,19 @@ OutputColumnTexts OutputNode::columnOptionTexts() const
     };
     const int present = data ? data->columnCount() : 0;
     const OutputOptions &o = m_options;
-    OutputColumnTexts texts{
-        QString::number(m_columnPlaces.number(data, o.filesColumn).value()),
-        codesText(o.excel.formatByColumn,
-                  [&](int i, const ColumnRef &ref) {
-                      if (i < present || o.excel.formatsMode != ExcelFormatsManual)
-                          return excelFormatForColumn(ColumnIndex(std::min(i, present - 1)));
-                      return o.excel.formatByColumn.value(ref, ExcelAutomatic);
-                  }),
-        codesText(o.json.typeByColumn, [&](int i, const ColumnRef &ref) {
-            if (i < present || o.json.typesMode != JsonTypesManual)
-                return jsonTypeForColumn(ColumnIndex(std::min(i, present - 1)));
-            return o.json.typeByColumn.value(ref, JsonAutomatic);
-        })};
+    OutputColumnTexts texts{QString::number(m_columnPlaces.number(data, o.filesColumn).value()),
+                            codesText(o.excel.formatByColumn,
+                                      [&](int i, const ColumnRef &ref) {
+                                          if (i < present ||
+                                              o.excel.formatsMode != ExcelFormatsManual)
+                                              return excelFormatForColumn(ColumnIndex(i));
+                                          return o.excel.formatByColumn.value(ref, ExcelAutomatic);
+                                      }),
+                            codesText(o.json.typeByColumn, [&](int i, const ColumnRef &ref) {
+                                if (i < present || o.json.typesMode != JsonTypesManual)
+                                    return jsonTypeForColumn(ColumnIndex(i));
+                                return o.json.typeByColumn.value(ref, JsonAutomatic);
+                            })};
     // A text the resolve could not read whole stands until its option is set anew.
     if (!m_keptTexts.filesColumn.isEmpty())
         texts.filesColumn = m_keptTexts.filesColumn;
