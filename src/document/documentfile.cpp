@@ -23,6 +23,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace K = DocumentKeys;
@@ -174,7 +175,13 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
                                  .toUtf8();
 
     // QSaveFile gives a new document the mode a new file gets under the user's umask (as
-    // outputs and logs get), and an existing document keeps the mode it had.
+    // outputs and logs get). An existing document keeps its mode bits as they are (Qt's own
+    // copy of them adds the write bit of whoever may write the file, a read-only document's
+    // too), and its owner and group where the user may give them.
+    struct stat existing {
+    };
+    const bool replaces =
+        ::stat(QFile::encodeName(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     ReasonKeepingFile<QSaveFile> file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         errorText = QStringLiteral("Can't open file '%1' to write.").arg(nativePath(target));
@@ -184,6 +191,12 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
         errorText = QStringLiteral("Can't save to file. %1").arg(file.errorString());
         file.cancelWriting();
         return false;
+    }
+    if (replaces && file.handle() >= 0) {
+        // The owner first: a change of owner clears the set-id bits the mode then sets.
+        if (::fchown(file.handle(), existing.st_uid, existing.st_gid) != 0)
+            (void)::fchown(file.handle(), uid_t(-1), existing.st_gid);
+        (void)::fchmod(file.handle(), existing.st_mode & 07777);
     }
     if (!file.commitKeepingReason()) {
         errorText = QStringLiteral("Can't commit to file. %1").arg(file.failureReason());

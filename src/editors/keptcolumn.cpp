@@ -20,14 +20,16 @@ QString missingColumnText(const Parameter *option, const ColumnRef &ref)
         const QStringList known = source ? source->columnNames() : QStringList();
         if (number <= known.size())
             return known.at(number - 1);
-        // Unique options keep the names of the columns they were written for.
-        const QStringList written =
-            option && option->hasPendingText()
-                ? Parameter::documentTextFields(option->pendingColumnNames())
-                : QStringList();
-        return number <= written.size() && !written.at(number - 1).isEmpty()
-                   ? written.at(number - 1)
-                   : QObject::tr("column %1 (unknown)").arg(number);
+        // A copy (an undo state, a paste) keeps the names its item showed; Unique options
+        // keep the names of the columns they were written for.
+        const bool held = option && option->hasPendingText();
+        for (const QStringList &names :
+             {option ? option->heldColumnNames() : QStringList(),
+              held ? Parameter::documentTextFields(option->pendingColumnNames()) : QStringList()}) {
+            if (number <= names.size() && !names.at(number - 1).isEmpty())
+                return names.at(number - 1);
+        }
+        return QObject::tr("column %1 (unknown)").arg(number);
     }
     QString name = option ? option->columnNames().value(ref) : QString();
     // Whether the column is gone only a source that has run can tell: until then the column

@@ -18,7 +18,8 @@ class TableWidget;
 // followed by " (missing)"; the remembered name alone while the option's source has not
 // finished (it may well hold the column: only a run can tell it is gone). A stand-in of stored
 // document text (Parameter::storedValue) is named by the source's column of its number, else by the
-// column name the document wrote for it (Unique options), else "column N (unknown)".
+// name the copy of the option kept for it (Parameter::heldColumnNames), else by the column name
+// the document wrote for it (Unique options), else "column N (unknown)".
 QString missingColumnText(const Parameter *option, const ColumnRef &ref);
 
 // Puts a column chooser into the cell listing `names` with `examples` (one example fewer

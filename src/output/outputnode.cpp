@@ -122,13 +122,26 @@ Node *OutputNode::clone()
                                 m_sheet, m_delimiter, m_customDelimiter, m_encoding, m_alias,
                                 m_options, m_pendingTexts);
     copy->m_pendingOptions = m_pendingOptions;
+    copy->m_heldColumnNames = m_heldColumnNames;
     const Node *up = singleUpstreamNode();
-    const bool namesColumns = !m_options.filesColumn.isNull() ||
-                              !m_options.excel.formatByColumn.isEmpty() ||
-                              !m_options.json.typeByColumn.isEmpty();
+    const bool namesColumns =
+        !m_options.filesColumn.isNull() || !m_options.excel.formatByColumn.isEmpty() ||
+        !m_options.json.typeByColumn.isEmpty() || !m_keptTexts.filesColumn.isEmpty() ||
+        !m_keptTexts.excelFormats.isEmpty() || !m_keptTexts.jsonTypes.isEmpty();
     if (!m_pendingOptions && namesColumns && up && !up->dataset()->hasNoColumns()) {
         copy->m_pendingOptions = true;
         copy->m_pendingTexts = columnOptionTexts();
+        // The names of the columns the texts name, a column the upstream lacks now by the
+        // name it was last seen by.
+        QList<ColumnRef> held = columnOptionRefs().values();
+        held.append(m_options.filesColumn);
+        const Dataset *data = up->dataset();
+        copy->m_heldColumnNames.clear();
+        for (const ColumnRef &ref : m_columnPlaces.columnsInPlace(data, held)) {
+            const ColumnIndex index = data->columnIndexForRef(ref);
+            copy->m_heldColumnNames.append(index.isValid() ? data->columnName(index)
+                                                           : m_rememberedColumnNames.value(ref));
+        }
     }
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;
@@ -390,10 +403,30 @@ QList<JsonType> OutputNode::jsonColumnTypes() const
     return list;
 }
 
+void OutputNode::setOptions(const OutputOptions &options)
+{
+    if (options.filesColumn != m_options.filesColumn)
+        m_keptTexts.filesColumn.clear();
+    if (options.excel.formatByColumn != m_options.excel.formatByColumn)
+        m_keptTexts.excelFormats.clear();
+    if (options.json.typeByColumn != m_options.json.typeByColumn)
+        m_keptTexts.jsonTypes.clear();
+    m_options = options;
+    noteColumnPlaces();
+}
+
+void OutputNode::setFilesColumn(const ColumnRef &ref)
+{
+    OutputOptions options = m_options;
+    options.filesColumn = ref;
+    setOptions(options);
+}
+
 void OutputNode::setExcelColumnFormats(const QList<ExcelFormat> &formats)
 {
     if (!singleUpstreamNode())
         return;
+    const QHash<ColumnRef, ExcelFormat> before = m_options.excel.formatByColumn;
     // Only the columns given change: formats of columns the list does not reach (or that
     // vanished upstream for now) are kept, so an editor that saw fewer columns loses nothing.
     for (int i = 0; i < formats.size(); ++i) {
@@ -405,12 +438,16 @@ void OutputNode::setExcelColumnFormats(const QList<ExcelFormat> &formats)
         else
             m_options.excel.formatByColumn.insert(ref, formats.at(i));
     }
+    if (m_options.excel.formatByColumn != before)
+        m_keptTexts.excelFormats.clear();
+    noteColumnPlaces();
 }
 
 void OutputNode::setJsonColumnTypes(const QList<JsonType> &types)
 {
     if (!singleUpstreamNode())
         return;
+    const QHash<ColumnRef, JsonType> before = m_options.json.typeByColumn;
     // As for the Excel formats: columns the list does not reach keep their types.
     for (int i = 0; i < types.size(); ++i) {
         const ColumnRef ref = upstreamColumnRef(this, ColumnIndex(i));
@@ -421,6 +458,9 @@ void OutputNode::setJsonColumnTypes(const QList<JsonType> &types)
         else
             m_options.json.typeByColumn.insert(ref, types.at(i));
     }
+    if (m_options.json.typeByColumn != before)
+        m_keptTexts.jsonTypes.clear();
+    noteColumnPlaces();
 }
 
 ColumnNumber OutputNode::filesColumnNumber() const
@@ -435,16 +475,43 @@ OutputColumnTexts OutputNode::columnOptionTexts() const
 {
     if (m_pendingOptions)
         return m_pendingTexts;
-    // The codes by column position, as the document's integer lists hold them.
-    auto codesText = [](const auto &codes) {
+    const Node *up = singleUpstreamNode();
+    const Dataset *data = up ? up->dataset() : nullptr;
+    // The codes by column position, as the document's integer lists hold them: one per
+    // upstream column, and one for each column with a code of its own that the upstream lacks
+    // now, at the place it was last found.
+    auto codesText = [this, data](const auto &codes, auto codeAt) {
+        const QList<ColumnRef> columns =
+            m_columnPlaces.columnsInPlace(data, QList<ColumnRef>(codes.keyBegin(), codes.keyEnd()));
         QStringList numbers;
-        numbers.reserve(codes.size());
-        for (const auto code : codes)
-            numbers.append(QString::number(int(code)));
+        numbers.reserve(columns.size());
+        for (int i = 0; i < columns.size(); ++i)
+            numbers.append(QString::number(int(codeAt(i, columns.at(i)))));
         return joinUnitSeparated(numbers);
     };
-    return {QString::number(filesColumnNumber().value()), codesText(excelColumnFormats()),
-            codesText(jsonColumnTypes())};
+    const int present = data ? data->columnCount() : 0;
+    const OutputOptions &o = m_options;
+    OutputColumnTexts texts{QString::number(m_columnPlaces.number(data, o.filesColumn).value()),
+                            codesText(o.excel.formatByColumn,
+                                      [&](int i, const ColumnRef &ref) {
+                                          if (i < present ||
+                                              o.excel.formatsMode != ExcelFormatsManual)
+                                              return excelFormatForColumn(ColumnIndex(i));
+                                          return o.excel.formatByColumn.value(ref, ExcelAutomatic);
+                                      }),
+                            codesText(o.json.typeByColumn, [&](int i, const ColumnRef &ref) {
+                                if (i < present || o.json.typesMode != JsonTypesManual)
+                                    return jsonTypeForColumn(ColumnIndex(i));
+                                return o.json.typeByColumn.value(ref, JsonAutomatic);
+                            })};
+    // A text the resolve could not read whole stands until its option is set anew.
+    if (!m_keptTexts.filesColumn.isEmpty())
+        texts.filesColumn = m_keptTexts.filesColumn;
+    if (!m_keptTexts.excelFormats.isEmpty())
+        texts.excelFormats = m_keptTexts.excelFormats;
+    if (!m_keptTexts.jsonTypes.isEmpty())
+        texts.jsonTypes = m_keptTexts.jsonTypes;
+    return texts;
 }
 
 QSet<ColumnRef> OutputNode::columnOptionRefs() const

@@ -3,6 +3,7 @@
 // The output item: writes the dataset of its one upstream item to a file in one of the
 // output formats, with a write mode and the options of that format.
 
+#include "data/columnplaces.h"
 #include "data/columnref.h"
 #include "data/enumerationsio.h"
 #include "graph/ionode.h"
@@ -87,11 +88,13 @@ public:
     // them whole. The options of one format are read and changed through their group
     // (options().xml, ...); the options of every format have accessors of their own.
     const OutputOptions &options() const { return m_options; }
-    void setOptions(const OutputOptions &options) { m_options = options; }
+    // A column option set to another value than it has forgets a document text its resolve
+    // could not read whole (columnOptionTexts).
+    void setOptions(const OutputOptions &options);
     int singleOrMulti() const { return m_options.singleOrMulti; }
     void setSingleOrMulti(int value) { m_options.singleOrMulti = value; }
     ColumnRef filesColumn() const { return m_options.filesColumn; }
-    void setFilesColumn(const ColumnRef &ref) { m_options.filesColumn = ref; }
+    void setFilesColumn(const ColumnRef &ref);
     bool confirmMultiFile() const { return m_options.confirmMultiFile; }
     void setConfirmMultiFile(bool on) { m_options.confirmMultiFile = on; }
     bool byteOrderMark() const { return m_options.byteOrderMark; }
@@ -141,8 +144,15 @@ public:
     bool hasPendingOptions() const { return m_pendingOptions; }
     // The column options' texts held until they are resolved; empty once they are.
     const OutputColumnTexts &pendingColumnTexts() const { return m_pendingTexts; }
+    // A copy's names of the columns its held texts name (index n - 1 for column n), as its
+    // item knew them when it was copied: for the panel to show before the copy has run.
+    QStringList heldColumnNames() const { return m_heldColumnNames; }
     // The column options' document text, which a save writes and a copy holds: the held texts
-    // while pending, else made from the options against the upstream columns.
+    // while pending, else made from the options against the upstream columns, where a column
+    // the upstream lacks now keeps the place it was last found at (a files column by its
+    // number, a format or type at its position). An option whose document text named a
+    // column beyond the upstream's when it was resolved writes that text back as read, and
+    // reads it again at each run, until the option is set to another value.
     OutputColumnTexts columnOptionTexts() const;
 
     // --- Paths --------------------------------------------------------------------------
@@ -213,6 +223,19 @@ private:
     // upstream dataset exists (resolvePendingOptions).
     bool m_pendingOptions = false;
     OutputColumnTexts m_pendingTexts;
+    // The texts of resolved options that named columns beyond the upstream's (each empty when
+    // its option read whole): written back as read until the option is set anew.
+    OutputColumnTexts m_keptTexts;
+    // Where the columns the options name were last found upstream.
+    ColumnPlaces m_columnPlaces;
+    QStringList m_heldColumnNames;
+    // The upstream dataset when the single upstream item is up to date and has columns.
+    const Dataset *resolvedUpstream() const;
+    // Reads the texts into the options against `data` (every one with all, else only the
+    // kept ones) and keeps those that name a column beyond its columns.
+    void readColumnTexts(const OutputColumnTexts &texts, const Dataset &data, bool all);
+    // Notes where the upstream has the columns the options name, when it can tell.
+    void noteColumnPlaces();
     QString m_lastWrittenPath;
     QString m_lastWrittenSheet;
     QSet<QString> m_writtenFiles;

@@ -116,12 +116,90 @@ QHash<ColumnRef, T> codesByColumn(const QString &text, const Dataset &upstream, 
     return result;
 }
 
+// The files column of a document text: column `number` of the upstream (null when the text
+// is no number above 0 or the upstream has no such column).
+ColumnRef filesColumnOf(const QString &text, const Dataset &upstream)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    return ok && number > 0 ? upstream.columnRef(ColumnIndex(number - 1)) : ColumnRef();
+}
+
+// A files column text that names a column beyond the upstream's `columns`.
+bool filesTextBeyond(const QString &text, int columns)
+{
+    bool ok = false;
+    const int number = text.trimmed().toInt(&ok);
+    return ok && number > columns;
+}
+
+// A text of per-column codes that gives a column beyond the upstream's `columns` a code
+// other than 0.
+bool codesTextBeyond(const QString &text, int columns, int maxCode)
+{
+    const QStringList pieces = splitUnitSeparated(text);
+    for (int i = columns; i < pieces.size(); ++i) {
+        bool ok = false;
+        const int code = pieces.at(i).trimmed().toInt(&ok);
+        if (ok && code > 0 && code <= maxCode)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+const Dataset *OutputNode::resolvedUpstream() const
+{
+    const Node *up = singleUpstreamNode();
+    if (!up || up->status() != StatusDone || up->dataset()->hasNoColumns())
+        return nullptr;
+    return up->dataset();
+}
+
+void OutputNode::readColumnTexts(const OutputColumnTexts &texts, const Dataset &data, bool all)
+{
+    // A text that names a column the upstream lacks is kept, to be written back as read and
+    // read again at the next run, against the columns the upstream has then.
+    const int columns = data.columnCount();
+    if (all || !m_keptTexts.filesColumn.isEmpty()) {
+        m_options.filesColumn = filesColumnOf(texts.filesColumn, data);
+        m_keptTexts.filesColumn =
+            filesTextBeyond(texts.filesColumn, columns) ? texts.filesColumn : QString();
+    }
+    if (all || !m_keptTexts.excelFormats.isEmpty()) {
+        m_options.excel.formatByColumn = codesByColumn<ExcelFormat>(texts.excelFormats, data, 8);
+        m_keptTexts.excelFormats =
+            codesTextBeyond(texts.excelFormats, columns, 8) ? texts.excelFormats : QString();
+    }
+    if (all || !m_keptTexts.jsonTypes.isEmpty()) {
+        m_options.json.typeByColumn = codesByColumn<JsonType>(texts.jsonTypes, data, 4);
+        m_keptTexts.jsonTypes =
+            codesTextBeyond(texts.jsonTypes, columns, 4) ? texts.jsonTypes : QString();
+    }
+    noteColumnPlaces();
+}
+
+void OutputNode::noteColumnPlaces()
+{
+    const Dataset *data = resolvedUpstream();
+    if (!data)
+        return;
+    QList<ColumnRef> refs = columnOptionRefs().values();
+    refs.append(m_options.filesColumn);
+    m_columnPlaces.note(data, refs);
+}
 
 void OutputNode::resolvePendingOptions()
 {
-    if (!m_pendingOptions)
+    if (!m_pendingOptions) {
+        // Texts kept since the resolve are read again: their columns may be back.
+        const Dataset *data = resolvedUpstream();
+        const OutputColumnTexts kept = m_keptTexts;
+        if (data)
+            readColumnTexts(kept, *data, false);
         return;
+    }
     if (m_pendingTexts.filesColumn.isEmpty() && m_pendingTexts.excelFormats.isEmpty() &&
         m_pendingTexts.jsonTypes.isEmpty()) {
         m_pendingOptions = false;
@@ -129,21 +207,10 @@ void OutputNode::resolvePendingOptions()
     }
     // Resolving against missing data would drop the options (and a save would lose them),
     // so they wait until the upstream item has produced columns.
-    const Node *up = singleUpstreamNode();
-    if (!up || up->status() != StatusDone || up->dataset()->hasNoColumns())
+    const Dataset *data = resolvedUpstream();
+    if (!data)
         return;
-    const Dataset &data = *up->dataset();
-
-    ColumnRef filesColumn;
-    bool ok = false;
-    const int number = m_pendingTexts.filesColumn.trimmed().toInt(&ok);
-    if (ok && number > 0)
-        filesColumn = data.columnRef(ColumnIndex(number - 1));
-
-    m_options.filesColumn = filesColumn;
-    m_options.excel.formatByColumn =
-        codesByColumn<ExcelFormat>(m_pendingTexts.excelFormats, data, 8);
-    m_options.json.typeByColumn = codesByColumn<JsonType>(m_pendingTexts.jsonTypes, data, 4);
+    readColumnTexts(m_pendingTexts, *data, true);
     m_pendingTexts = OutputColumnTexts();
     m_pendingOptions = false;
 }
@@ -193,6 +260,10 @@ void OutputNode::reconnectColumns()
         if (column.isValid())
             m_rememberedColumnNames.insert(ref, data.columnName(column));
     }
+    noteColumnPlaces();
+    QSet<ColumnRef> held = columnOptionRefs();
+    held.insert(m_options.filesColumn);
+    m_columnPlaces.keepOnly(held);
     m_optionsNeedUpdating = false;
 }
 

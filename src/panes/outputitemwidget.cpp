@@ -451,11 +451,13 @@ void OutputItemWidget::fillFilesColumnBox()
         item->hasPendingOptions() ? item->pendingColumnTexts().filesColumn.trimmed().toInt(&ok) : 0;
     if (ok && stored > 0) {
         // The document's column, by number, until the first run resolves it: shown by its
-        // name where the source shows its columns, else as a stand-in.
+        // name where the source shows its columns, else by the name a copy kept for it (an
+        // undo state), else as a stand-in.
+        const QString held = item->heldColumnNames().value(stored - 1);
         if (source && stored < names.size()) {
             index = stored;
         } else {
-            names << tr("column %1 (unknown)").arg(stored);
+            names << (held.isEmpty() ? tr("column %1 (unknown)").arg(stored) : held);
             examples << QString();
             index = names.size() - 1;
         }

@@ -187,6 +187,7 @@ void Parameter::setPendingText(const QString &text, int version)
     m_hasPendingText = true;
     m_pendingVersion = version;
     m_pendingColumnNames.clear();
+    m_heldColumnNames.clear();
 }
 
 void Parameter::clearPendingText()
@@ -194,6 +195,7 @@ void Parameter::clearPendingText()
     m_hasPendingText = false;
     m_pendingText.clear();
     m_pendingColumnNames.clear();
+    m_heldColumnNames.clear();
 }
 
 bool Parameter::isColumnRelatedType(int type)

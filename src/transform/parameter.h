@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/columnplaces.h"
 #include "data/columnref.h"
 #include "data/indexes.h"
 
@@ -304,6 +305,16 @@ public:
 
     // Remembered column names for reconnection by name.
     QHash<ColumnRef, QString> columnNames() const { return m_columnNames; }
+    // The number a document text gives a column the value holds: its place in the source,
+    // or, for a column the source lacks now, the place it was last found at (ColumnPlaces);
+    // 0 when it was never found. Places are noted when the value is set or read against a
+    // source that can number its columns, and at every run (reconnectColumns).
+    ColumnNumber documentColumnNumber(const ColumnRef &ref) const;
+    // Names of the columns a held document text names by number (index n - 1 for column n),
+    // as known when the text was held (holdDocumentText): the source's names, and the
+    // remembered names of columns it lacked. Empty when none were known. Lets an editor name
+    // the columns of a copy (an undo state, a paste) before its source has run again.
+    QStringList heldColumnNames() const { return m_heldColumnNames; }
     void setColumnNames(const QHash<ColumnRef, QString> &names) { m_columnNames = names; }
     bool needsUpdating() const { return m_needsUpdating; }
     void setNeedsUpdating() { m_needsUpdating = true; }
@@ -385,9 +396,19 @@ private:
     // The source item is up to date (or passes its rows on) and has columns: column numbers
     // can be read and written against it.
     bool sourceResolves() const;
-    // A Unique option's source column names in document text form; empty for other kinds and
-    // a source without a header.
+    // A Unique option's column names in document text form, one per field of the text
+    // toString() writes (documentColumnSlots); empty for other kinds and a source without a
+    // header.
     QString sourceColumnNames() const;
+    // The column each field of a positional text (Rename, Unique) stands for: the source's
+    // columns in order, then, at the place each was last found, the columns the value holds
+    // that the source lacks now (null references where nothing stands). A place a present
+    // column holds stays that column's.
+    QList<ColumnRef> documentColumnSlots() const;
+    // Every column reference the value holds, wherever in its structure.
+    QList<ColumnRef> heldColumnRefs() const;
+    // Notes the places of the value's columns in the source, when it can number them.
+    void noteColumnPlaces();
     // Source dataset, or null when there is no source item.
     const Dataset *sourceDataset() const;
 
@@ -407,6 +428,8 @@ private:
     QString m_suffix;
     SourceItem *m_sourceNode = nullptr;
     QHash<ColumnRef, QString> m_columnNames;
+    ColumnPlaces m_columnPlaces;
+    QStringList m_heldColumnNames;
     bool m_needsUpdating = false;
     QString m_toolTip;
     QString m_rejectedChoice;

@@ -238,9 +238,34 @@ void Parameter::reconnectColumns(QStringList &warnings, QStringList &info)
         if (changed)
             m_value = value;
     }
-    if (holdsColumnRefs(m_type))
+    if (holdsColumnRefs(m_type)) {
         m_columnNames = names;
+        // The places of the columns found now; a column the source lacks keeps the place it
+        // was last found at, for the document text.
+        noteColumnPlaces();
+        const QList<ColumnRef> held = heldColumnRefs();
+        m_columnPlaces.keepOnly(QSet<ColumnRef>(held.cbegin(), held.cend()));
+    }
     m_needsUpdating = false;
+}
+
+QList<ColumnRef> Parameter::heldColumnRefs() const
+{
+    if (m_type == ParameterType::VerifyRules)
+        return verifyRulesFromVariant(m_value).listedColumns();
+    QList<ColumnRef> refs;
+    QVariant value = m_value;
+    visitColumnRefs(m_type, value, [&refs](ColumnRef &ref) {
+        refs.append(ref);
+        return false;
+    });
+    return refs;
+}
+
+void Parameter::noteColumnPlaces()
+{
+    if (holdsColumnRefs(m_type) && !m_storedColumns && sourceResolves())
+        m_columnPlaces.note(sourceDataset(), heldColumnRefs());
 }
 
 void Parameter::remapItemIds(const QMap<int, int> &idMap)

@@ -41,6 +41,13 @@ ColumnNumber Parameter::columnNumberOf(const ColumnRef &ref) const
     return ColumnNumber(data->columnIndexForRef(ref));
 }
 
+ColumnNumber Parameter::documentColumnNumber(const ColumnRef &ref) const
+{
+    if (m_storedColumns)
+        return columnNumberOf(ref);
+    return m_columnPlaces.number(sourceDataset(), ref);
+}
+
 ColumnRef Parameter::columnRefAt(int number) const
 {
     if (m_storedColumns)

@@ -72,7 +72,9 @@ void Parameter::showStoredValue()
     if (!m_hasPendingText)
         return;
     const QVariant stored = storedValue();
+    const QStringList heldNames = m_heldColumnNames;
     clearPendingText();
+    m_heldColumnNames = heldNames;
     m_value = stored;
     m_storedColumns = true;
 }
@@ -181,7 +183,17 @@ QString Parameter::sourceColumnNames() const
     const Dataset *source = sourceDataset();
     if (m_type != ParameterType::Unique || !source || !source->hasHeader())
         return QString();
-    return joinUnitSeparated(percentEncodeList(source->headerNames()));
+    // One name per field of the text: a column the source lacks now by its remembered name.
+    QStringList names = source->headerNames();
+    const QList<ColumnRef> columns = documentColumnSlots();
+    for (int i = names.size(); i < columns.size(); ++i)
+        names.append(m_columnNames.value(columns.at(i)));
+    return joinUnitSeparated(percentEncodeList(names));
+}
+
+QList<ColumnRef> Parameter::documentColumnSlots() const
+{
+    return m_columnPlaces.columnsInPlace(sourceDataset(), heldColumnRefs());
 }
 
 QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fields,
@@ -249,6 +261,8 @@ void Parameter::setValue(const QVariant &value)
         m_kept = KeptText();
     m_value = value;
     m_rejectedChoice.clear();
+    // Columns chosen now are found where the source has them now.
+    noteColumnPlaces();
 }
 
 bool Parameter::keepsInexactText() const
@@ -273,8 +287,19 @@ void Parameter::holdDocumentText()
     // Both are in today's form, whatever document the option was read from.
     const QString text = toString();
     const QString names = documentColumnNames();
+    // The names of the columns the text names, for the editors to show until the copy's
+    // source has run again.
+    QStringList shown;
+    if (const Dataset *source = sourceDataset(); source && source->hasColumns()) {
+        const QList<ColumnRef> columns = documentColumnSlots();
+        for (const ColumnRef &ref : columns) {
+            const ColumnIndex index = source->columnIndexForRef(ref);
+            shown.append(index.isValid() ? source->columnName(index) : m_columnNames.value(ref));
+        }
+    }
     setPendingText(text, DocumentKeys::CurrentVersion);
     m_pendingColumnNames = names;
+    m_heldColumnNames = shown;
     m_kept = KeptText();
 }
 
@@ -333,6 +358,7 @@ OptionResolve Parameter::resolvePendingText()
         return outcome;
     }
     outcome.state = OptionResolve::Resolved;
+    noteColumnPlaces();
     // Any message says the text did not read as it stands: a field not readable, a column
     // not found by its name or found at another place, operations applied by position to
     // another number of columns.

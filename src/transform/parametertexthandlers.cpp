@@ -226,7 +226,7 @@ QList<int> ParameterTextHandlers::columnsOfSingleColumn(const QString &text)
 
 QStringList ParameterTextHandlers::writeSingleColumn(const Parameter &o)
 {
-    return {QString::number(o.columnNumber().value())};
+    return {QString::number(o.documentColumnNumber(o.columnRef()).value())};
 }
 
 bool ParameterTextHandlers::readBool(Parameter &o, const QString &text, int)
@@ -395,7 +395,7 @@ QStringList ParameterTextHandlers::writeColumnList(const Parameter &o)
     QStringList fields;
     const QList<ColumnRef> refs = o.columnRefs();
     for (const ColumnRef &ref : refs) {
-        const ColumnNumber number = o.columnNumberOf(ref);
+        const ColumnNumber number = o.documentColumnNumber(ref);
         if (number.isValid())
             fields << QString::number(number.value());
     }
@@ -437,7 +437,7 @@ QStringList ParameterTextHandlers::writeSortColumns(const Parameter &o)
         return fields;
     const QList<SortColumn> levels = o.sortColumns();
     for (const SortColumn &level : levels) {
-        const int number = o.columnNumberOf(level.column).value();
+        const int number = o.documentColumnNumber(level.column).value();
         if (number > 0)
             fields << QString::number(level.ascending ? number : -number);
     }
@@ -499,7 +499,7 @@ QStringList ParameterTextHandlers::writeFilterColumns(const Parameter &o)
     const FilterTerms terms = o.filterTerms();
     fields << flagText(terms.keep) << flagText(terms.matchAny);
     for (const ColumnCondition &term : terms.terms)
-        fields << QString::number(o.columnNumberOf(term.column()).value())
+        fields << QString::number(o.documentColumnNumber(term.column()).value())
                << QString::number(int(term.compareOperator())) << percentEncode(term.value());
     return fields;
 }
@@ -559,7 +559,7 @@ QStringList ParameterTextHandlers::writeIf(const Parameter &o)
     for (const IfClause &clause : rules.clauses) {
         fields << QLatin1String(StartIfMarker);
         for (const ColumnCondition &condition : clause.conditions)
-            fields << QString::number(o.columnNumberOf(condition.column()).value())
+            fields << QString::number(o.documentColumnNumber(condition.column()).value())
                    << QString::number(int(condition.compareOperator()))
                    << percentEncode(condition.value());
         fields << QLatin1String(EndIfMarker) << percentEncode(clause.thenValue);
@@ -606,8 +606,7 @@ QList<int> ParameterTextHandlers::columnsOfRenameColumns(const QString &text)
 QStringList ParameterTextHandlers::writeRenameColumns(const Parameter &o)
 {
     QStringList fields;
-    const Dataset *source = o.sourceDataset();
-    if (!source)
+    if (!o.sourceDataset())
         return fields;
     QHash<ColumnRef, QString> newNames;
     const QList<ColumnRename> renames = o.columnRenames();
@@ -615,10 +614,10 @@ QStringList ParameterTextHandlers::writeRenameColumns(const Parameter &o)
         if (!newNames.contains(rename.column))
             newNames.insert(rename.column, rename.newName);
     }
-    for (int i = 0; i < source->columnCount(); ++i) {
-        const ColumnRef ref = source->columnRef(ColumnIndex(i));
+    // A field per column: the source's, and those the source lacks now at their places.
+    const QList<ColumnRef> columns = o.documentColumnSlots();
+    for (const ColumnRef &ref : columns)
         fields << percentEncode(newNames.value(ref, noRenameMarker()));
-    }
     return fields;
 }
 
@@ -657,7 +656,7 @@ QStringList ParameterTextHandlers::writeSplitRows(const Parameter &o)
     return {QString::number(split.mode),
             QString::number(split.times),
             QString::number(split.every),
-            QString::number(o.columnNumberOf(split.startColumn).value()),
+            QString::number(o.documentColumnNumber(split.startColumn).value()),
             QString::number(split.matchOperator),
             percentEncode(split.matchValue)};
 }
@@ -709,12 +708,13 @@ QList<int> ParameterTextHandlers::columnsOfUnique(const QString &text)
 QStringList ParameterTextHandlers::writeUnique(const Parameter &o)
 {
     QStringList fields;
-    const Dataset *source = o.sourceDataset();
-    if (!source)
+    if (!o.sourceDataset())
         return fields;
     const QHash<ColumnRef, int> operations = uniqueOperationsByColumn(o.uniqueColumnOptions());
-    for (int i = 0; i < source->columnCount(); ++i)
-        fields << QString::number(operations.value(source->columnRef(ColumnIndex(i)), 1));
+    // An operation per column: the source's, and those the source lacks now at their places.
+    const QList<ColumnRef> columns = o.documentColumnSlots();
+    for (const ColumnRef &ref : columns)
+        fields << QString::number(operations.value(ref, 1));
     return fields;
 }
 
@@ -799,7 +799,7 @@ QStringList ParameterTextHandlers::writeVerifyRules(const Parameter &o)
     QList<QPair<int, ColumnRef>> columns;
     const QList<ColumnRef> listed = rules.listedColumns();
     for (const ColumnRef &ref : listed) {
-        const int number = o.columnNumberOf(ref).value();
+        const int number = o.documentColumnNumber(ref).value();
         if (number > 0 && !rules.storedColumnRules(ref).isEmpty())
             columns.append(qMakePair(number, ref));
     }

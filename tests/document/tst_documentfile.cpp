@@ -263,7 +263,7 @@ private slots:
     }
 
     // A new document gets the mode any new file gets under the user's umask; saving over it
-    // keeps the mode it has by then.
+    // keeps the mode (and owner) it has by then.
     void newDocumentFollowsUmask_data()
     {
         QTest::addColumn<int>("mask");
@@ -293,9 +293,23 @@ private slots:
                        : -1;
         };
         QCOMPARE(unixMode(file), mode);
-        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0640) == 0);
-        QVERIFY(saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
-        QCOMPARE(unixMode(file), 0640);
+        // Every bit as it was, a read-only document's (that the user may write all the same)
+        // too, and the owner and group where the user may give them.
+        for (int kept : {0640, 0444, 0604}) {
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(kept)) == 0);
+            QVERIFY(saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
+            QCOMPARE(unixMode(file), kept);
+        }
+        if (::geteuid() == 0) {
+            QVERIFY(::chown(QFile::encodeName(file).constData(), 4321, 4322) == 0);
+            QVERIFY(saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
+            struct stat info {
+            };
+            QVERIFY(::stat(QFile::encodeName(file).constData(), &info) == 0);
+            QCOMPARE(int(info.st_uid), 4321);
+            QCOMPARE(int(info.st_gid), 4322);
+            QCOMPARE(unixMode(file), 0604);
+        }
     }
 
     void saveErrors()

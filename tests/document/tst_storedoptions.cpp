@@ -4,7 +4,9 @@
 // stores, saves them unchanged, never runs on others, and once its input is there gives what
 // a fresh document gives; the command-line run gives what the window's run gives. An undo
 // state of the scene saves the options as the scene did, and a run on another input (columns
-// renamed or reordered) never rewrites them.
+// renamed or reordered) never rewrites them. An edit upstream that takes columns away for a
+// while loses none of the options either, whether or not the document is saved and opened
+// again in between.
 
 #include "support/documentfiles.h"
 #include "support/quarrowprocess.h"
@@ -285,6 +287,8 @@ private slots:
     void undoStateSavesAsTheScene();
     void otherInputNeverRewrites_data();
     void otherInputNeverRewrites();
+    void narrowedUpstreamKept_data();
+    void narrowedUpstreamKept();
 
 private:
     ScratchSettings m_settings;
@@ -613,6 +617,63 @@ void TstStoredOptions::otherInputNeverRewrites()
     QCOMPARE(nodeStatusName(restored.status), nodeStatusName(fresh.run.status));
     QCOMPARE(comparable(restored.rows, fresh.reproducible),
              comparable(fresh.run.rows, fresh.reproducible));
+}
+
+void TstStoredOptions::narrowedUpstreamKept_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<bool>("reopen");
+    for (const StoredOptionsCase &c : storedOptionsCases()) {
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", saved and opened again")))
+            << c.transform << true;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", kept open")))
+            << c.transform << false;
+    }
+}
+
+void TstStoredOptions::narrowedUpstreamKept()
+{
+    // A Remove Cols above the transform is set to keep the first column only, the items run
+    // (the transform warns about what it lacks), the document is saved and opened again (or
+    // kept open), and the Remove Cols is set to keep every column again: the run and the
+    // options saved then are the first run's.
+    QFETCH(QString, transform);
+    QFETCH(bool, reopen);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FreshDocument fresh = freshDocument(c, dir.path());
+    QVERIFY(fresh.run.status >= 0);
+    QString error, path;
+    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir.path(),
+                                        QStringLiteral("narrowable"), &path, &error),
+             qPrintable(error));
+    auto fixture = std::make_unique<SceneFixture>();
+    QVERIFY(loadDocumentFile(path, fixture->scene()));
+    fixture->runAll();
+    const StoredOptionsRun first = transformRun(fixture->scene());
+    const OptionFields firstFields = fresh.steady(
+        savedOptionFields(fixture->scene(), dir.filePath(QStringLiteral("first.transform"))));
+    const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
+
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 1));
+    fixture->runAll();
+    if (reopen) {
+        const QString narrowed = dir.filePath(QStringLiteral("narrowed.transform"));
+        QVERIFY(saveDocumentFile(narrowed, fixture->scene()));
+        fixture = std::make_unique<SceneFixture>();
+        QVERIFY(loadDocumentFile(narrowed, fixture->scene()));
+        fixture->runAll();
+    }
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
+    fixture->runAll();
+    const StoredOptionsRun widened = transformRun(fixture->scene());
+    QCOMPARE(fresh.steady(savedOptionFields(fixture->scene(),
+                                            dir.filePath(QStringLiteral("widened.transform")))),
+             firstFields);
+    QCOMPARE(nodeStatusName(widened.status), nodeStatusName(first.status));
+    QCOMPARE(comparable(widened.rows, fresh.reproducible),
+             comparable(first.rows, fresh.reproducible));
 }
 
 QTEST_MAIN(TstStoredOptions)

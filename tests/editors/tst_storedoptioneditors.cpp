@@ -1,6 +1,7 @@
 // Every option editor of every transform kind shows the option the document stores before
 // the transform has run: with its input missing, below a Verify that ends in Error, and with
-// nothing run yet (Auto run off).
+// nothing run yet (Auto run off); and an undo state of a scene that has run shows its
+// columns by the names shown before, while it waits for its run.
 
 #include "support/documentfiles.h"
 #include "support/scenefixture.h"
@@ -20,9 +21,12 @@
 #include "transform/transform.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -94,20 +98,23 @@ void TstStoredOptionEditors::editorsShowStoredOptions_data()
     QTest::addColumn<int>("shape");
     QTest::addColumn<bool>("run");
     QTest::addColumn<bool>("upstreamToDo");
+    QTest::addColumn<bool>("undone");
     const QList<StoredOptionsCase> cases = storedOptionsCases();
     QVERIFY(cases.size() > 70);
     for (const StoredOptionsCase &c : cases) {
         if (c.options.isEmpty())
             continue;
         QTest::newRow(qPrintable(c.transform + QStringLiteral(", input missing")))
-            << c.transform << int(StoredOptionsShape::InputMissing) << true << false;
+            << c.transform << int(StoredOptionsShape::InputMissing) << true << false << false;
         QTest::newRow(qPrintable(c.transform + QStringLiteral(", Verify in Error above")))
-            << c.transform << int(StoredOptionsShape::VerifyInError) << true << false;
+            << c.transform << int(StoredOptionsShape::VerifyInError) << true << false << false;
         QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run off")))
-            << c.transform << int(StoredOptionsShape::Plain) << false << false;
+            << c.transform << int(StoredOptionsShape::Plain) << false << false << false;
         // Run once, then everything above it to do again: the values chosen stand, by name.
         QTest::newRow(qPrintable(c.transform + QStringLiteral(", upstream to do after a run")))
-            << c.transform << int(StoredOptionsShape::Plain) << true << true;
+            << c.transform << int(StoredOptionsShape::Plain) << true << true << false;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", undo state after a run")))
+            << c.transform << int(StoredOptionsShape::Plain) << true << false << true;
     }
 }
 
@@ -117,6 +124,7 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
     QFETCH(int, shape);
     QFETCH(bool, run);
     QFETCH(bool, upstreamToDo);
+    QFETCH(bool, undone);
     const StoredOptionsCase c = storedOptionsCase(transform);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -128,11 +136,13 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
     QVERIFY(loadDocumentFile(path, fixture.scene()));
     if (run)
         fixture.runAll();
-    auto *item =
-        dynamic_cast<TransformNode *>(storedOptionsItem(fixture.scene(), StoredOptionsTransformId));
+    // Undo puts back a copy of the scene made before the change; nothing runs (Auto run off).
+    std::unique_ptr<GraphScene> undoState(undone ? fixture.scene()->clone() : nullptr);
+    GraphScene *scene = undone ? undoState.get() : fixture.scene();
+    auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, StoredOptionsTransformId));
     QVERIFY(item && item->transform());
     if (upstreamToDo) {
-        for (Node *node : fixture.scene()->nodes(false)) {
+        for (Node *node : scene->nodes(false)) {
             if (node != item)
                 node->setStatus(StatusToDo, false);
         }
@@ -169,12 +179,17 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
                                 .arg(stored.first, parameterKind(option->type()).name,
                                      QVariant(editor->value()).toString(), stored.second)));
     }
-    if (!upstreamToDo)
+    if (!upstreamToDo && !undone)
         return;
-    // Whether a chosen column is gone only a run can tell: none is shown as missing.
+    // Whether a chosen column is gone only a run can tell: none is shown as missing; and the
+    // names known before are shown, none as unknown.
     QStringList shown;
     for (const QComboBox *combo : panel->findChildren<QComboBox *>())
         shown << combo->currentText();
+    for (const QListWidget *list : panel->findChildren<QListWidget *>()) {
+        for (int row = 0; row < list->count(); ++row)
+            shown << list->item(row)->text();
+    }
     for (const QTableWidget *table : panel->findChildren<QTableWidget *>()) {
         for (int row = 0; row < table->rowCount(); ++row) {
             for (int column = 0; column < table->columnCount(); ++column) {
@@ -183,8 +198,10 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
             }
         }
     }
-    for (const QString &text : qAsConst(shown))
+    for (const QString &text : qAsConst(shown)) {
         QVERIFY2(!text.contains(QStringLiteral("(missing)")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("(unknown)")), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TstStoredOptionEditors)

@@ -13,6 +13,7 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 #include "support/testfiles.h"
+#include "transform/parameter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -331,6 +332,49 @@ private slots:
         QVERIFY(!out->hasPendingOptions());
         QCOMPARE(out->options().json.typeByColumn.value(ColumnRef(in->id(), 1)), JsonBoolean);
         QCOMPARE(out->options().json.typeByColumn.value(ColumnRef(in->id(), 2)), JsonString);
+    }
+
+    // A text that names columns beyond the upstream's when it is resolved is saved as read and
+    // read again at each run, until the user sets the option: then the option's value writes
+    // its text.
+    void textBeyondUpstreamKeptUntilSet()
+    {
+        Dataset two;
+        two.setColumnCount(2);
+        StubItem *in = addInput(two);
+        OutputOptions options;
+        options.json.typesMode = JsonTypesManual;
+        auto *out = new OutputNode(61, FormatJson, QString(), path("o.json"), QString(),
+                                   DelimiterComma, QLatin1Char('*'), "UTF-8", QString(), options,
+                                   OutputColumnTexts{"3", QString(), "0^3^0^2"});
+        m_scene->addItem(out);
+        m_scene->addItem(new Connection(in, out));
+        in->process(false, false);
+        QVERIFY(!out->hasPendingOptions());
+        QVERIFY(out->filesColumn().isNull());
+        QCOMPARE(out->options().json.typeByColumn.size(), 1);
+        QCOMPARE(out->columnOptionTexts().filesColumn, QStringLiteral("3"));
+        QCOMPARE(out->columnOptionTexts().jsonTypes, QStringLiteral("0^3^0^2"));
+
+        // Set by the user, an option's value decides its text from then on; the other keeps
+        // its text.
+        out->setJsonColumnTypes({JsonNumber, JsonAutomatic});
+        QCOMPARE(Parameter::documentTextFields(out->columnOptionTexts().jsonTypes),
+                 (QStringList{"2", "0"}));
+        QCOMPARE(out->columnOptionTexts().filesColumn, QStringLiteral("3"));
+
+        // The upstream has the columns again: the next resolve reads the kept text anew.
+        Dataset four;
+        four.setColumnCount(4);
+        in->setData(four);
+        in->setStatus(StatusToDo, false);
+        in->process(false, false);
+        QCOMPARE(out->filesColumn(), ColumnRef(in->id(), 3));
+        const QHash<ColumnRef, JsonType> types{{ColumnRef(in->id(), 1), JsonNumber}};
+        QCOMPARE(out->options().json.typeByColumn, types);
+        QCOMPARE(out->columnOptionTexts().filesColumn, QStringLiteral("3"));
+        QCOMPARE(Parameter::documentTextFields(out->columnOptionTexts().jsonTypes),
+                 (QStringList{"2", "0", "0", "0"}));
     }
 
     void reconnectByRememberedName()

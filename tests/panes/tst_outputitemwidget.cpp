@@ -5,6 +5,7 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "graph/graphscene.h"
 #include "graph/undohooks.h"
 #include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
@@ -694,6 +695,22 @@ void TstOutputItemWidget::storedFilesColumnShownBeforeRun()
     panel->refresh();
     QCOMPARE(panel->filesColumnBox()->currentText(), QStringLiteral("file"));
     QVERIFY(panel->filesColumnBox()->isEnabled());
+
+    // An undo state (a copy of the scene) shows the column by the name shown before, while
+    // it waits for its run.
+    std::unique_ptr<GraphScene> undoState(scene.scene()->clone());
+    Node *copy = nullptr;
+    for (Node *node : undoState->nodes(false)) {
+        if (node->type() == OutputItemType)
+            copy = node;
+    }
+    QVERIFY(copy);
+    ItemPane undonePane;
+    undonePane.resize(800, 900);
+    undonePane.setSelectedItems({copy});
+    auto *undonePanel = qobject_cast<OutputItemWidget *>(undonePane.itemWidget());
+    QVERIFY(undonePanel);
+    QCOMPARE(undonePanel->filesColumnBox()->currentText(), QStringLiteral("file"));
 }
 
 void TstOutputItemWidget::overwriteWarningAfterRun_data()

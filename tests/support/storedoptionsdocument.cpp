@@ -2,9 +2,12 @@
 
 #include "goldendocument.h"
 
+#include "data/dataset.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "graph/transformnode.h"
+#include "transform/optioncheck.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
 #include "transform/transform.h"
@@ -14,6 +17,8 @@
 #include <QDomDocument>
 #include <QFile>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace
@@ -51,16 +56,15 @@ QString escaped(const QString &text)
     return text.toHtmlEscaped();
 }
 
-} // namespace
-
-StoredOptionsCase storedOptionsCase(const QString &transform)
+// The golden case of the transform with inputs and options of the lowest rank (caseRank)
+// below `worst` that `accept` takes, the first in name order among equals; `fallback` when
+// none is.
+StoredOptionsCase bestCase(const QString &transform, int worst,
+                           const std::function<bool(const GoldenOptions &)> &accept,
+                           const StoredOptionsCase &fallback)
 {
-    // A transform without a case of its own runs on a small input with its default options.
-    StoredOptionsCase best{transform,
-                           QStringLiteral(QUARROW_FIXTURES "/document/storedoptions"),
-                           {QStringLiteral(QUARROW_FIXTURES "/document/storedoptions/input.csv")},
-                           {}};
-    int bestRank = 4;
+    StoredOptionsCase best = fallback;
+    int bestRank = worst;
     for (const GoldenCase &c : goldenCases(QStringLiteral("transforms"))) {
         if (c.group != transform)
             continue;
@@ -71,12 +75,43 @@ StoredOptionsCase storedOptionsCase(const QString &transform)
             !readGoldenOptions(QDir(c.path).filePath("options.txt"), &options, &error))
             continue;
         const int rank = caseRank(c.path, options);
-        if (rank < bestRank) {
+        if (rank < bestRank && accept(options)) {
             bestRank = rank;
             best = StoredOptionsCase{transform, c.path, inputs, options};
         }
     }
     return best;
+}
+
+} // namespace
+
+StoredOptionsCase storedOptionsCase(const QString &transform)
+{
+    // A transform without a case of its own runs on a small input with its default options.
+    const StoredOptionsCase fallback{
+        transform,
+        QStringLiteral(QUARROW_FIXTURES "/document/storedoptions"),
+        {QStringLiteral(QUARROW_FIXTURES "/document/storedoptions/input.csv")},
+        {}};
+    return bestCase(
+        transform, 4, [](const GoldenOptions &) { return true; }, fallback);
+}
+
+StoredOptionsCase storedOptionsCaseNamingColumns(const QString &transform)
+{
+    const QHash<QString, int> types = goldenOptionTypes(transform);
+    const auto namesLaterColumns = [&types](const GoldenOptions &options) {
+        return std::any_of(options.cbegin(), options.cend(), [&types](const auto &option) {
+            const int type = types.value(option.first, -1);
+            if (!Parameter::isColumnRelatedType(type))
+                return false;
+            const QList<int> numbers = documentTextColumnNumbers(type, option.second);
+            return std::any_of(numbers.cbegin(), numbers.cend(),
+                               [](int number) { return number > 1; });
+        });
+    };
+    // Ranks 0 and 1: the case ends up to date.
+    return bestCase(transform, 2, namesLaterColumns, storedOptionsCase(transform));
 }
 
 QList<StoredOptionsCase> storedOptionsCases()
@@ -136,12 +171,32 @@ bool writeStoredOptionsDocument(const StoredOptionsCase &c, StoredOptionsShape s
                       .arg(id)
                       .arg(escaped(folder.filePath(QStringLiteral("input%1.csv").arg(id))))
                       .arg(100 * id);
-        const bool throughVerify = i == 0 && shape == StoredOptionsShape::VerifyInError;
-        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
-                           .arg(id)
-                           .arg(throughVerify ? StoredOptionsVerifyId : StoredOptionsTransformId);
+        int through = StoredOptionsTransformId;
+        if (i == 0 && shape == StoredOptionsShape::VerifyInError)
+            through = StoredOptionsVerifyId;
+        else if (i == 0 && shape == StoredOptionsShape::Narrowable)
+            through = StoredOptionsNarrowingId;
+        connections +=
+            QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n").arg(id).arg(through);
     }
     QString verify;
+    if (shape == StoredOptionsShape::Narrowable) {
+        Dataset first;
+        if (c.inputs.isEmpty() || !readGoldenCsv(c.inputs.first(), &first, error))
+            return false;
+        QStringList all;
+        for (int column = 1; column <= first.columnCount(); ++column)
+            all << QString::number(column);
+        verify = QStringLiteral("<transform id=\"%1\" name=\"Remove\" pos_v12=\"200&#31;100\">\n"
+                                "<parameters>\n<parameter name=\"Columns\" type=\"%2\" "
+                                "value=\"%3\"/>\n</parameters>\n</transform>\n")
+                     .arg(StoredOptionsNarrowingId)
+                     .arg(int(ParameterType::OptionalColumns))
+                     .arg(all.join(QLatin1Char('^')));
+        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                           .arg(StoredOptionsNarrowingId)
+                           .arg(StoredOptionsTransformId);
+    }
     if (shape == StoredOptionsShape::VerifyInError) {
         verify = QStringLiteral("<transform id=\"%1\" name=\"Verify\" pos_v12=\"200&#31;100\">\n"
                                 "<parameters>\n<parameter name=\"Rules\" type=\"%2\" "
@@ -183,6 +238,20 @@ bool writeStoredOptionsDocument(const StoredOptionsCase &c, StoredOptionsShape s
         *error = file.errorString();
         return false;
     }
+    return true;
+}
+
+bool keepStoredOptionsColumns(GraphScene *scene, int count)
+{
+    auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, StoredOptionsNarrowingId));
+    Parameter *columns = item ? item->transform()->parameter(QStringLiteral("Columns")) : nullptr;
+    if (!columns)
+        return false;
+    QList<ColumnNumber> numbers;
+    for (int i = 1; i <= count; ++i)
+        numbers << ColumnNumber(i);
+    columns->setValue(columns->columnRefsForNumbers(numbers));
+    item->setStatus(StatusToDo, true);
     return true;
 }
 

@@ -2,10 +2,12 @@
 
 // A document per transform kind with its options set (taken from its golden case folders),
 // written in the shapes a stored option must hold through: the inputs present, the first
-// input's file missing, or a Verify that ends in Error (a dataset rule of severity Error,
-// which keeps its rows) between the first input and the transform. The document's items:
-// inputs 1.. (top to bottom), the Verify 10, the transform 20 and a CSV output 30 writing
-// result.csv, every path absolute in the case's folder.
+// input's file missing, a Verify that ends in Error (a dataset rule of severity Error,
+// which keeps its rows) between the first input and the transform, or a Remove Cols keeping
+// every column there (for a test to narrow the transform's input by an edit upstream). The
+// document's items: inputs 1.. (top to bottom), the Verify 10 or the Remove Cols 11, the
+// transform 20 and a CSV output 30 writing result.csv, every path absolute in the case's
+// folder.
 
 #include "goldenfolders.h"
 
@@ -26,10 +28,11 @@ struct StoredOptionsCase {
     GoldenOptions options;
 };
 
-enum class StoredOptionsShape { Plain, InputMissing, VerifyInError };
+enum class StoredOptionsShape { Plain, InputMissing, VerifyInError, Narrowable };
 
 // The item ids of the document.
 const int StoredOptionsVerifyId = 10;
+const int StoredOptionsNarrowingId = 11;
 const int StoredOptionsTransformId = 20;
 const int StoredOptionsOutputId = 30;
 
@@ -40,6 +43,10 @@ const int StoredOptionsOutputId = 30;
 QList<StoredOptionsCase> storedOptionsCases();
 // The case of the transform named `transform`.
 StoredOptionsCase storedOptionsCase(const QString &transform);
+// A case of the transform whose options name a column after the first: the first such golden
+// case (in name order) that ends up to date with no warnings, else the first that ends up to
+// date; else storedOptionsCase().
+StoredOptionsCase storedOptionsCaseNamingColumns(const QString &transform);
 
 // Writes the document of `shape` into folder `dir` as NAME.transform, with copies of the
 // inputs (the first one left out for InputMissing). False (error set) when a file cannot be
@@ -49,6 +56,10 @@ bool writeStoredOptionsDocument(const StoredOptionsCase &c, StoredOptionsShape s
                                 QString *error);
 // Copies the case's inputs into `dir` (mends an InputMissing document).
 bool copyStoredOptionsInputs(const StoredOptionsCase &c, const QString &dir, QString *error);
+
+// Sets the Remove Cols of a Narrowable document to keep the first `count` columns of its
+// input, as its editor does, and marks it to run again. False when the scene has none.
+bool keepStoredOptionsColumns(GraphScene *scene, int count);
 
 // The item of `id` on the scene; null when there is none.
 Node *storedOptionsItem(GraphScene *scene, int id);

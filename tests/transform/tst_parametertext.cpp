@@ -30,8 +30,12 @@ class TstParameterText : public QObject
 private slots:
     void initTestCase();
     void init();
+    // The next test's data is made from the source's four columns.
+    void cleanup() { init(); }
     void writtenText_data();
     void writtenText();
+    void textKeptWhileSourceNarrowed_data() { writtenText_data(); }
+    void textKeptWhileSourceNarrowed();
     void readText_data();
     void readText();
     void sortLevelsOutOfRange_data();
@@ -158,6 +162,30 @@ void TstParameterText::writtenText()
 
     Parameter read = option(type, QVariant());
     read.fromString(text, 86);
+    QCOMPARE(read.toString(), text);
+}
+
+// The source loses every column but the first (an edit upstream): each value still writes a
+// text that names every column it holds, at the places they had: read once the source has
+// them again, it is the text written with every column there.
+void TstParameterText::textKeptWhileSourceNarrowed()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+
+    const Parameter written = option(type, value);
+    Dataset narrowed;
+    narrowed.setColumnCount(1);
+    narrowed.setHeader({"A"});
+    narrowed.appendRow({"1"});
+    narrowed.setColumnRefs({m_source->ref(0)});
+    m_source->setData(narrowed);
+    m_source->setStatus(StatusDone, false);
+    const QString kept = written.toString();
+    init();
+    Parameter read = option(type, QVariant());
+    read.fromString(kept, 86);
     QCOMPARE(read.toString(), text);
 }
 
