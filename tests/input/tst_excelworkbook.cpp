@@ -231,6 +231,15 @@ void TstExcelWorkbook::readSheet_data()
         << QStringList{"alpha & beta", "second"} << false << QString() << 0 << false
         << QStringList{"alpha & beta,inline,1234.5,true,2,ab,,-0.000125",
                        "second,1000000000000000000000,,,,,,"};
+    // Only a file's first character is a byte order mark: a value's or a shared string's is
+    // its own.
+    QTest::newRow("U+FEFF starting a shared string, an inline string and after ASCII")
+        << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                             "<c r=\"B1\" t=\"inlineStr\"><is><t>\xEF\xBB\xBFv</t></is></c>"
+                             "<c r=\"C1\" t=\"str\"><v>x\xEF\xBB\xBFy</v></c></row>"
+                             "</sheetData>"}
+        << QStringList{QStringLiteral("\uFEFFname")} << false << QString() << 0 << false
+        << QStringList{QStringLiteral("\uFEFFname,\uFEFFv,x\uFEFFy")};
     QTest::newRow("dates by style, precision per column")
         << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c>"
                              "<c r=\"B1\" s=\"2\"><v>45000.5</v></c><c r=\"C1\" "
