@@ -251,17 +251,56 @@ QStringList uniqueNames(QStringList names,
     return names;
 }
 
-// The property names written for the columns, each one that Quarrow's vCard reader reads back
-// as a column of its own; readNames gets the name each reads back as (the reader trims a name,
-// ends it at its first ':', skips VERSION and treats a repeated name as more values of one).
-// A line break or ':' in a name becomes '-', white space at its ends is left out (so that no
-// line starts with white space, which continues the line before), a space before the colon
-// keeps BEGIN and END apart from the card's own lines, a name marking a quoted-printable value
-// has its ';' as '-', and a name read back like another's, or VERSION, gets "-2", "-3" ... (the
-// first that no other takes).
+// The column each property is read into by Quarrow's vCard reader, in a card where every value
+// is given: a name met again in a card fills the next numbered column that the card leaves
+// free ("EMAIL.1", "EMAIL.2" ...), as the reader numbers them.
+QStringList vCardReadColumns(const QStringList &written)
+{
+    QHash<QString, int> columns;
+    QVector<bool> filled;
+    QHash<QString, int> numbersTaken;
+    QStringList header;
+    QStringList read;
+    const auto columnOf = [&](const QString &name) {
+        const auto it = columns.constFind(name);
+        if (it != columns.constEnd())
+            return it.value();
+        header.append(name);
+        filled.append(false);
+        columns.insert(name, header.size() - 1);
+        return header.size() - 1;
+    };
+    for (const QString &property : written) {
+        const QString name = property.trimmed();
+        int column = columnOf(name);
+        if (filled.at(column)) {
+            int &next = numbersTaken[name];
+            for (int k = next + 1;; ++k) {
+                column = columnOf(QStringLiteral("%1.%2").arg(name).arg(k));
+                if (!filled.at(column)) {
+                    next = k;
+                    break;
+                }
+            }
+        }
+        filled[column] = true;
+        // A column without a name is shown by its number.
+        read.append(name.isEmpty() ? QString::number(column + 1) : header.at(column));
+    }
+    return read;
+}
+
+// The property names written for the columns; readNames gets the column each is read back
+// into by Quarrow's vCard reader (which trims a name, ends it at its first ':' and skips
+// VERSION). A repeated name is ordinary vCard (two EMAIL lines) and is written as it is. A line
+// break or ':' in a name becomes '-', white space at its ends is left out (so that no line
+// starts with white space, which continues the line before), a space before the colon keeps
+// BEGIN and END apart from the card's own lines, a name marking a quoted-printable value has
+// its ';' as '-', and VERSION, which the reader skips, gets "-2", "-3" ... (the first that no
+// other name takes).
 QStringList vCardPropertyNames(const QStringList &keys, QStringList *readNames)
 {
-    QStringList read;
+    QStringList names;
     for (const QString &key : keys) {
         QString name = key;
         for (QChar &c : name) {
@@ -273,22 +312,52 @@ QStringList vCardPropertyNames(const QStringList &keys, QStringList *readNames)
         QByteArray charset;
         if (VCardReader::takeQuotedPrintable(marked, &charset))
             name.replace(QLatin1Char(';'), QLatin1Char('-'));
-        read.append(name);
+        names.append(name);
     }
-    read = uniqueNames(read, [](const QString &name) {
-        return name.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) == 0;
-    });
-    QStringList names = read;
-    for (int c = 0; c < read.size(); ++c) {
-        if (read.at(c).isEmpty())
-            read[c] = QString::number(c + 1); // as the table shows a column without a name
-        if (names.at(c).compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0 ||
-            names.at(c).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0)
-            names[c] += QLatin1Char(' ');
+    QSet<QString> taken(names.cbegin(), names.cend());
+    for (QString &name : names) {
+        if (name.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) != 0)
+            continue;
+        for (int n = 2;; ++n) {
+            const QString next = QStringLiteral("%1-%2").arg(name).arg(n);
+            if (!taken.contains(next)) {
+                name = next;
+                taken.insert(name);
+                break;
+            }
+        }
     }
     if (readNames)
-        *readNames = read;
+        *readNames = vCardReadColumns(names);
+    for (QString &name : names) {
+        if (name.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0)
+            name += QLatin1Char(' ');
+    }
     return names;
+}
+
+// What a write of repeated property names says beside the renames: how a card whose value of a
+// name is empty reads back.
+QString repeatedPropertiesMessage(const QStringList &names)
+{
+    QStringList repeated;
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        const QString trimmed = name.trimmed();
+        if (seen.contains(trimmed) && !repeated.contains(trimmed))
+            repeated.append(trimmed);
+        seen.insert(trimmed);
+    }
+    if (repeated.isEmpty())
+        return QString();
+    QStringList shown;
+    for (const QString &name : repeated)
+        shown.append(QStringLiteral("'%1'").arg(shownColumnName(name)));
+    return QStringLiteral("Properties written more than once in a card: %1; Quarrow's vCard "
+                          "reader reads a card's later values of a property into numbered "
+                          "columns, and a value after an empty one into the empty one's column")
+        .arg(shown.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -410,6 +479,7 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const QStringList names = headerKeys(dataset);
     QStringList readNames;
     const QStringList keys = vCardPropertyNames(names, &readNames);
+    const QString repeated = repeatedPropertiesMessage(keys);
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
     TextBlockSink sink(stream);
@@ -433,6 +503,7 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         sink.flushIfFull();
     }
     appendWriterMessage(message, renamedColumnsMessage(names, readNames));
+    appendWriterMessage(message, repeated);
     appendWriterMessage(message, unwritable.message(dataset, rows > 0, FormatVCard));
     appendWriterMessage(message, sink.unheldMessage(dataset, encoding, rows > 0, true));
     return endTextWrite(stream, sink, error);

@@ -161,6 +161,7 @@ private slots:
     void hostileNamesReadBack();
     void deepNames_data();
     void deepNames();
+    void vCardRepeatedProperties();
 };
 
 void TstTextWriters::bytes_data()
@@ -1131,6 +1132,32 @@ void TstTextWriters::deepNames()
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     QCOMPARE(back.columnNames().last(), name);
     QCOMPARE(back.cell(RowIndex(0), ColumnIndex(back.columnCount() - 1)), QStringLiteral("deep"));
+}
+
+// A repeated property is ordinary vCard (a contact's two addresses) and is written as it is;
+// the warning says how Quarrow's reader reads it back, a card with an empty value included.
+void TstTextWriters::vCardRepeatedProperties()
+{
+    const Dataset data =
+        makeTextDataset({"FN", "EMAIL", "EMAIL", "version"}, {"Ann^a@x^b@x^7", "Bob^^c@x^8"});
+    const Written written = writeFormat(FormatVCard, data, unixOptions());
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QCOMPARE(written.bytes, QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:Ann\nEMAIL:a@x\nEMAIL:b@x\n"
+                                       "version-2:7\nEND:VCARD\n"
+                                       "BEGIN:VCARD\nVERSION:3.0\nFN:Bob\nEMAIL:\nEMAIL:c@x\n"
+                                       "version-2:8\nEND:VCARD\n"));
+    QCOMPARE(written.message,
+             QStringLiteral("Column names read back as other names: 'EMAIL' as 'EMAIL.1', "
+                            "'version' as 'version-2'\n"
+                            "Properties written more than once in a card: 'EMAIL'; Quarrow's vCard "
+                            "reader reads a card's later values of a property into numbered "
+                            "columns, and a value after an empty one into the empty one's column"));
+    QStringList warnings;
+    const Dataset back = readBack(FormatVCard, written.bytes, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QCOMPARE(back.columnNames(), (QStringList{"FN", "EMAIL", "EMAIL.1", "version-2"}));
+    QCOMPARE(back.row(RowIndex(0)).join('^'), QStringLiteral("Ann^a@x^b@x^7"));
+    QCOMPARE(back.row(RowIndex(1)).join('^'), QStringLiteral("Bob^c@x^^8"));
 }
 
 QTEST_MAIN(TstTextWriters)
