@@ -28,29 +28,42 @@ void reportRecordsEvery1000(const WriteProgress &progress, int r, int rows)
         progress(r, rows);
 }
 
-// Numbers that a YAML reader gives back with the same text: -?(0|[1-9][0-9]*)(.[0-9]*[1-9])?
+// Numbers that YAML readers give back with the same text, -?(0|[1-9][0-9]*)(.[0-9]*[1-9])?
+// with at most 15 significant digits (what a double holds exactly, which readers that read
+// numbers as doubles need), not "-0" (read as 0) and no fraction smaller than 0.0001 (given
+// back in exponent form).
 bool isCanonicalYamlNumber(const QString &text)
 {
+    constexpr int mostDigits = 15;
     const QChar *c = text.constData();
     const QChar *end = c + text.size();
-    if (c != end && *c == QLatin1Char('-'))
+    const bool negative = c != end && *c == QLatin1Char('-');
+    if (negative)
         ++c;
-    if (c == end || !(c->unicode() >= '0' && c->unicode() <= '9'))
+    const auto isDigit = [](const QChar *d) { return d->unicode() >= '0' && d->unicode() <= '9'; };
+    if (c == end || !isDigit(c))
         return false;
-    if (*c == QLatin1Char('0')) {
+    int digits = 0;
+    const bool zero = *c == QLatin1Char('0');
+    if (zero) {
         ++c;
     } else {
-        while (c != end && c->unicode() >= '0' && c->unicode() <= '9')
-            ++c;
+        for (; c != end && isDigit(c); ++c)
+            ++digits;
     }
     if (c == end)
-        return true;
+        return digits <= mostDigits && !(negative && zero);
     if (*c != QLatin1Char('.') || c + 1 == end)
         return false;
     ++c;
-    while (c != end && c->unicode() >= '0' && c->unicode() <= '9')
-        ++c;
-    return c == end && *(c - 1) != QLatin1Char('0');
+    int leadingZeros = 0;
+    for (; c != end && isDigit(c); ++c) {
+        if (digits == 0 && *c == QLatin1Char('0'))
+            ++leadingZeros;
+        else
+            ++digits;
+    }
+    return c == end && *(c - 1) != QLatin1Char('0') && digits <= mostDigits && leadingZeros <= 3;
 }
 
 // Plain texts that YAML reads as something else: booleans, nulls and the like (YAML 1.1 and
@@ -187,11 +200,14 @@ bool holdsAll(const EncodingCheck *encodable, const QString &text)
     return !encodable || encodable->firstUnheld(text.constData(), 0, text.size()) == text.size();
 }
 
+// A key is read as a text whatever it holds: one that would read as a number (as a null or a
+// boolean) is quoted, so that keys that differ as texts differ as the values a reader makes
+// of them ("0" and "-0" are both the number 0).
 QString yamlKey(const QString &key, const EncodingCheck *encodable)
 {
     if (key.contains(QLatin1Char(':')) || hasControlCharacter(key) || !holdsAll(encodable, key))
         return yamlDoubleQuoted(key, encodable);
-    return needsYamlQuotes(key) ? yamlSingleQuoted(key) : key;
+    return needsYamlQuotes(key) || isCanonicalYamlNumber(key) ? yamlSingleQuoted(key) : key;
 }
 
 QString vCardValue(const QString &cell)

@@ -162,6 +162,7 @@ private slots:
     void deepNames_data();
     void deepNames();
     void vCardRepeatedProperties();
+    void yamlReadsBackAsWritten();
 };
 
 void TstTextWriters::bytes_data()
@@ -1158,6 +1159,30 @@ void TstTextWriters::vCardRepeatedProperties()
     QCOMPARE(back.columnNames(), (QStringList{"FN", "EMAIL", "EMAIL.1", "version-2"}));
     QCOMPARE(back.row(RowIndex(0)).join('^'), QStringLiteral("Ann^a@x^b@x^7"));
     QCOMPARE(back.row(RowIndex(1)).join('^'), QStringLiteral("Bob^c@x^^8"));
+}
+
+// YAML keys read as texts, so that keys that differ as texts stay apart ("0" and "-0" are
+// both the number 0), and a value is plain only where a reader gives back its text: python
+// reads every key and value back as written.
+void TstTextWriters::yamlReadsBackAsWritten()
+{
+    const QStringList header{"0", "-0", "0.0", "1.5", "x"};
+    const QList<QStringList> rows{
+        {"-0", "12345678901234567", "0.00001", "1.0", "0.1234567890123456"},
+        {"123456789012345", "0.0001", "-2.5", "-0.5", "0.12345678901234"}};
+    QStringList joined;
+    for (const QStringList &row : rows)
+        joined.append(row.join('^'));
+    const Written written = writeFormat(FormatYaml, makeTextDataset(header, joined), unixOptions());
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QCOMPARE(written.message, QString());
+    QCOMPARE(written.bytes, QByteArray("---\n-\n  '0': '-0'\n  '-0': '12345678901234567'\n"
+                                       "  '0.0': '0.00001'\n  '1.5': '1.0'\n"
+                                       "  x: '0.1234567890123456'\n"
+                                       "-\n  '0': 123456789012345\n  '-0': 0.0001\n"
+                                       "  '0.0': -2.5\n  '1.5': -0.5\n  x: 0.12345678901234\n"));
+    const QString python = pythonReadsBack(pythonCase(FormatYaml, written.bytes, rows));
+    QVERIFY2(python.isEmpty(), qPrintable(python));
 }
 
 QTEST_MAIN(TstTextWriters)
