@@ -242,15 +242,16 @@ QString vCardValue(const QString &cell)
     return out;
 }
 
-// The names, a name met again (or one that reserved() refuses) with "-2", "-3" ... after it (the
-// first that no other name takes), as the JSON and XML writers make sibling names unique.
-QStringList uniqueNames(QStringList names,
-                        const std::function<bool(const QString &)> &reserved = {})
+// The names, each one that `renamed` picks (given whether the name was met before) with "-2",
+// "-3" ... after it (the first that no other name takes), as the JSON and XML writers make
+// sibling names unique.
+QStringList numberedNames(QStringList names,
+                          const std::function<bool(const QString &, bool metBefore)> &renamed)
 {
     QSet<QString> taken(names.cbegin(), names.cend());
     QSet<QString> seen;
     for (QString &name : names) {
-        if (!(reserved && reserved(name)) && !seen.contains(name)) {
+        if (!renamed(name, seen.contains(name))) {
             seen.insert(name);
             continue;
         }
@@ -330,19 +331,9 @@ QStringList vCardPropertyNames(const QStringList &keys, QStringList *readNames)
             name.replace(QLatin1Char(';'), QLatin1Char('-'));
         names.append(name);
     }
-    QSet<QString> taken(names.cbegin(), names.cend());
-    for (QString &name : names) {
-        if (name.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) != 0)
-            continue;
-        for (int n = 2;; ++n) {
-            const QString next = QStringLiteral("%1-%2").arg(name).arg(n);
-            if (!taken.contains(next)) {
-                name = next;
-                taken.insert(name);
-                break;
-            }
-        }
-    }
+    names = numberedNames(names, [](const QString &name, bool) {
+        return name.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) == 0;
+    });
     if (readNames)
         *readNames = vCardReadColumns(names);
     for (QString &name : names) {
@@ -436,7 +427,8 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     }
     const QStringList names = headerKeys(dataset);
     // A mapping holds a key once (readers keep the last of a repeated key's values).
-    const QStringList uniqueKeys = uniqueNames(names);
+    const QStringList uniqueKeys =
+        numberedNames(names, [](const QString &, bool metBefore) { return metBefore; });
     QStringList keys = uniqueKeys;
     const QString indent(qMax(0, indentWidth), QLatin1Char(' '));
     // What a key changed counts once per row it is written in.
