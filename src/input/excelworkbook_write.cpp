@@ -74,6 +74,33 @@ private:
     Kind m_kinds[kindCount];
 };
 
+// An .xls string holds UTF-16 units that other readers decode: a lone surrogate becomes
+// U+FFFD. The format's string length holds at most the characters a cell shows.
+int fitXlsText(QString *text)
+{
+    int notes = 0;
+    const int n = int(text->size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text->at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && text->at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        (*text)[i] = QChar::ReplacementCharacter;
+        notes |= XlNoteReplaced;
+    }
+    if (text->size() > xlMaxCellCharacters) {
+        int cut = xlMaxCellCharacters;
+        if (text->at(cut - 1).isHighSurrogate())
+            --cut;
+        text->truncate(cut);
+        notes |= XlNoteLong;
+    }
+    return notes;
+}
+
 // The cells of a dataset as rows of a sheet, each non-empty text written by the Excel format
 // of its column (Text for a column without one), and as text where it does not read as that
 // format. An .xlsx save streams the rows from it; an .xls sheet is filled from it.
@@ -311,33 +338,6 @@ public:
     }
 
 private:
-    // An .xls string holds UTF-16 units that other readers decode: a lone surrogate becomes
-    // U+FFFD. The format's string length holds at most the characters a cell shows.
-    static int fitXlsText(QString *text)
-    {
-        int notes = 0;
-        const int n = int(text->size());
-        for (int i = 0; i < n; ++i) {
-            const QChar c = text->at(i);
-            if (!c.isSurrogate())
-                continue;
-            if (c.isHighSurrogate() && i + 1 < n && text->at(i + 1).isLowSurrogate()) {
-                ++i;
-                continue;
-            }
-            (*text)[i] = QChar::ReplacementCharacter;
-            notes |= XlNoteReplaced;
-        }
-        if (text->size() > xlMaxCellCharacters) {
-            int cut = xlMaxCellCharacters;
-            if (text->at(cut - 1).isHighSurrogate())
-                --cut;
-            text->truncate(cut);
-            notes |= XlNoteLong;
-        }
-        return notes;
-    }
-
     struct ColumnView {
         // The column's cells when they are made, else its pieces and where each begins.
         const QString *cells = nullptr;
@@ -418,6 +418,42 @@ void warnCellNotes(Node *item, const CellNotes &notes, const Dataset &dataset, b
                 .arg(longCells.count)
                 .arg(xlMaxCellCharacters)
                 .arg(place(longCells)));
+    }
+}
+
+// The warnings about the column names a write changed or could not write as they are: each
+// names the first column concerned.
+void warnNameNotes(Node *item, const CellNotes &notes, const Dataset &dataset, bool xls)
+{
+    if (!item)
+        return;
+    auto column = [&dataset](const CellNotes::Kind &k) {
+        constexpr int shown = 60;
+        const QString name = dataset.columnName(ColumnIndex(k.column));
+        return QStringLiteral("column %1 '%2'")
+            .arg(k.column + 1)
+            .arg(name.size() <= shown ? name : name.left(shown) + QStringLiteral("..."));
+    };
+    const CellNotes::Kind replaced = notes.kind(XlNoteReplaced);
+    if (replaced.count > 0) {
+        item->addWarning(QStringLiteral("%1 column name(s) hold lone surrogates, which an .xls "
+                                        "file cannot hold: they were written as U+FFFD, first "
+                                        "the name of %2")
+                             .arg(replaced.count)
+                             .arg(column(replaced)));
+    }
+    const CellNotes::Kind longNames = notes.kind(XlNoteLong);
+    if (longNames.count > 0) {
+        item->addWarning(
+            (xls ? QStringLiteral("%1 column name(s) hold more than %2 characters, the most an "
+                                  "Excel cell holds: they were cut to %2 characters, first the "
+                                  "name of %3")
+                 : QStringLiteral("%1 column name(s) hold more than %2 characters, the most an "
+                                  "Excel cell holds: Excel will not show them whole, first the "
+                                  "name of %3"))
+                .arg(longNames.count)
+                .arg(xlMaxCellCharacters)
+                .arg(column(longNames)));
     }
 }
 
@@ -510,6 +546,7 @@ public:
             return false;
         if (m_item)
             m_item->reportProgress(1, 1, 1, 1.0, 1.0);
+        warnNameNotes(m_item, m_nameNotes, m_dataset, m_xls);
         warnCellNotes(m_item, *m_notes, m_dataset, m_xls, m_book->isDate1904());
         return true;
     }
@@ -649,10 +686,16 @@ private:
     {
         int row = m_startRow;
         if (m_options.writeHeader) {
+            // A name is a cell of the sheet: held to the format's cell text as the cells are.
             for (int c = 0; c < m_dataset.columnCount(); ++c) {
                 QString name = m_dataset.columnName(ColumnIndex(c));
                 if (name.isEmpty())
                     name = QString::number(c + 1);
+                const int notes = m_xls                               ? fitXlsText(&name)
+                                  : name.size() > xlMaxCellCharacters ? int(XlNoteLong)
+                                                                      : 0;
+                if (notes)
+                    m_nameNotes.note(0, c, notes);
                 m_sheet->writeStr(row, c, name, styles.header);
             }
             ++row;
@@ -726,6 +769,7 @@ private:
     XlSheet *m_sheet = nullptr;
     int m_startRow = 0;
     std::shared_ptr<CellNotes> m_notes = std::make_shared<CellNotes>();
+    CellNotes m_nameNotes; // of the header's names, by column
 };
 
 } // namespace

@@ -553,8 +553,9 @@ private slots:
         }
     }
 
-    // Dates before a workbook's first day keep their text, with a warning; cells longer than
-    // a spreadsheet cell shows are warned about (.xls cuts them to that length).
+    // Dates before a workbook's first day keep their text, with a warning; cells and column
+    // names longer than a spreadsheet cell shows are warned about (.xls cuts them to that
+    // length, never past what the format's length counts), and what follows them is kept.
     void datesBefore1900AndLongCells_data()
     {
         QTest::addColumn<int>("fileType");
@@ -567,19 +568,26 @@ private slots:
         const bool xls = fileType == FormatExcelXls;
         const QString file = path(xls ? "old.xls" : "old.xlsx");
         const QString longText = QString(40000, QLatin1Char('w'));
+        const QString longName = QString(70000, QLatin1Char('n'));
         Dataset data;
-        data.setColumnCount(2);
-        data.setHeader({"when", "note"});
-        data.appendRow({"2000-01-01", "a"});
-        data.appendRow({"1899-12-31", "b"});
-        data.appendRow({"1850-06-01", longText});
-        data.appendRow({"1900-01-01", longText});
+        data.setColumnCount(4);
+        data.setHeader({"when", "note", longName, "after"});
+        data.appendRow({"2000-01-01", "a", "x", "y"});
+        data.appendRow({"1899-12-31", "b", "x", "y"});
+        data.appendRow({"1850-06-01", longText, "x", "y"});
+        data.appendRow({"1900-01-01", longText, "x", "y"});
         // The automatic formats take the first column for dates.
         OutputNode *out = addOutput(data, file, fileType);
         run();
         QCOMPARE(out->status(), int(StatusDone));
         QCOMPARE(out->warnings(),
-                 (QStringList{"2 date(s) before 1900-01-01 were written as text (the workbook's "
+                 (QStringList{QStringLiteral("1 column name(s) hold more than 32767 characters, "
+                                             "the most an Excel cell holds: %1, first the name "
+                                             "of column 3 '%2...'")
+                                  .arg(xls ? "they were cut to 32767 characters"
+                                           : "Excel will not show them whole")
+                                  .arg(QString(60, QLatin1Char('n'))),
+                              "2 date(s) before 1900-01-01 were written as text (the workbook's "
                               "dates start on 1900-01-01), first at row 2, column 'when'",
                               xls ? "2 cell(s) hold more than 32767 characters, the most an "
                                     "Excel cell holds: they were cut to 32767 characters, "
@@ -596,6 +604,9 @@ private slots:
         QCOMPARE(d.cell(RowIndex(3), ColumnIndex(0)), QString("1850-06-01"));
         QCOMPARE(d.cell(RowIndex(4), ColumnIndex(0)), QString("1900-01-01"));
         QCOMPARE(d.cell(RowIndex(3), ColumnIndex(1)), xls ? longText.left(32767) : longText);
+        QCOMPARE(d.cell(RowIndex(0), ColumnIndex(2)), xls ? longName.left(32767) : longName);
+        QCOMPARE(d.row(RowIndex(0)).constLast(), QStringLiteral("after"));
+        QCOMPARE(d.row(RowIndex(4)).mid(2), (QStringList{"x", "y"}));
     }
 
     // Adding, appending to and overwriting a sheet of a workbook that another writer laid out
