@@ -518,12 +518,17 @@ private slots:
         out->setOptions(options);
         run();
         QCOMPARE(out->status(), int(StatusDone));
-        QStringList warnings = out->warnings();
-        if (warning.isEmpty()) {
-            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('|')));
-        } else {
-            QCOMPARE(warnings, QStringList{warning.replace("1 cell(s)", "2 cell(s)")});
+        // .xls says of the name what it says of the cells.
+        QStringList expected;
+        if (xls) {
+            expected << QStringLiteral("1 column name(s) hold lone surrogates, which an .xls file "
+                                       "cannot hold: they were written as U+FFFD, first the name "
+                                       "of column 3 '%1'")
+                            .arg(loneName);
         }
+        if (!warning.isEmpty())
+            expected << warning.replace("1 cell(s)", "2 cell(s)");
+        QCOMPARE(out->warnings(), expected);
         Dataset d;
         ExcelReadResult read;
         QVERIFY2(readExcelSheet({fileType, file, "Quarrow"}, d, &read), qPrintable(read.error));
