@@ -881,6 +881,35 @@ private slots:
         QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{"S"});
     }
 
+    // A root entry that gives the mini stream's exact size, not rounded up to whole mini
+    // sectors: the stream in the partial last one is whole and reads as other readers read it.
+    void partialLastMiniSector()
+    {
+        QByteArray cells;
+        for (int i = 0; i < 4; ++i)
+            cells += record(0x0203, cellHead(i / 2, i % 2, 0) + f64(i + 1));
+        const QByteArray stream = workbookStream({{"S", false, cells}}, {}, false);
+        QVERIFY(stream.size() % 64 != 0);
+        XlCompoundEntry root;
+        XlCompoundEntry book;
+        book.name = QStringLiteral("Workbook");
+        book.data = stream;
+        root.children.push_back(book);
+        QByteArray bytes = writeCompoundFile(root);
+        // The root entry is the directory's first; its size is at 0x78.
+        const qint64 directory = (qFromLittleEndian<quint32>(bytes.constData() + 0x30) + 1) * 512;
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + directory + 0x78),
+                 quint32((stream.size() + 63) / 64 * 64));
+        qToLittleEndian(quint32(stream.size()), bytes.data() + directory + 0x78);
+        const QString file = m_dir->filePath(QStringLiteral("exact.xls"));
+        QVERIFY(writeFileBytes(file, bytes));
+        QStringList warnings;
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("S"), &warnings),
+                 (QStringList{"1,2", "3,4"}));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{"S"});
+    }
+
     // Sheets of other kinds: a macro sheet's cells read as a worksheet's; a chart sheet is
     // named as one; a worksheet placed on the globals' own BOF reads as empty, with a warning.
     void otherSheetKinds_data()
@@ -1413,6 +1442,31 @@ private slots:
             << "the part 'xl/styles.xml' is not well-formed XML (line 2: Opening and ending tag "
                "mismatch.)"
             << false;
+
+        // A workbook of another format than it is read as is named for what it is.
+        QTest::newRow(".xls workbook read as .xlsx")
+            << int(FormatExcelXlsx)
+            << compound({{"Workbook", oneSheetStream(false, "S", QByteArray(), QByteArray())}})
+            << int(XlFailureKind::OtherFormat) << "'%1' is an .xls workbook: read it as Excel XLS"
+            << true;
+        QTest::newRow(".xlsx workbook read as .xls")
+            << int(FormatExcelXls) << package(sound) << int(XlFailureKind::OtherFormat)
+            << "'%1' is an .xlsx workbook: read it as Excel XLSX" << true;
+        // An OpenDocument package: its "mimetype" entry first, stored.
+        const QByteArray mime = "application/vnd.oasis.opendocument.spreadsheet";
+        const quint32 mimeCrc =
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(mime.constData()), uInt(mime.size())));
+        const QByteArray ods = le32(0x04034b50) + le16(20) + le16(0) + le16(0) + le32(0) +
+                               le32(mimeCrc) + le32(quint32(mime.size())) +
+                               le32(quint32(mime.size())) + le16(8) + le16(0) + "mimetype" + mime +
+                               QByteArray(600, '\0');
+        const QString odsText = QStringLiteral("'%1' is an OpenDocument spreadsheet: .ods is not "
+                                               "read; a copy saved as .xlsx in a spreadsheet "
+                                               "program can be read");
+        for (const int type : {int(FormatExcelXlsx), int(FormatExcelXls)}) {
+            QTest::newRow(qPrintable(QStringLiteral(".ods read as %1").arg(fileFormatName(type))))
+                << type << ods << int(XlFailureKind::OtherFormat) << odsText << true;
+        }
     }
 
     void refusalsCarryTheirKind()

@@ -42,6 +42,10 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
 // "EncryptionInfo" or "EncryptedPackage" stream, which is what a password makes of an .xlsx
 // workbook. Only the compound file's directory is read.
 bool isEncryptedPackage(const QString &path);
+// Why the file is no workbook of the kind it is read as (xls: an .xls workbook, else an .xlsx
+// one), told by its first bytes before any reading: an encrypted package, or a workbook of
+// another format (XlFailureKind::OtherFormat). No failure when it may be one of the kind.
+XlFailure workbookFormatRefusal(const QString &path, bool xls);
 
 // Builds the workbook stream of the book. oldStream is the stream of the file the book was
 // loaded from (empty for a new workbook): its globals and sheets are copied and only the

@@ -48,9 +48,11 @@ bool XlBook::load(const QString &path, const ProgressCallback &progress)
     if (info.size() == 0)
         return refuse(path, {XlFailureKind::Empty, QString()});
     // A password makes an encrypted package of an .xlsx workbook (and of an .xls one saved so);
-    // an encrypted .xls workbook of the older kind is told by the .xls reading itself.
-    if (isEncryptedPackage(path))
-        return refuse(path, {XlFailureKind::EncryptedPackage, QString()});
+    // an encrypted .xls workbook of the older kind is told by the .xls reading itself. A
+    // workbook of another format is named for what it is.
+    const XlFailure refusal = workbookFormatRefusal(path, m_kind == Xls);
+    if (refusal.failed())
+        return refuse(path, refusal);
     return m_kind == Xls ? loadXls(path) : loadXlsx(path, progress);
 }
 

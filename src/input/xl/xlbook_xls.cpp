@@ -123,6 +123,32 @@ bool isEncryptedPackage(const QString &path)
            holdsEncryptedPackage(root);
 }
 
+XlFailure workbookFormatRefusal(const QString &path, bool xls)
+{
+    if (isEncryptedPackage(path))
+        return {XlFailureKind::EncryptedPackage, QString()};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return XlFailure();
+    const QByteArray head = file.read(256);
+    const bool compound = head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    const bool zip = head.startsWith(QByteArray("PK\x03\x04", 4));
+    // An OpenDocument package starts with its "mimetype" entry, stored as it is.
+    if (zip && head.size() >= 30) {
+        const int nameLength = qFromLittleEndian<quint16>(head.constData() + 26);
+        const int extraLength = qFromLittleEndian<quint16>(head.constData() + 28);
+        if (head.mid(30, nameLength) == "mimetype" &&
+            head.mid(30 + nameLength + extraLength)
+                .startsWith("application/vnd.oasis.opendocument.spreadsheet"))
+            return {XlFailureKind::OtherFormat, QStringLiteral("ods")};
+    }
+    if (xls && zip)
+        return {XlFailureKind::OtherFormat, QStringLiteral("xlsx")};
+    if (!xls && compound)
+        return {XlFailureKind::OtherFormat, QStringLiteral("xls")};
+    return XlFailure();
+}
+
 bool XlBook::loadXls(const QString &path)
 {
     XlCompoundEntry root;

@@ -17,6 +17,10 @@ enum class XlFailureKind {
     // An .xls workbook stream whose records are encrypted (a FILEPASS record), which
     // spreadsheet programs open without asking when it is the format's default password.
     EncryptedRecords,
+    // A workbook of another format than the one it is read as (an .xls workbook named .xlsx,
+    // an .xlsx one named .xls, an OpenDocument spreadsheet): the detail is what it is, "xls",
+    // "xlsx" or "ods".
+    OtherFormat,
     // A workbook of Excel 2.x, 3 or 4 (a bare record stream): the detail is the version.
     UnsupportedVersion,
     // A file, sheet or part over the layer's limits (file size, cells of a sheet, a part's
