@@ -73,6 +73,9 @@ struct ExcelSheetWriteOptions {
     bool append = false;
     // The column names as a first row, in bold.
     bool writeHeader = true;
+    // With append: the header only into a sheet that holds no cells yet, as the write finds
+    // the sheet in the one load it makes.
+    bool headerOnlyIfEmpty = false;
     QMap<int, ExcelFormat> formats; // by column index; Text for a column without one
     QMap<int, QString> dateFormats; // by column index: how its date texts read
 };

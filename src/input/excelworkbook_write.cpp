@@ -540,19 +540,28 @@ public:
         m_xls = m_book->kind() == XlBook::Xls;
         // The rows are judged against the sheet's limits before any old row is read, and
         // again below the old rows once they are known.
-        if (!fits(0) || !openOrCreate() || !fits(m_startRow))
+        m_writeHeader = m_options.writeHeader;
+        if (!fits(0) || !openOrCreate())
+            return false;
+        if (m_options.append && m_options.headerOnlyIfEmpty && m_startRow > 0)
+            m_writeHeader = false;
+        if (!fits(m_startRow))
             return false;
         if (!writeRows(makeStyles()) || !save())
             return false;
         if (m_item)
             m_item->reportProgress(1, 1, 1, 1.0, 1.0);
+        if (m_item) {
+            for (const QString &line : m_book->saveWarnings())
+                m_item->addWarning(line);
+        }
         warnNameNotes(m_item, m_nameNotes, m_dataset, m_xls);
         warnCellNotes(m_item, *m_notes, m_dataset, m_xls, m_book->isDate1904());
         return true;
     }
 
 private:
-    int headerRows() const { return m_options.writeHeader ? 1 : 0; }
+    int headerRows() const { return m_writeHeader ? 1 : 0; }
 
     // Whether the rows fit below startRow of a sheet of the format.
     bool fits(int startRow)
@@ -616,36 +625,40 @@ private:
                 return false;
             }
         }
-        for (int i = 0; i < m_book->sheetCount(); ++i) {
-            if (m_book->getSheetName(i) != name)
-                continue;
-            // Only a worksheet takes rows: a chart, dialog or macro sheet of that name is
-            // not replaced by one.
-            if (m_book->sheetKind(i) != XlSheetKind::Worksheet) {
-                *m_error = QStringLiteral("Sheet '%1' of '%2' is a %3, which Quarrow does not "
-                                          "write into: choose the name of a worksheet or of a "
-                                          "new sheet.")
-                               .arg(name, path, xlSheetKindName(m_book->sheetKind(i)));
-                return false;
-            }
-            // A sheet to overwrite needs no old cells read: they are all cleared. A sheet to
-            // append to has its old rows streamed to find where they end; the save copies
-            // them as they stand.
-            bool stopped = false;
-            m_sheet = !m_options.append ? m_book->getSheetToClear(i)
-                                        : sheetToAppendTo(*m_book, i, &m_startRow, &stopped);
-            if (stopped) {
-                *m_error = stoppedMessage(path);
-                return false;
-            }
-            if (!m_sheet) {
-                *m_error = excelLoadFailureText(path, *m_book);
-                return false;
-            }
-            if (m_options.append)
-                m_sheet->setAppendedFrom(m_startRow);
-            return true;
+        // Sheet names are told apart without regard to case, as a read finds a sheet and as
+        // spreadsheet programs take them ("DATA" is the sheet "Data").
+        int i = -1;
+        for (int k = 0; k < m_book->sheetCount() && i < 0; ++k) {
+            if (m_book->getSheetName(k).compare(name, Qt::CaseInsensitive) == 0)
+                i = k;
         }
+        if (i < 0)
+            return true;
+        // Only a worksheet takes rows: a chart, dialog or macro sheet of that name is not
+        // replaced by one.
+        if (m_book->sheetKind(i) != XlSheetKind::Worksheet) {
+            *m_error =
+                QStringLiteral("Sheet '%1' of '%2' is a %3, which Quarrow does not write "
+                               "into: choose the name of a worksheet or of a new sheet.")
+                    .arg(m_book->getSheetName(i), path, xlSheetKindName(m_book->sheetKind(i)));
+            return false;
+        }
+        // A sheet to overwrite needs no old cells read: they are all cleared. A sheet to
+        // append to has its old rows streamed to find where they end; the save copies them as
+        // they stand.
+        bool stopped = false;
+        m_sheet = !m_options.append ? m_book->getSheetToClear(i)
+                                    : sheetToAppendTo(*m_book, i, &m_startRow, &stopped);
+        if (stopped) {
+            *m_error = stoppedMessage(path);
+            return false;
+        }
+        if (!m_sheet) {
+            *m_error = excelLoadFailureText(path, *m_book);
+            return false;
+        }
+        if (m_options.append)
+            m_sheet->setAppendedFrom(m_startRow);
         return true;
     }
 
@@ -670,7 +683,7 @@ private:
         f.setNumFormat(49);
         styles.cells.link = book.findOrAddFormat(f);
         styles.header = -1;
-        if (m_options.writeHeader) {
+        if (m_writeHeader) {
             XlFont bold;
             bold.bold = true;
             f.font = book.findOrAddFont(bold);
@@ -685,7 +698,7 @@ private:
     bool writeRows(const WriteStyles &styles)
     {
         int row = m_startRow;
-        if (m_options.writeHeader) {
+        if (m_writeHeader) {
             // A name is a cell of the sheet: held to the format's cell text as the cells are.
             for (int c = 0; c < m_dataset.columnCount(); ++c) {
                 QString name = m_dataset.columnName(ColumnIndex(c));
@@ -766,6 +779,7 @@ private:
     Node *m_item;
     std::unique_ptr<XlBook> m_book;
     bool m_xls = false;
+    bool m_writeHeader = true;
     XlSheet *m_sheet = nullptr;
     int m_startRow = 0;
     std::shared_ptr<CellNotes> m_notes = std::make_shared<CellNotes>();

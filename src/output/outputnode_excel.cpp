@@ -156,7 +156,10 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         // The empty file made for the lock holds no workbook to edit.
         write.useExisting = sheetScope && existed;
         write.append = append;
-        write.writeHeader = writesHeaderNow(path, sheetName);
+        // Whether an appended sheet holds cells already is learnt by the write in the one
+        // load it makes (which hears Stop), not by reading the sheet beforehand.
+        write.writeHeader = m_options.writeHeader;
+        write.headerOnlyIfEmpty = append && m_options.writeHeaderOnlyIfEmpty;
         write.formats = excelFormats;
         write.dateFormats = dateFormats;
         QString error;

@@ -8,6 +8,7 @@
 #include "data/fileformat.h"
 #include "graph/runstate.h"
 #include "input/excelworkbook.h"
+#include "input/xl/sheetnames.h"
 #include "input/xl/xlbook.h"
 #include "support/filesizelimit.h"
 #include "support/sheetwrite.h"
@@ -198,6 +199,8 @@ private slots:
     void failedWriteLeavesTargetAsItWas();
     void stopHeardWithinLongSteps_data();
     void stopHeardWithinLongSteps();
+    void sheetNamesWithoutCase_data();
+    void sheetNamesWithoutCase();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -2184,6 +2187,53 @@ void TstExcelWorkbook::stopHeardWithinLongSteps()
         QCOMPARE(asked, stopAt);
         QVERIFY(fileBytes(file) == before);
     }
+}
+
+void TstExcelWorkbook::sheetNamesWithoutCase_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<QStringList>("rows"); // of the sheet written
+    for (const int type : {int(FormatExcelXlsx), int(FormatExcelXls)}) {
+        const QString kind = fileFormatName(type);
+        auto row = [&kind](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(kind + ", " + what));
+        };
+        // The header only into a sheet without cells: the old sheet keeps its one header.
+        row("append into DATA") << type << true << "DATA" << QStringList{"Data"}
+                                << QStringList{"h", "1", "2"};
+        row("overwrite DATA") << type << false << "DATA" << QStringList{"Data"}
+                              << QStringList{"h", "2"};
+        row("append into a new sheet")
+            << type << true << "Other" << QStringList{"Data", "Other"} << QStringList{"h", "2"};
+    }
+}
+
+// A write finds a workbook's sheet without regard to case, as a read finds it and as
+// spreadsheet programs name sheets; an append learns whether the sheet holds cells from the
+// load the write makes, and writes the header only into one that holds none.
+void TstExcelWorkbook::sheetNamesWithoutCase()
+{
+    QFETCH(int, fileType);
+    QFETCH(bool, append);
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, sheets);
+    QFETCH(QStringList, rows);
+    const QString file = path(fileType == FormatExcelXls ? "case.xls" : "case.xlsx");
+    QString error;
+    QVERIFY2(
+        writeExcelSheet(sheetWrite(fileType, file, "Data"), workbookTable({"h"}, {{"1"}}), &error),
+        qPrintable(error));
+    QVERIFY2(writeExcelSheet(
+                 sheetWrite(fileType, file, sheet).existing().appending(append).headerOnlyIfEmpty(),
+                 workbookTable({"h"}, {{"2"}}), &error),
+             qPrintable(error));
+    QCOMPARE(workbookSheetNames(fileType, file), sheets);
+    const ReadResult r = readWith({fileType, file, sheet}, QLatin1Char(','));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rows, rows);
 }
 
 #include "tst_excelworkbook.moc"

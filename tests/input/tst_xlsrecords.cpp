@@ -15,6 +15,7 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
 #include "support/sheetwrite.h"
+#include "support/stubitem.h"
 #include "support/testfiles.h"
 
 #include <QLocale>
@@ -908,6 +909,53 @@ private slots:
                  (QStringList{"1,2", "3,4"}));
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{"S"});
+    }
+
+    // A stream whose chain is broken beyond repair is read past with a warning and cannot be
+    // saved again: the save that leaves it out says so, naming it.
+    void streamLeftOutIsSaidAtTheSave()
+    {
+        XlCompoundEntry root;
+        XlCompoundEntry book;
+        book.name = QStringLiteral("Workbook");
+        book.data =
+            oneSheetStream(false, "S", QByteArray(), record(0x0203, cellHead(0, 0, 0) + f64(7)));
+        XlCompoundEntry other;
+        other.name = QStringLiteral("Other");
+        other.data = QByteArray(5000, 'o');
+        root.children = {book, other};
+        QByteArray bytes = writeCompoundFile(root);
+        // The other stream's first sector, far outside the file.
+        const qint64 directory = (qFromLittleEndian<quint32>(bytes.constData() + 0x30) + 1) * 512;
+        const QByteArray name = QByteArray("O\0t\0h\0e\0r\0", 10);
+        qint64 entry = directory;
+        while (bytes.mid(int(entry), 10) != name)
+            entry += 128;
+        qToLittleEndian(quint32(0x00FFFFFF), bytes.data() + entry + 0x74);
+        const QString file = m_dir->filePath(QStringLiteral("broken.xls"));
+        QVERIFY(writeFileBytes(file, bytes));
+        QStringList warnings;
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("S"), &warnings), QStringList{"7"});
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(
+            warnings.first().contains("the stream 'Other' is cut or broken and was passed over"),
+            qPrintable(warnings.first()));
+
+        StubItem item;
+        Dataset rows;
+        rows.resize(1, 1);
+        rows.setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("n"));
+        QString error;
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "New").existing().header(false),
+                                 rows, &error, &item),
+                 qPrintable(error));
+        QCOMPARE(item.warnings(),
+                 QStringList{QStringLiteral("The stream 'Other' of '%1' could not be read (it is "
+                                            "cut or broken) and was left out of the saved "
+                                            "workbook")
+                                 .arg(file)});
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("S")), QStringList{"7"});
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("New")), QStringList{"n"});
     }
 
     // Sheets of other kinds: a macro sheet's cells read as a worksheet's; a chart sheet is

@@ -29,6 +29,11 @@ struct TestSheetWrite {
         options.writeHeader = on;
         return *this;
     }
+    TestSheetWrite &headerOnlyIfEmpty(bool on = true)
+    {
+        options.headerOnlyIfEmpty = on;
+        return *this;
+    }
     TestSheetWrite &withFormats(const QMap<int, ExcelFormat> &formats)
     {
         options.formats = formats;

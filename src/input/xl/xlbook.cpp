@@ -76,6 +76,7 @@ void XlBook::addSheetWarning(const XlSheet &sheet, const QString &text)
 bool XlBook::save(const QString &path, const ProgressCallback &progress)
 {
     m_failure = XlFailure();
+    m_saveWarnings.clear();
     // A stop asked for during the save is remembered (the caller is not asked again), and a
     // save that failed after it is a stopped one.
     bool stopped = false;

@@ -61,6 +61,9 @@ public:
     // save before the file is touched (false, and saveStopped() is true).
     bool save(const QString &path, const ProgressCallback &progress = {});
     bool saveStopped() const { return m_failure.kind == XlFailureKind::Stopped; }
+    // What the last save left out of the file it wrote (the streams of an .xls file that could
+    // not be read, each named); empty when it kept everything.
+    const QStringList &saveWarnings() const { return m_saveWarnings; }
 
     int sheetCount() const { return int(m_sheets.size()); }
     // The sheet with its cells read, or null (bad index, or its part cannot be read: the
@@ -196,6 +199,7 @@ private:
     QVector<XlFormat> m_formats;
     QVector<XlFont> m_fonts;
     QStringList m_bookWarnings;
+    QStringList m_saveWarnings;
     QVector<QStringList> m_sheetWarnings; // by sheet index, for sheets read as the book loads
 
     // The loaded package (xlsx): kept open for reading sheets on demand and for copying the

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <functional>
+
 namespace
 {
 
@@ -204,5 +206,18 @@ bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
     }
     if (!xlSaveBytes(path, writeCompoundFile(root), &error))
         return failed(error);
+    // The streams the load could not read are not in the file written: the save says so.
+    const std::function<void(const XlCompoundEntry &)> leftOut = [&](const XlCompoundEntry &e) {
+        for (const XlCompoundEntry &c : e.children) {
+            if (c.damaged) {
+                m_saveWarnings << QStringLiteral("The stream '%1' of '%2' could not be read (it "
+                                                 "is cut or broken) and was left out of the "
+                                                 "saved workbook")
+                                      .arg(compoundDisplayName(c.name), path);
+            }
+            leftOut(c);
+        }
+    };
+    leftOut(root);
     return true;
 }
