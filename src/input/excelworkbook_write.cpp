@@ -765,11 +765,16 @@ private:
             *m_error = excelLoadFailureText(path, *m_book);
             return false;
         }
-        *m_error = QStringLiteral("Unable to save to '%1'. If this file is already open, close "
-                                  "it and click the write to file button in the 'Data' tab.")
-                       .arg(path);
-        if (!m_book->errorMessage().isEmpty())
-            *m_error += QStringLiteral("\n") + m_book->errorMessage();
+        // Each failure is told as what it is; only one that another program holding the file
+        // may explain gets the road's hint.
+        const XlFailure &failure = m_book->failure();
+        if (xlMayBeOpenElsewhere(failure) && !m_options.openFileHint.isEmpty()) {
+            *m_error = QStringLiteral("Unable to save to '%1'. %2\n%3")
+                           .arg(path, m_options.openFileHint, m_book->errorMessage());
+        } else {
+            *m_error =
+                QStringLiteral("Unable to save to '%1': %2").arg(path, xlFailureReason(failure));
+        }
         return false;
     }
 

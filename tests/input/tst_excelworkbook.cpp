@@ -2091,12 +2091,14 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
     {
         const FileSizeLimitScope limit(64 * 1024);
         QVERIFY(limit.isSet());
-        ok =
-            writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "New").existing(existing), d, &error);
+        ok = writeExcelSheet(
+            sheetWrite(FormatExcelXlsx, file, "New").existing(existing).hint("HINT"), d, &error);
     }
     QVERIFY(!ok);
-    QVERIFY2(error.contains(QStringLiteral("Unable to write '%1': File too large").arg(file)),
-             qPrintable(error));
+    // Told as what it is, without the hint for a file open in another program.
+    QCOMPARE(error, QStringLiteral("Unable to save to '%1': the file would pass the size limit "
+                                   "for files (File too large)")
+                        .arg(file));
     QCOMPARE(QFile::exists(file), existing);
     if (existing) {
         QFile f(file);

@@ -14,6 +14,7 @@
 #include "input/xl/sheetnames.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
+#include "support/folderflags.h"
 #include "support/sheetwrite.h"
 #include "support/stubitem.h"
 #include "support/testfiles.h"
@@ -909,6 +910,54 @@ private slots:
                  (QStringList{"1,2", "3,4"}));
         QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
         QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{"S"});
+    }
+
+    void saveFailuresWordedByKind_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<bool>("excel5");
+        QTest::addColumn<QString>("message"); // %1 the file
+        const QString hinted =
+            QStringLiteral("Unable to save to '%1'. HINT\nUnable to write '%1': Operation not "
+                           "permitted");
+        QTest::newRow(".xls in an append-only folder") << int(FormatExcelXls) << false << hinted;
+        QTest::newRow(".xlsx in an append-only folder") << int(FormatExcelXlsx) << false << hinted;
+        QTest::newRow("Excel 5 book")
+            << int(FormatExcelXls) << true
+            << "Unable to save to '%1': only Excel 97 and later .xls workbooks can be changed";
+    }
+
+    // A failed save says what failed; the hint about a file open in another program comes only
+    // where that may be why (a rename the folder refuses), and the file stays as it was.
+    void saveFailuresWordedByKind()
+    {
+        QFETCH(int, fileType);
+        QFETCH(bool, excel5);
+        QFETCH(QString, message);
+        const QString folder = m_dir->filePath(QStringLiteral("f"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + (fileType == FormatExcelXls ? QStringLiteral("/b.xls")
+                                                                  : QStringLiteral("/b.xlsx"));
+        Dataset rows;
+        rows.resize(1, 1);
+        rows.setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("n"));
+        QString error;
+        if (excel5) {
+            QVERIFY(writeBook(file, "Book", oneSheetStream(true, "S", QByteArray(), QByteArray())));
+        } else {
+            QVERIFY2(writeExcelSheet(sheetWrite(fileType, file, "Old"), rows, &error),
+                     qPrintable(error));
+        }
+        const QByteArray before = fileBytes(file);
+        {
+            const FolderFlagScope appendOnly(folder, FolderFlag::AppendOnly);
+            if (!excel5 && !appendOnly.isSet())
+                QSKIP("folder flags cannot be set here");
+            QVERIFY(!writeExcelSheet(sheetWrite(fileType, file, "New").existing().hint("HINT"),
+                                     rows, &error));
+        }
+        QCOMPARE(error, message.arg(file));
+        QVERIFY(fileBytes(file) == before);
     }
 
     // A stream whose chain is broken beyond repair is read past with a warning and cannot be

@@ -34,6 +34,11 @@ struct TestSheetWrite {
         options.headerOnlyIfEmpty = on;
         return *this;
     }
+    TestSheetWrite &hint(const QString &text)
+    {
+        options.openFileHint = text;
+        return *this;
+    }
     TestSheetWrite &withFormats(const QMap<int, ExcelFormat> &formats)
     {
         options.formats = formats;

@@ -204,8 +204,9 @@ bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
         book.data = stream;
         root.children.push_back(std::move(book));
     }
-    if (!xlSaveBytes(path, writeCompoundFile(root), &error))
-        return failed(error);
+    int systemError = 0;
+    if (!xlSaveBytes(path, writeCompoundFile(root), &error, &systemError))
+        return refuse(path, xlWriteFailure(error, systemError));
     // The streams the load could not read are not in the file written: the save says so.
     const std::function<void(const XlCompoundEntry &)> leftOut = [&](const XlCompoundEntry &e) {
         for (const XlCompoundEntry &c : e.children) {

@@ -1,5 +1,7 @@
 #include "input/xl/xlfailure.h"
 
+#include <cerrno>
+
 namespace
 {
 
@@ -89,6 +91,21 @@ QString refusalText(const QString &path, const XlFailure &failure)
 
 } // namespace
 
+bool xlMayBeOpenElsewhere(const XlFailure &failure)
+{
+    if (failure.kind != XlFailureKind::WriteFailed)
+        return false;
+    switch (failure.systemError) {
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case ETXTBSY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString xlFailureReason(const XlFailure &failure)
 {
     switch (failure.kind) {
@@ -108,8 +125,15 @@ QString xlFailureReason(const XlFailure &failure)
         return failure.detail == QLatin1String("ods")
                    ? QStringLiteral("the file is an OpenDocument spreadsheet")
                    : QStringLiteral("the file is an .%1 workbook").arg(failure.detail);
-    case XlFailureKind::Stopped:
     case XlFailureKind::WriteFailed:
+        // A full disk and the file size limit are told as what they are.
+        if (failure.systemError == ENOSPC || failure.systemError == EDQUOT)
+            return QStringLiteral("the disk is full (%1)").arg(failure.detail);
+        if (failure.systemError == EFBIG)
+            return QStringLiteral("the file would pass the size limit for files (%1)")
+                .arg(failure.detail);
+        break;
+    case XlFailureKind::Stopped:
     case XlFailureKind::TooLarge:
     case XlFailureKind::Damaged:
     case XlFailureKind::NotWellFormed:
