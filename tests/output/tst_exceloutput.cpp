@@ -22,6 +22,7 @@
 #include "output/outputnode.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -239,48 +240,98 @@ xlsxfixture::Parts hostileWorkbook(const QByteArray &shape)
     return parts;
 }
 
-// A python that reads workbooks with openpyxl, or empty.
-QString openpyxlPython()
+// Reads workbooks with openpyxl through one python process per test function, so that the
+// rows of a data-driven test share one start of python and one import of openpyxl (which take
+// long on a loaded machine): the process reads a file path a line and answers with every sheet,
+// "#name" and then a line per row, closed by a line holding the record separator.
+class OpenpyxlReader
 {
-    for (const QString &python :
-         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
-        if (python.isEmpty())
-            continue;
-        QProcess p;
-        p.start(python, {"-c", "import openpyxl"});
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return python;
-    }
-    return QString();
-}
+public:
+    ~OpenpyxlReader() { stop(); }
 
-// Every sheet of the workbook as openpyxl reads it: "#name", then a line per row.
-QStringList openpyxlSheets(const QString &python, const QString &file, QString *error)
-{
-    QProcess p;
-    // Through the standard library's parser, which passes over comments and processing
-    // instructions as XML readers do (its lxml path takes them for elements).
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("OPENPYXL_LXML", "False");
-    p.setProcessEnvironment(env);
-    p.start(python, {"-c",
-                     "import sys, openpyxl\n"
-                     "wb = openpyxl.load_workbook(sys.argv[1], data_only=True)\n"
-                     "def text(v):\n"
-                     "    if v is None: return ''\n"
-                     "    if isinstance(v, float) and v.is_integer(): return str(int(v))\n"
-                     "    return str(v)\n"
-                     "for ws in wb.worksheets:\n"
-                     "    print('#' + ws.title)\n"
-                     "    for row in ws.iter_rows(values_only=True):\n"
-                     "        print(','.join(text(v) for v in row))\n",
-                     file});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError());
-        return {};
+    // Every sheet of the workbook as openpyxl reads it; empty with *error set when python or
+    // openpyxl failed.
+    QStringList sheets(const QString &file, QString *error)
+    {
+        if (!m_process || m_function != QTest::currentTestFunction() ||
+            m_process->state() != QProcess::Running) {
+            stop();
+            if (!start(error))
+                return {};
+        }
+        m_process->write(QFile::encodeName(file) + '\n');
+        QByteArray answer;
+        while (!answer.endsWith("\n\x1e\n") && answer != "\x1e\n") {
+            if (!m_process->waitForReadyRead(120000)) {
+                *error = QStringLiteral("python3 with openpyxl gave no answer: ") +
+                         QString::fromUtf8(m_process->readAllStandardError());
+                stop();
+                return {};
+            }
+            answer += m_process->readAllStandardOutput();
+        }
+        answer.chop(answer == "\x1e\n" ? 2 : 3);
+        QStringList lines = QString::fromUtf8(answer).split('\n', Qt::SkipEmptyParts);
+        if (!lines.isEmpty() && lines.first().startsWith(QChar(0x1f))) {
+            *error = lines.first().mid(1);
+            return {};
+        }
+        return lines;
     }
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
+
+    void stop()
+    {
+        if (!m_process)
+            return;
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(30000))
+            m_process->kill();
+        m_process.reset();
+    }
+
+private:
+    bool start(QString *error)
+    {
+        QString python = QStringLiteral("/usr/bin/python3");
+        if (!QFileInfo::exists(python))
+            python = QStandardPaths::findExecutable("python3");
+        m_process = std::make_unique<QProcess>();
+        // Through the standard library's parser, which passes over comments and processing
+        // instructions as XML readers do (its lxml path takes them for elements).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OPENPYXL_LXML", "False");
+        m_process->setProcessEnvironment(env);
+        m_process->start(python,
+                         {"-c", "import sys, openpyxl\n"
+                                "def text(v):\n"
+                                "    if v is None: return ''\n"
+                                "    if isinstance(v, float) and v.is_integer():\n"
+                                "        return str(int(v))\n"
+                                "    return str(v)\n"
+                                "for line in sys.stdin:\n"
+                                "    try:\n"
+                                "        wb = openpyxl.load_workbook(line.rstrip('\\n'),\n"
+                                "                                    data_only=True)\n"
+                                "        out = []\n"
+                                "        for ws in wb.worksheets:\n"
+                                "            out.append('#' + ws.title)\n"
+                                "            for row in ws.iter_rows(values_only=True):\n"
+                                "                out.append(','.join(text(v) for v in row))\n"
+                                "    except Exception as e:\n"
+                                "        out = ['\\x1f' + str(e).replace('\\n', ' ')]\n"
+                                "    print('\\n'.join(out + ['\\x1e']), flush=True)\n"});
+        m_function = QTest::currentTestFunction();
+        if (python.isEmpty() || !m_process->waitForStarted(60000)) {
+            *error = QStringLiteral("python3 with openpyxl is needed (scripts/setup installs it)");
+            m_process.reset();
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_function; // the test function the process was started for
+};
 
 } // namespace
 
@@ -292,6 +343,7 @@ private:
     std::unique_ptr<ScratchSettings> m_scratch;
     std::unique_ptr<SceneFixture> m_fixture;
     GraphScene *m_scene = nullptr;
+    OpenpyxlReader m_openpyxl;
 
     QString path(const QString &name) const { return m_scratch->filePath(name); }
 
@@ -323,6 +375,7 @@ private:
     }
 
 private slots:
+    void cleanupTestCase() { m_openpyxl.stop(); }
     void init()
     {
         m_scratch = std::make_unique<ScratchSettings>();
@@ -796,8 +849,6 @@ void TstExcelOutput::builtInFormatsTheWorkbookRedefines_data()
 void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
 {
     QFETCH(int, mode);
-    const QString python = openpyxlPython();
-    QVERIFY2(!python.isEmpty(), "python3 with openpyxl is needed (scripts/setup installs it)");
     xlsxfixture::Parts parts = xlsxfixture::workbookParts(
         {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"><v>45000</v></c>"
                 "<c r=\"B1\" s=\"1\"><v>45000</v></c><c r=\"C1\" s=\"2\"><v>7</v></c>"
@@ -845,7 +896,7 @@ void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
     const QStringList old = {"2023-03-15,45000,1900-01-07,8,o"};
     QCOMPARE(sheetRows(file, "S"), old);
     QString error;
-    QCOMPARE(days(openpyxlSheets(python, file, &error)), QStringList{"#S"} + old);
+    QCOMPARE(days(m_openpyxl.sheets(file, &error)), QStringList{"#S"} + old);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     Dataset d;
@@ -875,7 +926,7 @@ void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
     for (const QString &name : mode == 0 ? QStringList{"S", "New"} : QStringList{"S"})
         layer << '#' + name << sheetRows(file, name);
     QCOMPARE(layer, expected);
-    const QStringList other = openpyxlSheets(python, file, &error);
+    const QStringList other = m_openpyxl.sheets(file, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(days(other), expected);
 
@@ -919,13 +970,11 @@ void TstExcelOutput::editsOfHostileShapes()
 {
     QFETCH(QByteArray, shape);
     QFETCH(int, mode);
-    const QString python = openpyxlPython();
-    QVERIFY2(!python.isEmpty(), "python3 with openpyxl is needed (scripts/setup installs it)");
     const QString file = path("hostile.xlsx");
     QVERIFY(xlsxfixture::writeZip(file, hostileWorkbook(shape)));
     // The shape is one the other reader reads.
     QString error;
-    QCOMPARE(openpyxlSheets(python, file, &error), (QStringList{"#S", "1,a", "#Keep", "7,k<&>"}));
+    QCOMPARE(m_openpyxl.sheets(file, &error), (QStringList{"#S", "1,a", "#Keep", "7,k<&>"}));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Dataset d;
     d.setColumnCount(2);
@@ -950,7 +999,7 @@ void TstExcelOutput::editsOfHostileShapes()
          mode == 0 ? QStringList{"S", "Keep", "New"} : QStringList{"S", "Keep"})
         layer << '#' + name << sheetRows(file, name);
     QCOMPARE(layer, expected);
-    const QStringList other = openpyxlSheets(python, file, &error);
+    const QStringList other = m_openpyxl.sheets(file, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(other, expected);
 
