@@ -20,6 +20,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -371,39 +372,35 @@ private:
     std::shared_ptr<CellNotes> m_notes = std::make_shared<CellNotes>();
 };
 
-// The warnings about the cells a write changed or could not write as they are.
-void warnCellNotes(Node *item, const CellNotes &notes, const Dataset &dataset, bool xls,
-                   bool date1904)
+// The warnings about the cells (or the column names: what) a write changed or could not write
+// as they are, each with how many and where the first is (place).
+void warnWriteNotes(Node *item, const CellNotes &notes, const QString &what,
+                    const std::function<QString(const CellNotes::Kind &)> &place, bool xls,
+                    bool date1904)
 {
     if (!item)
         return;
-    auto place = [&dataset](const CellNotes::Kind &k) {
-        QString name = dataset.columnName(ColumnIndex(k.column));
-        if (name.isEmpty())
-            name = QString::number(k.column + 1);
-        return QStringLiteral("row %1, column '%2'").arg(k.row + 1).arg(name);
-    };
     const CellNotes::Kind escaped = notes.kind(XlNoteEscaped);
     if (escaped.count > 0) {
-        item->addWarning(QStringLiteral("%1 cell(s) hold characters an .xlsx file cannot hold as "
+        item->addWarning(QStringLiteral("%1 %2 hold characters an .xlsx file cannot hold as "
                                         "they are (control characters, U+FFFE, U+FFFF, lone "
                                         "surrogates): they were written as _xHHHH_ escapes, "
-                                        "first at %2")
+                                        "first %3")
                              .arg(escaped.count)
-                             .arg(place(escaped)));
+                             .arg(what, place(escaped)));
     }
     const CellNotes::Kind replaced = notes.kind(XlNoteReplaced);
     if (replaced.count > 0) {
-        item->addWarning(QStringLiteral("%1 cell(s) hold lone surrogates, which an .xls file "
-                                        "cannot hold: they were written as U+FFFD, first at %2")
+        item->addWarning(QStringLiteral("%1 %2 hold lone surrogates, which an .xls file "
+                                        "cannot hold: they were written as U+FFFD, first %3")
                              .arg(replaced.count)
-                             .arg(place(replaced)));
+                             .arg(what, place(replaced)));
     }
     const CellNotes::Kind dates = notes.kind(XlNoteDateAsText);
     if (dates.count > 0) {
         item->addWarning(
             QStringLiteral("%1 date(s) before %2 were written as text (the "
-                           "workbook's dates start on %2), first at %3")
+                           "workbook's dates start on %2), first %3")
                 .arg(dates.count)
                 .arg(date1904 ? QStringLiteral("1904-01-01") : QStringLiteral("1900-01-01"))
                 .arg(place(dates)));
@@ -411,50 +408,45 @@ void warnCellNotes(Node *item, const CellNotes &notes, const Dataset &dataset, b
     const CellNotes::Kind longCells = notes.kind(XlNoteLong);
     if (longCells.count > 0) {
         item->addWarning(
-            (xls ? QStringLiteral("%1 cell(s) hold more than %2 characters, the most an Excel "
-                                  "cell holds: they were cut to %2 characters, first at %3")
-                 : QStringLiteral("%1 cell(s) hold more than %2 characters, the most an Excel "
-                                  "cell holds: Excel will not show them whole, first at %3"))
+            (xls ? QStringLiteral("%1 %2 hold more than %3 characters, the most an Excel "
+                                  "cell holds: they were cut to %3 characters, first %4")
+                 : QStringLiteral("%1 %2 hold more than %3 characters, the most an Excel "
+                                  "cell holds: Excel will not show them whole, first %4"))
                 .arg(longCells.count)
+                .arg(what)
                 .arg(xlMaxCellCharacters)
                 .arg(place(longCells)));
     }
 }
 
-// The warnings about the column names a write changed or could not write as they are: each
-// names the first column concerned.
+// The warnings about the cells a write changed or could not write as they are.
+void warnCellNotes(Node *item, const CellNotes &notes, const Dataset &dataset, bool xls,
+                   bool date1904)
+{
+    warnWriteNotes(
+        item, notes, QStringLiteral("cell(s)"),
+        [&dataset](const CellNotes::Kind &k) {
+            QString name = dataset.columnName(ColumnIndex(k.column));
+            if (name.isEmpty())
+                name = QString::number(k.column + 1);
+            return QStringLiteral("at row %1, column '%2'").arg(k.row + 1).arg(name);
+        },
+        xls, date1904);
+}
+
+// The warnings about the column names a write changed or could not write as they are.
 void warnNameNotes(Node *item, const CellNotes &notes, const Dataset &dataset, bool xls)
 {
-    if (!item)
-        return;
-    auto column = [&dataset](const CellNotes::Kind &k) {
-        constexpr int shown = 60;
-        const QString name = dataset.columnName(ColumnIndex(k.column));
-        return QStringLiteral("column %1 '%2'")
-            .arg(k.column + 1)
-            .arg(name.size() <= shown ? name : name.left(shown) + QStringLiteral("..."));
-    };
-    const CellNotes::Kind replaced = notes.kind(XlNoteReplaced);
-    if (replaced.count > 0) {
-        item->addWarning(QStringLiteral("%1 column name(s) hold lone surrogates, which an .xls "
-                                        "file cannot hold: they were written as U+FFFD, first "
-                                        "the name of %2")
-                             .arg(replaced.count)
-                             .arg(column(replaced)));
-    }
-    const CellNotes::Kind longNames = notes.kind(XlNoteLong);
-    if (longNames.count > 0) {
-        item->addWarning(
-            (xls ? QStringLiteral("%1 column name(s) hold more than %2 characters, the most an "
-                                  "Excel cell holds: they were cut to %2 characters, first the "
-                                  "name of %3")
-                 : QStringLiteral("%1 column name(s) hold more than %2 characters, the most an "
-                                  "Excel cell holds: Excel will not show them whole, first the "
-                                  "name of %3"))
-                .arg(longNames.count)
-                .arg(xlMaxCellCharacters)
-                .arg(column(longNames)));
-    }
+    warnWriteNotes(
+        item, notes, QStringLiteral("column name(s)"),
+        [&dataset](const CellNotes::Kind &k) {
+            constexpr int shown = 60;
+            const QString name = dataset.columnName(ColumnIndex(k.column));
+            return QStringLiteral("the name of column %1 '%2'")
+                .arg(k.column + 1)
+                .arg(name.size() <= shown ? name : name.left(shown) + QStringLiteral("..."));
+        },
+        xls, false);
 }
 
 // Where the cells of a sheet's part end, streamed from the part without holding them: the
