@@ -19,6 +19,7 @@
 #include "support/stubitem.h"
 #include "support/testfiles.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -958,6 +959,41 @@ private slots:
         }
         QCOMPARE(error, message.arg(file));
         QVERIFY(fileBytes(file) == before);
+    }
+
+    // An .xls workbook's sheets are read with the book: the load asks whether to go on every
+    // megabyte of their records, and stops where it is told to.
+    void loadHearsTheStopEveryMegabyte()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("large.xls"));
+        Dataset rows;
+        rows.resize(30000, 8);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            for (int c = 0; c < 8; ++c)
+                rows.setCell(RowIndex(r), ColumnIndex(c), QString::number(r * 8 + c));
+        }
+        QString error;
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S")
+                                     .withFormats({{0, ExcelNumber},
+                                                   {1, ExcelNumber},
+                                                   {2, ExcelNumber},
+                                                   {3, ExcelNumber},
+                                                   {4, ExcelNumber},
+                                                   {5, ExcelNumber},
+                                                   {6, ExcelNumber},
+                                                   {7, ExcelNumber}}),
+                                 rows, &error),
+                 qPrintable(error));
+        QVERIFY(QFileInfo(file).size() > 3 << 20);
+        int asked = 0;
+        XlBook whole(XlBook::Xls);
+        QVERIFY(whole.load(file, [&asked](double) { return ++asked > 0; }));
+        QVERIFY2(asked >= 3, qPrintable(QString::number(asked)));
+        int stopAt = 0;
+        XlBook stopped(XlBook::Xls);
+        QVERIFY(!stopped.load(file, [&stopAt](double) { return ++stopAt < 2; }));
+        QCOMPARE(stopAt, 2);
+        QCOMPARE(stopped.failureKind(), XlFailureKind::Stopped);
     }
 
     // A stream whose chain is broken beyond repair is read past with a warning and cannot be

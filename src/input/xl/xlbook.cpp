@@ -53,7 +53,7 @@ bool XlBook::load(const QString &path, const ProgressCallback &progress)
     const XlFailure refusal = workbookFormatRefusal(path, m_kind == Xls);
     if (refusal.failed())
         return refuse(path, refusal);
-    return m_kind == Xls ? loadXls(path) : loadXlsx(path, progress);
+    return m_kind == Xls ? loadXls(path, progress) : loadXlsx(path, progress);
 }
 
 QStringList XlBook::readWarnings(int sheet) const

@@ -53,8 +53,8 @@ public:
 
     // Reads the workbook's structure, strings and styles; the cells of a sheet are read when
     // the sheet is first asked for (getSheet). The progress function (when given) is asked
-    // now and then as a large shared string table is read; its false return stops the load
-    // (false, with a Stopped failure).
+    // every megabyte of a shared string table (and of an .xls workbook's sheets, which are
+    // read whole); its false return stops the load (false, with a Stopped failure).
     bool load(const QString &path, const ProgressCallback &progress = {});
     // Writes the workbook atomically (QSaveFile): a failed save keeps the old file. The
     // progress function (when given) hears how far the save got; its false return stops the
@@ -163,7 +163,7 @@ private:
     // The package's shared strings into the book's table, their number checked first.
     bool readSharedStrings(XlZipReader &zip, const QString &part, const QString &path,
                            const ProgressCallback &progress, XlFailure *failure);
-    bool loadXls(const QString &path);
+    bool loadXls(const QString &path, const ProgressCallback &progress);
     bool saveXlsx(const QString &path, const ProgressCallback &progress);
     // The steps of saving a loaded .xlsx package: each gives the parts it rewrites in
     // replaced and returns false, or null, with the refusal in failure.

@@ -151,7 +151,7 @@ XlFailure workbookFormatRefusal(const QString &path, bool xls)
     return XlFailure();
 }
 
-bool XlBook::loadXls(const QString &path)
+bool XlBook::loadXls(const QString &path, const ProgressCallback &progress)
 {
     XlCompoundEntry root;
     QByteArray stream;
@@ -159,7 +159,7 @@ bool XlBook::loadXls(const QString &path)
     XlFailure failure;
     QString containerWarning;
     if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &failure, &containerWarning) ||
-        !readXlsWorkbook(stream, *this, &failure)) {
+        !readXlsWorkbook(stream, *this, &failure, progress)) {
         m_sheets.clear();
         m_sheetKinds.clear();
         m_chartSheets.clear();
