@@ -4,6 +4,7 @@
 
 #include "../input/xlsxfixture.h"
 
+#include "support/folderflags.h"
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
@@ -21,6 +22,7 @@
 #include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -746,6 +748,36 @@ private slots:
                              "' is not a readable .xlsx package (Not a zip archive). Opening it "
                              "in a spreadsheet program and saving it again may repair it"}));
         QCOMPARE(fileBytes(file), QByteArray("junk"));
+    }
+
+    // A save the folder refuses (an append-only folder, as a file open in another program may
+    // make a save fail) gives the hint the window words; the command line words it its own way.
+    void refusedSaveGivesTheWindowHint()
+    {
+        const QString folder = path("ao");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/book.xlsx";
+        QString error;
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Old"), peopleData(), &error),
+                 qPrintable(error));
+        const QByteArray before = fileBytes(file);
+        OutputNode *out = addOutput(peopleData(), file, FormatExcelXlsx);
+        OutputOptions options = out->options();
+        options.excel.overwriteSheet = 1;
+        out->setOptions(options);
+        {
+            const FolderFlagScope appendOnly(folder, FolderFlag::AppendOnly);
+            if (!appendOnly.isSet())
+                QSKIP("folder flags cannot be set here");
+            run();
+        }
+        QCOMPARE(out->status(), int(StatusError));
+        QCOMPARE(out->warnings().mid(0, 2),
+                 (QStringList{"Unable to save to '" + file +
+                                  "'. If this file is already open, close it and click the write "
+                                  "to file button in the 'Data' tab.",
+                              "Unable to write '" + file + "': Operation not permitted"}));
+        QCOMPARE(fileBytes(file), before);
     }
 
     // A write stopped before its save leaves the workbook as it was: the style template is
