@@ -107,7 +107,11 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
     return true;
 }
 
-bool isEncryptedPackage(const QString &path)
+namespace
+{
+
+// The directory of a compound file (its streams left empty); false for another file.
+bool readDirectoryOf(const QString &path, XlCompoundEntry *root)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() < 512 ||
@@ -119,21 +123,28 @@ bool isEncryptedPackage(const QString &path)
         mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped),
                                          int(qMin<qint64>(file.size(), XlBook::maxPartBytes)))
                : QByteArray();
-    XlCompoundEntry root;
     QString error;
-    return !bytes.isEmpty() && readCompoundDirectory(bytes, &root, &error) &&
-           holdsEncryptedPackage(root);
+    return !bytes.isEmpty() && readCompoundDirectory(bytes, root, &error);
+}
+
+} // namespace
+
+bool isEncryptedPackage(const QString &path)
+{
+    XlCompoundEntry root;
+    return readDirectoryOf(path, &root) && holdsEncryptedPackage(root);
 }
 
 XlFailure workbookFormatRefusal(const QString &path, bool xls)
 {
-    if (isEncryptedPackage(path))
+    XlCompoundEntry root;
+    const bool compound = readDirectoryOf(path, &root);
+    if (compound && holdsEncryptedPackage(root))
         return {XlFailureKind::EncryptedPackage, QString()};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return XlFailure();
     const QByteArray head = file.read(256);
-    const bool compound = head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     const bool zip = head.startsWith(QByteArray("PK\x03\x04", 4));
     // An OpenDocument package starts with its "mimetype" entry, stored as it is.
     if (zip && head.size() >= 30) {
@@ -146,7 +157,9 @@ XlFailure workbookFormatRefusal(const QString &path, bool xls)
     }
     if (xls && zip)
         return {XlFailureKind::OtherFormat, QStringLiteral("xlsx")};
-    if (!xls && compound)
+    // A compound file holding a workbook stream (of Excel 97 and later, or of Excel 5 and 95).
+    if (!xls && compound &&
+        (root.child(QStringLiteral("Workbook")) || root.child(QStringLiteral("Book"))))
         return {XlFailureKind::OtherFormat, QStringLiteral("xls")};
     return XlFailure();
 }
