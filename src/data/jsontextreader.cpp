@@ -1,6 +1,7 @@
 #include "data/jsontextreader.h"
 
 #include "data/numbertext.h"
+#include "data/textutils.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -208,7 +209,7 @@ private:
         int runStart = m_pos;
         auto flushRun = [&]() {
             if (m_pos > runStart)
-                text.append(QString::fromUtf8(m_text.constData() + runStart, m_pos - runStart));
+                text.append(utf8Text(m_text.constData() + runStart, m_pos - runStart));
         };
         while (true) {
             if (atEnd())

@@ -30,6 +30,8 @@ public:
     // The system's text for the first write that fell short, or for a failed commit; empty
     // when none did.
     QString writeFailure() const { return m_reason; }
+    // The system's error number of that write or commit; 0 when none was kept.
+    int failureError() const { return m_error; }
 
     // The reason to show for a failed open, write or commit: the system's text where it was
     // kept, else the file's own error text; empty when the file reports no error (a writer
@@ -49,7 +51,7 @@ public:
         errno = 0;
         const bool ok = File::commit();
         if (!ok && m_reason.isEmpty() && errno != 0)
-            m_reason = QString::fromLocal8Bit(std::strerror(errno));
+            keep(errno);
         return ok;
     }
 
@@ -59,13 +61,19 @@ protected:
         errno = 0;
         const qint64 written = File::writeData(data, length);
         if (written < length && errno != 0 && m_reason.isEmpty())
-            m_reason = QString::fromLocal8Bit(std::strerror(errno));
+            keep(errno);
         if (written > 0)
             startWriteback(written);
         return written;
     }
 
 private:
+    void keep(int error)
+    {
+        m_error = error;
+        m_reason = QString::fromLocal8Bit(std::strerror(error));
+    }
+
     // Bytes written between two requests to start writing to the disk.
     static constexpr qint64 WritebackBytes = qint64(16) << 20;
 
@@ -92,6 +100,7 @@ private:
     }
 
     QString m_reason;
+    int m_error = 0;
     qint64 m_synced = 0;
     qint64 m_unsynced = 0;
 };

@@ -87,6 +87,20 @@ const QString &ellipsisText()
     return ellipsis;
 }
 
+QString utf8Text(const char *bytes, qsizetype size)
+{
+    // Qt's conversion takes a leading EF BB BF for a byte order mark and drops it: the
+    // leading ones are counted here and the rest converted after them.
+    qsizetype marks = 0;
+    while (size - 3 * marks >= 3 && uchar(bytes[3 * marks]) == 0xEF &&
+           uchar(bytes[3 * marks + 1]) == 0xBB && uchar(bytes[3 * marks + 2]) == 0xBF)
+        ++marks;
+    if (marks == 0)
+        return QString::fromUtf8(bytes, int(size));
+    return QString(int(marks), QChar(0xFEFF)) +
+           QString::fromUtf8(bytes + 3 * marks, int(size - 3 * marks));
+}
+
 QString xmlEscape(const QString &text)
 {
     QString result = text;

@@ -18,6 +18,11 @@ inline constexpr QChar unitSeparator()
 // The one-character ellipsis "…" (U+2026).
 const QString &ellipsisText();
 
+// --- decoding ---
+// UTF-8 bytes as text, every U+FEFF kept: a mark at the start of a file is dropped where the
+// file is opened, never at the start of a piece of it (a value, a name, a block).
+QString utf8Text(const char *bytes, qsizetype size);
+
 // --- escaping and markup ---
 // "&" "\"" "'" "<" ">" replaced by their XML entities ("&" first).
 QString xmlEscape(const QString &text);

@@ -677,7 +677,7 @@ void ExcelSheetColumns::stringText(std::string_view utf8, RowCell *out)
     for (const char *p = begin; p < end; ++p) {
         const uchar c = uchar(*p);
         if (c >= 0x80 || (c == '_' && p + 1 < end && p[1] == 'x')) {
-            qstringText(xlDecodeEscapes(QString::fromUtf8(begin, int(utf8.size()))), out);
+            qstringText(xlDecodeEscapes(utf8Text(begin, qsizetype(utf8.size()))), out);
             return;
         }
         control = control || (c >= '\t' && c <= '\r');

@@ -20,6 +20,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -73,6 +74,33 @@ private:
     mutable std::mutex m_mutex;
     Kind m_kinds[kindCount];
 };
+
+// An .xls string holds UTF-16 units that other readers decode: a lone surrogate becomes
+// U+FFFD. The format's string length holds at most the characters a cell shows.
+int fitXlsText(QString *text)
+{
+    int notes = 0;
+    const int n = int(text->size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = text->at(i);
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < n && text->at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        (*text)[i] = QChar::ReplacementCharacter;
+        notes |= XlNoteReplaced;
+    }
+    if (text->size() > xlMaxCellCharacters) {
+        int cut = xlMaxCellCharacters;
+        if (text->at(cut - 1).isHighSurrogate())
+            --cut;
+        text->truncate(cut);
+        notes |= XlNoteLong;
+    }
+    return notes;
+}
 
 // The cells of a dataset as rows of a sheet, each non-empty text written by the Excel format
 // of its column (Text for a column without one), and as text where it does not read as that
@@ -311,33 +339,6 @@ public:
     }
 
 private:
-    // An .xls string holds UTF-16 units that other readers decode: a lone surrogate becomes
-    // U+FFFD. The format's string length holds at most the characters a cell shows.
-    static int fitXlsText(QString *text)
-    {
-        int notes = 0;
-        const int n = int(text->size());
-        for (int i = 0; i < n; ++i) {
-            const QChar c = text->at(i);
-            if (!c.isSurrogate())
-                continue;
-            if (c.isHighSurrogate() && i + 1 < n && text->at(i + 1).isLowSurrogate()) {
-                ++i;
-                continue;
-            }
-            (*text)[i] = QChar::ReplacementCharacter;
-            notes |= XlNoteReplaced;
-        }
-        if (text->size() > xlMaxCellCharacters) {
-            int cut = xlMaxCellCharacters;
-            if (text->at(cut - 1).isHighSurrogate())
-                --cut;
-            text->truncate(cut);
-            notes |= XlNoteLong;
-        }
-        return notes;
-    }
-
     struct ColumnView {
         // The column's cells when they are made, else its pieces and where each begins.
         const QString *cells = nullptr;
@@ -371,39 +372,35 @@ private:
     std::shared_ptr<CellNotes> m_notes = std::make_shared<CellNotes>();
 };
 
-// The warnings about the cells a write changed or could not write as they are.
-void warnCellNotes(Node *item, const CellNotes &notes, const Dataset &dataset, bool xls,
-                   bool date1904)
+// The warnings about the cells (or the column names: what) a write changed or could not write
+// as they are, each with how many and where the first is (place).
+void warnWriteNotes(Node *item, const CellNotes &notes, const QString &what,
+                    const std::function<QString(const CellNotes::Kind &)> &place, bool xls,
+                    bool date1904)
 {
     if (!item)
         return;
-    auto place = [&dataset](const CellNotes::Kind &k) {
-        QString name = dataset.columnName(ColumnIndex(k.column));
-        if (name.isEmpty())
-            name = QString::number(k.column + 1);
-        return QStringLiteral("row %1, column '%2'").arg(k.row + 1).arg(name);
-    };
     const CellNotes::Kind escaped = notes.kind(XlNoteEscaped);
     if (escaped.count > 0) {
-        item->addWarning(QStringLiteral("%1 cell(s) hold characters an .xlsx file cannot hold as "
+        item->addWarning(QStringLiteral("%1 %2 hold characters an .xlsx file cannot hold as "
                                         "they are (control characters, U+FFFE, U+FFFF, lone "
                                         "surrogates): they were written as _xHHHH_ escapes, "
-                                        "first at %2")
+                                        "first %3")
                              .arg(escaped.count)
-                             .arg(place(escaped)));
+                             .arg(what, place(escaped)));
     }
     const CellNotes::Kind replaced = notes.kind(XlNoteReplaced);
     if (replaced.count > 0) {
-        item->addWarning(QStringLiteral("%1 cell(s) hold lone surrogates, which an .xls file "
-                                        "cannot hold: they were written as U+FFFD, first at %2")
+        item->addWarning(QStringLiteral("%1 %2 hold lone surrogates, which an .xls file "
+                                        "cannot hold: they were written as U+FFFD, first %3")
                              .arg(replaced.count)
-                             .arg(place(replaced)));
+                             .arg(what, place(replaced)));
     }
     const CellNotes::Kind dates = notes.kind(XlNoteDateAsText);
     if (dates.count > 0) {
         item->addWarning(
             QStringLiteral("%1 date(s) before %2 were written as text (the "
-                           "workbook's dates start on %2), first at %3")
+                           "workbook's dates start on %2), first %3")
                 .arg(dates.count)
                 .arg(date1904 ? QStringLiteral("1904-01-01") : QStringLiteral("1900-01-01"))
                 .arg(place(dates)));
@@ -411,14 +408,45 @@ void warnCellNotes(Node *item, const CellNotes &notes, const Dataset &dataset, b
     const CellNotes::Kind longCells = notes.kind(XlNoteLong);
     if (longCells.count > 0) {
         item->addWarning(
-            (xls ? QStringLiteral("%1 cell(s) hold more than %2 characters, the most an Excel "
-                                  "cell holds: they were cut to %2 characters, first at %3")
-                 : QStringLiteral("%1 cell(s) hold more than %2 characters, the most an Excel "
-                                  "cell holds: Excel will not show them whole, first at %3"))
+            (xls ? QStringLiteral("%1 %2 hold more than %3 characters, the most an Excel "
+                                  "cell holds: they were cut to %3 characters, first %4")
+                 : QStringLiteral("%1 %2 hold more than %3 characters, the most an Excel "
+                                  "cell holds: Excel will not show them whole, first %4"))
                 .arg(longCells.count)
+                .arg(what)
                 .arg(xlMaxCellCharacters)
                 .arg(place(longCells)));
     }
+}
+
+// The warnings about the cells a write changed or could not write as they are.
+void warnCellNotes(Node *item, const CellNotes &notes, const Dataset &dataset, bool xls,
+                   bool date1904)
+{
+    warnWriteNotes(
+        item, notes, QStringLiteral("cell(s)"),
+        [&dataset](const CellNotes::Kind &k) {
+            QString name = dataset.columnName(ColumnIndex(k.column));
+            if (name.isEmpty())
+                name = QString::number(k.column + 1);
+            return QStringLiteral("at row %1, column '%2'").arg(k.row + 1).arg(name);
+        },
+        xls, date1904);
+}
+
+// The warnings about the column names a write changed or could not write as they are.
+void warnNameNotes(Node *item, const CellNotes &notes, const Dataset &dataset, bool xls)
+{
+    warnWriteNotes(
+        item, notes, QStringLiteral("column name(s)"),
+        [&dataset](const CellNotes::Kind &k) {
+            constexpr int shown = 60;
+            const QString name = dataset.columnName(ColumnIndex(k.column));
+            return QStringLiteral("the name of column %1 '%2'")
+                .arg(k.column + 1)
+                .arg(name.size() <= shown ? name : name.left(shown) + QStringLiteral("..."));
+        },
+        xls, false);
 }
 
 // Where the cells of a sheet's part end, streamed from the part without holding them: the
@@ -504,18 +532,28 @@ public:
         m_xls = m_book->kind() == XlBook::Xls;
         // The rows are judged against the sheet's limits before any old row is read, and
         // again below the old rows once they are known.
-        if (!fits(0) || !openOrCreate() || !fits(m_startRow))
+        m_writeHeader = m_options.writeHeader;
+        if (!fits(0) || !openOrCreate())
+            return false;
+        if (m_options.append && m_options.headerOnlyIfEmpty && m_startRow > 0)
+            m_writeHeader = false;
+        if (!fits(m_startRow))
             return false;
         if (!writeRows(makeStyles()) || !save())
             return false;
         if (m_item)
             m_item->reportProgress(1, 1, 1, 1.0, 1.0);
+        if (m_item) {
+            for (const QString &line : m_book->saveWarnings())
+                m_item->addWarning(line);
+        }
+        warnNameNotes(m_item, m_nameNotes, m_dataset, m_xls);
         warnCellNotes(m_item, *m_notes, m_dataset, m_xls, m_book->isDate1904());
         return true;
     }
 
 private:
-    int headerRows() const { return m_options.writeHeader ? 1 : 0; }
+    int headerRows() const { return m_writeHeader ? 1 : 0; }
 
     // Whether the rows fit below startRow of a sheet of the format.
     bool fits(int startRow)
@@ -579,36 +617,40 @@ private:
                 return false;
             }
         }
-        for (int i = 0; i < m_book->sheetCount(); ++i) {
-            if (m_book->getSheetName(i) != name)
-                continue;
-            // Only a worksheet takes rows: a chart, dialog or macro sheet of that name is
-            // not replaced by one.
-            if (m_book->sheetKind(i) != XlSheetKind::Worksheet) {
-                *m_error = QStringLiteral("Sheet '%1' of '%2' is a %3, which Quarrow does not "
-                                          "write into: choose the name of a worksheet or of a "
-                                          "new sheet.")
-                               .arg(name, path, xlSheetKindName(m_book->sheetKind(i)));
-                return false;
-            }
-            // A sheet to overwrite needs no old cells read: they are all cleared. A sheet to
-            // append to has its old rows streamed to find where they end; the save copies
-            // them as they stand.
-            bool stopped = false;
-            m_sheet = !m_options.append ? m_book->getSheetToClear(i)
-                                        : sheetToAppendTo(*m_book, i, &m_startRow, &stopped);
-            if (stopped) {
-                *m_error = stoppedMessage(path);
-                return false;
-            }
-            if (!m_sheet) {
-                *m_error = excelLoadFailureText(path, *m_book);
-                return false;
-            }
-            if (m_options.append)
-                m_sheet->setAppendedFrom(m_startRow);
-            return true;
+        // Sheet names are told apart without regard to case, as a read finds a sheet and as
+        // spreadsheet programs take them ("DATA" is the sheet "Data").
+        int i = -1;
+        for (int k = 0; k < m_book->sheetCount() && i < 0; ++k) {
+            if (m_book->getSheetName(k).compare(name, Qt::CaseInsensitive) == 0)
+                i = k;
         }
+        if (i < 0)
+            return true;
+        // Only a worksheet takes rows: a chart, dialog or macro sheet of that name is not
+        // replaced by one.
+        if (m_book->sheetKind(i) != XlSheetKind::Worksheet) {
+            *m_error =
+                QStringLiteral("Sheet '%1' of '%2' is a %3, which Quarrow does not write "
+                               "into: choose the name of a worksheet or of a new sheet.")
+                    .arg(m_book->getSheetName(i), path, xlSheetKindName(m_book->sheetKind(i)));
+            return false;
+        }
+        // A sheet to overwrite needs no old cells read: they are all cleared. A sheet to
+        // append to has its old rows streamed to find where they end; the save copies them as
+        // they stand.
+        bool stopped = false;
+        m_sheet = !m_options.append ? m_book->getSheetToClear(i)
+                                    : sheetToAppendTo(*m_book, i, &m_startRow, &stopped);
+        if (stopped) {
+            *m_error = stoppedMessage(path);
+            return false;
+        }
+        if (!m_sheet) {
+            *m_error = excelLoadFailureText(path, *m_book);
+            return false;
+        }
+        if (m_options.append)
+            m_sheet->setAppendedFrom(m_startRow);
         return true;
     }
 
@@ -633,7 +675,7 @@ private:
         f.setNumFormat(49);
         styles.cells.link = book.findOrAddFormat(f);
         styles.header = -1;
-        if (m_options.writeHeader) {
+        if (m_writeHeader) {
             XlFont bold;
             bold.bold = true;
             f.font = book.findOrAddFont(bold);
@@ -648,11 +690,17 @@ private:
     bool writeRows(const WriteStyles &styles)
     {
         int row = m_startRow;
-        if (m_options.writeHeader) {
+        if (m_writeHeader) {
+            // A name is a cell of the sheet: held to the format's cell text as the cells are.
             for (int c = 0; c < m_dataset.columnCount(); ++c) {
                 QString name = m_dataset.columnName(ColumnIndex(c));
                 if (name.isEmpty())
                     name = QString::number(c + 1);
+                const int notes = m_xls                               ? fitXlsText(&name)
+                                  : name.size() > xlMaxCellCharacters ? int(XlNoteLong)
+                                                                      : 0;
+                if (notes)
+                    m_nameNotes.note(0, c, notes);
                 m_sheet->writeStr(row, c, name, styles.header);
             }
             ++row;
@@ -709,11 +757,16 @@ private:
             *m_error = excelLoadFailureText(path, *m_book);
             return false;
         }
-        *m_error = QStringLiteral("Unable to save to '%1'. If this file is already open, close "
-                                  "it and click the write to file button in the 'Data' tab.")
-                       .arg(path);
-        if (!m_book->errorMessage().isEmpty())
-            *m_error += QStringLiteral("\n") + m_book->errorMessage();
+        // Each failure is told as what it is; only one that another program holding the file
+        // may explain gets the road's hint.
+        const XlFailure &failure = m_book->failure();
+        if (xlMayBeOpenElsewhere(failure) && !m_options.openFileHint.isEmpty()) {
+            *m_error = QStringLiteral("Unable to save to '%1'. %2\n%3")
+                           .arg(path, m_options.openFileHint, m_book->errorMessage());
+        } else {
+            *m_error =
+                QStringLiteral("Unable to save to '%1': %2").arg(path, xlFailureReason(failure));
+        }
         return false;
     }
 
@@ -723,9 +776,11 @@ private:
     Node *m_item;
     std::unique_ptr<XlBook> m_book;
     bool m_xls = false;
+    bool m_writeHeader = true;
     XlSheet *m_sheet = nullptr;
     int m_startRow = 0;
     std::shared_ptr<CellNotes> m_notes = std::make_shared<CellNotes>();
+    CellNotes m_nameNotes; // of the header's names, by column
 };
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "input/textblocks.h"
 
+#include "data/textutils.h"
+
 #include <QFileDevice>
 #include <QIODevice>
 #include <QTextCodec>
@@ -130,13 +132,14 @@ void TextBlocks::rewind()
     m_carried = 0;
     m_bytesRead = 0;
     m_deviceAtEnd = false;
-    // Qt's decoders drop the first mark themselves; the UTF-8 path here drops both. A part
-    // that starts inside the file keeps a mark as the character it is there.
+    // Only the first character of a file can be a byte order mark: Qt's decoders drop it
+    // themselves, the UTF-8 path here. A U+FEFF anywhere else is a character of the text,
+    // and so is one at the start of a part that starts inside the file.
     const bool atStart = !m_isRange || m_rangeFrom == 0;
     m_decoder.reset(m_codec ? m_codec->makeDecoder(atStart ? QTextCodec::DefaultConversion
                                                            : QTextCodec::IgnoreHeader)
                             : nullptr);
-    m_marksLeft = !atStart ? 0 : m_codec ? 1 : 2;
+    m_marksLeft = atStart && !m_codec ? 1 : 0;
 }
 
 QStringView TextBlocks::next()
@@ -295,7 +298,7 @@ void TextBlocks::decodeUtf8(const char *bytes, qsizetype length)
     if (i < length) {
         // Qt's decoder for the rest: the same characters (and replacement characters for
         // malformed bytes) as a stream decoding the file would give.
-        const QString rest = QString::fromUtf8(bytes + i, int(length - i));
+        const QString rest = utf8Text(bytes + i, length - i);
         // A replacement character that the bytes do not spell out (EF BF BD) stands for
         // malformed bytes.
         if (!m_invalidBytes) {

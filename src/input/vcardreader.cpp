@@ -278,7 +278,10 @@ QString VCardReader::decodeQuotedPrintable(const QString &value, const QByteArra
     QTextCodec *codec = charset.isEmpty() ? nullptr : QTextCodec::codecForName(charset);
     if (!codec)
         codec = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state;
+    // A value is no file start: a U+FEFF that begins it is a character of the value (other
+    // Unicode charsets need their mark to tell the byte order).
+    QTextCodec::ConverterState state(codec->mibEnum() == 106 ? QTextCodec::IgnoreHeader
+                                                             : QTextCodec::DefaultConversion);
     const QString text = codec->toUnicode(bytes.constData(), bytes.size(), &state);
     if (invalid)
         *invalid = state.invalidChars > 0 || state.remainingChars > 0;

@@ -1073,13 +1073,56 @@ void writeEmptyXmlRoot(QString &out, XmlRowWriter &rows, const QStringList &root
     out += text;
 }
 
-// Why the columns cannot be written as XML that the reader reads, or empty: a name longer than
-// the reader takes (MaxXmlNameLength), or elements nested deeper than it reads
-// (XmlReader::maxDepth). recordDepth: how deep below the record the row's own element is, the
-// record counting 1.
-QString xmlLayoutProblem(const Dataset &dataset, const NestedLayout &layout, const RowShape &shape,
-                         int recordDepth)
+// How the XML reader reads the written file back. It takes the elements inside the outermost
+// one for the records: with a root path of one part each row is a record, and the row path's
+// further elements are groups around its columns; with more parts the root path's second
+// element is the one record, holding every row (rows written: how many), and the reader numbers
+// a column met again in a record, as it numbers any repeated element.
+QStringList xmlReadBackMessages(const NestedLayout &layout, const QStringList &rootTags,
+                                const QStringList &rowPathTags, int rows)
 {
+    const QStringList around = rootTags.mid(1) + rowPathTags;
+    QStringList outerParts;
+    for (int p = 1; p < around.size(); ++p)
+        outerParts.append(xmlElementPart(around.at(p)));
+    QStringList messages = layout.readBackMessages(outerParts);
+    if (rootTags.size() > 1 && rows > 1) {
+        messages.prepend(
+            QStringLiteral("Rows read back as one: XML is read with the elements inside the "
+                           "outermost one as the records, and the root path '%1' puts the %2 "
+                           "rows into one of them ('%3'); row 1's columns read back under the "
+                           "names below, row 2's with \".1\" after them, row 3's with \".2\", and "
+                           "so on (a value after an empty one of its column takes the empty "
+                           "one's place)")
+                .arg(rootTags.join(QLatin1Char('.')), QString::number(rows),
+                     xmlElementPart(rootTags.at(1))));
+    }
+    return messages;
+}
+
+// Why the file cannot be written as XML that the reader reads, or empty: a name of the root
+// path, the row path (rowTags, the row's own element last) or a column longer than the reader
+// takes (MaxXmlNameLength), or elements nested deeper than it reads (XmlReader::maxDepth).
+// recordDepth: how deep below the record the row's own element is, the record counting 1.
+QString xmlLayoutProblem(const Dataset &dataset, const NestedLayout &layout, const RowShape &shape,
+                         const QStringList &rootTags, const QStringList &rowTags, int recordDepth)
+{
+    // Every element around the rows is named by a part of the root or row path.
+    for (const auto &path : {qMakePair(QStringLiteral("root"), &rootTags),
+                             qMakePair(QStringLiteral("row"), &rowTags)}) {
+        for (const QString &tag : *path.second) {
+            if (tag.size() > MaxXmlNameLength)
+                return QStringLiteral("The %1 path gives an XML name of %2 characters; XML is "
+                                      "read with names of at most %3")
+                    .arg(path.first)
+                    .arg(tag.size())
+                    .arg(MaxXmlNameLength);
+        }
+    }
+    if (recordDepth > XmlReader::maxDepth)
+        return QStringLiteral("The root and row paths have too many parts: the rows would be "
+                              "nested deeper than the %1 levels XML is read to")
+            .arg(XmlReader::maxDepth);
     const auto columnOf = [&](int i) {
         const NestedLayout::Node &node = layout.nodes().at(i);
         const int c = node.valueColumn >= 0 ? node.valueColumn : node.column;
@@ -1087,11 +1130,6 @@ QString xmlLayoutProblem(const Dataset &dataset, const NestedLayout &layout, con
             .arg(c + 1)
             .arg(shortName(dataset.columnName(ColumnIndex(c))));
     };
-    if (shape.nodes.at(0).written.size() > MaxXmlNameLength)
-        return QStringLiteral("The row path gives an XML name of %1 characters; XML is read with "
-                              "names of at most %2")
-            .arg(shape.nodes.at(0).written.size())
-            .arg(MaxXmlNameLength);
     QVector<int> depth(shape.nodes.size(), recordDepth);
     for (int i = 1; i < shape.nodes.size(); ++i) {
         const RowShape::Node &node = shape.nodes.at(i);
@@ -1133,6 +1171,9 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOption
     const QStringList rootParts = xml.rootName.split(QLatin1Char('.'));
     const QStringList rowParts = xml.rowName.split(QLatin1Char('.'));
     rows.setRowTag(rows.tagOf(rowParts.last()));
+    QStringList rootTags;
+    for (const QString &part : rootParts)
+        rootTags.append(rows.tagOf(part));
     QStringList rowTags;
     for (int p = 0; p + 1 < rowParts.size(); ++p)
         rowTags.append(rows.tagOf(rowParts.at(p)));
@@ -1141,8 +1182,9 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOption
     RowShape &shape = rows.shape();
     // The record a reader meets is the element below the root: the elements of a row's columns
     // are as deep as the root path's further parts, the row path and the column's own.
-    const QString problem =
-        xmlLayoutProblem(dataset, rows.layout(), shape, rootParts.size() - 1 + rowParts.size());
+    const QString problem = xmlLayoutProblem(dataset, rows.layout(), shape, rootTags,
+                                             rowTags + QStringList{shape.nodes.at(0).written},
+                                             rootParts.size() - 1 + rowParts.size());
     if (!problem.isEmpty()) {
         if (error)
             *error = problem;
@@ -1152,11 +1194,13 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOption
     // Each row is written in turn; the elements around the rows are opened at the first row
     // that is present and closed after the last.
     bool opened = false;
+    int written = 0;
     const int rowCount = dataset.rowCount();
     for (int r = 0; r < rowCount; ++r) {
         reportTreeRowsEvery1000(progress, r, rowCount);
         if (!rows.markRow(r))
             continue;
+        ++written;
         if (!opened) {
             opened = true;
             for (int p = 0; p < rootParts.size(); ++p) {
@@ -1164,7 +1208,7 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOption
                     for (const QString &line : xml.aboveRoot.split(QLatin1Char('\n')))
                         out += line + t;
                 }
-                rows.startTag(p, rows.tagOf(rootParts.at(p)));
+                rows.startTag(p, rootTags.at(p));
                 if (p == 0 && !xml.belowRoot.isEmpty()) {
                     for (const QString &line : xml.belowRoot.split(QLatin1Char('\n')))
                         out += shape.indent(1) + line + t;
@@ -1180,23 +1224,15 @@ bool writeXml(QTextStream &stream, const Dataset &dataset, const TextWriteOption
     }
     if (opened) {
         for (int p = rootParts.size() - 1; p >= 0; --p)
-            rows.endTag(p, rows.tagOf(rootParts.at(p)));
+            rows.endTag(p, rootTags.at(p));
     } else {
         writeEmptyXmlRoot(out, rows, rootParts, xml, options.indentWidth, t);
     }
     UnwritableCount unwritable(UnwritableRule::Xml);
     unwritable.add(rows.dropped());
-    // The row path's inner elements are groups around the columns (a record per row holds
-    // when the root path has one part).
-    if (rootParts.size() == 1) {
-        // The record is the row path's first element; the others hold the columns.
-        const QStringList rowPath = rowTags + QStringList{shape.nodes.at(0).written};
-        QStringList outerParts;
-        for (int p = 1; p < rowPath.size(); ++p)
-            outerParts.append(xmlElementPart(rowPath.at(p)));
-        for (const QString &line : rows.layout().readBackMessages(outerParts))
-            appendWriterMessage(message, line);
-    }
+    for (const QString &line : xmlReadBackMessages(
+             rows.layout(), rootTags, rowTags + QStringList{shape.nodes.at(0).written}, written))
+        appendWriterMessage(message, line);
     // Element names are made valid names (xmlTagName): only values count.
     appendWriterMessage(message, unwritable.message(dataset, false, FormatXml));
     // Names hold no references: what they could not hold became "_", the rest '?'.

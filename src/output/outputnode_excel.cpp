@@ -2,6 +2,7 @@
 
 #include "output/outputnode.h"
 
+#include "app/application.h"
 #include "app/globals.h"
 #include "app/optiondefaults.h"
 #include "app/settings.h"
@@ -156,7 +157,17 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
         // The empty file made for the lock holds no workbook to edit.
         write.useExisting = sheetScope && existed;
         write.append = append;
-        write.writeHeader = writesHeaderNow(path, sheetName);
+        // Whether an appended sheet holds cells already is learnt by the write in the one
+        // load it makes (which hears Stop), not by reading the sheet beforehand.
+        write.writeHeader = m_options.writeHeader;
+        write.headerOnlyIfEmpty = append && m_options.writeHeaderOnlyIfEmpty;
+        const Application *app = application();
+        write.openFileHint =
+            app && app->isCommandLineRun()
+                ? QStringLiteral("If this file is open in another program, close it and run the "
+                                 "command again.")
+                : QStringLiteral("If this file is already open, close it and click the write to "
+                                 "file button in the 'Data' tab.");
         write.formats = excelFormats;
         write.dateFormats = dateFormats;
         QString error;

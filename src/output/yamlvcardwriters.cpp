@@ -28,29 +28,42 @@ void reportRecordsEvery1000(const WriteProgress &progress, int r, int rows)
         progress(r, rows);
 }
 
-// Numbers that a YAML reader gives back with the same text: -?(0|[1-9][0-9]*)(.[0-9]*[1-9])?
+// Numbers that YAML readers give back with the same text, -?(0|[1-9][0-9]*)(.[0-9]*[1-9])?
+// with at most 15 significant digits (what a double holds exactly, which readers that read
+// numbers as doubles need), not "-0" (read as 0) and no fraction smaller than 0.0001 (given
+// back in exponent form).
 bool isCanonicalYamlNumber(const QString &text)
 {
+    constexpr int mostDigits = 15;
     const QChar *c = text.constData();
     const QChar *end = c + text.size();
-    if (c != end && *c == QLatin1Char('-'))
+    const bool negative = c != end && *c == QLatin1Char('-');
+    if (negative)
         ++c;
-    if (c == end || !(c->unicode() >= '0' && c->unicode() <= '9'))
+    const auto isDigit = [](const QChar *d) { return d->unicode() >= '0' && d->unicode() <= '9'; };
+    if (c == end || !isDigit(c))
         return false;
-    if (*c == QLatin1Char('0')) {
+    int digits = 0;
+    const bool zero = *c == QLatin1Char('0');
+    if (zero) {
         ++c;
     } else {
-        while (c != end && c->unicode() >= '0' && c->unicode() <= '9')
-            ++c;
+        for (; c != end && isDigit(c); ++c)
+            ++digits;
     }
     if (c == end)
-        return true;
+        return digits <= mostDigits && !(negative && zero);
     if (*c != QLatin1Char('.') || c + 1 == end)
         return false;
     ++c;
-    while (c != end && c->unicode() >= '0' && c->unicode() <= '9')
-        ++c;
-    return c == end && *(c - 1) != QLatin1Char('0');
+    int leadingZeros = 0;
+    for (; c != end && isDigit(c); ++c) {
+        if (digits == 0 && *c == QLatin1Char('0'))
+            ++leadingZeros;
+        else
+            ++digits;
+    }
+    return c == end && *(c - 1) != QLatin1Char('0') && digits <= mostDigits && leadingZeros <= 3;
 }
 
 // Plain texts that YAML reads as something else: booleans, nulls and the like (YAML 1.1 and
@@ -187,11 +200,14 @@ bool holdsAll(const EncodingCheck *encodable, const QString &text)
     return !encodable || encodable->firstUnheld(text.constData(), 0, text.size()) == text.size();
 }
 
+// A key is read as a text whatever it holds: one that would read as a number (as a null or a
+// boolean) is quoted, so that keys that differ as texts differ as the values a reader makes
+// of them ("0" and "-0" are both the number 0).
 QString yamlKey(const QString &key, const EncodingCheck *encodable)
 {
     if (key.contains(QLatin1Char(':')) || hasControlCharacter(key) || !holdsAll(encodable, key))
         return yamlDoubleQuoted(key, encodable);
-    return needsYamlQuotes(key) ? yamlSingleQuoted(key) : key;
+    return needsYamlQuotes(key) || isCanonicalYamlNumber(key) ? yamlSingleQuoted(key) : key;
 }
 
 QString vCardValue(const QString &cell)
@@ -226,15 +242,16 @@ QString vCardValue(const QString &cell)
     return out;
 }
 
-// The names, a name met again (or one that reserved() refuses) with "-2", "-3" ... after it (the
-// first that no other name takes), as the JSON and XML writers make sibling names unique.
-QStringList uniqueNames(QStringList names,
-                        const std::function<bool(const QString &)> &reserved = {})
+// The names, each one that `renamed` picks (given whether the name was met before) with "-2",
+// "-3" ... after it (the first that no other name takes), as the JSON and XML writers make
+// sibling names unique.
+QStringList numberedNames(QStringList names,
+                          const std::function<bool(const QString &, bool metBefore)> &renamed)
 {
     QSet<QString> taken(names.cbegin(), names.cend());
     QSet<QString> seen;
     for (QString &name : names) {
-        if (!(reserved && reserved(name)) && !seen.contains(name)) {
+        if (!renamed(name, seen.contains(name))) {
             seen.insert(name);
             continue;
         }
@@ -251,17 +268,56 @@ QStringList uniqueNames(QStringList names,
     return names;
 }
 
-// The property names written for the columns, each one that Quarrow's vCard reader reads back
-// as a column of its own; readNames gets the name each reads back as (the reader trims a name,
-// ends it at its first ':', skips VERSION and treats a repeated name as more values of one).
-// A line break or ':' in a name becomes '-', white space at its ends is left out (so that no
-// line starts with white space, which continues the line before), a space before the colon
-// keeps BEGIN and END apart from the card's own lines, a name marking a quoted-printable value
-// has its ';' as '-', and a name read back like another's, or VERSION, gets "-2", "-3" ... (the
-// first that no other takes).
+// The column each property is read into by Quarrow's vCard reader, in a card where every value
+// is given: a name met again in a card fills the next numbered column that the card leaves
+// free ("EMAIL.1", "EMAIL.2" ...), as the reader numbers them.
+QStringList vCardReadColumns(const QStringList &written)
+{
+    QHash<QString, int> columns;
+    QVector<bool> filled;
+    QHash<QString, int> numbersTaken;
+    QStringList header;
+    QStringList read;
+    const auto columnOf = [&](const QString &name) {
+        const auto it = columns.constFind(name);
+        if (it != columns.constEnd())
+            return it.value();
+        header.append(name);
+        filled.append(false);
+        columns.insert(name, header.size() - 1);
+        return header.size() - 1;
+    };
+    for (const QString &property : written) {
+        const QString name = property.trimmed();
+        int column = columnOf(name);
+        if (filled.at(column)) {
+            int &next = numbersTaken[name];
+            for (int k = next + 1;; ++k) {
+                column = columnOf(QStringLiteral("%1.%2").arg(name).arg(k));
+                if (!filled.at(column)) {
+                    next = k;
+                    break;
+                }
+            }
+        }
+        filled[column] = true;
+        // A column without a name is shown by its number.
+        read.append(name.isEmpty() ? QString::number(column + 1) : header.at(column));
+    }
+    return read;
+}
+
+// The property names written for the columns; readNames gets the column each is read back
+// into by Quarrow's vCard reader (which trims a name, ends it at its first ':' and skips
+// VERSION). A repeated name is ordinary vCard (two EMAIL lines) and is written as it is. A line
+// break or ':' in a name becomes '-', white space at its ends is left out (so that no line
+// starts with white space, which continues the line before), a space before the colon keeps
+// BEGIN and END apart from the card's own lines, a name marking a quoted-printable value has
+// its ';' as '-', and VERSION, which the reader skips, gets "-2", "-3" ... (the first that no
+// other name takes).
 QStringList vCardPropertyNames(const QStringList &keys, QStringList *readNames)
 {
-    QStringList read;
+    QStringList names;
     for (const QString &key : keys) {
         QString name = key;
         for (QChar &c : name) {
@@ -273,22 +329,42 @@ QStringList vCardPropertyNames(const QStringList &keys, QStringList *readNames)
         QByteArray charset;
         if (VCardReader::takeQuotedPrintable(marked, &charset))
             name.replace(QLatin1Char(';'), QLatin1Char('-'));
-        read.append(name);
+        names.append(name);
     }
-    read = uniqueNames(read, [](const QString &name) {
+    names = numberedNames(names, [](const QString &name, bool) {
         return name.compare(QLatin1String("VERSION"), Qt::CaseInsensitive) == 0;
     });
-    QStringList names = read;
-    for (int c = 0; c < read.size(); ++c) {
-        if (read.at(c).isEmpty())
-            read[c] = QString::number(c + 1); // as the table shows a column without a name
-        if (names.at(c).compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0 ||
-            names.at(c).compare(QLatin1String("END"), Qt::CaseInsensitive) == 0)
-            names[c] += QLatin1Char(' ');
-    }
     if (readNames)
-        *readNames = read;
+        *readNames = vCardReadColumns(names);
+    for (QString &name : names) {
+        if (name.compare(QLatin1String("BEGIN"), Qt::CaseInsensitive) == 0 ||
+            name.compare(QLatin1String("END"), Qt::CaseInsensitive) == 0)
+            name += QLatin1Char(' ');
+    }
     return names;
+}
+
+// What a write of repeated property names says beside the renames: how a card whose value of a
+// name is empty reads back.
+QString repeatedPropertiesMessage(const QStringList &names)
+{
+    QStringList repeated;
+    QSet<QString> seen;
+    for (const QString &name : names) {
+        const QString trimmed = name.trimmed();
+        if (seen.contains(trimmed) && !repeated.contains(trimmed))
+            repeated.append(trimmed);
+        seen.insert(trimmed);
+    }
+    if (repeated.isEmpty())
+        return QString();
+    QStringList shown;
+    for (const QString &name : repeated)
+        shown.append(QStringLiteral("'%1'").arg(shownColumnName(name)));
+    return QStringLiteral("Properties written more than once in a card: %1; Quarrow's vCard "
+                          "reader reads a card's later values of a property into numbered "
+                          "columns, and a value after an empty one into the empty one's column")
+        .arg(shown.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -351,7 +427,8 @@ bool writeYaml(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     }
     const QStringList names = headerKeys(dataset);
     // A mapping holds a key once (readers keep the last of a repeated key's values).
-    const QStringList uniqueKeys = uniqueNames(names);
+    const QStringList uniqueKeys =
+        numberedNames(names, [](const QString &, bool metBefore) { return metBefore; });
     QStringList keys = uniqueKeys;
     const QString indent(qMax(0, indentWidth), QLatin1Char(' '));
     // What a key changed counts once per row it is written in.
@@ -410,6 +487,7 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
     const QStringList names = headerKeys(dataset);
     QStringList readNames;
     const QStringList keys = vCardPropertyNames(names, &readNames);
+    const QString repeated = repeatedPropertiesMessage(keys);
     const int rows = dataset.rowCount();
     const int columns = dataset.columnCount();
     TextBlockSink sink(stream);
@@ -433,6 +511,7 @@ bool writeVCard(QTextStream &stream, const Dataset &dataset, bool byteOrderMark,
         sink.flushIfFull();
     }
     appendWriterMessage(message, renamedColumnsMessage(names, readNames));
+    appendWriterMessage(message, repeated);
     appendWriterMessage(message, unwritable.message(dataset, rows > 0, FormatVCard));
     appendWriterMessage(message, sink.unheldMessage(dataset, encoding, rows > 0, true));
     return endTextWrite(stream, sink, error);

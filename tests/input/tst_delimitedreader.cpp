@@ -344,9 +344,10 @@ private slots:
         QTest::newRow("NUL after the first block") << "late-nul.csv" << int(StatusError) << ""
                                                    << ""
                                                    << "is not a text file";
-        QTest::newRow("two byte order marks") << "double-bom.csv" << int(StatusDone) << "id|name"
-                                              << "1|a"
-                                              << "guesses 'UTF-8'";
+        // Only the first is the file's mark: the second is a character of the first name.
+        QTest::newRow("two byte order marks")
+            << "double-bom.csv" << int(StatusDone) << QStringLiteral("\uFEFFid|name") << "1|a"
+            << "guesses 'UTF-8'";
         QTest::newRow("UTF-16 LE without mark")
             << "utf16le_nobom.csv" << int(StatusDone) << "name|city"
             << QString::fromUtf8("Zoë|Köln") << "guesses 'UTF-16LE'";

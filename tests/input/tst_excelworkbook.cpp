@@ -8,6 +8,7 @@
 #include "data/fileformat.h"
 #include "graph/runstate.h"
 #include "input/excelworkbook.h"
+#include "input/xl/sheetnames.h"
 #include "input/xl/xlbook.h"
 #include "support/filesizelimit.h"
 #include "support/sheetwrite.h"
@@ -198,6 +199,8 @@ private slots:
     void failedWriteLeavesTargetAsItWas();
     void stopHeardWithinLongSteps_data();
     void stopHeardWithinLongSteps();
+    void sheetNamesWithoutCase_data();
+    void sheetNamesWithoutCase();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -231,6 +234,15 @@ void TstExcelWorkbook::readSheet_data()
         << QStringList{"alpha & beta", "second"} << false << QString() << 0 << false
         << QStringList{"alpha & beta,inline,1234.5,true,2,ab,,-0.000125",
                        "second,1000000000000000000000,,,,,,"};
+    // Only a file's first character is a byte order mark: a value's or a shared string's is
+    // its own.
+    QTest::newRow("U+FEFF starting a shared string, an inline string and after ASCII")
+        << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                             "<c r=\"B1\" t=\"inlineStr\"><is><t>\xEF\xBB\xBFv</t></is></c>"
+                             "<c r=\"C1\" t=\"str\"><v>x\xEF\xBB\xBFy</v></c></row>"
+                             "</sheetData>"}
+        << QStringList{QStringLiteral("\uFEFFname")} << false << QString() << 0 << false
+        << QStringList{QStringLiteral("\uFEFFname,\uFEFFv,x\uFEFFy")};
     QTest::newRow("dates by style, precision per column")
         << QList<QByteArray>{"<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"><v>45000</v></c>"
                              "<c r=\"B1\" s=\"2\"><v>45000.5</v></c><c r=\"C1\" "
@@ -2079,12 +2091,14 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
     {
         const FileSizeLimitScope limit(64 * 1024);
         QVERIFY(limit.isSet());
-        ok =
-            writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "New").existing(existing), d, &error);
+        ok = writeExcelSheet(
+            sheetWrite(FormatExcelXlsx, file, "New").existing(existing).hint("HINT"), d, &error);
     }
     QVERIFY(!ok);
-    QVERIFY2(error.contains(QStringLiteral("Unable to write '%1': File too large").arg(file)),
-             qPrintable(error));
+    // Told as what it is, without the hint for a file open in another program.
+    QCOMPARE(error, QStringLiteral("Unable to save to '%1': the file would pass the size limit "
+                                   "for files (File too large)")
+                        .arg(file));
     QCOMPARE(QFile::exists(file), existing);
     if (existing) {
         QFile f(file);
@@ -2175,6 +2189,53 @@ void TstExcelWorkbook::stopHeardWithinLongSteps()
         QCOMPARE(asked, stopAt);
         QVERIFY(fileBytes(file) == before);
     }
+}
+
+void TstExcelWorkbook::sheetNamesWithoutCase_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QStringList>("sheets");
+    QTest::addColumn<QStringList>("rows"); // of the sheet written
+    for (const int type : {int(FormatExcelXlsx), int(FormatExcelXls)}) {
+        const QString kind = fileFormatName(type);
+        auto row = [&kind](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(kind + ", " + what));
+        };
+        // The header only into a sheet without cells: the old sheet keeps its one header.
+        row("append into DATA") << type << true << "DATA" << QStringList{"Data"}
+                                << QStringList{"h", "1", "2"};
+        row("overwrite DATA") << type << false << "DATA" << QStringList{"Data"}
+                              << QStringList{"h", "2"};
+        row("append into a new sheet")
+            << type << true << "Other" << QStringList{"Data", "Other"} << QStringList{"h", "2"};
+    }
+}
+
+// A write finds a workbook's sheet without regard to case, as a read finds it and as
+// spreadsheet programs name sheets; an append learns whether the sheet holds cells from the
+// load the write makes, and writes the header only into one that holds none.
+void TstExcelWorkbook::sheetNamesWithoutCase()
+{
+    QFETCH(int, fileType);
+    QFETCH(bool, append);
+    QFETCH(QString, sheet);
+    QFETCH(QStringList, sheets);
+    QFETCH(QStringList, rows);
+    const QString file = path(fileType == FormatExcelXls ? "case.xls" : "case.xlsx");
+    QString error;
+    QVERIFY2(
+        writeExcelSheet(sheetWrite(fileType, file, "Data"), workbookTable({"h"}, {{"1"}}), &error),
+        qPrintable(error));
+    QVERIFY2(writeExcelSheet(
+                 sheetWrite(fileType, file, sheet).existing().appending(append).headerOnlyIfEmpty(),
+                 workbookTable({"h"}, {{"2"}}), &error),
+             qPrintable(error));
+    QCOMPARE(workbookSheetNames(fileType, file), sheets);
+    const ReadResult r = readWith({fileType, file, sheet}, QLatin1Char(','));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rows, rows);
 }
 
 #include "tst_excelworkbook.moc"

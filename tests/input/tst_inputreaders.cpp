@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <memory>
@@ -72,12 +73,24 @@ QString fixedWidthText()
     return text;
 }
 
+// The content with "{PAD}" replaced by as many "a" as put the character after it at the
+// first block edge (1,024 bytes of UTF-8 with the test's block size), where a block's
+// decoding starts.
+QString padToBlockEdge(QString content)
+{
+    const int at = content.indexOf(QLatin1String("{PAD}"));
+    const int before = content.left(at).toUtf8().size();
+    return content.replace(at, 5, QString(1024 - before, QLatin1Char('a')));
+}
+
 // What one read gave.
 struct ReadOutcome {
     bool ok = false;
     int rows = 0;
     int columns = 0;
     QStringList warnings;
+    // Every column name and cell text, in reading order.
+    QStringList texts;
     // The progress reports the reader made, and the characters the first one gave.
     int reports = 0;
     qint64 firstReport = -1;
@@ -95,7 +108,9 @@ private:
 
     // Reads `content` with the reader of `format` (from a file unless pasted) through a
     // context whose progress says stop at report number stopAt (never when 0).
-    ReadOutcome read(int format, bool pasted, int quoting, const QString &content, int stopAt)
+    // The file is written in `encoding` (UTF-8 read undecoded when empty).
+    ReadOutcome read(int format, bool pasted, int quoting, const QString &content, int stopAt,
+                     const QByteArray &encoding = QByteArray())
     {
         ReadOutcome outcome;
         Dataset dataset;
@@ -126,15 +141,23 @@ private:
             TextBlocks text(content);
             outcome.ok = reader->read(text, context);
         } else {
+            QTextCodec *codec = encoding.isEmpty() ? nullptr : QTextCodec::codecForName(encoding);
+            // (The content's own marks only: an encoder adds none.)
+            const std::unique_ptr<QTextEncoder> encoder(
+                codec ? codec->makeEncoder(QTextCodec::IgnoreHeader) : nullptr);
+            const QByteArray bytes = encoder ? encoder->fromUnicode(content) : content.toUtf8();
             QFile file(m_dir.filePath(QStringLiteral("input")));
-            if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate) ||
-                file.write(content.toUtf8()) < 0 || !file.seek(0))
+            if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate) || file.write(bytes) < 0 ||
+                !file.seek(0))
                 return outcome;
-            TextBlocks text(&file, nullptr);
+            TextBlocks text(&file, codec);
             outcome.ok = reader->read(text, context);
         }
         outcome.rows = dataset.rowCount();
         outcome.columns = dataset.columnCount();
+        outcome.texts = dataset.columnNames();
+        for (int r = 0; r < dataset.rowCount(); ++r)
+            outcome.texts += dataset.row(RowIndex(r));
         return outcome;
     }
 
@@ -235,11 +258,117 @@ private slots:
                  QStringList{QStringLiteral("Stopped before 'input' was read completely")});
     }
 
+    // Only the first character of a file is a byte order mark: every other U+FEFF is a
+    // character of the text, after ASCII, at the start of a name or a value, at a block edge
+    // or in a value's own encoding. Pasted text has no mark.
+    void byteOrderMarkOnlyAtTheFileStart_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("pasted");
+        QTest::addColumn<int>("quoting");
+        QTest::addColumn<bool>("inParts");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QStringList>("expected");
+
+        const QChar m(0xFEFF);
+        const QString delimited =
+            QStringLiteral("%1%1id,%1name\n1,x%1y\n2,%1z\n3,{PAD}%1q\n").arg(m);
+        // (Read without a header: the first line is a row.)
+        const QStringList delimitedRead{QStringLiteral("1"),      QStringLiteral("2"),
+                                        m + QStringLiteral("id"), m + QStringLiteral("name"),
+                                        QStringLiteral("1"),      QStringLiteral("x") + m + 'y',
+                                        QStringLiteral("2"),      m + QStringLiteral("z"),
+                                        QStringLiteral("3"),      QString()};
+        // The padded value, as padToBlockEdge made it, in its place from the end.
+        auto withPad = [&](QStringList list, const QString &content, int fromEnd = 1) {
+            const QString padded = padToBlockEdge(content);
+            const int at = padded.lastIndexOf(QString(m) + 'q');
+            int start = at;
+            while (start > 0 && padded.at(start - 1) == QLatin1Char('a'))
+                --start;
+            list[list.size() - fromEnd] = padded.mid(start, at - start + 2);
+            return list;
+        };
+        const int quoted = InputQuotingQuoted;
+        const int automatic = InputQuotingAutomatic;
+        for (const int quoting : {quoted, int(InputQuotingUnquoted)}) {
+            const char *kind = quoting == quoted ? "quoted" : "unquoted";
+            QTest::newRow(qPrintable(QStringLiteral("delimited %1").arg(kind)))
+                << int(FormatDelimited) << false << quoting << false << QByteArray() << delimited
+                << withPad(delimitedRead, delimited);
+        }
+        QTest::newRow("delimited in parts")
+            << int(FormatDelimited) << false << quoted << true << QByteArray() << delimited
+            << withPad(delimitedRead, delimited);
+        QTest::newRow("delimited UTF-16LE")
+            << int(FormatDelimited) << false << quoted << false << QByteArray("UTF-16LE")
+            << delimited << withPad(delimitedRead, delimited);
+        QStringList pastedRead = delimitedRead;
+        pastedRead[2].prepend(m);
+        QTest::newRow("delimited pasted")
+            << int(FormatDelimited) << true << quoted << false << QByteArray() << delimited
+            << withPad(pastedRead, delimited);
+
+        const QString json = QStringLiteral("%1[{\"%1a\":\"x%1\",\"b\":\"%1y\"},"
+                                            "{\"%1a\":\"\",\"b\":\"{PAD}%1q\"}]")
+                                 .arg(m);
+        // (The JSON reader gives an object's members in the order of their names.)
+        QTest::newRow("JSON") << int(FormatJson) << false << automatic << false << QByteArray()
+                              << json
+                              << withPad({QStringLiteral("b"), m + QStringLiteral("a"),
+                                          m + QStringLiteral("y"), QStringLiteral("x") + m,
+                                          QString(), QString()},
+                                         json, 2);
+        const QString xml = QStringLiteral("%1<r><w><a>x%1</a><b>%1y</b></w>"
+                                           "<w><a></a><b>{PAD}%1q</b></w></r>")
+                                .arg(m);
+        QTest::newRow("XML") << int(FormatXml) << false << automatic << false << QByteArray() << xml
+                             << withPad({QStringLiteral("a"), QStringLiteral("b"),
+                                         QStringLiteral("x") + m, m + QStringLiteral("y"),
+                                         QString(), QString()},
+                                        xml);
+        const QString vCard = QStringLiteral("%1BEGIN:VCARD\nVERSION:3.0\nFN:%1x\n"
+                                             "NOTE;ENCODING=QUOTED-PRINTABLE:=EF=BB=BFn\n"
+                                             "TITLE:{PAD}%1q\nEND:VCARD\n")
+                                  .arg(m);
+        QTest::newRow("vCard") << int(FormatVCard) << false << automatic << false << QByteArray()
+                               << vCard
+                               << withPad({QStringLiteral("FN"), QStringLiteral("NOTE"),
+                                           QStringLiteral("TITLE"), m + QStringLiteral("x"),
+                                           m + QStringLiteral("n"), QString()},
+                                          vCard);
+        const QString lines = QStringLiteral("%1%1one\nt%1wo\n{PAD}%1q\n").arg(m);
+        QTest::newRow("text lines")
+            << int(FormatPlainText) << false << automatic << false << QByteArray() << lines
+            << withPad({QStringLiteral("1"), m + QStringLiteral("one"),
+                        QStringLiteral("t") + m + QStringLiteral("wo"), QString()},
+                       lines);
+    }
+
+    void byteOrderMarkOnlyAtTheFileStart()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, pasted);
+        QFETCH(int, quoting);
+        QFETCH(bool, inParts);
+        QFETCH(QByteArray, encoding);
+        QFETCH(QString, content);
+        QFETCH(QStringList, expected);
+        if (inParts)
+            ChunkedDelimitedReader::setSizes(1, 512);
+        const ReadOutcome outcome =
+            read(format, pasted, quoting, padToBlockEdge(content), 0, encoding);
+        QVERIFY2(outcome.ok, qPrintable(outcome.warnings.join('\n')));
+        QCOMPARE(outcome.texts, expected);
+    }
+
     void itemStopsAtTheMemoryLimit_data()
     {
         QTest::addColumn<int>("format");
         QTest::addColumn<QString>("content");
         QTest::newRow("delimited") << int(FormatDelimited) << delimitedText();
+        // (The JSON reader gives an object's members in the order of their names.)
         QTest::newRow("JSON") << int(FormatJson) << jsonText();
         QTest::newRow("XML") << int(FormatXml) << xmlText();
         QTest::newRow("vCard") << int(FormatVCard) << vCardText();

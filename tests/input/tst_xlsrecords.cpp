@@ -14,9 +14,12 @@
 #include "input/xl/sheetnames.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
+#include "support/folderflags.h"
 #include "support/sheetwrite.h"
+#include "support/stubitem.h"
 #include "support/testfiles.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -881,6 +884,165 @@ private slots:
         QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{"S"});
     }
 
+    // A root entry that gives the mini stream's exact size, not rounded up to whole mini
+    // sectors: the stream in the partial last one is whole and reads as other readers read it.
+    void partialLastMiniSector()
+    {
+        QByteArray cells;
+        for (int i = 0; i < 4; ++i)
+            cells += record(0x0203, cellHead(i / 2, i % 2, 0) + f64(i + 1));
+        const QByteArray stream = workbookStream({{"S", false, cells}}, {}, false);
+        QVERIFY(stream.size() % 64 != 0);
+        XlCompoundEntry root;
+        XlCompoundEntry book;
+        book.name = QStringLiteral("Workbook");
+        book.data = stream;
+        root.children.push_back(book);
+        QByteArray bytes = writeCompoundFile(root);
+        // The root entry is the directory's first; its size is at 0x78.
+        const qint64 directory = (qFromLittleEndian<quint32>(bytes.constData() + 0x30) + 1) * 512;
+        QCOMPARE(qFromLittleEndian<quint32>(bytes.constData() + directory + 0x78),
+                 quint32((stream.size() + 63) / 64 * 64));
+        qToLittleEndian(quint32(stream.size()), bytes.data() + directory + 0x78);
+        const QString file = m_dir->filePath(QStringLiteral("exact.xls"));
+        QVERIFY(writeFileBytes(file, bytes));
+        QStringList warnings;
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("S"), &warnings),
+                 (QStringList{"1,2", "3,4"}));
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+        QCOMPARE(workbookSheetNames(FormatExcelXls, file), QStringList{"S"});
+    }
+
+    void saveFailuresWordedByKind_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<bool>("excel5");
+        QTest::addColumn<QString>("message"); // %1 the file
+        const QString hinted =
+            QStringLiteral("Unable to save to '%1'. HINT\nUnable to write '%1': Operation not "
+                           "permitted");
+        QTest::newRow(".xls in an append-only folder") << int(FormatExcelXls) << false << hinted;
+        QTest::newRow(".xlsx in an append-only folder") << int(FormatExcelXlsx) << false << hinted;
+        QTest::newRow("Excel 5 book")
+            << int(FormatExcelXls) << true
+            << "Unable to save to '%1': only Excel 97 and later .xls workbooks can be changed";
+    }
+
+    // A failed save says what failed; the hint about a file open in another program comes only
+    // where that may be why (a rename the folder refuses), and the file stays as it was.
+    void saveFailuresWordedByKind()
+    {
+        QFETCH(int, fileType);
+        QFETCH(bool, excel5);
+        QFETCH(QString, message);
+        const QString folder = m_dir->filePath(QStringLiteral("f"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + (fileType == FormatExcelXls ? QStringLiteral("/b.xls")
+                                                                  : QStringLiteral("/b.xlsx"));
+        Dataset rows;
+        rows.resize(1, 1);
+        rows.setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("n"));
+        QString error;
+        if (excel5) {
+            QVERIFY(writeBook(file, "Book", oneSheetStream(true, "S", QByteArray(), QByteArray())));
+        } else {
+            QVERIFY2(writeExcelSheet(sheetWrite(fileType, file, "Old"), rows, &error),
+                     qPrintable(error));
+        }
+        const QByteArray before = fileBytes(file);
+        {
+            const FolderFlagScope appendOnly(folder, FolderFlag::AppendOnly);
+            if (!excel5 && !appendOnly.isSet())
+                QSKIP("folder flags cannot be set here");
+            QVERIFY(!writeExcelSheet(sheetWrite(fileType, file, "New").existing().hint("HINT"),
+                                     rows, &error));
+        }
+        QCOMPARE(error, message.arg(file));
+        QVERIFY(fileBytes(file) == before);
+    }
+
+    // An .xls workbook's sheets are read with the book: the load asks whether to go on every
+    // megabyte of their records, and stops where it is told to.
+    void loadHearsTheStopEveryMegabyte()
+    {
+        const QString file = m_dir->filePath(QStringLiteral("large.xls"));
+        Dataset rows;
+        rows.resize(30000, 8);
+        for (int r = 0; r < rows.rowCount(); ++r) {
+            for (int c = 0; c < 8; ++c)
+                rows.setCell(RowIndex(r), ColumnIndex(c), QString::number(r * 8 + c));
+        }
+        QString error;
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S")
+                                     .withFormats({{0, ExcelNumber},
+                                                   {1, ExcelNumber},
+                                                   {2, ExcelNumber},
+                                                   {3, ExcelNumber},
+                                                   {4, ExcelNumber},
+                                                   {5, ExcelNumber},
+                                                   {6, ExcelNumber},
+                                                   {7, ExcelNumber}}),
+                                 rows, &error),
+                 qPrintable(error));
+        QVERIFY(QFileInfo(file).size() > 3 << 20);
+        int asked = 0;
+        XlBook whole(XlBook::Xls);
+        QVERIFY(whole.load(file, [&asked](double) { return ++asked > 0; }));
+        QVERIFY2(asked >= 3, qPrintable(QString::number(asked)));
+        int stopAt = 0;
+        XlBook stopped(XlBook::Xls);
+        QVERIFY(!stopped.load(file, [&stopAt](double) { return ++stopAt < 2; }));
+        QCOMPARE(stopAt, 2);
+        QCOMPARE(stopped.failureKind(), XlFailureKind::Stopped);
+    }
+
+    // A stream whose chain is broken beyond repair is read past with a warning and cannot be
+    // saved again: the save that leaves it out says so, naming it.
+    void streamLeftOutIsSaidAtTheSave()
+    {
+        XlCompoundEntry root;
+        XlCompoundEntry book;
+        book.name = QStringLiteral("Workbook");
+        book.data =
+            oneSheetStream(false, "S", QByteArray(), record(0x0203, cellHead(0, 0, 0) + f64(7)));
+        XlCompoundEntry other;
+        other.name = QStringLiteral("Other");
+        other.data = QByteArray(5000, 'o');
+        root.children = {book, other};
+        QByteArray bytes = writeCompoundFile(root);
+        // The other stream's first sector, far outside the file.
+        const qint64 directory = (qFromLittleEndian<quint32>(bytes.constData() + 0x30) + 1) * 512;
+        const QByteArray name = QByteArray("O\0t\0h\0e\0r\0", 10);
+        qint64 entry = directory;
+        while (bytes.mid(int(entry), 10) != name)
+            entry += 128;
+        qToLittleEndian(quint32(0x00FFFFFF), bytes.data() + entry + 0x74);
+        const QString file = m_dir->filePath(QStringLiteral("broken.xls"));
+        QVERIFY(writeFileBytes(file, bytes));
+        QStringList warnings;
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("S"), &warnings), QStringList{"7"});
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(
+            warnings.first().contains("the stream 'Other' is cut or broken and was passed over"),
+            qPrintable(warnings.first()));
+
+        StubItem item;
+        Dataset rows;
+        rows.resize(1, 1);
+        rows.setCell(RowIndex(0), ColumnIndex(0), QStringLiteral("n"));
+        QString error;
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "New").existing().header(false),
+                                 rows, &error, &item),
+                 qPrintable(error));
+        QCOMPARE(item.warnings(),
+                 QStringList{QStringLiteral("The stream 'Other' of '%1' could not be read (it is "
+                                            "cut or broken) and was left out of the saved "
+                                            "workbook")
+                                 .arg(file)});
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("S")), QStringList{"7"});
+        QCOMPARE(readRows(FormatExcelXls, file, QStringLiteral("New")), QStringList{"n"});
+    }
+
     // Sheets of other kinds: a macro sheet's cells read as a worksheet's; a chart sheet is
     // named as one; a worksheet placed on the globals' own BOF reads as empty, with a warning.
     void otherSheetKinds_data()
@@ -1413,6 +1575,31 @@ private slots:
             << "the part 'xl/styles.xml' is not well-formed XML (line 2: Opening and ending tag "
                "mismatch.)"
             << false;
+
+        // A workbook of another format than it is read as is named for what it is.
+        QTest::newRow(".xls workbook read as .xlsx")
+            << int(FormatExcelXlsx)
+            << compound({{"Workbook", oneSheetStream(false, "S", QByteArray(), QByteArray())}})
+            << int(XlFailureKind::OtherFormat) << "'%1' is an .xls workbook: read it as Excel XLS"
+            << true;
+        QTest::newRow(".xlsx workbook read as .xls")
+            << int(FormatExcelXls) << package(sound) << int(XlFailureKind::OtherFormat)
+            << "'%1' is an .xlsx workbook: read it as Excel XLSX" << true;
+        // An OpenDocument package: its "mimetype" entry first, stored.
+        const QByteArray mime = "application/vnd.oasis.opendocument.spreadsheet";
+        const quint32 mimeCrc =
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(mime.constData()), uInt(mime.size())));
+        const QByteArray ods = le32(0x04034b50) + le16(20) + le16(0) + le16(0) + le32(0) +
+                               le32(mimeCrc) + le32(quint32(mime.size())) +
+                               le32(quint32(mime.size())) + le16(8) + le16(0) + "mimetype" + mime +
+                               QByteArray(600, '\0');
+        const QString odsText = QStringLiteral("'%1' is an OpenDocument spreadsheet: .ods is not "
+                                               "read; a copy saved as .xlsx in a spreadsheet "
+                                               "program can be read");
+        for (const int type : {int(FormatExcelXlsx), int(FormatExcelXls)}) {
+            QTest::newRow(qPrintable(QStringLiteral(".ods read as %1").arg(fileFormatName(type))))
+                << type << ods << int(XlFailureKind::OtherFormat) << odsText << true;
+        }
     }
 
     void refusalsCarryTheirKind()

@@ -4,6 +4,7 @@
 
 #include "../input/xlsxfixture.h"
 
+#include "support/folderflags.h"
 #include "support/quarrowprocess.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
@@ -21,7 +22,9 @@
 #include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -239,48 +242,98 @@ xlsxfixture::Parts hostileWorkbook(const QByteArray &shape)
     return parts;
 }
 
-// A python that reads workbooks with openpyxl, or empty.
-QString openpyxlPython()
+// Reads workbooks with openpyxl through one python process per test function, so that the
+// rows of a data-driven test share one start of python and one import of openpyxl (which take
+// long on a loaded machine): the process reads a file path a line and answers with every sheet,
+// "#name" and then a line per row, closed by a line holding the record separator.
+class OpenpyxlReader
 {
-    for (const QString &python :
-         {QStringLiteral("/usr/bin/python3"), QStandardPaths::findExecutable("python3")}) {
-        if (python.isEmpty())
-            continue;
-        QProcess p;
-        p.start(python, {"-c", "import openpyxl"});
-        if (p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
-            return python;
-    }
-    return QString();
-}
+public:
+    ~OpenpyxlReader() { stop(); }
 
-// Every sheet of the workbook as openpyxl reads it: "#name", then a line per row.
-QStringList openpyxlSheets(const QString &python, const QString &file, QString *error)
-{
-    QProcess p;
-    // Through the standard library's parser, which passes over comments and processing
-    // instructions as XML readers do (its lxml path takes them for elements).
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("OPENPYXL_LXML", "False");
-    p.setProcessEnvironment(env);
-    p.start(python, {"-c",
-                     "import sys, openpyxl\n"
-                     "wb = openpyxl.load_workbook(sys.argv[1], data_only=True)\n"
-                     "def text(v):\n"
-                     "    if v is None: return ''\n"
-                     "    if isinstance(v, float) and v.is_integer(): return str(int(v))\n"
-                     "    return str(v)\n"
-                     "for ws in wb.worksheets:\n"
-                     "    print('#' + ws.title)\n"
-                     "    for row in ws.iter_rows(values_only=True):\n"
-                     "        print(','.join(text(v) for v in row))\n",
-                     file});
-    if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError());
-        return {};
+    // Every sheet of the workbook as openpyxl reads it; empty with *error set when python or
+    // openpyxl failed.
+    QStringList sheets(const QString &file, QString *error)
+    {
+        if (!m_process || m_function != QTest::currentTestFunction() ||
+            m_process->state() != QProcess::Running) {
+            stop();
+            if (!start(error))
+                return {};
+        }
+        m_process->write(QFile::encodeName(file) + '\n');
+        QByteArray answer;
+        while (!answer.endsWith("\n\x1e\n") && answer != "\x1e\n") {
+            if (!m_process->waitForReadyRead(120000)) {
+                *error = QStringLiteral("python3 with openpyxl gave no answer: ") +
+                         QString::fromUtf8(m_process->readAllStandardError());
+                stop();
+                return {};
+            }
+            answer += m_process->readAllStandardOutput();
+        }
+        answer.chop(answer == "\x1e\n" ? 2 : 3);
+        QStringList lines = QString::fromUtf8(answer).split('\n', Qt::SkipEmptyParts);
+        if (!lines.isEmpty() && lines.first().startsWith(QChar(0x1f))) {
+            *error = lines.first().mid(1);
+            return {};
+        }
+        return lines;
     }
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
+
+    void stop()
+    {
+        if (!m_process)
+            return;
+        m_process->closeWriteChannel();
+        if (!m_process->waitForFinished(30000))
+            m_process->kill();
+        m_process.reset();
+    }
+
+private:
+    bool start(QString *error)
+    {
+        QString python = QStringLiteral("/usr/bin/python3");
+        if (!QFileInfo::exists(python))
+            python = QStandardPaths::findExecutable("python3");
+        m_process = std::make_unique<QProcess>();
+        // Through the standard library's parser, which passes over comments and processing
+        // instructions as XML readers do (its lxml path takes them for elements).
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OPENPYXL_LXML", "False");
+        m_process->setProcessEnvironment(env);
+        m_process->start(python,
+                         {"-c", "import sys, openpyxl\n"
+                                "def text(v):\n"
+                                "    if v is None: return ''\n"
+                                "    if isinstance(v, float) and v.is_integer():\n"
+                                "        return str(int(v))\n"
+                                "    return str(v)\n"
+                                "for line in sys.stdin:\n"
+                                "    try:\n"
+                                "        wb = openpyxl.load_workbook(line.rstrip('\\n'),\n"
+                                "                                    data_only=True)\n"
+                                "        out = []\n"
+                                "        for ws in wb.worksheets:\n"
+                                "            out.append('#' + ws.title)\n"
+                                "            for row in ws.iter_rows(values_only=True):\n"
+                                "                out.append(','.join(text(v) for v in row))\n"
+                                "    except Exception as e:\n"
+                                "        out = ['\\x1f' + str(e).replace('\\n', ' ')]\n"
+                                "    print('\\n'.join(out + ['\\x1e']), flush=True)\n"});
+        m_function = QTest::currentTestFunction();
+        if (python.isEmpty() || !m_process->waitForStarted(60000)) {
+            *error = QStringLiteral("python3 with openpyxl is needed (scripts/setup installs it)");
+            m_process.reset();
+            return false;
+        }
+        return true;
+    }
+
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_function; // the test function the process was started for
+};
 
 } // namespace
 
@@ -292,6 +345,7 @@ private:
     std::unique_ptr<ScratchSettings> m_scratch;
     std::unique_ptr<SceneFixture> m_fixture;
     GraphScene *m_scene = nullptr;
+    OpenpyxlReader m_openpyxl;
 
     QString path(const QString &name) const { return m_scratch->filePath(name); }
 
@@ -323,6 +377,7 @@ private:
     }
 
 private slots:
+    void cleanupTestCase() { m_openpyxl.stop(); }
     void init()
     {
         m_scratch = std::make_unique<ScratchSettings>();
@@ -518,12 +573,17 @@ private slots:
         out->setOptions(options);
         run();
         QCOMPARE(out->status(), int(StatusDone));
-        QStringList warnings = out->warnings();
-        if (warning.isEmpty()) {
-            QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('|')));
-        } else {
-            QCOMPARE(warnings, QStringList{warning.replace("1 cell(s)", "2 cell(s)")});
+        // .xls says of the name what it says of the cells.
+        QStringList expected;
+        if (xls) {
+            expected << QStringLiteral("1 column name(s) hold lone surrogates, which an .xls file "
+                                       "cannot hold: they were written as U+FFFD, first the name "
+                                       "of column 3 '%1'")
+                            .arg(loneName);
         }
+        if (!warning.isEmpty())
+            expected << warning.replace("1 cell(s)", "2 cell(s)");
+        QCOMPARE(out->warnings(), expected);
         Dataset d;
         ExcelReadResult read;
         QVERIFY2(readExcelSheet({fileType, file, "Quarrow"}, d, &read), qPrintable(read.error));
@@ -553,8 +613,9 @@ private slots:
         }
     }
 
-    // Dates before a workbook's first day keep their text, with a warning; cells longer than
-    // a spreadsheet cell shows are warned about (.xls cuts them to that length).
+    // Dates before a workbook's first day keep their text, with a warning; cells and column
+    // names longer than a spreadsheet cell shows are warned about (.xls cuts them to that
+    // length, never past what the format's length counts), and what follows them is kept.
     void datesBefore1900AndLongCells_data()
     {
         QTest::addColumn<int>("fileType");
@@ -567,19 +628,26 @@ private slots:
         const bool xls = fileType == FormatExcelXls;
         const QString file = path(xls ? "old.xls" : "old.xlsx");
         const QString longText = QString(40000, QLatin1Char('w'));
+        const QString longName = QString(70000, QLatin1Char('n'));
         Dataset data;
-        data.setColumnCount(2);
-        data.setHeader({"when", "note"});
-        data.appendRow({"2000-01-01", "a"});
-        data.appendRow({"1899-12-31", "b"});
-        data.appendRow({"1850-06-01", longText});
-        data.appendRow({"1900-01-01", longText});
+        data.setColumnCount(4);
+        data.setHeader({"when", "note", longName, "after"});
+        data.appendRow({"2000-01-01", "a", "x", "y"});
+        data.appendRow({"1899-12-31", "b", "x", "y"});
+        data.appendRow({"1850-06-01", longText, "x", "y"});
+        data.appendRow({"1900-01-01", longText, "x", "y"});
         // The automatic formats take the first column for dates.
         OutputNode *out = addOutput(data, file, fileType);
         run();
         QCOMPARE(out->status(), int(StatusDone));
         QCOMPARE(out->warnings(),
-                 (QStringList{"2 date(s) before 1900-01-01 were written as text (the workbook's "
+                 (QStringList{QStringLiteral("1 column name(s) hold more than 32767 characters, "
+                                             "the most an Excel cell holds: %1, first the name "
+                                             "of column 3 '%2...'")
+                                  .arg(xls ? "they were cut to 32767 characters"
+                                           : "Excel will not show them whole")
+                                  .arg(QString(60, QLatin1Char('n'))),
+                              "2 date(s) before 1900-01-01 were written as text (the workbook's "
                               "dates start on 1900-01-01), first at row 2, column 'when'",
                               xls ? "2 cell(s) hold more than 32767 characters, the most an "
                                     "Excel cell holds: they were cut to 32767 characters, "
@@ -596,6 +664,9 @@ private slots:
         QCOMPARE(d.cell(RowIndex(3), ColumnIndex(0)), QString("1850-06-01"));
         QCOMPARE(d.cell(RowIndex(4), ColumnIndex(0)), QString("1900-01-01"));
         QCOMPARE(d.cell(RowIndex(3), ColumnIndex(1)), xls ? longText.left(32767) : longText);
+        QCOMPARE(d.cell(RowIndex(0), ColumnIndex(2)), xls ? longName.left(32767) : longName);
+        QCOMPARE(d.row(RowIndex(0)).constLast(), QStringLiteral("after"));
+        QCOMPARE(d.row(RowIndex(4)).mid(2), (QStringList{"x", "y"}));
     }
 
     // Adding, appending to and overwriting a sheet of a workbook that another writer laid out
@@ -677,6 +748,36 @@ private slots:
                              "' is not a readable .xlsx package (Not a zip archive). Opening it "
                              "in a spreadsheet program and saving it again may repair it"}));
         QCOMPARE(fileBytes(file), QByteArray("junk"));
+    }
+
+    // A save the folder refuses (an append-only folder, as a file open in another program may
+    // make a save fail) gives the hint the window words; the command line words it its own way.
+    void refusedSaveGivesTheWindowHint()
+    {
+        const QString folder = path("ao");
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + "/book.xlsx";
+        QString error;
+        QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXlsx, file, "Old"), peopleData(), &error),
+                 qPrintable(error));
+        const QByteArray before = fileBytes(file);
+        OutputNode *out = addOutput(peopleData(), file, FormatExcelXlsx);
+        OutputOptions options = out->options();
+        options.excel.overwriteSheet = 1;
+        out->setOptions(options);
+        {
+            const FolderFlagScope appendOnly(folder, FolderFlag::AppendOnly);
+            if (!appendOnly.isSet())
+                QSKIP("folder flags cannot be set here");
+            run();
+        }
+        QCOMPARE(out->status(), int(StatusError));
+        QCOMPARE(out->warnings().mid(0, 2),
+                 (QStringList{"Unable to save to '" + file +
+                                  "'. If this file is already open, close it and click the write "
+                                  "to file button in the 'Data' tab.",
+                              "Unable to write '" + file + "': Operation not permitted"}));
+        QCOMPARE(fileBytes(file), before);
     }
 
     // A write stopped before its save leaves the workbook as it was: the style template is
@@ -780,8 +881,6 @@ void TstExcelOutput::builtInFormatsTheWorkbookRedefines_data()
 void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
 {
     QFETCH(int, mode);
-    const QString python = openpyxlPython();
-    QVERIFY2(!python.isEmpty(), "python3 with openpyxl is needed (scripts/setup installs it)");
     xlsxfixture::Parts parts = xlsxfixture::workbookParts(
         {"S"}, {"<sheetData><row r=\"1\"><c r=\"A1\" s=\"0\"><v>45000</v></c>"
                 "<c r=\"B1\" s=\"1\"><v>45000</v></c><c r=\"C1\" s=\"2\"><v>7</v></c>"
@@ -829,7 +928,7 @@ void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
     const QStringList old = {"2023-03-15,45000,1900-01-07,8,o"};
     QCOMPARE(sheetRows(file, "S"), old);
     QString error;
-    QCOMPARE(days(openpyxlSheets(python, file, &error)), QStringList{"#S"} + old);
+    QCOMPARE(days(m_openpyxl.sheets(file, &error)), QStringList{"#S"} + old);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
     Dataset d;
@@ -859,7 +958,7 @@ void TstExcelOutput::builtInFormatsTheWorkbookRedefines()
     for (const QString &name : mode == 0 ? QStringList{"S", "New"} : QStringList{"S"})
         layer << '#' + name << sheetRows(file, name);
     QCOMPARE(layer, expected);
-    const QStringList other = openpyxlSheets(python, file, &error);
+    const QStringList other = m_openpyxl.sheets(file, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(days(other), expected);
 
@@ -903,13 +1002,11 @@ void TstExcelOutput::editsOfHostileShapes()
 {
     QFETCH(QByteArray, shape);
     QFETCH(int, mode);
-    const QString python = openpyxlPython();
-    QVERIFY2(!python.isEmpty(), "python3 with openpyxl is needed (scripts/setup installs it)");
     const QString file = path("hostile.xlsx");
     QVERIFY(xlsxfixture::writeZip(file, hostileWorkbook(shape)));
     // The shape is one the other reader reads.
     QString error;
-    QCOMPARE(openpyxlSheets(python, file, &error), (QStringList{"#S", "1,a", "#Keep", "7,k<&>"}));
+    QCOMPARE(m_openpyxl.sheets(file, &error), (QStringList{"#S", "1,a", "#Keep", "7,k<&>"}));
     QVERIFY2(error.isEmpty(), qPrintable(error));
     Dataset d;
     d.setColumnCount(2);
@@ -934,7 +1031,7 @@ void TstExcelOutput::editsOfHostileShapes()
          mode == 0 ? QStringList{"S", "Keep", "New"} : QStringList{"S", "Keep"})
         layer << '#' + name << sheetRows(file, name);
     QCOMPARE(layer, expected);
-    const QStringList other = openpyxlSheets(python, file, &error);
+    const QStringList other = m_openpyxl.sheets(file, &error);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(other, expected);
 

@@ -3,6 +3,7 @@
 // under another name or link), to names holding brackets, and into failing writes. Each case
 // checks the exit code, the message and that nothing the run must not touch was changed.
 
+#include "support/folderflags.h"
 #include "support/testfiles.h"
 
 #include <QDir>
@@ -34,6 +35,7 @@ enum class Target {
     ReadOnlyFolder, // a new file in a folder without write permission
     FileSizeLimit,  // an existing output, rewritten under a file size limit of one block
     WorkbookLimit,  // a new workbook, written under a file size limit of one block
+    WorkbookFolder, // a new workbook in a folder that refuses the save's rename (append-only)
     Document,       // the document being run
 };
 
@@ -138,7 +140,13 @@ void TestOutputTargets::target_data()
         << QStringLiteral("Unable to write '%1': File too large");
     QTest::newRow("workbook write error gives the reason")
         << QStringLiteral("copy-xlsx.transform") << int(Target::WorkbookLimit) << 1
-        << QStringLiteral("Unable to write '%1': File too large");
+        << QStringLiteral("Unable to save to '%1': the file would pass the size limit for files "
+                          "(File too large)");
+    // The hint about a file open in another program, as a command line words it.
+    QTest::newRow("workbook save refused by the folder")
+        << QStringLiteral("copy-xlsx.transform") << int(Target::WorkbookFolder) << 1
+        << QStringLiteral("Unable to save to '%1'. If this file is open in another program, "
+                          "close it and run the command again.");
     QTest::newRow("the document") << copy << int(Target::Document) << 1
                                   << QStringLiteral("is the open document: Output");
     QTest::newRow("append to the document")
@@ -160,6 +168,8 @@ void TestOutputTargets::target()
         QFile::copy(QStringLiteral(QUARROW_FIXTURES "/output/targets/") + document, documentPath));
     QString input = QStringLiteral("in.csv");
     QString output;
+    // Lives through the run: the folder of a save it refuses.
+    std::unique_ptr<FolderFlagScope> appendOnly;
     QByteArray oldOutput;
     switch (Target(target)) {
     case Target::DeviceNode:
@@ -217,6 +227,15 @@ void TestOutputTargets::target()
         output = QStringLiteral("out.xlsx");
         message = message.arg(path(output));
         break;
+    case Target::WorkbookFolder:
+        QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("ao")));
+        appendOnly =
+            std::make_unique<FolderFlagScope>(path(QStringLiteral("ao")), FolderFlag::AppendOnly);
+        if (!appendOnly->isSet())
+            QSKIP("folder flags cannot be set here");
+        output = QStringLiteral("ao/out.xlsx");
+        message = message.arg(path(output));
+        break;
     case Target::Document:
         output = document;
         break;
@@ -235,13 +254,16 @@ void TestOutputTargets::target()
          QStringLiteral("result=") + output},
         Target(target) == Target::FileSizeLimit || Target(target) == Target::WorkbookLimit, &lines);
     QVERIFY2(lines.contains(message), qPrintable(lines));
+    QVERIFY2(!lines.contains(QLatin1String("'Data' tab")), qPrintable(lines));
     QCOMPARE(code, exitCode);
+    appendOnly.reset();
 
     // The input and the document are never changed, and a refused target keeps its kind
     // and contents.
     QCOMPARE(fileBytes(path(input)), m_input);
     QCOMPARE(fileBytes(documentPath), documentBefore);
-    if (exitCode != 0)
+    // (An append-only folder refuses to remove the empty file that locked the new workbook.)
+    if (exitCode != 0 && Target(target) != Target::WorkbookFolder)
         QCOMPARE(fileKind(outputPath), kindBefore);
     switch (Target(target)) {
     case Target::BracketNames:

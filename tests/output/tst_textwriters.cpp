@@ -161,6 +161,10 @@ private slots:
     void hostileNamesReadBack();
     void deepNames_data();
     void deepNames();
+    void vCardRepeatedProperties();
+    void yamlReadsBackAsWritten();
+    void xmlPathsReadBack_data();
+    void xmlPathsReadBack();
 };
 
 void TstTextWriters::bytes_data()
@@ -1131,6 +1135,144 @@ void TstTextWriters::deepNames()
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     QCOMPARE(back.columnNames().last(), name);
     QCOMPARE(back.cell(RowIndex(0), ColumnIndex(back.columnCount() - 1)), QStringLiteral("deep"));
+}
+
+// A repeated property is ordinary vCard (a contact's two addresses) and is written as it is;
+// the warning says how Quarrow's reader reads it back, a card with an empty value included.
+void TstTextWriters::vCardRepeatedProperties()
+{
+    const Dataset data =
+        makeTextDataset({"FN", "EMAIL", "EMAIL", "version"}, {"Ann^a@x^b@x^7", "Bob^^c@x^8"});
+    const Written written = writeFormat(FormatVCard, data, unixOptions());
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QCOMPARE(written.bytes, QByteArray("BEGIN:VCARD\nVERSION:3.0\nFN:Ann\nEMAIL:a@x\nEMAIL:b@x\n"
+                                       "version-2:7\nEND:VCARD\n"
+                                       "BEGIN:VCARD\nVERSION:3.0\nFN:Bob\nEMAIL:\nEMAIL:c@x\n"
+                                       "version-2:8\nEND:VCARD\n"));
+    QCOMPARE(written.message,
+             QStringLiteral("Column names read back as other names: 'EMAIL' as 'EMAIL.1', "
+                            "'version' as 'version-2'\n"
+                            "Properties written more than once in a card: 'EMAIL'; Quarrow's vCard "
+                            "reader reads a card's later values of a property into numbered "
+                            "columns, and a value after an empty one into the empty one's column"));
+    QStringList warnings;
+    const Dataset back = readBack(FormatVCard, written.bytes, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QCOMPARE(back.columnNames(), (QStringList{"FN", "EMAIL", "EMAIL.1", "version-2"}));
+    QCOMPARE(back.row(RowIndex(0)).join('^'), QStringLiteral("Ann^a@x^b@x^7"));
+    QCOMPARE(back.row(RowIndex(1)).join('^'), QStringLiteral("Bob^c@x^^8"));
+}
+
+// YAML keys read as texts, so that keys that differ as texts stay apart ("0" and "-0" are
+// both the number 0), and a value is plain only where a reader gives back its text: python
+// reads every key and value back as written.
+void TstTextWriters::yamlReadsBackAsWritten()
+{
+    const QStringList header{"0", "-0", "0.0", "1.5", "x"};
+    const QList<QStringList> rows{
+        {"-0", "12345678901234567", "0.00001", "1.0", "0.1234567890123456"},
+        {"123456789012345", "0.0001", "-2.5", "-0.5", "0.12345678901234"}};
+    QStringList joined;
+    for (const QStringList &row : rows)
+        joined.append(row.join('^'));
+    const Written written = writeFormat(FormatYaml, makeTextDataset(header, joined), unixOptions());
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QCOMPARE(written.message, QString());
+    QCOMPARE(written.bytes, QByteArray("---\n-\n  '0': '-0'\n  '-0': '12345678901234567'\n"
+                                       "  '0.0': '0.00001'\n  '1.5': '1.0'\n"
+                                       "  x: '0.1234567890123456'\n"
+                                       "-\n  '0': 123456789012345\n  '-0': 0.0001\n"
+                                       "  '0.0': -2.5\n  '1.5': -0.5\n  x: 0.12345678901234\n"));
+    const QString python = pythonReadsBack(pythonCase(FormatYaml, written.bytes, rows));
+    QVERIFY2(python.isEmpty(), qPrintable(python));
+}
+
+void TstTextWriters::xmlPathsReadBack_data()
+{
+    QTest::addColumn<QString>("root");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("error");
+    const QString longPart(5000, QLatin1Char('n'));
+    QTest::newRow("root and row of one part") << "root"
+                                              << "record" << 3 << QString();
+    QTest::newRow("row path of two parts") << "root"
+                                           << "r.s" << 3 << QString();
+    QTest::newRow("root path of two parts") << "r1.r2"
+                                            << "record" << 3 << QString();
+    QTest::newRow("root path of two parts, one row") << "r1.r2"
+                                                     << "record" << 1 << QString();
+    QTest::newRow("root of three parts, row of two") << "a.b.c"
+                                                     << "r.s" << 2 << QString();
+    const QString tooLong = QStringLiteral("The %1 path gives an XML name of 5000 characters; XML "
+                                           "is read with names of at most 4096");
+    QTest::newRow("long first root part") << longPart + ".r"
+                                          << "record" << 2 << tooLong.arg("root");
+    QTest::newRow("long last root part") << "r." + longPart << "record" << 2 << tooLong.arg("root");
+    QTest::newRow("long outer row part") << "root" << longPart + ".s" << 2 << tooLong.arg("row");
+    QTest::newRow("long row part") << "root"
+                                   << "r." + longPart << 2 << tooLong.arg("row");
+}
+
+// Whatever the root and row paths, the write's warning predicts the table the XML reader
+// makes of the file, or the write refuses a name the reader would refuse. A root path of more
+// parts puts every row into one record: the reader gives one row, in which each row's columns
+// are numbered after the first's.
+void TstTextWriters::xmlPathsReadBack()
+{
+    QFETCH(QString, root);
+    QFETCH(QString, row);
+    QFETCH(int, rows);
+    QFETCH(QString, error);
+    const QStringList header{"a", "g.b", "_id"};
+    QList<QStringList> rowCells;
+    QStringList joined;
+    for (int r = 0; r < rows; ++r) {
+        rowCells.append({QStringLiteral("a%1").arg(r), QStringLiteral("b%1").arg(r),
+                         QStringLiteral("i%1").arg(r)});
+        joined.append(rowCells.last().join('^'));
+    }
+    OutputOptions item;
+    item.xml.rootName = root;
+    item.xml.rowName = row;
+    const Written written =
+        writeFormat(FormatXml, makeTextDataset(header, joined), unixOptions(), item);
+    QCOMPARE(written.error, error);
+    if (!error.isEmpty()) {
+        QVERIFY(!written.ok);
+        QVERIFY(written.bytes.isEmpty());
+        return;
+    }
+    QVERIFY(written.ok);
+    QStringList warnings;
+    const Dataset back = readBack(FormatXml, written.bytes, &warnings);
+    const QByteArray context = written.bytes + '\n' + written.message.toUtf8() +
+                               "\nread: " + back.columnNames().join(" | ").toUtf8();
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    const bool asOne = written.message.startsWith(QLatin1String("Rows read back as one: "));
+    QCOMPARE(asOne, root.contains('.') && rows > 1);
+    if (!asOne) {
+        checkReadBack(rowCells, header, back, written.message, context);
+        return;
+    }
+    // Row 1 as the warning's other lines say; the others under the numbered names.
+    QVERIFY2(back.rowCount() == 1, context.constData());
+    QMap<QString, QString> renamed;
+    const QRegularExpression as(QStringLiteral("'([^']*)' as '([^']*)'"));
+    for (auto it = as.globalMatch(written.message.section('\n', 1)); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        renamed.insert(match.captured(1), match.captured(2));
+    }
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < header.size(); ++c) {
+            QString name = renamed.value(header.at(c), header.at(c));
+            if (r > 0)
+                name += QLatin1Char('.') + QString::number(r);
+            const ColumnIndex column = back.columnIndexForName(name);
+            QVERIFY2(column.isValid(), (context + "\nno column " + name.toUtf8()).constData());
+            QCOMPARE(back.cell(RowIndex(0), column), rowCells.at(r).at(c));
+        }
+    }
 }
 
 QTEST_MAIN(TstTextWriters)

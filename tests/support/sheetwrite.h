@@ -29,6 +29,16 @@ struct TestSheetWrite {
         options.writeHeader = on;
         return *this;
     }
+    TestSheetWrite &headerOnlyIfEmpty(bool on = true)
+    {
+        options.headerOnlyIfEmpty = on;
+        return *this;
+    }
+    TestSheetWrite &hint(const QString &text)
+    {
+        options.openFileHint = text;
+        return *this;
+    }
     TestSheetWrite &withFormats(const QMap<int, ExcelFormat> &formats)
     {
         options.formats = formats;

@@ -187,11 +187,12 @@ bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> 
     XlFailure refusal;
     QList<WorkbookSheet> result;
     bool ok = false;
+    const bool workbook = fileType == FormatExcelXlsx || fileType == FormatExcelXls;
     if (!QFileInfo(path).isFile())
         reason = QStringLiteral("not a file");
-    else if ((fileType == FormatExcelXlsx || fileType == FormatExcelXls) &&
-             isEncryptedPackage(path))
-        refusal = {XlFailureKind::EncryptedPackage, QString()};
+    else if (workbook &&
+             (refusal = workbookFormatRefusal(path, fileType == FormatExcelXls)).failed())
+        ok = false;
     else if (fileType == FormatExcelXlsx)
         ok = readXlsxSheets(path, &result, &refusal);
     else if (fileType == FormatExcelXls)

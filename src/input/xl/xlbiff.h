@@ -5,6 +5,7 @@
 // with it: a new workbook from the book's sheets, or an existing one where the globals and
 // every unchanged sheet keep their records as they were.
 
+#include "data/progresscallback.h"
 #include "input/xl/sheetnames.h"
 #include "input/xl/xlfailure.h"
 
@@ -21,8 +22,11 @@ struct XlCompoundEntry;
 // date format as its serial with that format (in the workbook's date system); hidden rows
 // and columns, widths, hyperlinks and merges. Chart, macro and module sheets are left out.
 // What was left out or cut short goes to the book's read warnings. False with the failure in
-// *failure (broken records, too many cells, encrypted records).
-bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *failure);
+// *failure (broken records, too many cells, encrypted records). The progress function (when
+// given) is asked every megabyte of the sheets' records; its false return stops the read (a
+// Stopped failure).
+bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *failure,
+                     const ProgressCallback &progress = {});
 
 // Every sheet the workbook stream lists, with its kind and the used range its size record
 // gives, without reading the cells. False with the failure as readXlsWorkbook() gives it.
@@ -42,6 +46,10 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
 // "EncryptionInfo" or "EncryptedPackage" stream, which is what a password makes of an .xlsx
 // workbook. Only the compound file's directory is read.
 bool isEncryptedPackage(const QString &path);
+// Why the file is no workbook of the kind it is read as (xls: an .xls workbook, else an .xlsx
+// one), told by its first bytes before any reading: an encrypted package, or a workbook of
+// another format (XlFailureKind::OtherFormat). No failure when it may be one of the kind.
+XlFailure workbookFormatRefusal(const QString &path, bool xls);
 
 // Builds the workbook stream of the book. oldStream is the stream of the file the book was
 // loaded from (empty for a new workbook): its globals and sheets are copied and only the

@@ -514,12 +514,16 @@ void usedRange(const std::vector<Record> &records, bool biff8, WorkbookSheet *sh
 class XlsWorkbookReader
 {
 public:
-    explicit XlsWorkbookReader(XlBook &book) : m_book(book) {}
+    XlsWorkbookReader(XlBook &book, const ProgressCallback &progress)
+        : m_book(book), m_progress(progress)
+    {
+    }
 
     // False with the refusal in *failure: damaged records, a sheet of too many cells,
     // encrypted records.
     bool read(const QByteArray &stream, XlFailure *failure)
     {
+        m_streamBytes = stream.size();
         QString reason;
         if (!readXlsGlobals(stream, &m_g, true, &reason))
             return damaged(reason, failure);
@@ -715,6 +719,10 @@ private:
         int depth = 0;
         for (size_t i = 0; i < records.size(); ++i) {
             const Record &r = records[i];
+            if (!keepReading(r)) {
+                *failure = xlStoppedFailure();
+                return false;
+            }
             if (!atSheetLevel(r, &depth))
                 continue;
             if (r.type == recString) {
@@ -992,7 +1000,21 @@ private:
         bool hidden;
     };
 
+    // Asks the progress function once a megabyte of records was read since it last asked.
+    bool keepReading(const Record &r)
+    {
+        m_bytesRead += 4 + r.data.size();
+        if (!m_progress || m_bytesRead < m_nextAsk)
+            return true;
+        m_nextAsk = m_bytesRead + (qint64(1) << 20);
+        return m_progress(m_streamBytes > 0 ? double(m_bytesRead) / double(m_streamBytes) : 1.0);
+    }
+
     XlBook &m_book;
+    const ProgressCallback &m_progress;
+    qint64 m_streamBytes = 0;
+    qint64 m_bytesRead = 0;
+    qint64 m_nextAsk = qint64(1) << 20;
     XlsGlobals m_g;
     int m_sharedFirst = 0;
     std::vector<int> m_xfModel; // XF index -> the book's format, -1 none, -2 not looked up
@@ -1011,9 +1033,10 @@ private:
     qint64 m_cellsHeld = 0;
 };
 
-bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *failure)
+bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *failure,
+                     const ProgressCallback &progress)
 {
-    XlsWorkbookReader reader(book);
+    XlsWorkbookReader reader(book, progress);
     return reader.read(workbookStream, failure);
 }
 

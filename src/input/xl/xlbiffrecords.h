@@ -601,9 +601,13 @@ public:
     int count() const { return int(m_entries.size()); }
     const QString &text(int index) const { return m_entries[size_t(index)].text; }
 
+    // A text is held to the most characters the format's string length counts (the writers
+    // cut theirs to what a cell shows before, and say so): no length is ever written wrapped.
     int add(const QString &given)
     {
-        const QString text = withoutLoneSurrogates(given);
+        constexpr int mostCharacters = 0xFFFF;
+        const QString text = withoutLoneSurrogates(
+            given.size() <= mostCharacters ? given : given.left(mostCharacters));
         ++m_total;
         const auto it = m_index.constFind(text);
         if (it != m_index.constEnd())

@@ -48,10 +48,12 @@ bool XlBook::load(const QString &path, const ProgressCallback &progress)
     if (info.size() == 0)
         return refuse(path, {XlFailureKind::Empty, QString()});
     // A password makes an encrypted package of an .xlsx workbook (and of an .xls one saved so);
-    // an encrypted .xls workbook of the older kind is told by the .xls reading itself.
-    if (isEncryptedPackage(path))
-        return refuse(path, {XlFailureKind::EncryptedPackage, QString()});
-    return m_kind == Xls ? loadXls(path) : loadXlsx(path, progress);
+    // an encrypted .xls workbook of the older kind is told by the .xls reading itself. A
+    // workbook of another format is named for what it is.
+    const XlFailure refusal = workbookFormatRefusal(path, m_kind == Xls);
+    if (refusal.failed())
+        return refuse(path, refusal);
+    return m_kind == Xls ? loadXls(path, progress) : loadXlsx(path, progress);
 }
 
 QStringList XlBook::readWarnings(int sheet) const
@@ -74,6 +76,7 @@ void XlBook::addSheetWarning(const XlSheet &sheet, const QString &text)
 bool XlBook::save(const QString &path, const ProgressCallback &progress)
 {
     m_failure = XlFailure();
+    m_saveWarnings.clear();
     // A stop asked for during the save is remembered (the caller is not asked again), and a
     // save that failed after it is a stopped one.
     bool stopped = false;

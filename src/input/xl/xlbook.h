@@ -53,14 +53,17 @@ public:
 
     // Reads the workbook's structure, strings and styles; the cells of a sheet are read when
     // the sheet is first asked for (getSheet). The progress function (when given) is asked
-    // now and then as a large shared string table is read; its false return stops the load
-    // (false, with a Stopped failure).
+    // every megabyte of a shared string table (and of an .xls workbook's sheets, which are
+    // read whole); its false return stops the load (false, with a Stopped failure).
     bool load(const QString &path, const ProgressCallback &progress = {});
     // Writes the workbook atomically (QSaveFile): a failed save keeps the old file. The
     // progress function (when given) hears how far the save got; its false return stops the
     // save before the file is touched (false, and saveStopped() is true).
     bool save(const QString &path, const ProgressCallback &progress = {});
     bool saveStopped() const { return m_failure.kind == XlFailureKind::Stopped; }
+    // What the last save left out of the file it wrote (the streams of an .xls file that could
+    // not be read, each named); empty when it kept everything.
+    const QStringList &saveWarnings() const { return m_saveWarnings; }
 
     int sheetCount() const { return int(m_sheets.size()); }
     // The sheet with its cells read, or null (bad index, or its part cannot be read: the
@@ -160,7 +163,7 @@ private:
     // The package's shared strings into the book's table, their number checked first.
     bool readSharedStrings(XlZipReader &zip, const QString &part, const QString &path,
                            const ProgressCallback &progress, XlFailure *failure);
-    bool loadXls(const QString &path);
+    bool loadXls(const QString &path, const ProgressCallback &progress);
     bool saveXlsx(const QString &path, const ProgressCallback &progress);
     // The steps of saving a loaded .xlsx package: each gives the parts it rewrites in
     // replaced and returns false, or null, with the refusal in failure.
@@ -196,6 +199,7 @@ private:
     QVector<XlFormat> m_formats;
     QVector<XlFont> m_fonts;
     QStringList m_bookWarnings;
+    QStringList m_saveWarnings;
     QVector<QStringList> m_sheetWarnings; // by sheet index, for sheets read as the book loads
 
     // The loaded package (xlsx): kept open for reading sheets on demand and for copying the

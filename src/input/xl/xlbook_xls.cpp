@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QtEndian>
 
+#include <functional>
+
 namespace
 {
 
@@ -105,7 +107,11 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
     return true;
 }
 
-bool isEncryptedPackage(const QString &path)
+namespace
+{
+
+// The directory of a compound file (its streams left empty); false for another file.
+bool readDirectoryOf(const QString &path, XlCompoundEntry *root)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() < 512 ||
@@ -117,13 +123,48 @@ bool isEncryptedPackage(const QString &path)
         mapped ? QByteArray::fromRawData(reinterpret_cast<const char *>(mapped),
                                          int(qMin<qint64>(file.size(), XlBook::maxPartBytes)))
                : QByteArray();
-    XlCompoundEntry root;
     QString error;
-    return !bytes.isEmpty() && readCompoundDirectory(bytes, &root, &error) &&
-           holdsEncryptedPackage(root);
+    return !bytes.isEmpty() && readCompoundDirectory(bytes, root, &error);
 }
 
-bool XlBook::loadXls(const QString &path)
+} // namespace
+
+bool isEncryptedPackage(const QString &path)
+{
+    XlCompoundEntry root;
+    return readDirectoryOf(path, &root) && holdsEncryptedPackage(root);
+}
+
+XlFailure workbookFormatRefusal(const QString &path, bool xls)
+{
+    XlCompoundEntry root;
+    const bool compound = readDirectoryOf(path, &root);
+    if (compound && holdsEncryptedPackage(root))
+        return {XlFailureKind::EncryptedPackage, QString()};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return XlFailure();
+    const QByteArray head = file.read(256);
+    const bool zip = head.startsWith(QByteArray("PK\x03\x04", 4));
+    // An OpenDocument package starts with its "mimetype" entry, stored as it is.
+    if (zip && head.size() >= 30) {
+        const int nameLength = qFromLittleEndian<quint16>(head.constData() + 26);
+        const int extraLength = qFromLittleEndian<quint16>(head.constData() + 28);
+        if (head.mid(30, nameLength) == "mimetype" &&
+            head.mid(30 + nameLength + extraLength)
+                .startsWith("application/vnd.oasis.opendocument.spreadsheet"))
+            return {XlFailureKind::OtherFormat, QStringLiteral("ods")};
+    }
+    if (xls && zip)
+        return {XlFailureKind::OtherFormat, QStringLiteral("xlsx")};
+    // A compound file holding a workbook stream (of Excel 97 and later, or of Excel 5 and 95).
+    if (!xls && compound &&
+        (root.child(QStringLiteral("Workbook")) || root.child(QStringLiteral("Book"))))
+        return {XlFailureKind::OtherFormat, QStringLiteral("xls")};
+    return XlFailure();
+}
+
+bool XlBook::loadXls(const QString &path, const ProgressCallback &progress)
 {
     XlCompoundEntry root;
     QByteArray stream;
@@ -131,7 +172,7 @@ bool XlBook::loadXls(const QString &path)
     XlFailure failure;
     QString containerWarning;
     if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &failure, &containerWarning) ||
-        !readXlsWorkbook(stream, *this, &failure)) {
+        !readXlsWorkbook(stream, *this, &failure, progress)) {
         m_sheets.clear();
         m_sheetKinds.clear();
         m_chartSheets.clear();
@@ -176,7 +217,21 @@ bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
         book.data = stream;
         root.children.push_back(std::move(book));
     }
-    if (!xlSaveBytes(path, writeCompoundFile(root), &error))
-        return failed(error);
+    int systemError = 0;
+    if (!xlSaveBytes(path, writeCompoundFile(root), &error, &systemError))
+        return refuse(path, xlWriteFailure(error, systemError));
+    // The streams the load could not read are not in the file written: the save says so.
+    const std::function<void(const XlCompoundEntry &)> leftOut = [&](const XlCompoundEntry &e) {
+        for (const XlCompoundEntry &c : e.children) {
+            if (c.damaged) {
+                m_saveWarnings << QStringLiteral("The stream '%1' of '%2' could not be read (it "
+                                                 "is cut or broken) and was left out of the "
+                                                 "saved workbook")
+                                      .arg(compoundDisplayName(c.name), path);
+            }
+            leftOut(c);
+        }
+    };
+    leftOut(root);
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "data/parallelwork.h"
 #include "data/progresscallback.h"
+#include "data/textutils.h"
 #include "input/xl/xlfailure.h"
 #include "input/xl/xlxmlscanner.h"
 
@@ -85,7 +86,7 @@ bool readRels(XlZipReader &zip, const QString &part, QVector<Relationship> *rels
 // An attribute value of the XML scanner as text; empty for a missing attribute.
 inline QString bytesText(const std::string *v)
 {
-    return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
+    return v ? utf8Text(v->data(), qsizetype(v->size())) : QString();
 }
 
 // Tells the helper threads to stop (under the lock they wait on) and waits for them

@@ -21,7 +21,7 @@ QByteArray viewBytes(std::string_view v)
 
 QString attributeText(const std::string *v)
 {
-    return v ? QString::fromUtf8(v->data(), int(v->size())) : QString();
+    return v ? utf8Text(v->data(), qsizetype(v->size())) : QString();
 }
 
 // The relationships of a part: the calculation chain's is left out (known by its type, in

@@ -277,7 +277,7 @@ bool XlBook::readSharedStrings(XlZipReader &zip, const QString &sharedStringsPar
                                       sharedStringsPart, 0,
                                       QStringLiteral("Encountered incorrectly encoded content."))));
             }
-            m_strings.append(decodeEscapes(QString::fromUtf8(current.data(), int(current.size()))));
+            m_strings.append(decodeEscapes(utf8Text(current.data(), qsizetype(current.size()))));
         }
     }
     return true;

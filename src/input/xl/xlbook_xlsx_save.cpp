@@ -56,7 +56,10 @@ private:
     // A refusal of what the save reads (an old part that does not read) is worded as the
     // load words it; a failure of the writing names the file.
     bool refuse(const XlFailure &why) { return m_book.refuse(m_path, why); }
-    bool failed(const QString &reason) { return refuse(xlWriteFailure(reason)); }
+    bool failed(const QString &reason)
+    {
+        return refuse(xlWriteFailure(reason, m_file.failureError()));
+    }
     // A step that failed: stopped when a stop was heard, else for the reason.
     bool failedOrStopped(const QString &reason)
     {

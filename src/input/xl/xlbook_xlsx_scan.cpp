@@ -366,7 +366,7 @@ private:
                 }
             }
             const int id = int(c.made.size());
-            c.made.push_back(decodeEscapes(QString::fromUtf8(bytes.data(), int(bytes.size()))));
+            c.made.push_back(decodeEscapes(utf8Text(bytes.data(), qsizetype(bytes.size()))));
             if (indexed) {
                 c.index.insert(bytes, hash, slot, id);
             }
@@ -660,7 +660,7 @@ XlsxCellTyping typeXlsxCell(const XlBook &book, XlCell &cell, int col, std::stri
     } else {
         if (!XlXmlScanner::validUtf8(value.data(), value.size()))
             return XlsxCellTyping::BadEncoding;
-        qvalue = QString::fromUtf8(value.data(), int(value.size()));
+        qvalue = utf8Text(value.data(), qsizetype(value.size()));
         if (t == 'b') {
             // A boolean cell without a value is empty, as spreadsheet programs read it.
             const QString v = qvalue.trimmed();

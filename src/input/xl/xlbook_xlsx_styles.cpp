@@ -154,7 +154,7 @@ bool readStyles(const QByteArray &data, const QString &part, QVector<XlFormat> *
     std::string item;
     std::string children; // what the cell format holds
     auto text = [](const std::string &bytes) {
-        return QString::fromUtf8(bytes.data(), int(bytes.size()));
+        return utf8Text(bytes.data(), qsizetype(bytes.size()));
     };
     while (!xml.atEnd()) {
         const XlXmlScanner::Token token = xml.readNext();

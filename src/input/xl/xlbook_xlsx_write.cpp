@@ -195,6 +195,7 @@ struct XlSaveFile::Impl {
     explicit Impl(const QString &path) : path(path), file(path) {}
     QString path;
     ReasonKeepingFile<QSaveFile> file;
+    int openError = 0; // the system's, of a failed open
     // The temporary file goes even when a second stop signal ends the program at once.
     std::unique_ptr<DisposableTemporaryFile> disposable;
 };
@@ -215,7 +216,9 @@ bool XlSaveFile::open(QString *error)
         *error = QStringLiteral("the file is read-only");
         return false;
     }
+    errno = 0;
     if (!d->file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        d->openError = errno;
         *error = d->file.errorString();
         return false;
     }
@@ -238,6 +241,11 @@ QString XlSaveFile::failureReason() const
     return d->file.failureReason();
 }
 
+int XlSaveFile::failureError() const
+{
+    return d->openError != 0 ? d->openError : d->file.failureError();
+}
+
 bool XlSaveFile::commit(QString *error)
 {
     // A run stopped later puts the previous workbook back.
@@ -250,17 +258,19 @@ bool XlSaveFile::commit(QString *error)
     return committed;
 }
 
-bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error)
+bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error, int *systemError)
 {
     XlSaveFile file(path);
-    if (!file.open(error))
-        return false;
-    if (file.device()->write(bytes) != bytes.size()) {
+    bool ok = file.open(error);
+    if (ok && file.device()->write(bytes) != bytes.size()) {
         // The system's reason ("No space left on device"), not Qt's "Unknown error".
         *error = file.failureReason();
-        return false;
+        ok = false;
     }
-    return file.commit(error);
+    ok = ok && file.commit(error);
+    if (!ok && systemError)
+        *systemError = file.failureError();
+    return ok;
 }
 
 namespace

@@ -108,6 +108,11 @@ public:
             m_repairs << QStringLiteral("the chain of its small streams' sectors is broken; they "
                                         "were read in order");
         }
+        // A root entry may give the mini stream's exact size: its last mini sector is then
+        // partial, and is padded as a short last sector of the file is.
+        if (m_miniStream.size() % miniSectorSize != 0)
+            m_miniStream.append(
+                QByteArray(miniSectorSize - int(m_miniStream.size() % miniSectorSize), '\0'));
 
         root->name = entryName(0);
         root->storage = true;

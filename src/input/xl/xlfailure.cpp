@@ -1,5 +1,7 @@
 #include "input/xl/xlfailure.h"
 
+#include <cerrno>
+
 namespace
 {
 
@@ -52,6 +54,13 @@ QString refusalText(const QString &path, const XlFailure &failure)
                               "the default password); Quarrow cannot read encrypted workbooks: "
                               "a copy saved without protection can be read")
             .arg(path);
+    case XlFailureKind::OtherFormat:
+        if (failure.detail == QLatin1String("ods"))
+            return QStringLiteral("'%1' is an OpenDocument spreadsheet: .ods is not read; a copy "
+                                  "saved as .xlsx in a spreadsheet program can be read")
+                .arg(path);
+        return QStringLiteral("'%1' is an .%2 workbook: read it as Excel %3")
+            .arg(path, failure.detail, failure.detail.toUpper());
     case XlFailureKind::UnsupportedVersion:
         return QStringLiteral("'%1' is an Excel %2 workbook, a format Quarrow does not read: "
                               "open it in a spreadsheet program and save it as a newer Excel "
@@ -82,6 +91,21 @@ QString refusalText(const QString &path, const XlFailure &failure)
 
 } // namespace
 
+bool xlMayBeOpenElsewhere(const XlFailure &failure)
+{
+    if (failure.kind != XlFailureKind::WriteFailed)
+        return false;
+    switch (failure.systemError) {
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case ETXTBSY:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString xlFailureReason(const XlFailure &failure)
 {
     switch (failure.kind) {
@@ -97,8 +121,19 @@ QString xlFailureReason(const XlFailure &failure)
         return QStringLiteral("the workbook's records are encrypted");
     case XlFailureKind::UnsupportedVersion:
         return QStringLiteral("the workbook is in the format of Excel %1").arg(failure.detail);
-    case XlFailureKind::Stopped:
+    case XlFailureKind::OtherFormat:
+        return failure.detail == QLatin1String("ods")
+                   ? QStringLiteral("the file is an OpenDocument spreadsheet")
+                   : QStringLiteral("the file is an .%1 workbook").arg(failure.detail);
     case XlFailureKind::WriteFailed:
+        // A full disk and the file size limit are told as what they are.
+        if (failure.systemError == ENOSPC || failure.systemError == EDQUOT)
+            return QStringLiteral("the disk is full (%1)").arg(failure.detail);
+        if (failure.systemError == EFBIG)
+            return QStringLiteral("the file would pass the size limit for files (%1)")
+                .arg(failure.detail);
+        break;
+    case XlFailureKind::Stopped:
     case XlFailureKind::TooLarge:
     case XlFailureKind::Damaged:
     case XlFailureKind::NotWellFormed:

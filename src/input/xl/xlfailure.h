@@ -17,6 +17,10 @@ enum class XlFailureKind {
     // An .xls workbook stream whose records are encrypted (a FILEPASS record), which
     // spreadsheet programs open without asking when it is the format's default password.
     EncryptedRecords,
+    // A workbook of another format than the one it is read as (an .xls workbook named .xlsx,
+    // an .xlsx one named .xls, an OpenDocument spreadsheet): the detail is what it is, "xls",
+    // "xlsx" or "ods".
+    OtherFormat,
     // A workbook of Excel 2.x, 3 or 4 (a bare record stream): the detail is the version.
     UnsupportedVersion,
     // A file, sheet or part over the layer's limits (file size, cells of a sheet, a part's
@@ -57,6 +61,8 @@ struct XlFailure {
     XlFailureKind kind = XlFailureKind::None;
     QString detail; // what the reading found; the version for UnsupportedVersion
     XlFailureScope scope = XlFailureScope::Workbook;
+    // Of a failed write: the system's error number, when it gave one.
+    int systemError = 0;
 
     bool failed() const { return kind != XlFailureKind::None; }
 };
@@ -79,10 +85,13 @@ inline XlFailure xlStoppedFailure()
 {
     return {XlFailureKind::Stopped, QStringLiteral("stopped")};
 }
-inline XlFailure xlWriteFailure(const QString &reason)
+inline XlFailure xlWriteFailure(const QString &reason, int systemError = 0)
 {
-    return {XlFailureKind::WriteFailed, reason};
+    return {XlFailureKind::WriteFailed, reason, XlFailureScope::Workbook, systemError};
 }
+// Whether the write may have failed because another program holds the file open (the file
+// refused or busy), where closing it there is worth a try.
+bool xlMayBeOpenElsewhere(const XlFailure &failure);
 
 // Whether the failure is a refusal of what was read (the workbook or one of its parts), not
 // of the writing or of a sheet name.

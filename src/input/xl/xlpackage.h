@@ -199,6 +199,8 @@ public:
     QString writeFailure() const;
     // The reason to show for a failed write: the system's where it was kept, else the file's.
     QString failureReason() const;
+    // The system's error number of the failed open, write or commit; 0 when none was kept.
+    int failureError() const;
     // Puts the written file in place of the target; false with the reason.
     bool commit(QString *error);
 
@@ -207,5 +209,7 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Writes a workbook file atomically through an XlSaveFile. False with the reason in *error.
-bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error);
+// Writes a workbook file atomically through an XlSaveFile. False with the reason in *error and
+// the system's error number (0 when none) in *systemError.
+bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error,
+                 int *systemError = nullptr);
