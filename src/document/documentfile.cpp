@@ -193,10 +193,17 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
         return false;
     }
     if (replaces && file.handle() >= 0) {
-        // The owner first: a change of owner clears the set-id bits the mode then sets.
-        if (::fchown(file.handle(), existing.st_uid, existing.st_gid) != 0)
-            (void)::fchown(file.handle(), uid_t(-1), existing.st_gid);
-        (void)::fchmod(file.handle(), existing.st_mode & 07777);
+        // The owner first: a change of owner clears the set-id bits the mode then sets. Where
+        // the owner cannot be kept, neither are set-id bits, which would then name the saver;
+        // where the group cannot, its bits give no more than everyone else has, so that the
+        // saver's own group is not let in where the document's was.
+        mode_t mode = existing.st_mode & 07777;
+        if (::fchown(file.handle(), existing.st_uid, existing.st_gid) != 0) {
+            mode &= ~mode_t(S_ISUID | S_ISGID);
+            if (::fchown(file.handle(), uid_t(-1), existing.st_gid) != 0)
+                mode = (mode & ~mode_t(S_IRWXG)) | ((mode & S_IRWXO) << 3);
+        }
+        (void)::fchmod(file.handle(), mode);
     }
     if (!file.commitKeepingReason()) {
         errorText = QStringLiteral("Can't commit to file. %1").arg(file.failureReason());
