@@ -29,12 +29,17 @@ ColumnNumber ColumnPlaces::number(const Dataset *source, const ColumnRef &ref) c
 {
     if (ref.isNull())
         return ColumnNumber();
+    const int place = noted(ref);
     if (source) {
         const ColumnIndex index = source->columnIndexForRef(ref);
         if (index.isValid())
             return ColumnNumber(index);
+        // A place another column of the source stands at now would read back as that column:
+        // such a column is left out of the text, as the source has no number for it.
+        if (place <= source->columnCount())
+            return ColumnNumber();
     }
-    return ColumnNumber(noted(ref));
+    return ColumnNumber(place);
 }
 
 QList<ColumnRef> ColumnPlaces::columnsInPlace(const Dataset *source,

@@ -22,7 +22,9 @@ public:
     // Forgets the places of references other than those given.
     void keepOnly(const QSet<ColumnRef> &refs);
     // The number to write for `ref`: its place in `source` when the source holds it, else the
-    // place last noted for it, else 0 (no column).
+    // place last noted for it when no column of the source stands there now (a column taken
+    // away from the end, not from the middle: the text names columns by their places), else
+    // 0 (no column).
     ColumnNumber number(const Dataset *source, const ColumnRef &ref) const;
     // The column each field of a text with one field per column stands for: the columns of
     // `source` in order, then each of `held` that the source lacks, at the place last noted for

@@ -289,6 +289,8 @@ private slots:
     void otherInputNeverRewrites();
     void narrowedUpstreamKept_data();
     void narrowedUpstreamKept();
+    void middleColumnTakenAway_data();
+    void middleColumnTakenAway();
 
 private:
     ScratchSettings m_settings;
@@ -677,4 +679,51 @@ void TstStoredOptions::narrowedUpstreamKept()
 }
 
 QTEST_MAIN(TstStoredOptions)
+void TstStoredOptions::middleColumnTakenAway_data()
+{
+    QTest::addColumn<QString>("transform");
+    for (const StoredOptionsCase &c : storedOptionsCases())
+        QTest::newRow(qPrintable(c.transform)) << c.transform;
+}
+
+void TstStoredOptions::middleColumnTakenAway()
+{
+    // The Remove Cols above the transform takes the second column away and the items run; the
+    // document saved and opened again gives the rows it gave open. A document names columns by
+    // their places, and the place of a column taken from the middle is another column's now:
+    // the text leaves it out rather than name that other column (a transform that cannot do
+    // without it is left aside: it ends in Error open, and runs without it opened again).
+    QFETCH(QString, transform);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FreshDocument fresh = freshDocument(c, dir.path());
+    QString error, path;
+    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir.path(),
+                                        QStringLiteral("narrowable"), &path, &error),
+             qPrintable(error));
+    auto fixture = std::make_unique<SceneFixture>();
+    QVERIFY(loadDocumentFile(path, fixture->scene()));
+    fixture->runAll();
+    const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
+    if (width < 3)
+        QSKIP("the input has no middle column");
+    QList<int> kept{1};
+    for (int column = 3; column <= width; ++column)
+        kept << column;
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), kept));
+    fixture->runAll();
+    const StoredOptionsRun open = transformRun(fixture->scene());
+    if (open.status == StatusError)
+        QSKIP("the transform cannot run without the column taken away");
+    const QString narrowed = dir.filePath(QStringLiteral("narrowed.transform"));
+    QVERIFY(saveDocumentFile(narrowed, fixture->scene()));
+    fixture = std::make_unique<SceneFixture>();
+    QVERIFY(loadDocumentFile(narrowed, fixture->scene()));
+    fixture->runAll();
+    const StoredOptionsRun reopened = transformRun(fixture->scene());
+    QCOMPARE(comparable(reopened.rows, fresh.reproducible),
+             comparable(open.rows, fresh.reproducible));
+}
+
 #include "tst_storedoptions.moc"

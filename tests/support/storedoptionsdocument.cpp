@@ -243,14 +243,22 @@ bool writeStoredOptionsDocument(const StoredOptionsCase &c, StoredOptionsShape s
 
 bool keepStoredOptionsColumns(GraphScene *scene, int count)
 {
+    QList<int> columns;
+    for (int i = 1; i <= count; ++i)
+        columns << i;
+    return keepStoredOptionsColumns(scene, columns);
+}
+
+bool keepStoredOptionsColumns(GraphScene *scene, const QList<int> &columns)
+{
     auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, StoredOptionsNarrowingId));
-    Parameter *columns = item ? item->transform()->parameter(QStringLiteral("Columns")) : nullptr;
-    if (!columns)
+    Parameter *option = item ? item->transform()->parameter(QStringLiteral("Columns")) : nullptr;
+    if (!option)
         return false;
     QList<ColumnNumber> numbers;
-    for (int i = 1; i <= count; ++i)
-        numbers << ColumnNumber(i);
-    columns->setValue(columns->columnRefsForNumbers(numbers));
+    for (int column : columns)
+        numbers << ColumnNumber(column);
+    option->setValue(option->columnRefsForNumbers(numbers));
     item->setStatus(StatusToDo, true);
     return true;
 }

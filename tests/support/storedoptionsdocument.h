@@ -58,8 +58,10 @@ bool writeStoredOptionsDocument(const StoredOptionsCase &c, StoredOptionsShape s
 bool copyStoredOptionsInputs(const StoredOptionsCase &c, const QString &dir, QString *error);
 
 // Sets the Remove Cols of a Narrowable document to keep the first `count` columns of its
-// input, as its editor does, and marks it to run again. False when the scene has none.
+// input (or the 1-based `columns` given), as its editor does, and marks it to run again. False
+// when the scene has none.
 bool keepStoredOptionsColumns(GraphScene *scene, int count);
+bool keepStoredOptionsColumns(GraphScene *scene, const QList<int> &columns);
 
 // The item of `id` on the scene; null when there is none.
 Node *storedOptionsItem(GraphScene *scene, int id);
