@@ -242,6 +242,12 @@ xlsxfixture::Parts hostileWorkbook(const QByteArray &shape)
     return parts;
 }
 
+} // namespace
+
+// Named, not anonymous: the test class holds one.
+namespace exceloutputtest
+{
+
 // Reads workbooks with openpyxl through one python process per test function, so that the
 // rows of a data-driven test share one start of python and one import of openpyxl (which take
 // long on a loaded machine): the process reads a file path a line and answers with every sheet,
@@ -335,7 +341,7 @@ private:
     QByteArray m_function; // the test function the process was started for
 };
 
-} // namespace
+} // namespace exceloutputtest
 
 class TstExcelOutput : public QObject
 {
@@ -345,7 +351,7 @@ private:
     std::unique_ptr<ScratchSettings> m_scratch;
     std::unique_ptr<SceneFixture> m_fixture;
     GraphScene *m_scene = nullptr;
-    OpenpyxlReader m_openpyxl;
+    exceloutputtest::OpenpyxlReader m_openpyxl;
 
     QString path(const QString &name) const { return m_scratch->filePath(name); }
 
