@@ -24,6 +24,7 @@
 #include "mainwindow/statusbar.h"
 #include "mainwindow/viewstatecontroller.h"
 #include "widgets/helptopics.h"
+#include "widgets/questionkeyguard.h"
 #include "widgets/widgetutils.h"
 
 #include <QActionGroup>
@@ -73,6 +74,8 @@ void MainWindow::construct(const QStringList &arguments)
     initIconResources();
     // F1 in the dialogs opened from here (Preferences, Batch Process...) opens their help.
     installDialogHelpKey();
+    // Enter that finishes an edit by asking a question goes no further than the question.
+    QuestionKeyGuard::install();
     setupUi(this);
     m_documentController = std::make_unique<DocumentController>(this);
     m_addItemController = std::make_unique<AddItemController>(this);

@@ -1,6 +1,7 @@
 #include "widgets/tablewidget.h"
 
 #include "data/dataset.h"
+#include "widgets/questionkeyguard.h"
 #include "widgets/signalblocker.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/widgetutils.h"
@@ -46,6 +47,8 @@ TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalHeader()->setMinimumSectionSize(32);
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
+    // A cell's edit may ask a question; the key that asked it ends there.
+    QuestionKeyGuard::install();
 }
 
 QList<int> TableWidget::selectedRows() const

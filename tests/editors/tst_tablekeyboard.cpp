@@ -12,6 +12,7 @@
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/records/verifyrule.h"
 #include "widgets/celldelegates.h"
+#include "widgets/questionkeyguard.h"
 #include "widgets/tablewidget.h"
 #include "widgets/verifyruleswidget.h"
 
@@ -24,9 +25,11 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -49,6 +52,8 @@ private slots:
     void verifyTreeFromKeys();
     void enterInCellStaysInDialog_data();
     void enterInCellStaysInDialog();
+    void keyThatAskedEndsWithTheQuestion_data();
+    void keyThatAskedEndsWithTheQuestion();
 
 private:
     std::unique_ptr<StubItem> m_source;
@@ -288,6 +293,9 @@ void TstTableKeyboard::enterInCellStaysInDialog_data()
 void TstTableKeyboard::enterInCellStaysInDialog()
 {
     QFETCH(QString, cell);
+    // Counted by the cell's connections, which may still fire while the dialog is destroyed
+    // (a line edit losing the focus finishes its edit): it outlives the dialog.
+    int committed = 0;
     QDialog dialog;
     auto *layout = new QVBoxLayout(&dialog);
     auto *table = new TableWidget(&dialog);
@@ -299,7 +307,6 @@ void TstTableKeyboard::enterInCellStaysInDialog()
     ok->setDefault(true);
     layout->addWidget(ok);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    int committed = 0;
     if (cell == QLatin1String("editor")) {
         table->setItemDelegateForColumn(0, new TextCellDelegate(table, QString()));
         table->setItem(0, 0, new QTableWidgetItem);
@@ -332,6 +339,76 @@ void TstTableKeyboard::enterInCellStaysInDialog()
     QVERIFY(committed > 0);
     if (cell == QLatin1String("editor"))
         QTRY_COMPARE(table->item(0, 0)->text(), QStringLiteral("x"));
+}
+
+void TstTableKeyboard::keyThatAskedEndsWithTheQuestion_data()
+{
+    QTest::addColumn<bool>("inTable");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("answer"); // "Enter" on the box's Ok, or "Cancel" clicked
+    QTest::newRow("field, answered by Enter") << false << true << "Enter";
+    QTest::newRow("field, cancelled") << false << true << "Cancel";
+    QTest::newRow("table cell, answered by Enter") << true << true << "Enter";
+    QTest::newRow("table cell, cancelled") << true << true << "Cancel";
+    QTest::newRow("field, no question") << false << false << QString();
+}
+
+// Enter that finishes an edit by asking a question is spent on the question, however it is
+// answered: the dialog behind it stays open, its default button untouched. Without a question
+// the dialog's Enter works as ever.
+void TstTableKeyboard::keyThatAskedEndsWithTheQuestion()
+{
+    QFETCH(bool, inTable);
+    QFETCH(bool, asks);
+    QFETCH(QString, answer);
+    QuestionKeyGuard::install();
+    int questions = 0;
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *edit = new QLineEdit;
+    if (inTable) {
+        auto *table = new TableWidget(&dialog);
+        table->setColumnCount(1);
+        table->setRowCount(1);
+        table->setCellWidget(0, 0, edit);
+        layout->addWidget(table);
+    } else {
+        layout->addWidget(edit);
+    }
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    layout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(edit, &QLineEdit::editingFinished, &dialog, [&] {
+        if (!asks || !edit->isModified())
+            return;
+        edit->setModified(false);
+        ++questions;
+        QTimer::singleShot(0, [answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (answer == QLatin1String("Enter"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::Cancel)->click();
+        });
+        QMessageBox::warning(&dialog, QStringLiteral("Question"), QStringLiteral("Replace?"),
+                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus();
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(questions, asks ? 1 : 0);
+    if (asks) {
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    } else {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
 }
 
 QTEST_MAIN(TstTableKeyboard)

@@ -23,6 +23,7 @@
 #include "widgets/tablewidget.h"
 
 #include "document/batchtestdocument.h"
+#include "support/targetquestions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,6 +85,7 @@ private slots:
     void failedItemCountsAsError();
     void outputCellAsksAsItsOutputWrites();
     void folderMasksKeptAndEmptyReadsExplained();
+    void enterInACellKeepsTheDialogOpen_data();
     void enterInACellKeepsTheDialogOpen();
     void stopInSecondOfFiveRuns();
     void clearBeforeAppendOncePerBatch();
@@ -453,21 +455,50 @@ void TestBatchDialogs::folderMasksKeptAndEmptyReadsExplained()
              qPrintable(text));
 }
 
+void TestBatchDialogs::enterInACellKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer"); // the sheet given, "Ok"/"Cancel" for "replace?"
+    QTest::addColumn<QString>("shown");  // the cell afterwards; empty: as before
+    QTest::newRow("new file") << "typed.csv" << QString() << "typed.csv";
+    QTest::newRow("workbook, sheet named") << "book.xlsx"
+                                           << "Monthly"
+                                           << "book.xlsx[Monthly]";
+    QTest::newRow("workbook, sheet cancelled") << "book.xlsx" << QString() << QString();
+    QTest::newRow("existing file replaced") << "old.csv"
+                                            << "Ok"
+                                            << "old.csv";
+    QTest::newRow("existing file kept") << "old.csv"
+                                        << "Cancel" << QString();
+}
+
+// Enter commits a typed output cell; the question it may raise is answered and the dialog
+// stays open whatever the answer, the cell keeping its old text when the answer declined.
 void TestBatchDialogs::enterInACellKeepsTheDialogOpen()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(QString, shown);
     writeCsv(QStringLiteral("in.csv"));
+    writeCsv(QStringLiteral("old.csv"));
+    QVERIFY(writeExistingWorkbook(path("book.xlsx")));
     loadSimple(path("in.csv"), path("out.csv"));
     auto dialog = makeDialog();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QString before = dialog->cellText(0, 1);
     auto *edit = fileCell(dialog.get(), 0, 1)->findChild<QLineEdit *>();
     QVERIFY(edit);
     edit->setFocus();
-    edit->setText(path("typed.csv"));
+    edit->selectAll();
+    QTest::keyClicks(edit, path(typed));
+    TargetQuestionAnswers answers(answer == QLatin1String("Ok"),
+                                  answer == QLatin1String("Cancel") ? QString() : answer);
     QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->result(), 0);
-    QCOMPARE(dialog->cellText(0, 1), path("typed.csv"));
+    QCOMPARE(dialog->cellText(0, 1), shown.isEmpty() ? before : path(shown));
 }
 
 void TestBatchDialogs::stopInSecondOfFiveRuns()
