@@ -15,8 +15,7 @@ void QuestionKeyGuard::install()
 
 QuestionKeyGuard::QuestionKeyGuard(QObject *parent) : QObject(parent) {}
 
-QuestionKeyGuard::Delivery *QuestionKeyGuard::deliveryOf(const QKeyEvent *event,
-                                                         QWidget *receiver)
+QuestionKeyGuard::Delivery *QuestionKeyGuard::deliveryOf(const QKeyEvent *event, QWidget *receiver)
 {
     // Qt hands an ignored key press on from a widget to its parent, one step at a time: the
     // same event, now at the parent of the widget it reached before.

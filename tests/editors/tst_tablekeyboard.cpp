@@ -30,6 +30,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -47,6 +48,8 @@ private slots:
     void init();
     void tabPassesThroughTables_data();
     void tabPassesThroughTables();
+    void tabStopsOnTheFramedCell_data() { tabPassesThroughTables_data(); }
+    void tabStopsOnTheFramedCell();
     void renameNewNameFromKeys();
     void verifyTreeFromKeys_data();
     void verifyTreeFromKeys();
@@ -194,6 +197,117 @@ void TstTableKeyboard::tabPassesThroughTables()
     QVERIFY(!w.focusInside(table));
     // Moving through the table wrote nothing.
     QCOMPARE(w.writes, 0);
+}
+
+namespace
+{
+
+// The cell of `table` whose widget or editor holds `widget`; invalid when none does.
+QModelIndex cellHolding(TableWidget *table, QWidget *widget)
+{
+    QWidget *top = widget;
+    while (top && top->parentWidget() != table->viewport())
+        top = top->parentWidget();
+    return top ? table->indexAt(top->geometry().center()) : QModelIndex();
+}
+
+// What each cell shows: its combo box's entry or line edit's text (in a cell widget or an
+// open editor), else its item's text.
+QStringList cellTexts(TableWidget *table)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QWidget *widget = table->cellWidget(row, column);
+            if (!widget)
+                widget = table->indexWidget(table->model()->index(row, column));
+            auto *combo = widget ? qobject_cast<QComboBox *>(widget) : nullptr;
+            if (widget && !combo)
+                combo = widget->findChild<QComboBox *>();
+            auto *edit = widget ? qobject_cast<QLineEdit *>(widget) : nullptr;
+            const QTableWidgetItem *cell = table->item(row, column);
+            texts << (combo  ? combo->currentText()
+                      : edit ? edit->text()
+                      : cell ? cell->text()
+                             : QString());
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+// Every Tab stop inside an option table is a cell the user can type in or choose from, and the
+// widget with the focus is the one in the current cell (the cell drawn as current); Down there
+// changes that cell and no other.
+void TstTableKeyboard::tabStopsOnTheFramedCell()
+{
+    QFETCH(int, type);
+    QFETCH(KeyboardOptionValue, valueOf);
+    Parameter option(type, "Option", "Option", m_source.get());
+    option.setValue(valueOf.make(*m_source));
+    EditorWindow w(option);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    auto *table = w.editor->widget()->findChild<TableWidget *>();
+    QVERIFY(table);
+    w.editor->updateFromParameter();
+    QApplication::processEvents();
+    w.before->setFocus();
+    for (int i = 0; i < 20 && !w.focusInside(table); ++i) {
+        QTest::keyClick(w.focus(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    QVERIFY(w.focusInside(table));
+    bool downTried = false;
+    for (int stop = 0; stop < 40 && w.focusInside(table); ++stop) {
+        QWidget *focus = w.focus();
+        const QModelIndex current = table->currentIndex();
+        QVERIFY2(current.isValid(), qPrintable(QString::number(stop)));
+        if (focus != table && focus != table->viewport())
+            QCOMPARE(cellHolding(table, focus), current);
+        const QTableWidgetItem *cell = table->item(current.row(), current.column());
+        const bool label = !table->cellWidget(current.row(), current.column()) && cell &&
+                           !(cell->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+        QVERIFY2(!label, qPrintable(cell ? cell->text() : QString()));
+        if (!downTried && qobject_cast<QComboBox *>(focus)) {
+            downTried = true;
+            const QStringList before = cellTexts(table);
+            QTest::keyClick(focus, Qt::Key_Down);
+            QApplication::processEvents();
+            const QStringList after = cellTexts(table);
+            QCOMPARE(after.size(), before.size());
+            const int at = current.row() * table->columnCount() + current.column();
+            for (int i = 0; i < after.size(); ++i)
+                QCOMPARE(after.at(i) != before.at(i), i == at);
+            if (!w.focusInside(table))
+                break;
+        }
+        QTest::keyClick(w.focus(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    QVERIFY(!w.focusInside(table));
+
+    // A cell of a button and a box (a column chooser): Tab from the button goes to the box
+    // beside it, in the same cell.
+    for (int column = 0; column < table->columnCount(); ++column) {
+        table->setFocus();
+        table->setCurrentCell(0, column);
+        QApplication::processEvents();
+        const QModelIndex cell = table->model()->index(0, column);
+        QWidget *widget = table->cellWidget(0, column);
+        if (!widget)
+            widget = table->indexWidget(cell);
+        auto *button = widget ? widget->findChild<QToolButton *>() : nullptr;
+        auto *box = widget ? widget->findChild<QComboBox *>() : nullptr;
+        if (!button || !box || !(button->focusPolicy() & Qt::TabFocus))
+            continue;
+        button->setFocus();
+        QCOMPARE(w.focus(), button);
+        QTest::keyClick(button, Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(w.focus(), box);
+        QCOMPARE(table->currentIndex(), cell);
+    }
 }
 
 // The new names are typed into their cells: a key opens the cell with the key's text.
