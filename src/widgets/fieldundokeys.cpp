@@ -52,8 +52,7 @@ bool FieldUndoKeys::eventFilter(QObject *watched, QEvent *event)
     auto *key = static_cast<QKeyEvent *>(event);
     // The desktop's keys, and Ctrl+Z and Ctrl+Y that the window's actions use everywhere.
     const bool control = key->modifiers() == Qt::ControlModifier;
-    const bool undo =
-        key->matches(QKeySequence::Undo) || (control && key->key() == Qt::Key_Z);
+    const bool undo = key->matches(QKeySequence::Undo) || (control && key->key() == Qt::Key_Z);
     const bool redo =
         !undo && (key->matches(QKeySequence::Redo) || (control && key->key() == Qt::Key_Y));
     if (!undo && !redo)
