@@ -160,6 +160,7 @@ private slots:
     void init();
     void cleanup();
     void paneBuildsOutputPanel();
+    void greyedOptionsSaySo();
     void rowsPerType_data();
     void rowsPerType();
     void byteOrderMarkFollowsEncoding_data();
@@ -230,6 +231,27 @@ void TstOutputItemWidget::paneBuildsOutputPanel()
     QVERIFY(!f.panel->fileEdit()->isHidden());
     QVERIFY(!f.panel->filesColumnBox()->isVisibleTo(f.panel));
     QVERIFY(f.panel->confirmFilesBox()->isHidden());
+}
+
+// Options greyed while the item waits for its upstream items say why, above them; the note
+// goes once they can be changed again.
+void TstOutputItemWidget::greyedOptionsSaySo()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f;
+    QVERIFY(f.panel->optionsArea()->isEnabled());
+    QVERIFY(f.panel->notReadyLabel()->isHidden());
+    f.source->setStatus(0, true);
+    f.panel->refresh();
+    QVERIFY(!f.panel->optionsArea()->isEnabled());
+    QVERIFY(!f.panel->notReadyLabel()->isHidden());
+    QVERIFY(f.panel->notReadyLabel()->isEnabled());
+    QVERIFY2(f.panel->notReadyLabel()->text().contains(QStringLiteral("run to update")),
+             qPrintable(f.panel->notReadyLabel()->text()));
+    f.scene.runAll();
+    f.panel->refresh();
+    QVERIFY(f.panel->optionsArea()->isEnabled());
+    QVERIFY(f.panel->notReadyLabel()->isHidden());
 }
 
 void TstOutputItemWidget::rowsPerType_data()
