@@ -49,6 +49,24 @@ TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
     // A cell's edit may ask a question; the key that asked it ends there.
     QuestionKeyGuard::install();
+    connect(qApp, &QApplication::focusChanged, this, &TableWidget::onFocusChanged);
+}
+
+void TableWidget::onFocusChanged(QWidget *old, QWidget *now)
+{
+    // A cell editor of several controls (a column chooser) never sees the focus leave its
+    // controls: when the focus goes to another widget of the window, the editor commits and
+    // closes, so that no cell is drawn as current in a table without the focus. Popups and
+    // dialogs (another window) leave it open.
+    if (!old || !now || now->window() != window() || state() != EditingState)
+        return;
+    if (!isAncestorOf(old) || now == this || isAncestorOf(now))
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor || cellWidget(currentIndex().row(), currentIndex().column()) == editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 QList<int> TableWidget::selectedRows() const

@@ -173,6 +173,7 @@ protected:
     bool isKeyboardCell(const QModelIndex &cell) const;
 
 private:
+    void onFocusChanged(QWidget *old, QWidget *now);
     // The cell Tab (first) or Shift+Tab enters a table without current cell at.
     QModelIndex keyboardEntryCell(bool first) const;
     // Whether Tab (next) or Shift+Tab would go past the table's last or first cell.

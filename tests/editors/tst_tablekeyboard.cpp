@@ -258,6 +258,20 @@ void TstTableKeyboard::tabStopsOnTheFramedCell()
         QApplication::processEvents();
     }
     QVERIFY(w.focusInside(table));
+    // The editors open in the table: none but at `allowed` (the current cell).
+    const auto checkNoEditorOpen = [table](const QModelIndex &allowed = QModelIndex()) {
+        const QList<QWidget *> children =
+            table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *open : children) {
+            const QModelIndex at = table->indexAt(open->geometry().center());
+            if (open->isVisible() && at != allowed && !table->cellWidget(at.row(), at.column()))
+                return QStringLiteral("editor left open at %1,%2: %3")
+                    .arg(at.row())
+                    .arg(at.column())
+                    .arg(open->metaObject()->className());
+        }
+        return QString();
+    };
     bool downTried = false;
     for (int stop = 0; stop < 40 && w.focusInside(table); ++stop) {
         QWidget *focus = w.focus();
@@ -265,6 +279,7 @@ void TstTableKeyboard::tabStopsOnTheFramedCell()
         QVERIFY2(current.isValid(), qPrintable(QString::number(stop)));
         if (focus != table && focus != table->viewport())
             QCOMPARE(cellHolding(table, focus), current);
+        QCOMPARE(checkNoEditorOpen(current), QString());
         const QTableWidgetItem *cell = table->item(current.row(), current.column());
         const bool label = !table->cellWidget(current.row(), current.column()) && cell &&
                            !(cell->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
@@ -286,6 +301,20 @@ void TstTableKeyboard::tabStopsOnTheFramedCell()
         QApplication::processEvents();
     }
     QVERIFY(!w.focusInside(table));
+    // Left by Tab, or by a click elsewhere after Shift+Tab from the row's last cell, the
+    // table keeps no cell editor open: no cell is drawn as current where the focus is not.
+    QCOMPARE(checkNoEditorOpen(), QString());
+    table->setFocus();
+    table->setCurrentCell(0, table->columnCount() - 1);
+    QApplication::processEvents();
+    for (int i = 0; i < 2 && w.focusInside(table); ++i) {
+        QTest::keyClick(w.focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::processEvents();
+        QCOMPARE(checkNoEditorOpen(table->currentIndex()), QString());
+    }
+    w.after->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(checkNoEditorOpen(), QString());
 
     // A cell of a button and a box (a column chooser): Tab from the button goes to the box
     // beside it, in the same cell.
