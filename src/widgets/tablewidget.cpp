@@ -58,6 +58,9 @@ void TableWidget::onFocusChanged(QWidget *old, QWidget *now)
     // controls: when the focus goes to another widget of the window, the editor commits and
     // closes, so that no cell is drawn as current in a table without the focus. Popups and
     // dialogs (another window) leave it open.
+    // The cell that was drawn as current is drawn again as the focus moves on.
+    if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
+        viewport()->update();
     if (!old || !now || now->window() != window() || state() != EditingState)
         return;
     if (!isAncestorOf(old) || now == this || isAncestorOf(now))
@@ -418,16 +421,15 @@ bool TableWidget::isKeyboardCell(const QModelIndex &cell) const
 {
     if (!cell.isValid() || isRowHidden(cell.row()) || isColumnHidden(cell.column()))
         return false;
-    if (cellFocusTarget(cell.row(), cell.column()))
-        return true;
-    if (cellWidget(cell.row(), cell.column()))
-        return false;
+    // An item the user edits (its editor, open or not, is made for it) or ticks; else a cell
+    // widget that takes the focus.
     const QTableWidgetItem *cellItem = item(cell.row(), cell.column());
-    if (!cellItem || !(cellItem->flags() & Qt::ItemIsEnabled))
-        return false;
-    return (cellItem->flags() & Qt::ItemIsUserCheckable) ||
-           ((cellItem->flags() & Qt::ItemIsEditable) &&
-            editTriggers() != QAbstractItemView::NoEditTriggers);
+    if (cellItem && (cellItem->flags() & Qt::ItemIsEnabled) &&
+        ((cellItem->flags() & Qt::ItemIsUserCheckable) ||
+         ((cellItem->flags() & Qt::ItemIsEditable) &&
+          editTriggers() != QAbstractItemView::NoEditTriggers)))
+        return true;
+    return cellFocusTarget(cell.row(), cell.column()) != nullptr;
 }
 
 QModelIndex TableWidget::keyboardNeighbour(const QModelIndex &from, bool next) const

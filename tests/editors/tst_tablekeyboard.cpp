@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -304,13 +305,41 @@ void TstTableKeyboard::tabStopsOnTheFramedCell()
     // Left by Tab, or by a click elsewhere after Shift+Tab from the row's last cell, the
     // table keeps no cell editor open: no cell is drawn as current where the focus is not.
     QCOMPARE(checkNoEditorOpen(), QString());
+    // Nor is any cell drawn framed as current (in the selection colour) once it is left.
+    table->selectRow(0);
+    const QImage drawn = table->viewport()->grab().toImage();
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem *cell = table->item(0, column);
+        if (table->cellWidget(0, column) || !cell || !(cell->flags() & Qt::ItemIsEditable))
+            continue;
+        const QRect rect = table->visualRect(table->model()->index(0, column));
+        const QPoint edge(rect.left(), rect.center().y());
+        QVERIFY2(drawn.pixelColor(edge * drawn.devicePixelRatio()) != highlight,
+                 qPrintable(QStringLiteral("column %1 framed").arg(column)));
+    }
     table->setFocus();
     table->setCurrentCell(0, table->columnCount() - 1);
     QApplication::processEvents();
+    // Shift+Tab goes back one cell at a time, also after typing into a text cell.
+    if (auto *typed = qobject_cast<QLineEdit *>(w.focus())) {
+        if (typed->isEnabled() && !typed->isReadOnly())
+            QTest::keyClicks(typed, "k");
+    }
     for (int i = 0; i < 2 && w.focusInside(table); ++i) {
+        const QModelIndex from = table->currentIndex();
         QTest::keyClick(w.focus(), Qt::Key_Backtab, Qt::ShiftModifier);
         QApplication::processEvents();
         QCOMPARE(checkNoEditorOpen(table->currentIndex()), QString());
+        if (w.focusInside(table) && from.isValid() && from.row() == 0 && from.column() > 0) {
+            // The cell to the left that takes keys.
+            int column = from.column() - 1;
+            while (column > 0 && !(table->cellWidget(0, column) ||
+                                   (table->item(0, column) &&
+                                    (table->item(0, column)->flags() & Qt::ItemIsEditable))))
+                --column;
+            QCOMPARE(table->currentIndex().column(), column);
+        }
     }
     w.after->setFocus();
     QApplication::processEvents();
