@@ -1,11 +1,12 @@
 #include "widgets/fieldundokeys.h"
 
+#include "widgets/applicationfilter.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -36,11 +37,7 @@ std::optional<bool> hasOwnStep(QObject *widget, bool redo)
 
 void FieldUndoKeys::install()
 {
-    static QPointer<FieldUndoKeys> s_filter;
-    if (s_filter || !qApp)
-        return;
-    s_filter = new FieldUndoKeys(qApp);
-    qApp->installEventFilter(s_filter);
+    installApplicationFilterOnce<FieldUndoKeys>();
 }
 
 FieldUndoKeys::FieldUndoKeys(QObject *parent) : QObject(parent) {}

@@ -16,9 +16,9 @@ public:
     // nothing). Without an application object nothing is installed.
     static void install();
 
+    // Use install(): one filter serves the whole application.
+    explicit FieldUndoKeys(QObject *parent);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    explicit FieldUndoKeys(QObject *parent);
 };

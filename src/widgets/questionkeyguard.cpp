@@ -1,16 +1,14 @@
 #include "widgets/questionkeyguard.h"
 
+#include "widgets/applicationfilter.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 
 void QuestionKeyGuard::install()
 {
-    static QPointer<QuestionKeyGuard> s_guard;
-    if (s_guard || !qApp)
-        return;
-    s_guard = new QuestionKeyGuard(qApp);
-    qApp->installEventFilter(s_guard);
+    installApplicationFilterOnce<QuestionKeyGuard>();
 }
 
 QuestionKeyGuard::QuestionKeyGuard(QObject *parent) : QObject(parent) {}

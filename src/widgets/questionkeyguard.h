@@ -22,12 +22,13 @@ public:
     // Without an application object nothing is installed.
     static void install();
 
+    // Use install(): one filter serves the whole application.
+    explicit QuestionKeyGuard(QObject *parent);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit QuestionKeyGuard(QObject *parent);
-
     // The key press being delivered, the widget it reached last and the number of modal
     // windows shown before it was first delivered.
     struct Delivery {

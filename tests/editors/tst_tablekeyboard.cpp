@@ -94,6 +94,17 @@ struct EditorWindow {
         window.activateWindow();
     }
 
+    // The editor's table once the window is active, loaded again as after a run (the cells
+    // are made anew); null when the window did not become active or holds no table.
+    TableWidget *reloadedTable()
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        auto *table = editor->widget()->findChild<TableWidget *>();
+        editor->updateFromParameter();
+        QApplication::processEvents();
+        return table;
+    }
     QWidget *focus() const { return QApplication::focusWidget(); }
     bool focusInside(QWidget *widget) const
     {
@@ -173,12 +184,8 @@ void TstTableKeyboard::tabPassesThroughTables()
     Parameter option(type, "Option", "Option", m_source.get());
     option.setValue(valueOf.make(*m_source));
     EditorWindow w(option);
-    QVERIFY(QTest::qWaitForWindowActive(&w.window));
-    auto *table = w.editor->widget()->findChild<TableWidget *>();
+    TableWidget *table = w.reloadedTable();
     QVERIFY(table);
-    // Loaded again, as after a run: the cells are made anew.
-    w.editor->updateFromParameter();
-    QApplication::processEvents();
 
     w.before->setFocus();
     bool passed = false;
@@ -248,11 +255,8 @@ void TstTableKeyboard::tabStopsOnTheFramedCell()
     Parameter option(type, "Option", "Option", m_source.get());
     option.setValue(valueOf.make(*m_source));
     EditorWindow w(option);
-    QVERIFY(QTest::qWaitForWindowActive(&w.window));
-    auto *table = w.editor->widget()->findChild<TableWidget *>();
+    TableWidget *table = w.reloadedTable();
     QVERIFY(table);
-    w.editor->updateFromParameter();
-    QApplication::processEvents();
     w.before->setFocus();
     for (int i = 0; i < 20 && !w.focusInside(table); ++i) {
         QTest::keyClick(w.focus(), Qt::Key_Tab);
