@@ -52,6 +52,11 @@ TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
     connect(qApp, &QApplication::focusChanged, this, &TableWidget::onFocusChanged);
 }
 
+TableWidget::~TableWidget()
+{
+    disconnectChildrenAndApplication(this);
+}
+
 void TableWidget::onFocusChanged(QWidget *old, QWidget *now)
 {
     // A cell editor of several controls (a column chooser) never sees the focus leave its

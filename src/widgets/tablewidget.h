@@ -38,6 +38,9 @@ class TableWidget : public TableWidgetWithBorders
 
 public:
     explicit TableWidget(QWidget *parent = nullptr, bool deleteKeys = false);
+    // Cuts the application's focus signal (and its cells' signals) first: they come while the
+    // cells are deleted, after the table is no longer whole.
+    ~TableWidget() override;
 
     // The fully selected rows, ascending, each once.
     QList<int> selectedRows() const;
