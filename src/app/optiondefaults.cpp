@@ -296,15 +296,17 @@ int OptionDefaults::outputFileTypeForPath(QWidget *parent, const QString &path, 
     if (known != NoFileFormat)
         return known;
 
-    int format = fallback;
     if (ask) {
+        // A cancelled question registers nothing: the caller gets its fallback for this once.
         const int answer = askFileType(parent, extension, outputFileFormatValues());
-        if (answer != NoFileFormat)
-            format = answer;
+        if (answer == NoFileFormat)
+            return fallback;
+        setOutputExtensionFormat(extension, answer);
+        return answer;
     }
-    if (format != NoFileFormat)
-        setOutputExtensionFormat(extension, format);
-    return format;
+    if (fallback != NoFileFormat)
+        setOutputExtensionFormat(extension, fallback);
+    return fallback;
 }
 
 void OptionDefaults::setOutputExtensionFormat(const QString &extension, int format)

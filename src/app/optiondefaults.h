@@ -87,7 +87,8 @@ public:
     // 11 when there is none.
     int inputFileType(QWidget *parent, const QString &extension, int fallback, bool ask);
     int inputFileTypeForPath(QWidget *parent, const QString &path, int fallback, bool ask);
-    // The output format of a path's extension, asked about and remembered as for inputs.
+    // The output format of a path's extension, asked about and remembered as for inputs;
+    // a question the user cancels remembers nothing and gives the fallback.
     int outputFileTypeForPath(QWidget *parent, const QString &path, int fallback, bool ask);
     // Sets one entry of the output map in force and stores the map.
     void setOutputExtensionFormat(const QString &extension, int format);

@@ -282,23 +282,44 @@ QMap<QString, int> CommandLineRun::outputPathWriteCounts(const GraphScene *scene
     const QList<Node *> charts = scene->nodesOfType(ChartItemType, false);
     if (outputs.size() + charts.size() < 2)
         return counts;
+    // The writes of each file: whole-file writes, and writes of one sheet into a workbook
+    // that keep its other sheets. Sheets of one workbook written by different items do not
+    // overwrite each other; a whole-file write overwrites every other write of its file.
+    struct FileWrites {
+        int whole = 0;
+        QMap<QString, int> sheets;
+    };
+    QMap<QString, FileWrites> writes;
     for (Node *node : outputs) {
         auto *output = qobject_cast<OutputNode *>(node);
         if (!output || output->writeMode() != WriteOverwrite)
             continue;
-        for (const QString &file : output->writtenFiles())
-            ++counts[file];
+        const bool bySheet = output->singleOrMulti() == SingleFile && output->isExcel() &&
+                             writeTargetKindOf(*output).writesIntoWorkbook();
+        for (const QString &file : output->writtenFiles()) {
+            if (bySheet)
+                ++writes[file].sheets[output->lastWrittenSheet()];
+            else
+                ++writes[file].whole;
+        }
     }
     for (Node *node : charts) {
         auto *chart = qobject_cast<ChartNode *>(node);
         if (chart && chart->writesFile() && !chart->writtenFilePath().isEmpty())
-            ++counts[chart->writtenFilePath()];
+            ++writes[chart->writtenFilePath()].whole;
     }
-    for (auto it = counts.begin(); it != counts.end();) {
-        if (it.value() < 2)
-            it = counts.erase(it);
-        else
-            ++it;
+    for (auto it = writes.cbegin(); it != writes.cend(); ++it) {
+        int total = it->whole;
+        for (int count : it->sheets)
+            total += count;
+        if (it->whole > 0 && total > 1) {
+            counts.insert(it.key(), total);
+            continue;
+        }
+        for (auto sheet = it->sheets.cbegin(); sheet != it->sheets.cend(); ++sheet) {
+            if (sheet.value() > 1)
+                counts.insert(pathWithSheet(it.key(), sheet.key()), sheet.value());
+        }
     }
     return counts;
 }

@@ -85,8 +85,10 @@ public:
     // parts.
     static bool splitOverride(const QString &text, QString &alias, QString &value,
                               QString &errorText);
-    // Files that more than one Overwrite output wrote in the last run, sorted by path, with
-    // the number of writers; empty unless the scene holds more than one output.
+    // Files that more than one Overwrite output (or chart) wrote in the last run, sorted by
+    // path, with the number of writers; empty unless the scene holds more than one output.
+    // Outputs that each write their own sheet into one workbook (its other sheets kept) do
+    // not overwrite each other: a sheet written by several is named "file[sheet]".
     static QMap<QString, int> outputPathWriteCounts(const GraphScene *scene);
 
 private:

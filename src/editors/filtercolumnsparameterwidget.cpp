@@ -118,7 +118,8 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &) const override
     {
-        editor->setGeometry(option.rect);
+        // Inside the current cell's frame (paintControlCellPanel).
+        editor->setGeometry(option.rect.adjusted(1, 1, -1, -1));
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -127,7 +128,7 @@ public:
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
-        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, opt.widget);
+        paintControlCellPanel(painter, opt);
         // The chooser's layout: a square filter button, then the column box.
         const QRect inner = opt.rect.adjusted(1, 1, -1, -1);
         const int side = inner.height();
@@ -144,7 +145,6 @@ public:
         style->drawComplexControl(QStyle::CC_ToolButton, &button, painter, opt.widget);
         QStyleOptionViewItem box = opt;
         box.rect = opt.rect.adjusted(side + 2, 0, 0, 0);
-        box.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
         paintComboCell(painter, box, opt.text);
     }
 

@@ -154,6 +154,11 @@ void AddItemController::onOutputDataToFile()
     if (path.isEmpty() || !scene() || scene()->isBusy())
         return;
     path = QFileInfo(path).absoluteFilePath();
+    // A sheet typed after the file name ("book.xlsx[Monthly]") names that sheet of that
+    // workbook, as it does in the File box: the extension, the checks and the file are the
+    // workbook's.
+    const QString typedSheet = sheetOfPath(path);
+    path = pathWithoutSheet(path);
 
     QString message;
     const OutputFileCheck check = checkOutputFile(
@@ -183,22 +188,26 @@ void AddItemController::onOutputDataToFile()
 
     int format = FormatDelimited;
     if (store) {
-        const bool ask = !m_window->isCommandLineMode() && !s_outputFileChooser;
-        format = OptionDefaults(*store).outputFileTypeForPath(m_window, path, FormatDelimited, ask);
+        // A cancelled "Set Default File Type" adds no output (and registers no extension).
+        const bool ask = !m_window->isCommandLineMode();
+        format = OptionDefaults(*store).outputFileTypeForPath(
+            m_window, path, ask ? NoFileFormat : FormatDelimited, ask);
     }
     if (format == NoFileFormat || !scene() || scene()->isBusy())
         return;
+    const bool workbook = isExcelFormat(format);
     // An existing file is replaced only when the user says so; an existing workbook gets the
     // sheet the user names written into it.
-    const QString target = confirmWriteTarget(m_window, path, newOutputTargetKind(format));
+    const QString target = confirmWriteTarget(
+        m_window, workbook ? pathWithSheet(path, typedSheet) : path, newOutputTargetKind(format));
     if (target.isNull() || !scene() || scene()->isBusy())
         return;
     QString file;
     QString sheet;
-    splitPathAndSheet(target, isExcelFormat(format), &file, &sheet);
+    splitPathAndSheet(target, workbook, &file, &sheet);
     // The scene opens the one undo step "add output" and connects the new item to the
     // selected one.
-    scene()->addOutput(path, format, sheet);
+    scene()->addOutput(file, format, sheet);
     warnOverwrittenOutputs();
 }
 

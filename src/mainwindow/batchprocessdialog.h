@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 
@@ -115,6 +116,10 @@ private:
     bool runCombination(int row, const BatchAliasTable &table, const QStringList &texts,
                         qint64 index, qint64 count, int verbosity, bool clearBeforeAppend);
     void finishBatch();
+    // Asked before a multi-file output of the row in progress writes `targets`: when another
+    // row of this batch wrote some of them, whether to replace them (asked once per pair of
+    // rows). False leaves the files of the earlier row as they are.
+    bool confirmRowTargets(const QStringList &targets);
 
     QString m_documentPath;
     GraphScene *m_scene = nullptr;
@@ -137,6 +142,10 @@ private:
     QMap<int, QProgressBar *> m_progressBars;
     QSet<QString> m_clearedPaths;
     QMap<QString, int> m_writeCounts;
+    // The row in progress, and the row of this batch that last wrote each multi-file target.
+    int m_currentRow = -1;
+    QHash<QString, int> m_rowOfTarget;
+    QSet<QPair<int, int>> m_replacingRowsAccepted;
     int m_runs = 0;
     int m_runsWithErrors = 0;
     int m_totalErrors = 0;

@@ -4,6 +4,7 @@
 // a fresh copy of the document per combination, with the row's output and chart locations,
 // reported in the results view and the optional log file.
 
+#include "app/globals.h"
 #include "app/settings.h"
 #include "charts/chartnode.h"
 #include "data/enumerationsio.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -174,6 +176,15 @@ void BatchProcessDialog::onProcess()
     m_totalErrors = 0;
     m_totalWarnings = 0;
     m_writeCounts.clear();
+    m_rowOfTarget.clear();
+    m_replacingRowsAccepted.clear();
+    // A multi-file output writes files named by its data: a row that would replace what an
+    // earlier row of this batch wrote asks first.
+    OutputNode::setMultiFileTargetsHook(
+        [this](const QStringList &targets) { return confirmRowTargets(targets); });
+    struct TargetsHookReset {
+        ~TargetsHookReset() { OutputNode::setMultiFileTargetsHook({}); }
+    } targetsHookReset;
 
     const int progressColumn = m_tableWidget->columnCount();
     m_tableWidget->insertColumn(progressColumn);
@@ -226,6 +237,7 @@ void BatchProcessDialog::onProcess()
     bool stopped = false;
     for (int row = 0; row < m_tableWidget->rowCount() && !stopped; ++row) {
         m_tableWidget->scrollTo(m_tableWidget->model()->index(row, 0));
+        m_currentRow = row;
         if (verbosity >= VerbositySummary) {
             logLine(m_logStream, QString());
             logLine(m_logStream, tr("Batch row: %1").arg(row + 1));
@@ -369,6 +381,49 @@ bool BatchProcessDialog::runCombination(int row, const BatchAliasTable &table,
     if (QProgressBar *bar = m_progressBars.value(row))
         bar->setValue(count > 0 ? int((index + 1) * 100 / count) : 100);
     emit runFinished(m_runs);
+    return true;
+}
+
+bool BatchProcessDialog::confirmRowTargets(const QStringList &targets)
+{
+    QStringList replaced;
+    int earlierRow = -1;
+    for (const QString &target : targets) {
+        const int row = m_rowOfTarget.value(target, -1);
+        if (row < 0 || row == m_currentRow ||
+            m_replacingRowsAccepted.contains(qMakePair(m_currentRow, row)))
+            continue;
+        replaced << QDir::toNativeSeparators(target);
+        earlierRow = row;
+    }
+    if (!replaced.isEmpty()) {
+        constexpr int Shown = 10;
+        QString list = replaced.mid(0, Shown).join(QLatin1Char('\n'));
+        if (replaced.size() > Shown)
+            list += tr("\n...+%1 more").arg(replaced.size() - Shown);
+        const auto answer = warningMessageBox(
+            this,
+            tr("Batch row %1 would replace %2 file(s) that batch row %3 of this run wrote:\n%4"
+               "\n\nReplace them?")
+                .arg(m_currentRow + 1)
+                .arg(replaced.size())
+                .arg(earlierRow + 1)
+                .arg(list),
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer != QMessageBox::Ok) {
+            logLine(m_logStream,
+                    tr("  Not written: the files of batch row %1 were kept").arg(earlierRow + 1),
+                    true);
+            return false;
+        }
+        for (const QString &target : targets) {
+            const int row = m_rowOfTarget.value(target, -1);
+            if (row >= 0 && row != m_currentRow)
+                m_replacingRowsAccepted.insert(qMakePair(m_currentRow, row));
+        }
+    }
+    for (const QString &target : targets)
+        m_rowOfTarget.insert(target, m_currentRow);
     return true;
 }
 

@@ -336,7 +336,6 @@ bool DocumentController::openDocument(const QString &path)
         const QSignalBlocker blocker(m_window->m_editSnapToGridAction);
         m_window->m_editSnapToGridAction->setChecked(scene()->snapToGrid());
     }
-    const bool storedAutoRun = read.autoRunOn;
     const bool wasModified = m_window->isWindowModified();
     scene()->updateSceneRect();
     emit scene()->nodesAdded();
@@ -429,8 +428,10 @@ bool DocumentController::openDocument(const QString &path)
     // written in; finding them beside the document is expected, not an edit to save.
     const bool pathsChanged =
         read.pathsChanged && !BundledExample::forProgram().isExampleOrCopy(absolute);
-    m_window->setWindowModified(pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
-                                outputsDisabled || overridesApplied || recoveryFile);
+    // Auto run turned off as the document opens (the user's policy or answer) is the window's
+    // state, not an edit of the document: it marks nothing until something else changes.
+    m_window->setWindowModified(pathsChanged || inputsReplaced || outputsDisabled ||
+                                overridesApplied || recoveryFile);
 
     if (read.newerVersion && !m_window->isCommandLineMode() &&
         !MainWindow::hasDocumentMessageHandler()) {

@@ -23,7 +23,9 @@
 #include "mainwindow/runcontroller.h"
 #include "mainwindow/statusbar.h"
 #include "mainwindow/viewstatecontroller.h"
+#include "widgets/fieldundokeys.h"
 #include "widgets/helptopics.h"
+#include "widgets/questionkeyguard.h"
 #include "widgets/widgetutils.h"
 
 #include <QActionGroup>
@@ -73,6 +75,10 @@ void MainWindow::construct(const QStringList &arguments)
     initIconResources();
     // F1 in the dialogs opened from here (Preferences, Batch Process...) opens their help.
     installDialogHelpKey();
+    // Enter that finishes an edit by asking a question goes no further than the question.
+    QuestionKeyGuard::install();
+    // Ctrl+Z and Ctrl+Y in a field with nothing of its own to undo are the window's.
+    FieldUndoKeys::install();
     setupUi(this);
     m_documentController = std::make_unique<DocumentController>(this);
     m_addItemController = std::make_unique<AddItemController>(this);

@@ -194,6 +194,11 @@ public:
     // on); an empty hook restores the dialog. For tests.
     using MultiFileConfirmHook = std::function<bool(const QString &text)>;
     static void setMultiFileConfirmHook(const MultiFileConfirmHook &hook);
+    // Asked, while set, with the targets a multi-file write is about to write (after the
+    // confirmation): false cancels the write as the user's ("Output cancelled by user"). The
+    // batch run sets it to ask before one row replaces what another row wrote; empty: none.
+    using MultiFileTargetsHook = std::function<bool(const QStringList &targets)>;
+    static void setMultiFileTargetsHook(const MultiFileTargetsHook &hook);
 
     // One workbook sheet (outputnode_excel.cpp): the write mode mapped onto the sheet write,
     // data beyond the format's size refused, the messages, and the style template copy.

@@ -34,6 +34,12 @@ OutputNode::MultiFileConfirmHook &confirmHook()
     return hook;
 }
 
+OutputNode::MultiFileTargetsHook &targetsHook()
+{
+    static OutputNode::MultiFileTargetsHook hook;
+    return hook;
+}
+
 // Shows the text in the window's read-only dialog; a run without windows goes on without
 // asking.
 bool confirmByDialog(const QString &text)
@@ -233,6 +239,11 @@ void OutputNode::setMultiFileConfirmHook(const MultiFileConfirmHook &hook)
     confirmHook() = hook;
 }
 
+void OutputNode::setMultiFileTargetsHook(const MultiFileTargetsHook &hook)
+{
+    targetsHook() = hook;
+}
+
 bool OutputNode::writeMultipleFiles()
 {
     const Node *up = singleUpstreamNode();
@@ -357,6 +368,12 @@ bool OutputNode::writeMultipleFiles()
                 result = false;
             }
         }
+    }
+
+    if (go && !targets.isEmpty() && targetsHook() && !targetsHook()(targets)) {
+        addWarning(QStringLiteral("Output cancelled by user"));
+        go = false;
+        result = false;
     }
 
     if (go) {

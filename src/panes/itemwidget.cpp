@@ -89,6 +89,13 @@ ItemWidget::ItemWidget(QWidget *pane, Node *item) : QFrame(pane), m_item(item), 
     connect(m_fullscreenButton, &QToolButton::clicked, this, &ItemWidget::onClickedFullscreen);
     m_mainLayout->addLayout(m_headerLayout);
 
+    m_notReadyLabel = new QLabel(this);
+    m_notReadyLabel->setObjectName(QStringLiteral("notReadyLabel"));
+    m_notReadyLabel->setWordWrap(true);
+    m_notReadyLabel->setContentsMargins(4, 2, 4, 2);
+    m_notReadyLabel->hide();
+    m_mainLayout->addWidget(m_notReadyLabel);
+
     m_optionsArea = new QWidget(this);
     m_optionsArea->setAutoFillBackground(true);
     m_optionsAreaLayout = new QVBoxLayout(m_optionsArea);
@@ -355,6 +362,13 @@ void ItemWidget::updateEnabled()
     m_optionsArea->setEnabled(ready);
     if (m_tabs)
         m_tabs->setEnabled(ready);
+    // Keys typed at greyed options go nowhere: the panel says so, and what to do.
+    if (m_item && !ready) {
+        m_notReadyLabel->setText(
+            tr("<i>The options can be changed once the items upstream are up to date: %1.</i>")
+                .arg(isAutoRunOn() ? tr("awaiting update") : tr("run to update")));
+    }
+    m_notReadyLabel->setVisible(m_item && !ready);
 }
 
 void ItemWidget::updateHeaderText()

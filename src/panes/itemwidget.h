@@ -137,6 +137,9 @@ public:
     QToolButton *runButton() const { return m_runButton; }
     QTabWidget *tabs() const { return m_tabs; }
     QWidget *optionsArea() const { return m_optionsArea; }
+    // Shown above the options while they are greyed (the item waits for its upstream items):
+    // says why they take no keys and what makes them editable.
+    QLabel *notReadyLabel() const { return m_notReadyLabel; }
     QFormLayout *optionsForm() const { return m_optionsForm; }
     DelayedEditPlainTextEdit *commentEdit() const { return m_commentEdit; }
     QLabel *statusLabel() const { return m_statusLabel; }
@@ -254,6 +257,7 @@ protected:
     QLabel *m_sizeLabel = nullptr;
     QLabel *m_statusIconLabel = nullptr;
     QLabel *m_statusLabel = nullptr;
+    QLabel *m_notReadyLabel = nullptr;
     QVBoxLayout *m_mainLayout = nullptr;
     QHBoxLayout *m_headerLayout = nullptr;
     QFormLayout *m_optionsForm = nullptr;

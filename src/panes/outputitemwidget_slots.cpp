@@ -530,12 +530,14 @@ void OutputItemWidget::onPathChanged()
     if (!path.isEmpty()) {
         if (Application *app = application())
             app->setLastOutputDataDir(path);
+        // A cancelled "Set Default File Type" keeps the item's type and registers nothing.
         const int type =
-            settings() ? optionDefaults().outputFileTypeForPath(this, path, FormatDelimited, true)
+            settings() ? optionDefaults().outputFileTypeForPath(this, path, NoFileFormat, true)
                        : item->fileType();
         if (!self || !output())
             return;
-        if (type != item->fileType() && m_fileTypeBox->findData(type) >= 0) {
+        if (type != NoFileFormat && type != item->fileType() &&
+            m_fileTypeBox->findData(type) >= 0) {
             const auto answer = informationMessageBox(
                 this, tr("Change file type to '%1'?").arg(fileFormatName(type)),
                 QMessageBox::Yes | QMessageBox::No);
@@ -573,11 +575,13 @@ void OutputItemWidget::onFileTypeChanged()
     if (!item)
         return;
     QPointer<OutputItemWidget> self(this);
-    UndoStep step(changeDescription(m_fileTypeBox));
+    const int oldType = item->fileType();
     const int newType = m_fileTypeBox->currentData().toInt();
-    item->setFileType(newType);
     const QString oldPath = m_fileEdit->path(false);
     const QString sheet = m_fileEdit->sheetName();
+    // The questions come first and the item changes only after them: a declined question
+    // leaves its type, path and sheet (and the box) as they were.
+    std::optional<QString> newTarget;
     // With an empty path there is no extension to look up, and no file to rename: a look-up
     // would store a mapping for "" and a Yes would name the hidden file ".xlsx".
     if (!oldPath.isEmpty() && settings()) {
@@ -601,26 +605,34 @@ void OutputItemWidget::onFileTypeChanged()
                 newPath = QDir::toNativeSeparators(newPath);
                 // The renamed file is a target chosen like any other: replacing an existing
                 // file, or writing a sheet into an existing workbook, asks first.
-                const bool isExcel = isExcelFormat(newType);
-                const QString target =
-                    confirmWriteTarget(this, isExcel ? pathWithSheet(newPath, sheet) : newPath,
-                                       writeTargetKindOf(*item));
+                WriteTargetKind kind = writeTargetKindOf(*output());
+                kind.format = newType;
+                const QString target = confirmWriteTarget(
+                    this, isExcelFormat(newType) ? pathWithSheet(newPath, sheet) : newPath, kind);
                 if (!self || !output())
                     return;
-                if (!target.isNull()) {
-                    QString file;
-                    QString chosenSheet;
-                    splitPathAndSheet(target, isExcel, &file, &chosenSheet);
-                    const QString shown =
-                        isExcel ? pathWithSheet(file,
-                                                chosenSheet.isEmpty() ? productName() : chosenSheet)
-                                : file;
-                    m_fileEdit->setPath(shown);
-                    item->setPathAndSheet(file, chosenSheet);
-                    updateHeaderText();
+                if (target.isNull()) {
+                    selectFileType(oldType);
+                    return;
                 }
+                newTarget = target;
             }
         }
+    }
+    item = output();
+    UndoStep step(changeDescription(m_fileTypeBox));
+    item->setFileType(newType);
+    if (newTarget) {
+        const bool isExcel = isExcelFormat(newType);
+        QString file;
+        QString chosenSheet;
+        splitPathAndSheet(*newTarget, isExcel, &file, &chosenSheet);
+        const QString shown =
+            isExcel ? pathWithSheet(file, chosenSheet.isEmpty() ? productName() : chosenSheet)
+                    : file;
+        m_fileEdit->setPath(shown);
+        item->setPathAndSheet(file, chosenSheet);
+        updateHeaderText();
     }
     updateOptionStates();
     optionsChanged(true);

@@ -259,8 +259,12 @@ QString BrowseFileWidget::confirmedTarget(const QString &text)
     WriteTargetKind kind = writeTarget();
     // A typed extension of another format is asked about as that format (the panel offers
     // the change of type next).
-    if (settings())
-        kind.format = optionDefaults().outputFileTypeForPath(this, pathWithoutSheet(text),
-                                                             kind.format, false);
+    // Only looked up: an extension without a type gets none registered here.
+    if (settings()) {
+        const int typed = optionDefaults().outputFileTypeForPath(this, pathWithoutSheet(text),
+                                                                 NoFileFormat, false);
+        if (typed != NoFileFormat)
+            kind.format = typed;
+    }
     return confirmWriteTarget(this, text, kind);
 }

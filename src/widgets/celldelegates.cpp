@@ -77,17 +77,41 @@ void forwardOpeningClick(QWidget *editor)
     });
 }
 
+void paintControlCellPanel(QPainter *painter, const QStyleOptionViewItem &option)
+{
+    // The row's selection, drawn behind the cell by the view, would show as a coloured frame
+    // around the controls, looking like the current cell: the cell is cleared to its row
+    // colour. The frame is the current cell's alone, while its table holds the focus (in the
+    // table or in the cell's editor).
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const QWidget *focus = QApplication::focusWidget();
+    const bool current = view && option.index.isValid() && view->currentIndex() == option.index &&
+                         focus && (focus == view || view->isAncestorOf(focus));
+    painter->fillRect(option.rect,
+                      option.palette.brush(current ? QPalette::Highlight
+                                           : option.features & QStyleOptionViewItem::Alternate
+                                               ? QPalette::AlternateBase
+                                               : QPalette::Base));
+    QStyleOptionViewItem panel = option;
+    panel.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    styleOf(option)->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, option.widget);
+}
+
 void paintComboCell(QPainter *painter, const QStyleOptionViewItem &option, const QString &text,
                     const QIcon &icon)
 {
     QStyle *style = styleOf(option);
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, painter, option.widget);
+    paintControlCellPanel(painter, option);
+    // The box shows the focus when it is the current cell of a table with the focus (the only
+    // cell the view gives HasFocus).
     QStyleOptionComboBox box;
     box.direction = option.direction;
     box.fontMetrics = option.fontMetrics;
     box.palette = option.palette;
     box.state = option.state & QStyle::State_Enabled;
     box.state |= QStyle::State_Active;
+    if (option.state & QStyle::State_HasFocus)
+        box.state |= QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
     box.rect = option.rect.adjusted(1, 1, -1, -1);
     box.currentText = text;
     box.currentIcon = icon;
@@ -161,7 +185,8 @@ void ComboCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
 void ComboCellDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                              const QModelIndex &) const
 {
-    editor->setGeometry(option.rect);
+    // Where the closed box is drawn: the current cell's frame shows around it.
+    editor->setGeometry(option.rect.adjusted(1, 1, -1, -1));
 }
 
 void ComboCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,

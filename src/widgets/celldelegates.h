@@ -24,7 +24,12 @@ constexpr int CellChoiceRole = Qt::UserRole;
 // the cursor, once the editor is placed. Does nothing when no mouse button is down.
 void forwardOpeningClick(QWidget *editor);
 
-// Draws a cell as a closed combo box showing `text` (with `icon` before it when not null).
+// Draws the background of a cell drawn as controls: the row's colour, without the selection
+// (which would frame the controls like a current cell).
+void paintControlCellPanel(QPainter *painter, const QStyleOptionViewItem &option);
+
+// Draws a cell as a closed combo box showing `text` (with `icon` before it when not null), on
+// paintControlCellPanel's background; focused only as the current cell of a focused table.
 void paintComboCell(QPainter *painter, const QStyleOptionViewItem &option, const QString &text,
                     const QIcon &icon = QIcon());
 

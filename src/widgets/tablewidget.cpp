@@ -1,6 +1,7 @@
 #include "widgets/tablewidget.h"
 
 #include "data/dataset.h"
+#include "widgets/questionkeyguard.h"
 #include "widgets/signalblocker.h"
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/widgetutils.h"
@@ -46,6 +47,34 @@ TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalHeader()->setMinimumSectionSize(32);
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
+    // A cell's edit may ask a question; the key that asked it ends there.
+    QuestionKeyGuard::install();
+    connect(qApp, &QApplication::focusChanged, this, &TableWidget::onFocusChanged);
+}
+
+TableWidget::~TableWidget()
+{
+    disconnectChildrenAndApplication(this);
+}
+
+void TableWidget::onFocusChanged(QWidget *old, QWidget *now)
+{
+    // A cell editor of several controls (a column chooser) never sees the focus leave its
+    // controls: when the focus goes to another widget of the window, the editor commits and
+    // closes, so that no cell is drawn as current in a table without the focus. Popups and
+    // dialogs (another window) leave it open.
+    // The cell that was drawn as current is drawn again as the focus moves on.
+    if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
+        viewport()->update();
+    if (!old || !now || now->window() != window() || state() != EditingState)
+        return;
+    if (!isAncestorOf(old) || now == this || isAncestorOf(now))
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor || cellWidget(currentIndex().row(), currentIndex().column()) == editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 QList<int> TableWidget::selectedRows() const
@@ -393,26 +422,96 @@ void TableWidget::currentChanged(const QModelIndex &current, const QModelIndex &
     }
 }
 
+bool TableWidget::isKeyboardCell(const QModelIndex &cell) const
+{
+    if (!cell.isValid() || isRowHidden(cell.row()) || isColumnHidden(cell.column()))
+        return false;
+    // An item the user edits (its editor, open or not, is made for it) or ticks; else a cell
+    // widget that takes the focus.
+    const QTableWidgetItem *cellItem = item(cell.row(), cell.column());
+    if (cellItem && (cellItem->flags() & Qt::ItemIsEnabled) &&
+        ((cellItem->flags() & Qt::ItemIsUserCheckable) ||
+         ((cellItem->flags() & Qt::ItemIsEditable) &&
+          editTriggers() != QAbstractItemView::NoEditTriggers)))
+        return true;
+    return cellFocusTarget(cell.row(), cell.column()) != nullptr;
+}
+
+QModelIndex TableWidget::keyboardNeighbour(const QModelIndex &from, bool next) const
+{
+    const int rows = rowCount();
+    const int columns = columnCount();
+    const int count = rows * columns;
+    if (count == 0)
+        return QModelIndex();
+    int at = next ? -1 : count;
+    if (from.isValid()) {
+        at = from.row() * columns + from.column();
+        // Onwards from the last column a spanned cell covers.
+        if (next)
+            at += std::max(1, columnSpan(from.row(), from.column())) - 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        at = next ? (at + 1) % count : (at - 1 + count) % count;
+        const int row = at / columns;
+        const int column = at % columns;
+        // A cell covered by a span to its left is the span's, reached at its first column.
+        bool covered = false;
+        for (int left = 0; left < column && !covered; ++left)
+            covered = left + columnSpan(row, left) > column;
+        if (covered)
+            continue;
+        const QModelIndex cell = model()->index(row, column);
+        if (isKeyboardCell(cell))
+            return cell;
+    }
+    return QModelIndex();
+}
+
+QModelIndex TableWidget::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    if (action != MoveNext && action != MovePrevious)
+        return TableWidgetWithBorders::moveCursor(action, modifiers);
+    const QModelIndex to = keyboardNeighbour(currentIndex(), action == MoveNext);
+    return to.isValid() ? to : currentIndex();
+}
+
 QModelIndex TableWidget::keyboardEntryCell(bool first) const
 {
     // The first (or last) cell the user can change: an editable or checkable item, or a cell
     // widget that takes the focus; a table of such cells behind a read-only column (the old
     // names beside the new) is entered at them.
-    const int rows = rowCount();
-    const int columns = columnCount();
-    for (int i = 0; i < rows * columns; ++i) {
-        const int at = first ? i : rows * columns - 1 - i;
-        const int row = at / columns;
-        const int column = at % columns;
-        if (isRowHidden(row) || isColumnHidden(column))
-            continue;
-        const QTableWidgetItem *cell = item(row, column);
-        const bool editable = cell && (cell->flags() & Qt::ItemIsEnabled) &&
-                              (cell->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
-        if (editable || cellFocusTarget(row, column))
-            return model()->index(row, column);
+    return keyboardNeighbour(QModelIndex(), first);
+}
+
+QModelIndex TableWidget::cellHolding(QWidget *widget) const
+{
+    QWidget *top = widget;
+    while (top && top->parentWidget() != viewport())
+        top = top->parentWidget();
+    if (!top || !isAncestorOf(top))
+        return QModelIndex();
+    return indexAt(top->geometry().center());
+}
+
+QWidget *TableWidget::nextControlInCell(QWidget *focus, bool next) const
+{
+    QWidget *top = focus;
+    while (top && top->parentWidget() != viewport())
+        top = top->parentWidget();
+    if (!top || top == focus)
+        return nullptr;
+    for (QWidget *widget = next ? focus->nextInFocusChain() : focus->previousInFocusChain();
+         widget && widget != focus && top->isAncestorOf(widget);
+         widget = next ? widget->nextInFocusChain() : widget->previousInFocusChain()) {
+        QWidget *target = widget;
+        while (target->focusProxy())
+            target = target->focusProxy();
+        if (target != focus && target->isVisibleTo(top) && target->isEnabled() &&
+            (target->focusPolicy() & Qt::TabFocus))
+            return target;
     }
-    return QModelIndex();
+    return nullptr;
 }
 
 void TableWidget::focusInEvent(QFocusEvent *event)
@@ -489,6 +588,21 @@ bool TableWidget::viewportEvent(QEvent *event)
 
 bool TableWidget::focusNextPrevChild(bool next)
 {
+    QWidget *focus = QApplication::focusWidget();
+    if (tabKeyNavigation() && focus && focus != this && focus != viewport() &&
+        isAncestorOf(focus)) {
+        // Through the controls of the focused cell first, then on from that cell (which a
+        // click may have focused without making it current).
+        if (QWidget *inCell = nextControlInCell(focus, next)) {
+            inCell->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        const QModelIndex holding = cellHolding(focus);
+        if (holding.isValid() && holding != currentIndex()) {
+            const QSignalBlocker blocker(selectionModel());
+            selectionModel()->setCurrentIndex(holding, QItemSelectionModel::NoUpdate);
+        }
+    }
     if (tabKeyNavigation() && tabLeavesTable(next)) {
         leaveTable(next);
         return true;

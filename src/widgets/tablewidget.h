@@ -38,6 +38,9 @@ class TableWidget : public TableWidgetWithBorders
 
 public:
     explicit TableWidget(QWidget *parent = nullptr, bool deleteKeys = false);
+    // Cuts the application's focus signal (and its cells' signals) first: they come while the
+    // cells are deleted, after the table is no longer whole.
+    ~TableWidget() override;
 
     // The fully selected rows, ascending, each once.
     QList<int> selectedRows() const;
@@ -149,8 +152,14 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     // Tab and Shift+Tab move between cells inside the table and leave it at its ends (after
     // the last cell, before the first), from the table and from a cell's own widget alike;
-    // Ctrl+Tab and Ctrl+Shift+Tab leave it from any cell.
+    // Ctrl+Tab and Ctrl+Shift+Tab leave it from any cell. A cell of several controls (a
+    // column chooser's filter button and box) is passed through control by control, and the
+    // move goes on from the cell that holds the focus.
     bool focusNextPrevChild(bool next) override;
+    // Tab and Shift+Tab (MoveNext, MovePrevious) go to the next cell, left to right and row by
+    // row, where the user can type or choose: label cells and disabled cells are passed over.
+    // Where there is none the current cell is given back.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // A widget put into a cell (at any time: tables are filled again after every run) takes
     // its place in the window's focus chain right after the table, so that Tab from the
     // widgets around the table never lands inside it out of order.
@@ -162,8 +171,12 @@ protected:
     // The widget of the cell that takes the keyboard focus (through its focus proxy); null
     // for a cell without one.
     QWidget *cellFocusTarget(int row, int column) const;
+    // Whether the cell takes keys: a widget that takes the focus, or an enabled item that is
+    // editable (by some trigger) or checkable. Label cells do not.
+    bool isKeyboardCell(const QModelIndex &cell) const;
 
 private:
+    void onFocusChanged(QWidget *old, QWidget *now);
     // The cell Tab (first) or Shift+Tab enters a table without current cell at.
     QModelIndex keyboardEntryCell(bool first) const;
     // Whether Tab (next) or Shift+Tab would go past the table's last or first cell.
@@ -171,6 +184,14 @@ private:
     // Gives the focus to the next (or previous) widget of the window's focus chain outside
     // the table.
     void leaveTable(bool next);
+    // The cell whose widget or editor holds `widget`; invalid when none does.
+    QModelIndex cellHolding(QWidget *widget) const;
+    // The next (or previous) control that takes Tab inside the same cell as `focus`; null when
+    // `focus` is the cell's last (or first) one.
+    QWidget *nextControlInCell(QWidget *focus, bool next) const;
+    // The next (or previous) keyboard cell after `from` in reading order, wrapping around at
+    // the table's ends; a spanned cell counts once. Invalid when there is none.
+    QModelIndex keyboardNeighbour(const QModelIndex &from, bool next) const;
     // Takes and deletes (later, for a widget) what the cell holds.
     void clearCell(int row, int column);
     void reselectRows(const QList<int> &rows);

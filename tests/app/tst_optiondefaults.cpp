@@ -194,7 +194,10 @@ void TestOptionDefaults::cancelledQuestionStoresNothing()
     QCOMPARE(d.inputFileTypeForPath(nullptr, "/d/data.dat", NoFileFormat, true), int(NoFileFormat));
     QCOMPARE(d.outputFileTypeForPath(nullptr, "/d/data.dat", NoFileFormat, true),
              int(NoFileFormat));
-    QCOMPARE(m_question->asked.size(), 2);
+    // An output question cancelled gives the caller's fallback for this once only.
+    QCOMPARE(d.outputFileTypeForPath(nullptr, "/d/data.dat", FormatDelimited, true),
+             int(FormatDelimited));
+    QCOMPARE(m_question->asked.size(), 3);
     QVERIFY(d.extensionMap("input_file_extensions").isEmpty());
     QVERIFY(!d.outputFileExtensions().contains("dat"));
 }

@@ -10,6 +10,8 @@
 #include "input/inputnode.h"
 #include "output/outputnode.h"
 #include "support/quarrowprocess.h"
+#include "support/scenefixture.h"
+#include "support/stubitem.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +56,8 @@ private slots:
     void overrideOfFolderInput();
     void disabledOutputIsNotCounted();
     void outputsOverwritingOneFile();
+    void overwriteCountsBySheet_data();
+    void overwriteCountsBySheet();
     void readerMessagesAreWrittenWhenSilent();
     void brokenGraphs_data();
     void brokenGraphs();
@@ -467,6 +471,66 @@ void TestCommandLineRun::outputsOverwritingOneFile()
     QVERIFY(lines.contains(QStringLiteral("  Warning: Overwrote '%1' 2 times")
                                .arg(QDir::toNativeSeparators(m_outputPath))));
     QVERIFY(lines.contains(QStringLiteral("Outputs written: 1")));
+}
+
+// One written target of the overwrite check: a file of `format`, a sheet, and for workbooks
+// the overwrite scope (0 the whole file, 1 the sheet alone).
+struct CountedWrite {
+    int format = FormatDelimited;
+    QString file;
+    QString sheet;
+    int scope = 1;
+};
+Q_DECLARE_METATYPE(QList<CountedWrite>)
+
+void TestCommandLineRun::overwriteCountsBySheet_data()
+{
+    QTest::addColumn<QList<CountedWrite>>("writes");
+    QTest::addColumn<QStringList>("counted"); // "key=count", the keys relative to the folder
+    const int xlsx = FormatExcelXlsx;
+    QTest::newRow("two sheets of one workbook")
+        << QList<CountedWrite>{{xlsx, "book.xlsx", "S1"}, {xlsx, "book.xlsx", "S2"}}
+        << QStringList();
+    QTest::newRow("one sheet twice")
+        << QList<CountedWrite>{{xlsx, "book.xlsx", "S1"}, {xlsx, "book.xlsx", "S1"}}
+        << QStringList{"book.xlsx[S1]=2"};
+    QTest::newRow("whole workbook and a sheet of it")
+        << QList<CountedWrite>{{xlsx, "book.xlsx", "S1", 0}, {xlsx, "book.xlsx", "S2"}}
+        << QStringList{"book.xlsx=2"};
+    QTest::newRow("one text file twice")
+        << QList<CountedWrite>{{FormatDelimited, "out.csv", ""}, {FormatDelimited, "out.csv", ""}}
+        << QStringList{"out.csv=2"};
+}
+
+// Outputs that write their own sheets into one workbook overwrite nothing of each other; the
+// same sheet twice, or a whole file beside anything else, is counted.
+void TestCommandLineRun::overwriteCountsBySheet()
+{
+    QFETCH(QList<CountedWrite>, writes);
+    QFETCH(QStringList, counted);
+    SceneFixture fixture;
+    auto *source = fixture.add(new StubItem(QStringLiteral("source"), true));
+    source->setData({"a"}, {{"1"}});
+    int x = 200;
+    for (const CountedWrite &write : writes) {
+        auto *output = fixture.add(new OutputNode(write.format, path(write.file), write.sheet,
+                                                  QStringLiteral("out%1").arg(x)),
+                                   x);
+        OutputOptions options = output->options();
+        options.excel.overwriteSheet = write.scope;
+        output->setOptions(options);
+        fixture.link(source, output);
+        x += 200;
+    }
+    fixture.runAll();
+    QStringList found;
+    const QMap<QString, int> counts = CommandLineRun::outputPathWriteCounts(fixture.scene());
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        found << QStringLiteral("%1=%2")
+                     .arg(
+                         QDir(m_dir->path()).relativeFilePath(QDir::fromNativeSeparators(it.key())))
+                     .arg(it.value());
+    QCOMPARE(found, counted);
 }
 
 void TestCommandLineRun::readerMessagesAreWrittenWhenSilent()

@@ -12,6 +12,7 @@
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/records/verifyrule.h"
 #include "widgets/celldelegates.h"
+#include "widgets/questionkeyguard.h"
 #include "widgets/tablewidget.h"
 #include "widgets/verifyruleswidget.h"
 
@@ -23,10 +24,14 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -44,11 +49,15 @@ private slots:
     void init();
     void tabPassesThroughTables_data();
     void tabPassesThroughTables();
+    void tabStopsOnTheFramedCell_data() { tabPassesThroughTables_data(); }
+    void tabStopsOnTheFramedCell();
     void renameNewNameFromKeys();
     void verifyTreeFromKeys_data();
     void verifyTreeFromKeys();
     void enterInCellStaysInDialog_data();
     void enterInCellStaysInDialog();
+    void keyThatAskedEndsWithTheQuestion_data();
+    void keyThatAskedEndsWithTheQuestion();
 
 private:
     std::unique_ptr<StubItem> m_source;
@@ -85,6 +94,17 @@ struct EditorWindow {
         window.activateWindow();
     }
 
+    // The editor's table once the window is active, loaded again as after a run (the cells
+    // are made anew); null when the window did not become active or holds no table.
+    TableWidget *reloadedTable()
+    {
+        if (!QTest::qWaitForWindowActive(&window))
+            return nullptr;
+        auto *table = editor->widget()->findChild<TableWidget *>();
+        editor->updateFromParameter();
+        QApplication::processEvents();
+        return table;
+    }
     QWidget *focus() const { return QApplication::focusWidget(); }
     bool focusInside(QWidget *widget) const
     {
@@ -164,12 +184,8 @@ void TstTableKeyboard::tabPassesThroughTables()
     Parameter option(type, "Option", "Option", m_source.get());
     option.setValue(valueOf.make(*m_source));
     EditorWindow w(option);
-    QVERIFY(QTest::qWaitForWindowActive(&w.window));
-    auto *table = w.editor->widget()->findChild<TableWidget *>();
+    TableWidget *table = w.reloadedTable();
     QVERIFY(table);
-    // Loaded again, as after a run: the cells are made anew.
-    w.editor->updateFromParameter();
-    QApplication::processEvents();
 
     w.before->setFocus();
     bool passed = false;
@@ -189,6 +205,171 @@ void TstTableKeyboard::tabPassesThroughTables()
     QVERIFY(!w.focusInside(table));
     // Moving through the table wrote nothing.
     QCOMPARE(w.writes, 0);
+}
+
+namespace
+{
+
+// The cell of `table` whose widget or editor holds `widget`; invalid when none does.
+QModelIndex cellHolding(TableWidget *table, QWidget *widget)
+{
+    QWidget *top = widget;
+    while (top && top->parentWidget() != table->viewport())
+        top = top->parentWidget();
+    return top ? table->indexAt(top->geometry().center()) : QModelIndex();
+}
+
+// What each cell shows: its combo box's entry or line edit's text (in a cell widget or an
+// open editor), else its item's text.
+QStringList cellTexts(TableWidget *table)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            QWidget *widget = table->cellWidget(row, column);
+            if (!widget)
+                widget = table->indexWidget(table->model()->index(row, column));
+            auto *combo = widget ? qobject_cast<QComboBox *>(widget) : nullptr;
+            if (widget && !combo)
+                combo = widget->findChild<QComboBox *>();
+            auto *edit = widget ? qobject_cast<QLineEdit *>(widget) : nullptr;
+            const QTableWidgetItem *cell = table->item(row, column);
+            texts << (combo  ? combo->currentText()
+                      : edit ? edit->text()
+                      : cell ? cell->text()
+                             : QString());
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+// Every Tab stop inside an option table is a cell the user can type in or choose from, and the
+// widget with the focus is the one in the current cell (the cell drawn as current); Down there
+// changes that cell and no other.
+void TstTableKeyboard::tabStopsOnTheFramedCell()
+{
+    QFETCH(int, type);
+    QFETCH(KeyboardOptionValue, valueOf);
+    Parameter option(type, "Option", "Option", m_source.get());
+    option.setValue(valueOf.make(*m_source));
+    EditorWindow w(option);
+    TableWidget *table = w.reloadedTable();
+    QVERIFY(table);
+    w.before->setFocus();
+    for (int i = 0; i < 20 && !w.focusInside(table); ++i) {
+        QTest::keyClick(w.focus(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    QVERIFY(w.focusInside(table));
+    // The editors open in the table: none but at `allowed` (the current cell).
+    const auto checkNoEditorOpen = [table](const QModelIndex &allowed = QModelIndex()) {
+        const QList<QWidget *> children =
+            table->viewport()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *open : children) {
+            const QModelIndex at = table->indexAt(open->geometry().center());
+            if (open->isVisible() && at != allowed && !table->cellWidget(at.row(), at.column()))
+                return QStringLiteral("editor left open at %1,%2: %3")
+                    .arg(at.row())
+                    .arg(at.column())
+                    .arg(open->metaObject()->className());
+        }
+        return QString();
+    };
+    bool downTried = false;
+    for (int stop = 0; stop < 40 && w.focusInside(table); ++stop) {
+        QWidget *focus = w.focus();
+        const QModelIndex current = table->currentIndex();
+        QVERIFY2(current.isValid(), qPrintable(QString::number(stop)));
+        if (focus != table && focus != table->viewport())
+            QCOMPARE(cellHolding(table, focus), current);
+        QCOMPARE(checkNoEditorOpen(current), QString());
+        const QTableWidgetItem *cell = table->item(current.row(), current.column());
+        const bool label = !table->cellWidget(current.row(), current.column()) && cell &&
+                           !(cell->flags() & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable));
+        QVERIFY2(!label, qPrintable(cell ? cell->text() : QString()));
+        if (!downTried && qobject_cast<QComboBox *>(focus)) {
+            downTried = true;
+            const QStringList before = cellTexts(table);
+            QTest::keyClick(focus, Qt::Key_Down);
+            QApplication::processEvents();
+            const QStringList after = cellTexts(table);
+            QCOMPARE(after.size(), before.size());
+            const int at = current.row() * table->columnCount() + current.column();
+            for (int i = 0; i < after.size(); ++i)
+                QCOMPARE(after.at(i) != before.at(i), i == at);
+            if (!w.focusInside(table))
+                break;
+        }
+        QTest::keyClick(w.focus(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    QVERIFY(!w.focusInside(table));
+    // Left by Tab, or by a click elsewhere after Shift+Tab from the row's last cell, the
+    // table keeps no cell editor open: no cell is drawn as current where the focus is not.
+    QCOMPARE(checkNoEditorOpen(), QString());
+    // Nor is any cell drawn framed as current (in the selection colour) once it is left.
+    table->selectRow(0);
+    const QImage drawn = table->viewport()->grab().toImage();
+    const QColor highlight = table->palette().color(QPalette::Active, QPalette::Highlight);
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QTableWidgetItem *cell = table->item(0, column);
+        if (table->cellWidget(0, column) || !cell || !(cell->flags() & Qt::ItemIsEditable))
+            continue;
+        const QRect rect = table->visualRect(table->model()->index(0, column));
+        const QPoint edge(rect.left(), rect.center().y());
+        QVERIFY2(drawn.pixelColor(edge * drawn.devicePixelRatio()) != highlight,
+                 qPrintable(QStringLiteral("column %1 framed").arg(column)));
+    }
+    table->setFocus();
+    table->setCurrentCell(0, table->columnCount() - 1);
+    QApplication::processEvents();
+    // Shift+Tab goes back one cell at a time, also after typing into a text cell.
+    if (auto *typed = qobject_cast<QLineEdit *>(w.focus())) {
+        if (typed->isEnabled() && !typed->isReadOnly())
+            QTest::keyClicks(typed, "k");
+    }
+    for (int i = 0; i < 2 && w.focusInside(table); ++i) {
+        const QModelIndex from = table->currentIndex();
+        QTest::keyClick(w.focus(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::processEvents();
+        QCOMPARE(checkNoEditorOpen(table->currentIndex()), QString());
+        if (w.focusInside(table) && from.isValid() && from.row() == 0 && from.column() > 0) {
+            // The cell to the left that takes keys.
+            int column = from.column() - 1;
+            while (column > 0 && !(table->cellWidget(0, column) ||
+                                   (table->item(0, column) &&
+                                    (table->item(0, column)->flags() & Qt::ItemIsEditable))))
+                --column;
+            QCOMPARE(table->currentIndex().column(), column);
+        }
+    }
+    w.after->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(checkNoEditorOpen(), QString());
+
+    // A cell of a button and a box (a column chooser): Tab from the button goes to the box
+    // beside it, in the same cell.
+    for (int column = 0; column < table->columnCount(); ++column) {
+        table->setFocus();
+        table->setCurrentCell(0, column);
+        QApplication::processEvents();
+        const QModelIndex cell = table->model()->index(0, column);
+        QWidget *widget = table->cellWidget(0, column);
+        if (!widget)
+            widget = table->indexWidget(cell);
+        auto *button = widget ? widget->findChild<QToolButton *>() : nullptr;
+        auto *box = widget ? widget->findChild<QComboBox *>() : nullptr;
+        if (!button || !box || !(button->focusPolicy() & Qt::TabFocus))
+            continue;
+        button->setFocus();
+        QCOMPARE(w.focus(), button);
+        QTest::keyClick(button, Qt::Key_Tab);
+        QApplication::processEvents();
+        QCOMPARE(w.focus(), box);
+        QCOMPARE(table->currentIndex(), cell);
+    }
 }
 
 // The new names are typed into their cells: a key opens the cell with the key's text.
@@ -288,6 +469,9 @@ void TstTableKeyboard::enterInCellStaysInDialog_data()
 void TstTableKeyboard::enterInCellStaysInDialog()
 {
     QFETCH(QString, cell);
+    // Counted by the cell's connections, which may still fire while the dialog is destroyed
+    // (a line edit losing the focus finishes its edit): it outlives the dialog.
+    int committed = 0;
     QDialog dialog;
     auto *layout = new QVBoxLayout(&dialog);
     auto *table = new TableWidget(&dialog);
@@ -299,7 +483,6 @@ void TstTableKeyboard::enterInCellStaysInDialog()
     ok->setDefault(true);
     layout->addWidget(ok);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    int committed = 0;
     if (cell == QLatin1String("editor")) {
         table->setItemDelegateForColumn(0, new TextCellDelegate(table, QString()));
         table->setItem(0, 0, new QTableWidgetItem);
@@ -332,6 +515,76 @@ void TstTableKeyboard::enterInCellStaysInDialog()
     QVERIFY(committed > 0);
     if (cell == QLatin1String("editor"))
         QTRY_COMPARE(table->item(0, 0)->text(), QStringLiteral("x"));
+}
+
+void TstTableKeyboard::keyThatAskedEndsWithTheQuestion_data()
+{
+    QTest::addColumn<bool>("inTable");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("answer"); // "Enter" on the box's Ok, or "Cancel" clicked
+    QTest::newRow("field, answered by Enter") << false << true << "Enter";
+    QTest::newRow("field, cancelled") << false << true << "Cancel";
+    QTest::newRow("table cell, answered by Enter") << true << true << "Enter";
+    QTest::newRow("table cell, cancelled") << true << true << "Cancel";
+    QTest::newRow("field, no question") << false << false << QString();
+}
+
+// Enter that finishes an edit by asking a question is spent on the question, however it is
+// answered: the dialog behind it stays open, its default button untouched. Without a question
+// the dialog's Enter works as ever.
+void TstTableKeyboard::keyThatAskedEndsWithTheQuestion()
+{
+    QFETCH(bool, inTable);
+    QFETCH(bool, asks);
+    QFETCH(QString, answer);
+    QuestionKeyGuard::install();
+    int questions = 0;
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    auto *edit = new QLineEdit;
+    if (inTable) {
+        auto *table = new TableWidget(&dialog);
+        table->setColumnCount(1);
+        table->setRowCount(1);
+        table->setCellWidget(0, 0, edit);
+        layout->addWidget(table);
+    } else {
+        layout->addWidget(edit);
+    }
+    auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setDefault(true);
+    layout->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(edit, &QLineEdit::editingFinished, &dialog, [&] {
+        if (!asks || !edit->isModified())
+            return;
+        edit->setModified(false);
+        ++questions;
+        QTimer::singleShot(0, [answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            if (answer == QLatin1String("Enter"))
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::Cancel)->click();
+        });
+        QMessageBox::warning(&dialog, QStringLiteral("Question"), QStringLiteral("Replace?"),
+                             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    });
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    edit->setFocus();
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
+    QCOMPARE(questions, asks ? 1 : 0);
+    if (asks) {
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    } else {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
 }
 
 QTEST_MAIN(TstTableKeyboard)

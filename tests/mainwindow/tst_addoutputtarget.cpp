@@ -3,8 +3,10 @@
 
 #include "app/application.h"
 #include "app/globals.h"
+#include "app/optiondefaults.h"
 #include "app/settings.h"
 #include "data/fileformat.h"
+#include "data/paths.h"
 #include "graph/graphscene.h"
 #include "input/inputnode.h"
 #include "input/xl/xlsheet.h"
@@ -12,6 +14,7 @@
 #include "support/targetquestions.h"
 #include "support/testfiles.h"
 #include "transforms/registry.h"
+#include "widgets/fileextensiontypedialog.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -25,7 +28,8 @@ QString s_addTargetChosen;
 } // namespace
 
 // The add-output road asks about an existing target as every other road does: "replace?" for
-// a file the write replaces, the sheet for a workbook it writes a sheet into.
+// a file the write replaces, the sheet for a workbook it writes a sheet into. A sheet typed
+// after the name is that sheet of that workbook; a cancelled type question adds nothing.
 class TestAddOutputTarget : public QObject
 {
     Q_OBJECT
@@ -53,6 +57,11 @@ void TestAddOutputTarget::toFileAsksAboutTheTarget_data()
     QTest::newRow("workbook: cancelled") << "book.xlsx" << QString() << "sheet" << QString();
     QTest::newRow("new workbook: no question")
         << "fresh.xlsx" << QString() << QString() << "Quarrow";
+    QTest::newRow("workbook: sheet typed")
+        << "book.xlsx[Monthly]" << QString() << QString() << "Monthly";
+    QTest::newRow("new workbook: sheet typed") << "fresh.xlsx[S]" << QString() << QString() << "S";
+    QTest::newRow("unknown extension: type question cancelled")
+        << "out.zzq" << QString() << "type" << QString();
 }
 
 void TestAddOutputTarget::toFileAsksAboutTheTarget()
@@ -74,19 +83,39 @@ void TestAddOutputTarget::toFileAsksAboutTheTarget()
 
     s_addTargetChosen = dir.filePath(name);
     AddItemController::setOutputFileChooser([](const QString &) { return s_addTargetChosen; });
-    TargetQuestionAnswers answers(answer == QLatin1String("Ok"), answer);
+    TargetQuestionAnswers answers(answer == QLatin1String("Ok"), answer, [](QWidget *modal) {
+        auto *typeDialog = qobject_cast<FileExtensionTypeDialog *>(modal);
+        if (typeDialog)
+            typeDialog->reject();
+        return typeDialog != nullptr;
+    });
+    bool typeAsked = false;
+    QTimer typeWatch;
+    connect(&typeWatch, &QTimer::timeout, [&typeAsked] {
+        typeAsked |=
+            qobject_cast<FileExtensionTypeDialog *>(QApplication::activeModalWidget()) != nullptr;
+    });
+    typeWatch.start(1);
     const QByteArray workbookBefore = fileBytes(dir.filePath("book.xlsx"));
     window.addItemController()->onOutputDataToFile();
     AddItemController::setOutputFileChooser(nullptr);
 
-    QCOMPARE(answers.asked, asked);
+    typeWatch.stop();
+    QCOMPARE(typeAsked ? QStringLiteral("type") : answers.asked, asked);
     const QList<Node *> outputs = window.scene()->nodesOfType(OutputItemType, false);
     QCOMPARE(outputs.size(), sheet.isNull() ? 0 : 1);
     if (!sheet.isNull()) {
         auto *output = static_cast<OutputNode *>(outputs.first());
-        QCOMPARE(output->path(), s_addTargetChosen);
+        QCOMPARE(output->path(), pathWithoutSheet(s_addTargetChosen));
         QCOMPARE(output->sheet(), sheet);
+        QCOMPARE(isExcelFormat(output->fileType()), name.contains(QLatin1String(".xlsx")));
     }
+    // Nothing was registered for an extension with a sheet part or a declined type.
+    const QStringList known = optionDefaults().outputFileExtensions().keys();
+    for (const QString &extension : known)
+        QVERIFY2(!extension.contains('[') && extension != QLatin1String("zzq"),
+                 qPrintable(extension));
+    QVERIFY(!QFileInfo::exists(dir.filePath("out.zzq")));
     if (name == QLatin1String("book.xlsx") && sheet.isNull()) {
         // Declined: the workbook is as it was, nothing written under a name not chosen.
         QCOMPARE(fileBytes(dir.filePath("book.xlsx")), workbookBefore);

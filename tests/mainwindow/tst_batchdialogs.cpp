@@ -4,17 +4,20 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
 #include "data/fileformat.h"
 #include "document/batchsettings.h"
 #include "document/commandlinetext.h"
 #include "graph/graphscene.h"
+#include "input/inputnode.h"
 #include "mainwindow/batchprocessdialog.h"
 #include "mainwindow/commandlinedialog.h"
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/openrecentdialog.h"
+#include "output/outputnode.h"
 #include "transforms/registry.h"
 #include "widgets/browsefilewidget.h"
 #include "widgets/browsefolderwidget.h"
@@ -23,6 +26,7 @@
 #include "widgets/tablewidget.h"
 
 #include "document/batchtestdocument.h"
+#include "support/targetquestions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -84,8 +88,11 @@ private slots:
     void failedItemCountsAsError();
     void outputCellAsksAsItsOutputWrites();
     void folderMasksKeptAndEmptyReadsExplained();
+    void enterInACellKeepsTheDialogOpen_data();
     void enterInACellKeepsTheDialogOpen();
     void stopInSecondOfFiveRuns();
+    void rowReplacingAnotherRowsFilesAsks_data();
+    void rowReplacingAnotherRowsFilesAsks();
     void clearBeforeAppendOncePerBatch();
     void batchActionChecksAndMarksModified();
     void commandLineDialogLoopRows();
@@ -453,21 +460,102 @@ void TestBatchDialogs::folderMasksKeptAndEmptyReadsExplained()
              qPrintable(text));
 }
 
+void TestBatchDialogs::enterInACellKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("answer"); // the sheet given, "Ok"/"Cancel" for "replace?"
+    QTest::addColumn<QString>("shown");  // the cell afterwards; empty: as before
+    QTest::newRow("new file") << "typed.csv" << QString() << "typed.csv";
+    QTest::newRow("workbook, sheet named") << "book.xlsx"
+                                           << "Monthly"
+                                           << "book.xlsx[Monthly]";
+    QTest::newRow("workbook, sheet cancelled") << "book.xlsx" << QString() << QString();
+    QTest::newRow("existing file replaced") << "old.csv"
+                                            << "Ok"
+                                            << "old.csv";
+    QTest::newRow("existing file kept") << "old.csv"
+                                        << "Cancel" << QString();
+}
+
+// Enter commits a typed output cell; the question it may raise is answered and the dialog
+// stays open whatever the answer, the cell keeping its old text when the answer declined.
 void TestBatchDialogs::enterInACellKeepsTheDialogOpen()
 {
+    QFETCH(QString, typed);
+    QFETCH(QString, answer);
+    QFETCH(QString, shown);
     writeCsv(QStringLiteral("in.csv"));
+    writeCsv(QStringLiteral("old.csv"));
+    QVERIFY(writeExistingWorkbook(path("book.xlsx")));
     loadSimple(path("in.csv"), path("out.csv"));
     auto dialog = makeDialog();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QString before = dialog->cellText(0, 1);
     auto *edit = fileCell(dialog.get(), 0, 1)->findChild<QLineEdit *>();
     QVERIFY(edit);
     edit->setFocus();
-    edit->setText(path("typed.csv"));
+    edit->selectAll();
+    QTest::keyClicks(edit, path(typed));
+    TargetQuestionAnswers answers(answer == QLatin1String("Ok"),
+                                  answer == QLatin1String("Cancel") ? QString() : answer);
     QTest::keyClick(edit, Qt::Key_Return);
+    QApplication::processEvents();
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->result(), 0);
-    QCOMPARE(dialog->cellText(0, 1), path("typed.csv"));
+    QCOMPARE(dialog->cellText(0, 1), shown.isEmpty() ? before : path(shown));
+}
+
+void TestBatchDialogs::rowReplacingAnotherRowsFilesAsks_data()
+{
+    QTest::addColumn<bool>("sameFiles"); // the second row's data names the first row's files
+    QTest::addColumn<bool>("replace");   // the answer
+    QTest::newRow("replaced") << true << true;
+    QTest::newRow("kept") << true << false;
+    QTest::newRow("other files: no question") << false << false;
+}
+
+// A "Multiple files" output writes the files its data names: a batch row about to replace files
+// that an earlier row of the same batch wrote asks first, and a declined question keeps them.
+void TestBatchDialogs::rowReplacingAnotherRowsFilesAsks()
+{
+    QFETCH(bool, sameFiles);
+    QFETCH(bool, replace);
+    const QString a = path("a.csv");
+    const QString b = path("b.csv");
+    const QString other = path("c.csv");
+    writeCsv(QStringLiteral("in1.csv"), QStringLiteral("file,n\n%1,1\n%2,2\n").arg(a, b).toUtf8());
+    writeCsv(QStringLiteral("in2.csv"),
+             QStringLiteral("file,n\n%1,3\n").arg(sameFiles ? a : other).toUtf8());
+    loadSimple(path("in1.csv"), path("out.csv"));
+    m_scene->run(RunEverything, true);
+    InputNode *input = m_scene->inputNodes(false).value(0);
+    OutputNode *output = m_scene->outputNodes(false).value(0);
+    QVERIFY(input && output && input->dataset());
+    output->setSingleOrMulti(MultipleFiles);
+    output->setFilesColumn(input->dataset()->columnRef(ColumnIndex(0)));
+    OutputOptions options = output->options();
+    options.confirmMultiFile = false;
+    output->setOptions(options);
+    m_batch.addValue(0, QStringLiteral("in"), path("in1.csv"));
+    m_batch.addValue(1, QStringLiteral("in"), path("in2.csv"));
+    auto dialog = makeDialog();
+    QCOMPARE(dialog->tableWidget()->rowCount(), 2);
+    TargetQuestionAnswers answers(replace, QString());
+    dialog->onProcess();
+    QCOMPARE(answers.asked, sameFiles ? QStringLiteral("replace") : QString());
+    if (sameFiles) {
+        QVERIFY2(answers.boxText.startsWith(
+                     QStringLiteral("Batch row 2 would replace 1 file(s) that batch row 1 of "
+                                    "this run wrote:\n%1")
+                         .arg(QDir::toNativeSeparators(a))),
+                 qPrintable(answers.boxText));
+    }
+    QFile first(a);
+    QVERIFY(first.open(QIODevice::ReadOnly));
+    // The value row of the row that wrote last (a byte order mark and CR LF line ends).
+    QCOMPARE(first.readAll().trimmed().right(1), sameFiles && replace ? "3" : "1");
+    QCOMPARE(QFile::exists(other), !sameFiles);
 }
 
 void TestBatchDialogs::stopInSecondOfFiveRuns()

@@ -39,8 +39,11 @@
 #include <QComboBox>
 #include <QGraphicsSceneMouseEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -134,6 +137,8 @@ private slots:
     void copyPasteAndCut();
     void editKeysActOnFocusedTable_data();
     void editKeysActOnFocusedTable();
+    void undoKeysInAFieldWithNothingToUndo_data();
+    void undoKeysInAFieldWithNothingToUndo();
     void pasteOfForeignDataAddsNothing_data();
     void pasteOfForeignDataAddsNothing();
     void disconnectAsksFirst_data();
@@ -753,6 +758,53 @@ void TestMainWindowEdit::editKeysActOnFocusedTable()
                  table->model()->rowCount() * table->model()->columnCount());
         QCOMPARE(window.scene()->nodes(true), QList<Node *>{items.source});
     }
+}
+
+void TestMainWindowEdit::undoKeysInAFieldWithNothingToUndo_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("typedFirst"); // the field has an undo step of its own
+    QTest::newRow("line edit, untouched") << "line" << false;
+    QTest::newRow("line edit, typed in") << "line" << true;
+    QTest::newRow("spin box, untouched") << "spin" << false;
+    QTest::newRow("plain text, untouched") << "plain" << false;
+    QTest::newRow("plain text, typed in") << "plain" << true;
+}
+
+// Ctrl+Z and Ctrl+Y in a field with nothing of its own to undo undo and redo the window's last
+// step; a field with a step of its own takes them itself.
+void TestMainWindowEdit::undoKeysInAFieldWithNothingToUndo()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, typedFirst);
+    MainWindow window(QStringList{"quarrow"});
+    QWidget *widget = nullptr;
+    if (field == QLatin1String("line"))
+        widget = new QLineEdit(&window);
+    else if (field == QLatin1String("spin"))
+        widget = new QSpinBox(&window);
+    else
+        widget = new QPlainTextEdit(&window);
+    widget->setGeometry(0, 0, 200, 60);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const Items items = addItems(window);
+    const int id = items.transform->id();
+    move(window, items.transform, 100);
+    widget->show();
+    widget->raise();
+    widget->setFocus();
+    QTRY_VERIFY(widget->hasFocus());
+    if (typedFirst)
+        QTest::keyClicks(widget, "ab");
+
+    QTest::keyClick(widget, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.scene()->nodeById(id)->pos(), typedFirst ? QPointF(340, 0) : QPointF(240, 0));
+    if (typedFirst)
+        return;
+    QTest::keyClick(widget, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(window.scene()->nodeById(id)->pos(), QPointF(340, 0));
 }
 
 void TestMainWindowEdit::pasteOfForeignDataAddsNothing_data()

@@ -161,6 +161,7 @@ private slots:
     void init();
     void cleanup();
     void paneBuildsOutputPanel();
+    void greyedOptionsSaySo();
     void rowsPerType_data();
     void rowsPerType();
     void byteOrderMarkFollowsEncoding_data();
@@ -231,6 +232,27 @@ void TstOutputItemWidget::paneBuildsOutputPanel()
     QVERIFY(!f.panel->fileEdit()->isHidden());
     QVERIFY(!f.panel->filesColumnBox()->isVisibleTo(f.panel));
     QVERIFY(f.panel->confirmFilesBox()->isHidden());
+}
+
+// Options greyed while the item waits for its upstream items say why, above them; the note
+// goes once they can be changed again.
+void TstOutputItemWidget::greyedOptionsSaySo()
+{
+    AutoRunHooks hooks(false);
+    OutputFixture f;
+    QVERIFY(f.panel->optionsArea()->isEnabled());
+    QVERIFY(f.panel->notReadyLabel()->isHidden());
+    f.source->setStatus(0, true);
+    f.panel->refresh();
+    QVERIFY(!f.panel->optionsArea()->isEnabled());
+    QVERIFY(!f.panel->notReadyLabel()->isHidden());
+    QVERIFY(f.panel->notReadyLabel()->isEnabled());
+    QVERIFY2(f.panel->notReadyLabel()->text().contains(QStringLiteral("run to update")),
+             qPrintable(f.panel->notReadyLabel()->text()));
+    f.scene.runAll();
+    f.panel->refresh();
+    QVERIFY(f.panel->optionsArea()->isEnabled());
+    QVERIFY(f.panel->notReadyLabel()->isHidden());
 }
 
 void TstOutputItemWidget::rowsPerType_data()
@@ -530,7 +552,9 @@ void TstOutputItemWidget::extensionQuestion_data()
 
 // A new type renames the file to the type's extension when the user agrees; the renamed file is
 // a target like any other: an existing one is replaced only after "replace?", and a workbook
-// written by sheet asks for the sheet. Any answer keeps the new type, in one undo step.
+// written by sheet asks for the sheet. A declined target question leaves the type, the box,
+// the path and the sheet as they were, with no undo step; otherwise the new type is kept, in
+// one undo step.
 void TstOutputItemWidget::extensionQuestion()
 {
     QFETCH(bool, targetExists);
@@ -563,13 +587,14 @@ void TstOutputItemWidget::extensionQuestion()
     if (asked == QStringLiteral("replace"))
         QCOMPARE(answers.boxText,
                  QStringLiteral("out.xlsx already exists.\nDo you want to replace it?"));
-    // The type changes whatever the answers.
-    QCOMPARE(f.item->fileType(), int(FormatExcelXlsx));
+    const bool declined = !asked.isEmpty() && shown.isEmpty();
+    QCOMPARE(f.item->fileType(), declined ? int(FormatDelimited) : int(FormatExcelXlsx));
+    QCOMPARE(f.panel->fileTypeBox()->currentData().toInt(), f.item->fileType());
     QCOMPARE(f.item->path(), shown.isEmpty() ? f.path : target);
     QCOMPARE(f.item->sheet(),
              asked == QStringLiteral("sheet") && !shown.isEmpty() ? sheet : QString());
     QCOMPARE(f.panel->fileEdit()->path(true), shown.isEmpty() ? f.path : f.dir.filePath(shown));
-    QCOMPARE(m_undo->steps, QStringList{"'Type' change"});
+    QCOMPARE(m_undo->steps, declined ? QStringList() : QStringList{"'Type' change"});
 }
 
 void TstOutputItemWidget::emptyPathSkipsExtensionLookup()

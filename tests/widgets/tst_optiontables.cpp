@@ -465,6 +465,10 @@ void TstOptionTables::keyboardReachesCellWidgets()
     QCOMPARE(first->currentIndex(), 2);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     QCOMPARE(first->currentIndex(), 1);
+    // Tab goes left to right: the chooser's column box beside its button, then the next cell.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first->columnBox()));
+    QCOMPARE(table.currentColumn(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(order));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
