@@ -365,6 +365,9 @@ void TstExcelWorkbook::readSheet()
     }
 }
 
+namespace
+{
+
 // Everything a read gives, for comparing the read straight into columns with the read
 // through the sheet's cells.
 struct FullRead : ReadResult {
@@ -397,6 +400,8 @@ FullRead fullRead(const QString &path, bool trim, bool simplify, bool ignoreEmpt
                                             QChar(0x1f));
     return r;
 }
+
+} // namespace
 
 void TstExcelWorkbook::readIntoColumnsAsThroughCells_data()
 {

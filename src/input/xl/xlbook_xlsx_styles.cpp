@@ -126,7 +126,7 @@ QString builtInNumFmtCode(int id)
         {2, QStringLiteral("0.00")},         {3, QStringLiteral("#,##0")},
         {4, QStringLiteral("#,##0.00")},     {9, QStringLiteral("0%")},
         {10, QStringLiteral("0.00%")},       {11, QStringLiteral("0.00E+00")},
-        {12, QStringLiteral("# ?/?")},       {13, QStringLiteral("# ??/??")},
+        {12, QStringLiteral("# ?/?")},       {13, QStringLiteral("# ?\?/??")},
         {14, QStringLiteral("mm-dd-yy")},    {15, QStringLiteral("d-mmm-yy")},
         {16, QStringLiteral("d-mmm")},       {17, QStringLiteral("mmm-yy")},
         {18, QStringLiteral("h:mm AM/PM")},  {19, QStringLiteral("h:mm:ss AM/PM")},
