@@ -7,6 +7,8 @@
 #include "data/indexes.h"
 
 #include <QFont>
+#include <QList>
+#include <QSizeF>
 #include <QStringList>
 #include <QtCharts/QChartGlobal>
 #include <QtCharts/QChartView>
@@ -153,6 +155,9 @@ private:
     bool m_forFile = false;
     // The label axis of a category axis, owned by the chart; null without one.
     QtCharts::QCategoryAxis *m_labelAxis = nullptr;
+    // The label axis's texts (the categories as rich text) and their sizes, level.
+    QStringList m_labelTexts;
+    QList<QSizeF> m_labelSizes;
     CategoryLabelLayout m_labelLayout;
     // The ticks of the date axis as it was made; 0 without one.
     int m_dateTicks = 0;

@@ -130,6 +130,18 @@ void ChartView::addCategoryLabelAxis()
     labels->setLabelsAngle(categories->labelsAngle());
     // Still the axis the series are placed on, but drawn by the label axis alone.
     categories->setVisible(false);
+    // The chart library draws labels as rich text: a category is shown as it is written. The
+    // labels are measured once, here, not at each resize.
+    m_labelTexts.clear();
+    m_labelSizes.clear();
+    QGraphicsTextItem measure;
+    measure.document()->setDocumentMargin(0.5);
+    measure.setFont(labels->labelsFont());
+    const QStringList texts = categories->categories();
+    for (const QString &text : texts) {
+        m_labelTexts << text.toHtmlEscaped();
+        m_labelSizes << labelSize(measure, m_labelTexts.last());
+    }
     m_labelAxis = labels;
     m_labelLayout = {};
     fitCategoryLabels();
@@ -184,35 +196,22 @@ void ChartView::fitLabels()
 
 void ChartView::fitCategoryLabels()
 {
-    auto *categories = qobject_cast<QBarCategoryAxis *>(xAxis());
-    if (!m_labelAxis || !categories || !m_labelAxis->labelsVisible())
+    if (!m_labelAxis || !m_labelAxis->labelsVisible() || m_labelTexts.isEmpty() ||
+        m_chart->plotArea().isEmpty()) {
         return;
-    const QStringList texts = categories->categories();
-    if (texts.isEmpty() || m_chart->plotArea().isEmpty())
-        return;
-
-    // The chart library draws labels as rich text: a category is shown as it is written.
-    QStringList html;
-    QList<QSizeF> sizes;
-    QGraphicsTextItem measure;
-    measure.document()->setDocumentMargin(0.5);
-    measure.setFont(m_labelAxis->labelsFont());
-    for (const QString &text : texts) {
-        html << text.toHtmlEscaped();
-        sizes << labelSize(measure, html.last());
     }
     const LabelRoom room = labelRoom(m_labelAxis);
     const CategoryLabelLayout layout = chooseCategoryLabelLayout(
-        sizes, m_labelAxis->orientation() == Qt::Horizontal, m_node->settings().xAxis.labelAngle,
-        room.along, room.axisLength, room.across);
+        m_labelSizes, m_labelAxis->orientation() == Qt::Horizontal,
+        m_node->settings().xAxis.labelAngle, room.along, room.axisLength, room.across);
     if (layout == m_labelLayout && m_labelAxis->count() > 0)
         return;
     m_labelLayout = layout;
     const QStringList old = m_labelAxis->categoriesLabels();
     for (const QString &label : old)
         m_labelAxis->remove(label);
-    for (int i = 0; i < html.size(); i += layout.step)
-        m_labelAxis->append(html.at(i), i);
+    for (int i = 0; i < m_labelTexts.size(); i += layout.step)
+        m_labelAxis->append(m_labelTexts.at(i), i);
     m_labelAxis->setLabelsAngle(layout.angle);
 }
 
