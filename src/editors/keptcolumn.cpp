@@ -5,6 +5,7 @@
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/tablewidget.h"
 
+#include <QMap>
 #include <QVariant>
 
 namespace
@@ -40,6 +41,28 @@ QString missingColumnText(const Parameter *option, const ColumnRef &ref)
     if (name.isEmpty())
         name = QStringLiteral("?");
     return QObject::tr("%1 (missing)").arg(name);
+}
+
+QList<KeptColumnRow> keptColumnRows(const Parameter *option)
+{
+    QList<KeptColumnRow> rows;
+    const SourceItem *source = option ? option->sourceNode() : nullptr;
+    if (!source || !source->isFinished() || option->hasPendingText())
+        return rows;
+    QMap<int, ColumnRef> kept;
+    option->forEachColumnRef([&](const ColumnRef &ref) {
+        if (ref.isNull() || option->columnNumberOf(ref).value() > 0)
+            return;
+        if (const int number = option->documentColumnNumber(ref).value())
+            kept.insert(number, ref);
+    });
+    for (int number : option->keptColumnNumbers()) {
+        if (!kept.contains(number))
+            kept.insert(number, Parameter::storedColumnRef(number));
+    }
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        rows.append({it.value(), missingColumnText(option, it.value())});
+    return rows;
 }
 
 SingleColumnFilteredWidget *setKeptColumnChooser(TableWidget *table, int row, int column,

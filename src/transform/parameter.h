@@ -146,6 +146,16 @@ public:
     // and setting the earlier value again does not bring it back.
     QVariant value() const { return m_value; }
     void setValue(const QVariant &value);
+    // The user's write from an editor. Unlike setValue(), it decides the document text even
+    // when the value is the one already held: a text kept with columns the source lacks
+    // (keepsInexactText) goes, as the user took those columns out. Stand-ins of such columns
+    // (storedColumnRef(n), as the editors list them) stay in the text at their numbers: the
+    // option then holds that text as it holds a document's it read inexactly, and reads it
+    // again once the source has those columns.
+    void setEditedValue(const QVariant &value);
+    // The numbers beyond the source's columns that the text the option writes names while the
+    // value lacks them (a kept text read when the source had fewer columns), in text order.
+    QList<int> keptColumnNumbers() const;
     QVariant choices() const { return m_choices; }
     void setChoices(const QVariant &choices) { m_choices = choices; }
 

@@ -78,6 +78,31 @@ bool sameValue(const Parameter &option, const QVariant &shown, const QVariant &s
     }
 }
 
+// The rows of the column list of the option `name` of the transform's panel, each with its
+// check mark ("A [x]"); with `click`, the row of that text is clicked first, as the user does.
+QStringList columnListRows(GraphScene *scene, const QString &name, const QString &click = {})
+{
+    ItemPane pane;
+    pane.resize(600, 900);
+    pane.setSelectedItems({storedOptionsItem(scene, StoredOptionsTransformId)});
+    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    auto *editor = panel ? dynamic_cast<ParameterWidget *>(panel->findEditor(name)) : nullptr;
+    auto *list = editor ? editor->widget()->findChild<QListWidget *>() : nullptr;
+    if (!list)
+        return {QStringLiteral("no column list")};
+    for (int row = 0; row < list->count() && !click.isEmpty(); ++row) {
+        if (list->item(row)->text() == click)
+            emit list->itemClicked(list->item(row));
+    }
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row) {
+        rows << list->item(row)->text() + (list->item(row)->checkState() == Qt::Checked
+                                               ? QStringLiteral(" [x]")
+                                               : QStringLiteral(" [ ]"));
+    }
+    return rows;
+}
+
 } // namespace
 
 class TstStoredOptionEditors : public QObject
@@ -87,6 +112,8 @@ class TstStoredOptionEditors : public QObject
 private slots:
     void editorsShowStoredOptions_data();
     void editorsShowStoredOptions();
+    void keptColumnsShown_data();
+    void keptColumnsShown();
 
 private:
     ScratchSettings m_settings;
@@ -202,6 +229,73 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
         QVERIFY2(!text.contains(QStringLiteral("(missing)")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("(unknown)")), qPrintable(text));
     }
+}
+
+void TstStoredOptionEditors::keptColumnsShown_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<bool>("takenOut");
+    QTest::addColumn<QString>("keptRow");
+    // Open, the column keeps the name it was chosen by; opened again, only its place is known.
+    QTest::newRow("after the narrowed run") << false << false << "C (missing)";
+    QTest::newRow("after the narrowed run, taken out") << false << true << "C (missing)";
+    QTest::newRow("saved, opened again and run") << true << false << "column 3 (unknown)";
+    QTest::newRow("saved, opened again and run, taken out") << true << true << "column 3 (unknown)";
+}
+
+void TstStoredOptionEditors::keptColumnsShown()
+{
+    // Input A,B,C -> Remove Cols -> Copy Cols of columns 1 and 3. The Remove Cols is set to
+    // keep column 1 and the items run: the Copy's list shows the kept column 3 after the
+    // source's columns, checked, until the user unchecks it; the saved text names it while
+    // it is checked; once the Remove Cols keeps every column again, the row is column C.
+    QFETCH(bool, reopen);
+    QFETCH(bool, takenOut);
+    QFETCH(QString, keptRow);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(QStringLiteral("Copy"));
+    QCOMPARE(c.options.value(0).second, QStringLiteral("1^3"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error, path;
+    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir.path(),
+                                        QStringLiteral("narrowable"), &path, &error),
+             qPrintable(error));
+    auto fixture = std::make_unique<SceneFixture>();
+    QVERIFY(loadDocumentFile(path, fixture->scene()));
+    fixture->runAll();
+    const QString columns = QStringLiteral("Columns");
+    QCOMPARE(columnListRows(fixture->scene(), columns), QStringList({"A [x]", "B [ ]", "C [x]"}));
+
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 1));
+    fixture->runAll();
+    if (reopen) {
+        const QString narrowed = dir.filePath(QStringLiteral("narrowed.transform"));
+        QVERIFY(saveDocumentFile(narrowed, fixture->scene()));
+        fixture = std::make_unique<SceneFixture>();
+        QVERIFY(loadDocumentFile(narrowed, fixture->scene()));
+        fixture->runAll();
+    }
+    const QString kept = keptRow + QStringLiteral(" [x]");
+    QCOMPARE(columnListRows(fixture->scene(), columns), QStringList({"A [x]", kept}));
+    if (takenOut) {
+        QCOMPARE(columnListRows(fixture->scene(), columns, keptRow),
+                 QStringList({"A [x]", keptRow + QStringLiteral(" [ ]")}));
+        fixture->runAll();
+        QCOMPARE(columnListRows(fixture->scene(), columns), QStringList({"A [x]"}));
+    }
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QVERIFY(saveDocumentFile(saved, fixture->scene()));
+    const auto texts = documentOptionTexts(saved, StoredOptionsTransformId);
+    const auto text = std::find_if(texts.cbegin(), texts.cend(),
+                                   [&](const auto &option) { return option.first == columns; });
+    QVERIFY(text != texts.cend());
+    QCOMPARE(storedOptionFields(ParameterType::MultipleColumns, text->second),
+             takenOut ? QStringList({"1"}) : QStringList({"1", "3"}));
+
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 3));
+    fixture->runAll();
+    QCOMPARE(columnListRows(fixture->scene(), columns),
+             QStringList({"A [x]", "B [ ]", takenOut ? "C [ ]" : "C [x]"}));
 }
 
 QTEST_MAIN(TstStoredOptionEditors)
