@@ -49,17 +49,16 @@ QList<KeptColumnRow> keptColumnRows(const Parameter *option)
     const SourceItem *source = option ? option->sourceNode() : nullptr;
     if (!source || !source->isFinished() || option->hasPendingText())
         return rows;
+    // The value as the editors show it: with the columns a kept text names as stand-ins.
+    Parameter shown(*option);
+    shown.showStoredValue();
     QMap<int, ColumnRef> kept;
-    option->forEachColumnRef([&](const ColumnRef &ref) {
+    shown.forEachColumnRef([&](const ColumnRef &ref) {
         if (ref.isNull() || option->columnNumberOf(ref).value() > 0)
             return;
         if (const int number = option->documentColumnNumber(ref).value())
             kept.insert(number, ref);
     });
-    for (int number : option->keptColumnNumbers()) {
-        if (!kept.contains(number))
-            kept.insert(number, Parameter::storedColumnRef(number));
-    }
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
         rows.append({it.value(), missingColumnText(option, it.value())});
     return rows;

@@ -73,7 +73,7 @@ QVariant ParameterWidget::shownValue() const
 {
     if (!m_parameter)
         return QVariant();
-    return m_parameter->hasPendingText() ? m_parameter->storedValue() : m_parameter->value();
+    return m_parameter->hasPendingText() ? m_parameter->storedValue() : m_parameter->keptValue();
 }
 
 Parameter ParameterWidget::shownOption() const

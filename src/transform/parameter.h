@@ -153,9 +153,11 @@ public:
     // option then holds that text as it holds a document's it read inexactly, and reads it
     // again once the source has those columns.
     void setEditedValue(const QVariant &value);
-    // The numbers beyond the source's columns that the text the option writes names while the
-    // value lacks them (a kept text read when the source had fewer columns), in text order.
-    QList<int> keptColumnNumbers() const;
+    // The value with the columns the option's kept text names beyond the source's (a text
+    // read when the source had fewer columns: keepsInexactText) as stand-ins
+    // (storedColumnRef) where the text puts them: what the editors show and write back. The
+    // value itself when the text names no such column.
+    QVariant keptValue() const;
     QVariant choices() const { return m_choices; }
     void setChoices(const QVariant &choices) { m_choices = choices; }
 
@@ -280,7 +282,7 @@ public:
     // Turns this copy of a pending option into the value its text stands for: the pending
     // text goes, and column numbers read as stand-ins from then on (columnRefAt gives
     // storedColumnRef(n), columnNumberOf its number), for an editor that shows the stored
-    // option before its source has run. Nothing happens without pending text.
+    // option before its source has run. Without pending text the copy takes keptValue().
     void showStoredValue();
     // The stand-in reference of column number n (from 1) in storedValue(); null for n < 1.
     static ColumnRef storedColumnRef(int number);
@@ -417,6 +419,9 @@ private:
     QList<ColumnRef> documentColumnSlots() const;
     // Every column reference the value holds, wherever in its structure.
     QList<ColumnRef> heldColumnRefs() const;
+    // The numbers beyond the source's columns that a kept text names while the value lacks
+    // them, in text order (none for a text that finds its columns by name).
+    QList<int> keptColumnNumbers() const;
     // Notes the places of the value's columns in the source, when it can number them.
     void noteColumnPlaces();
     // Source dataset, or null when there is no source item.

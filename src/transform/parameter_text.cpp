@@ -69,8 +69,10 @@ QVariant Parameter::storedValue() const
 
 void Parameter::showStoredValue()
 {
-    if (!m_hasPendingText)
+    if (!m_hasPendingText) {
+        m_value = keptValue();
         return;
+    }
     const QVariant stored = storedValue();
     const QStringList heldNames = m_heldColumnNames;
     clearPendingText();

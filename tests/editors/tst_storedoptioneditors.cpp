@@ -103,6 +103,35 @@ QStringList columnListRows(GraphScene *scene, const QString &name, const QString
     return rows;
 }
 
+// What the editor of the option `name` of the transform's panel shows: the current texts of
+// its combos (those in table cells too), its list rows and its table cells.
+QStringList editorTexts(GraphScene *scene, const QString &name)
+{
+    ItemPane pane;
+    pane.resize(600, 900);
+    pane.setSelectedItems({storedOptionsItem(scene, StoredOptionsTransformId)});
+    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    auto *editor = panel ? dynamic_cast<ParameterWidget *>(panel->findEditor(name)) : nullptr;
+    if (!editor)
+        return {QStringLiteral("no editor")};
+    QStringList shown;
+    for (const QComboBox *combo : editor->widget()->findChildren<QComboBox *>())
+        shown << combo->currentText();
+    for (const QListWidget *list : editor->widget()->findChildren<QListWidget *>()) {
+        for (int row = 0; row < list->count(); ++row)
+            shown << list->item(row)->text();
+    }
+    for (const QTableWidget *table : editor->widget()->findChildren<QTableWidget *>()) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (const QTableWidgetItem *cell = table->item(row, column))
+                    shown << cell->text();
+            }
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 class TstStoredOptionEditors : public QObject
@@ -114,6 +143,8 @@ private slots:
     void editorsShowStoredOptions();
     void keptColumnsShown_data();
     void keptColumnsShown();
+    void keptColumnsShownByEachEditor_data();
+    void keptColumnsShownByEachEditor();
 
 private:
     ScratchSettings m_settings;
@@ -296,6 +327,87 @@ void TstStoredOptionEditors::keptColumnsShown()
     fixture->runAll();
     QCOMPARE(columnListRows(fixture->scene(), columns),
              QStringList({"A [x]", "B [ ]", takenOut ? "C [ ]" : "C [x]"}));
+}
+
+void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("widened");
+    // Sort levels n ascending, m descending; Total of V by G.
+    QTest::newRow("sort table, after the narrowed run") << "Sort"
+                                                        << "Columns" << false << "m (missing)"
+                                                        << "m";
+    QTest::newRow("sort table, saved, opened again and run")
+        << "Sort"
+        << "Columns" << true << "column 2 (unknown)"
+        << "m";
+    QTest::newRow("single column, after the narrowed run") << "Total"
+                                                           << "By" << false << "G (missing)"
+                                                           << "G";
+    QTest::newRow("single column, saved, opened again and run")
+        << "Total"
+        << "By" << true << "column 2 (unknown)"
+        << "G";
+}
+
+void TstStoredOptionEditors::keptColumnsShownByEachEditor()
+{
+    // The transform's input is narrowed upstream to its first column and the items run (then
+    // saved, opened again and run): the editor shows the column the option keeps beyond it,
+    // and the saved text still names it; widened again, the editor shows the column itself.
+    QFETCH(QString, transform);
+    QFETCH(QString, option);
+    QFETCH(bool, reopen);
+    QFETCH(QString, kept);
+    QFETCH(QString, widened);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
+    const auto stored = std::find_if(c.options.cbegin(), c.options.cend(),
+                                     [&](const auto &set) { return set.first == option; });
+    QVERIFY(stored != c.options.cend());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error, path;
+    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir.path(),
+                                        QStringLiteral("narrowable"), &path, &error),
+             qPrintable(error));
+    auto fixture = std::make_unique<SceneFixture>();
+    QVERIFY(loadDocumentFile(path, fixture->scene()));
+    fixture->runAll();
+    const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 1));
+    fixture->runAll();
+    if (reopen) {
+        const QString narrowed = dir.filePath(QStringLiteral("narrowed.transform"));
+        QVERIFY(saveDocumentFile(narrowed, fixture->scene()));
+        fixture = std::make_unique<SceneFixture>();
+        QVERIFY(loadDocumentFile(narrowed, fixture->scene()));
+        fixture->runAll();
+    }
+    const QStringList shown = editorTexts(fixture->scene(), option);
+    QVERIFY2(shown.contains(kept), qPrintable(shown.join(QStringLiteral(", "))));
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QVERIFY(saveDocumentFile(saved, fixture->scene()));
+    auto *item = dynamic_cast<TransformNode *>(
+        storedOptionsItem(fixture->scene(), StoredOptionsTransformId));
+    QVERIFY(item && item->transform() && item->transform()->parameter(option));
+    const int type = item->transform()->parameter(option)->type();
+    for (const auto &text : documentOptionTexts(saved, StoredOptionsTransformId)) {
+        if (text.first == option)
+            QCOMPARE(storedOptionFields(type, text.second),
+                     storedOptionFields(type, stored->second));
+    }
+
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
+    fixture->runAll();
+    const QStringList again = editorTexts(fixture->scene(), option);
+    QVERIFY2(again.contains(widened), qPrintable(again.join(QStringLiteral(", "))));
+    for (const QString &text : again) {
+        QVERIFY2(!text.contains(QStringLiteral("(missing)")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("(unknown)")), qPrintable(text));
+    }
 }
 
 QTEST_MAIN(TstStoredOptionEditors)
