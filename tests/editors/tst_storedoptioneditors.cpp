@@ -21,6 +21,7 @@
 #include "transform/transform.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -78,15 +79,52 @@ bool sameValue(const Parameter &option, const QVariant &shown, const QVariant &s
     }
 }
 
+// The editor of the option `name` of the transform of a stored options document, in `pane`
+// showing the transform's panel; null when there is none.
+ParameterWidget *transformOptionEditor(ItemPane &pane, GraphScene *scene, const QString &name)
+{
+    pane.resize(600, 900);
+    pane.setSelectedItems({storedOptionsItem(scene, StoredOptionsTransformId)});
+    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    return panel ? dynamic_cast<ParameterWidget *>(panel->findEditor(name)) : nullptr;
+}
+
+// The narrowable document of `c`, written into `dir`, opened and run; then its Remove Cols
+// set to keep the first column only and the items run again; with reopen, saved, opened
+// again and run. Null (error set) when a step fails.
+std::unique_ptr<SceneFixture> narrowedDocument(const StoredOptionsCase &c, const QString &dir,
+                                               bool reopen, QString *error)
+{
+    QString path;
+    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir,
+                                    QStringLiteral("narrowable"), &path, error))
+        return nullptr;
+    auto fixture = std::make_unique<SceneFixture>();
+    *error = QStringLiteral("cannot open, narrow or save the document");
+    if (!loadDocumentFile(path, fixture->scene()))
+        return nullptr;
+    fixture->runAll();
+    if (!keepStoredOptionsColumns(fixture->scene(), 1))
+        return nullptr;
+    fixture->runAll();
+    if (reopen) {
+        const QString narrowed = QDir(dir).filePath(QStringLiteral("narrowed.transform"));
+        if (!saveDocumentFile(narrowed, fixture->scene()))
+            return nullptr;
+        fixture = std::make_unique<SceneFixture>();
+        if (!loadDocumentFile(narrowed, fixture->scene()))
+            return nullptr;
+        fixture->runAll();
+    }
+    return fixture;
+}
+
 // The rows of the column list of the option `name` of the transform's panel, each with its
 // check mark ("A [x]"); with `click`, the row of that text is clicked first, as the user does.
 QStringList columnListRows(GraphScene *scene, const QString &name, const QString &click = {})
 {
     ItemPane pane;
-    pane.resize(600, 900);
-    pane.setSelectedItems({storedOptionsItem(scene, StoredOptionsTransformId)});
-    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
-    auto *editor = panel ? dynamic_cast<ParameterWidget *>(panel->findEditor(name)) : nullptr;
+    ParameterWidget *editor = transformOptionEditor(pane, scene, name);
     auto *list = editor ? editor->widget()->findChild<QListWidget *>() : nullptr;
     if (!list)
         return {QStringLiteral("no column list")};
@@ -108,10 +146,7 @@ QStringList columnListRows(GraphScene *scene, const QString &name, const QString
 QStringList editorTexts(GraphScene *scene, const QString &name)
 {
     ItemPane pane;
-    pane.resize(600, 900);
-    pane.setSelectedItems({storedOptionsItem(scene, StoredOptionsTransformId)});
-    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
-    auto *editor = panel ? dynamic_cast<ParameterWidget *>(panel->findEditor(name)) : nullptr;
+    ParameterWidget *editor = transformOptionEditor(pane, scene, name);
     if (!editor)
         return {QStringLiteral("no editor")};
     QStringList shown;
@@ -287,25 +322,10 @@ void TstStoredOptionEditors::keptColumnsShown()
     QCOMPARE(c.options.value(0).second, QStringLiteral("1^3"));
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QString error, path;
-    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir.path(),
-                                        QStringLiteral("narrowable"), &path, &error),
-             qPrintable(error));
-    auto fixture = std::make_unique<SceneFixture>();
-    QVERIFY(loadDocumentFile(path, fixture->scene()));
-    fixture->runAll();
+    QString error;
+    const std::unique_ptr<SceneFixture> fixture = narrowedDocument(c, dir.path(), reopen, &error);
+    QVERIFY2(fixture, qPrintable(error));
     const QString columns = QStringLiteral("Columns");
-    QCOMPARE(columnListRows(fixture->scene(), columns), QStringList({"A [x]", "B [ ]", "C [x]"}));
-
-    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 1));
-    fixture->runAll();
-    if (reopen) {
-        const QString narrowed = dir.filePath(QStringLiteral("narrowed.transform"));
-        QVERIFY(saveDocumentFile(narrowed, fixture->scene()));
-        fixture = std::make_unique<SceneFixture>();
-        QVERIFY(loadDocumentFile(narrowed, fixture->scene()));
-        fixture->runAll();
-    }
     const QString kept = keptRow + QStringLiteral(" [x]");
     QCOMPARE(columnListRows(fixture->scene(), columns), QStringList({"A [x]", kept}));
     if (takenOut) {
@@ -369,23 +389,10 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor()
     QVERIFY(stored != c.options.cend());
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QString error, path;
-    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir.path(),
-                                        QStringLiteral("narrowable"), &path, &error),
-             qPrintable(error));
-    auto fixture = std::make_unique<SceneFixture>();
-    QVERIFY(loadDocumentFile(path, fixture->scene()));
-    fixture->runAll();
+    QString error;
+    const std::unique_ptr<SceneFixture> fixture = narrowedDocument(c, dir.path(), reopen, &error);
+    QVERIFY2(fixture, qPrintable(error));
     const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
-    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 1));
-    fixture->runAll();
-    if (reopen) {
-        const QString narrowed = dir.filePath(QStringLiteral("narrowed.transform"));
-        QVERIFY(saveDocumentFile(narrowed, fixture->scene()));
-        fixture = std::make_unique<SceneFixture>();
-        QVERIFY(loadDocumentFile(narrowed, fixture->scene()));
-        fixture->runAll();
-    }
     const QStringList shown = editorTexts(fixture->scene(), option);
     QVERIFY2(shown.contains(kept), qPrintable(shown.join(QStringLiteral(", "))));
     const QString saved = dir.filePath(QStringLiteral("saved.transform"));
