@@ -586,11 +586,13 @@ void IfParameterWidget::updateFromParameter()
         map = m_parameter->columnNumbersByRef();
     }
     const IfRules rules = ifRulesFromVariant(shownValue());
-    // Stored document text names its columns by number until its source resolves it.
+    // Stored document text names its columns by number until its source resolves it; a column
+    // the source lacks shows by the name it was chosen by.
     QHash<ColumnRef, QString> storedTexts;
     for (const IfClause &clause : rules.clauses) {
         for (const ColumnCondition &condition : clause.conditions) {
-            if (Parameter::storedColumnNumber(condition.column()) > 0)
+            const ColumnRef ref = condition.column();
+            if (Parameter::storedColumnNumber(ref) > 0 || (!ref.isNull() && !map.contains(ref)))
                 storedTexts.insert(condition.column(),
                                    missingColumnText(m_parameter, condition.column()));
         }

@@ -356,21 +356,23 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()
     QTest::addColumn<bool>("reopen");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("widened");
-    // Sort levels n ascending, m descending; Total of V by G.
-    QTest::newRow("sort table, after the narrowed run") << "Sort"
-                                                        << "Columns" << false << "m (missing)"
-                                                        << "m";
-    QTest::newRow("sort table, saved, opened again and run")
-        << "Sort"
-        << "Columns" << true << "column 2 (unknown)"
-        << "m";
-    QTest::newRow("single column, after the narrowed run") << "Total"
-                                                           << "By" << false << "G (missing)"
-                                                           << "G";
-    QTest::newRow("single column, saved, opened again and run")
-        << "Total"
-        << "By" << true << "column 2 (unknown)"
-        << "G";
+    // Open, a column keeps the name it was chosen by; opened again, only its place is known.
+    const struct {
+        const char *editor, *transform, *option, *open, *reopened, *widened;
+    } rows[] = {
+        // Levels n ascending, m descending.
+        {"sort table", "Sort", "Columns", "m (missing)", "column 2 (unknown)", "m"},
+        // Total of V by G.
+        {"single column", "Total", "By", "G (missing)", "column 2 (unknown)", "G"},
+        {"filter terms", "Filter", "Columns", "code (missing)", "column 4 (unknown)", "code"},
+        {"if conditions", "If", "If", "Price (missing)", "column 2 (unknown)", "Price"},
+    };
+    for (const auto &row : rows) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, after the narrowed run").arg(row.editor)))
+            << row.transform << row.option << false << row.open << row.widened;
+        QTest::newRow(qPrintable(QStringLiteral("%1, saved, opened again and run").arg(row.editor)))
+            << row.transform << row.option << true << row.reopened << row.widened;
+    }
 }
 
 void TstStoredOptionEditors::keptColumnsShownByEachEditor()
