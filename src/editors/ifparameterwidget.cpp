@@ -587,12 +587,13 @@ void IfParameterWidget::updateFromParameter()
     }
     const IfRules rules = ifRulesFromVariant(shownValue());
     // Stored document text names its columns by number until its source resolves it; a column
-    // the source lacks shows by the name it was chosen by.
+    // the source lacks shows by the name it was chosen by, where one is known.
     QHash<ColumnRef, QString> storedTexts;
     for (const IfClause &clause : rules.clauses) {
         for (const ColumnCondition &condition : clause.conditions) {
             const ColumnRef ref = condition.column();
-            if (Parameter::storedColumnNumber(ref) > 0 || (!ref.isNull() && !map.contains(ref)))
+            const bool named = !m_parameter->columnNames().value(ref).isEmpty();
+            if (Parameter::storedColumnNumber(ref) > 0 || (named && !map.contains(ref)))
                 storedTexts.insert(condition.column(),
                                    missingColumnText(m_parameter, condition.column()));
         }
