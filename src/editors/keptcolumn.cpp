@@ -47,7 +47,9 @@ QList<KeptColumnRow> keptColumnRows(const Parameter *option)
 {
     QList<KeptColumnRow> rows;
     const SourceItem *source = option ? option->sourceNode() : nullptr;
-    if (!source || !source->isFinished() || option->hasPendingText())
+    // A source without columns numbers none: the option keeps its text as it stands then.
+    if (!source || !source->isFinished() || option->hasPendingText() ||
+        source->columnNames().isEmpty())
         return rows;
     // The value as the editors show it: with the columns a kept text names as stand-ins.
     Parameter shown(*option);

@@ -366,6 +366,7 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()
         {"single column", "Total", "By", "G (missing)", "column 2 (unknown)", "G"},
         {"filter terms", "Filter", "Columns", "code (missing)", "column 4 (unknown)", "code"},
         {"if conditions", "If", "If", "Price (missing)", "column 2 (unknown)", "Price"},
+        {"column order", "Reorder", "Columns", "B (missing)", "column 2 (unknown)", "B"},
     };
     for (const auto &row : rows) {
         QTest::newRow(qPrintable(QStringLiteral("%1, after the narrowed run").arg(row.editor)))
