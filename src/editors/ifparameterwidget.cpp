@@ -586,11 +586,14 @@ void IfParameterWidget::updateFromParameter()
         map = m_parameter->columnNumbersByRef();
     }
     const IfRules rules = ifRulesFromVariant(shownValue());
-    // Stored document text names its columns by number until its source resolves it.
+    // Stored document text names its columns by number until its source resolves it; a column
+    // the source lacks shows by the name it was chosen by, where one is known.
     QHash<ColumnRef, QString> storedTexts;
     for (const IfClause &clause : rules.clauses) {
         for (const ColumnCondition &condition : clause.conditions) {
-            if (Parameter::storedColumnNumber(condition.column()) > 0)
+            const ColumnRef ref = condition.column();
+            const bool named = !m_parameter->columnNames().value(ref).isEmpty();
+            if (Parameter::storedColumnNumber(ref) > 0 || (named && !map.contains(ref)))
                 storedTexts.insert(condition.column(),
                                    missingColumnText(m_parameter, condition.column()));
         }

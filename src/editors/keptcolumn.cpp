@@ -5,6 +5,7 @@
 #include "widgets/singlecolumnfilteredwidget.h"
 #include "widgets/tablewidget.h"
 
+#include <QMap>
 #include <QVariant>
 
 namespace
@@ -40,6 +41,29 @@ QString missingColumnText(const Parameter *option, const ColumnRef &ref)
     if (name.isEmpty())
         name = QStringLiteral("?");
     return QObject::tr("%1 (missing)").arg(name);
+}
+
+QList<KeptColumnRow> keptColumnRows(const Parameter *option)
+{
+    QList<KeptColumnRow> rows;
+    const SourceItem *source = option ? option->sourceNode() : nullptr;
+    // A source without columns numbers none: the option keeps its text as it stands then.
+    if (!source || !source->isFinished() || option->hasPendingText() ||
+        source->columnNames().isEmpty())
+        return rows;
+    // The value as the editors show it: with the columns a kept text names as stand-ins.
+    Parameter shown(*option);
+    shown.showStoredValue();
+    QMap<int, ColumnRef> kept;
+    shown.forEachColumnRef([&](const ColumnRef &ref) {
+        if (ref.isNull() || option->columnNumberOf(ref).value() > 0)
+            return;
+        if (const int number = option->documentColumnNumber(ref).value())
+            kept.insert(number, ref);
+    });
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it)
+        rows.append({it.value(), missingColumnText(option, it.value())});
+    return rows;
 }
 
 SingleColumnFilteredWidget *setKeptColumnChooser(TableWidget *table, int row, int column,

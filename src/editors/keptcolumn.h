@@ -22,6 +22,21 @@ class TableWidget;
 // the document wrote for it (Unique options), else "column N (unknown)".
 QString missingColumnText(const Parameter *option, const ColumnRef &ref);
 
+// A column an option holds that its source lacks now while the option's document text still
+// names it (at the place it was last found at, or as a kept text read when the source had
+// fewer columns): an editor lists it after the source's columns, by `text`
+// (missingColumnText), and writes `ref` back while the user keeps it; leaving it out takes it
+// out of the option and of its text (Parameter::setEditedValue).
+struct KeptColumnRow {
+    ColumnRef ref;
+    QString text;
+};
+
+// The kept columns of an option whose source has finished, in the order of their numbers in
+// the option's text; none while the option holds document text, its source has not run or
+// has no columns.
+QList<KeptColumnRow> keptColumnRows(const Parameter *option);
+
 // Puts a column chooser into the cell listing `names` with `examples` (one example fewer
 // than names when the first name is a "no column" entry) and the extra entry for `kept`,
 // which is current. The chooser's changes emit the table's contentChanged().

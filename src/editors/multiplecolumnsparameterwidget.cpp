@@ -28,6 +28,8 @@ void MultipleColumnsParameterWidget::updateFromParameter()
         blocker.block(columnsList());
         columnsList()->clear();
         m_storedRows.clear();
+        m_keptRows.clear();
+        m_sourceColumns = 0;
         // While the source waits to run again, the columns chosen before show by name,
         // read-only: the others cannot be shown.
         m_showsStoredRows =
@@ -43,9 +45,20 @@ void MultipleColumnsParameterWidget::updateFromParameter()
             }
             setColumns(names, QStringList(), checked);
         } else if (sourceReady()) {
+            // The source's columns, then the kept columns it lacks, checked, for the user to
+            // see and take out.
             const SourceItem *source = m_parameter->sourceNode();
-            setColumns(source->columnNames(), source->columnValuesText(3, 20),
-                       m_parameter->columnNumbers(false));
+            QStringList names = source->columnNames();
+            QStringList examples = source->columnValuesText(3, 20);
+            QList<ColumnNumber> checked = m_parameter->columnNumbers(false);
+            m_sourceColumns = names.size();
+            for (const KeptColumnRow &row : keptColumnRows(m_parameter)) {
+                m_keptRows << row.ref;
+                names << row.text;
+                examples << QString();
+                checked << ColumnNumber(names.size());
+            }
+            setColumns(names, examples, checked);
         }
         // The stored columns would be overwritten when the document text resolves.
         const bool editable = mayWrite() && !m_showsStoredRows;
@@ -77,9 +90,17 @@ QVariant MultipleColumnsParameterWidget::value() const
         return ColumnRef::listToVariant(refs);
     }
     QList<ColumnNumber> numbers;
-    for (ColumnIndex column : checkedColumnIndexes())
-        numbers.append(ColumnNumber(column));
-    return m_parameter->columnRefsForNumbers(numbers);
+    QList<ColumnRef> kept;
+    for (ColumnIndex column : checkedColumnIndexes()) {
+        if (column.value() < m_sourceColumns)
+            numbers.append(ColumnNumber(column));
+        else
+            kept << m_keptRows.value(column.value() - m_sourceColumns);
+    }
+    QVariantList refs = m_parameter->columnRefsForNumbers(numbers).toList();
+    for (const ColumnRef &ref : kept)
+        refs.append(ref.toVariant());
+    return refs;
 }
 
 void MultipleColumnsParameterWidget::onChanged()

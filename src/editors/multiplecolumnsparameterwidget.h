@@ -6,8 +6,9 @@
 // Editor of an option holding a list of columns (several columns, and optional columns):
 // the source item's columns with check marks from the option's value, and the wand that
 // opens "Select Columns". Each click, Space, select all, unselect all or wand session with
-// an Apply is one write (one undo step); loading and filtering write nothing. Columns of the
-// option that the source no longer has are not shown, and drop out with the next change.
+// an Apply is one write (one undo step); loading and filtering write nothing. Columns the
+// option keeps that the source no longer has follow the source's, checked, by their
+// remembered names (keptColumnRows): unchecking one takes it out of the option.
 // While the source is unfinished the list is empty and every button disabled; while the
 // option still holds document text it lists the stored columns, checked, by the source's
 // names or as "column N (unknown)", and the whole chooser is disabled.
@@ -40,4 +41,8 @@ private:
     // The list holds m_storedRows (document text, or the value while the source has not run
     // again) rather than the source's columns.
     bool m_showsStoredRows = false;
+    // Columns the option keeps that the source lacks (keptColumnRows), listed after the
+    // source's m_sourceColumns columns.
+    QList<ColumnRef> m_keptRows;
+    int m_sourceColumns = 0;
 };

@@ -59,7 +59,7 @@ void ParameterWidget::updateParameter()
     // The user's value replaces the document text the option was still holding.
     if (m_parameter->hasPendingText())
         m_parameter->clearPendingText();
-    m_parameter->setValue(value());
+    m_parameter->setEditedValue(value());
     if (m_written)
         m_written(m_parameter);
 }
@@ -73,7 +73,7 @@ QVariant ParameterWidget::shownValue() const
 {
     if (!m_parameter)
         return QVariant();
-    return m_parameter->hasPendingText() ? m_parameter->storedValue() : m_parameter->value();
+    return m_parameter->hasPendingText() ? m_parameter->storedValue() : m_parameter->keptValue();
 }
 
 Parameter ParameterWidget::shownOption() const

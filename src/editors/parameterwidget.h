@@ -107,7 +107,9 @@ public:
     bool holdsDocumentText() const;
     // What the editor shows: the option's value or, while it holds document text, the value
     // that text stands for, its columns as stand-ins (Parameter::storedValue) that
-    // missingColumnText() names. The controls stay disabled meanwhile.
+    // missingColumnText() names. The controls stay disabled meanwhile. Once resolved, a text
+    // kept with columns the source lacks shows them as stand-ins too (Parameter::keptValue),
+    // and the controls may write them back or leave them out (Parameter::setEditedValue).
     QVariant shownValue() const;
     // The option holding shownValue(): the typed reads of every editor go through it, and
     // while it stands for document text its column numbers read as stand-ins

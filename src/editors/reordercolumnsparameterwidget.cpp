@@ -106,7 +106,7 @@ void ReorderColumnsParameterWidget::updateFromParameter()
             m_initialOrder = m_parameter->value();
             m_initialOrderTaken = true;
         }
-        fillList(m_parameter->value());
+        fillList(shownValue());
     }
     m_editable = ready && mayWrite();
     m_list->setEnabled(m_editable);
@@ -136,13 +136,26 @@ void ReorderColumnsParameterWidget::fillList(const QVariant &order)
     if (!data)
         return;
     const QList<ColumnRef> present = data->columnRefs();
-    const QList<ColumnRef> combined = reorderColumnRefs(present, ColumnRef::listFromVariant(order));
+    const QList<ColumnRef> wanted = ColumnRef::listFromVariant(order);
+    // The columns the option keeps that the source lacks stay where the order puts them.
+    QHash<ColumnRef, QString> kept;
+    for (const KeptColumnRow &row : keptColumnRows(m_parameter))
+        kept.insert(row.ref, row.text);
+    QList<ColumnRef> combined = reorderColumnRefs(present, wanted);
+    int place = 0;
+    for (const ColumnRef &ref : wanted) {
+        if (kept.contains(ref))
+            combined.insert(place, ref);
+        if (kept.contains(ref) || present.contains(ref))
+            ++place;
+    }
     const QHash<ColumnRef, ColumnNumber> numbers = m_parameter->columnNumbersByRef();
     for (const ColumnRef &ref : combined) {
         const ColumnNumber number = numbers.value(ref);
-        if (!number.isValid())
+        if (!number.isValid() && !kept.contains(ref))
             continue;
-        auto *item = new SmartSortListWidgetitem(data->columnName(number.index()));
+        auto *item = new SmartSortListWidgetitem(number.isValid() ? data->columnName(number.index())
+                                                                  : kept.value(ref));
         item->setData(Qt::UserRole, ref.toVariant());
         m_list->addItem(item);
     }

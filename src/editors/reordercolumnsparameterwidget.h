@@ -10,7 +10,8 @@ class QToolButton;
 class ReorderListWidget;
 
 // Editor of a column order option: the source's columns in the stored order (columns the
-// order does not name follow in dataset order; stored columns the source lacks are left out),
+// order does not name follow in dataset order; stored columns the source lacks are left out,
+// but for those the option's text keeps, shown where the order puts them: keptColumnRows),
 // reordered by drag and drop or by first, up, down, last, sort by name and Reset (back to
 // the order the editor started with). Each move is one write. Reset is enabled while the
 // list differs from what the starting order shows over the present columns, never while the

@@ -56,6 +56,8 @@ void SingleColumnFilteredParameterWidget::updateFromParameter()
         kept = shownOption().columnRef();
     else if (!ready && !holdsDocumentText())
         kept = m_parameter->columnRef();
+    else if (index == 0 && ready && !keptColumnRows(m_parameter).isEmpty())
+        kept = keptColumnRows(m_parameter).first().ref;
     if (!kept.isNull()) {
         names << missingColumnText(m_parameter, kept);
         examples << QString();

@@ -415,6 +415,20 @@ void OutputNode::setOptions(const OutputOptions &options)
     noteColumnPlaces();
 }
 
+int OutputNode::keptFilesColumnNumber(QString *name) const
+{
+    const Node *up = singleUpstreamNode();
+    const Dataset *data = up && up->isFinished() ? up->dataset() : nullptr;
+    if (!data || m_pendingOptions || data->columnIndexForRef(m_options.filesColumn).isValid())
+        return 0;
+    const int number = columnOptionTexts().filesColumn.trimmed().toInt();
+    if (number <= data->columnCount())
+        return 0;
+    if (name)
+        *name = m_rememberedColumnNames.value(m_options.filesColumn);
+    return number;
+}
+
 void OutputNode::setFilesColumn(const ColumnRef &ref)
 {
     OutputOptions options = m_options;

@@ -95,6 +95,14 @@ public:
     void setSingleOrMulti(int value) { m_options.singleOrMulti = value; }
     ColumnRef filesColumn() const { return m_options.filesColumn; }
     void setFilesColumn(const ColumnRef &ref);
+    // The number the saved text gives a files column the upstream lacks now (the place it was
+    // last found at, or a kept text's number beyond the upstream's columns), and the name it
+    // was last seen by (empty when none is known); 0 when the files column is none or
+    // upstream.
+    int keptFilesColumnNumber(QString *name) const;
+    // The user set the files column: a kept text goes even when the value stays the same (no
+    // column), as the user took out the column only that text named.
+    void forgetKeptFilesColumn() { m_keptTexts.filesColumn.clear(); }
     bool confirmMultiFile() const { return m_options.confirmMultiFile; }
     void setConfirmMultiFile(bool on) { m_options.confirmMultiFile = on; }
     bool byteOrderMark() const { return m_options.byteOrderMark; }

@@ -255,14 +255,15 @@ void OutputNode::reconnectColumns()
         reconnectHash(this, m_options.json.typeByColumn, data, m_rememberedColumnNames,
                       QStringLiteral("Json column types"));
     }
-    for (const ColumnRef &ref : columnOptionRefs()) {
+    // The files column's name too: the panel names it by it while the upstream lacks it.
+    QSet<ColumnRef> held = columnOptionRefs();
+    held.insert(m_options.filesColumn);
+    for (const ColumnRef &ref : qAsConst(held)) {
         const ColumnIndex column = data.columnIndexForRef(ref);
         if (column.isValid())
             m_rememberedColumnNames.insert(ref, data.columnName(column));
     }
     noteColumnPlaces();
-    QSet<ColumnRef> held = columnOptionRefs();
-    held.insert(m_options.filesColumn);
     m_columnPlaces.keepOnly(held);
     m_optionsNeedUpdating = false;
 }

@@ -466,6 +466,17 @@ void OutputItemWidget::fillFilesColumnBox()
         if (column.isValid() && column.value() + 1 < names.size())
             index = column.value() + 1;
     }
+    // A files column the upstream lacks now that the saved text still names: shown by the
+    // name it was last seen by, for the user to see and change.
+    m_keptFilesEntry = -1;
+    QString keptName;
+    if (const int kept = index == 0 && source ? item->keptFilesColumnNumber(&keptName) : 0) {
+        names << (keptName.isEmpty() ? tr("column %1 (unknown)").arg(kept)
+                                     : tr("%1 (missing)").arg(keptName));
+        examples << QString();
+        index = names.size() - 1;
+        m_keptFilesEntry = index;
+    }
     m_filesColumnBox->setItems(names, examples, index);
     m_filesColumnBox->setEnabled(!(ok && stored > 0));
 }

@@ -143,6 +143,8 @@ private:
     QComboBox *m_singleOrMultiBox = nullptr;
     BrowseFileWidget *m_fileEdit = nullptr;
     NodeColumnComboBox *m_filesColumnBox = nullptr;
+    // The entry of a files column the option keeps that the upstream lacks now; -1 when none.
+    int m_keptFilesEntry = -1;
     // The files column row's editor, holding m_filesColumnBox.
     QWidget *m_filesColumnRow = nullptr;
     QCheckBox *m_confirmFilesBox = nullptr;

@@ -398,7 +398,11 @@ void OutputItemWidget::onOutputSingleOrMultiChanged()
 
 void OutputItemWidget::onMultiFileColumnComboChanged()
 {
+    // The kept column's entry stands for the option as it is.
+    if (m_keptFilesEntry >= 0 && m_filesColumnBox->currentIndex() == m_keptFilesEntry)
+        return;
     changeOption(changeDescription(m_filesColumnBox), [&](OutputNode *item) {
+        item->forgetKeptFilesColumn();
         OutputOptions options = item->options();
         options.filesColumn = ColumnRef();
         const QList<Node *> upstream = item->upstreamNodes(true);

@@ -146,6 +146,18 @@ public:
     // and setting the earlier value again does not bring it back.
     QVariant value() const { return m_value; }
     void setValue(const QVariant &value);
+    // The user's write from an editor. Unlike setValue(), it decides the document text even
+    // when the value is the one already held: a text kept with columns the source lacks
+    // (keepsInexactText) goes, as the user took those columns out. Stand-ins of such columns
+    // (storedColumnRef(n), as the editors list them) stay in the text at their numbers: the
+    // option then holds that text as it holds a document's it read inexactly, and reads it
+    // again once the source has those columns.
+    void setEditedValue(const QVariant &value);
+    // The value with the columns the option's kept text names beyond the source's (a text
+    // read when the source had fewer columns: keepsInexactText) as stand-ins
+    // (storedColumnRef) where the text puts them: what the editors show and write back. The
+    // value itself when the text names no such column.
+    QVariant keptValue() const;
     QVariant choices() const { return m_choices; }
     void setChoices(const QVariant &choices) { m_choices = choices; }
 
@@ -270,7 +282,7 @@ public:
     // Turns this copy of a pending option into the value its text stands for: the pending
     // text goes, and column numbers read as stand-ins from then on (columnRefAt gives
     // storedColumnRef(n), columnNumberOf its number), for an editor that shows the stored
-    // option before its source has run. Nothing happens without pending text.
+    // option before its source has run. Without pending text the copy takes keptValue().
     void showStoredValue();
     // The stand-in reference of column number n (from 1) in storedValue(); null for n < 1.
     static ColumnRef storedColumnRef(int number);
@@ -407,6 +419,9 @@ private:
     QList<ColumnRef> documentColumnSlots() const;
     // Every column reference the value holds, wherever in its structure.
     QList<ColumnRef> heldColumnRefs() const;
+    // The numbers beyond the source's columns that a kept text names while the value lacks
+    // them, in text order (none for a text that finds its columns by name).
+    QList<int> keptColumnNumbers() const;
     // Notes the places of the value's columns in the source, when it can number them.
     void noteColumnPlaces();
     // Source dataset, or null when there is no source item.

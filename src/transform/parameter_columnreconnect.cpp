@@ -4,6 +4,7 @@
 #include "transform/parameter.h"
 
 #include "data/dataset.h"
+#include "data/documentkeys.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -266,6 +267,28 @@ void Parameter::noteColumnPlaces()
 {
     if (holdsColumnRefs(m_type) && !m_storedColumns && sourceResolves())
         m_columnPlaces.note(sourceDataset(), heldColumnRefs());
+}
+
+QVariant Parameter::keptValue() const
+{
+    const Dataset *source = sourceDataset();
+    if (!source || m_type == ParameterType::VerifyRules || keptColumnNumbers().isEmpty())
+        return m_value;
+    // The kept text read with every column as a stand-in; those the source has are its
+    // columns again.
+    Parameter reader(*this);
+    reader.m_storedColumns = true;
+    if (!reader.fromString(m_kept.text, DocumentKeys::CurrentVersion))
+        return m_value;
+    QVariant value = reader.m_value;
+    visitColumnRefs(m_type, value, [source](ColumnRef &ref) {
+        const int number = storedColumnNumber(ref);
+        if (number < 1 || number > source->columnCount())
+            return false;
+        ref = source->columnRef(ColumnIndex(number - 1));
+        return true;
+    });
+    return value;
 }
 
 void Parameter::remapItemIds(const QMap<int, int> &idMap)

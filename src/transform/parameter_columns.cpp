@@ -45,6 +45,12 @@ ColumnNumber Parameter::documentColumnNumber(const ColumnRef &ref) const
 {
     if (m_storedColumns)
         return columnNumberOf(ref);
+    // An editor's stand-in of a column the source lacks keeps its number (setEditedValue),
+    // unless a column of the source stands there now.
+    if (const int number = storedColumnNumber(ref)) {
+        const Dataset *data = sourceDataset();
+        return ColumnNumber(data && number <= data->columnCount() ? 0 : number);
+    }
     return m_columnPlaces.number(sourceDataset(), ref);
 }
 

@@ -69,8 +69,10 @@ QVariant Parameter::storedValue() const
 
 void Parameter::showStoredValue()
 {
-    if (!m_hasPendingText)
+    if (!m_hasPendingText) {
+        m_value = keptValue();
         return;
+    }
     const QVariant stored = storedValue();
     const QStringList heldNames = m_heldColumnNames;
     clearPendingText();
@@ -263,6 +265,42 @@ void Parameter::setValue(const QVariant &value)
     m_rejectedChoice.clear();
     // Columns chosen now are found where the source has them now.
     noteColumnPlaces();
+}
+
+void Parameter::setEditedValue(const QVariant &value)
+{
+    if (m_kept.valid && !m_kept.exact)
+        m_kept = KeptText();
+    bool standIns = false;
+    if (isColumnRelated() && !m_storedColumns && sourceResolves()) {
+        Parameter edited(*this);
+        edited.m_value = value;
+        edited.forEachColumnRef(
+            [&](const ColumnRef &ref) { standIns = standIns || storedColumnNumber(ref) > 0; });
+    }
+    if (!standIns) {
+        setValue(value);
+        return;
+    }
+    // The text names the stand-ins by their numbers (documentColumnNumber); read against the
+    // source, it leaves them out of the value and is kept to be written back.
+    Parameter edited(*this);
+    edited.m_value = value;
+    setPendingText(edited.toString(), DocumentKeys::CurrentVersion);
+    resolvePendingText();
+}
+
+QList<int> Parameter::keptColumnNumbers() const
+{
+    QList<int> numbers;
+    const Dataset *source = sourceDataset();
+    if (!keepsInexactText() || !source || !m_kept.columnNames.isEmpty())
+        return numbers;
+    for (int number : documentTextColumnNumbers(m_type, m_kept.text)) {
+        if (number > source->columnCount())
+            numbers << number;
+    }
+    return numbers;
 }
 
 bool Parameter::keepsInexactText() const

@@ -21,6 +21,7 @@
 #include "transform/transform.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -78,6 +79,94 @@ bool sameValue(const Parameter &option, const QVariant &shown, const QVariant &s
     }
 }
 
+// The editor of the option `name` of the transform of a stored options document, in `pane`
+// showing the transform's panel; null when there is none.
+ParameterWidget *transformOptionEditor(ItemPane &pane, GraphScene *scene, const QString &name)
+{
+    pane.resize(600, 900);
+    pane.setSelectedItems({storedOptionsItem(scene, StoredOptionsTransformId)});
+    auto *panel = qobject_cast<TransformItemWidget *>(pane.itemWidget());
+    return panel ? dynamic_cast<ParameterWidget *>(panel->findEditor(name)) : nullptr;
+}
+
+// The narrowable document of `c`, written into `dir`, opened and run; then its Remove Cols
+// set to keep the first column only and the items run again; with reopen, saved, opened
+// again and run. Null (error set) when a step fails.
+std::unique_ptr<SceneFixture> narrowedDocument(const StoredOptionsCase &c, const QString &dir,
+                                               bool reopen, QString *error)
+{
+    QString path;
+    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir,
+                                    QStringLiteral("narrowable"), &path, error))
+        return nullptr;
+    auto fixture = std::make_unique<SceneFixture>();
+    *error = QStringLiteral("cannot open, narrow or save the document");
+    if (!loadDocumentFile(path, fixture->scene()))
+        return nullptr;
+    fixture->runAll();
+    if (!keepStoredOptionsColumns(fixture->scene(), 1))
+        return nullptr;
+    fixture->runAll();
+    if (reopen) {
+        const QString narrowed = QDir(dir).filePath(QStringLiteral("narrowed.transform"));
+        if (!saveDocumentFile(narrowed, fixture->scene()))
+            return nullptr;
+        fixture = std::make_unique<SceneFixture>();
+        if (!loadDocumentFile(narrowed, fixture->scene()))
+            return nullptr;
+        fixture->runAll();
+    }
+    return fixture;
+}
+
+// The rows of the column list of the option `name` of the transform's panel, each with its
+// check mark ("A [x]"); with `click`, the row of that text is clicked first, as the user does.
+QStringList columnListRows(GraphScene *scene, const QString &name, const QString &click = {})
+{
+    ItemPane pane;
+    ParameterWidget *editor = transformOptionEditor(pane, scene, name);
+    auto *list = editor ? editor->widget()->findChild<QListWidget *>() : nullptr;
+    if (!list)
+        return {QStringLiteral("no column list")};
+    for (int row = 0; row < list->count() && !click.isEmpty(); ++row) {
+        if (list->item(row)->text() == click)
+            emit list->itemClicked(list->item(row));
+    }
+    QStringList rows;
+    for (int row = 0; row < list->count(); ++row) {
+        rows << list->item(row)->text() + (list->item(row)->checkState() == Qt::Checked
+                                               ? QStringLiteral(" [x]")
+                                               : QStringLiteral(" [ ]"));
+    }
+    return rows;
+}
+
+// What the editor of the option `name` of the transform's panel shows: the current texts of
+// its combos (those in table cells too), its list rows and its table cells.
+QStringList editorTexts(GraphScene *scene, const QString &name)
+{
+    ItemPane pane;
+    ParameterWidget *editor = transformOptionEditor(pane, scene, name);
+    if (!editor)
+        return {QStringLiteral("no editor")};
+    QStringList shown;
+    for (const QComboBox *combo : editor->widget()->findChildren<QComboBox *>())
+        shown << combo->currentText();
+    for (const QListWidget *list : editor->widget()->findChildren<QListWidget *>()) {
+        for (int row = 0; row < list->count(); ++row)
+            shown << list->item(row)->text();
+    }
+    for (const QTableWidget *table : editor->widget()->findChildren<QTableWidget *>()) {
+        for (int row = 0; row < table->rowCount(); ++row) {
+            for (int column = 0; column < table->columnCount(); ++column) {
+                if (const QTableWidgetItem *cell = table->item(row, column))
+                    shown << cell->text();
+            }
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 class TstStoredOptionEditors : public QObject
@@ -87,6 +176,10 @@ class TstStoredOptionEditors : public QObject
 private slots:
     void editorsShowStoredOptions_data();
     void editorsShowStoredOptions();
+    void keptColumnsShown_data();
+    void keptColumnsShown();
+    void keptColumnsShownByEachEditor_data();
+    void keptColumnsShownByEachEditor();
 
 private:
     ScratchSettings m_settings;
@@ -199,6 +292,129 @@ void TstStoredOptionEditors::editorsShowStoredOptions()
         }
     }
     for (const QString &text : qAsConst(shown)) {
+        QVERIFY2(!text.contains(QStringLiteral("(missing)")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("(unknown)")), qPrintable(text));
+    }
+}
+
+void TstStoredOptionEditors::keptColumnsShown_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<bool>("takenOut");
+    QTest::addColumn<QString>("keptRow");
+    // Open, the column keeps the name it was chosen by; opened again, only its place is known.
+    QTest::newRow("after the narrowed run") << false << false << "C (missing)";
+    QTest::newRow("after the narrowed run, taken out") << false << true << "C (missing)";
+    QTest::newRow("saved, opened again and run") << true << false << "column 3 (unknown)";
+    QTest::newRow("saved, opened again and run, taken out") << true << true << "column 3 (unknown)";
+}
+
+void TstStoredOptionEditors::keptColumnsShown()
+{
+    // Input A,B,C -> Remove Cols -> Copy Cols of columns 1 and 3. The Remove Cols is set to
+    // keep column 1 and the items run: the Copy's list shows the kept column 3 after the
+    // source's columns, checked, until the user unchecks it; the saved text names it while
+    // it is checked; once the Remove Cols keeps every column again, the row is column C.
+    QFETCH(bool, reopen);
+    QFETCH(bool, takenOut);
+    QFETCH(QString, keptRow);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(QStringLiteral("Copy"));
+    QCOMPARE(c.options.value(0).second, QStringLiteral("1^3"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const std::unique_ptr<SceneFixture> fixture = narrowedDocument(c, dir.path(), reopen, &error);
+    QVERIFY2(fixture, qPrintable(error));
+    const QString columns = QStringLiteral("Columns");
+    const QString kept = keptRow + QStringLiteral(" [x]");
+    QCOMPARE(columnListRows(fixture->scene(), columns), QStringList({"A [x]", kept}));
+    if (takenOut) {
+        QCOMPARE(columnListRows(fixture->scene(), columns, keptRow),
+                 QStringList({"A [x]", keptRow + QStringLiteral(" [ ]")}));
+        fixture->runAll();
+        QCOMPARE(columnListRows(fixture->scene(), columns), QStringList({"A [x]"}));
+    }
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QVERIFY(saveDocumentFile(saved, fixture->scene()));
+    const auto texts = documentOptionTexts(saved, StoredOptionsTransformId);
+    const auto text = std::find_if(texts.cbegin(), texts.cend(),
+                                   [&](const auto &option) { return option.first == columns; });
+    QVERIFY(text != texts.cend());
+    QCOMPARE(storedOptionFields(ParameterType::MultipleColumns, text->second),
+             takenOut ? QStringList({"1"}) : QStringList({"1", "3"}));
+
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 3));
+    fixture->runAll();
+    QCOMPARE(columnListRows(fixture->scene(), columns),
+             QStringList({"A [x]", "B [ ]", takenOut ? "C [ ]" : "C [x]"}));
+}
+
+void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QString>("widened");
+    // Open, a column keeps the name it was chosen by; opened again, only its place is known.
+    const struct {
+        const char *editor, *transform, *option, *open, *reopened, *widened;
+    } rows[] = {
+        // Levels n ascending, m descending.
+        {"sort table", "Sort", "Columns", "m (missing)", "column 2 (unknown)", "m"},
+        // Total of V by G.
+        {"single column", "Total", "By", "G (missing)", "column 2 (unknown)", "G"},
+        {"filter terms", "Filter", "Columns", "code (missing)", "column 4 (unknown)", "code"},
+        {"if conditions", "If", "If", "Price (missing)", "column 2 (unknown)", "Price"},
+        {"column order", "Reorder", "Columns", "B (missing)", "column 2 (unknown)", "B"},
+    };
+    for (const auto &row : rows) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, after the narrowed run").arg(row.editor)))
+            << row.transform << row.option << false << row.open << row.widened;
+        QTest::newRow(qPrintable(QStringLiteral("%1, saved, opened again and run").arg(row.editor)))
+            << row.transform << row.option << true << row.reopened << row.widened;
+    }
+}
+
+void TstStoredOptionEditors::keptColumnsShownByEachEditor()
+{
+    // The transform's input is narrowed upstream to its first column and the items run (then
+    // saved, opened again and run): the editor shows the column the option keeps beyond it,
+    // and the saved text still names it; widened again, the editor shows the column itself.
+    QFETCH(QString, transform);
+    QFETCH(QString, option);
+    QFETCH(bool, reopen);
+    QFETCH(QString, kept);
+    QFETCH(QString, widened);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
+    const auto stored = std::find_if(c.options.cbegin(), c.options.cend(),
+                                     [&](const auto &set) { return set.first == option; });
+    QVERIFY(stored != c.options.cend());
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const std::unique_ptr<SceneFixture> fixture = narrowedDocument(c, dir.path(), reopen, &error);
+    QVERIFY2(fixture, qPrintable(error));
+    const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
+    const QStringList shown = editorTexts(fixture->scene(), option);
+    QVERIFY2(shown.contains(kept), qPrintable(shown.join(QStringLiteral(", "))));
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QVERIFY(saveDocumentFile(saved, fixture->scene()));
+    auto *item = dynamic_cast<TransformNode *>(
+        storedOptionsItem(fixture->scene(), StoredOptionsTransformId));
+    QVERIFY(item && item->transform() && item->transform()->parameter(option));
+    const int type = item->transform()->parameter(option)->type();
+    for (const auto &text : documentOptionTexts(saved, StoredOptionsTransformId)) {
+        if (text.first == option)
+            QCOMPARE(storedOptionFields(type, text.second),
+                     storedOptionFields(type, stored->second));
+    }
+
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
+    fixture->runAll();
+    const QStringList again = editorTexts(fixture->scene(), option);
+    QVERIFY2(again.contains(widened), qPrintable(again.join(QStringLiteral(", "))));
+    for (const QString &text : again) {
         QVERIFY2(!text.contains(QStringLiteral("(missing)")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("(unknown)")), qPrintable(text));
     }

@@ -179,6 +179,8 @@ private slots:
     void singleAndMultipleFiles();
     void filesColumnBoxFollowsUpstream();
     void storedFilesColumnShownBeforeRun();
+    void keptFilesColumnShown_data();
+    void keptFilesColumnShown();
     void overwriteWarningAfterRun_data();
     void overwriteWarningAfterRun();
     void manualFormatsDialog_data();
@@ -736,6 +738,74 @@ void TstOutputItemWidget::storedFilesColumnShownBeforeRun()
     auto *undonePanel = qobject_cast<OutputItemWidget *>(undonePane.itemWidget());
     QVERIFY(undonePanel);
     QCOMPARE(undonePanel->filesColumnBox()->currentText(), QStringLiteral("file"));
+}
+
+void TstOutputItemWidget::keptFilesColumnShown_data()
+{
+    QTest::addColumn<bool>("reopened");
+    QTest::addColumn<bool>("takenOut");
+    QTest::addColumn<QString>("kept");
+    // Open, the column keeps the name it was chosen by; a document opened on the narrower
+    // upstream knows only its number.
+    QTest::newRow("after the narrowed run") << false << false << "file (missing)";
+    QTest::newRow("after the narrowed run, taken out") << false << true << "file (missing)";
+    QTest::newRow("opened again and run") << true << false << "column 2 (unknown)";
+    QTest::newRow("opened again and run, taken out") << true << true << "column 2 (unknown)";
+}
+
+void TstOutputItemWidget::keptFilesColumnShown()
+{
+    // The upstream holds only its first column: the box shows the files column the output
+    // keeps, the saved text names it until the user chooses another entry, and once the
+    // upstream has the column again the box shows it (or none, when taken out).
+    QFETCH(bool, reopened);
+    QFETCH(bool, takenOut);
+    QFETCH(QString, kept);
+    AutoRunHooks hooks(false);
+    SceneFixture scene;
+    auto *source = scene.add(new StubItem(QStringLiteral("source"), true), 0, 0);
+    const QStringList wide{"name", "file", "value"};
+    const QList<QStringList> wideRows{{"apple", "a.csv", "1"}};
+    source->setData(wide, wideRows);
+    if (reopened)
+        source->setData({"name"}, {{"apple"}});
+    OutputOptions options;
+    options.singleOrMulti = MultipleFiles;
+    auto *item = scene.add(new OutputNode(7, FormatDelimited, QString(), "out.csv", QString(),
+                                          DelimiterComma, QLatin1Char('*'), "UTF-8", "out", options,
+                                          OutputColumnTexts{"2", QString(), QString()}),
+                           240, 0);
+    scene.link(source, item);
+    scene.runAll();
+    if (!reopened) {
+        source->setData({"name"}, {{"apple"}});
+        source->setStatus(StatusToDo, true);
+        scene.runAll();
+    }
+    {
+        ItemPane pane;
+        pane.resize(800, 900);
+        pane.setSelectedItems({item});
+        auto *panel = qobject_cast<OutputItemWidget *>(pane.itemWidget());
+        QVERIFY(panel);
+        QCOMPARE(panel->filesColumnBox()->currentText(), kept);
+        QVERIFY(panel->filesColumnBox()->isEnabled());
+        if (takenOut)
+            panel->filesColumnBox()->setCurrentIndex(0);
+    }
+    QCOMPARE(item->columnOptionTexts().filesColumn,
+             takenOut ? QStringLiteral("0") : QStringLiteral("2"));
+
+    source->setData(wide, wideRows);
+    source->setStatus(StatusToDo, true);
+    scene.runAll();
+    ItemPane pane;
+    pane.resize(800, 900);
+    pane.setSelectedItems({item});
+    auto *panel = qobject_cast<OutputItemWidget *>(pane.itemWidget());
+    QVERIFY(panel);
+    QCOMPARE(panel->filesColumnBox()->currentText(),
+             takenOut ? QStringLiteral("<None selected>") : QStringLiteral("file"));
 }
 
 void TstOutputItemWidget::overwriteWarningAfterRun_data()
