@@ -522,21 +522,27 @@ void TstTableKeyboard::keyThatAskedEndsWithTheQuestion_data()
     QTest::addColumn<bool>("inTable");
     QTest::addColumn<bool>("asks");
     QTest::addColumn<QString>("answer"); // "Enter" on the box's Ok, or "Cancel" clicked
-    QTest::newRow("field, answered by Enter") << false << true << "Enter";
-    QTest::newRow("field, cancelled") << false << true << "Cancel";
-    QTest::newRow("table cell, answered by Enter") << true << true << "Enter";
-    QTest::newRow("table cell, cancelled") << true << true << "Cancel";
-    QTest::newRow("field, no question") << false << false << QString();
+    QTest::addColumn<bool>("click");     // the edit ends by a click on the dialog's OK, not Enter
+    QTest::newRow("field, answered by Enter") << false << true << "Enter" << false;
+    QTest::newRow("field, cancelled") << false << true << "Cancel" << false;
+    QTest::newRow("table cell, answered by Enter") << true << true << "Enter" << false;
+    QTest::newRow("table cell, cancelled") << true << true << "Cancel" << false;
+    QTest::newRow("field, no question") << false << false << QString() << false;
+    QTest::newRow("table cell, click, answered by Enter") << true << true << "Enter" << true;
+    QTest::newRow("field, click, cancelled") << false << true << "Cancel" << true;
+    QTest::newRow("field, click, no question") << false << false << QString() << true;
 }
 
-// Enter that finishes an edit by asking a question is spent on the question, however it is
-// answered: the dialog behind it stays open, its default button untouched. Without a question
-// the dialog's Enter works as ever.
+// Enter, or a click that takes the focus from the field, that finishes an edit by asking a
+// question is spent on the question, however it is answered: the dialog behind it stays open,
+// its button untouched (the click's release included). Without a question the dialog's Enter
+// and a click on its button work as ever.
 void TstTableKeyboard::keyThatAskedEndsWithTheQuestion()
 {
     QFETCH(bool, inTable);
     QFETCH(bool, asks);
     QFETCH(QString, answer);
+    QFETCH(bool, click);
     QuestionKeyGuard::install();
     int questions = 0;
     QDialog dialog;
@@ -576,12 +582,20 @@ void TstTableKeyboard::keyThatAskedEndsWithTheQuestion()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     edit->setFocus();
     QTest::keyClicks(edit, "x");
-    QTest::keyClick(edit, Qt::Key_Return);
+    if (click) {
+        // Through the window, as a real click comes: the focus moves before the press arrives.
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          ok->mapTo(&dialog, ok->rect().center()));
+    } else {
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
     QApplication::processEvents();
     QCOMPARE(questions, asks ? 1 : 0);
     if (asks) {
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        // Not left pressed by the click either, ready to go off at the next release.
+        QVERIFY(!ok->isDown());
     } else {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
