@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -370,6 +371,41 @@ void TstTableKeyboard::tabStopsOnTheFramedCell()
         QCOMPARE(w.focus(), box);
         QCOMPARE(table->currentIndex(), cell);
     }
+
+    // Shift+Tab walks back through exactly the stops Tab walks through, a chooser's box before
+    // its button.
+    const auto stop = [&w, table] {
+        QWidget *focus = w.focus();
+        const QModelIndex at = focus == table ? table->currentIndex() : cellHolding(table, focus);
+        return QStringLiteral("%1,%2 %3")
+            .arg(at.row())
+            .arg(at.column())
+            .arg(focus ? focus->metaObject()->className() : "none");
+    };
+    const auto walk = [&w, table, &stop](QWidget *from, bool next) {
+        const auto press = [&w, next] {
+            QTest::keyClick(w.focus(), next ? Qt::Key_Tab : Qt::Key_Backtab,
+                            next ? Qt::NoModifier : Qt::ShiftModifier);
+            QApplication::processEvents();
+        };
+        QStringList stops;
+        from->setFocus();
+        for (int i = 0; i < 20 && !w.focusInside(table); ++i)
+            press();
+        for (int i = 0; i < 60 && w.focusInside(table); ++i) {
+            stops << stop();
+            press();
+        }
+        return stops;
+    };
+    table->setCurrentIndex(QModelIndex());
+    const QStringList forwards = walk(w.before, true);
+    QVERIFY(!forwards.isEmpty());
+    table->setCurrentIndex(QModelIndex());
+    QStringList backwards = walk(w.after, false);
+    std::reverse(backwards.begin(), backwards.end());
+    QVERIFY2(backwards == forwards,
+             qPrintable(forwards.join(" | ") + QStringLiteral(" <> ") + backwards.join(" | ")));
 }
 
 // The new names are typed into their cells: a key opens the cell with the key's text.
