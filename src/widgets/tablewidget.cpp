@@ -388,7 +388,11 @@ bool TableWidget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::FocusIn:
-        emit userInteraction();
+        // The table's own events and its cells' widgets' (the controls inside them are
+        // watched for the focus only).
+        if (watched == this || (watched->isWidgetType() &&
+                                static_cast<QWidget *>(watched)->parentWidget() == viewport()))
+            emit userInteraction();
         // Shift+Tab from the widget after the table lands, by the focus chain, on a cell's
         // widget: the table places the focus itself instead, as Tab does from before it.
         if (event->type() == QEvent::FocusIn && !m_placingFocus &&
