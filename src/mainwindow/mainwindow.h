@@ -220,7 +220,8 @@ public:
     // --- undo history and edit commands (mainwindow_edit.cpp) ---
     // Deletes the undo snapshots and refreshes the Undo and Redo actions.
     void clearUndoHistory();
-    // Undo hooks: the outermost UndoStep snapshots the scene and closes the step here.
+    // Undo hooks: the outermost UndoStep snapshots the scene and closes the step here; the
+    // steps of text typed into one field share the snapshot taken before the first key.
     void prepareUndo(const QString &hint) override;
     void finishUndo() override;
     void recordSettingChange(const QString &key, const QVariant &before,

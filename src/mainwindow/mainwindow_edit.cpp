@@ -17,6 +17,7 @@
 #include "mainwindow/runcontroller.h"
 #include "mainwindow/viewstatecontroller.h"
 #include "panes/itempane.h"
+#include "widgets/fieldundokeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -93,6 +94,12 @@ void MainWindow::onPrepareUndo(QString name)
 {
     if (!m_scene)
         return;
+    // More text typed into the same field: the snapshot taken before the typing began holds
+    // for the whole run, so that undo takes the text back at once.
+    if (FieldUndoKeys::continuesTyping(name) && m_undoIndex == -1 && !m_undoList.isEmpty() &&
+        m_undoList.first() != m_scene)
+        return;
+    FieldUndoKeys::endTyping();
     m_documentController->saveAutoRecoveryIfDue();
     BusyCursor busy;
     // Redo states, and the current scene's own entry, give way to the new step.
@@ -120,10 +127,13 @@ void MainWindow::onFinishUndo()
         BusyCursor busy;
         if (!m_undoList.isEmpty() && m_undoIndex == -1 && m_undoList.first() != m_scene) {
             if (GraphScene::sameItems(m_scene, m_undoList.first()) &&
-                !changesSettings(m_undoList.first()))
+                !changesSettings(m_undoList.first())) {
                 delete m_undoList.takeFirst();
-            else
+                FieldUndoKeys::endTyping();
+            } else {
+                FieldUndoKeys::stepKept(m_undoList.first()->undoHint());
                 setWindowModified(true);
+            }
         }
     }
     updateUndoRedoActions();
@@ -200,6 +210,7 @@ void MainWindow::updateUndoRedoActions()
 void MainWindow::clearUndoHistory()
 {
     m_undoTimer.stop();
+    FieldUndoKeys::endTyping();
     while (!m_undoList.isEmpty()) {
         GraphScene *dropped = m_undoList.takeFirst();
         if (dropped != m_scene)

@@ -15,7 +15,8 @@ class TransformNode;
 // Panel of a transform item: one editor per option of its transform (the editor of the
 // option's kind, or the option's summary text, read-only, for kinds whose editor is not
 // built), the status row with the run button, and the tabs. Option changes are one undo
-// step each; with Auto run on they are processed after the pane's processing delay.
+// step each (text typed into one field is one step until the user leaves the field); with
+// Auto run on they are processed after the pane's processing delay.
 class TransformItemWidget : public ItemWidget
 {
     Q_OBJECT

@@ -2,8 +2,10 @@
 
 #include "widgets/applicationfilter.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -33,6 +35,25 @@ std::optional<bool> hasOwnStep(QObject *widget, bool redo)
     return redo ? document->isRedoAvailable() : document->isUndoAvailable();
 }
 
+// The cell of an item view that holds `widget` (x the column, y the row); (-1, -1) outside
+// any view.
+QPoint cellOf(QWidget *widget)
+{
+    for (QWidget *inner = widget; inner && inner->parentWidget(); inner = inner->parentWidget()) {
+        QWidget *viewport = inner->parentWidget();
+        auto *view = qobject_cast<QAbstractItemView *>(viewport->parentWidget());
+        if (view && view->viewport() == viewport) {
+            const QModelIndex index = view->indexAt(inner->geometry().center());
+            return index.isValid() ? QPoint(index.column(), index.row()) : QPoint(-1, -1);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+// The open typing run: its step name (empty when none is open) and the cell of its field.
+QString s_typingHint;
+QPoint s_typingCell;
+
 } // namespace
 
 void FieldUndoKeys::install()
@@ -40,10 +61,37 @@ void FieldUndoKeys::install()
     installApplicationFilterOnce<FieldUndoKeys>();
 }
 
+bool FieldUndoKeys::continuesTyping(const QString &hint)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return !s_typingHint.isEmpty() && hint == s_typingHint &&
+           hasOwnStep(focus, false).has_value() && cellOf(focus) == s_typingCell;
+}
+
+void FieldUndoKeys::stepKept(const QString &hint)
+{
+    QWidget *focus = QApplication::focusWidget();
+    const bool inField = hasOwnStep(focus, false).has_value();
+    s_typingHint = inField ? hint : QString();
+    s_typingCell = cellOf(focus);
+}
+
+void FieldUndoKeys::endTyping()
+{
+    s_typingHint.clear();
+}
+
 FieldUndoKeys::FieldUndoKeys(QObject *parent) : QObject(parent) {}
 
 bool FieldUndoKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::FocusOut) {
+        // The user left the field; the program moving the focus (a cell made anew after a
+        // run and given the focus back) leaves the run open.
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::OtherFocusReason)
+            endTyping();
+        return false;
+    }
     if (event->type() != QEvent::ShortcutOverride)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
 
 void QuestionKeyGuard::install()
 {
@@ -34,10 +36,59 @@ bool QuestionKeyGuard::eventFilter(QObject *watched, QEvent *event)
             ++m_modalsShown;
         return false;
     }
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        return watched->isWidgetType() &&
+               filterKey(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched));
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        return filterMouse(watched, static_cast<QMouseEvent *>(event));
+    default:
         return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    auto *receiver = static_cast<QWidget *>(watched);
+    }
+}
+
+bool QuestionKeyGuard::filterMouse(QObject *watched, QMouseEvent *mouse)
+{
+    const bool press = mouse->type() != QEvent::MouseButtonRelease;
+    if (watched->isWindowType()) {
+        if (press) {
+            // A new press: whatever was stopped before is over.
+            m_stoppedButton = 0;
+            Press &fresh = m_presses[m_nextPress];
+            m_nextPress = (m_nextPress + 1) % KeptDeliveries;
+            fresh = {mouse->timestamp(), int(mouse->button()), m_modalsShown};
+        }
+        return false;
+    }
+    if (!watched->isWidgetType())
+        return false;
+    if (!press) {
+        if (m_stoppedButton == 0 || int(mouse->button()) != m_stoppedButton)
+            return false;
+        m_stoppedButton = 0;
+        mouse->accept();
+        return true;
+    }
+    // The press as its widget gets it (Qt makes a copy of the window's event for it).
+    for (Press &seen : m_presses) {
+        // A double click is seen twice at the window (press, then double click): either one
+        // that saw a question stops it.
+        if (seen.timestamp != mouse->timestamp() || seen.button != int(mouse->button()) ||
+            seen.modalsShown == m_modalsShown)
+            continue;
+        // Giving the focus raised a question, now answered: the click ends here.
+        seen.timestamp = 0;
+        m_stoppedButton = int(mouse->button());
+        mouse->accept();
+        return true;
+    }
+    return false;
+}
+
+bool QuestionKeyGuard::filterKey(QKeyEvent *key, QWidget *receiver)
+{
     if (Delivery *delivery = deliveryOf(key, receiver)) {
         if (delivery->modalsShown != m_modalsShown) {
             // A question came and went while the key was delivered: it is answered, and the

@@ -1,16 +1,19 @@
 #pragma once
 
-// A key that raises a question is spent on it: Enter typed in a cell or field may finish an
-// edit that asks the user something (replace a file, which sheet, which file type) in a modal
-// box. Qt then goes on delivering that same key press to the field's parents once the box is
-// closed, so that a dialog behind it would take the Enter as its own (close, accept, press its
-// default button). The guard, an application-wide event filter, stops that key press from
-// going any further once a modal window was shown while it was being delivered.
+// A key or click that raises a question is spent on it: Enter typed in a cell or field may
+// finish an edit that asks the user something (replace a file, which sheet, which file type) in
+// a modal box, and so may a click elsewhere that takes the focus from the field. Qt then goes on
+// delivering that same key press to the field's parents, or that mouse press to the widget
+// clicked, once the box is closed, so that a dialog behind it would take the Enter or the click
+// as its own (close, accept, press a button). The guard, an application-wide event filter,
+// stops that key or mouse press from going any further once a modal window was shown while it
+// was being delivered, and with a mouse press the release of its button that follows.
 
 #include <QObject>
 #include <QPointer>
 
 class QKeyEvent;
+class QMouseEvent;
 class QWidget;
 
 class QuestionKeyGuard : public QObject
@@ -40,9 +43,23 @@ private:
     };
     static constexpr int KeptDeliveries = 8;
 
+    // A mouse press (or double click) seen as it reached its window, before Qt gives the focus
+    // to the widget under the mouse (which may finish an edit that asks).
+    struct Press {
+        ulong timestamp = 0;
+        int button = 0;
+        quint64 modalsShown = 0;
+    };
+
     Delivery *deliveryOf(const QKeyEvent *event, QWidget *receiver);
+    bool filterKey(QKeyEvent *key, QWidget *receiver);
+    bool filterMouse(QObject *watched, QMouseEvent *mouse);
 
     Delivery m_deliveries[KeptDeliveries];
     int m_next = 0;
+    Press m_presses[KeptDeliveries];
+    int m_nextPress = 0;
+    // The button whose press was stopped: its release is stopped too.
+    int m_stoppedButton = 0;
     quint64 m_modalsShown = 0;
 };

@@ -12,11 +12,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextStream>
 
@@ -386,12 +388,53 @@ bool TableWidget::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::FocusIn:
-        emit userInteraction();
+        // The table's own events and its cells' widgets' (the controls inside them are
+        // watched for the focus only).
+        if (watched == this || (watched->isWidgetType() &&
+                                static_cast<QWidget *>(watched)->parentWidget() == viewport()))
+            emit userInteraction();
+        // Shift+Tab from the widget after the table lands, by the focus chain, on a cell's
+        // widget: the table places the focus itself instead, as Tab does from before it.
+        if (event->type() == QEvent::FocusIn && !m_placingFocus &&
+            static_cast<QFocusEvent *>(event)->reason() == Qt::BacktabFocusReason &&
+            watched->isWidgetType() && isAncestorOf(static_cast<QWidget *>(watched))) {
+            // The cell as it is now; the focus moved once this focus change is over (one made
+            // inside it does not hold).
+            const QPersistentModelIndex cell(currentIndex().isValid() ? currentIndex()
+                                                                      : keyboardEntryCell(false));
+            QMetaObject::invokeMethod(
+                this, [this, cell] { enterBackwards(cell); }, Qt::QueuedConnection);
+        }
         break;
     default:
         break;
     }
     return TableWidgetWithBorders::eventFilter(watched, event);
+}
+
+void TableWidget::enterBackwards(const QModelIndex &cell)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!cell.isValid() || !focus || !isAncestorOf(focus))
+        return;
+    const QScopedValueRollback<bool> placing(m_placingFocus, true);
+    if (cell != currentIndex()) {
+        const QScopedValueRollback<bool> backwards(m_tabbingBack, true);
+        selectionModel()->setCurrentIndex(cell, QItemSelectionModel::NoUpdate);
+    }
+    QWidget *target = cellEntryControl(cell, false);
+    if (target && target != QApplication::focusWidget())
+        target->setFocus(Qt::BacktabFocusReason);
+}
+
+QWidget *TableWidget::cellEntryControl(const QModelIndex &cell, bool first) const
+{
+    QWidget *control = cell.isValid() ? cellFocusTarget(cell.row(), cell.column()) : nullptr;
+    if (!first) {
+        for (QWidget *later = control; later; later = nextControlInCell(later, true))
+            control = later;
+    }
+    return control;
 }
 
 QWidget *TableWidget::cellFocusTarget(int row, int column) const
@@ -411,8 +454,7 @@ void TableWidget::currentChanged(const QModelIndex &current, const QModelIndex &
     QWidget *focus = QApplication::focusWidget();
     if (!focus || (focus != this && !isAncestorOf(focus)))
         return;
-    QWidget *widget =
-        current.isValid() ? cellFocusTarget(current.row(), current.column()) : nullptr;
+    QWidget *widget = cellEntryControl(current, !m_tabbingBack);
     if (widget) {
         if (focus != widget)
             widget->setFocus(Qt::TabFocusReason);
@@ -516,19 +558,28 @@ QWidget *TableWidget::nextControlInCell(QWidget *focus, bool next) const
 
 void TableWidget::focusInEvent(QFocusEvent *event)
 {
+    const QScopedValueRollback<bool> placing(m_placingFocus, true);
+    const bool back = event->reason() == Qt::BacktabFocusReason;
+    // Shift+Tab enters at the last cell: made current before the view's own handling, which
+    // would make the first one current.
+    if (back && !currentIndex().isValid()) {
+        const QModelIndex entry = keyboardEntryCell(false);
+        if (entry.isValid()) {
+            const QScopedValueRollback<bool> backwards(m_tabbingBack, true);
+            selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
+        }
+    }
     TableWidgetWithBorders::focusInEvent(event);
     // Entered by the keyboard: Tab, Shift+Tab or a key that moves the focus into the table.
-    if (event->reason() != Qt::TabFocusReason && event->reason() != Qt::BacktabFocusReason &&
+    if (event->reason() != Qt::TabFocusReason && !back &&
         event->reason() != Qt::ShortcutFocusReason)
         return;
     if (!currentIndex().isValid()) {
-        const QModelIndex entry = keyboardEntryCell(event->reason() != Qt::BacktabFocusReason);
+        const QModelIndex entry = keyboardEntryCell(true);
         if (entry.isValid())
             selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
     }
-    const QModelIndex current = currentIndex();
-    if (QWidget *widget =
-            current.isValid() ? cellFocusTarget(current.row(), current.column()) : nullptr)
+    if (QWidget *widget = cellEntryControl(currentIndex(), !back))
         widget->setFocus(event->reason());
 }
 
@@ -577,8 +628,13 @@ bool TableWidget::viewportEvent(QEvent *event)
             QMetaObject::invokeMethod(
                 this,
                 [this, widget] {
-                    if (widget && widget->parentWidget() == viewport())
-                        QWidget::setTabOrder(this, widget);
+                    if (!widget || widget->parentWidget() != viewport())
+                        return;
+                    QWidget::setTabOrder(this, widget);
+                    // Its controls tell when Shift+Tab brings the focus in from behind.
+                    widget->installEventFilter(this);
+                    for (QWidget *control : widget->findChildren<QWidget *>())
+                        control->installEventFilter(this);
                 },
                 Qt::QueuedConnection);
         }
@@ -588,6 +644,7 @@ bool TableWidget::viewportEvent(QEvent *event)
 
 bool TableWidget::focusNextPrevChild(bool next)
 {
+    const QScopedValueRollback<bool> placing(m_placingFocus, true);
     QWidget *focus = QApplication::focusWidget();
     if (tabKeyNavigation() && focus && focus != this && focus != viewport() &&
         isAncestorOf(focus)) {
@@ -607,6 +664,7 @@ bool TableWidget::focusNextPrevChild(bool next)
         leaveTable(next);
         return true;
     }
+    const QScopedValueRollback<bool> back(m_tabbingBack, !next);
     return TableWidgetWithBorders::focusNextPrevChild(next);
 }
 
@@ -618,6 +676,8 @@ void TableWidget::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHin
         leaveTable(next);
         return;
     }
+    const QScopedValueRollback<bool> back(m_tabbingBack,
+                                          hint == QAbstractItemDelegate::EditPreviousItem);
     TableWidgetWithBorders::closeEditor(editor, hint);
 }
 

@@ -162,7 +162,9 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     // A widget put into a cell (at any time: tables are filled again after every run) takes
     // its place in the window's focus chain right after the table, so that Tab from the
-    // widgets around the table never lands inside it out of order.
+    // widgets around the table never lands inside it out of order; Shift+Tab from the widget
+    // after the table, which the chain takes to a cell widget, is turned to the cell Shift+Tab
+    // enters at (eventFilter).
     bool viewportEvent(QEvent *event) override;
     // An open cell editor that Tab closes at the table's ends hands the focus on out of the
     // table instead of opening the first or last cell again.
@@ -171,6 +173,9 @@ protected:
     // The widget of the cell that takes the keyboard focus (through its focus proxy); null
     // for a cell without one.
     QWidget *cellFocusTarget(int row, int column) const;
+    // The control of the cell that Tab (first) or Shift+Tab (the last control of a cell of
+    // several, as a column chooser's box) lands on; null for a cell without one.
+    QWidget *cellEntryControl(const QModelIndex &cell, bool first) const;
     // Whether the cell takes keys: a widget that takes the focus, or an enabled item that is
     // editable (by some trigger) or checkable. Label cells do not.
     bool isKeyboardCell(const QModelIndex &cell) const;
@@ -196,8 +201,16 @@ private:
     void clearCell(int row, int column);
     void reselectRows(const QList<int> &rows);
 
+    // Enters the table backwards from the widget after it at `cell` (the current cell, else
+    // the last keyboard cell), at its last control.
+    void enterBackwards(const QModelIndex &cell);
+
     bool m_deleteKeys = false;
     bool m_insertAddsRow = false;
+    // Set while Shift+Tab moves the current cell: the new cell is entered at its last control.
+    bool m_tabbingBack = false;
+    // Set while the table itself moves the focus (Tab inside it, entering it).
+    bool m_placingFocus = false;
 };
 
 // The table of option tables whose rows are the columns of a dataset: cells are edited by any

@@ -34,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -370,6 +371,41 @@ void TstTableKeyboard::tabStopsOnTheFramedCell()
         QCOMPARE(w.focus(), box);
         QCOMPARE(table->currentIndex(), cell);
     }
+
+    // Shift+Tab walks back through exactly the stops Tab walks through, a chooser's box before
+    // its button.
+    const auto stop = [&w, table] {
+        QWidget *focus = w.focus();
+        const QModelIndex at = focus == table ? table->currentIndex() : cellHolding(table, focus);
+        return QStringLiteral("%1,%2 %3")
+            .arg(at.row())
+            .arg(at.column())
+            .arg(focus ? focus->metaObject()->className() : "none");
+    };
+    const auto walk = [&w, table, &stop](QWidget *from, bool next) {
+        const auto press = [&w, next] {
+            QTest::keyClick(w.focus(), next ? Qt::Key_Tab : Qt::Key_Backtab,
+                            next ? Qt::NoModifier : Qt::ShiftModifier);
+            QApplication::processEvents();
+        };
+        QStringList stops;
+        from->setFocus();
+        for (int i = 0; i < 20 && !w.focusInside(table); ++i)
+            press();
+        for (int i = 0; i < 60 && w.focusInside(table); ++i) {
+            stops << stop();
+            press();
+        }
+        return stops;
+    };
+    table->setCurrentIndex(QModelIndex());
+    const QStringList forwards = walk(w.before, true);
+    QVERIFY(!forwards.isEmpty());
+    table->setCurrentIndex(QModelIndex());
+    QStringList backwards = walk(w.after, false);
+    std::reverse(backwards.begin(), backwards.end());
+    QVERIFY2(backwards == forwards,
+             qPrintable(forwards.join(" | ") + QStringLiteral(" <> ") + backwards.join(" | ")));
 }
 
 // The new names are typed into their cells: a key opens the cell with the key's text.
@@ -522,21 +558,27 @@ void TstTableKeyboard::keyThatAskedEndsWithTheQuestion_data()
     QTest::addColumn<bool>("inTable");
     QTest::addColumn<bool>("asks");
     QTest::addColumn<QString>("answer"); // "Enter" on the box's Ok, or "Cancel" clicked
-    QTest::newRow("field, answered by Enter") << false << true << "Enter";
-    QTest::newRow("field, cancelled") << false << true << "Cancel";
-    QTest::newRow("table cell, answered by Enter") << true << true << "Enter";
-    QTest::newRow("table cell, cancelled") << true << true << "Cancel";
-    QTest::newRow("field, no question") << false << false << QString();
+    QTest::addColumn<bool>("click");     // the edit ends by a click on the dialog's OK, not Enter
+    QTest::newRow("field, answered by Enter") << false << true << "Enter" << false;
+    QTest::newRow("field, cancelled") << false << true << "Cancel" << false;
+    QTest::newRow("table cell, answered by Enter") << true << true << "Enter" << false;
+    QTest::newRow("table cell, cancelled") << true << true << "Cancel" << false;
+    QTest::newRow("field, no question") << false << false << QString() << false;
+    QTest::newRow("table cell, click, answered by Enter") << true << true << "Enter" << true;
+    QTest::newRow("field, click, cancelled") << false << true << "Cancel" << true;
+    QTest::newRow("field, click, no question") << false << false << QString() << true;
 }
 
-// Enter that finishes an edit by asking a question is spent on the question, however it is
-// answered: the dialog behind it stays open, its default button untouched. Without a question
-// the dialog's Enter works as ever.
+// Enter, or a click that takes the focus from the field, that finishes an edit by asking a
+// question is spent on the question, however it is answered: the dialog behind it stays open,
+// its button untouched (the click's release included). Without a question the dialog's Enter
+// and a click on its button work as ever.
 void TstTableKeyboard::keyThatAskedEndsWithTheQuestion()
 {
     QFETCH(bool, inTable);
     QFETCH(bool, asks);
     QFETCH(QString, answer);
+    QFETCH(bool, click);
     QuestionKeyGuard::install();
     int questions = 0;
     QDialog dialog;
@@ -576,12 +618,20 @@ void TstTableKeyboard::keyThatAskedEndsWithTheQuestion()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     edit->setFocus();
     QTest::keyClicks(edit, "x");
-    QTest::keyClick(edit, Qt::Key_Return);
+    if (click) {
+        // Through the window, as a real click comes: the focus moves before the press arrives.
+        QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          ok->mapTo(&dialog, ok->rect().center()));
+    } else {
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
     QApplication::processEvents();
     QCOMPARE(questions, asks ? 1 : 0);
     if (asks) {
         QVERIFY(dialog.isVisible());
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        // Not left pressed by the click either, ready to go off at the next release.
+        QVERIFY(!ok->isDown());
     } else {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }

@@ -57,6 +57,8 @@ private slots:
     void init();
     void cellKeepsTypingAcrossRun_data();
     void cellKeepsTypingAcrossRun();
+    void typingIntoAFieldIsOneUndoStep_data();
+    void typingIntoAFieldIsOneUndoStep();
 
 private:
     // The registered transform `name` fed by a source of three columns, selected, with its
@@ -267,6 +269,107 @@ void TestEditAcrossRun::cellKeepsTypingAcrossRun()
     QTest::keyClick(QApplication::focusWidget(), down ? Qt::Key_Up : Qt::Key_Down);
     QCOMPARE(cellCombo()->currentIndex(), first);
     QCOMPARE(option->documentText(), before);
+}
+
+void TestEditAcrossRun::typingIntoAFieldIsOneUndoStep_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("column"); // of the table's first row; -1: the editor is the field
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("runBetween"); // a pause past the processing delay after each key
+    const struct {
+        const char *name, *transform, *key;
+        int column;
+        const char *typed;
+    } fields[] = {{"line edit", "New_Col", "New_Name", -1, "abc"},
+                  {"spin box", "Copy", "Copies", -1, "234"},
+                  {"table text cell", "Rename_Cols", "RenameColumns", 1, "abc"}};
+    for (const auto &field : fields) {
+        for (bool runBetween : {false, true}) {
+            QTest::addRow("%s, %s", field.name, runBetween ? "run between keys" : "typed at once")
+                << field.transform << field.key << field.column << field.typed << runBetween;
+        }
+    }
+}
+
+// Text typed into one field, slowly or at once, then left with Tab: the window's undo takes it
+// all back in one step and redo gives it back whole. In a table, the cell Tab reaches next is a
+// field of its own.
+void TestEditAcrossRun::typingIntoAFieldIsOneUndoStep()
+{
+    QFETCH(QString, transform);
+    QFETCH(QString, key);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, runBetween);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    TransformNode *item = addItems(window, transform, key, StartValue{});
+    const int id = item->id();
+    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->itemWidget());
+    QVERIFY(panel);
+    QWidget *editor = panel->findEditor(key);
+    QVERIFY(editor);
+    QWidget *area = editor;
+    if (column < 0) {
+        editor->setFocus(Qt::TabFocusReason);
+    } else {
+        auto *table = editor->findChild<TableWidget *>();
+        QVERIFY(table);
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentCell(0, column);
+        if (QWidget *cell = table->cellWidget(0, column))
+            cell->setFocus(Qt::TabFocusReason);
+        else
+            QTest::keyClick(table, Qt::Key_F2);
+    }
+    QTRY_VERIFY(QApplication::focusWidget() && (area == QApplication::focusWidget() ||
+                                                area->isAncestorOf(QApplication::focusWidget())));
+    QTRY_VERIFY(!window.itemPane()->processingTimer()->isActive() && !window.scene()->isBusy());
+    const auto option = [&window, id, key]() -> QString {
+        auto *node = dynamic_cast<TransformNode *>(window.scene()->nodeById(id));
+        return node ? node->transform()->parameter(key)->documentText() : QStringLiteral("gone");
+    };
+    const QString before = option();
+    QSignalSpy completed(window.scene(), &GraphScene::completedTransforms);
+    const auto settled = [&window] {
+        return !window.itemPane()->processingTimer()->isActive() && !window.scene()->isBusy();
+    };
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    for (const QChar letter : typed) {
+        const int runs = completed.count();
+        QTest::keyClicks(QApplication::focusWidget(), QString(letter));
+        if (runBetween)
+            QTRY_VERIFY_WITH_TIMEOUT(completed.count() > runs && settled(), 10000);
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    const QString after = option();
+    QVERIFY2(after.contains(typed), qPrintable(after));
+    QVERIFY(after != before);
+    // The next field takes typing of its own: a step apart from the first field's.
+    QString next = after;
+    if (column >= 0) {
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        QVERIFY(line && area->isAncestorOf(line));
+        QTest::keyClicks(line, QStringLiteral("xy"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+        next = option();
+        QVERIFY2(next.contains(QStringLiteral("xy")) && next.contains(typed), qPrintable(next));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(option(), after);
+    }
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(option(), before);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(option(), after);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(option(), next);
 }
 
 int main(int argc, char **argv)
