@@ -104,6 +104,25 @@ QStringList cutLabels(QChart *chart, const QStringList &categories)
     return cut;
 }
 
+// The chart of `f` drawn `size` pixels square: as its file is (an off-screen plot of the
+// image's size, painted at once, kept by `offscreen`), or in the window's view. Null when it
+// could not be drawn.
+QChart *drawnChart(ChartFixture &f, bool file, int size, std::unique_ptr<ChartPlot> &offscreen)
+{
+    if (file) {
+        offscreen = chartPlotFactory()->createOffscreenPlot(f.chart, QSize(size, size));
+        offscreen->replotForPainting();
+        auto *view = dynamic_cast<QWidget *>(offscreen.get())->findChild<QChartView *>();
+        return view ? view->chart() : nullptr;
+    }
+    ChartWidget *plot = chartWidgetOf(f.chart);
+    if (!plot)
+        return nullptr;
+    plot->resize(size, size);
+    plot->show();
+    return QTest::qWaitForWindowExposed(plot) ? f.qchart() : nullptr;
+}
+
 } // namespace
 
 class TstChartView : public QObject
@@ -308,23 +327,11 @@ void TstChartView::categoryLabelsDrawnWhole()
     });
     f.run();
     std::unique_ptr<ChartPlot> offscreen;
-    QChart *chart = nullptr;
-    if (file) {
-        // As the written file is drawn: an off-screen plot of the image's size, painted at once.
-        offscreen = chartPlotFactory()->createOffscreenPlot(f.chart, QSize(size, size));
-        offscreen->replotForPainting();
-        auto *view = dynamic_cast<QWidget *>(offscreen.get())->findChild<QChartView *>();
-        QVERIFY(view);
-        chart = view->chart();
-    } else {
-        ChartWidget *plot = chartWidgetOf(f.chart);
-        QVERIFY(plot);
-        plot->resize(size, size);
-        plot->show();
-        QVERIFY(QTest::qWaitForWindowExposed(plot));
-        chart = f.qchart();
-        // The view lays its labels out from posted events: wait until every category label
-        // drawn is whole.
+    QChart *chart = drawnChart(f, file, size, offscreen);
+    QVERIFY(chart);
+    // The view lays its labels out from posted events: wait until every category label drawn
+    // is whole. A file is painted at once: its labels are checked as they are.
+    if (!file) {
         QTRY_VERIFY(!drawnCategoryLabels(chart, categories).isEmpty() &&
                     cutLabels(chart, categories).isEmpty());
     }
@@ -416,7 +423,8 @@ void TstChartView::dateLabelsDrawnWhole()
     f.edit([](ChartSettings &s) { s.xAs = ChartXDate; });
     f.run();
     std::unique_ptr<ChartPlot> offscreen;
-    QChart *chart = nullptr;
+    QChart *chart = drawnChart(f, file, size, offscreen);
+    QVERIFY(chart);
     const QRegularExpression date(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d$"));
     const auto datesDrawn = [&] {
         int count = 0;
@@ -424,24 +432,12 @@ void TstChartView::dateLabelsDrawnWhole()
             count += date.match(text.first).hasMatch() ? 1 : 0;
         return count;
     };
-    if (file) {
-        offscreen = chartPlotFactory()->createOffscreenPlot(f.chart, QSize(size, size));
-        offscreen->replotForPainting();
-        auto *view = dynamic_cast<QWidget *>(offscreen.get())->findChild<QChartView *>();
-        QVERIFY(view);
-        chart = view->chart();
-    } else {
-        ChartWidget *plot = chartWidgetOf(f.chart);
-        QVERIFY(plot);
-        plot->resize(size, size);
-        plot->show();
-        QVERIFY(QTest::qWaitForWindowExposed(plot));
-        chart = f.qchart();
+    if (!file)
         QTRY_VERIFY(datesDrawn() >= 2 && cutLabels(chart, dates).isEmpty());
-        plot->hide();
-    }
     QCOMPARE(cutLabels(chart, dates), QStringList());
     QVERIFY(datesDrawn() >= 2);
+    if (!file)
+        chartWidgetOf(f.chart)->hide();
 }
 
 void TstChartView::barsSumRepeatedCategories()

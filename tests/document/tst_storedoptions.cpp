@@ -621,6 +621,39 @@ void TstStoredOptions::otherInputNeverRewrites()
              comparable(fresh.run.rows, fresh.reproducible));
 }
 
+namespace
+{
+
+// The Narrowable document of `c` written into `dir`, opened and run; null when it could not be.
+std::unique_ptr<SceneFixture> openNarrowable(const StoredOptionsCase &c, const QString &dir)
+{
+    QString error, path;
+    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir,
+                                    QStringLiteral("narrowable"), &path, &error)) {
+        qWarning("%s", qPrintable(error));
+        return nullptr;
+    }
+    auto fixture = std::make_unique<SceneFixture>();
+    if (!loadDocumentFile(path, fixture->scene()))
+        return nullptr;
+    fixture->runAll();
+    return fixture;
+}
+
+// The scene saved as `path`, opened again and run; null when it could not be.
+std::unique_ptr<SceneFixture> savedAndReopened(SceneFixture &fixture, const QString &path)
+{
+    if (!saveDocumentFile(path, fixture.scene()))
+        return nullptr;
+    auto again = std::make_unique<SceneFixture>();
+    if (!loadDocumentFile(path, again->scene()))
+        return nullptr;
+    again->runAll();
+    return again;
+}
+
+} // namespace
+
 void TstStoredOptions::narrowedUpstreamKept_data()
 {
     QTest::addColumn<QString>("transform");
@@ -646,13 +679,8 @@ void TstStoredOptions::narrowedUpstreamKept()
     QVERIFY(dir.isValid());
     const FreshDocument fresh = freshDocument(c, dir.path());
     QVERIFY(fresh.run.status >= 0);
-    QString error, path;
-    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir.path(),
-                                        QStringLiteral("narrowable"), &path, &error),
-             qPrintable(error));
-    auto fixture = std::make_unique<SceneFixture>();
-    QVERIFY(loadDocumentFile(path, fixture->scene()));
-    fixture->runAll();
+    auto fixture = openNarrowable(c, dir.path());
+    QVERIFY(fixture);
     const StoredOptionsRun first = transformRun(fixture->scene());
     const OptionFields firstFields = fresh.steady(
         savedOptionFields(fixture->scene(), dir.filePath(QStringLiteral("first.transform"))));
@@ -661,11 +689,8 @@ void TstStoredOptions::narrowedUpstreamKept()
     QVERIFY(keepStoredOptionsColumns(fixture->scene(), 1));
     fixture->runAll();
     if (reopen) {
-        const QString narrowed = dir.filePath(QStringLiteral("narrowed.transform"));
-        QVERIFY(saveDocumentFile(narrowed, fixture->scene()));
-        fixture = std::make_unique<SceneFixture>();
-        QVERIFY(loadDocumentFile(narrowed, fixture->scene()));
-        fixture->runAll();
+        fixture = savedAndReopened(*fixture, dir.filePath(QStringLiteral("narrowed.transform")));
+        QVERIFY(fixture);
     }
     QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
     fixture->runAll();
@@ -678,7 +703,6 @@ void TstStoredOptions::narrowedUpstreamKept()
              comparable(first.rows, fresh.reproducible));
 }
 
-QTEST_MAIN(TstStoredOptions)
 void TstStoredOptions::middleColumnTakenAway_data()
 {
     QTest::addColumn<QString>("transform");
@@ -698,13 +722,8 @@ void TstStoredOptions::middleColumnTakenAway()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const FreshDocument fresh = freshDocument(c, dir.path());
-    QString error, path;
-    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir.path(),
-                                        QStringLiteral("narrowable"), &path, &error),
-             qPrintable(error));
-    auto fixture = std::make_unique<SceneFixture>();
-    QVERIFY(loadDocumentFile(path, fixture->scene()));
-    fixture->runAll();
+    auto fixture = openNarrowable(c, dir.path());
+    QVERIFY(fixture);
     const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
     if (width < 3)
         QSKIP("the input has no middle column");
@@ -716,14 +735,12 @@ void TstStoredOptions::middleColumnTakenAway()
     const StoredOptionsRun open = transformRun(fixture->scene());
     if (open.status == StatusError)
         QSKIP("the transform cannot run without the column taken away");
-    const QString narrowed = dir.filePath(QStringLiteral("narrowed.transform"));
-    QVERIFY(saveDocumentFile(narrowed, fixture->scene()));
-    fixture = std::make_unique<SceneFixture>();
-    QVERIFY(loadDocumentFile(narrowed, fixture->scene()));
-    fixture->runAll();
+    fixture = savedAndReopened(*fixture, dir.filePath(QStringLiteral("narrowed.transform")));
+    QVERIFY(fixture);
     const StoredOptionsRun reopened = transformRun(fixture->scene());
     QCOMPARE(comparable(reopened.rows, fresh.reproducible),
              comparable(open.rows, fresh.reproducible));
 }
 
+QTEST_MAIN(TstStoredOptions)
 #include "tst_storedoptions.moc"
