@@ -10,6 +10,7 @@
 
 #include "editors/editorkinds.h"
 #include "editors/parameterwidget.h"
+#include "editors/uniqueparameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
@@ -180,6 +181,8 @@ private slots:
     void keptColumnsShown();
     void keptColumnsShownByEachEditor_data();
     void keptColumnsShownByEachEditor();
+    void keptUniqueColumnTakenOut_data();
+    void keptUniqueColumnTakenOut();
 
 private:
     ScratchSettings m_settings;
@@ -367,6 +370,8 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()
         {"filter terms", "Filter", "Columns", "code (missing)", "column 4 (unknown)", "code"},
         {"if conditions", "If", "If", "Price (missing)", "column 2 (unknown)", "Price"},
         {"column order", "Reorder", "Columns", "B (missing)", "column 2 (unknown)", "B"},
+        {"aggregate per column", "Unique", "Column_Options", "V (missing)", "column 2 (unknown)",
+         "V"},
     };
     for (const auto &row : rows) {
         QTest::newRow(qPrintable(QStringLiteral("%1, after the narrowed run").arg(row.editor)))
@@ -418,6 +423,55 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor()
         QVERIFY2(!text.contains(QStringLiteral("(missing)")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("(unknown)")), qPrintable(text));
     }
+}
+
+void TstStoredOptionEditors::keptUniqueColumnTakenOut_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("after the narrowed run") << false;
+    QTest::newRow("saved, opened again and run") << true;
+}
+
+void TstStoredOptionEditors::keptUniqueColumnTakenOut()
+{
+    // Unique of K (Keep unique) and V (Keep last), narrowed to K: setting V's kept row back
+    // to "Keep first" takes V out of the saved text; widened again, V is "Keep first".
+    QFETCH(bool, reopen);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(QStringLiteral("Unique"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const std::unique_ptr<SceneFixture> fixture = narrowedDocument(c, dir.path(), reopen, &error);
+    QVERIFY2(fixture, qPrintable(error));
+    const QString option = QStringLiteral("Column_Options");
+    {
+        ItemPane pane;
+        ParameterWidget *editor = transformOptionEditor(pane, fixture->scene(), option);
+        auto *table = editor ? editor->widget()->findChild<UniqueTableWidget *>() : nullptr;
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(1, 0)->text(),
+                 reopen ? QStringLiteral("column 2 (unknown)") : QStringLiteral("V (missing)"));
+        QComboBox *combo = table->optionCombo(1);
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), QStringLiteral("Keep last"));
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Keep first")));
+    }
+    fixture->runAll();
+    QCOMPARE(editorTexts(fixture->scene(), option).filter(QStringLiteral("(")), QStringList());
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QVERIFY(saveDocumentFile(saved, fixture->scene()));
+    for (const auto &text : documentOptionTexts(saved, StoredOptionsTransformId)) {
+        if (text.first == option)
+            QCOMPARE(storedOptionFields(ParameterType::Unique, text.second), QStringList({"0"}));
+    }
+
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 2));
+    fixture->runAll();
+    const QStringList again = editorTexts(fixture->scene(), option);
+    QVERIFY2(again.contains(QStringLiteral("V")) && again.contains(QStringLiteral("Keep first")) &&
+                 !again.contains(QStringLiteral("Keep last")),
+             qPrintable(again.join(QStringLiteral(", "))));
 }
 
 QTEST_MAIN(TstStoredOptionEditors)
