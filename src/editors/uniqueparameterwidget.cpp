@@ -236,14 +236,23 @@ void UniqueParameterWidget::updateFromParameter()
         // Options stored in the document name their columns by number until the item runs.
         const QList<UniqueColumnOption> shown = shownOption().uniqueColumnOptions();
         const QHash<ColumnRef, int> stored = uniqueOperationsByColumn(shown);
+        m_keptRows.clear();
+        m_sourceRows = 0;
         if (sourceReady()) {
-            const QStringList names = m_parameter->sourceNode()->columnNames();
+            QStringList names = m_parameter->sourceNode()->columnNames();
             QList<int> operations;
             operations.reserve(names.size());
             for (int i = 0; i < names.size(); ++i) {
                 const int standIn =
                     stored.value(Parameter::storedColumnRef(i + 1), UniqueKeepFirst);
                 operations << stored.value(m_parameter->columnRefAt(i + 1), standIn);
+            }
+            // The columns the option keeps that the source lacks follow, with their operations.
+            m_sourceRows = names.size();
+            for (const KeptColumnRow &row : keptColumnRows(m_parameter)) {
+                m_keptRows << row.ref;
+                names << row.text;
+                operations << stored.value(row.ref, UniqueKeepFirst);
             }
             m_table->setRows(names, operations);
         } else if (holdsDocumentText()) {
@@ -291,11 +300,18 @@ QVariant UniqueParameterWidget::value() const
     QSet<ColumnRef> shown;
     for (int row = 0; row < operations.size(); ++row) {
         UniqueColumnOption option;
-        option.column =
-            row < storedEntries.size() ? storedEntries.at(row).column : held.columnRefAt(row + 1);
+        const int keptRow = storedEntries.isEmpty() ? row - m_sourceRows : -1;
+        if (keptRow >= 0 && keptRow < m_keptRows.size())
+            option.column = m_keptRows.at(keptRow);
+        else if (row < storedEntries.size())
+            option.column = storedEntries.at(row).column;
+        else
+            option.column = held.columnRefAt(row + 1);
         option.option = operations.at(row);
         shown.insert(option.column);
-        options << option;
+        // A kept column set back to the default leaves the option.
+        if (keptRow < 0 || option.option != UniqueKeepFirst)
+            options << option;
     }
     // Entries of columns the table has no row for stay as stored.
     for (const UniqueColumnOption &stored : held.uniqueColumnOptions()) {

@@ -40,7 +40,9 @@ private:
 
 // Editor of the Unique column options: filter, table, "Set ... to ... Apply" and a summary
 // that turns red while no column is a key. Each change and each Apply is one write. Entries
-// of columns the source no longer has are kept.
+// of columns the source no longer has are kept; those the option's text still names follow
+// the source's rows by their remembered names (keptColumnRows), and setting one back to
+// "Keep first" takes it out of the option.
 class UniqueParameterWidget : public QWidget, public ParameterEditor<UniqueParameterWidget>
 {
     Q_OBJECT
@@ -83,4 +85,8 @@ private:
     QComboBox *m_operationCombo = nullptr;
     QPushButton *m_applyButton = nullptr;
     QLabel *m_summaryLabel = nullptr;
+    // Columns the option keeps that the source lacks, in the rows after the source's
+    // m_sourceRows rows.
+    QList<ColumnRef> m_keptRows;
+    int m_sourceRows = 0;
 };

@@ -108,6 +108,17 @@ void VerifyRulesParameterWidget::updateFromParameter()
             }
         }
     }
+    // The columns the option keeps that the source lacks follow the source's, with their
+    // rules, for the user to see and take out.
+    m_keptColumns.clear();
+    if (ready && !holdsDocumentText()) {
+        for (const KeptColumnRow &row : keptColumnRows(m_parameter)) {
+            m_keptColumns << row.ref;
+            refs << row.ref;
+            names << row.text;
+            examples << QString();
+        }
+    }
     m_tree->setRules(refs, names, examples, rules);
     // Document text not yet resolved would overwrite any write.
     m_tree->setEnabled(mayWrite());
@@ -141,7 +152,15 @@ void VerifyRulesParameterWidget::updateTheme()
 
 QVariant VerifyRulesParameterWidget::value() const
 {
-    return verifyRulesToVariant(m_tree->rules());
+    VerifyRuleSet rules = m_tree->rules();
+    // A kept column without an active rule leaves the option.
+    for (const ColumnRef &ref : m_keptColumns) {
+        const QList<VerifyRule> held = rules.storedColumnRules(ref);
+        if (std::none_of(held.cbegin(), held.cend(),
+                         [](const VerifyRule &rule) { return rule.active; }))
+            rules.removeColumn(ref);
+    }
+    return verifyRulesToVariant(rules);
 }
 
 void VerifyRulesParameterWidget::onChanged()

@@ -11,7 +11,9 @@ class VerifyRulesWidget;
 // Editor of the Verify rule set: expand all, collapse all and uncheck all above the rules
 // tree, and the count of checked rules. Every change of the tree is one write (one undo
 // step), Uncheck all included. Columns the tree cannot show (source unfinished, column gone)
-// keep their stored types and rules through any edit.
+// keep their stored types and rules through any edit. Columns the option's text still names
+// that the source lacks follow the source's, by their remembered names (keptColumnRows):
+// unchecking every rule of one takes it out of the option.
 class VerifyRulesParameterWidget : public QWidget,
                                    public ParameterEditor<VerifyRulesParameterWidget>
 {
@@ -44,4 +46,7 @@ private:
     QToolButton *m_collapseButton = nullptr;
     QToolButton *m_uncheckButton = nullptr;
     VerifyRulesWidget *m_tree = nullptr;
+    // Columns the option keeps that the source lacks (keptColumnRows), shown after the
+    // source's columns.
+    QList<ColumnRef> m_keptColumns;
 };

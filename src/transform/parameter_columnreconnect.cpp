@@ -272,7 +272,7 @@ void Parameter::noteColumnPlaces()
 QVariant Parameter::keptValue() const
 {
     const Dataset *source = sourceDataset();
-    if (!source || m_type == ParameterType::VerifyRules || keptColumnNumbers().isEmpty())
+    if (!source || keptColumnNumbers().isEmpty())
         return m_value;
     // The kept text read with every column as a stand-in; those the source has are its
     // columns again.
@@ -281,6 +281,28 @@ QVariant Parameter::keptValue() const
     if (!reader.fromString(m_kept.text, DocumentKeys::CurrentVersion))
         return m_value;
     QVariant value = reader.m_value;
+    if (m_type == ParameterType::VerifyRules) {
+        // Rules are keyed by column: the keys move, with their types and rules.
+        const VerifyRuleSet read = verifyRulesFromVariant(value);
+        VerifyRuleSet rules = read;
+        QList<ColumnRef> keys = read.listedColumns();
+        for (const ColumnRef &ref : read.columnTypes().keys()) {
+            if (!keys.contains(ref))
+                keys << ref;
+        }
+        for (const ColumnRef &ref : qAsConst(keys)) {
+            const int number = storedColumnNumber(ref);
+            if (number < 1 || number > source->columnCount())
+                continue;
+            const ColumnRef column = source->columnRef(ColumnIndex(number - 1));
+            rules.removeColumn(ref);
+            if (read.columnTypes().contains(ref))
+                rules.setColumnType(column, read.columnType(ref));
+            if (read.listedColumns().contains(ref))
+                rules.setColumnRules(column, read.storedColumnRules(ref));
+        }
+        return verifyRulesToVariant(rules);
+    }
     visitColumnRefs(m_type, value, [source](ColumnRef &ref) {
         const int number = storedColumnNumber(ref);
         if (number < 1 || number > source->columnCount())

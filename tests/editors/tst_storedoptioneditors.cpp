@@ -10,6 +10,7 @@
 
 #include "editors/editorkinds.h"
 #include "editors/parameterwidget.h"
+#include "editors/uniqueparameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
@@ -25,6 +26,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 #include <QtTest>
 
 #include <memory>
@@ -142,7 +144,7 @@ QStringList columnListRows(GraphScene *scene, const QString &name, const QString
 }
 
 // What the editor of the option `name` of the transform's panel shows: the current texts of
-// its combos (those in table cells too), its list rows and its table cells.
+// its combos (those in table cells too), its list rows, its table cells and its tree rows.
 QStringList editorTexts(GraphScene *scene, const QString &name)
 {
     ItemPane pane;
@@ -164,6 +166,10 @@ QStringList editorTexts(GraphScene *scene, const QString &name)
             }
         }
     }
+    for (const QTreeWidget *tree : editor->widget()->findChildren<QTreeWidget *>()) {
+        for (QTreeWidgetItemIterator it(const_cast<QTreeWidget *>(tree)); *it; ++it)
+            shown << (*it)->text(0);
+    }
     return shown;
 }
 
@@ -180,6 +186,10 @@ private slots:
     void keptColumnsShown();
     void keptColumnsShownByEachEditor_data();
     void keptColumnsShownByEachEditor();
+    void keptUniqueColumnTakenOut_data();
+    void keptUniqueColumnTakenOut();
+    void keptVerifyRulesTakenOut_data();
+    void keptVerifyRulesTakenOut();
 
 private:
     ScratchSettings m_settings;
@@ -367,6 +377,10 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()
         {"filter terms", "Filter", "Columns", "code (missing)", "column 4 (unknown)", "code"},
         {"if conditions", "If", "If", "Price (missing)", "column 2 (unknown)", "Price"},
         {"column order", "Reorder", "Columns", "B (missing)", "column 2 (unknown)", "B"},
+        {"verify rules", "Verify", "Rules", "Column 2: code (missing)",
+         "Column 2: column 2 (unknown)", "Column 2: code"},
+        {"aggregate per column", "Unique", "Column_Options", "V (missing)", "column 2 (unknown)",
+         "V"},
     };
     for (const auto &row : rows) {
         QTest::newRow(qPrintable(QStringLiteral("%1, after the narrowed run").arg(row.editor)))
@@ -396,8 +410,14 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor()
     const std::unique_ptr<SceneFixture> fixture = narrowedDocument(c, dir.path(), reopen, &error);
     QVERIFY2(fixture, qPrintable(error));
     const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
+    // A tree row's text goes on after the column's name.
+    const auto showsText = [](const QStringList &texts, const QString &text) {
+        return std::any_of(texts.cbegin(), texts.cend(), [&text](const QString &shown) {
+            return shown == text || shown.startsWith(text + QLatin1Char(' '));
+        });
+    };
     const QStringList shown = editorTexts(fixture->scene(), option);
-    QVERIFY2(shown.contains(kept), qPrintable(shown.join(QStringLiteral(", "))));
+    QVERIFY2(showsText(shown, kept), qPrintable(shown.join(QStringLiteral(", "))));
     const QString saved = dir.filePath(QStringLiteral("saved.transform"));
     QVERIFY(saveDocumentFile(saved, fixture->scene()));
     auto *item = dynamic_cast<TransformNode *>(
@@ -405,19 +425,146 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor()
     QVERIFY(item && item->transform() && item->transform()->parameter(option));
     const int type = item->transform()->parameter(option)->type();
     for (const auto &text : documentOptionTexts(saved, StoredOptionsTransformId)) {
-        if (text.first == option)
-            QCOMPARE(storedOptionFields(type, text.second),
-                     storedOptionFields(type, stored->second));
+        if (text.first != option)
+            continue;
+        const QString written = storedOptionFields(type, text.second).join(QLatin1Char('|'));
+        const QString read = storedOptionFields(type, stored->second).join(QLatin1Char('|'));
+        // A Verify text once read lists every dataset rule before the column rules.
+        if (type == ParameterType::VerifyRules)
+            QVERIFY2(written.endsWith(QLatin1Char('|') + read), qPrintable(written));
+        else
+            QCOMPARE(written, read);
     }
 
     QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
     fixture->runAll();
     const QStringList again = editorTexts(fixture->scene(), option);
-    QVERIFY2(again.contains(widened), qPrintable(again.join(QStringLiteral(", "))));
+    QVERIFY2(showsText(again, widened), qPrintable(again.join(QStringLiteral(", "))));
     for (const QString &text : again) {
         QVERIFY2(!text.contains(QStringLiteral("(missing)")), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("(unknown)")), qPrintable(text));
     }
+}
+
+void TstStoredOptionEditors::keptUniqueColumnTakenOut_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::newRow("after the narrowed run") << false;
+    QTest::newRow("saved, opened again and run") << true;
+}
+
+void TstStoredOptionEditors::keptUniqueColumnTakenOut()
+{
+    // Unique of K (Keep unique) and V (Keep last), narrowed to K: setting V's kept row back
+    // to "Keep first" takes V out of the saved text; widened again, V is "Keep first".
+    QFETCH(bool, reopen);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(QStringLiteral("Unique"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const std::unique_ptr<SceneFixture> fixture = narrowedDocument(c, dir.path(), reopen, &error);
+    QVERIFY2(fixture, qPrintable(error));
+    const QString option = QStringLiteral("Column_Options");
+    {
+        ItemPane pane;
+        ParameterWidget *editor = transformOptionEditor(pane, fixture->scene(), option);
+        auto *table = editor ? editor->widget()->findChild<UniqueTableWidget *>() : nullptr;
+        QVERIFY(table);
+        QCOMPARE(table->rowCount(), 2);
+        QCOMPARE(table->item(1, 0)->text(),
+                 reopen ? QStringLiteral("column 2 (unknown)") : QStringLiteral("V (missing)"));
+        QComboBox *combo = table->optionCombo(1);
+        QVERIFY(combo);
+        QCOMPARE(combo->currentText(), QStringLiteral("Keep last"));
+        combo->setCurrentIndex(combo->findText(QStringLiteral("Keep first")));
+    }
+    fixture->runAll();
+    QCOMPARE(editorTexts(fixture->scene(), option).filter(QStringLiteral("(")), QStringList());
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QVERIFY(saveDocumentFile(saved, fixture->scene()));
+    for (const auto &text : documentOptionTexts(saved, StoredOptionsTransformId)) {
+        if (text.first == option)
+            QCOMPARE(storedOptionFields(ParameterType::Unique, text.second), QStringList({"0"}));
+    }
+
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 2));
+    fixture->runAll();
+    const QStringList again = editorTexts(fixture->scene(), option);
+    QVERIFY2(again.contains(QStringLiteral("V")) && again.contains(QStringLiteral("Keep first")) &&
+                 !again.contains(QStringLiteral("Keep last")),
+             qPrintable(again.join(QStringLiteral(", "))));
+}
+
+void TstStoredOptionEditors::keptVerifyRulesTakenOut_data()
+{
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("after the narrowed run") << false << "Column 2: code (missing)";
+    QTest::newRow("saved, opened again and run") << true << "Column 2: column 2 (unknown)";
+}
+
+void TstStoredOptionEditors::keptVerifyRulesTakenOut()
+{
+    // Verify with rules on column 2, narrowed to column 1: unchecking the kept column's rules
+    // takes the column out of the saved text; widened again, column 2 has no rules.
+    QFETCH(bool, reopen);
+    QFETCH(QString, kept);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(QStringLiteral("Verify"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const std::unique_ptr<SceneFixture> fixture = narrowedDocument(c, dir.path(), reopen, &error);
+    QVERIFY2(fixture, qPrintable(error));
+    const QString option = QStringLiteral("Rules");
+    // The columns the saved text lists rules for: after the dataset rules (a count, then five
+    // fields each), each column's number, type, rule count and rules (five fields each).
+    const auto savedColumns = [&](const QString &path) {
+        QList<int> columns;
+        if (!saveDocumentFile(path, fixture->scene()))
+            return QList<int>({-1});
+        for (const auto &text : documentOptionTexts(path, StoredOptionsTransformId)) {
+            if (text.first != option)
+                continue;
+            const QStringList fields = storedOptionFields(ParameterType::VerifyRules, text.second);
+            for (int at = 1 + 5 * fields.value(0).toInt(); at + 2 < fields.size();
+                 at += 3 + 5 * fields.at(at + 2).toInt())
+                columns << fields.at(at).toInt();
+        }
+        return columns;
+    };
+    QVERIFY(savedColumns(dir.filePath(QStringLiteral("kept.transform"))).contains(2));
+    {
+        ItemPane pane;
+        ParameterWidget *editor = transformOptionEditor(pane, fixture->scene(), option);
+        auto *tree = editor ? editor->widget()->findChild<QTreeWidget *>() : nullptr;
+        QVERIFY(tree);
+        QTreeWidgetItem *column = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !column; ++it) {
+            if ((*it)->text(0).startsWith(kept + QLatin1Char(' ')))
+                column = *it;
+        }
+        QVERIFY(column);
+        QVERIFY2(column->text(0).contains(QStringLiteral("2 rules active")),
+                 qPrintable(column->text(0)));
+        for (int i = 0; i < column->childCount(); ++i) {
+            if (column->child(i)->checkState(0) == Qt::Checked)
+                column->child(i)->setCheckState(0, Qt::Unchecked);
+        }
+    }
+    fixture->runAll();
+    // The saved text no longer lists the column; opened and widened again, column 2 has no
+    // rule.
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QVERIFY(!savedColumns(saved).contains(2));
+    SceneFixture opened;
+    QVERIFY(loadDocumentFile(saved, opened.scene()));
+    opened.runAll();
+    QVERIFY(keepStoredOptionsColumns(opened.scene(), 2));
+    opened.runAll();
+    const QStringList again =
+        editorTexts(opened.scene(), option).filter(QStringLiteral("Column 2:"));
+    QCOMPARE(again.size(), 1);
+    QVERIFY2(again.first().contains(QStringLiteral(" 0 rules active")), qPrintable(again.first()));
 }
 
 QTEST_MAIN(TstStoredOptionEditors)
