@@ -87,6 +87,14 @@ private:
     QTimer m_timer;
 };
 
+// The pane showing `item`'s panel, at the size the tests use; null when it shows none.
+OutputItemWidget *showPanel(ItemPane &pane, Node *item)
+{
+    pane.resize(800, 900);
+    pane.setSelectedItems({item});
+    return qobject_cast<OutputItemWidget *>(pane.itemWidget());
+}
+
 // A source with three columns feeding one output item, and the pane showing its panel.
 struct OutputFixture {
     explicit OutputFixture(int fileType = FormatDelimited, const QString &name = "out.csv",
@@ -105,11 +113,9 @@ struct OutputFixture {
 
     void show()
     {
-        pane.resize(800, 900);
         // Selected on the canvas too, so that a run without Auto run runs it.
         item->setSelected(true);
-        pane.setSelectedItems({item});
-        panel = qobject_cast<OutputItemWidget *>(pane.itemWidget());
+        panel = showPanel(pane, item);
     }
 
     QTemporaryDir dir;
@@ -709,10 +715,8 @@ void TstOutputItemWidget::storedFilesColumnShownBeforeRun()
                            240, 0);
     scene.link(source, item);
     ItemPane pane;
-    pane.resize(800, 900);
     item->setSelected(true);
-    pane.setSelectedItems({item});
-    auto *panel = qobject_cast<OutputItemWidget *>(pane.itemWidget());
+    auto *panel = showPanel(pane, item);
     QVERIFY(panel);
     QCOMPARE(panel->filesColumnBox()->currentText(), QStringLiteral("column 2 (unknown)"));
     QVERIFY(!panel->filesColumnBox()->isEnabled());
@@ -733,9 +737,7 @@ void TstOutputItemWidget::storedFilesColumnShownBeforeRun()
     }
     QVERIFY(copy);
     ItemPane undonePane;
-    undonePane.resize(800, 900);
-    undonePane.setSelectedItems({copy});
-    auto *undonePanel = qobject_cast<OutputItemWidget *>(undonePane.itemWidget());
+    auto *undonePanel = showPanel(undonePane, copy);
     QVERIFY(undonePanel);
     QCOMPARE(undonePanel->filesColumnBox()->currentText(), QStringLiteral("file"));
 }
@@ -784,9 +786,7 @@ void TstOutputItemWidget::keptFilesColumnShown()
     }
     {
         ItemPane pane;
-        pane.resize(800, 900);
-        pane.setSelectedItems({item});
-        auto *panel = qobject_cast<OutputItemWidget *>(pane.itemWidget());
+        auto *panel = showPanel(pane, item);
         QVERIFY(panel);
         QCOMPARE(panel->filesColumnBox()->currentText(), kept);
         QVERIFY(panel->filesColumnBox()->isEnabled());
@@ -800,9 +800,7 @@ void TstOutputItemWidget::keptFilesColumnShown()
     source->setStatus(StatusToDo, true);
     scene.runAll();
     ItemPane pane;
-    pane.resize(800, 900);
-    pane.setSelectedItems({item});
-    auto *panel = qobject_cast<OutputItemWidget *>(pane.itemWidget());
+    auto *panel = showPanel(pane, item);
     QVERIFY(panel);
     QCOMPARE(panel->filesColumnBox()->currentText(),
              takenOut ? QStringLiteral("<None selected>") : QStringLiteral("file"));
