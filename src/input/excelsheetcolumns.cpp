@@ -499,7 +499,7 @@ void ExcelSheetColumns::addCell(const XlCell &cell, std::string_view text)
         m_firstCol = column;
     // A cell that only carries a style holds no value: rows and columns of such cells past
     // the last value (a style given to whole rows or columns) are not read.
-    if (cell.type == XlCellBlank)
+    if (!xlCellHoldsValue(cell))
         return;
     m_rowHasCells = true;
     m_lastCol = std::max(m_lastCol, column + 1);

@@ -18,6 +18,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -99,6 +100,15 @@ private:
     bool m_stopped = false;
 };
 
+// Whether a read puts the hyperlink's target into cells: a link with a target over cells from
+// the first row read and the first column read on.
+bool linkGoesIntoCells(const XlHyperlink &link, int firstRead, int firstCol)
+{
+    const XlRange &range = link.range;
+    return !link.target.isEmpty() && range.lastRow >= firstRead && range.firstCol >= firstCol &&
+           range.lastRow >= range.firstRow && range.lastCol >= range.firstCol;
+}
+
 // Puts each hyperlink after a bar into every cell of its range that is read (the range may
 // reach past the used range: the dataset grows to hold it). The links are applied row by row
 // so that each cell is written once however many links cover it: the work and the memory
@@ -122,8 +132,7 @@ bool addHyperlinks(const XlSheet &sheet, const QString &path, int firstRead, int
     for (int h = 0; h < sheet.hyperlinkSize(); ++h) {
         const XlHyperlink link = sheet.hyperlink(h);
         const XlRange &range = link.range;
-        if (link.target.isEmpty() || range.lastRow < firstRead || range.firstCol < firstCol ||
-            range.lastRow < range.firstRow || range.lastCol < range.firstCol)
+        if (!linkGoesIntoCells(link, firstRead, firstCol))
             continue;
         const int top = qMax(range.firstRow, firstRead);
         const qint64 cells = qint64(range.lastRow - top + 1) * (range.lastCol - range.firstCol + 1);
@@ -271,7 +280,7 @@ void valueEnds(const XlSheet &sheet, int *lastRow, int *lastCol)
 {
     for (const XlRow &row : sheet.rows()) {
         for (auto cell = row.cells.rbegin(); cell != row.cells.rend(); ++cell) {
-            if (cell->type != XlCellBlank && cell->type != XlCellEmpty) {
+            if (xlCellHoldsValue(*cell)) {
                 *lastRow = row.index + 1;
                 *lastCol = qMax(*lastCol, int(cell->column) + 1);
                 break;
@@ -341,13 +350,8 @@ ColumnsRead readSheetColumns(XlBook &book, int index, SheetRead &read, Dataset &
     const qint64 rowCount = qMax(0, columns.lastRow() - firstRead);
     const int width = columns.lastCol() - firstCol;
     bool linked = false;
-    for (int h = 0; h < xs->hyperlinkSize() && !linked; ++h) {
-        const XlHyperlink link = xs->hyperlink(h);
-        const XlRange &range = link.range;
-        linked = !link.target.isEmpty() && range.lastRow >= firstRead &&
-                 range.firstCol >= firstCol && range.lastRow >= range.firstRow &&
-                 range.lastCol >= range.firstCol;
-    }
+    for (int h = 0; h < xs->hyperlinkSize() && !linked; ++h)
+        linked = linkGoesIntoCells(xs->hyperlink(h), firstRead, firstCol);
     if (linked || !columns.sameHiddenColumns()) {
         book.unloadSheet(index);
         return ColumnsNotRead;
@@ -597,6 +601,21 @@ void leaveOutIgnored(const XlSheet &sheet, const HeldCellsRange &range,
 }
 
 } // namespace
+
+bool excelSheetReadsColumns(const XlSheet &sheet, bool valuesStreamed)
+{
+    if (valuesStreamed)
+        return true;
+    for (const XlRow &row : sheet.rows()) {
+        if (std::any_of(row.cells.begin(), row.cells.end(), xlCellHoldsValue))
+            return true;
+    }
+    for (int h = 0; h < sheet.hyperlinkSize(); ++h) {
+        if (linkGoesIntoCells(sheet.hyperlink(h), 0, sheet.firstCol()))
+            return true;
+    }
+    return false;
+}
 
 QString excelLoadFailureText(const QString &path, const XlBook &book)
 {

@@ -69,12 +69,13 @@ struct ExcelSheetWriteOptions {
     // An existing workbook is loaded and keeps its other sheets (a workbook that cannot be
     // loaded is an error and stays untouched); else a new workbook replaces the file.
     bool useExisting = false;
-    // The rows go below the sheet's last row; else the sheet is emptied first.
+    // The rows go below the rows the sheet uses (cells, merged ranges, hyperlinks); else the
+    // sheet is emptied first.
     bool append = false;
     // The column names as a first row, in bold.
     bool writeHeader = true;
-    // With append: the header only into a sheet that holds no cells yet, as the write finds
-    // the sheet in the one load it makes.
+    // With append: the header only into a sheet that reads with no columns (cells that only
+    // carry a style do not count), as the write finds the sheet in the one load it makes.
     bool headerOnlyIfEmpty = false;
     // What the user can do when the save may have failed because the file is open in another
     // program, worded for the road the write came from; empty: nothing is said.
@@ -88,6 +89,12 @@ struct ExcelSheetWriteOptions {
 // the file as it was. False with the message in *error.
 bool writeExcelSheet(const ExcelSheetWriteOptions &options, const Dataset &dataset, QString *error,
                      Node *item = nullptr);
+
+// Whether readExcelSheet reads the sheet (from its first row) with columns: a cell of it holds
+// a value (xlCellHoldsValue: cells that only carry a style hold none), or a hyperlink puts its
+// target into cells. valuesStreamed tells whether a cell streamed from the sheet's part in
+// place of being held (XlBook::readSheetCells) holds a value.
+bool excelSheetReadsColumns(const XlSheet &sheet, bool valuesStreamed);
 
 // The message of a workbook that could not be loaded: "Unable to load Excel workbook '...'
 // information." and the book's refusal on the next line.

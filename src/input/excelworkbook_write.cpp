@@ -450,8 +450,8 @@ void warnNameNotes(Node *item, const CellNotes &notes, const Dataset &dataset, b
 }
 
 // Where the cells of a sheet's part end, streamed from the part without holding them: the
-// used range as the sheet would hold it (every cell counts, as XlSheet's does). Stop is
-// heard as the part is read.
+// used range as the sheet would hold it (every cell counts, as XlSheet's does), and whether a
+// cell holds a value. Stop is heard as the part is read.
 class UsedRangeSink : public XlCellSink
 {
 public:
@@ -464,21 +464,24 @@ public:
         m_range.lastRow = m_row + 1;
         m_range.firstCol = std::min(m_range.firstCol, int(cell.column));
         m_range.lastCol = std::max(m_range.lastCol, int(cell.column) + 1);
+        m_values = m_values || xlCellHoldsValue(cell);
     }
     void endRow() override {}
     bool keepReading(qint64, qint64) override { return !pollStopSignal(); }
     XlRange range() const { return m_range; }
+    bool values() const { return m_values; }
 
 private:
     int m_row = 0;
     XlRange m_range{0, 0, XlSheet::maxColumns, 0};
+    bool m_values = false;
 };
 
-// The sheet at index to append to, with *startRow the row after its last cell: an .xlsx
-// sheet's old rows are streamed to find it and stay unread (the save copies them); other
-// sheets are read as usual. Null with *stopped set when a stop came, or with the reason in
-// the book's errorMessage().
-XlSheet *sheetToAppendTo(XlBook &book, int index, int *startRow, bool *stopped)
+// The sheet at index to append to, with *startRow the row below those it uses and *readsColumns
+// whether a read of it gives columns: an .xlsx sheet's old rows are streamed to find out and
+// stay unread (the save copies them); other sheets are read as usual. Null with *stopped set
+// when a stop came, or with the reason in the book's errorMessage().
+XlSheet *sheetToAppendTo(XlBook &book, int index, int *startRow, bool *readsColumns, bool *stopped)
 {
     UsedRangeSink sink;
     XlSheet *sheet = nullptr;
@@ -495,8 +498,17 @@ XlSheet *sheetToAppendTo(XlBook &book, int index, int *startRow, bool *stopped)
         sheet = book.getSheet(index);
         break;
     }
-    if (sheet)
-        *startRow = sheet->lastRow();
+    if (sheet) {
+        // Below every row the sheet uses: its cells, and its merged ranges and hyperlinks,
+        // which would take in the rows written into their cells.
+        int end = sheet->lastRow();
+        for (int m = 0; m < sheet->mergeSize(); ++m)
+            end = std::max(end, sheet->merge(m).lastRow + 1);
+        for (int h = 0; h < sheet->hyperlinkSize(); ++h)
+            end = std::max(end, sheet->hyperlink(h).range.lastRow + 1);
+        *startRow = end;
+        *readsColumns = excelSheetReadsColumns(*sheet, sink.values());
+    }
     return sheet;
 }
 
@@ -535,7 +547,9 @@ public:
         m_writeHeader = m_options.writeHeader;
         if (!fits(0) || !openOrCreate())
             return false;
-        if (m_options.append && m_options.headerOnlyIfEmpty && m_startRow > 0)
+        // A sheet that reads with no columns is empty, whatever styles, widths or heights
+        // it carries (a prepared template): it gets the header.
+        if (m_options.append && m_options.headerOnlyIfEmpty && m_readsColumns)
             m_writeHeader = false;
         if (!fits(m_startRow))
             return false;
@@ -639,8 +653,9 @@ private:
         // append to has its old rows streamed to find where they end; the save copies them as
         // they stand.
         bool stopped = false;
-        m_sheet = !m_options.append ? m_book->getSheetToClear(i)
-                                    : sheetToAppendTo(*m_book, i, &m_startRow, &stopped);
+        m_sheet = !m_options.append
+                      ? m_book->getSheetToClear(i)
+                      : sheetToAppendTo(*m_book, i, &m_startRow, &m_readsColumns, &stopped);
         if (stopped) {
             *m_error = stoppedMessage(path);
             return false;
@@ -779,6 +794,7 @@ private:
     bool m_writeHeader = true;
     XlSheet *m_sheet = nullptr;
     int m_startRow = 0;
+    bool m_readsColumns = false; // the sheet appended to, as a read gives it
     std::shared_ptr<CellNotes> m_notes = std::make_shared<CellNotes>();
     CellNotes m_nameNotes; // of the header's names, by column
 };

@@ -201,6 +201,10 @@ private slots:
     void stopHeardWithinLongSteps();
     void sheetNamesWithoutCase_data();
     void sheetNamesWithoutCase();
+    void headerOnlyIntoSheetWithoutValues_data();
+    void headerOnlyIntoSheetWithoutValues();
+    void appendBelowMergesAndLinks_data();
+    void appendBelowMergesAndLinks();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -2241,6 +2245,187 @@ void TstExcelWorkbook::sheetNamesWithoutCase()
     const ReadResult r = readWith({fileType, file, sheet}, QLatin1Char(','));
     QVERIFY2(r.ok, qPrintable(r.error));
     QCOMPARE(r.rows, rows);
+}
+
+namespace
+{
+
+// What a sheet holds before an append: cells that only carry a style, column widths, an empty
+// text, a link, a value.
+enum class SheetBefore { NumberFormat, BoldCells, WidthsOnly, EmptyText, LinkOnStyledCell, Value };
+
+// A workbook whose sheet "S" holds only what `before` names: an .xlsx package made from literal
+// XML, as another program saves it, or an .xls workbook through the workbook layer.
+bool writeWorkbookHolding(int fileType, const QString &file, SheetBefore before)
+{
+    if (fileType == FormatExcelXlsx) {
+        QByteArray body;
+        QStringList shared;
+        QMap<int, QByteArray> rels;
+        switch (before) {
+        case SheetBefore::NumberFormat:
+            body = "<sheetData><row r=\"1\"><c r=\"A1\" s=\"1\"/></row></sheetData>";
+            break;
+        case SheetBefore::BoldCells:
+            body = "<sheetData><row r=\"1\"><c r=\"A1\" s=\"3\"/><c r=\"B1\" s=\"3\"/></row>"
+                   "</sheetData>";
+            break;
+        case SheetBefore::WidthsOnly:
+            body = "<cols><col min=\"1\" max=\"3\" width=\"24\" customWidth=\"1\"/></cols>"
+                   "<sheetData/>";
+            break;
+        case SheetBefore::EmptyText:
+            body = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row></sheetData>";
+            shared << QString();
+            break;
+        case SheetBefore::LinkOnStyledCell:
+            body = "<sheetData><row r=\"1\"><c r=\"A1\" s=\"3\"/></row></sheetData>"
+                   "<hyperlinks><hyperlink ref=\"A1\" r:id=\"rIdL\"/></hyperlinks>";
+            rels.insert(0, linkRel);
+            break;
+        case SheetBefore::Value:
+            body = "<sheetData><row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>old</t></is></c>"
+                   "</row></sheetData>";
+            break;
+        }
+        return xlsxfixture::writeZip(
+            file, xlsxfixture::workbookParts({"S"}, {body}, shared, false, rels));
+    }
+    XlBook book(XlBook::Xls);
+    XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+    XlFormat format;
+    switch (before) {
+    case SheetBefore::NumberFormat:
+        format.setNumFormat(14);
+        sheet->setCellFormat(0, 0, book.addFormat(&format));
+        break;
+    case SheetBefore::BoldCells:
+    case SheetBefore::LinkOnStyledCell: {
+        XlFont bold;
+        bold.bold = true;
+        format.setFont(book.addFont(&bold));
+        const int bolded = book.addFormat(&format);
+        sheet->setCellFormat(0, 0, bolded);
+        if (before == SheetBefore::BoldCells)
+            sheet->setCellFormat(0, 1, bolded);
+        else
+            sheet->addHyperlink(QStringLiteral("http://x.org/a"), 0, 0, 0, 0);
+        break;
+    }
+    case SheetBefore::WidthsOnly:
+        sheet->setCol(0, 2, 24, -1, false);
+        break;
+    case SheetBefore::EmptyText:
+        sheet->writeStr(0, 0, QString());
+        break;
+    case SheetBefore::Value:
+        sheet->writeStr(0, 0, QStringLiteral("old"));
+        break;
+    }
+    return book.save(file);
+}
+
+} // namespace
+
+void TstExcelWorkbook::headerOnlyIntoSheetWithoutValues_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<int>("before");
+    QTest::addColumn<bool>("header");
+    for (const int type : {int(FormatExcelXlsx), int(FormatExcelXls)}) {
+        const QString kind = fileFormatName(type);
+        auto row = [&kind](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(kind + ", " + what));
+        };
+        // A prepared template reads with no columns: the header goes in.
+        row("number format on an empty cell") << type << int(SheetBefore::NumberFormat) << true;
+        row("bold empty cells") << type << int(SheetBefore::BoldCells) << true;
+        row("column widths only") << type << int(SheetBefore::WidthsOnly) << true;
+        // An empty text is a value, and a link goes into its cell: both read as a column.
+        row("an empty text cell") << type << int(SheetBefore::EmptyText) << false;
+        row("a link on a styled empty cell") << type << int(SheetBefore::LinkOnStyledCell) << false;
+        row("a value") << type << int(SheetBefore::Value) << false;
+    }
+}
+
+// An append that writes the header only into an empty sheet writes it when the sheet reads
+// with no columns: cells that only carry a style do not count, as they do not for the read.
+void TstExcelWorkbook::headerOnlyIntoSheetWithoutValues()
+{
+    QFETCH(int, fileType);
+    QFETCH(int, before);
+    QFETCH(bool, header);
+    const QString file = path(fileType == FormatExcelXls ? "template.xls" : "template.xlsx");
+    QVERIFY(writeWorkbookHolding(fileType, file, SheetBefore(before)));
+    const ExcelReadOptions read{fileType, file, QStringLiteral("S"), false, false, true};
+    const ReadResult was = readWith(read, QLatin1Char(','));
+    QVERIFY2(was.ok, qPrintable(was.error));
+    QCOMPARE(was.columns == 0, header);
+    QString error;
+    QVERIFY2(
+        writeExcelSheet(sheetWrite(fileType, file, "S").existing().appending().headerOnlyIfEmpty(),
+                        workbookTable({"h"}, {{"1"}}), &error),
+        qPrintable(error));
+    const ReadResult r = readWith(read, QLatin1Char(','));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rows.contains(QStringLiteral("h")), header);
+    QCOMPARE(r.rows.last(), QStringLiteral("1"));
+}
+
+void TstExcelWorkbook::appendBelowMergesAndLinks_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<bool>("merge"); // else a hyperlink
+    QTest::addColumn<int>("firstNewRow");
+    for (const int type : {int(FormatExcelXlsx), int(FormatExcelXls)}) {
+        const QString kind = fileFormatName(type);
+        QTest::newRow(qPrintable(kind + ", merged range A4:B5 below the values"))
+            << type << true << 5;
+        QTest::newRow(qPrintable(kind + ", hyperlink on A4 below the values"))
+            << type << false << 4;
+    }
+}
+
+// Appended rows go below the merged ranges and hyperlinks under a sheet's last cells: written
+// inside them they would be hidden by the merge or take the link.
+void TstExcelWorkbook::appendBelowMergesAndLinks()
+{
+    QFETCH(int, fileType);
+    QFETCH(bool, merge);
+    QFETCH(int, firstNewRow);
+    const QString file = path(fileType == FormatExcelXls ? "merged.xls" : "merged.xlsx");
+    if (fileType == FormatExcelXlsx) {
+        const QByteArray values = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\">"
+                                  "<v>2</v></c></row><row r=\"2\"><c r=\"A2\"><v>3</v></c></row>"
+                                  "</sheetData>";
+        const QByteArray below =
+            merge ? QByteArray("<mergeCells count=\"1\"><mergeCell ref=\"A4:B5\"/></mergeCells>")
+                  : QByteArray("<hyperlinks><hyperlink ref=\"A4\" r:id=\"rIdL\"/></hyperlinks>");
+        QVERIFY(xlsxfixture::writeZip(
+            file, xlsxfixture::workbookParts({"S"}, {values + below}, {}, false,
+                                             merge ? QMap<int, QByteArray>()
+                                                   : QMap<int, QByteArray>{{0, linkRel}})));
+    } else {
+        XlBook book(XlBook::Xls);
+        XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+        sheet->writeNum(0, 0, 1);
+        sheet->writeNum(0, 1, 2);
+        sheet->writeNum(1, 0, 3);
+        if (merge)
+            sheet->setMerge(3, 4, 0, 1);
+        else
+            sheet->addHyperlink(QStringLiteral("http://x.org/a"), 3, 3, 0, 0);
+        QVERIFY(book.save(file));
+    }
+    QString error;
+    QVERIFY2(writeExcelSheet(sheetWrite(fileType, file, "S").existing().appending().header(false),
+                             workbookTable({"h"}, {{"new"}}), &error),
+             qPrintable(error));
+    const ReadResult r = readWith({fileType, file, QStringLiteral("S")}, QLatin1Char(','));
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.rows.size(), firstNewRow + 1);
+    QCOMPARE(r.rows.last(), QStringLiteral("new,"));
+    QVERIFY(!r.rows.at(firstNewRow - 1).startsWith(QStringLiteral("new")));
 }
 
 #include "tst_excelworkbook.moc"

@@ -38,6 +38,13 @@ struct XlCell {
     };
 };
 
+// Whether a cell holds a value: a cell that only carries a style (blank) holds none, so that a
+// read gives it no row or column of its own.
+inline bool xlCellHoldsValue(const XlCell &cell)
+{
+    return cell.type != XlCellEmpty && cell.type != XlCellBlank;
+}
+
 struct XlRow {
     int index = 0;
     bool hidden = false;
