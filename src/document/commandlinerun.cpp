@@ -17,6 +17,7 @@
 #include "graph/runstate.h"
 #include "graph/writejournal.h"
 #include "input/inputnode.h"
+#include "input/xl/sheetnames.h"
 #include "output/outputnode.h"
 
 #include <QCoreApplication>
@@ -285,9 +286,21 @@ QMap<QString, int> CommandLineRun::outputPathWriteCounts(const GraphScene *scene
     // The writes of each file: whole-file writes, and writes of one sheet into a workbook
     // that keep its other sheets. Sheets of one workbook written by different items do not
     // overwrite each other; a whole-file write overwrites every other write of its file.
+    // Sheets are told apart as the write finds them (without regard to case), each counted
+    // under the name it was first written by.
     struct FileWrites {
         int whole = 0;
-        QMap<QString, int> sheets;
+        QVector<QPair<QString, int>> sheets;
+        void addSheet(const QString &name)
+        {
+            for (QPair<QString, int> &sheet : sheets) {
+                if (sameSheetName(sheet.first, name)) {
+                    ++sheet.second;
+                    return;
+                }
+            }
+            sheets.append({name, 1});
+        }
     };
     QMap<QString, FileWrites> writes;
     for (Node *node : outputs) {
@@ -298,7 +311,7 @@ QMap<QString, int> CommandLineRun::outputPathWriteCounts(const GraphScene *scene
                              writeTargetKindOf(*output).writesIntoWorkbook();
         for (const QString &file : output->writtenFiles()) {
             if (bySheet)
-                ++writes[file].sheets[output->lastWrittenSheet()];
+                writes[file].addSheet(excelSheetWritten(output->lastWrittenSheet()));
             else
                 ++writes[file].whole;
         }
@@ -310,15 +323,15 @@ QMap<QString, int> CommandLineRun::outputPathWriteCounts(const GraphScene *scene
     }
     for (auto it = writes.cbegin(); it != writes.cend(); ++it) {
         int total = it->whole;
-        for (int count : it->sheets)
-            total += count;
+        for (const QPair<QString, int> &sheet : it->sheets)
+            total += sheet.second;
         if (it->whole > 0 && total > 1) {
             counts.insert(it.key(), total);
             continue;
         }
-        for (auto sheet = it->sheets.cbegin(); sheet != it->sheets.cend(); ++sheet) {
-            if (sheet.value() > 1)
-                counts.insert(pathWithSheet(it.key(), sheet.key()), sheet.value());
+        for (const QPair<QString, int> &sheet : it->sheets) {
+            if (sheet.second > 1)
+                counts.insert(pathWithSheet(it.key(), sheet.first), sheet.second);
         }
     }
     return counts;

@@ -10,6 +10,7 @@
 #include "data/textutils.h"
 #include "graph/runstate.h"
 #include "input/excelsheetcolumns.h"
+#include "input/xl/sheetnames.h"
 #include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
@@ -49,7 +50,7 @@ int findSheet(XlBook &book, const QString &sheet, bool byPosition)
         return firstOfCells;
     }
     for (int i = 0; i < book.sheetCount(); ++i) {
-        if (book.getSheetName(i).compare(sheet, Qt::CaseInsensitive) == 0)
+        if (sameSheetName(book.getSheetName(i), sheet))
             return i;
     }
     if (byPosition) {
@@ -67,7 +68,7 @@ QString missingSheetText(const XlBook &book, const QString &path, const QString 
 {
     const QStringList charts = book.chartSheetNames();
     for (const QString &chart : charts) {
-        if (chart.compare(sheet, Qt::CaseInsensitive) == 0)
+        if (sameSheetName(chart, sheet))
             return QStringLiteral("Sheet '%1' of '%2' is a chart sheet, which holds no cells to "
                                   "read: choose a worksheet.")
                 .arg(chart, path);
@@ -739,7 +740,7 @@ bool copyExcelStyleTemplate(int templateType, const QString &templatePath,
                             const QString &templateSheet, int fileType, const QString &path,
                             const QString &sheet, QString *error)
 {
-    if (isSameFile(templatePath, path) && templateSheet.compare(sheet, Qt::CaseInsensitive) == 0) {
+    if (isSameFile(templatePath, path) && sameSheetName(templateSheet, sheet)) {
         *error = QStringLiteral("Cannot use a sheet as it's own style template.");
         return false;
     }

@@ -10,6 +10,7 @@
 #include "data/textutils.h"
 #include "graph/node.h"
 #include "graph/runstate.h"
+#include "input/xl/sheetnames.h"
 #include "input/xl/xlbiff.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlpackage.h"
@@ -623,7 +624,7 @@ private:
         const QString &path = m_options.path;
         const QString &name = m_options.sheet;
         for (const QString &chart : m_book->chartSheetNames()) {
-            if (chart.compare(name, Qt::CaseInsensitive) == 0) {
+            if (sameSheetName(chart, name)) {
                 *m_error = QStringLiteral("Sheet '%1' of '%2' is a chart sheet, which Quarrow "
                                           "does not write into: choose the name of a worksheet "
                                           "or of a new sheet.")
@@ -635,7 +636,7 @@ private:
         // spreadsheet programs take them ("DATA" is the sheet "Data").
         int i = -1;
         for (int k = 0; k < m_book->sheetCount() && i < 0; ++k) {
-            if (m_book->getSheetName(k).compare(name, Qt::CaseInsensitive) == 0)
+            if (sameSheetName(m_book->getSheetName(k), name))
                 i = k;
         }
         if (i < 0)

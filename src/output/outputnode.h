@@ -260,3 +260,7 @@ private:
 // options): what targetQuestion() judges a chosen target by.
 WriteTargetKind writeTargetKindOf(const OutputNode &output);
 WriteTargetKind newOutputTargetKind(int format);
+
+// The sheet an Excel write goes into for an item's sheet text: the text, or "Quarrow" when it
+// is empty. The workbook finds it without regard to case (sameSheetName).
+QString excelSheetWritten(const QString &sheet);

@@ -66,6 +66,11 @@ void OutputNode::excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
     }
 }
 
+QString excelSheetWritten(const QString &sheet)
+{
+    return sheet.isEmpty() ? QStringLiteral("Quarrow") : sheet;
+}
+
 bool OutputNode::excelSheetHasColumns(const QString &path, const QString &sheet) const
 {
     Dataset data;
@@ -124,7 +129,7 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
                      .arg(writeModeName(WriteNew), path)});
         return false;
     }
-    const QString sheetName = sheet.isEmpty() ? QStringLiteral("Quarrow") : sheet;
+    const QString sheetName = excelSheetWritten(sheet);
 
     // Data the format cannot hold is not written at all: a cut workbook would pass for the
     // whole dataset.

@@ -497,6 +497,20 @@ void TestCommandLineRun::overwriteCountsBySheet_data()
     QTest::newRow("whole workbook and a sheet of it")
         << QList<CountedWrite>{{xlsx, "book.xlsx", "S1", 0}, {xlsx, "book.xlsx", "S2"}}
         << QStringList{"book.xlsx=2"};
+    // Sheets are found without regard to case when written: "A" and "a" are one sheet, and
+    // an output without a sheet writes "Quarrow".
+    QTest::newRow("one sheet by two spellings")
+        << QList<CountedWrite>{{xlsx, "book.xlsx", "A"}, {xlsx, "book.xlsx", "a"}}
+        << QStringList{"book.xlsx[A]=2"};
+    QTest::newRow("one sheet by three spellings, outside ASCII")
+        << QList<CountedWrite>{{xlsx, "book.xlsx", "\u00C4rger"},
+                               {xlsx, "book.xlsx", "\u00E4RGER"},
+                               {xlsx, "book.xlsx", "Other"},
+                               {xlsx, "book.xlsx", "\u00E4rger"}}
+        << QStringList{"book.xlsx[\u00C4rger]=3"};
+    QTest::newRow("no sheet and the sheet it writes")
+        << QList<CountedWrite>{{xlsx, "book.xlsx", ""}, {xlsx, "book.xlsx", "quarrow"}}
+        << QStringList{"book.xlsx[Quarrow]=2"};
     QTest::newRow("one text file twice")
         << QList<CountedWrite>{{FormatDelimited, "out.csv", ""}, {FormatDelimited, "out.csv", ""}}
         << QStringList{"out.csv=2"};

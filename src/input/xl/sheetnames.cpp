@@ -238,6 +238,11 @@ QStringList matchingSheetNames(int fileType, const QString &path, const QString 
     return names;
 }
 
+bool sameSheetName(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 int sheetIndexForText(const QList<WorkbookSheet> &sheets, const QString &text)
 {
     if (sheets.isEmpty())
@@ -245,7 +250,7 @@ int sheetIndexForText(const QList<WorkbookSheet> &sheets, const QString &text)
     if (text.isEmpty())
         return 0;
     for (int i = 0; i < sheets.size(); ++i) {
-        if (sheets.at(i).name.compare(text, Qt::CaseInsensitive) == 0)
+        if (sameSheetName(sheets.at(i).name, text))
             return i;
     }
     for (int i = 0; i < sheets.size(); ++i) {

@@ -42,6 +42,11 @@ QStringList workbookSheetNames(int fileType, const QString &path);
 // sheet for an empty wildcard or "*"), in book order; empty when the workbook cannot be read.
 QStringList matchingSheetNames(int fileType, const QString &path, const QString &wildcard);
 
+// Whether two texts name the same sheet: sheet names are told apart without regard to case, as
+// spreadsheet programs take them ("DATA" is the sheet "Data"). Every read and write finds its
+// sheet by this rule, and so does whatever counts the sheets written.
+bool sameSheetName(const QString &a, const QString &b);
+
 // Whether the name matches the sheet wildcard as matchingSheetNames() matches it.
 bool sheetNameMatches(const QString &name, const QString &wildcard);
 

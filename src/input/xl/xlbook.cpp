@@ -1,5 +1,6 @@
 #include "input/xl/xlbook.h"
 
+#include "input/xl/sheetnames.h"
 #include "input/xl/xlbiff.h"
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xlpackage.h"
@@ -7,6 +8,7 @@
 #include <QDate>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 XlBook::XlBook(Kind kind) : m_kind(kind)
@@ -222,7 +224,8 @@ XlSheet *XlBook::addSheet(const QString &name)
     QStringList taken = chartSheetNames();
     for (const auto &sheet : m_sheets)
         taken << sheet->name();
-    if (taken.contains(name, Qt::CaseInsensitive)) {
+    if (std::any_of(taken.cbegin(), taken.cend(),
+                    [&name](const QString &t) { return sameSheetName(t, name); })) {
         refuse(m_failurePath, {XlFailureKind::SheetNameTaken, name});
         return nullptr;
     }
