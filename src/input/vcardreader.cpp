@@ -303,7 +303,8 @@ QString VCardReader::decodeValue(const QString &value)
         const QChar next = value.at(++i);
         if (next == QLatin1Char('n') || next == QLatin1Char('N'))
             decoded.append(QLatin1Char('\n'));
-        else if (next == QLatin1Char('\\') || next == QLatin1Char(',') || next == QLatin1Char(';'))
+        else if (next == QLatin1Char('\\') || next == QLatin1Char(',') ||
+                 next == QLatin1Char(';') || next == QLatin1Char(':'))
             decoded.append(next);
         else
             decoded.append(c).append(next);

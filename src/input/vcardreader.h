@@ -22,7 +22,8 @@ public:
     // header was at its end); false for an empty text.
     static bool readVCard(const QString &text, const InputReadContext &context, QStringList &header,
                           ReadRowCollector &rows);
-    // A property value with the escapes \\ \, \; \n and \N decoded.
+    // A property value with the escapes \\ \, \; \: \n and \N decoded ("\:" as writers
+    // that escape colons write it).
     static QString decodeValue(const QString &value);
     // A quoted-printable value (=XX for a byte, soft line breaks already joined) decoded with
     // the charset (UTF-8 when empty or unknown); invalid is set when the bytes are not valid

@@ -210,6 +210,10 @@ QString yamlKey(const QString &key, const EncodingCheck *encodable)
     return needsYamlQuotes(key) || isCanonicalYamlNumber(key) ? yamlSingleQuoted(key) : key;
 }
 
+// A value as it is, trimmed: a structured value (N, ADR, ORG) keeps its ';' and ',' between
+// its parts, as contacts programs split it. Only what would end the line or be read as an
+// escape is written otherwise: a line break as "\n", ':' as "\:" and a backslash as "\\",
+// which vCard readers, Quarrow's included, read back as the characters.
 QString vCardValue(const QString &cell)
 {
     const QString text = cell.trimmed();
@@ -221,11 +225,8 @@ QString vCardValue(const QString &cell)
         case '\\':
             out += QLatin1String("\\\\");
             break;
-        case ';':
-            out += QLatin1String("\\;");
-            break;
-        case ',':
-            out += QLatin1String("\\,");
+        case ':':
+            out += QLatin1String("\\:");
             break;
         case '\r':
             out += QLatin1String("\\n");
@@ -307,9 +308,33 @@ QStringList vCardReadColumns(const QStringList &written)
     return read;
 }
 
+// The property a column name stands for: a column the vCard reader numbered for a property
+// met again in a card ("EMAIL.1", "EMAIL;TYPE=INTERNET.2", beside the column of the property's
+// own name) is that property, written under its own name; any other name stands for itself.
+QStringList vCardPropertiesOfColumns(const QStringList &keys)
+{
+    QSet<QString> names;
+    for (const QString &key : keys)
+        names.insert(key.trimmed());
+    QStringList properties;
+    properties.reserve(keys.size());
+    for (const QString &key : keys) {
+        const QString name = key.trimmed();
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        const QStringRef number = name.midRef(dot + 1);
+        const bool numbered = dot > 0 && !number.isEmpty() && number.at(0) != QLatin1Char('0') &&
+                              std::all_of(number.begin(), number.end(), [](QChar c) {
+                                  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+                              });
+        properties.append(numbered && names.contains(name.left(dot)) ? name.left(dot) : key);
+    }
+    return properties;
+}
+
 // The property names written for the columns; readNames gets the column each is read back
 // into by Quarrow's vCard reader (which trims a name, ends it at its first ':' and skips
-// VERSION). A repeated name is ordinary vCard (two EMAIL lines) and is written as it is. A line
+// VERSION). A repeated name is ordinary vCard (two EMAIL lines) and is written as it is, a
+// column the reader numbered for one under the property's own name. A line
 // break or ':' in a name becomes '-', white space at its ends is left out (so that no line
 // starts with white space, which continues the line before), a space before the colon keeps
 // BEGIN and END apart from the card's own lines, a name marking a quoted-printable value has
@@ -318,7 +343,7 @@ QStringList vCardReadColumns(const QStringList &written)
 QStringList vCardPropertyNames(const QStringList &keys, QStringList *readNames)
 {
     QStringList names;
-    for (const QString &key : keys) {
+    for (const QString &key : vCardPropertiesOfColumns(keys)) {
         QString name = key;
         for (QChar &c : name) {
             if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char(':'))

@@ -354,6 +354,8 @@ private slots:
                                                  << "a;b\\c";
         QTest::newRow("line break") << "a\\nb\\Nc"
                                     << "a\nb\nc";
+        QTest::newRow("colon") << "http\\://x.org/a 10\\:30"
+                               << "http://x.org/a 10:30";
         QTest::newRow("other escape kept") << "a\\tb"
                                            << "a\\tb";
         QTest::newRow("trailing backslash") << "a\\"

@@ -162,6 +162,7 @@ private slots:
     void deepNames_data();
     void deepNames();
     void vCardRepeatedProperties();
+    void vCardReadAndWrittenAgain();
     void yamlReadsBackAsWritten();
     void xmlPathsReadBack_data();
     void xmlPathsReadBack();
@@ -264,8 +265,8 @@ void TstTextWriters::bytes_data()
     QTest::newRow("vcard escapes, record separator")
         << int(FormatVCard) << QStringList() << QStringList{" a;b,c\\d^10:30\r\nx\ry\nz "}
         << QString() << int(LineEndingRecordSeparator) << true
-        << QStringLiteral("BEGIN:VCARD\x1EVERSION:3.0\x1Evalue1:a\\;b\\,c\\\\d\x1E"
-                          "value2:10:30\\nx\\ny\\nz\x1E"
+        << QStringLiteral("BEGIN:VCARD\x1EVERSION:3.0\x1Evalue1:a;b,c\\\\d\x1E"
+                          "value2:10\\:30\\nx\\ny\\nz\x1E"
                           "END:VCARD\x1E")
                .toUtf8();
 }
@@ -1161,6 +1162,53 @@ void TstTextWriters::vCardRepeatedProperties()
     QCOMPARE(back.columnNames(), (QStringList{"FN", "EMAIL", "EMAIL.1", "version-2"}));
     QCOMPARE(back.row(RowIndex(0)).join('^'), QStringLiteral("Ann^a@x^b@x^7"));
     QCOMPARE(back.row(RowIndex(1)).join('^'), QStringLiteral("Bob^c@x^^8"));
+}
+
+// A card read and written again is the card: structured values keep their parts, a property the
+// reader numbered (with or without parameters) is written under its own name, and what would
+// end the line or read as an escape is escaped; reading the written card gives the same table.
+void TstTextWriters::vCardReadAndWrittenAgain()
+{
+    const QByteArray card =
+        QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nN:Lindqvist;\u00C5sa;;;\n"
+                       "ORG:Acme AB;Sales\\, North\n"
+                       "ADR;TYPE=WORK:;;Storgatan 1;Stockholm;;111 22;Sweden\n"
+                       "EMAIL;TYPE=INTERNET:a@x.se\nEMAIL;TYPE=INTERNET:b@x.se\n"
+                       "EMAIL:c@x.se\nEMAIL:d@x.se\nEMAIL:e@x.se\n"
+                       "URL:http\\://x.se/a\nNOTE:10:30 C:\\\\temp\n"
+                       "END:VCARD\n")
+            .toUtf8();
+    QStringList warnings;
+    const Dataset read = readBack(FormatVCard, card, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QCOMPARE(read.columnNames(),
+             (QStringList{"N", "ORG", "ADR;TYPE=WORK", "EMAIL;TYPE=INTERNET",
+                          "EMAIL;TYPE=INTERNET.1", "EMAIL", "EMAIL.1", "EMAIL.2", "URL", "NOTE"}));
+    const Written written = writeFormat(FormatVCard, read, unixOptions());
+    QVERIFY2(written.ok, qPrintable(written.error));
+    QCOMPARE(QString::fromUtf8(written.bytes),
+             QStringLiteral("BEGIN:VCARD\nVERSION:3.0\nN:Lindqvist;\u00C5sa;;;\n"
+                            "ORG:Acme AB;Sales, North\n"
+                            "ADR;TYPE=WORK:;;Storgatan 1;Stockholm;;111 22;Sweden\n"
+                            "EMAIL;TYPE=INTERNET:a@x.se\nEMAIL;TYPE=INTERNET:b@x.se\n"
+                            "EMAIL:c@x.se\nEMAIL:d@x.se\nEMAIL:e@x.se\n"
+                            "URL:http\\://x.se/a\nNOTE:10\\:30 C\\:\\\\temp\n"
+                            "END:VCARD\n"));
+    // No column reads back under another name; the repeats are told about.
+    QVERIFY2(!written.message.contains(QLatin1String("read back as other names")),
+             qPrintable(written.message));
+    QVERIFY2(written.message.contains(QLatin1String("'EMAIL;TYPE=INTERNET', 'EMAIL'")),
+             qPrintable(written.message));
+    const Dataset back = readBack(FormatVCard, written.bytes, &warnings);
+    QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
+    QCOMPARE(back.columnNames(), read.columnNames());
+    QCOMPARE(back.row(RowIndex(0)), read.row(RowIndex(0)));
+    QCOMPARE(read.cell(RowIndex(0), ColumnIndex(9)), QStringLiteral("10:30 C:\\temp"));
+
+    // A numbered name without its property's column beside it is a name of its own.
+    const Written alone = writeFormat(
+        FormatVCard, makeTextDataset({"price.2", "v.1", "v"}, {"5^6^7"}), unixOptions());
+    QCOMPARE(alone.bytes, QByteArray("BEGIN:VCARD\nVERSION:3.0\nprice.2:5\nv:6\nv:7\nEND:VCARD\n"));
 }
 
 // YAML keys read as texts, so that keys that differ as texts stay apart ("0" and "-0" are
