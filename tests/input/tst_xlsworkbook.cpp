@@ -15,7 +15,12 @@
 #include "support/testfiles.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
@@ -78,6 +83,109 @@ QMap<QString, QByteArray> sheetRecords(const QString &file)
     return sheets;
 }
 
+// The pieces of the shared-string table's texts of an .xls file that end in the first half of a
+// surrogate pair, its second half beginning the next record (readers that decode each record's
+// characters on their own refuse such a half); -1 when the table cannot be walked.
+int surrogatePairsSplit(const QString &file)
+{
+    XlCompoundEntry root;
+    QString error;
+    if (!readCompoundFile(fileBytes(file), &root, &error) || !root.child("Workbook"))
+        return -1;
+    const QByteArray s = root.child("Workbook")->data;
+    std::vector<QByteArray> records; // the SST record's data, then its CONTINUE records'
+    for (int at = 0; at + 4 <= s.size();) {
+        const int type = qFromLittleEndian<quint16>(s.constData() + at);
+        const int length = qFromLittleEndian<quint16>(s.constData() + at + 2);
+        if (type == 0x00FC || (type == 0x003C && !records.empty()))
+            records.push_back(s.mid(at + 4, length));
+        else if (!records.empty())
+            break;
+        at += 4 + length;
+    }
+    if (records.empty())
+        return -1;
+    size_t record = 0;
+    int at = 8;
+    int split = 0;
+    const auto byte = [&]() -> int {
+        if (at >= records[record].size()) {
+            if (++record >= records.size())
+                return -1;
+            at = 0;
+        }
+        return quint8(records[record].at(at++));
+    };
+    const quint32 unique = qFromLittleEndian<quint32>(records[0].constData() + 4);
+    for (quint32 i = 0; i < unique; ++i) {
+        const int low = byte();
+        const int high = byte();
+        const int options = byte();
+        if (low < 0 || high < 0 || options < 0 || (options & 0x0C))
+            return -1;
+        int count = low | (high << 8);
+        bool wide = options & 1;
+        quint16 last = 0;
+        while (count > 0) {
+            if (at >= records[record].size()) {
+                // The characters go on after the next record's options byte.
+                if (QChar::isHighSurrogate(last))
+                    ++split;
+                const int again = byte();
+                if (again < 0)
+                    return -1;
+                wide = again & 1;
+                continue;
+            }
+            if (wide) {
+                if (at + 2 > records[record].size())
+                    return -1;
+                last = qFromLittleEndian<quint16>(records[record].constData() + at);
+                at += 2;
+            } else {
+                last = quint8(records[record].at(at++));
+            }
+            --count;
+        }
+    }
+    return split;
+}
+
+// What python's xlrd, the .xls reader of many programs, reads of the first column of each
+// sheet, compared with the texts: empty when it read them all as they are, else what it said.
+QString xlrdReadsTexts(const QString &file, const QStringList &texts)
+{
+    QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo::exists(python))
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    const QString expected = file + QStringLiteral(".json");
+    if (!writeFileBytes(expected, QJsonDocument(QJsonArray::fromStringList(texts)).toJson()))
+        return QStringLiteral("the expected texts were not written");
+    QProcess process;
+    process.start(python, {QStringLiteral("-c"),
+                           QStringLiteral("import sys, json, xlrd\n"
+                                          "book = xlrd.open_workbook(sys.argv[1])\n"
+                                          "sheet = book.sheet_by_index(0)\n"
+                                          "read = [sheet.cell_value(r, 0) for r in "
+                                          "range(sheet.nrows)]\n"
+                                          "want = json.load(open(sys.argv[2], encoding='utf-8'))\n"
+                                          "bad = [i for i, (a, b) in enumerate(zip(read, want)) "
+                                          "if a != b]\n"
+                                          "if len(read) != len(want) or bad:\n"
+                                          "    print('%d texts read, %d written, first "
+                                          "different: %s' % (len(read), len(want), bad[:1]))\n"),
+                           file, expected});
+    if (python.isEmpty() || !process.waitForStarted(60000))
+        return QStringLiteral("python3 with xlrd is needed (scripts/setup installs it)");
+    if (!process.waitForFinished(120000))
+        return QStringLiteral("python3 did not end");
+    QFile::remove(expected);
+    const QString said = QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    if (process.exitCode() != 0)
+        return said + QString::fromUtf8(process.readAllStandardError()).right(600);
+    return said;
+}
+
 // The number of fonts and cell formats the workbook holds.
 QPair<int, int> styleCounts(const QString &file, bool xls)
 {
@@ -131,6 +239,8 @@ private slots:
     void writeAndReadBack();
     void dateCellsOutOfRangeKeepTheirNumbers();
     void manyStringsCrossRecords();
+    void splitTextsReadWhole_data();
+    void splitTextsReadWhole();
     void beyondTheFormatWritesNothing_data();
     void beyondTheFormatWritesNothing();
     void sheetIntoExistingWorkbook();
@@ -236,6 +346,52 @@ void TstXlsWorkbook::manyStringsCrossRecords()
     QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S"), xlsTable({"s"}, rows), &error),
              qPrintable(error));
     QCOMPARE(readRows(file, "S", &error), expected);
+}
+
+void TstXlsWorkbook::splitTextsReadWhole_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    const QString emoji = QStringLiteral("\U0001F600");
+    // The table's first record holds 8,224 bytes: after its 8 and a string's 3 header bytes,
+    // 4,106 characters; a CONTINUE record 4,111 after its options byte. Letters before the
+    // pairs, in the same text or in texts before it, move the pairs across each boundary.
+    for (int letters = 0; letters < 4; ++letters) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 letter(s), then 6,000 emoji").arg(letters)))
+            << QStringList{QString(letters, QLatin1Char('a')) + emoji.repeated(6000)};
+        QTest::newRow(qPrintable(
+            QStringLiteral("a text of %1 letter(s) before 6,000 emoji").arg(letters + 1)))
+            << QStringList{QString(letters + 1, QLatin1Char('b')), emoji.repeated(6000)};
+    }
+    QTest::newRow("5,000 emoji") << QStringList{emoji.repeated(5000)};
+    QTest::newRow("16,383 emoji, across four records") << QStringList{emoji.repeated(16383)};
+    QStringList shortTexts;
+    for (int i = 0; i < 3000; ++i)
+        shortTexts << QString::number(i) + emoji.repeated(i % 7 + 1);
+    QTest::newRow("3,000 short emoji texts") << shortTexts;
+    QTest::newRow("32,767 letters, in 8-bit characters")
+        << QStringList{QString(32767, QLatin1Char('z'))};
+    QTest::newRow("letters outside Latin-1 between the pairs")
+        << QStringList{(QStringLiteral("\u0416") + emoji).repeated(7000)};
+}
+
+// A text the shared-string table splits over its records keeps each surrogate pair in one
+// record, and reads back whole in Quarrow and in python's xlrd, which decodes each record's
+// characters on its own.
+void TstXlsWorkbook::splitTextsReadWhole()
+{
+    QFETCH(QStringList, texts);
+    QList<QStringList> rows;
+    for (const QString &text : texts)
+        rows << QStringList{text};
+    const QString file = path("split.xls");
+    QString error;
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S").header(false),
+                             xlsTable({"t"}, rows), &error),
+             qPrintable(error));
+    QCOMPARE(surrogatePairsSplit(file), 0);
+    QCOMPARE(readRows(file, "S", &error), texts);
+    const QString xlrd = xlrdReadsTexts(file, texts);
+    QVERIFY2(xlrd.isEmpty(), qPrintable(xlrd));
 }
 
 void TstXlsWorkbook::beyondTheFormatWritesNothing_data()

@@ -658,6 +658,12 @@ public:
             int done = 0;
             while (done < e.text.size()) {
                 int n = qMin(e.text.size() - done, (maxRecordData - rec.size()) / width);
+                // A surrogate pair stays in one record: readers that decode each record's
+                // characters on their own refuse a half pair (the format allows the split).
+                if (n > 0 && done + n < e.text.size() &&
+                    e.text.at(done + n - 1).isHighSurrogate() &&
+                    e.text.at(done + n).isLowSurrogate())
+                    --n;
                 if (n == 0) {
                     flush();
                     add8(rec, high ? 1 : 0);
