@@ -160,7 +160,8 @@ QString percentDecode(const QString &text)
     // numbers is decoded at once).
     if (!text.contains(QLatin1Char('%')))
         return text;
-    return QUrl::fromPercentEncoding(text.toUtf8());
+    const QByteArray bytes = QByteArray::fromPercentEncoding(text.toUtf8());
+    return utf8Text(bytes.constData(), bytes.size());
 }
 
 QStringList percentEncodeList(const QStringList &list)

@@ -40,7 +40,8 @@ QString joinUnitSeparated(const QStringList &list);
 QStringList splitUnitSeparated(const QString &text);
 // RFC 3986 percent-encoding of the UTF-8 bytes (A-Z a-z 0-9 - . _ ~ stay).
 QString percentEncode(const QString &text);
-// Decodes %XX sequences and reads the bytes as UTF-8.
+// Decodes %XX sequences and reads the bytes as UTF-8 (QUrl::fromPercentEncoding), keeping every
+// character the bytes hold: a NUL, and a U+FEFF at the start, which Qt's conversion drops.
 QString percentDecode(const QString &text);
 QStringList percentEncodeList(const QStringList &list);
 QStringList percentDecodeList(const QStringList &list);

@@ -65,6 +65,12 @@ void TestTextUtils::percentEncoding()
     QCOMPARE(percentEncode(text), QStringLiteral("a%20b%2F%C3%BC~-._"));
     QCOMPARE(percentDecode(percentEncode(text)), text);
     QCOMPARE(percentDecodeList(percentEncodeList({text, "%", ""})), (QStringList{text, "%", ""}));
+    // Every character the encoding writes reads back: a U+FEFF at the start (one or two,
+    // which Qt's conversion would drop), a NUL, a pair beyond the BMP.
+    for (const QString &kept :
+         {QStringLiteral("\uFEFF"), QStringLiteral("\uFEFF\uFEFFx"), QStringLiteral("x\uFEFF"),
+          QStringLiteral("a\u0000b\u0000"), QStringLiteral("\U0001F600")})
+        QCOMPARE(percentDecode(percentEncode(kept)), kept);
 }
 
 void TestTextUtils::colorText_data()

@@ -93,7 +93,9 @@ QString TransformDecode::convert(const QString &text, int index)
     case ToBase64:
         return QString::fromLatin1(text.toUtf8().toBase64());
     case FromUrl:
-        return QUrl::fromPercentEncoding(text.toUtf8());
+        // The document's own decoding: every decoded character is kept, a U+FEFF at the
+        // start and a NUL included.
+        return percentDecode(text);
     case ToUrl:
         return QString::fromLatin1(QUrl::toPercentEncoding(text));
     case FromHtml:

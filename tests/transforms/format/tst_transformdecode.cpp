@@ -16,6 +16,7 @@ private slots:
     void convert_data();
     void convert();
     void selectChangesNothing();
+    void decodedCharactersKeptInTheCells();
 };
 
 void TstTransformDecode::convert_data()
@@ -40,6 +41,11 @@ void TstTransformDecode::convert_data()
                             << "a%20b%26c%2F%C3%A9";
     QTest::newRow("from URL keeps plus") << 3 << "a+b%20c"
                                          << "a+b c";
+    // Every decoded character is kept: a NUL, and a U+FEFF at the start.
+    QTest::newRow("from URL keeps a decoded NUL")
+        << 3 << "a%00b%00" << QStringLiteral("a\u0000b\u0000");
+    QTest::newRow("from URL keeps a leading U+FEFF")
+        << 3 << "%EF%BB%BF%EF%BB%BFx" << QStringLiteral("\uFEFF\uFEFFx");
     QTest::newRow("from broken percent text") << 3 << "100%zz%"
                                               << "100\ufffd%";
     QTest::newRow("from HTML entities") << 5 << "&lt;b&gt;x&lt;/b&gt; &amp;&nbsp;y"
@@ -83,6 +89,25 @@ void TstTransformDecode::selectChangesNothing()
     result = transform.execute({&input}, failed);
     QCOMPARE(columnOf(result, 0), (QStringList{"Hello", ""}));
     QCOMPARE(transform.summary(), QStringLiteral("1 changed, 1 unchanged"));
+}
+
+// What a conversion decodes reaches the cells whole, a NUL and a U+FEFF included, whether
+// the rows were made as cells or are held compactly as a reader leaves them.
+void TstTransformDecode::decodedCharactersKeptInTheCells()
+{
+    const QStringList column{"a%00b", "%EF%BB%BFc", "d"};
+    const QStringList decoded{QStringLiteral("a\u0000b"), QStringLiteral("\uFEFFc"), "d"};
+    for (const bool compact : {false, true}) {
+        const Dataset made = makeDataset({{column.at(0)}, {column.at(1)}, {column.at(2)}}, {"v"});
+        StubItem input(compact ? compactDataset(made, 2) : made);
+        TransformDecode transform;
+        transform.createParameters({&input}, false);
+        transform.parameter("Decode")->setValue(QStringLiteral("From URL encoding"));
+        bool failed = true;
+        const Dataset result = transform.execute({&input}, failed);
+        QCOMPARE(columnOf(result, 0), decoded);
+        QCOMPARE(transform.summary(), QStringLiteral("2 changed, 1 unchanged"));
+    }
 }
 
 QTEST_MAIN(TstTransformDecode)
