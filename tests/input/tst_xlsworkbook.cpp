@@ -8,9 +8,14 @@
 
 #include "data/dataset.h"
 #include "data/fileformat.h"
+#include "graph/runstate.h"
 #include "input/excelworkbook.h"
+#include "input/xl/xlbiff.h"
+#include "input/xl/xlbiffrecords.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xlcompound.h"
+#include "input/xl/xlpackage.h"
+#include "input/xl/xlstopcheck.h"
 #include "support/sheetwrite.h"
 #include "support/testfiles.h"
 
@@ -186,6 +191,20 @@ QString xlrdReadsTexts(const QString &file, const QStringList &texts)
     return said;
 }
 
+// An .xls workbook at path whose sheet "S" holds `count` distinct texts of 40 characters in
+// its first two columns: at 80,000 texts the string table, the sheet's records and the file
+// each hold megabytes. False when the save failed.
+bool saveTextsBook(const QString &path, int count)
+{
+    XlBook book(XlBook::Xls);
+    XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+    for (int i = 0; sheet && i < count; ++i) {
+        sheet->writeStr(i / 2, i % 2,
+                        QStringLiteral("text %1 of the workbook's string table").arg(i, 6));
+    }
+    return sheet && book.save(path);
+}
+
 // The number of fonts and cell formats the workbook holds.
 QPair<int, int> styleCounts(const QString &file, bool xls)
 {
@@ -241,6 +260,10 @@ private slots:
     void manyStringsCrossRecords();
     void splitTextsReadWhole_data();
     void splitTextsReadWhole();
+    void everyLongStepHearsTheStop_data();
+    void everyLongStepHearsTheStop();
+    void stopAtAnyPointLeavesWorkbookAsItWas_data();
+    void stopAtAnyPointLeavesWorkbookAsItWas();
     void beyondTheFormatWritesNothing_data();
     void beyondTheFormatWritesNothing();
     void sheetIntoExistingWorkbook();
@@ -392,6 +415,173 @@ void TstXlsWorkbook::splitTextsReadWhole()
     QCOMPARE(readRows(file, "S", &error), texts);
     const QString xlrd = xlrdReadsTexts(file, texts);
     QVERIFY2(xlrd.isEmpty(), qPrintable(xlrd));
+}
+
+// The long steps of loading and saving an .xls workbook, each on its own.
+enum class XlsStep {
+    FileRead,
+    StreamsGathered,
+    StringTableRead,
+    RecordsRead,
+    StringTableWritten,
+    StreamLaidOut,
+    CompoundFileWritten,
+    FileWritten,
+};
+
+void TstXlsWorkbook::everyLongStepHearsTheStop_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::newRow("the file read") << int(XlsStep::FileRead);
+    QTest::newRow("its streams gathered") << int(XlsStep::StreamsGathered);
+    QTest::newRow("the shared-string table read") << int(XlsStep::StringTableRead);
+    QTest::newRow("the workbook's records read") << int(XlsStep::RecordsRead);
+    QTest::newRow("the shared-string table written") << int(XlsStep::StringTableWritten);
+    QTest::newRow("the workbook stream laid out") << int(XlsStep::StreamLaidOut);
+    QTest::newRow("the compound file written") << int(XlsStep::CompoundFileWritten);
+    QTest::newRow("the file written") << int(XlsStep::FileWritten);
+}
+
+// Each long step of an .xls load or save asks whether to stop as it goes through megabytes of
+// a workbook, and a stop asked for at its first question ends it there: not one of them runs
+// to its end unheard.
+void TstXlsWorkbook::everyLongStepHearsTheStop()
+{
+    QFETCH(int, step);
+    const QString file = path("texts.xls");
+    QVERIFY(saveTextsBook(file, 80000));
+    const QByteArray bytes = fileBytes(file);
+    XlCompoundEntry root;
+    QString error;
+    QVERIFY2(readCompoundFile(bytes, &root, &error), qPrintable(error));
+    const QByteArray stream = root.child(QStringLiteral("Workbook"))->data;
+    std::vector<QByteArray> tableParts; // the string table's record and its continuations
+    for (int at = 0; at + 4 <= stream.size();) {
+        const int type = qFromLittleEndian<quint16>(stream.constData() + at);
+        const int length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
+        if (type == 0x00FC || (type == 0x003C && !tableParts.empty()))
+            tableParts.push_back(stream.mid(at + 4, length));
+        else if (!tableParts.empty())
+            break;
+        at += 4 + length;
+    }
+    QVERIFY(tableParts.size() > 100);
+
+    // Runs the step with a check answering `keepGoing`; true when it ran to its end.
+    const auto run = [&](XlStopCheck &check) {
+        switch (XlsStep(step)) {
+        case XlsStep::FileRead: {
+            XlCompoundEntry readRoot;
+            QByteArray readStream;
+            bool biff5 = false;
+            XlFailure failure;
+            const bool ok = readXlsWorkbookStream(file, &readRoot, &readStream, &biff5, &failure,
+                                                  nullptr, &check);
+            if (!ok && !check.stopped())
+                qWarning() << "not stopped:" << failure.detail;
+            return ok && readStream == stream;
+        }
+        case XlsStep::StreamsGathered: {
+            XlCompoundEntry gathered;
+            return readCompoundFile(bytes, &gathered, &error, nullptr, &check) &&
+                   gathered.child(QStringLiteral("Workbook"))->data == stream;
+        }
+        case XlsStep::StringTableRead: {
+            xlbiff::SharedStrings strings;
+            return strings.read(tableParts, false, nullptr, &check) && strings.count() == 80000;
+        }
+        case XlsStep::RecordsRead: {
+            XlBook book(XlBook::Xls);
+            XlFailure failure;
+            return readXlsWorkbook(stream, book, &failure, check) &&
+                   book.getSheet(0)->lastRow() == 40000;
+        }
+        case XlsStep::StringTableWritten: {
+            xlbiff::SharedStrings strings;
+            for (int i = 0; i < 80000; ++i)
+                strings.add(QStringLiteral("text %1 of the workbook's string table").arg(i, 6));
+            QByteArray extSst;
+            return !strings.write(0, &extSst, &check).isEmpty();
+        }
+        case XlsStep::StreamLaidOut: {
+            XlBook book(XlBook::Xls);
+            XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+            for (int i = 0; i < 80000; ++i)
+                sheet->writeStr(i / 2, i % 2, QStringLiteral("text %1 of the string table").arg(i));
+            QByteArray out;
+            return writeXlsWorkbookStream(book, QByteArray(), &out, &error, &check);
+        }
+        case XlsStep::CompoundFileWritten:
+            return writeCompoundFile(root, &check) == bytes;
+        case XlsStep::FileWritten: {
+            const QString copy = path("copy.xls");
+            const bool ok = xlSaveBytes(copy, bytes, &error, nullptr, &check);
+            // A stopped write leaves no file behind.
+            return ok && fileBytes(copy) == bytes;
+        }
+        }
+        return false;
+    };
+
+    int asked = 0;
+    XlStopCheck untilTheEnd([&asked](double) { return ++asked > 0; });
+    QVERIFY(run(untilTheEnd));
+    QVERIFY2(asked >= 2, qPrintable(QStringLiteral("asked %1 time(s)").arg(asked)));
+    QFile::remove(path("copy.xls"));
+    XlStopCheck atOnce([](double) { return false; });
+    QVERIFY(!run(atOnce));
+    QVERIFY(atOnce.stopped());
+    if (XlsStep(step) == XlsStep::FileWritten)
+        QVERIFY(!QFileInfo::exists(path("copy.xls")));
+}
+
+void TstXlsWorkbook::stopAtAnyPointLeavesWorkbookAsItWas_data()
+{
+    QTest::addColumn<bool>("append"); // else a new sheet beside the big one
+    QTest::newRow("append to the sheet of many texts") << true;
+    QTest::newRow("a new sheet beside it") << false;
+}
+
+// A write into an .xls workbook of megabytes of texts asks whether to stop all through its load
+// and save (far more often than for a small one), and a stop at any of those questions ends
+// the write with the workbook as it was.
+void TstXlsWorkbook::stopAtAnyPointLeavesWorkbookAsItWas()
+{
+    QFETCH(bool, append);
+    const QString file = path("stops.xls");
+    const auto write = [&](int stopAt, int *polls, QString *error) {
+        *polls = 0;
+        setStopPollHook([&]() {
+            if (++*polls == stopAt)
+                stopRequested = true;
+        });
+        const bool ok = writeExcelSheet(sheetWrite(FormatExcelXls, file, append ? "S" : "New")
+                                            .existing()
+                                            .appending(append)
+                                            .header(false),
+                                        xlsTable({"h"}, {{"1"}}), error);
+        setStopPollHook({});
+        stopRequested = false;
+        return ok;
+    };
+    QString error;
+    int smallPolls = 0;
+    QVERIFY(saveTextsBook(file, 10));
+    QVERIFY2(write(0, &smallPolls, &error), qPrintable(error));
+    int polls = 0;
+    QVERIFY(saveTextsBook(file, 80000));
+    QVERIFY2(write(0, &polls, &error), qPrintable(error));
+    QVERIFY2(polls >= smallPolls + 20,
+             qPrintable(QStringLiteral("%1 against %2 polls").arg(polls).arg(smallPolls)));
+    QVERIFY(saveTextsBook(file, 80000));
+    const QByteArray before = fileBytes(file);
+    for (const int stopAt : {1, polls / 4, polls / 2, 3 * polls / 4, polls - 1, polls}) {
+        int asked = 0;
+        QVERIFY(!write(stopAt, &asked, &error));
+        QVERIFY2(error.startsWith("Stopped"), qPrintable(error));
+        QCOMPARE(asked, stopAt);
+        QVERIFY(fileBytes(file) == before);
+    }
 }
 
 void TstXlsWorkbook::beyondTheFormatWritesNothing_data()

@@ -9,6 +9,8 @@
 #include <QTextCodec>
 #include <QtEndian>
 
+#include <functional>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -84,9 +86,10 @@ QString tooLargeText(const XlSheet &sheet)
 }
 
 // ROW records and cells of the rows from `fromRow` on, in blocks of 32 rows (each block's
-// ROW records before its cells).
+// ROW records before its cells). False with *error for a sheet too large for the format, or
+// when the check (when given) heard a stop.
 bool cellTable(XlBook &book, XlSheet &sheet, int fromRow, StyleTable &styles,
-               SharedStrings &strings, QByteArray *out, QString *error)
+               SharedStrings &strings, QByteArray *out, QString *error, XlStopCheck *check)
 {
     const std::vector<XlRow> &rows = sheet.rows();
     auto it = std::lower_bound(rows.begin(), rows.end(), fromRow,
@@ -99,6 +102,7 @@ bool cellTable(XlBook &book, XlSheet &sheet, int fromRow, StyleTable &styles,
         return x.value();
     };
     QByteArray b;
+    qint64 before = out->size();
     while (it != rows.end()) {
         const int blockEnd = (it->index / 32 + 1) * 32;
         auto blockStop = it;
@@ -158,6 +162,10 @@ bool cellTable(XlBook &book, XlSheet &sheet, int fromRow, StyleTable &styles,
             }
         }
         it = blockStop;
+        const double done = rows.empty() ? 1.0 : double(it - rows.begin()) / double(rows.size());
+        if (!xlKeepGoing(check, out->size() - before, done))
+            return false;
+        before = out->size();
     }
     return true;
 }
@@ -237,12 +245,12 @@ QByteArray window2Data(bool selected)
 }
 
 bool newSheetStream(XlBook &book, XlSheet &sheet, bool first, StyleTable &styles,
-                    SharedStrings &strings, QByteArray *out, QString *error)
+                    SharedStrings &strings, QByteArray *out, QString *error, XlStopCheck *check)
 {
     appendRecord(*out, recBof, bofData(0x0010));
     appendRecord(*out, recDimensions, dimensionsData(sheet));
     out->append(columnRecords(sheet));
-    if (!cellTable(book, sheet, 0, styles, strings, out, error))
+    if (!cellTable(book, sheet, 0, styles, strings, out, error, check))
         return false;
     appendRecord(*out, recWindow2, window2Data(first));
     out->append(mergeRecords(sheet));
@@ -255,13 +263,14 @@ bool newSheetStream(XlBook &book, XlSheet &sheet, bool first, StyleTable &styles
 // rewrite replaces (all of them when the sheet was cleared; none when rows were only added
 // below) and the row index, whose stream positions would be stale.
 bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> &old,
-                        StyleTable &styles, SharedStrings &strings, QByteArray *out, QString *error)
+                        StyleTable &styles, SharedStrings &strings, QByteArray *out, QString *error,
+                        XlStopCheck *check)
 {
     const bool cleared = sheet.wasCleared();
     const int fromRow =
         cleared ? 0 : qMax(0, sheet.appendedFrom() >= 0 ? sheet.appendedFrom() : sheet.lastRow());
     QByteArray cells;
-    if (!cellTable(book, sheet, fromRow, styles, strings, &cells, error))
+    if (!cellTable(book, sheet, fromRow, styles, strings, &cells, error, check))
         return false;
     int lastCellRecord = -1;
     int depth = 0;
@@ -278,6 +287,8 @@ bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> 
     depth = 0;
     for (size_t i = 0; i < old.size(); ++i) {
         const Record &r = old[i];
+        if (!xlKeepGoing(check, 16 + r.data.size(), 1.0))
+            return false;
         if (r.type == recBof)
             ++depth;
         const bool top = depth == 1 && r.type != recBof;
@@ -360,12 +371,16 @@ namespace
 {
 
 // Reads the globals, the sheets and the shared strings of the workbook being changed; fails
-// with a message for an older format, an encrypted workbook or broken records.
+// with a message for an older format, an encrypted workbook or broken records, or when the
+// check (when given) heard a stop. The records' data point into the old stream, which outlives
+// the write (millions of cell records are not each copied and freed).
 bool readOldXlsWorkbook(const QByteArray &oldStream, std::vector<Record> &globals,
-                        std::vector<OldSheet> &oldSheets, SharedStrings &strings, QString *error)
+                        std::vector<OldSheet> &oldSheets, SharedStrings &strings, QString *error,
+                        XlStopCheck *check)
 {
     qint64 end = 0;
-    if (!readSubstream(oldStream, 0, &globals, &end) || u16(globals.front().data, 0) != 0x0600) {
+    if (!readSubstream(oldStream, 0, &globals, &end, true, check) ||
+        u16(globals.front().data, 0) != 0x0600) {
         *error = QStringLiteral("only Excel 97 and later .xls workbooks can be changed");
         return false;
     }
@@ -386,14 +401,14 @@ bool readOldXlsWorkbook(const QByteArray &oldStream, std::vector<Record> &global
             s.name = readUnicodeString(g.data, 6, true);
             s.kind = u8(g.data, 5);
             s.start = u32(g.data, 0);
-            if (!readSubstream(oldStream, s.start, &s.records, &s.end)) {
+            if (!readSubstream(oldStream, s.start, &s.records, &s.end, true, check)) {
                 *error = QStringLiteral("the records of sheet '%1' are broken").arg(s.name);
                 return false;
             }
             oldSheets.push_back(std::move(s));
         }
     }
-    if (!sstParts.empty() && !strings.read(sstParts, true)) {
+    if (!sstParts.empty() && !strings.read(sstParts, true, nullptr, check)) {
         *error = QStringLiteral("the shared strings cannot be read");
         return false;
     }
@@ -419,22 +434,38 @@ const int boundSheetFixedSize = 6;
 class XlsStreamWrite
 {
 public:
-    XlsStreamWrite(XlBook &book, const QByteArray &oldStream) : m_book(book), m_oldStream(oldStream)
+    XlsStreamWrite(XlBook &book, const QByteArray &oldStream, XlStopCheck *check)
+        : m_book(book), m_oldStream(oldStream), m_check(check)
     {
     }
 
+    // False with *error, or when the check heard a stop.
     bool write(QByteArray *out, QString *error)
     {
+        const double from = m_check ? m_check->spanFrom() : 0.0;
+        const double to = m_check ? m_check->spanTo() : 1.0;
+        // The share of the work each step takes in the check's span.
+        const auto step = [&](double start, double end) {
+            if (m_check) {
+                m_check->setSpan(from, to);
+                m_check->narrowSpan(start, end);
+            }
+        };
+        step(0.0, 0.2);
         if (m_oldStream.isEmpty()) {
             m_globals = newGlobals(m_book.isDate1904());
-        } else if (!readOldXlsWorkbook(m_oldStream, m_globals, m_oldSheets, m_strings, error)) {
+        } else if (!readOldXlsWorkbook(m_oldStream, m_globals, m_oldSheets, m_strings, error,
+                                       m_check)) {
             return false;
         }
         m_styles.readGlobals(m_globals);
+        step(0.2, 0.75);
         if (!writeSheets(error))
             return false;
         rebuildGlobals();
-        return layOut(out, error);
+        const bool laidOut = layOut(out, error, step);
+        step(0.0, 1.0);
+        return laidOut;
     }
 
 private:
@@ -453,7 +484,8 @@ private:
             XlSheet *sheet = index >= 0 ? m_book.getSheet(index) : nullptr;
             if (sheet && sheet->isModified() && s.kind == 0) {
                 QByteArray b;
-                if (!changedSheetStream(m_book, *sheet, s.records, m_styles, m_strings, &b, error))
+                if (!changedSheetStream(m_book, *sheet, s.records, m_styles, m_strings, &b, error,
+                                        m_check))
                     return false;
                 m_sheetBytes.push_back(b);
                 m_oldStarts.push_back(-1);
@@ -472,7 +504,7 @@ private:
             }
             QByteArray b;
             if (!newSheetStream(m_book, *sheet, m_oldSheets.empty() && m_added.isEmpty(), m_styles,
-                                m_strings, &b, error))
+                                m_strings, &b, error, m_check))
                 return false;
             m_sheetBytes.push_back(b);
             m_oldStarts.push_back(-1);
@@ -584,7 +616,7 @@ private:
     }
 
     // Lays the stream out: the string table's and each sheet's stream positions.
-    bool layOut(QByteArray *out, QString *error)
+    bool layOut(QByteArray *out, QString *error, const std::function<void(double, double)> &step)
     {
         qint64 beforeSst = 0;
         for (const Record &r : m_g) {
@@ -593,7 +625,11 @@ private:
             beforeSst += 4 + r.data.size();
         }
         QByteArray extSst;
-        const QByteArray sst = m_strings.write(beforeSst, &extSst);
+        step(0.75, 0.9);
+        const QByteArray sst = m_strings.write(beforeSst, &extSst, m_check);
+        if (m_check && m_check->stopped())
+            return false;
+        step(0.9, 1.0);
         qint64 globalsSize = sst.size() + 4 + extSst.size();
         for (const Record &r : m_g) {
             if (r.type != sstMarker)
@@ -613,21 +649,37 @@ private:
         }
         out->clear();
         out->reserve(int(position));
+        // The string table and the sheets a megabyte at a time, each freed once in place.
+        const auto appendLarge = [&](const QByteArray &b) {
+            constexpr int piece = 1 << 20;
+            for (int at = 0; at < b.size(); at += piece) {
+                const int n = qMin(piece, b.size() - at);
+                out->append(b.constData() + at, n);
+                if (!xlKeepGoing(m_check, n, double(out->size()) / double(position)))
+                    return false;
+            }
+            return true;
+        };
         for (const Record &r : m_g) {
             if (r.type == sstMarker) {
-                out->append(sst);
+                if (!appendLarge(sst))
+                    return false;
                 appendRecord(*out, recExtSst, extSst);
             } else {
                 appendRecord(*out, r.type, r.data);
             }
         }
-        for (const QByteArray &b : m_sheetBytes)
-            out->append(b);
+        for (QByteArray &b : m_sheetBytes) {
+            if (!appendLarge(b))
+                return false;
+            b = QByteArray();
+        }
         return true;
     }
 
     XlBook &m_book;
     const QByteArray &m_oldStream;
+    XlStopCheck *m_check;
     std::vector<Record> m_globals; // as the file holds them, or new ones
     std::vector<OldSheet> m_oldSheets;
     SharedStrings m_strings;
@@ -642,7 +694,7 @@ private:
 } // namespace
 
 bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArray *out,
-                            QString *error)
+                            QString *error, XlStopCheck *check)
 {
-    return XlsStreamWrite(book, oldStream).write(out, error);
+    return XlsStreamWrite(book, oldStream, check).write(out, error);
 }

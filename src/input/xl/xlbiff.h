@@ -8,6 +8,7 @@
 #include "data/progresscallback.h"
 #include "input/xl/sheetnames.h"
 #include "input/xl/xlfailure.h"
+#include "input/xl/xlstopcheck.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,11 +23,11 @@ struct XlCompoundEntry;
 // date format as its serial with that format (in the workbook's date system); hidden rows
 // and columns, widths, hyperlinks and merges. Chart, macro and module sheets are left out.
 // What was left out or cut short goes to the book's read warnings. False with the failure in
-// *failure (broken records, too many cells, encrypted records). The progress function (when
-// given) is asked every megabyte of the sheets' records; its false return stops the read (a
+// *failure (broken records, too many cells, encrypted records). The check hears the stop
+// while the global records, the shared-string table and the sheets' records are read (a
 // Stopped failure).
 bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *failure,
-                     const ProgressCallback &progress = {});
+                     XlStopCheck &check);
 
 // Every sheet the workbook stream lists, with its kind and the used range its size record
 // gives, without reading the cells. False with the failure as readXlsWorkbook() gives it.
@@ -38,9 +39,11 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
 // stream without a compound file around it. *root gets the whole compound file (empty for a
 // bare stream). False with the failure in *failure (an encrypted package, a workbook of
 // Excel 2.x to 4 by its version, a file too large or damaged); a damaged compound file that
-// could still be read puts what was left out in *warning, when given.
+// could still be read puts what was left out in *warning, when given. The check (when given)
+// hears a stop while the file is read and its streams are gathered (a Stopped failure).
 bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream,
-                           bool *biff5, XlFailure *failure, QString *warning = nullptr);
+                           bool *biff5, XlFailure *failure, QString *warning = nullptr,
+                           XlStopCheck *check = nullptr);
 
 // Whether the file at path is an encrypted package: a compound file holding the
 // "EncryptionInfo" or "EncryptedPackage" stream, which is what a password makes of an .xlsx
@@ -54,9 +57,10 @@ XlFailure workbookFormatRefusal(const QString &path, bool xls);
 // Builds the workbook stream of the book. oldStream is the stream of the file the book was
 // loaded from (empty for a new workbook): its globals and sheets are copied and only the
 // changed sheets are written again. False with the reason in *error (a sheet too large for
-// the format, a workbook that cannot be edited).
+// the format, a workbook that cannot be edited), or when the check (when given) heard a stop
+// as the records were made and the stream laid out.
 bool writeXlsWorkbookStream(XlBook &book, const QByteArray &oldStream, QByteArray *out,
-                            QString *error);
+                            QString *error, XlStopCheck *check = nullptr);
 
 // The largest sheet an .xls workbook holds.
 constexpr int xlsMaxRows = 65536;

@@ -171,10 +171,11 @@ QString recordString(const XlsGlobals &g, const QByteArray &data, int at, bool s
 // Reads the globals: the records from the stream's first BOF to its EOF. An encrypted
 // workbook (a FILEPASS record, which stands before the records it encrypts) ends the reading
 // there with encrypted set. The shared strings are read (once) when withStrings is set.
-bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, bool withStrings, QString *error)
+bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, bool withStrings, QString *error,
+                    XlStopCheck *check = nullptr)
 {
     std::vector<Record> globals;
-    if (!readSubstream(stream, 0, &globals, &g->globalsEnd, true)) {
+    if (!readSubstream(stream, 0, &globals, &g->globalsEnd, true, check)) {
         *error = QStringLiteral("the workbook records are broken");
         return false;
     }
@@ -247,7 +248,7 @@ bool readXlsGlobals(const QByteArray &stream, XlsGlobals *g, bool withStrings, Q
     }
     for (XlsSheetEntry &s : g->sheets)
         s.name = recordString(*g, s.nameBytes, 0, true);
-    if (!sstParts.empty() && !g->strings.read(sstParts, false, &g->stringsCut)) {
+    if (!sstParts.empty() && !g->strings.read(sstParts, false, &g->stringsCut, check)) {
         *error = QStringLiteral("the shared strings are more than a workbook holds");
         return false;
     }
@@ -514,18 +515,15 @@ void usedRange(const std::vector<Record> &records, bool biff8, WorkbookSheet *sh
 class XlsWorkbookReader
 {
 public:
-    XlsWorkbookReader(XlBook &book, const ProgressCallback &progress)
-        : m_book(book), m_progress(progress)
-    {
-    }
+    XlsWorkbookReader(XlBook &book, XlStopCheck &check) : m_book(book), m_check(check) {}
 
     // False with the refusal in *failure: damaged records, a sheet of too many cells,
-    // encrypted records.
+    // encrypted records, a stop.
     bool read(const QByteArray &stream, XlFailure *failure)
     {
         m_streamBytes = stream.size();
         QString reason;
-        if (!readXlsGlobals(stream, &m_g, true, &reason))
+        if (!readXlsGlobals(stream, &m_g, true, &reason, &m_check))
             return damaged(reason, failure);
         if (m_g.encrypted) {
             *failure = {XlFailureKind::EncryptedRecords, QString()};
@@ -582,7 +580,7 @@ public:
                 m_book.m_sheetWarnings.append(QStringList{entry.placeWarning});
                 continue;
             }
-            if (!readSubstream(stream, entry.found, &records, &end, true)) {
+            if (!readSubstream(stream, entry.found, &records, &end, true, &m_check)) {
                 return damaged(
                     QStringLiteral("the records of sheet '%1' are broken").arg(entry.name),
                     failure);
@@ -624,9 +622,11 @@ private:
         return false;
     }
 
-    static bool damaged(const QString &reason, XlFailure *failure)
+    // Damaged records, or the stop the check heard while they were read.
+    bool damaged(const QString &reason, XlFailure *failure) const
     {
-        *failure = {XlFailureKind::Damaged, reason};
+        *failure =
+            m_check.stopped() ? xlStoppedFailure() : XlFailure{XlFailureKind::Damaged, reason};
         return false;
     }
 
@@ -748,7 +748,10 @@ private:
             }
         }
         endPendingFormula();
-        placeCells(sheet);
+        if (!placeCells(sheet)) {
+            *failure = xlStoppedFailure();
+            return false;
+        }
         warnSheet(sheet, warnings);
         return true;
     }
@@ -941,14 +944,19 @@ private:
     }
 
     // The cells read, in the sheet: rows in index order and the cells of a row in column order.
-    void placeCells(XlSheet &sheet)
+    // False when the check heard a stop.
+    bool placeCells(XlSheet &sheet)
     {
         // Of two cells in one place the later one holds, as the spreadsheet program reads them.
-        std::stable_sort(m_cells.begin(), m_cells.end(),
-                         [](const PlacedCell &a, const PlacedCell &b) {
-                             return a.row != b.row ? a.row < b.row : a.cell.column < b.cell.column;
-                         });
+        // Writers give them in order, mostly: a sheet of millions of cells is then not sorted.
+        const auto before = [](const PlacedCell &a, const PlacedCell &b) {
+            return a.row != b.row ? a.row < b.row : a.cell.column < b.cell.column;
+        };
+        if (!std::is_sorted(m_cells.begin(), m_cells.end(), before))
+            std::stable_sort(m_cells.begin(), m_cells.end(), before);
         for (size_t i = 0; i < m_cells.size(); ++i) {
+            if (!m_check.add(sizeof(PlacedCell), 1.0))
+                return false;
             if (i + 1 < m_cells.size() && m_cells[i + 1].row == m_cells[i].row &&
                 m_cells[i + 1].cell.column == m_cells[i].cell.column)
                 continue;
@@ -961,6 +969,7 @@ private:
             sheet.setRow(row.index, row.height, -1, row.hidden);
         m_rowsLater.clear();
         sheet.finishRows();
+        return true;
     }
 
     // One warning for each kind of cell left out, read in part or read as empty.
@@ -1000,21 +1009,19 @@ private:
         bool hidden;
     };
 
-    // Asks the progress function once a megabyte of records was read since it last asked.
+    // Counts the record's bytes; the progress function is asked once a megabyte of work was
+    // counted since it last asked.
     bool keepReading(const Record &r)
     {
         m_bytesRead += 4 + r.data.size();
-        if (!m_progress || m_bytesRead < m_nextAsk)
-            return true;
-        m_nextAsk = m_bytesRead + (qint64(1) << 20);
-        return m_progress(m_streamBytes > 0 ? double(m_bytesRead) / double(m_streamBytes) : 1.0);
+        return m_check.add(16 + r.data.size(),
+                           m_streamBytes > 0 ? double(m_bytesRead) / double(m_streamBytes) : 1.0);
     }
 
     XlBook &m_book;
-    const ProgressCallback &m_progress;
+    XlStopCheck &m_check;
     qint64 m_streamBytes = 0;
     qint64 m_bytesRead = 0;
-    qint64 m_nextAsk = qint64(1) << 20;
     XlsGlobals m_g;
     int m_sharedFirst = 0;
     std::vector<int> m_xfModel; // XF index -> the book's format, -1 none, -2 not looked up
@@ -1034,9 +1041,9 @@ private:
 };
 
 bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *failure,
-                     const ProgressCallback &progress)
+                     XlStopCheck &check)
 {
-    XlsWorkbookReader reader(book, progress);
+    XlsWorkbookReader reader(book, check);
     return reader.read(workbookStream, failure);
 }
 

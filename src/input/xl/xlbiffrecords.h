@@ -6,6 +6,7 @@
 
 #include "input/xl/xlbook.h"
 #include "input/xl/xlsheet.h"
+#include "input/xl/xlstopcheck.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -17,6 +18,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 namespace xlbiff
@@ -257,12 +259,15 @@ inline bool isCellTableRecord(quint16 type)
 
 // The records of the substream whose BOF is at `at`, up to and including its own EOF
 // (substreams nested in it, such as embedded charts, are kept whole). With shared set the
-// records' data point into the stream, which must then outlive them.
+// records' data point into the stream, which must then outlive them. False for broken records,
+// or when the check (when given) heard a stop.
 inline bool readSubstream(const QByteArray &stream, qint64 at, std::vector<Record> *records,
-                          qint64 *end, bool shared = false)
+                          qint64 *end, bool shared = false, XlStopCheck *check = nullptr)
 {
     int depth = 0;
     while (at >= 0 && at + 4 <= stream.size()) {
+        if (!xlKeepGoing(check, 32 + u16(stream, int(at) + 2), double(at) / double(stream.size())))
+            return false;
         const quint16 type = u16(stream, int(at));
         const int length = u16(stream, int(at) + 2);
         if (at + 4 + length > stream.size())
@@ -487,6 +492,7 @@ public:
     QString chars(int count, bool high)
     {
         QString out;
+        out.reserve(count);
         while (m_ok && count > 0) {
             if (m_at >= m_parts[m_part].size()) {
                 if (!nextIfDone())
@@ -547,16 +553,27 @@ public:
     // Reads the strings the table holds; with forWriting each text is also indexed, so that
     // add() finds it. A table that ends before the count it declares holds the strings given
     // (other readers read those); a string whose characters are cut off at the table's end is
-    // kept as far as it goes and *cut is set. False only for a table of more strings than a
-    // workbook may hold.
-    bool read(const std::vector<QByteArray> &parts, bool forWriting, bool *cut = nullptr)
+    // kept as far as it goes and *cut is set. False for a table of more strings than a
+    // workbook may hold, or when the check (when given) heard a stop.
+    bool read(const std::vector<QByteArray> &parts, bool forWriting, bool *cut = nullptr,
+              XlStopCheck *check = nullptr)
     {
         ContinuedReader in(parts);
         const QByteArray head = in.bytes(8);
         m_total = u32(head, 0);
         const quint32 unique = u32(head, 4);
+        if (forWriting) {
+            // Every string takes 3 bytes at least: a count beyond that is not believed.
+            qint64 bytes = 0;
+            for (const QByteArray &part : parts)
+                bytes += part.size();
+            reserveIndex(
+                int(qMin<qint64>(unique, qMin<qint64>(bytes / 3, XlBook::maxSharedStrings))));
+        }
         for (quint32 i = 0; i < unique && in.ok() && in.hasMore(); ++i) {
             if (m_entries.size() >= size_t(XlBook::maxSharedStrings))
+                return false;
+            if (i % 64 == 0 && !xlKeepGoing(check, 64 * 16, double(i) / unique))
                 return false;
             const QByteArray h = in.bytes(3);
             if (h.size() < 3) {
@@ -574,6 +591,8 @@ public:
             if (e.flags & 0x04)
                 phoneticSize = u32(in.bytes(4), 0);
             e.text = in.chars(count, options & 1);
+            if (!xlKeepGoing(check, 2 * qint64(e.text.size()), double(i) / unique))
+                return false;
             if (e.text.size() < count && cut)
                 *cut = true;
             // Formatting runs and phonetic text are kept for a rewrite only; what is missing
@@ -609,17 +628,18 @@ public:
         const QString text = withoutLoneSurrogates(
             given.size() <= mostCharacters ? given : given.left(mostCharacters));
         ++m_total;
-        const auto it = m_index.constFind(text);
-        if (it != m_index.constEnd())
-            return it.value();
+        const int found = indexed(text, qHash(text));
+        if (found >= 0)
+            return found;
         Entry e;
         e.text = text;
         return addEntry(std::move(e));
     }
 
     // The SST record and its CONTINUE records, written where the stream is at streamPos;
-    // *extSst gets the EXTSST record's data (where every bucket of strings starts).
-    QByteArray write(qint64 streamPos, QByteArray *extSst) const
+    // *extSst gets the EXTSST record's data (where every bucket of strings starts). Empty when
+    // the check (when given) heard a stop.
+    QByteArray write(qint64 streamPos, QByteArray *extSst, XlStopCheck *check = nullptr) const
     {
         QByteArray out;
         QByteArray rec;
@@ -638,6 +658,9 @@ public:
         add32(rec, quint32(m_entries.size()));
         for (size_t i = 0; i < m_entries.size(); ++i) {
             const Entry &e = m_entries[i];
+            if (!xlKeepGoing(check, 16 + 2 * qint64(e.text.size()),
+                             double(i) / double(m_entries.size())))
+                return QByteArray();
             const bool high = needsHighBytes(e.text);
             QByteArray head;
             add16(head, quint16(e.text.size()));
@@ -694,16 +717,78 @@ private:
     int addEntry(Entry &&e)
     {
         const int index = int(m_entries.size());
-        if (e.flags == 0 && !m_index.contains(e.text))
-            m_index.insert(e.text, index);
+        if (e.flags == 0) {
+            const uint hash = qHash(e.text);
+            if (indexed(e.text, hash) < 0)
+                addToIndex(hash, index);
+        }
         m_entries.push_back(std::move(e));
         return index;
     }
 
+    // The index of the plain texts, for add(): slots of an entry number (-1 for a free slot)
+    // and its text's hash, probed in order from the hash's slot, at most half of them taken.
+    // One allocation, so that the index of millions of strings is dropped at once when the
+    // table is.
+    struct Slot {
+        uint hash = 0;
+        int entry = -1;
+    };
+
+    // The entry holding the text, or -1.
+    int indexed(const QString &text, uint hash) const
+    {
+        if (m_slots.empty())
+            return -1;
+        const size_t mask = m_slots.size() - 1;
+        for (size_t s = hash & mask;; s = (s + 1) & mask) {
+            const Slot &slot = m_slots[s];
+            if (slot.entry < 0)
+                return -1;
+            if (slot.hash == hash && m_entries[size_t(slot.entry)].text == text)
+                return slot.entry;
+        }
+    }
+
+    // Room in the index for `count` texts in all.
+    void reserveIndex(int count)
+    {
+        size_t size = std::max<size_t>(16, m_slots.size());
+        while (size < 2 * size_t(count))
+            size *= 2;
+        if (size == m_slots.size())
+            return;
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.entry < 0)
+                continue;
+            size_t s = slot.hash & mask;
+            while (m_slots[s].entry >= 0)
+                s = (s + 1) & mask;
+            m_slots[s] = slot;
+        }
+    }
+
+    void addToIndex(uint hash, int entry)
+    {
+        if (2 * (m_indexed + 1) > qint64(m_slots.size()))
+            reserveIndex(std::max(8, 2 * m_indexed));
+        const size_t mask = m_slots.size() - 1;
+        size_t s = hash & mask;
+        while (m_slots[s].entry >= 0)
+            s = (s + 1) & mask;
+        m_slots[s] = Slot{hash, entry};
+        ++m_indexed;
+    }
+
     quint32 m_total = 0;
     int m_strayBytes = 0;
-    std::vector<Entry> m_entries;
-    QHash<QString, int> m_index;
+    // A deque: a table of millions of strings grows without moving the ones it holds.
+    std::deque<Entry> m_entries;
+    std::vector<Slot> m_slots;
+    int m_indexed = 0;
 };
 
 } // namespace xlbiff

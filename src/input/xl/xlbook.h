@@ -53,12 +53,13 @@ public:
 
     // Reads the workbook's structure, strings and styles; the cells of a sheet are read when
     // the sheet is first asked for (getSheet). The progress function (when given) is asked
-    // every megabyte of a shared string table (and of an .xls workbook's sheets, which are
-    // read whole); its false return stops the load (false, with a Stopped failure).
+    // every megabyte of a shared string table (and of every step of an .xls load, which reads
+    // the workbook whole); its false return stops the load (false, with a Stopped failure).
     bool load(const QString &path, const ProgressCallback &progress = {});
     // Writes the workbook atomically (QSaveFile): a failed save keeps the old file. The
-    // progress function (when given) hears how far the save got; its false return stops the
-    // save before the file is touched (false, and saveStopped() is true).
+    // progress function (when given) hears how far the save got, every megabyte of work or
+    // so; its false return stops the save before the file is touched (false, and
+    // saveStopped() is true).
     bool save(const QString &path, const ProgressCallback &progress = {});
     bool saveStopped() const { return m_failure.kind == XlFailureKind::Stopped; }
     // What the last save left out of the file it wrote (the streams of an .xls file that could

@@ -55,10 +55,10 @@ bool holdsEncryptedPackage(const XlCompoundEntry &root)
 } // namespace
 
 bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArray *stream,
-                           bool *biff5, XlFailure *failure, QString *warning)
+                           bool *biff5, XlFailure *failure, QString *warning, XlStopCheck *check)
 {
-    auto refuse = [failure](XlFailureKind kind, const QString &detail) {
-        *failure = {kind, detail};
+    auto refuse = [failure, check](XlFailureKind kind, const QString &detail) {
+        *failure = check && check->stopped() ? xlStoppedFailure() : XlFailure{kind, detail};
         return false;
     };
     QFile file(path);
@@ -69,7 +69,19 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
     }
     *root = XlCompoundEntry();
     *biff5 = false;
-    const QByteArray bytes = file.readAll();
+    // Read a few megabytes at a time, so that a stop is heard in a large file.
+    QByteArray bytes;
+    bytes.reserve(int(file.size()));
+    for (;;) {
+        const QByteArray piece = file.read(4 << 20);
+        if (piece.isEmpty())
+            break;
+        if (bytes.size() + qint64(piece.size()) > XlBook::maxPartBytes)
+            return refuse(XlFailureKind::TooLarge, QStringLiteral("the file is too large"));
+        bytes.append(piece);
+        if (!xlKeepGoing(check, piece.size(), 0.0))
+            return refuse(XlFailureKind::Damaged, QString());
+    }
     // Excel 2.x to 4 wrote the records bare, without a compound file around them; some
     // programs write an Excel 5 or later stream that way too, which is read as it stands.
     const QString old = oldBiffVersion(bytes);
@@ -81,7 +93,7 @@ bool readXlsWorkbookStream(const QString &path, XlCompoundEntry *root, QByteArra
         return true;
     }
     QString reason;
-    if (!readCompoundFile(bytes, root, &reason, warning))
+    if (!readCompoundFile(bytes, root, &reason, warning, check))
         return refuse(XlFailureKind::Damaged, reason);
     // The stream is read from where its records go: the globals from its start, each sheet
     // from where the globals place it. What lies outside them (bytes after the last EOF, left
@@ -171,8 +183,9 @@ bool XlBook::loadXls(const QString &path, const ProgressCallback &progress)
     bool biff5 = false;
     XlFailure failure;
     QString containerWarning;
-    if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &failure, &containerWarning) ||
-        !readXlsWorkbook(stream, *this, &failure, progress)) {
+    XlStopCheck check(progress);
+    if (!readXlsWorkbookStream(path, &root, &stream, &biff5, &failure, &containerWarning, &check) ||
+        !readXlsWorkbook(stream, *this, &failure, check)) {
         m_sheets.clear();
         m_sheetKinds.clear();
         m_chartSheets.clear();
@@ -190,25 +203,28 @@ bool XlBook::loadXls(const QString &path, const ProgressCallback &progress)
 bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
 {
     auto failed = [&](const QString &reason) { return refuse(path, xlWriteFailure(reason)); };
+    // Every step hears a stop (the old file read, the records made, the stream laid out, the
+    // file written), which leaves the file as it was.
+    XlStopCheck check(progress);
     XlCompoundEntry root;
     QByteArray oldStream;
     if (!m_loadedPath.isEmpty()) {
         // The sheets that did not change keep their records: they come from the loaded file.
         bool biff5 = false;
         XlFailure failure;
-        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &failure))
-            return refuse(m_loadedPath, failure);
+        check.setSpan(0.0, 0.1);
+        if (!readXlsWorkbookStream(m_loadedPath, &root, &oldStream, &biff5, &failure, nullptr,
+                                   &check))
+            return refuse(check.stopped() ? path : m_loadedPath, failure);
         if (biff5)
             return failed(QStringLiteral("only Excel 97 and later .xls workbooks can be changed"));
     }
     QByteArray stream;
     QString error;
-    if (!writeXlsWorkbookStream(*this, oldStream, &stream, &error))
-        return failed(error);
-    // A sheet of this format is small enough to be built at once; a stop asked for since
-    // still leaves the file alone.
-    if (progress && !progress(0.9))
-        return refuse(path, xlStoppedFailure());
+    check.setSpan(0.1, 0.8);
+    if (!writeXlsWorkbookStream(*this, oldStream, &stream, &error, &check))
+        return check.stopped() ? refuse(path, xlStoppedFailure()) : failed(error);
+    oldStream.clear();
     if (XlCompoundEntry *existing = root.child(QStringLiteral("Workbook"))) {
         existing->data = stream;
     } else {
@@ -217,9 +233,17 @@ bool XlBook::saveXls(const QString &path, const ProgressCallback &progress)
         book.data = stream;
         root.children.push_back(std::move(book));
     }
+    stream.clear();
+    check.setSpan(0.8, 0.9);
+    const QByteArray file = writeCompoundFile(root, &check);
+    if (check.stopped())
+        return refuse(path, xlStoppedFailure());
+    root.child(QStringLiteral("Workbook"))->data.clear();
+    check.setSpan(0.9, 1.0);
     int systemError = 0;
-    if (!xlSaveBytes(path, writeCompoundFile(root), &error, &systemError))
-        return refuse(path, xlWriteFailure(error, systemError));
+    if (!xlSaveBytes(path, file, &error, &systemError, &check))
+        return refuse(path,
+                      check.stopped() ? xlStoppedFailure() : xlWriteFailure(error, systemError));
     // The streams the load could not read are not in the file written: the save says so.
     const std::function<void(const XlCompoundEntry &)> leftOut = [&](const XlCompoundEntry &e) {
         for (const XlCompoundEntry &c : e.children) {

@@ -9,6 +9,7 @@
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xldeflate.h"
 #include "input/xl/xlpackage.h"
+#include "input/xl/xlstopcheck.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -258,14 +259,23 @@ bool XlSaveFile::commit(QString *error)
     return committed;
 }
 
-bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error, int *systemError)
+bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error, int *systemError,
+                 XlStopCheck *check)
 {
     XlSaveFile file(path);
     bool ok = file.open(error);
-    if (ok && file.device()->write(bytes) != bytes.size()) {
-        // The system's reason ("No space left on device"), not Qt's "Unknown error".
-        *error = file.failureReason();
-        ok = false;
+    // A few megabytes at a time, so that a stop is heard before the file is put in place.
+    constexpr int piece = 4 << 20;
+    for (int at = 0; ok && at < bytes.size(); at += piece) {
+        const int n = qMin(piece, bytes.size() - at);
+        if (file.device()->write(bytes.constData() + at, n) != n) {
+            // The system's reason ("No space left on device"), not Qt's "Unknown error".
+            *error = file.failureReason();
+            ok = false;
+        } else if (!xlKeepGoing(check, n, double(at + n) / double(bytes.size()))) {
+            *error = QStringLiteral("stopped");
+            return false;
+        }
     }
     ok = ok && file.commit(error);
     if (!ok && systemError)

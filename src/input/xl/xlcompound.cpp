@@ -1,9 +1,12 @@
 #include "input/xl/xlcompound.h"
 
+#include "input/xl/xlstopcheck.h"
+
 #include <QStringList>
 #include <QtEndian>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 namespace
@@ -36,8 +39,9 @@ quint32 compoundU32(const QByteArray &b, qint64 at)
 class Reader
 {
 public:
-    Reader(const QByteArray &bytes, bool withData, QString *error, QString *warning)
-        : m_bytes(bytes), m_error(error), m_warning(warning), m_withData(withData)
+    Reader(const QByteArray &bytes, bool withData, QString *error, QString *warning,
+           XlStopCheck *check)
+        : m_bytes(bytes), m_error(error), m_warning(warning), m_withData(withData), m_check(check)
     {
     }
 
@@ -103,6 +107,8 @@ public:
         const qint64 rootSize = entrySize(0);
         if (m_withData && rootSize > 0 &&
             !chain(entryStart(0), m_fat, m_sectorSize, rootSize, &m_miniStream)) {
+            if (stopped())
+                return fail(QStringLiteral("stopped"));
             if (!inOrder(0, false, m_sectorSize, rootSize, &m_miniStream))
                 return fail(QStringLiteral("the mini stream chain is broken"));
             m_repairs << QStringLiteral("the chain of its small streams' sectors is broken; they "
@@ -139,6 +145,10 @@ private:
         *m_error = text;
         return false;
     }
+    // Whether the check heard a stop: the streams gathered so far are incomplete.
+    bool stopped() const { return m_check && m_check->stopped(); }
+    // Counts a sector gathered; false once a stop was heard.
+    bool keepGoing(int unit) { return xlKeepGoing(m_check, unit, 0.0); }
     qint64 offset(quint32 sector) const { return qint64(sector + 1) * m_sectorSize; }
     // A word of a sector; sectors past the end of a cut file read as free.
     quint32 sectorWord(qint64 at, int index) const
@@ -166,7 +176,7 @@ private:
         const quint32 mark = ++m_chainMark;
         quint32 s = start;
         while (s != endOfChain && (size < 0 || out->size() < size)) {
-            if (s >= table.size() || s >= quint64(limit) || marks[s] == mark)
+            if (s >= table.size() || s >= quint64(limit) || marks[s] == mark || !keepGoing(unit))
                 return false;
             marks[s] = mark;
             appendSector(s, mini, unit, out);
@@ -219,8 +229,11 @@ private:
         }
         out->clear();
         out->reserve(int(size));
-        for (qint64 i = 0; i < count; ++i)
+        for (qint64 i = 0; i < count; ++i) {
+            if (!keepGoing(unit))
+                return false;
             appendSector(start + quint32(i), mini, unit, out);
+        }
         out->truncate(int(size));
         return true;
     }
@@ -318,7 +331,8 @@ private:
             return;
         const bool small = size < m_cutoff;
         const int unit = small ? miniSectorSize : m_sectorSize;
-        if (chain(entryStart(id), small ? m_miniFat : m_fat, unit, size, &stream->data))
+        if (chain(entryStart(id), small ? m_miniFat : m_fat, unit, size, &stream->data) ||
+            stopped())
             return;
         const QString name = compoundDisplayName(stream->name);
         if (inOrder(id, small, unit, size, &stream->data)) {
@@ -372,6 +386,8 @@ private:
             } else {
                 if (m_withData)
                     readStream(int(id), &child);
+                if (stopped())
+                    return fail(QStringLiteral("stopped"));
             }
             parent->children.push_back(std::move(child));
         }
@@ -387,6 +403,7 @@ private:
     QString *m_error;
     QString *m_warning;
     bool m_withData = true;
+    XlStopCheck *m_check;
     bool m_directoryBroken = false;
     int m_sectorSize = 512;
     qint64 m_sectorCount = 0;
@@ -470,17 +487,29 @@ const quint8 colourBlack = 1;
 class CompoundWriter
 {
 public:
-    explicit CompoundWriter(const XlCompoundEntry &root) : m_root(root) {}
+    CompoundWriter(const XlCompoundEntry &root, XlStopCheck *check) : m_root(root), m_check(check)
+    {
+    }
 
+    // Empty when the check heard a stop.
     QByteArray write()
     {
         m_flat.push_back(FlatEntry{&m_root});
         m_flat[0].child = addChildren(m_root);
-        placeStreams();
+        // The header's sector is filled in last, in place: the file is never copied whole.
+        qint64 dataSize = 0;
+        for (const FlatEntry &f : m_flat)
+            dataSize += f.entry->data.size() + sectorSize;
+        m_body.reserve(int(qMin<qint64>(dataSize + dataSize / 64 + 8 * sectorSize, INT_MAX)));
+        m_body.append(QByteArray(sectorSize, '\0'));
+        if (!placeStreams())
+            return QByteArray();
         const quint32 firstMiniFat = addMiniFat();
         const quint32 firstDirectory = addDirectory();
         addSectorTables();
-        return header(firstDirectory, firstMiniFat) + m_body;
+        const QByteArray head = header(firstDirectory, firstMiniFat);
+        std::copy(head.cbegin(), head.cend(), m_body.begin());
+        return std::move(m_body);
     }
 
 private:
@@ -535,9 +564,22 @@ private:
             b.append(QByteArray(unit - b.size() % unit, '\0'));
     }
 
+    // Appends a stream's bytes a megabyte at a time; false once the check heard a stop.
+    bool appendStream(const QByteArray &data)
+    {
+        constexpr int piece = 1 << 20;
+        for (int at = 0; at < data.size(); at += piece) {
+            const int n = qMin(piece, data.size() - at);
+            m_body.append(data.constData() + at, n);
+            if (!xlKeepGoing(m_check, n, 0.0))
+                return false;
+        }
+        return true;
+    }
+
     // Small streams go to the mini stream, large ones to sectors of their own; the mini
-    // stream is the root's data.
-    void placeStreams()
+    // stream is the root's data. False once the check heard a stop.
+    bool placeStreams()
     {
         for (size_t i = 1; i < m_flat.size(); ++i) {
             const XlCompoundEntry &e = *m_flat[i].entry;
@@ -553,7 +595,8 @@ private:
                 padTo(m_mini, miniSectorSize);
             } else {
                 m_flat[i].start = addChain(m_fat, (e.data.size() + sectorSize - 1) / sectorSize);
-                m_body.append(e.data);
+                if (!appendStream(e.data))
+                    return false;
                 padTo(m_body, sectorSize);
             }
         }
@@ -563,6 +606,7 @@ private:
             m_body.append(m_mini);
             padTo(m_body, sectorSize);
         }
+        return true;
     }
 
     // The mini stream's sector table; its first sector, or endOfChain.
@@ -685,7 +729,8 @@ private:
     QByteArray m_mini;
     std::vector<quint32> m_miniFat;
     std::vector<quint32> m_fat;
-    QByteArray m_body; // the sectors after the header
+    XlStopCheck *m_check;
+    QByteArray m_body; // the header's sector, then the sectors after it
     int m_miniFatSectors = 0;
     int m_fatSectors = 0;
     int m_difatSectors = 0;
@@ -710,17 +755,17 @@ const XlCompoundEntry *XlCompoundEntry::child(const QString &childName) const
 }
 
 bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error,
-                      QString *warning)
+                      QString *warning, XlStopCheck *check)
 {
     *root = XlCompoundEntry();
-    Reader reader(bytes, true, error, warning);
+    Reader reader(bytes, true, error, warning, check);
     return reader.read(root);
 }
 
 bool readCompoundDirectory(const QByteArray &bytes, XlCompoundEntry *root, QString *error)
 {
     *root = XlCompoundEntry();
-    Reader reader(bytes, false, error, nullptr);
+    Reader reader(bytes, false, error, nullptr, nullptr);
     return reader.read(root);
 }
 
@@ -734,7 +779,7 @@ QString compoundDisplayName(const QString &name)
     return shown;
 }
 
-QByteArray writeCompoundFile(const XlCompoundEntry &root)
+QByteArray writeCompoundFile(const XlCompoundEntry &root, XlStopCheck *check)
 {
-    return CompoundWriter(root).write();
+    return CompoundWriter(root, check).write();
 }

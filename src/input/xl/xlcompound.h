@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class XlStopCheck;
+
 struct XlCompoundEntry {
     QString name;
     bool storage = false;
@@ -33,9 +35,10 @@ struct XlCompoundEntry {
 // chain breaks (a loop, a sector outside the file) is read from its sectors in order when
 // they lie in order from its start, as other readers do, and is otherwise marked damaged and
 // left empty: the caller decides whether it needs that stream. *warning (when given) says
-// what was repaired or passed over.
+// what was repaired or passed over. The check (when given) hears a stop as the streams are
+// gathered: false then, with check->stopped() set.
 bool readCompoundFile(const QByteArray &bytes, XlCompoundEntry *root, QString *error,
-                      QString *warning = nullptr);
+                      QString *warning = nullptr, XlStopCheck *check = nullptr);
 
 // The same tree with every stream left empty: the directory alone, for telling what a file
 // holds without copying its streams.
@@ -45,5 +48,7 @@ bool readCompoundDirectory(const QByteArray &bytes, XlCompoundEntry *root, QStri
 // with ("\x05SummaryInformation") left out.
 QString compoundDisplayName(const QString &name);
 
-// The bytes of a compound file holding the root's children (damaged streams left out).
-QByteArray writeCompoundFile(const XlCompoundEntry &root);
+// The bytes of a compound file holding the root's children (damaged streams left out). The
+// check (when given) hears a stop as the streams are copied in: empty then, with
+// check->stopped() set.
+QByteArray writeCompoundFile(const XlCompoundEntry &root, XlStopCheck *check = nullptr);

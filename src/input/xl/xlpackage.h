@@ -184,6 +184,8 @@ bool xlIsShortestNumberText(QStringView text);
 // A workbook file written atomically: the bytes go into a temporary file beside the target
 // (a QSaveFile), which commit() puts in its place; a read-only target is refused, and a
 // write that fails or is never committed leaves the old file as it was.
+class XlStopCheck;
+
 class XlSaveFile
 {
 public:
@@ -210,6 +212,7 @@ private:
 };
 
 // Writes a workbook file atomically through an XlSaveFile. False with the reason in *error and
-// the system's error number (0 when none) in *systemError.
+// the system's error number (0 when none) in *systemError, or when the check (when given) heard
+// a stop as the bytes were written (check->stopped() set): the file is then left as it was.
 bool xlSaveBytes(const QString &path, const QByteArray &bytes, QString *error,
-                 int *systemError = nullptr);
+                 int *systemError = nullptr, XlStopCheck *check = nullptr);
