@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "data/paths.h"
 #include "graph/graphscene.h"
+#include "graph/memorylimit.h"
 #include "graph/runstate.h"
 #include "input/xl/sheetnames.h"
 
@@ -215,7 +216,15 @@ void InputNode::readFolder()
         if (excel) {
             QList<WorkbookSheet> all;
             QString error;
-            if (!readWorkbookSheets(m_fileType, path, &all, &error)) {
+            XlFailure failure;
+            // An .xls workbook is read whole for its sheet list: Stop and the memory limit are
+            // heard as it is.
+            const auto keepReading = [this](double) {
+                return !stopRequested && !memoryLimitReached();
+            };
+            if (!readWorkbookSheets(m_fileType, path, &all, &error, &failure, keepReading)) {
+                if (failure.kind == XlFailureKind::Stopped && stopRequested)
+                    break;
                 // A workbook that does not open is a failed file, not one without matches.
                 addWarning(QStringLiteral("'%1' cannot be read").arg(shown));
                 ++failedParts;

@@ -10,6 +10,7 @@
 #include "data/fileformat.h"
 #include "graph/runstate.h"
 #include "input/excelworkbook.h"
+#include "input/xl/sheetnames.h"
 #include "input/xl/xlbiff.h"
 #include "input/xl/xlbiffrecords.h"
 #include "input/xl/xlbook.h"
@@ -419,6 +420,7 @@ void TstXlsWorkbook::splitTextsReadWhole()
 
 // The long steps of loading and saving an .xls workbook, each on its own.
 enum class XlsStep {
+    SheetListRead,
     FileRead,
     StreamsGathered,
     StringTableRead,
@@ -432,6 +434,7 @@ enum class XlsStep {
 void TstXlsWorkbook::everyLongStepHearsTheStop_data()
 {
     QTest::addColumn<int>("step");
+    QTest::newRow("the sheet list read") << int(XlsStep::SheetListRead);
     QTest::newRow("the file read") << int(XlsStep::FileRead);
     QTest::newRow("its streams gathered") << int(XlsStep::StreamsGathered);
     QTest::newRow("the shared-string table read") << int(XlsStep::StringTableRead);
@@ -470,6 +473,14 @@ void TstXlsWorkbook::everyLongStepHearsTheStop()
     // Runs the step with a check answering `keepGoing`; true when it ran to its end.
     const auto run = [&](XlStopCheck &check) {
         switch (XlsStep(step)) {
+        case XlsStep::SheetListRead: {
+            QList<WorkbookSheet> sheets;
+            XlFailure failure;
+            const bool ok =
+                readWorkbookSheets(FormatExcelXls, file, &sheets, &error, &failure,
+                                   [&check](double fraction) { return check.ask(fraction); });
+            return ok && sheets.size() == 1 && sheets.first().lastRow == 40000;
+        }
         case XlsStep::FileRead: {
             XlCompoundEntry readRoot;
             QByteArray readStream;

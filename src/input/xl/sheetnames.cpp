@@ -161,13 +161,15 @@ bool readXlsxSheets(const QString &path, QList<WorkbookSheet> *sheets, XlFailure
     return true;
 }
 
-bool readXlsSheets(const QString &path, QList<WorkbookSheet> *sheets, XlFailure *failure)
+bool readXlsSheets(const QString &path, QList<WorkbookSheet> *sheets, XlFailure *failure,
+                   const ProgressCallback &progress)
 {
     XlCompoundEntry root;
     QByteArray stream;
     bool biff5 = false;
-    return readXlsWorkbookStream(path, &root, &stream, &biff5, failure) &&
-           readXlsSheetList(stream, sheets, failure);
+    XlStopCheck check(progress);
+    return readXlsWorkbookStream(path, &root, &stream, &biff5, failure, nullptr, &check) &&
+           readXlsSheetList(stream, sheets, failure, &check);
 }
 
 } // namespace
@@ -181,7 +183,7 @@ QString WorkbookSheet::label() const
 }
 
 bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> *sheets,
-                        QString *error, XlFailure *failure)
+                        QString *error, XlFailure *failure, const ProgressCallback &progress)
 {
     QString reason;
     XlFailure refusal;
@@ -196,7 +198,7 @@ bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> 
     else if (fileType == FormatExcelXlsx)
         ok = readXlsxSheets(path, &result, &refusal);
     else if (fileType == FormatExcelXls)
-        ok = readXlsSheets(path, &result, &refusal);
+        ok = readXlsSheets(path, &result, &refusal, progress);
     else
         reason = QStringLiteral("not a workbook type");
     if (ok && sheets)

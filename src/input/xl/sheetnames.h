@@ -3,6 +3,7 @@
 // The sheets of a workbook without reading its cells: names, kinds and used ranges, for
 // choosing sheets and for matching them against a sheet wildcard.
 
+#include "data/progresscallback.h"
 #include "input/xl/xlfailure.h"
 
 #include <QList>
@@ -31,9 +32,12 @@ struct WorkbookSheet {
 // Every sheet of the .xlsx (FormatExcelXlsx) or .xls (FormatExcelXls) workbook at path.
 // False with a reason in *error when the file is no readable workbook of that type (not a
 // package, a damaged or encrypted file, a part that is not well-formed or holds a DTD), and
-// the refusal's kind in *failure when given (None for a path that is no file).
+// the refusal's kind in *failure when given (None for a path that is no file). The progress
+// function (when given) is asked every megabyte of an .xls workbook, which is read whole; its
+// false answer ends the read (false, a Stopped failure).
 bool readWorkbookSheets(int fileType, const QString &path, QList<WorkbookSheet> *sheets,
-                        QString *error, XlFailure *failure = nullptr);
+                        QString *error, XlFailure *failure = nullptr,
+                        const ProgressCallback &progress = {});
 
 // The names of the sheets with data, in book order; empty when the workbook cannot be read.
 QStringList workbookSheetNames(int fileType, const QString &path);

@@ -30,9 +30,10 @@ bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *
                      XlStopCheck &check);
 
 // Every sheet the workbook stream lists, with its kind and the used range its size record
-// gives, without reading the cells. False with the failure as readXlsWorkbook() gives it.
+// gives, without reading the cells. False with the failure as readXlsWorkbook() gives it; the
+// check (when given) hears a stop as the records are read (a Stopped failure).
 bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sheets,
-                      XlFailure *failure);
+                      XlFailure *failure, XlStopCheck *check = nullptr);
 
 // The workbook stream of the .xls file at path: the "Workbook" stream of Excel 97 and later,
 // else the "Book" stream of Excel 5 and 95 (*biff5 set), or the file itself when it is such a

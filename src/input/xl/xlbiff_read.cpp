@@ -1048,12 +1048,13 @@ bool readXlsWorkbook(const QByteArray &workbookStream, XlBook &book, XlFailure *
 }
 
 bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sheets,
-                      XlFailure *failure)
+                      XlFailure *failure, XlStopCheck *check)
 {
     XlsGlobals g;
     QString reason;
-    if (!readXlsGlobals(workbookStream, &g, false, &reason)) {
-        *failure = {XlFailureKind::Damaged, reason};
+    const auto stopped = [check]() { return check && check->stopped(); };
+    if (!readXlsGlobals(workbookStream, &g, false, &reason, check)) {
+        *failure = stopped() ? xlStoppedFailure() : XlFailure{XlFailureKind::Damaged, reason};
         return false;
     }
     if (g.encrypted) {
@@ -1071,8 +1072,13 @@ bool readXlsSheetList(const QByteArray &workbookStream, QList<WorkbookSheet> *sh
                           (entry.kind == sheetKindMacro && entry.found >= 0 && entry.end > 0);
         std::vector<Record> records;
         qint64 end = 0;
-        if (sheet.worksheet && readSubstream(workbookStream, entry.found, &records, &end, true))
+        if (sheet.worksheet &&
+            readSubstream(workbookStream, entry.found, &records, &end, true, check))
             usedRange(records, g.biff8, &sheet);
+        if (stopped()) {
+            *failure = xlStoppedFailure();
+            return false;
+        }
         sheets->append(sheet);
     }
     return true;
