@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QTextCodec>
 #include <QTextStream>
 
 #include <chrono>
@@ -48,6 +49,21 @@ int inputFormatOfPath(const QString &path)
     if (Settings *store = settings())
         return OptionDefaults(*store).inputFileTypeForPath(nullptr, path, NoFileFormat, false);
     return defaultInputExtensions().value(fileExtension(path), NoFileFormat);
+}
+
+// Whether the file's first bytes are U+FEFF in the encoding, as a byte order mark would be.
+bool startsWithByteOrderMark(const QString &path, const QString &encoding)
+{
+    QTextCodec *codec = outputCodecForName(encoding);
+    if (!codec)
+        return false;
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    const QChar mark(0xFEFF);
+    const QByteArray bytes = codec->fromUnicode(&mark, 1, &state);
+    if (bytes.isEmpty() || state.invalidChars > 0)
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.read(bytes.size()) == bytes;
 }
 
 // A file that holds nothing, or only a byte order mark: a header still belongs at its top.
@@ -392,6 +408,15 @@ bool OutputNode::writeTextFile(const QString &path, const Dataset &dataset,
     else if (m_options.writeMode == WriteAppend)
         WriteJournal::recordAppended(path, oldSize);
 
+    // A file that starts with U+FEFF and no mark of its own (a first column name or cell that
+    // begins with one) reads back without it: every reader takes it for the mark.
+    if (!byteOrderMark && (m_options.writeMode != WriteAppend || oldSize == 0) &&
+        startsWithByteOrderMark(path, m_encoding)) {
+        addWarning(QStringLiteral("'%1' starts with U+FEFF, which readers take for a byte order "
+                                  "mark and leave out: the first text reads back without it "
+                                  "(tick 'Byte Order Mark' to keep it)")
+                       .arg(shownPath));
+    }
     if (m_fileType == FormatJson)
         addJsonWriteMessages(dataset, jsonTypes, jsonIssueCount, jsonIssues);
     if (m_fileType == FormatXml) {

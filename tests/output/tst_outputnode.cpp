@@ -634,6 +634,59 @@ private slots:
                  (exists ? "Appended file '" : "Created file '") + path("out.csv") + "'");
     }
 
+    void leadingByteOrderMarkCharacter_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<bool>("mark");
+        QTest::addColumn<QByteArray>("before"); // an existing file appended to; null: none
+        QTest::addColumn<bool>("warned");
+        const int csv = FormatDelimited;
+        QTest::newRow("CSV, first column name") << csv << true << false << QByteArray() << true;
+        QTest::newRow("CSV, first cell without a header")
+            << csv << false << false << QByteArray() << true;
+        QTest::newRow("plain text, first line")
+            << int(FormatPlainText) << true << false << QByteArray() << true;
+        // A mark written before it keeps it; in the middle of a file it is a character.
+        QTest::newRow("CSV with a byte order mark") << csv << true << true << QByteArray() << false;
+        QTest::newRow("CSV appended to an empty file")
+            << csv << true << false << QByteArray("") << true;
+        QTest::newRow("CSV appended below rows")
+            << csv << false << false << QByteArray("x,y\n") << false;
+    }
+
+    // A text file that starts with U+FEFF and no mark of its own (its first column name or cell
+    // begins with one) reads back without it, as every reader takes it for the mark: the write
+    // says so, and how to keep it.
+    void leadingByteOrderMarkCharacter()
+    {
+        QFETCH(int, fileType);
+        QFETCH(bool, header);
+        QFETCH(bool, mark);
+        QFETCH(QByteArray, before);
+        QFETCH(bool, warned);
+        const QString file = path(fileType == FormatPlainText ? "out.txt" : "out.csv");
+        if (!before.isNull())
+            QVERIFY(writeFileBytes(file, before));
+        Dataset data;
+        data.setColumnCount(2);
+        data.setHeader({QStringLiteral("\uFEFFid"), "b"});
+        data.appendRow({QStringLiteral("\uFEFF1"), "2"});
+        OutputNode *out = addOutput(addInput(data), file, fileType);
+        out->setWriteHeader(header, false);
+        out->setByteOrderMark(mark);
+        if (!before.isNull())
+            out->setWriteMode(WriteAppend);
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        const QString warning =
+            QStringLiteral("'%1' starts with U+FEFF, which readers take for a "
+                           "byte order mark and leave out: the first text reads "
+                           "back without it (tick 'Byte Order Mark' to keep it)")
+                .arg(file);
+        QCOMPARE(out->warnings().contains(warning), warned);
+    }
+
     void failuresKeepFiles_data()
     {
         QTest::addColumn<int>("fileType");
