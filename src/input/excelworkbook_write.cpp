@@ -712,9 +712,10 @@ private:
                 QString name = m_dataset.columnName(ColumnIndex(c));
                 if (name.isEmpty())
                     name = QString::number(c + 1);
-                const int notes = m_xls                               ? fitXlsText(&name)
-                                  : name.size() > xlMaxCellCharacters ? int(XlNoteLong)
-                                                                      : 0;
+                const int notes =
+                    m_xls ? fitXlsText(&name)
+                          : (name.size() > xlMaxCellCharacters ? int(XlNoteLong) : 0) |
+                                (xlsxEscapedCharacters(name) > 0 ? int(XlNoteEscaped) : 0);
                 if (notes)
                     m_nameNotes.note(0, c, notes);
                 m_sheet->writeStr(row, c, name, styles.header);

@@ -579,12 +579,18 @@ private slots:
         out->setOptions(options);
         run();
         QCOMPARE(out->status(), int(StatusDone));
-        // .xls says of the name what it says of the cells.
+        // Each format says of the name what it says of the cells.
         QStringList expected;
         if (xls) {
             expected << QStringLiteral("1 column name(s) hold lone surrogates, which an .xls file "
                                        "cannot hold: they were written as U+FFFD, first the name "
                                        "of column 3 '%1'")
+                            .arg(loneName);
+        } else {
+            expected << QStringLiteral("1 column name(s) hold characters an .xlsx file cannot "
+                                       "hold as they are (control characters, U+FFFE, U+FFFF, "
+                                       "lone surrogates): they were written as _xHHHH_ escapes, "
+                                       "first the name of column 3 '%1'")
                             .arg(loneName);
         }
         if (!warning.isEmpty())

@@ -832,6 +832,14 @@ bool writeHeldRows(const RowsOut &to, std::vector<XlRow>::const_iterator &from,
 
 } // namespace
 
+int xlsxEscapedCharacters(const QString &text)
+{
+    QByteArray out;
+    const qint64 before = t_xmlEscapes;
+    appendEscaped(out, text, false);
+    return int(t_xmlEscapes - before);
+}
+
 namespace xlsx
 {
 

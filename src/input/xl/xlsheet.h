@@ -89,6 +89,10 @@ enum XlCellNote {
     XlNoteDateAsText = 8, // a date before the workbook's first day, written as its text
 };
 
+// The characters of the text that an .xlsx part holds only as "_xHHHH_" escapes (control
+// characters, U+FFFE, U+FFFF, lone surrogates): what the writer counts as XlNoteEscaped.
+int xlsxEscapedCharacters(const QString &text);
+
 // Rows that a sheet does not hold as cells but takes from elsewhere when it is saved (the
 // .xlsx writer streams them into the package): rowCount() rows from the sheet row given to
 // XlSheet::setRowSource on, their cells at columns 0 to columnCount() - 1. The source must
