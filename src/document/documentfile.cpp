@@ -164,6 +164,33 @@ DocumentHooks *documentHooks()
 
 // --- Saving --------------------------------------------------------------------------------
 
+namespace
+{
+
+// Why a save to target failed where its folder is the cause: the folder is missing, or it does
+// not let the saved file be made (opening) or put in place of the document (committing).
+// `reason` is the system's text, `error` its number (0 when unknown). Empty when the folder is
+// not to blame.
+QString folderRefusal(const QString &target, bool committing, const QString &reason, int error)
+{
+    const QFileInfo folder(QFileInfo(target).absolutePath());
+    const QString shown = nativePath(folder.filePath());
+    if (!folder.exists())
+        return QStringLiteral("Can't save '%1': its folder '%2' does not exist.")
+            .arg(nativePath(target), shown);
+    const bool refused = error == EACCES || error == EPERM || error == EROFS ||
+                         (!committing && !folder.isWritable());
+    if (!refused)
+        return QString();
+    return (committing ? QStringLiteral("Can't save '%1': its folder '%2' does not let the saved "
+                                        "file take the document's place (%3).")
+                       : QStringLiteral("Can't save '%1': its folder '%2' does not let files be "
+                                        "written into it (%3)."))
+        .arg(nativePath(target), shown, reason);
+}
+
+} // namespace
+
 bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path,
                   const QString &notes, bool autoRunOn, const BatchSettings &batchSettings,
                   QString &errorText, const QString &documentPath)
@@ -184,7 +211,11 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
         ::stat(QFile::encodeName(target).constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     ReasonKeepingFile<QSaveFile> file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        errorText = QStringLiteral("Can't open file '%1' to write.").arg(nativePath(target));
+        // The folder is named where it refused: the file itself is not at fault.
+        const int error = errno;
+        errorText = folderRefusal(target, false, file.failureReason(), error);
+        if (errorText.isEmpty())
+            errorText = QStringLiteral("Can't open file '%1' to write.").arg(nativePath(target));
         return false;
     }
     if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
@@ -206,7 +237,9 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
         (void)::fchmod(file.handle(), mode);
     }
     if (!file.commitKeepingReason()) {
-        errorText = QStringLiteral("Can't commit to file. %1").arg(file.failureReason());
+        errorText = folderRefusal(target, true, file.failureReason(), file.failureError());
+        if (errorText.isEmpty())
+            errorText = QStringLiteral("Can't commit to file. %1").arg(file.failureReason());
         return false;
     }
     // The rename replaced the file the lock was held on: lock the new one.

@@ -10,7 +10,9 @@
 #include "graph/runstate.h"
 #include "input/inputnode.h"
 #include "output/outputnode.h"
+#include "support/folderflags.h"
 #include "support/scratchsettings.h"
+#include "support/testfiles.h"
 
 #include <QDomDocument>
 #include <QtTest>
@@ -312,16 +314,49 @@ private slots:
         }
     }
 
+    // A save its folder refuses names the folder and why, not the file: a missing folder, one
+    // that takes no new file (immutable), one that takes the saved file but not in the
+    // document's place (append-only).
+    void saveErrors_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("flag"); // a FolderFlag, 0 for none
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing folder")
+            << "missing/folder" << 0 << "Can't save '%1': its folder '%2' does not exist.";
+        QTest::newRow("folder that takes no file")
+            << "immutable" << int(FolderFlag::Immutable)
+            << "Can't save '%1': its folder '%2' does not let files be written into it (";
+        QTest::newRow("folder that takes no file in the document's place")
+            << "append-only" << int(FolderFlag::AppendOnly)
+            << "Can't save '%1': its folder '%2' does not let the saved file take the "
+               "document's place (";
+    }
+
     void saveErrors()
     {
+        QFETCH(QString, folder);
+        QFETCH(int, flag);
+        QFETCH(QString, message);
         addInput(1, "x");
         QString error;
-        const QString file = path("missing/folder/a.transform");
+        const QString file = path(folder + "/a.transform");
+        std::unique_ptr<FolderFlagScope> scope;
+        if (flag) {
+            QVERIFY(QDir().mkpath(path(folder)));
+            QVERIFY(saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
+            scope = std::make_unique<FolderFlagScope>(path(folder), FolderFlag(flag));
+            if (!scope->isSet())
+                QSKIP("folder flags cannot be set here");
+        }
+        const QByteArray before = fileBytes(file);
         QVERIFY(!saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
-        QCOMPARE(
-            error,
-            QStringLiteral("Can't open file '%1' to write.").arg(QDir::toNativeSeparators(file)));
-        QVERIFY(!QFileInfo::exists(path("missing")));
+        QVERIFY2(error.startsWith(message.arg(QDir::toNativeSeparators(file),
+                                              QDir::toNativeSeparators(path(folder)))),
+                 qPrintable(error));
+        QCOMPARE(fileBytes(file), before);
+        if (!flag)
+            QVERIFY(!QFileInfo::exists(path("missing")));
     }
 
     void lockedSaveReplacesAndRelocks()
