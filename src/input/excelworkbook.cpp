@@ -618,10 +618,10 @@ bool excelSheetReadsColumns(const XlSheet &sheet, bool valuesStreamed)
     return false;
 }
 
-QString excelLoadFailureText(const QString &path, const XlBook &book)
+QString excelLoadFailureText(const QString &path, const XlBook &book, bool writing)
 {
     return QStringLiteral("Unable to load Excel workbook '%1' information.\n").arg(path) +
-           book.errorMessage();
+           (writing ? xlFailureText(path, book.failure(), true) : book.errorMessage());
 }
 
 std::unique_ptr<XlBook> createExcelBook(int fileType, const QString &path)

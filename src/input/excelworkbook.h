@@ -97,8 +97,10 @@ bool writeExcelSheet(const ExcelSheetWriteOptions &options, const Dataset &datas
 bool excelSheetReadsColumns(const XlSheet &sheet, bool valuesStreamed);
 
 // The message of a workbook that could not be loaded: "Unable to load Excel workbook '...'
-// information." and the book's refusal on the next line.
-QString excelLoadFailureText(const QString &path, const XlBook &book);
+// information." and the book's refusal on the next line, worded for a write into the workbook
+// when writing is set (a workbook of the other Excel format names the file type to write it
+// as).
+QString excelLoadFailureText(const QString &path, const XlBook &book, bool writing = false);
 
 // Copies column widths, row heights, hidden flags, merges and cell formats of the template
 // sheet onto the sheet of the workbook, and saves that workbook.

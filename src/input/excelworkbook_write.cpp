@@ -600,7 +600,7 @@ private:
             if (!m_book->load(m_options.path, untilStop)) {
                 *m_error = m_book->failure().kind == XlFailureKind::Stopped
                                ? stoppedMessage(m_options.path)
-                               : excelLoadFailureText(m_options.path, *m_book);
+                               : excelLoadFailureText(m_options.path, *m_book, true);
                 return false;
             }
             if (!openExisting())
@@ -662,7 +662,7 @@ private:
             return false;
         }
         if (!m_sheet) {
-            *m_error = excelLoadFailureText(path, *m_book);
+            *m_error = excelLoadFailureText(path, *m_book, true);
             return false;
         }
         if (m_options.append)
@@ -771,7 +771,7 @@ private:
         // An old part the save could not read (a sheet overwritten, whose part is read only
         // now) is the workbook's refusal, as the load gives it.
         if (xlReadRefusal(m_book->failure())) {
-            *m_error = excelLoadFailureText(path, *m_book);
+            *m_error = excelLoadFailureText(path, *m_book, true);
             return false;
         }
         // Each failure is told as what it is; only one that another program holding the file

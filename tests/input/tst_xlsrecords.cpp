@@ -1600,6 +1600,69 @@ private slots:
             QTest::newRow(qPrintable(QStringLiteral(".ods read as %1").arg(fileFormatName(type))))
                 << type << ods << int(XlFailureKind::OtherFormat) << odsText << true;
         }
+        // A package of another office program: named for what it is, never a workbook that
+        // holds no sheet.
+        const auto officePackage = [&package](const QString &part) {
+            xlsxfixture::Parts parts;
+            xlsxfixture::addPart(parts, QStringLiteral("[Content_Types].xml"),
+                                 "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas."
+                                 "openxmlformats.org/package/2006/content-types\"/>");
+            xlsxfixture::addPart(parts, part, "<?xml version=\"1.0\"?><x/>");
+            return package(parts);
+        };
+        for (const int type : {int(FormatExcelXlsx), int(FormatExcelXls)}) {
+            const QString as = fileFormatName(type);
+            QTest::newRow(qPrintable(QStringLiteral("presentation read as %1").arg(as)))
+                << type << officePackage(QStringLiteral("ppt/presentation.xml"))
+                << int(XlFailureKind::OtherFormat)
+                << "'%1' is a presentation (.pptx), not a workbook" << true;
+            QTest::newRow(qPrintable(QStringLiteral("word-processing document read as %1").arg(as)))
+                << type << officePackage(QStringLiteral("word/document.xml"))
+                << int(XlFailureKind::OtherFormat)
+                << "'%1' is a word-processing document (.docx), not a workbook" << true;
+        }
+    }
+
+    void writeIntoAnotherFormatNamesIt_data()
+    {
+        QTest::addColumn<int>("fileType"); // what the workbook is written as
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<int>("writtenAs"); // what it is
+        QTest::addColumn<QString>("message");
+        QTest::newRow(".xlsx workbook named .xls")
+            << int(FormatExcelXls) << "book.xls" << int(FormatExcelXlsx)
+            << "'%1' is an .xlsx workbook: choose the file type Excel XLSX to write into it";
+        QTest::newRow(".xls workbook named .xlsx")
+            << int(FormatExcelXlsx) << "book.xlsx" << int(FormatExcelXls)
+            << "'%1' is an .xls workbook: choose the file type Excel XLS to write into it";
+    }
+
+    // A write into an existing workbook of the other Excel format says which file type writes
+    // into it (not how to read it), and leaves it as it was.
+    void writeIntoAnotherFormatNamesIt()
+    {
+        QFETCH(int, fileType);
+        QFETCH(QString, fileName);
+        QFETCH(int, writtenAs);
+        QFETCH(QString, message);
+        const QString file = m_dir->filePath(fileName);
+        XlBook made(writtenAs == FormatExcelXls ? XlBook::Xls : XlBook::Xlsx);
+        QVERIFY(made.addSheet(QStringLiteral("S")));
+        QVERIFY(made.save(file));
+        const QByteArray before = fileBytes(file);
+        Dataset data;
+        data.setColumnCount(1);
+        data.setHeader({"h"});
+        data.appendRow({"1"});
+        for (const bool append : {true, false}) {
+            QString error;
+            QVERIFY(!writeExcelSheet(sheetWrite(fileType, file, "S").existing().appending(append),
+                                     data, &error));
+            QCOMPARE(error,
+                     QStringLiteral("Unable to load Excel workbook '%1' information.\n").arg(file) +
+                         message.arg(file));
+            QCOMPARE(fileBytes(file), before);
+        }
     }
 
     void refusalsCarryTheirKind()

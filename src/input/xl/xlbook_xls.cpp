@@ -167,6 +167,26 @@ XlFailure workbookFormatRefusal(const QString &path, bool xls)
                 .startsWith("application/vnd.oasis.opendocument.spreadsheet"))
             return {XlFailureKind::OtherFormat, QStringLiteral("ods")};
     }
+    if (zip) {
+        // A package of another office program is no workbook, whatever its name: named for
+        // what it is, never for a workbook that holds no sheet.
+        XlZipReader package;
+        XlFailure unread;
+        if (package.open(path, &unread)) {
+            bool workbook = false;
+            bool presentation = false;
+            bool document = false;
+            for (const QString &name : package.names()) {
+                workbook = workbook || name.startsWith(QLatin1String("xl/"));
+                presentation = presentation || name == QLatin1String("ppt/presentation.xml");
+                document = document || name == QLatin1String("word/document.xml");
+            }
+            if (!workbook && presentation)
+                return {XlFailureKind::OtherFormat, QStringLiteral("pptx")};
+            if (!workbook && document)
+                return {XlFailureKind::OtherFormat, QStringLiteral("docx")};
+        }
+    }
     if (xls && zip)
         return {XlFailureKind::OtherFormat, QStringLiteral("xlsx")};
     // A compound file holding a workbook stream (of Excel 97 and later, or of Excel 5 and 95).

@@ -14,8 +14,16 @@ QString refusalText(const QString &path, const XlFailure &failure);
 
 } // namespace
 
-QString xlFailureText(const QString &path, const XlFailure &failure)
+QString xlFailureText(const QString &path, const XlFailure &failure, bool writing)
 {
+    // A workbook of the other Excel format can be written into as that format: the remedy is
+    // the output's file type, not how it is read.
+    if (writing && failure.kind == XlFailureKind::OtherFormat &&
+        (failure.detail == QLatin1String("xls") || failure.detail == QLatin1String("xlsx"))) {
+        return QStringLiteral("'%1' is an .%2 workbook: choose the file type Excel %3 to write "
+                              "into it")
+            .arg(path, failure.detail, failure.detail.toUpper());
+    }
     const QString text = refusalText(path, failure);
     switch (failure.kind) {
     case XlFailureKind::Damaged:
@@ -58,6 +66,11 @@ QString refusalText(const QString &path, const XlFailure &failure)
         if (failure.detail == QLatin1String("ods"))
             return QStringLiteral("'%1' is an OpenDocument spreadsheet: .ods is not read; a copy "
                                   "saved as .xlsx in a spreadsheet program can be read")
+                .arg(path);
+        if (failure.detail == QLatin1String("pptx"))
+            return QStringLiteral("'%1' is a presentation (.pptx), not a workbook").arg(path);
+        if (failure.detail == QLatin1String("docx"))
+            return QStringLiteral("'%1' is a word-processing document (.docx), not a workbook")
                 .arg(path);
         return QStringLiteral("'%1' is an .%2 workbook: read it as Excel %3")
             .arg(path, failure.detail, failure.detail.toUpper());
@@ -122,9 +135,13 @@ QString xlFailureReason(const XlFailure &failure)
     case XlFailureKind::UnsupportedVersion:
         return QStringLiteral("the workbook is in the format of Excel %1").arg(failure.detail);
     case XlFailureKind::OtherFormat:
-        return failure.detail == QLatin1String("ods")
-                   ? QStringLiteral("the file is an OpenDocument spreadsheet")
-                   : QStringLiteral("the file is an .%1 workbook").arg(failure.detail);
+        if (failure.detail == QLatin1String("ods"))
+            return QStringLiteral("the file is an OpenDocument spreadsheet");
+        if (failure.detail == QLatin1String("pptx"))
+            return QStringLiteral("the file is a presentation, not a workbook");
+        if (failure.detail == QLatin1String("docx"))
+            return QStringLiteral("the file is a word-processing document, not a workbook");
+        return QStringLiteral("the file is an .%1 workbook").arg(failure.detail);
     case XlFailureKind::WriteFailed:
         // A full disk and the file size limit are told as what they are.
         if (failure.systemError == ENOSPC || failure.systemError == EDQUOT)

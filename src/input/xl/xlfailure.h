@@ -120,5 +120,8 @@ QString xlFailureReason(const XlFailure &failure);
 // readable; a damaged or
 // too large .xls workbook reads "'path': not a readable .xls workbook (detail)"; an .xlsx file
 // that is no readable package "'path' is not a readable .xlsx package (detail)", one without a
-// workbook "'path' holds no workbook", and a refused part the sentence that names it.
-QString xlFailureText(const QString &path, const XlFailure &failure);
+// workbook "'path' holds no workbook", and a refused part the sentence that names it; a file of
+// another format is named for what it is (an .xls or .xlsx workbook with the file type to read
+// it as, or, with writing set, to write into it as; an OpenDocument spreadsheet; a presentation
+// or a word-processing document, which no sheet is read from or written into).
+QString xlFailureText(const QString &path, const XlFailure &failure, bool writing = false);
