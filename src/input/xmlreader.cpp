@@ -68,11 +68,22 @@ public:
     // The references to the entity of that name seen so far (names are told apart by their
     // first 64 characters).
     qint64 referencesTo(const QString &name) const { return m_named.value(name.left(64)); }
+    // The first character seen that XML does not allow (a control character other than tab,
+    // line feed and carriage return, U+FFFE, U+FFFF), -1 for none, and how many characters came
+    // before it.
+    int firstNotAllowed() const { return m_notAllowed; }
+    qint64 firstNotAllowedAt() const { return m_notAllowedAt; }
 
     void feed(QStringView text)
     {
         for (const QChar ch : text) {
             const ushort c = ch.unicode();
+            if (m_notAllowed < 0 &&
+                ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0xFFFE || c == 0xFFFF)) {
+                m_notAllowed = c;
+                m_notAllowedAt = m_fed;
+            }
+            ++m_fed;
             if (m_inReference) {
                 takeReferenceChar(c);
                 if (m_inReference)
@@ -231,6 +242,9 @@ private:
     int m_mostAttributes = 0;
     qint64 m_references = 0;
     QHash<QString, qint64> m_named;
+    qint64 m_fed = 0;
+    int m_notAllowed = -1;
+    qint64 m_notAllowedAt = -1;
 };
 
 QString pooled(const QString &text)
@@ -535,8 +549,18 @@ bool XmlReader::readXml(TextBlocks &text, const InputReadContext &context, Rows 
                             .arg(xml.lineNumber())
                             .arg(xml.columnNumber()));
     } else if (xml.hasError()) {
+        // The parser quotes a character XML does not allow as it stands, which no message
+        // shows ("Unexpected ''."): it is named by its code point.
+        QString reason = xml.errorString();
+        if (xml.error() == QXmlStreamReader::NotWellFormedError && scan.firstNotAllowed() >= 0 &&
+            scan.firstNotAllowedAt() <= xml.characterOffset()) {
+            reason = QStringLiteral("U+%1, a character XML does not allow,")
+                         .arg(QString::number(scan.firstNotAllowed(), 16)
+                                  .rightJustified(4, QLatin1Char('0'))
+                                  .toUpper());
+        }
         context.warning(QStringLiteral("Error parsing XML: %1 at line %2 column %3")
-                            .arg(xml.errorString())
+                            .arg(reason)
                             .arg(xml.lineNumber())
                             .arg(xml.columnNumber()));
     } else {
