@@ -89,6 +89,22 @@ QMap<QString, QByteArray> sheetRecords(const QString &file)
     return sheets;
 }
 
+// The data of the shared-string table's record of a workbook stream, then its CONTINUE records'.
+std::vector<QByteArray> stringTableRecords(const QByteArray &stream)
+{
+    std::vector<QByteArray> records;
+    for (int at = 0; at + 4 <= stream.size();) {
+        const int type = qFromLittleEndian<quint16>(stream.constData() + at);
+        const int length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
+        if (type == 0x00FC || (type == 0x003C && !records.empty()))
+            records.push_back(stream.mid(at + 4, length));
+        else if (!records.empty())
+            break;
+        at += 4 + length;
+    }
+    return records;
+}
+
 // The pieces of the shared-string table's texts of an .xls file that end in the first half of a
 // surrogate pair, its second half beginning the next record (readers that decode each record's
 // characters on their own refuse such a half); -1 when the table cannot be walked.
@@ -98,17 +114,7 @@ int surrogatePairsSplit(const QString &file)
     QString error;
     if (!readCompoundFile(fileBytes(file), &root, &error) || !root.child("Workbook"))
         return -1;
-    const QByteArray s = root.child("Workbook")->data;
-    std::vector<QByteArray> records; // the SST record's data, then its CONTINUE records'
-    for (int at = 0; at + 4 <= s.size();) {
-        const int type = qFromLittleEndian<quint16>(s.constData() + at);
-        const int length = qFromLittleEndian<quint16>(s.constData() + at + 2);
-        if (type == 0x00FC || (type == 0x003C && !records.empty()))
-            records.push_back(s.mid(at + 4, length));
-        else if (!records.empty())
-            break;
-        at += 4 + length;
-    }
+    const std::vector<QByteArray> records = stringTableRecords(root.child("Workbook")->data);
     if (records.empty())
         return -1;
     size_t record = 0;
@@ -458,16 +464,7 @@ void TstXlsWorkbook::everyLongStepHearsTheStop()
     QString error;
     QVERIFY2(readCompoundFile(bytes, &root, &error), qPrintable(error));
     const QByteArray stream = root.child(QStringLiteral("Workbook"))->data;
-    std::vector<QByteArray> tableParts; // the string table's record and its continuations
-    for (int at = 0; at + 4 <= stream.size();) {
-        const int type = qFromLittleEndian<quint16>(stream.constData() + at);
-        const int length = qFromLittleEndian<quint16>(stream.constData() + at + 2);
-        if (type == 0x00FC || (type == 0x003C && !tableParts.empty()))
-            tableParts.push_back(stream.mid(at + 4, length));
-        else if (!tableParts.empty())
-            break;
-        at += 4 + length;
-    }
+    const std::vector<QByteArray> tableParts = stringTableRecords(stream);
     QVERIFY(tableParts.size() > 100);
 
     // Runs the step with a check answering `keepGoing`; true when it ran to its end.
