@@ -169,8 +169,8 @@ namespace
 
 // Why a save to target failed where its folder is the cause: the folder is missing, or it does
 // not let the saved file be made (opening) or put in place of the document (committing).
-// `reason` is the system's text, `error` its number (0 when unknown). Empty when the folder is
-// not to blame.
+// `reason` is the system's text, `error` the commit's number (0 when unknown). Empty when the
+// folder is not to blame.
 QString folderRefusal(const QString &target, bool committing, const QString &reason, int error)
 {
     const QFileInfo folder(QFileInfo(target).absolutePath());
@@ -178,8 +178,11 @@ QString folderRefusal(const QString &target, bool committing, const QString &rea
     if (!folder.exists())
         return QStringLiteral("Can't save '%1': its folder '%2' does not exist.")
             .arg(nativePath(target), shown);
-    const bool refused = error == EACCES || error == EPERM || error == EROFS ||
-                         (!committing && !folder.isWritable());
+    // An open is judged by the folder alone: its failure's error number may be the document's
+    // own refusal (a read-only or immutable file), which a folder taking files is not to blame
+    // for.
+    const bool refused =
+        committing ? error == EACCES || error == EPERM || error == EROFS : !folder.isWritable();
     if (!refused)
         return QString();
     return (committing ? QStringLiteral("Can't save '%1': its folder '%2' does not let the saved "
@@ -212,8 +215,7 @@ bool saveDocument(DocumentLock *heldFile, GraphScene *scene, const QString &path
     ReasonKeepingFile<QSaveFile> file(target);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         // The folder is named where it refused: the file itself is not at fault.
-        const int error = errno;
-        errorText = folderRefusal(target, false, file.failureReason(), error);
+        errorText = folderRefusal(target, false, file.failureReason(), 0);
         if (errorText.isEmpty())
             errorText = QStringLiteral("Can't open file '%1' to write.").arg(nativePath(target));
         return false;

@@ -316,27 +316,32 @@ private slots:
 
     // A save its folder refuses names the folder and why, not the file: a missing folder, one
     // that takes no new file (immutable), one that takes the saved file but not in the
-    // document's place (append-only).
+    // document's place (append-only). A document the system does not let be written, in a
+    // folder that takes files, is the file's own refusal and never blames the folder.
     void saveErrors_data()
     {
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<int>("flag"); // a FolderFlag, 0 for none
+        QTest::addColumn<int>("flag");        // a FolderFlag, 0 for none
+        QTest::addColumn<bool>("onDocument"); // the flag on the document, else on its folder
         QTest::addColumn<QString>("message");
         QTest::newRow("missing folder")
-            << "missing/folder" << 0 << "Can't save '%1': its folder '%2' does not exist.";
+            << "missing/folder" << 0 << false << "Can't save '%1': its folder '%2' does not exist.";
         QTest::newRow("folder that takes no file")
-            << "immutable" << int(FolderFlag::Immutable)
+            << "immutable" << int(FolderFlag::Immutable) << false
             << "Can't save '%1': its folder '%2' does not let files be written into it (";
         QTest::newRow("folder that takes no file in the document's place")
-            << "append-only" << int(FolderFlag::AppendOnly)
+            << "append-only" << int(FolderFlag::AppendOnly) << false
             << "Can't save '%1': its folder '%2' does not let the saved file take the "
                "document's place (";
+        QTest::newRow("document that takes no write, in a folder that does")
+            << "plain" << int(FolderFlag::Immutable) << true << "Can't open file '%1' to write.";
     }
 
     void saveErrors()
     {
         QFETCH(QString, folder);
         QFETCH(int, flag);
+        QFETCH(bool, onDocument);
         QFETCH(QString, message);
         addInput(1, "x");
         QString error;
@@ -345,15 +350,16 @@ private slots:
         if (flag) {
             QVERIFY(QDir().mkpath(path(folder)));
             QVERIFY(saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
-            scope = std::make_unique<FolderFlagScope>(path(folder), FolderFlag(flag));
+            scope = std::make_unique<FolderFlagScope>(onDocument ? file : path(folder),
+                                                      FolderFlag(flag));
             if (!scope->isSet())
-                QSKIP("folder flags cannot be set here");
+                QSKIP("file flags cannot be set here");
         }
         const QByteArray before = fileBytes(file);
         QVERIFY(!saveDocument(nullptr, m_scene, file, QString(), false, BatchSettings(), error));
-        QVERIFY2(error.startsWith(message.arg(QDir::toNativeSeparators(file),
-                                              QDir::toNativeSeparators(path(folder)))),
-                 qPrintable(error));
+        message.replace(QLatin1String("%1"), QDir::toNativeSeparators(file))
+            .replace(QLatin1String("%2"), QDir::toNativeSeparators(path(folder)));
+        QVERIFY2(error.startsWith(message), qPrintable(error));
         QCOMPARE(fileBytes(file), before);
         if (!flag)
             QVERIFY(!QFileInfo::exists(path("missing")));

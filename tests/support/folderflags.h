@@ -1,9 +1,9 @@
 #pragma once
 
-// File-system flags of a scratch folder, for tests of saves that fail at the rename: an
+// File-system flags of a scratch folder or file, for tests of saves that fail at the rename: an
 // immutable folder refuses new files and renames, an append-only one takes new files but
 // refuses to rename them (so an atomic save writes its temporary file and fails to put it in
-// place).
+// place); an immutable file refuses to be written.
 
 #include <QFile>
 #include <QString>
@@ -15,11 +15,11 @@
 
 enum class FolderFlag { Immutable = FS_IMMUTABLE_FL, AppendOnly = FS_APPEND_FL };
 
-// Sets or clears the flag of the folder; false where the file system or the process's rights
-// do not allow it (the test then skips).
+// Sets or clears the flag of the folder (or file); false where the file system or the
+// process's rights do not allow it (the test then skips).
 inline bool setFolderFlag(const QString &folder, FolderFlag flag, bool on)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY);
     if (fd < 0)
         return false;
     int flags = 0;
