@@ -176,6 +176,18 @@ void appendColumn(QList<int> &numbers, int number)
         numbers.append(number);
 }
 
+// The column number of a condition's field (a Filter term's, an If condition's): 0, and an
+// empty field, stand for any column; -1 for a field that is no column number (no number, one
+// beyond the ints, one below 0), which is refused rather than read as any column.
+int conditionColumnField(const QString &field)
+{
+    if (field.isEmpty())
+        return 0;
+    bool ok = false;
+    const int number = fieldInt(field, &ok);
+    return ok && number >= 0 ? number : -1;
+}
+
 } // namespace
 
 // --- shared steps --------------------------------------------------------------------------
@@ -184,6 +196,18 @@ void ParameterTextHandlers::notReadable(Parameter &o, const QString &field)
 {
     o.m_resolveWarnings.append(
         QStringLiteral("'%1': '%2' is not a valid value").arg(o.m_label, field));
+}
+
+bool ParameterTextHandlers::readConditionColumn(Parameter &o, const QString &field,
+                                                ColumnRef *column)
+{
+    const int number = conditionColumnField(field);
+    if (number < 0) {
+        notReadable(o, field);
+        return false;
+    }
+    *column = o.columnRefAt(number);
+    return true;
 }
 
 bool ParameterTextHandlers::fieldsOf(const QString &text, QStringList *fields)
@@ -464,8 +488,10 @@ bool ParameterTextHandlers::readFilterColumns(Parameter &o, const QString &text,
                 const int op = migratedOperator(fieldInt(fields.at(first + 1)), version);
                 if (op < 0 || op > 20)
                     continue;
-                terms.terms.append(ColumnCondition(o.columnRefAt(fieldInt(fields.at(first))), op,
-                                                   fields.at(first + 2)));
+                ColumnRef column;
+                if (!readConditionColumn(o, fields.at(first), &column))
+                    continue;
+                terms.terms.append(ColumnCondition(column, op, fields.at(first + 2)));
             }
         }
     }
@@ -479,7 +505,7 @@ QList<int> ParameterTextHandlers::columnsOfFilterColumns(const QString &text)
     QList<int> numbers;
     const QStringList fields = Parameter::documentTextFields(text);
     for (int first = 2; first + 2 < fields.size(); first += 3)
-        appendColumn(numbers, columnField(fields.at(first)));
+        appendColumn(numbers, conditionColumnField(fields.at(first)));
     return numbers;
 }
 
@@ -515,9 +541,12 @@ bool ParameterTextHandlers::readIf(Parameter &o, const QString &text, int versio
         rules.elseValue = walkIfLayout(
             fields,
             [&](int i) {
-                clause.conditions.append(ColumnCondition(
-                    o.columnRefAt(fieldInt(fields.at(i))),
-                    migratedOperator(fieldInt(fields.at(i + 1)), version), fields.at(i + 2)));
+                ColumnRef column;
+                if (readConditionColumn(o, fields.at(i), &column)) {
+                    clause.conditions.append(ColumnCondition(
+                        column, migratedOperator(fieldInt(fields.at(i + 1)), version),
+                        fields.at(i + 2)));
+                }
             },
             [&](const QString &thenValue) {
                 clause.thenValue = thenValue;
@@ -534,7 +563,7 @@ QList<int> ParameterTextHandlers::columnsOfIf(const QString &text)
     QList<int> numbers;
     const QStringList fields = Parameter::documentTextFields(text);
     walkIfLayout(
-        fields, [&](int i) { appendColumn(numbers, columnField(fields.at(i))); },
+        fields, [&](int i) { appendColumn(numbers, conditionColumnField(fields.at(i))); },
         [](const QString &) {});
     return numbers;
 }

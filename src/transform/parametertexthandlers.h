@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class ColumnRef;
 class Parameter;
 
 // A stop asked for (Stop, a stop signal), looked at every 65,536 fields of a long list.
@@ -87,4 +88,8 @@ private:
     // "'%1': '%2' is not a valid value" among the resolve's warnings: the text does not read
     // as a value of the kind, so the option keeps its value.
     static void notReadable(Parameter &o, const QString &field);
+    // The column of a condition's field (a Filter term, an If condition): null for any column
+    // (0 or an empty field). False, with notReadable's warning, for a field that is no column
+    // number: the condition is left out, never read as one on any column.
+    static bool readConditionColumn(Parameter &o, const QString &field, ColumnRef *column);
 };

@@ -40,6 +40,8 @@ private slots:
     void readText();
     void sortLevelsOutOfRange_data();
     void sortLevelsOutOfRange();
+    void conditionColumnsOutOfRange_data();
+    void conditionColumnsOutOfRange();
     void verifyRulesRoundTrip();
     void columnOptionsWithoutSource();
     void pendingTextWrittenBack();
@@ -314,6 +316,68 @@ void TstParameterText::sortLevelsOutOfRange()
     QCOMPARE(warnings.join('|'), warning);
     QVERIFY(sort.sortColumns().isEmpty());
     QVERIFY(!documentTextColumnNumbers(T::SortColumns, text).contains(0));
+}
+
+void TstParameterText::conditionColumnsOutOfRange_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("warning");
+    for (const int type : {int(T::FilterColumns), int(T::If)}) {
+        const QString kind = type == T::FilterColumns ? "filter term" : "if condition";
+        const auto row = [&kind](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(kind + ", " + what));
+        };
+        // A column number that does not fit is refused, never read as any column (0).
+        row("past the largest int") << type << "2147483648"
+                                    << "'Option': '2147483648' is not a valid value";
+        row("below 0") << type << "-1"
+                       << "'Option': '-1' is not a valid value";
+        row("lowest int") << type << "-2147483648"
+                          << "'Option': '-2147483648' is not a valid value";
+        row("no number") << type << "x"
+                         << "'Option': 'x' is not a valid value";
+        // What the old reading decided right stays: 0 and an empty field are any column, a
+        // column number is that column.
+        row("any column") << type << "0"
+                          << "";
+        row("empty field") << type << ""
+                           << "";
+        row("a column of the input") << type << "2"
+                                     << "";
+    }
+}
+
+// A condition whose column field is no column number is refused with the option's warning and
+// left out; any column stays for 0 and an empty field only.
+void TstParameterText::conditionColumnsOutOfRange()
+{
+    QFETCH(int, type);
+    QFETCH(QString, column);
+    QFETCH(QString, warning);
+    const QString text =
+        type == T::FilterColumns
+            ? QStringList{"1", "1", column, "1", "v"}.join(US)
+            : QStringList{"*StartIf*", column, "1", "v", "*EndIf*", "t", "e"}.join(US);
+    Parameter p = option(type, QVariant());
+    p.fromString(text, 86);
+    QStringList warnings;
+    QStringList info;
+    p.takeResolveMessages(warnings, info);
+    QCOMPARE(warnings.join('|'), warning);
+    QList<ColumnCondition> conditions;
+    if (type == T::FilterColumns) {
+        conditions = p.filterTerms().terms;
+    } else {
+        for (const IfClause &clause : p.ifRules().clauses)
+            conditions += clause.conditions;
+    }
+    const bool any = column.isEmpty() || column == "0";
+    QCOMPARE(conditions.size(), warning.isEmpty() ? 1 : 0);
+    if (warning.isEmpty())
+        QCOMPARE(conditions.first().column(), any ? ColumnRef() : m_source->ref(1));
+    QCOMPARE(documentTextColumnNumbers(type, text),
+             any || !warning.isEmpty() ? QList<int>() : QList<int>{2});
 }
 
 void TstParameterText::verifyRulesRoundTrip()
