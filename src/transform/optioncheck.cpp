@@ -11,16 +11,14 @@
 namespace
 {
 
-void appendOnce(QList<int> &numbers, int number)
+// Appends each value once, in the order first met; `taken` holds the values appended, so that
+// an option naming hundreds of thousands of columns is listed in time linear in them.
+template <typename T> void appendOnce(QList<T> &list, QSet<T> &taken, const T &value)
 {
-    if (number > 0 && !numbers.contains(number))
-        numbers.append(number);
-}
-
-void appendOnce(QList<ColumnRef> &refs, const ColumnRef &ref)
-{
-    if (!ref.isNull() && !refs.contains(ref))
-        refs.append(ref);
+    if (!taken.contains(value)) {
+        taken.insert(value);
+        list.append(value);
+    }
 }
 
 QString joinedNames(const QStringList &names)
@@ -50,15 +48,22 @@ QList<int> documentTextColumnNumbers(int type, const QString &text)
     const DocumentTextColumns columns = parameterKind(type).textColumns;
     if (text.isEmpty() || !columns)
         return numbers;
-    for (int number : columns(text))
-        appendOnce(numbers, number);
+    QSet<int> taken;
+    for (int number : columns(text)) {
+        if (number > 0)
+            appendOnce(numbers, taken, number);
+    }
     return numbers;
 }
 
 QList<ColumnRef> optionColumnRefs(const Parameter &option)
 {
     QList<ColumnRef> refs;
-    option.forEachColumnRef([&refs](const ColumnRef &ref) { appendOnce(refs, ref); });
+    QSet<ColumnRef> taken;
+    option.forEachColumnRef([&refs, &taken](const ColumnRef &ref) {
+        if (!ref.isNull())
+            appendOnce(refs, taken, ref);
+    });
     return refs;
 }
 
