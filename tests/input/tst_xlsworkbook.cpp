@@ -289,6 +289,8 @@ private slots:
     void brokenStreamChains();
     void damagedWorkbookIsRefused_data();
     void damagedWorkbookIsRefused();
+    void appendOverFormattedEmptyCells_data();
+    void appendOverFormattedEmptyCells();
 
 private:
     QString path(const QString &name) const { return m_dir->filePath(name); }
@@ -1027,6 +1029,293 @@ void TstXlsWorkbook::damagedWorkbookIsRefused()
     XlBook book(XlBook::Xls);
     QVERIFY(!book.load(file));
     QVERIFY2(book.errorMessage().contains(message), qPrintable(book.errorMessage()));
+}
+
+namespace
+{
+
+// A cell reference of one letter and a row number ("C2") as its 0-based row and column.
+QPair<int, int> cellOfReference(const QString &reference)
+{
+    return {reference.mid(1).toInt() - 1, reference.at(0).unicode() - 'A'};
+}
+
+QString referenceOfCell(int row, int column)
+{
+    return QChar('A' + column) + QString::number(row + 1);
+}
+
+// Each record of the bytes: its type and data.
+QList<QPair<int, QByteArray>> recordsOfBytes(const QByteArray &bytes)
+{
+    QList<QPair<int, QByteArray>> records;
+    for (int at = 0; at + 4 <= bytes.size();) {
+        const int length = xlbiff::u16(bytes, at + 2);
+        records.append({xlbiff::u16(bytes, at), bytes.mid(at + 4, length)});
+        at += 4 + length;
+    }
+    return records;
+}
+
+// An .xls workbook whose sheet "S" holds "old" in A1 (when asked) and the records `before`
+// names, each row of them 30 points high: "B2" a formatted empty cell (a BLANK record), "A1:D1"
+// a run of them in one record (MULBLANK), "A2 lost" a text cell whose string the table lacks,
+// which a read passes over. False when it could not be written.
+bool saveFormattedEmptyCells(const QString &file, bool oldValue, const QStringList &before)
+{
+    XlBook book(XlBook::Xls);
+    XlSheet *sheet = book.addSheet(QStringLiteral("S"));
+    XlFont bold;
+    bold.bold = true;
+    XlFormat format;
+    format.setFont(book.addFont(&bold));
+    const int bolded = book.addFormat(&format);
+    if (oldValue)
+        sheet->writeStr(0, 0, QStringLiteral("old"));
+    QByteArray lost;
+    for (const QString &spec : before) {
+        const QStringList ends = spec.section(QLatin1Char(' '), 0, 0).split(QLatin1Char(':'));
+        const QPair<int, int> first = cellOfReference(ends.first());
+        const QPair<int, int> last = cellOfReference(ends.last());
+        sheet->setRow(first.first, 30, -1, false);
+        if (spec.endsWith(QLatin1String(" lost"))) {
+            QByteArray b;
+            xlbiff::add16(b, quint16(first.first));
+            xlbiff::add16(b, quint16(first.second));
+            xlbiff::add16(b, 15);
+            xlbiff::add32(b, 999);
+            xlbiff::appendRecord(lost, xlbiff::recLabelSst, b);
+            continue;
+        }
+        for (int c = first.second; c <= last.second; ++c)
+            sheet->setCellFormat(first.first, c, bolded);
+    }
+    if (!book.save(file))
+        return false;
+    // The formatted empty cells next to each other in a row go into one record; the lost
+    // texts come after the cells. The sheet is the stream's last substream: nothing after it
+    // needs moving.
+    XlCompoundEntry root;
+    QString error;
+    const QByteArray sheetBytes = sheetRecords(file).value(QStringLiteral("S"));
+    if (!readCompoundFile(fileBytes(file), &root, &error) || !root.child("Workbook") ||
+        !root.child("Workbook")->data.endsWith(sheetBytes))
+        return false;
+    QByteArray &stream = root.child("Workbook")->data;
+    QByteArray rebuilt;
+    const QList<QPair<int, QByteArray>> records = recordsOfBytes(sheetBytes);
+    for (int i = 0; i < records.size(); ++i) {
+        const int type = records[i].first;
+        const QByteArray &data = records[i].second;
+        if (type == xlbiff::recWindow2)
+            rebuilt += lost;
+        if (type != xlbiff::recBlank) {
+            xlbiff::appendRecord(rebuilt, quint16(type), data);
+            continue;
+        }
+        QByteArray run = data.left(6);
+        int column = xlbiff::u16(data, 2);
+        while (i + 1 < records.size() && records[i + 1].first == xlbiff::recBlank &&
+               xlbiff::u16(records[i + 1].second, 0) == xlbiff::u16(data, 0) &&
+               xlbiff::u16(records[i + 1].second, 2) == column + 1) {
+            run += records[++i].second.mid(4, 2);
+            ++column;
+        }
+        if (column == xlbiff::u16(data, 2)) {
+            xlbiff::appendRecord(rebuilt, xlbiff::recBlank, data);
+        } else {
+            xlbiff::add16(run, quint16(column));
+            xlbiff::appendRecord(rebuilt, xlbiff::recMulBlank, run);
+        }
+    }
+    stream = stream.left(stream.size() - sheetBytes.size()) + rebuilt;
+    return writeFileBytes(file, writeCompoundFile(root));
+}
+
+// What the cell records of the sheet "S" of an .xls file hold, one text a record in row and
+// column order ("A1 text", "C1:D1 blank", "B2 number"), and what is wrong with its ROW and
+// DIMENSIONS records: a row without exactly one ROW record, or whose record's columns are not
+// those of its cells; a row of `tallRows` whose record lost its height of 30 points; a size
+// record other than the extent of the cells.
+struct WrittenCellRecords {
+    QStringList records;
+    QStringList faults;
+};
+
+WrittenCellRecords writtenCellRecords(const QString &file, const QSet<int> &tallRows)
+{
+    struct Place {
+        int row;
+        int first;
+        int last;
+        QString kind;
+    };
+    QVector<Place> places;
+    QMap<int, QList<QByteArray>> rowRecords;
+    QByteArray dimensions;
+    for (const auto &record : recordsOfBytes(sheetRecords(file).value(QStringLiteral("S")))) {
+        const QByteArray &d = record.second;
+        const int row = xlbiff::u16(d, 0);
+        const int column = xlbiff::u16(d, 2);
+        switch (record.first) {
+        case xlbiff::recRow:
+            rowRecords[row].append(d);
+            break;
+        case xlbiff::recDimensions:
+            dimensions = d;
+            break;
+        case xlbiff::recBlank:
+            places.append({row, column, column, QStringLiteral("blank")});
+            break;
+        case xlbiff::recMulBlank:
+            places.append({row, column, xlbiff::u16(d, d.size() - 2), QStringLiteral("blank")});
+            break;
+        case xlbiff::recLabelSst:
+            places.append({row, column, column, QStringLiteral("text")});
+            break;
+        case xlbiff::recNumber:
+            places.append({row, column, column, QStringLiteral("number")});
+            break;
+        default:
+            break;
+        }
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Place &a, const Place &b) {
+        return a.row != b.row ? a.row < b.row : a.first < b.first;
+    });
+    WrittenCellRecords written;
+    QMap<int, QPair<int, int>> rowColumns; // first and last-plus-one
+    QRect extent;
+    for (const Place &p : places) {
+        written.records << referenceOfCell(p.row, p.first) +
+                               (p.last > p.first ? ':' + referenceOfCell(p.row, p.last) : "") +
+                               ' ' + p.kind;
+        auto &columns = rowColumns[p.row];
+        columns = rowColumns.count(p.row) > 0 && columns.second > 0
+                      ? qMakePair(qMin(columns.first, p.first), qMax(columns.second, p.last + 1))
+                      : qMakePair(p.first, p.last + 1);
+        extent |= QRect(QPoint(p.first, p.row), QPoint(p.last, p.row));
+    }
+    for (auto it = rowColumns.cbegin(); it != rowColumns.cend(); ++it) {
+        const QList<QByteArray> records = rowRecords.value(it.key());
+        if (records.size() != 1) {
+            written.faults << QStringLiteral("row %1 has %2 ROW records")
+                                  .arg(it.key() + 1)
+                                  .arg(records.size());
+            continue;
+        }
+        const QPair<int, int> said{xlbiff::u16(records[0], 2), xlbiff::u16(records[0], 4)};
+        if (said != it.value()) {
+            written.faults << QStringLiteral("row %1: ROW columns %2-%3, cells %4-%5")
+                                  .arg(it.key() + 1)
+                                  .arg(said.first)
+                                  .arg(said.second)
+                                  .arg(it.value().first)
+                                  .arg(it.value().second);
+        }
+        if (tallRows.contains(it.key()) &&
+            (xlbiff::u16(records[0], 6) != 600 || !(xlbiff::u32(records[0], 12) & 0x40)))
+            written.faults << QStringLiteral("row %1 lost its height").arg(it.key() + 1);
+    }
+    const QRect said(QPoint(xlbiff::u16(dimensions, 8), int(xlbiff::u32(dimensions, 0))),
+                     QPoint(xlbiff::u16(dimensions, 10) - 1, int(xlbiff::u32(dimensions, 4)) - 1));
+    if (said != extent) {
+        written.faults << QStringLiteral("DIMENSIONS columns %1-%2, rows %3-%4; cells columns "
+                                         "%5-%6, rows %7-%8")
+                              .arg(said.left())
+                              .arg(said.right())
+                              .arg(said.top())
+                              .arg(said.bottom())
+                              .arg(extent.left())
+                              .arg(extent.right())
+                              .arg(extent.top())
+                              .arg(extent.bottom());
+    }
+    return written;
+}
+
+} // namespace
+
+void TstXlsWorkbook::appendOverFormattedEmptyCells_data()
+{
+    QTest::addColumn<bool>("append");   // else the sheet is overwritten
+    QTest::addColumn<bool>("oldValue"); // "old" in A1
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<bool>("header"); // only into a sheet that reads with no columns
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QStringList>("records"); // the written sheet's cell records
+    QTest::addColumn<QStringList>("read");
+    const QStringList headerAndRow{"A1 text", "B1 text", "A2 text", "B2 text"};
+    QTest::newRow("the header over a BLANK")
+        << true << false << QStringList{"A1"} << true << QList<QStringList>{{"x", "y"}}
+        << headerAndRow << QStringList{"h1,h2", "x,y"};
+    QTest::newRow("the header over a MULBLANK run of its columns")
+        << true << false << QStringList{"A1:B1"} << true << QList<QStringList>{{"x", "y"}}
+        << headerAndRow << QStringList{"h1,h2", "x,y"};
+    QTest::newRow("the header over part of a MULBLANK run")
+        << true << false << QStringList{"A1:D1"} << true << QList<QStringList>{{"x", "y"}}
+        << QStringList{"A1 text", "B1 text", "C1:D1 blank", "A2 text", "B2 text"}
+        << QStringList{"h1,h2", "x,y"};
+    QTest::newRow("a row splitting a run around its cells")
+        << true << true << QStringList{"A2:E2"} << false << QList<QStringList>{{"x", "", "z"}}
+        << QStringList{"A1 text", "A2 text", "B2 blank", "C2 text", "D2:E2 blank"}
+        << QStringList{"old,,", "x,,z"};
+    QTest::newRow("rows over a run and a BLANK, one cell of the run left")
+        << true << true << QStringList{"A2:C2", "B3"} << false
+        << QList<QStringList>{{"x", "y"}, {"u", "v"}}
+        << QStringList{"A1 text", "A2 text", "B2 text", "C2 blank", "A3 text", "B3 text"}
+        << QStringList{"old,", "x,y", "u,v"};
+    QTest::newRow("a run below the rows stays")
+        << true << true << QStringList{"B4:C4"} << false << QList<QStringList>{{"x"}}
+        << QStringList{"A1 text", "A2 text", "B4:C4 blank"} << QStringList{"old", "x"};
+    QTest::newRow("a text cell whose string the table lacks")
+        << true << true << QStringList{"A2 lost"} << false << QList<QStringList>{{"x"}}
+        << QStringList{"A1 text", "A2 text"} << QStringList{"old", "x"};
+    // An overwrite leaves none of the old cells.
+    QTest::newRow("an overwrite over a MULBLANK run")
+        << false << true << QStringList{"A1:D1", "B3"} << true << QList<QStringList>{{"x", "y"}}
+        << headerAndRow << QStringList{"h1,h2", "x,y"};
+}
+
+// Rows appended onto cells the sheet holds records for but a read passes over (formatted empty
+// cells, alone or in runs; a text whose string is lost) take their places: the written sheet
+// holds one record a cell, what is left of a run in records of its own, one ROW record a row
+// over its cells (keeping the row's height) and a size record over every cell. Quarrow and
+// python's xlrd read the rows back.
+void TstXlsWorkbook::appendOverFormattedEmptyCells()
+{
+    QFETCH(bool, append);
+    QFETCH(bool, oldValue);
+    QFETCH(QStringList, before);
+    QFETCH(bool, header);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QStringList, records);
+    QFETCH(QStringList, read);
+    const QString file = path("template.xls");
+    QVERIFY(saveFormattedEmptyCells(file, oldValue, before));
+    QStringList names;
+    for (int c = 0; c < rows.first().size(); ++c)
+        names << QStringLiteral("h%1").arg(c + 1);
+    QString error;
+    QVERIFY2(writeExcelSheet(sheetWrite(FormatExcelXls, file, "S")
+                                 .existing()
+                                 .appending(append)
+                                 .header(header)
+                                 .headerOnlyIfEmpty(),
+                             xlsTable(names, rows), &error),
+             qPrintable(error));
+    QSet<int> tallRows;
+    for (const QString &spec : before)
+        tallRows << cellOfReference(spec.section(QLatin1Char(' '), 0, 0)).first;
+    const WrittenCellRecords written = writtenCellRecords(file, tallRows);
+    QCOMPARE(written.records, records);
+    QVERIFY2(written.faults.isEmpty(), qPrintable(written.faults.join(QStringLiteral("; "))));
+    QCOMPARE(readRows(file, "S", &error), read);
+    QStringList firstColumn;
+    for (const QString &row : read)
+        firstColumn << row.section(QLatin1Char(','), 0, 0);
+    const QString xlrd = xlrdReadsTexts(file, firstColumn);
+    QVERIFY2(xlrd.isEmpty(), qPrintable(xlrd));
 }
 
 QTEST_GUILESS_MAIN(TstXlsWorkbook)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QTextCodec>
 #include <QtEndian>
 
@@ -64,14 +65,29 @@ std::vector<Record> newGlobals(bool date1904)
     return g;
 }
 
-QByteArray dimensionsData(const XlSheet &sheet)
+// The range spanning both (rows and columns, last ones exclusive; lastRow 0 for none).
+XlRange unitedRange(const XlRange &a, const XlRange &b)
 {
+    if (a.lastRow == 0)
+        return b;
+    if (b.lastRow == 0)
+        return a;
+    return XlRange{qMin(a.firstRow, b.firstRow), qMax(a.lastRow, b.lastRow),
+                   qMin(a.firstCol, b.firstCol), qMax(a.lastCol, b.lastCol)};
+}
+
+// The size record: the used range of the sheet's cells, with the range of the old cell
+// records a rewrite keeps (rows and columns, last ones exclusive; empty when lastRow is 0).
+QByteArray dimensionsData(const XlSheet &sheet, const XlRange &kept = XlRange())
+{
+    const XlRange used = unitedRange(
+        XlRange{sheet.firstRow(), sheet.lastRow(), sheet.firstCol(), sheet.lastCol()}, kept);
     QByteArray b;
-    const bool empty = sheet.lastRow() == 0;
-    add32(b, empty ? 0 : quint32(sheet.firstRow()));
-    add32(b, quint32(sheet.lastRow()));
-    add16(b, empty ? 0 : quint16(sheet.firstCol()));
-    add16(b, quint16(sheet.lastCol()));
+    const bool empty = used.lastRow == 0;
+    add32(b, empty ? 0 : quint32(used.firstRow));
+    add32(b, quint32(used.lastRow));
+    add16(b, empty ? 0 : quint16(used.firstCol));
+    add16(b, quint16(used.lastCol));
     add16(b, 0);
     return b;
 }
@@ -86,10 +102,12 @@ QString tooLargeText(const XlSheet &sheet)
 }
 
 // ROW records and cells of the rows from `fromRow` on, in blocks of 32 rows (each block's
-// ROW records before its cells). False with *error for a sheet too large for the format, or
-// when the check (when given) heard a stop.
+// ROW records before its cells); the rows of oldRowRecords (when given) keep the ROW record
+// they have. False with *error for a sheet too large for the format, or when the check (when
+// given) heard a stop.
 bool cellTable(XlBook &book, XlSheet &sheet, int fromRow, StyleTable &styles,
-               SharedStrings &strings, QByteArray *out, QString *error, XlStopCheck *check)
+               SharedStrings &strings, QByteArray *out, QString *error, XlStopCheck *check,
+               const QSet<int> *oldRowRecords = nullptr)
 {
     const std::vector<XlRow> &rows = sheet.rows();
     auto it = std::lower_bound(rows.begin(), rows.end(), fromRow,
@@ -115,7 +133,8 @@ bool cellTable(XlBook &book, XlSheet &sheet, int fromRow, StyleTable &styles,
                 return false;
             }
             const bool custom = r->height >= 0;
-            if (r->cells.empty() && !r->hidden && !custom)
+            if ((r->cells.empty() && !r->hidden && !custom) ||
+                (oldRowRecords && oldRowRecords->contains(r->index)))
                 continue;
             b.clear();
             add16(b, quint16(r->index));
@@ -259,9 +278,122 @@ bool newSheetStream(XlBook &book, XlSheet &sheet, bool first, StyleTable &styles
     return true;
 }
 
+// The cells a rewrite of a sheet writes from a row on, as the old records it keeps meet them.
+class NewCells
+{
+public:
+    NewCells(const XlSheet &sheet, int fromRow) : m_rows(sheet.rows()), m_fromRow(fromRow) {}
+
+    // The sheet's row written at index, or null.
+    const XlRow *row(int index) const
+    {
+        if (index < m_fromRow)
+            return nullptr;
+        auto it = std::lower_bound(m_rows.begin(), m_rows.end(), index,
+                                   [](const XlRow &r, int i) { return r.index < i; });
+        return it != m_rows.end() && it->index == index ? &*it : nullptr;
+    }
+
+    // Whether a new cell goes into the row's column.
+    bool has(int row, int column) const
+    {
+        const XlRow *r = this->row(row);
+        if (!r)
+            return false;
+        auto it = std::lower_bound(r->cells.begin(), r->cells.end(), column,
+                                   [](const XlCell &c, int col) { return c.column < col; });
+        return it != r->cells.end() && it->column == column;
+    }
+
+private:
+    const std::vector<XlRow> &m_rows;
+    int m_fromRow;
+};
+
+// Appends an old record of the cell table as a rewrite keeps it: a cell a new cell takes the
+// place of is left out (the new one alone holds the place, in its own format, as readers take
+// one record a cell), a run of cells (MULBLANK, MULRK) is split around the cells taken, and a
+// ROW record of a row that gets new cells spans them too (the row keeps its height, hiding and
+// format). False when the record was left out whole.
+bool appendKeptCellRecord(const Record &r, const NewCells &cells, QByteArray &out)
+{
+    if (r.type == recRow) {
+        const XlRow *row =
+            r.data.size() >= rowField::size ? cells.row(u16(r.data, rowField::rowNumber)) : nullptr;
+        if (!row || row->cells.empty()) {
+            appendRecord(out, r.type, r.data);
+            return true;
+        }
+        const int first = row->cells.front().column;
+        const int end = row->cells.back().column + 1;
+        const int oldFirst = u16(r.data, rowField::firstColumn);
+        const int oldEnd = u16(r.data, rowField::endColumn);
+        const bool hadCells = oldFirst < oldEnd;
+        QByteArray b = r.data;
+        qToLittleEndian(quint16(hadCells ? qMin(oldFirst, first) : first),
+                        b.data() + rowField::firstColumn);
+        qToLittleEndian(quint16(hadCells ? qMax(oldEnd, end) : end),
+                        b.data() + rowField::endColumn);
+        appendRecord(out, r.type, b);
+        return true;
+    }
+    int row = 0, first = 0, last = 0;
+    if (!cellRecordPlace(r, &row, &first, &last) || !cells.row(row)) {
+        appendRecord(out, r.type, r.data);
+        return true;
+    }
+    if (r.type != recMulBlank && r.type != recMulRk) {
+        if (cells.has(row, first))
+            return false;
+        appendRecord(out, r.type, r.data);
+        return true;
+    }
+    // A run holds each cell's format (and number) after its row and first column, before its
+    // last column.
+    const int size = r.type == recMulRk ? cellField::mulRkCellSize : 2;
+    const int count = (r.data.size() - 6) / size;
+    bool taken = false;
+    for (int k = 0; k < count && !taken; ++k)
+        taken = cells.has(row, first + k);
+    if (!taken) {
+        appendRecord(out, r.type, r.data);
+        return true;
+    }
+    bool kept = false;
+    for (int k = 0; k < count;) {
+        if (cells.has(row, first + k)) {
+            ++k;
+            continue;
+        }
+        int end = k + 1;
+        while (end < count && !cells.has(row, first + end))
+            ++end;
+        QByteArray b;
+        add16(b, quint16(row));
+        add16(b, quint16(first + k));
+        b.append(r.data.constData() + cellField::xf + size * k, size * (end - k));
+        if (end - k == 1) {
+            // A run holds two cells at least: one is a record of its own (BLANK, RK), whose
+            // fields are those of the run's cell.
+            appendRecord(out, r.type == recMulRk ? recRk : recBlank, b);
+        } else {
+            add16(b, quint16(first + end - 1));
+            appendRecord(out, r.type, b);
+        }
+        kept = true;
+        k = end;
+    }
+    return kept;
+}
+
+bool isFormulaRecord(quint16 type)
+{
+    return type == recFormula || type == recFormulaOld || type == recFormulaBiff4;
+}
+
 // A sheet of the old file written again: every record it had stays, except the cells a
-// rewrite replaces (all of them when the sheet was cleared; none when rows were only added
-// below) and the row index, whose stream positions would be stale.
+// rewrite replaces (all of them when the sheet was cleared; else those new cells take the
+// place of) and the row index, whose stream positions would be stale.
 bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> &old,
                         StyleTable &styles, SharedStrings &strings, QByteArray *out, QString *error,
                         XlStopCheck *check)
@@ -269,19 +401,40 @@ bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> 
     const bool cleared = sheet.wasCleared();
     const int fromRow =
         cleared ? 0 : qMax(0, sheet.appendedFrom() >= 0 ? sheet.appendedFrom() : sheet.lastRow());
-    QByteArray cells;
-    if (!cellTable(book, sheet, fromRow, styles, strings, &cells, error, check))
-        return false;
+    // Where the old cell records end, the range they cover and the rows from fromRow on that
+    // have a ROW record already (which the new cells of the row keep).
     int lastCellRecord = -1;
+    XlRange kept;
+    QSet<int> oldRowRecords;
     int depth = 0;
     for (size_t i = 0; i < old.size(); ++i) {
-        if (depth == 1 && isCellTableRecord(old[i].type) && old[i].type != recDbCell)
+        const Record &r = old[i];
+        if (depth == 1 && isCellTableRecord(r.type) && r.type != recDbCell) {
             lastCellRecord = int(i);
-        if (old[i].type == recBof)
+            int row = 0, first = 0, last = 0;
+            if (r.type == recRow && r.data.size() >= rowField::size &&
+                u16(r.data, rowField::rowNumber) >= fromRow) {
+                oldRowRecords.insert(u16(r.data, rowField::rowNumber));
+            } else if (cellRecordPlace(r, &row, &first, &last)) {
+                last = qMin(last, xlsMaxColumns - 1);
+                if (first <= last)
+                    kept = unitedRange(kept, XlRange{row, row + 1, first, last + 1});
+            }
+        }
+        if (r.type == recBof)
             ++depth;
-        else if (old[i].type == recEof)
+        else if (r.type == recEof)
             --depth;
     }
+    if (cleared) {
+        kept = XlRange();
+        oldRowRecords.clear();
+    }
+    QByteArray cells;
+    if (!cellTable(book, sheet, fromRow, styles, strings, &cells, error, check, &oldRowRecords))
+        return false;
+    const NewCells newCells(sheet, fromRow);
+    bool formulaLeftOut = false; // its text result (a STRING record) goes with it
     bool cellsPlaced = false;
     bool dimensionsPlaced = false;
     depth = 0;
@@ -297,7 +450,7 @@ bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> 
             if (!cellsPlaced &&
                 (r.type == recWindow2 || last || (cleared && isCellTableRecord(r.type)))) {
                 if (!dimensionsPlaced)
-                    appendRecord(*out, recDimensions, dimensionsData(sheet));
+                    appendRecord(*out, recDimensions, dimensionsData(sheet, kept));
                 dimensionsPlaced = cellsPlaced = true;
                 out->append(cells);
             }
@@ -311,7 +464,7 @@ bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> 
                 continue;
             if (r.type == recDimensions) {
                 if (!dimensionsPlaced)
-                    appendRecord(*out, recDimensions, dimensionsData(sheet));
+                    appendRecord(*out, recDimensions, dimensionsData(sheet, kept));
                 dimensionsPlaced = true;
                 continue;
             }
@@ -321,12 +474,21 @@ bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> 
                 continue;
             if (sheet.mergesChanged() && r.type == recMergedCells)
                 continue;
+            if (isCellTableRecord(r.type)) {
+                int row = 0, first = 0, lastColumn = 0;
+                if (r.type != recString || !formulaLeftOut) {
+                    const bool anyKept = appendKeptCellRecord(r, newCells, *out);
+                    if (cellRecordPlace(r, &row, &first, &lastColumn))
+                        formulaLeftOut = !anyKept && isFormulaRecord(r.type);
+                }
+                if (int(i) == lastCellRecord) {
+                    out->append(cells);
+                    cellsPlaced = true;
+                }
+                continue;
+            }
         }
         appendRecord(*out, r.type, r.data);
-        if (!cleared && int(i) == lastCellRecord) {
-            out->append(cells);
-            cellsPlaced = true;
-        }
         if (r.type == recEof)
             --depth;
     }

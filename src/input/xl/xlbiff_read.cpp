@@ -482,18 +482,13 @@ void usedRange(const std::vector<Record> &records, bool biff8, WorkbookSheet *sh
             }
             continue;
         }
-        // The records of one cell or of a run of cells in a row (ARRAY, SHRFMLA and TABLE
-        // records hold formulas over cells that have records of their own).
-        if (!isCellTableRecord(r.type) || r.type == recRow || r.type == recDbCell ||
-            r.type == recString || r.type == recArray || r.type == recShrFmla ||
-            r.type == recTable || d.size() < 6)
+        // The records of one cell or of a run of cells in a row.
+        int row = 0, first = 0, last = 0;
+        if (!cellRecordPlace(r, &row, &first, &last))
             continue;
-        const int first = u16(d, 2);
-        int last = r.type == recMulRk || r.type == recMulBlank ? u16(d, d.size() - 2) : first;
         last = qMin(last, xlsMaxColumns - 1);
         if (first > last)
             continue;
-        const int row = u16(d, 0);
         minRow = qMin(minRow, row);
         endRow = qMax(endRow, row + 1);
         minCol = qMin(minCol, first);

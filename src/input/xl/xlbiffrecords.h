@@ -106,7 +106,9 @@ const quint8 formulaError = 2;
 namespace rowField
 {
 const int rowNumber = 0;
-const int height = 6; // in twips; its top bit is the default-height flag
+const int firstColumn = 2;
+const int endColumn = 4; // the column after the row's last cell
+const int height = 6;    // in twips; its top bit is the default-height flag
 const int flags = 12;
 const int size = 16;
 const quint32 hiddenFlag = 0x20;
@@ -255,6 +257,23 @@ inline bool isCellTableRecord(quint16 type)
     default:
         return false;
     }
+}
+
+// The row and the first and last columns of a record of one cell or of a run of cells in a row
+// (MULRK, MULBLANK: the last column as the record gives it). False for the other records of
+// the cell table (ROW, DBCELL, and the STRING, ARRAY, SHRFMLA and TABLE records, which hold a
+// formula's text or formulas over cells that have records of their own) and for a record too
+// short to hold a cell.
+inline bool cellRecordPlace(const Record &r, int *row, int *first, int *last)
+{
+    if (!isCellTableRecord(r.type) || r.type == recRow || r.type == recDbCell ||
+        r.type == recString || r.type == recArray || r.type == recShrFmla || r.type == recTable ||
+        r.data.size() < 6)
+        return false;
+    *row = u16(r.data, cellField::row);
+    *first = u16(r.data, cellField::column);
+    *last = r.type == recMulRk || r.type == recMulBlank ? u16(r.data, r.data.size() - 2) : *first;
+    return true;
 }
 
 // The records of the substream whose BOF is at `at`, up to and including its own EOF
