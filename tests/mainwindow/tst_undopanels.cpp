@@ -1,0 +1,240 @@
+#include "mainwindow/mainwindow.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "charts/chartnode.h"
+#include "charts/chartsettings.h"
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/notenode.h"
+#include "graph/runstate.h"
+#include "graph/transformnode.h"
+#include "graph/undohooks.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "panes/itempane.h"
+#include "panes/itemwidget.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+#include "transforms/registry.h"
+#include "views/datatableview.h"
+
+#include "support/transformfixture.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Undo and redo replace the window's scene while a panel shows one of its items, its data
+// table drawn: the panel lets go of the item first, and nothing it holds reads the scene that
+// goes (run under the address sanitizer, a read of a freed dataset fails the test).
+class TestUndoPanels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void undoRedoWithPanelOpen_data();
+    void undoRedoWithPanelOpen();
+    void stepThatChangesNothingKeepsRedo();
+
+private:
+    // Input -> Random -> Sort -> output, a chart of the input and a note, run; the ids of
+    // the items by kind name.
+    QMap<QString, int> addItems(MainWindow &window);
+
+    QTemporaryDir m_dir;
+};
+
+void TestUndoPanels::init()
+{
+    settings()->clear();
+    for (const char *key : {"tip_edit_transform", "tip_help_transform", "tip_data_transform",
+                            "tip_transform_button", "tip_select_multiple"})
+        settings()->setCachedValue(QLatin1String(key), true);
+    settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
+    settings()->setProcessingDelay(0.05);
+}
+
+QMap<QString, int> TestUndoPanels::addItems(MainWindow &window)
+{
+    GraphScene *scene = window.scene();
+    const auto place = [scene](Node *item, double x, double y) {
+        item->setPos(x, y);
+        scene->addItem(item);
+        item->connectToScene(scene);
+        return item;
+    };
+    const auto link = [scene](Node *from, Node *to) {
+        scene->addItem(new Connection(from, to));
+        Connection::updatePaths({from, to});
+    };
+    auto *input = new InputNode(FormatDelimited, QStringLiteral("A,B\n1,2\n3,4\n5,6\n"));
+    input->setHeader(true);
+    place(input, 0, 0);
+    scene->run(RunEverything, true);
+    QMap<QString, int> ids{{"input", input->id()}};
+    Node *upstream = input;
+    for (const char *name : {"Random", "Sort"}) {
+        std::unique_ptr<Transform> transform = createRegisteredTransform(name);
+        transform->createParameters({upstream}, false);
+        auto *item = new TransformNode(transform.release());
+        place(item, upstream->pos().x() + 240, 0);
+        link(upstream, item);
+        item->setUpstream(true);
+        ids.insert(name, item->id());
+        upstream = item;
+    }
+    auto *output = new OutputNode(FormatDelimited, m_dir.filePath(QStringLiteral("out.csv")),
+                                  QString(), QStringLiteral("out"));
+    place(output, 720, 0);
+    link(upstream, output);
+    ids.insert("output", output->id());
+    auto *chart = new ChartNode(QStringLiteral("chart"));
+    place(chart, 240, 200);
+    link(input, chart);
+    ChartSettings chartSettings = chart->settings();
+    chartSettings.chartType = ChartScatter;
+    chartSettings.xColumn = input->dataset()->columnRef(ColumnIndex(0));
+    chartSettings.yColumns = {input->dataset()->columnRef(ColumnIndex(1))};
+    chart->setSettings(chartSettings);
+    ids.insert("chart", chart->id());
+    auto *note = new NoteNode();
+    note->setComment(QStringLiteral("note"));
+    place(note, 0, 300);
+    ids.insert("note", note->id());
+    scene->run(RunEverything, true);
+    window.clearUndoHistory();
+    return ids;
+}
+
+void TestUndoPanels::undoRedoWithPanelOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"input", "Random", "Sort", "output", "chart", "note"})
+        QTest::newRow(kind) << kind;
+}
+
+// Each kind's panel open on its Data tab (the chart's on its chart): an edit, undo, redo,
+// another edit after a run, undo; the panel goes at each undo and redo, the states come back.
+void TestUndoPanels::undoRedoWithPanelOpen()
+{
+    QFETCH(QString, kind);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const int id = addItems(window).value(kind);
+    const auto item = [&window, id] { return window.scene()->nodeById(id); };
+    const auto settled = [&window] {
+        if (window.itemPane()->processingTimer()->isActive() || window.scene()->isBusy())
+            return false;
+        for (const Node *node : window.scene()->nodes(false)) {
+            if (node->type() != NoteItemType && !node->isFinished())
+                return false;
+        }
+        return true;
+    };
+    // Selects the item, shows its panel on the data and reads the table's headers, as the
+    // view draws them.
+    const auto showPanel = [&] {
+        window.scene()->clearSelection();
+        item()->setSelected(true);
+        ItemWidget *panel = window.itemPane()->itemWidget();
+        QVERIFY(panel && panel->item() == item());
+        panel->selectTabByText(QStringLiteral("Data"));
+        if (DataTableView *view = panel->dataView()) {
+            QAbstractItemModel *model = view->model();
+            for (int column = 0; column < model->columnCount(); ++column)
+                model->headerData(column, Qt::Horizontal);
+            view->horizontalHeader()->sizeHint();
+        }
+    };
+    const auto edit = [&](const QString &comment) {
+        {
+            UndoStep step(QStringLiteral("comment"));
+            item()->setComment(comment);
+        }
+        window.scene()->run(RunChanges, true);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    };
+    const auto swap = [&](bool undo) {
+        undo ? window.onEditUndo() : window.onEditRedo();
+        QVERIFY(!window.itemPane()->itemWidget());
+        // The panel and the scene given up go now, the panel first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    };
+    const QString original = item()->comment();
+
+    showPanel();
+    edit(QStringLiteral("one"));
+    swap(true);
+    QCOMPARE(item()->comment(), original);
+    showPanel();
+    swap(false);
+    QCOMPARE(item()->comment(), QStringLiteral("one"));
+    showPanel();
+    edit(QStringLiteral("two"));
+    showPanel();
+    swap(true);
+    QCOMPARE(item()->comment(), QStringLiteral("one"));
+    showPanel();
+    swap(true);
+    QCOMPARE(item()->comment(), original);
+    swap(false);
+    swap(false);
+    QCOMPARE(item()->comment(), QStringLiteral("two"));
+}
+
+// After an undo, a step that changes nothing (an editor left as it was) keeps Redo; a step
+// that changes something drops it.
+void TestUndoPanels::stepThatChangesNothingKeepsRedo()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const int id = addItems(window).value("Sort");
+    const auto item = [&window, id] { return window.scene()->nodeById(id); };
+    {
+        UndoStep step(QStringLiteral("comment"));
+        item()->setComment(QStringLiteral("one"));
+    }
+    window.onEditUndo();
+    QVERIFY(window.m_editRedoAction->isEnabled());
+    const QString redoText = window.m_editRedoAction->text();
+    {
+        UndoStep step(QStringLiteral("nothing"));
+    }
+    QVERIFY(window.m_editRedoAction->isEnabled());
+    QCOMPARE(window.m_editRedoAction->text(), redoText);
+    window.onEditRedo();
+    QCOMPARE(item()->comment(), QStringLiteral("one"));
+    window.onEditUndo();
+    {
+        UndoStep step(QStringLiteral("comment"));
+        item()->setComment(QStringLiteral("two"));
+    }
+    QVERIFY(!window.m_editRedoAction->isEnabled());
+    window.onEditUndo();
+    QCOMPARE(item()->comment(), QString());
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir appFolder;
+    QFile ini(appFolder.filePath("quarrow.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv, appFolder.path());
+    app.setTransformCatalog(makeTransformRegistry());
+    TestUndoPanels test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_undopanels.moc"
