@@ -355,6 +355,7 @@ bool DocumentController::openDocument(const QString &path)
     m_documentNotes = read.notes;
     m_batchSettings = batch;
     bool autoRunOn = read.autoRunOn;
+    const bool storedAutoRun = read.autoRunOn;
     const QString &messages = read.messages;
     const QString &localeName = read.locale;
     // A recovered document is named as the user's own in the questions that follow.
@@ -428,10 +429,10 @@ bool DocumentController::openDocument(const QString &path)
     // written in; finding them beside the document is expected, not an edit to save.
     const bool pathsChanged =
         read.pathsChanged && !BundledExample::forProgram().isExampleOrCopy(absolute);
-    // Auto run turned off as the document opens (the user's policy or answer) is the window's
-    // state, not an edit of the document: it marks nothing until something else changes.
-    m_window->setWindowModified(pathsChanged || inputsReplaced || outputsDisabled ||
-                                overridesApplied || recoveryFile);
+    // A document that changed as it opened (Auto run switched off among them) is shown as
+    // modified, so that closing asks to save it.
+    m_window->setWindowModified(pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
+                                outputsDisabled || overridesApplied || recoveryFile);
 
     if (read.newerVersion && !m_window->isCommandLineMode() &&
         !MainWindow::hasDocumentMessageHandler()) {

@@ -399,7 +399,7 @@ void TestOpenSave::openAutoRunPolicy_data()
     QTest::addColumn<bool>("modified");
     QTest::newRow("leave on") << int(OpenAutoRunLeaveEnabled) << true << true << false;
     QTest::newRow("disable outputs") << int(OpenAutoRunDisableOutputs) << true << false << true;
-    QTest::newRow("disable auto run") << int(OpenAutoRunDisableAutoRun) << false << false << false;
+    QTest::newRow("disable auto run") << int(OpenAutoRunDisableAutoRun) << false << false << true;
 }
 
 void TestOpenSave::openAutoRunPolicy()
