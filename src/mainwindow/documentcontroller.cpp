@@ -38,7 +38,9 @@
 #include "widgets/texteditdlg.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -241,7 +243,51 @@ bool DocumentController::saveToPath(const QString &path)
             return false;
         }
     }
+    if (!confirmReplaceChangedFile(absolute))
+        return false;
     return writeDocumentFile(held, path);
+}
+
+namespace
+{
+
+// A digest of the file's bytes; empty when there is no file to read.
+QByteArray documentFileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+} // namespace
+
+void DocumentController::rememberDiskState(const QString &absolutePath)
+{
+    // The held lock keeps other writers out only where they take it too: a sync or
+    // version-control tool that renames a new version over the file does not.
+    m_diskStatePath = absolutePath.isEmpty() || isAutoRecoveryFile(absolutePath)
+                          ? QString()
+                          : QFileInfo(absolutePath).absoluteFilePath();
+    m_diskStateDigest =
+        m_diskStatePath.isEmpty() ? QByteArray() : documentFileDigest(m_diskStatePath);
+}
+
+bool DocumentController::confirmReplaceChangedFile(const QString &absolutePath)
+{
+    if (m_diskStatePath != absolutePath || m_window->isCommandLineMode() ||
+        !QFileInfo(absolutePath).isFile())
+        return true;
+    const QByteArray now = documentFileDigest(absolutePath);
+    if (now == m_diskStateDigest)
+        return true;
+    return m_window->askOkCancel(
+        tr("'%1' has been changed by another program since it was opened or last saved.\n"
+           "Replace it with this document?")
+            .arg(QDir::toNativeSeparators(absolutePath)));
 }
 
 bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &path)
@@ -261,6 +307,7 @@ bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &pa
         return false;
     }
     setCurrentDocPath(absolute);
+    rememberDiskState(absolute);
     if (Application *app = application())
         app->setLastDocDir(absolute);
     if (m_window->statusBarWidget())
@@ -386,6 +433,7 @@ bool DocumentController::openDocument(const QString &path)
     }
 
     setCurrentDocPath(absolute);
+    rememberDiskState(recoveryFile ? QString() : absolute);
     if (recoveryFile)
         m_recoveredPath = read.recoveredPath;
     if (!recoveryFile) {
@@ -588,6 +636,7 @@ void DocumentController::resetForNewDocument()
     m_window->clearUndoHistory();
     m_documentLock.release();
     setCurrentDocPath(QString());
+    rememberDiskState(QString());
     if (m_window->logPane())
         m_window->logPane()->clear();
     if (m_window->itemPane())
