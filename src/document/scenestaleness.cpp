@@ -9,6 +9,9 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <algorithm>
+#include <typeinfo>
+
 namespace
 {
 
@@ -60,17 +63,26 @@ void markItemsChangedSince(GraphScene *incoming, const GraphScene *outgoing)
     const QHash<int, QString> before = settingsById(outgoing);
     const QHash<int, QString> after = settingsById(incoming);
     QList<Node *> changed;
+    QList<QPair<Node *, const Node *>> same;
     const QList<Node *> items = incoming->nodes(false);
     for (Node *item : items) {
         if (item->type() == NoteItemType)
             continue;
         const Node *previous = outgoing->nodeById(item->id());
-        const bool same = previous && previous->type() == item->type() &&
-                          previous->status() == StatusDone &&
-                          before.value(item->id()) == after.value(item->id()) &&
-                          upstreamIds(previous) == upstreamIds(item);
-        if (!same)
+        const bool unchanged = previous && typeid(*previous) == typeid(*item) &&
+                               previous->isFinished() &&
+                               before.value(item->id()) == after.value(item->id()) &&
+                               upstreamIds(previous) == upstreamIds(item);
+        if (unchanged)
+            same.append({item, previous});
+        else
             changed << item;
     }
+    // Upstream items first: an item resolves its options against its sources' results.
+    std::stable_sort(same.begin(), same.end(), [](const auto &a, const auto &b) {
+        return a.first->depth() < b.first->depth();
+    });
+    for (const auto &pair : qAsConst(same))
+        pair.first->takeResultsOf(*pair.second);
     Node::setStatusWithDownstream(changed, StatusToDo);
 }

@@ -521,10 +521,10 @@ void TestMainWindowRun::countsFollowEdits()
     QVERIFY(counts->emptyButton->isHidden());
     QCOMPARE(counts->upToDateLabel->text(), QStringLiteral("1"));
 
-    // The undo brings both back, to be run again.
+    // The undo brings the deleted item back, to be run again; the other keeps its result.
     window.m_editUndoAction->trigger();
-    QVERIFY(counts->upToDateButton->isHidden());
-    QCOMPARE(counts->needsUpdateLabel->text(), QStringLiteral("2"));
+    QCOMPARE(counts->upToDateLabel->text(), QStringLiteral("1"));
+    QCOMPARE(counts->needsUpdateLabel->text(), QStringLiteral("1"));
     window.m_runEverythingAction->trigger();
     QVERIFY(!counts->emptyButton->isHidden());
 

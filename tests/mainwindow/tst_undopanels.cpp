@@ -6,6 +6,7 @@
 #include "charts/chartsettings.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
+#include "data/enumerationsio.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
@@ -21,6 +22,7 @@
 #include "transforms/registry.h"
 #include "views/datatableview.h"
 
+#include "support/testfiles.h"
 #include "support/transformfixture.h"
 
 #include <QAbstractItemModel>
@@ -43,6 +45,8 @@ private slots:
     void undoRedoWithPanelOpen_data();
     void undoRedoWithPanelOpen();
     void stepThatChangesNothingKeepsRedo();
+    void undoRedoMarkOnlyWhatTheyChanged_data();
+    void undoRedoMarkOnlyWhatTheyChanged();
 
 private:
     // Input -> Random -> Sort -> output, a chart of the input and a note, run; the ids of
@@ -221,6 +225,80 @@ void TestUndoPanels::stepThatChangesNothingKeepsRedo()
     QVERIFY(!window.m_editRedoAction->isEnabled());
     window.onEditUndo();
     QCOMPARE(item()->comment(), QString());
+}
+
+void TestUndoPanels::undoRedoMarkOnlyWhatTheyChanged_data()
+{
+    QTest::addColumn<bool>("autoRun");
+    QTest::newRow("auto run off") << false;
+    QTest::newRow("auto run on") << true;
+}
+
+// An undo or redo marks "to do" only the items it changed (Random's seed) and those below
+// them; the others keep their results, so the input is not read again and the output (which
+// appends) writes only when its upstream changed. With Auto run off, Run selected items on a
+// greyed item runs it and the items above it, never the outputs below.
+void TestUndoPanels::undoRedoMarkOnlyWhatTheyChanged()
+{
+    QFETCH(bool, autoRun);
+    MainWindow window(QStringList{"quarrow"});
+    window.m_runAutoAction->setChecked(autoRun);
+    const QMap<QString, int> ids = addItems(window);
+    const auto item = [&window](int id) { return window.scene()->nodeById(id); };
+    auto *output = static_cast<OutputNode *>(item(ids.value("output")));
+    output->setWriteMode(WriteAppend);
+    const QString outPath = output->path();
+    QFile::remove(outPath);
+    window.scene()->run(RunEverything, true);
+    // Each write appends the three rows below the header line.
+    const auto writes = [&outPath] { return (fileBytes(outPath).count("\n") - 1) / 3; };
+    const int oneWrite = 1;
+    QCOMPARE(writes(), oneWrite);
+    const QDateTime inputRead = item(ids.value("input"))->lastProcessed();
+    const auto statusOf = [&](const char *kind) { return item(ids.value(kind))->status(); };
+    const auto settle = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !window.scene()->isBusy() && (!autoRun || statusOf("output") == StatusDone), 10000);
+    };
+    {
+        UndoStep step(QStringLiteral("seed"));
+        auto *random = static_cast<TransformNode *>(item(ids.value("Random")));
+        random->transform()->parameter(QStringLiteral("Seed"))->setValue(7);
+        random->setStatus(StatusToDo, true);
+    }
+    window.scene()->runChangesIfAutoRun();
+    settle();
+    const int afterEdit = autoRun ? 2 * oneWrite : oneWrite;
+    QCOMPARE(writes(), afterEdit);
+
+    for (const bool undo : {true, false}) {
+        undo ? window.onEditUndo() : window.onEditRedo();
+        QCOMPARE(statusOf("input"), int(StatusDone));
+        QCOMPARE(statusOf("chart"), int(StatusDone));
+        QVERIFY(item(ids.value("input"))->dataset()->hasRows());
+        settle();
+        QCOMPARE(item(ids.value("input"))->lastProcessed(), inputRead);
+        if (autoRun) {
+            QCOMPARE(statusOf("Sort"), int(StatusDone));
+            QCOMPARE(writes(), afterEdit + (undo ? 1 : 2) * oneWrite);
+            continue;
+        }
+        for (const char *kind : {"Random", "Sort", "output"})
+            QCOMPARE(statusOf(kind), int(StatusToDo));
+        QCOMPARE(writes(), afterEdit);
+        // Sort's panel waits on Random; Run selected items brings both up to date.
+        item(ids.value("Sort"))->setSelected(true);
+        QVERIFY(window.itemPane()->itemWidget());
+        QVERIFY(!window.itemPane()->itemWidget()->optionsArea()->isEnabled());
+        QVERIFY(window.m_runSelectedAction->isEnabled());
+        window.m_runSelectedAction->trigger();
+        QCOMPARE(statusOf("Random"), int(StatusDone));
+        QCOMPARE(statusOf("Sort"), int(StatusDone));
+        QCOMPARE(statusOf("output"), int(StatusToDo));
+        QVERIFY(window.itemPane()->itemWidget()->optionsArea()->isEnabled());
+        QCOMPARE(writes(), afterEdit);
+        window.scene()->clearSelection();
+    }
 }
 
 int main(int argc, char **argv)
