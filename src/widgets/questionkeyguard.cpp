@@ -19,10 +19,17 @@ QuestionKeyGuard::Delivery *QuestionKeyGuard::deliveryOf(const QKeyEvent *event,
 {
     // Qt hands an ignored key press on from a widget to its parent, one step at a time: the
     // same event, now at the parent of the widget it reached before.
+    const auto matches = [event, receiver](const Delivery &delivery) {
+        return delivery.event == event && delivery.timestamp == event->timestamp() &&
+               delivery.key == event->key() && delivery.lastReceiver &&
+               delivery.lastReceiver->parentWidget() == receiver;
+    };
     for (Delivery &delivery : m_deliveries) {
-        if (delivery.event == event && delivery.timestamp == event->timestamp() &&
-            delivery.key == event->key() && delivery.lastReceiver &&
-            delivery.lastReceiver->parentWidget() == receiver)
+        if (matches(delivery))
+            return &delivery;
+    }
+    for (Delivery &delivery : m_interrupted) {
+        if (matches(delivery))
             return &delivery;
     }
     return nullptr;
@@ -32,8 +39,15 @@ bool QuestionKeyGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         const auto *widget = static_cast<QWidget *>(watched);
-        if (widget->isWindow() && widget->isModal())
+        if (widget->isWindow() && widget->isModal()) {
             ++m_modalsShown;
+            // What is being delivered now resumes once the window closes.
+            for (Delivery &delivery : m_deliveries) {
+                if (delivery.event)
+                    m_interrupted.append(delivery);
+                delivery = Delivery();
+            }
+        }
         return false;
     }
     switch (event->type()) {
@@ -100,6 +114,10 @@ bool QuestionKeyGuard::filterKey(QKeyEvent *key, QWidget *receiver)
         delivery->lastReceiver = receiver;
         return false;
     }
+    // A key that starts its delivery while no modal window is open: every delivery a window
+    // interrupted has gone on and ended.
+    if (!m_interrupted.isEmpty() && !QApplication::activeModalWidget())
+        m_interrupted.clear();
     Delivery &fresh = m_deliveries[m_next];
     m_next = (m_next + 1) % KeptDeliveries;
     fresh.event = key;

@@ -9,6 +9,7 @@
 // stops that key or mouse press from going any further once a modal window was shown while it
 // was being delivered, and with a mouse press the release of its button that follows.
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -57,6 +58,9 @@ private:
 
     Delivery m_deliveries[KeptDeliveries];
     int m_next = 0;
+    // The deliveries under way when a modal window was shown: they go on once it closes,
+    // however many keys are typed into it meanwhile (which the ring above forgets them for).
+    QList<Delivery> m_interrupted;
     Press m_presses[KeptDeliveries];
     int m_nextPress = 0;
     // The button whose press was stopped: its release is stopped too.

@@ -3,6 +3,7 @@
 // that open them.
 
 #include "app/application.h"
+#include "app/globals.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -90,6 +92,8 @@ private slots:
     void folderMasksKeptAndEmptyReadsExplained();
     void enterInACellKeepsTheDialogOpen_data();
     void enterInACellKeepsTheDialogOpen();
+    void sheetQuestionAnsweredByKeysKeepsTheDialogOpen_data();
+    void sheetQuestionAnsweredByKeysKeepsTheDialogOpen();
     void stopInSecondOfFiveRuns();
     void rowReplacingAnotherRowsFilesAsks_data();
     void rowReplacingAnotherRowsFilesAsks();
@@ -504,6 +508,66 @@ void TestBatchDialogs::enterInACellKeepsTheDialogOpen()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->result(), 0);
     QCOMPARE(dialog->cellText(0, 1), shown.isEmpty() ? before : path(shown));
+}
+
+void TestBatchDialogs::sheetQuestionAnsweredByKeysKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("typed"); // typed into the question's box; empty: none
+    QTest::addColumn<int>("key");       // the key that answers
+    QTest::addColumn<QString>("shown"); // the cell afterwards; empty: as before
+    QTest::newRow("name typed, Enter")
+        << "Weekly figures" << int(Qt::Key_Return) << "book.xlsx[Weekly figures]";
+    QTest::newRow("name typed, keypad Enter")
+        << "Weekly figures" << int(Qt::Key_Enter) << "book.xlsx[Weekly figures]";
+    QTest::newRow("proposed name, Enter") << QString() << int(Qt::Key_Return) << "book.xlsx[%1]";
+    QTest::newRow("name typed, Escape") << "Weekly figures" << int(Qt::Key_Escape) << QString();
+}
+
+// The sheet question of an output cell naming a workbook, answered by the keyboard in the
+// question itself (a name typed and Enter, the proposed name, Escape): the answer ends there
+// and the batch dialog stays open.
+void TestBatchDialogs::sheetQuestionAnsweredByKeysKeepsTheDialogOpen()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    writeCsv(QStringLiteral("in.csv"));
+    QVERIFY(writeExistingWorkbook(path("book.xlsx")));
+    loadSimple(path("in.csv"), path("out.csv"));
+    auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    const QString before = dialog->cellText(0, 1);
+    auto *edit = fileCell(dialog.get(), 0, 1)->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, path(QStringLiteral("book.xlsx")));
+    bool asked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &asked, typed, key] {
+        auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QWidget *focus = QApplication::focusWidget();
+        if (!question || !focus || !question->isAncestorOf(focus))
+            return;
+        poll.stop();
+        asked = true;
+        if (!typed.isEmpty()) {
+            if (auto *line = qobject_cast<QLineEdit *>(focus))
+                line->selectAll();
+            QTest::keyClicks(focus, typed);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    });
+    poll.start();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(asked);
+    QApplication::processEvents();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result(), 0);
+    QCOMPARE(dialog->cellText(0, 1), shown.isEmpty() ? before : path(shown.arg(productName())));
 }
 
 void TestBatchDialogs::rowReplacingAnotherRowsFilesAsks_data()
