@@ -16,6 +16,7 @@
 #include "widgets/browsefilewidget.h"
 #include "widgets/browsefolderwidget.h"
 #include "widgets/helptopics.h"
+#include "widgets/highlightemptylineedit.h"
 #include "widgets/logresultswidget.h"
 #include "widgets/outputtargetquestion.h"
 #include "widgets/tablewidget.h"
@@ -420,6 +421,8 @@ void BatchProcessDialog::setFileCell(int row, int column, const QString &path, i
         });
     }
     connect(chooser, &BrowseFileWidget::pathChanged, this, &BatchProcessDialog::onPathModified);
+    // The cell is a keyboard cell of the table: the focus it is given goes to its path.
+    chooser->setFocusProxy(chooser->lineEdit());
     m_tableWidget->setCellWidget(row, column, chooser);
 }
 
@@ -429,6 +432,7 @@ void BatchProcessDialog::setFolderCell(int row, int column, InputNode *inputNode
     auto *chooser = new BrowseFolderWidget(m_tableWidget, inputNode);
     connect(chooser, &BrowseFolderWidget::folderPathChanged, this,
             &BatchProcessDialog::onPathModified);
+    chooser->setFocusProxy(chooser->lineEdit());
     m_tableWidget->setCellWidget(row, column, chooser);
 }
 

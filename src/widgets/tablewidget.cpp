@@ -15,6 +15,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -700,6 +701,24 @@ void TableWidget::keyPressEvent(QKeyEvent *event)
         onAdd();
         event->accept();
         return;
+    }
+    // F2, Return or a character typed at the table itself edits the current cell when a
+    // widget of its own does the editing: the focus goes into it, with the character typed.
+    const bool editKey = event->key() == Qt::Key_F2 || isEnterKey(event->key());
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if ((editKey || typed) && (hasFocus() || viewport()->hasFocus())) {
+        if (QWidget *control = cellEntryControl(currentIndex(), true)) {
+            control->setFocus(Qt::OtherFocusReason);
+            if (typed) {
+                if (auto *line = qobject_cast<QLineEdit *>(control))
+                    line->selectAll();
+                QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+                QApplication::sendEvent(control, &copy);
+            }
+            event->accept();
+            return;
+        }
     }
     TableWidgetWithBorders::keyPressEvent(event);
 }

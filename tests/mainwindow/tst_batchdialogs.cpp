@@ -94,6 +94,8 @@ private slots:
     void enterInACellKeepsTheDialogOpen();
     void sheetQuestionAnsweredByKeysKeepsTheDialogOpen_data();
     void sheetQuestionAnsweredByKeysKeepsTheDialogOpen();
+    void tableEditedByKeyboard_data();
+    void tableEditedByKeyboard();
     void stopInSecondOfFiveRuns();
     void rowReplacingAnotherRowsFilesAsks_data();
     void rowReplacingAnotherRowsFilesAsks();
@@ -568,6 +570,47 @@ void TestBatchDialogs::sheetQuestionAnsweredByKeysKeepsTheDialogOpen()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->result(), 0);
     QCOMPARE(dialog->cellText(0, 1), shown.isEmpty() ? before : path(shown.arg(productName())));
+}
+
+void TestBatchDialogs::tableEditedByKeyboard_data()
+{
+    QTest::addColumn<int>("key"); // pressed at the table on the current cell; 0: a character
+    QTest::newRow("F2") << int(Qt::Key_F2);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("typing") << 0;
+}
+
+// The batch table is a keyboard table: Tab enters it at the first cell's path, the current
+// cell follows the focus, and F2, Return or a character typed at the table edit the current
+// cell (a character replaces its text).
+void TestBatchDialogs::tableEditedByKeyboard()
+{
+    QFETCH(int, key);
+    writeCsv(QStringLiteral("in.csv"));
+    loadSimple(path("in.csv"), path("out.csv"));
+    auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    TableWidget *table = dialog->tableWidget();
+    const auto lineOf = [&](int column) {
+        return fileCell(dialog.get(), 0, column)->findChild<QLineEdit *>();
+    };
+    table->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(lineOf(0)));
+    QCOMPARE(table->currentIndex(), table->model()->index(0, 0));
+
+    table->setFocus(Qt::OtherFocusReason);
+    table->setCurrentCell(0, 1);
+    table->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(table->hasFocus());
+    const QString before = dialog->cellText(0, 1);
+    if (key != 0)
+        QTest::keyClick(table, Qt::Key(key));
+    else
+        QTest::keyClicks(table, QStringLiteral("x"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(lineOf(1)));
+    QCOMPARE(lineOf(1)->text(), key != 0 ? before : QStringLiteral("x"));
+    QVERIFY(dialog->isVisible());
 }
 
 void TestBatchDialogs::rowReplacingAnotherRowsFilesAsks_data()
