@@ -99,6 +99,7 @@ private slots:
     void stopInSecondOfFiveRuns();
     void rowReplacingAnotherRowsFilesAsks_data();
     void rowReplacingAnotherRowsFilesAsks();
+    void replaceQuestionNamesTheRowOfEachFile();
     void clearBeforeAppendOncePerBatch();
     void batchActionChecksAndMarksModified();
     void commandLineDialogLoopRows();
@@ -663,6 +664,39 @@ void TestBatchDialogs::rowReplacingAnotherRowsFilesAsks()
     // The value row of the row that wrote last (a byte order mark and CR LF line ends).
     QCOMPARE(first.readAll().trimmed().right(1), sameFiles && replace ? "3" : "1");
     QCOMPARE(QFile::exists(other), !sameFiles);
+}
+
+// Files that two earlier rows wrote: the question names, for each file, the row that wrote it.
+void TestBatchDialogs::replaceQuestionNamesTheRowOfEachFile()
+{
+    const QString a = path("a.csv");
+    const QString b = path("b.csv");
+    writeCsv(QStringLiteral("in1.csv"), QStringLiteral("file,n\n%1,1\n").arg(a).toUtf8());
+    writeCsv(QStringLiteral("in2.csv"), QStringLiteral("file,n\n%1,2\n").arg(b).toUtf8());
+    writeCsv(QStringLiteral("in3.csv"), QStringLiteral("file,n\n%1,3\n%2,4\n").arg(a, b).toUtf8());
+    loadSimple(path("in1.csv"), path("out.csv"));
+    m_scene->run(RunEverything, true);
+    InputNode *input = m_scene->inputNodes(false).value(0);
+    OutputNode *output = m_scene->outputNodes(false).value(0);
+    QVERIFY(input && output && input->dataset());
+    output->setSingleOrMulti(MultipleFiles);
+    output->setFilesColumn(input->dataset()->columnRef(ColumnIndex(0)));
+    OutputOptions options = output->options();
+    options.confirmMultiFile = false;
+    output->setOptions(options);
+    for (int row = 0; row < 3; ++row)
+        m_batch.addValue(row, QStringLiteral("in"), path(QStringLiteral("in%1.csv").arg(row + 1)));
+    auto dialog = makeDialog();
+    TargetQuestionAnswers answers(false, QString());
+    dialog->onProcess();
+    QCOMPARE(answers.asked, QStringLiteral("replace"));
+    QVERIFY2(answers.boxText.startsWith(
+                 QStringLiteral("Batch row 3 would replace 2 file(s) that batch rows 1, 2 of this "
+                                "run wrote:\n%1 (batch row 1)\n%2 (batch row 2)")
+                     .arg(QDir::toNativeSeparators(a), QDir::toNativeSeparators(b))),
+             qPrintable(answers.boxText));
+    QVERIFY(dialog->resultsText().contains(
+        QStringLiteral("Not written: the files of batch rows 1, 2 were kept")));
 }
 
 void TestBatchDialogs::stopInSecondOfFiveRuns()
