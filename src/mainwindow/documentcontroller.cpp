@@ -25,6 +25,7 @@
 #include "document/documentreader.h"
 #include "document/scenestaleness.h"
 #include "graph/graphscene.h"
+#include "graph/node.h"
 #include "input/inputnode.h"
 #include "mainwindow/additemcontroller.h"
 #include "mainwindow/disableautorundialog.h"
@@ -49,6 +50,7 @@
 #include <QProcess>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -306,14 +308,40 @@ bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &pa
         m_window->showDocumentMessage(tr("Unable to save '%1'. %2").arg(path, errorText));
         return false;
     }
+    const QString previousFolder =
+        m_documentPath.isEmpty() ? QString() : QFileInfo(m_documentPath).absolutePath();
     setCurrentDocPath(absolute);
     rememberDiskState(absolute);
+    if (previousFolder != QFileInfo(absolute).absolutePath())
+        retryOutputsAfterFolderChange();
     if (Application *app = application())
         app->setLastDocDir(absolute);
     if (m_window->statusBarWidget())
         m_window->statusBarWidget()->showMessage(tr("Saved %1").arg(path), StatusMessageMs);
     m_window->setWindowModified(false);
     return true;
+}
+
+void DocumentController::retryOutputsAfterFolderChange()
+{
+    // Paths relative to the document (a "Multiple files" output's file names) mean other
+    // files now, or something at last (the first save): outputs and charts that failed are to
+    // be written again, at once with Auto run on.
+    QList<Node *> failed;
+    for (Node *item : scene()->nodes(false)) {
+        if ((item->type() == OutputItemType || item->type() == ChartItemType) &&
+            item->status() == StatusError)
+            failed << item;
+    }
+    if (failed.isEmpty())
+        return;
+    Node::setStatusWithDownstream(failed, StatusToDo);
+    m_window->runController()->onUpdateRunStatus();
+    // Once the save is over (and not when the window closes after it).
+    QTimer::singleShot(0, m_window, [this] {
+        if (!scene()->isBusy())
+            scene()->runChangesIfAutoRun();
+    });
 }
 
 // --- opening -----------------------------------------------------------------------------------

@@ -136,6 +136,9 @@ private:
     // new document or the auto-recovery file), and whether a plain save may replace the file
     // now: when another program changed it since, the user is asked first.
     void rememberDiskState(const QString &absolutePath);
+    // The document's folder changed with a save: outputs and charts in Error are to do again
+    // (and run with Auto run on), since their relative paths now resolve.
+    void retryOutputsAfterFolderChange();
     bool confirmReplaceChangedFile(const QString &absolutePath);
 
     MainWindow *m_window;
