@@ -26,6 +26,7 @@
 #include "support/transformfixture.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ private slots:
     void typingIntoAFieldIsOneUndoStep();
     void undoInTheTypedFieldThenRedo_data();
     void undoInTheTypedFieldThenRedo();
+    void dateFieldKeepsItsSectionAcrossRun();
 
 private:
     // The registered transform `name` fed by a source of three columns, selected, with its
@@ -481,6 +483,41 @@ void TestEditAcrossRun::undoInTheTypedFieldThenRedo()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
     const QString after = option();
     QVERIFY2(after.contains(typed), qPrintable(after));
+}
+
+// A date field whose year the user steps with the arrow keys keeps the year as its section
+// once the item ran again, so that the next key steps the year too.
+void TestEditAcrossRun::dateFieldKeepsItsSectionAcrossRun()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const StartValue date{[](const InputNode &) { return QStringLiteral("Date"); }};
+    TransformNode *item = addItems(window, "Random", "Type", date);
+    const int id = item->id();
+    QWidget *editor = focusOptionField(window, "Minimum_Date", -1);
+    auto *field = qobject_cast<QDateEdit *>(editor);
+    QVERIFY(field);
+    QTRY_VERIFY(field->hasFocus());
+    const auto settled = [&window] {
+        return !window.itemPane()->processingTimer()->isActive() && !window.scene()->isBusy();
+    };
+    QTRY_VERIFY(settled());
+    field->setCurrentSection(QDateTimeEdit::YearSection);
+    const QDate before = field->date();
+    QSignalSpy completed(window.scene(), &GraphScene::completedTransforms);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTRY_VERIFY_WITH_TIMEOUT(completed.count() > 0 && settled(), 10000);
+    auto *focused = qobject_cast<QDateEdit *>(QApplication::focusWidget());
+    if (!focused && QApplication::focusWidget())
+        focused = qobject_cast<QDateEdit *>(QApplication::focusWidget()->parentWidget());
+    QVERIFY(focused);
+    QCOMPARE(focused->currentSection(), QDateTimeEdit::YearSection);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    auto *node = dynamic_cast<TransformNode *>(window.scene()->nodeById(id));
+    QVERIFY(node);
+    QCOMPARE(node->transform()->parameter("Minimum_Date")->dateValue(), before.addYears(2));
 }
 
 int main(int argc, char **argv)
