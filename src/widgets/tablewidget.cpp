@@ -438,6 +438,23 @@ QWidget *TableWidget::cellEntryControl(const QModelIndex &cell, bool first) cons
     return control;
 }
 
+void TableWidget::focusNewRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    int column = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isKeyboardCell(model()->index(row, c))) {
+            column = c;
+            break;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+    setCurrentCell(row, column);
+    if (QWidget *target = cellEntryControl(model()->index(row, column), false))
+        target->setFocus(Qt::TabFocusReason);
+}
+
 QWidget *TableWidget::cellFocusTarget(int row, int column) const
 {
     QWidget *widget = cellWidget(row, column);

@@ -20,6 +20,7 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -53,6 +54,8 @@ private slots:
     void tabStopsOnTheFramedCell_data() { tabPassesThroughTables_data(); }
     void tabStopsOnTheFramedCell();
     void renameNewNameFromKeys();
+    void newRowTakesTheFocusWhereUsersChoose_data();
+    void newRowTakesTheFocusWhereUsersChoose();
     void verifyTreeFromKeys_data();
     void verifyTreeFromKeys();
     void enterInCellStaysInDialog_data();
@@ -176,6 +179,46 @@ void TstTableKeyboard::tabPassesThroughTables_data()
     QTest::newRow("Rename") << int(T::RenameColumns) << KeyboardOptionValue{[](const StubItem &) {
         return columnRenamesToVariant({});
     }};
+}
+
+void TstTableKeyboard::newRowTakesTheFocusWhereUsersChoose_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<KeyboardOptionValue>("valueOf");
+    const KeyboardOptionValue sort{[](const StubItem &source) {
+        return sortColumnsToVariant({{source.ref(0), true}});
+    }};
+    QTest::newRow("Sort") << int(T::SortColumns) << sort;
+    QTest::newRow("Filter") << int(T::FilterColumns) << KeyboardOptionValue{[](const StubItem &s) {
+        FilterTerms terms;
+        terms.terms << ColumnCondition(s.ref(0), CompareContains, "1");
+        return filterTermsToVariant(terms);
+    }};
+    QTest::newRow("Replace") << int(T::ReplaceTerms) << KeyboardOptionValue{[](const StubItem &) {
+        return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}});
+    }};
+}
+
+// A row just added takes the focus in its first cell where the user types or chooses: a column
+// chooser's box (not its filter button), the cell drawn as current.
+void TstTableKeyboard::newRowTakesTheFocusWhereUsersChoose()
+{
+    QFETCH(int, type);
+    QFETCH(KeyboardOptionValue, valueOf);
+    Parameter option(type, "Option", "Option", m_source.get());
+    option.setValue(valueOf.make(*m_source));
+    EditorWindow w(option);
+    TableWidget *table = w.reloadedTable();
+    QVERIFY(table);
+    w.before->setFocus();
+    const int rows = table->rowCount();
+    table->onAdd();
+    QCOMPARE(table->rowCount(), rows + 1);
+    QTRY_VERIFY(w.focusInside(table));
+    QVERIFY2(!qobject_cast<QAbstractButton *>(w.focus()), w.focus()->metaObject()->className());
+    QCOMPARE(table->currentRow(), rows);
+    if (QWidget *cell = table->cellWidget(rows, table->currentColumn()))
+        QVERIFY(w.focusInside(cell));
 }
 
 void TstTableKeyboard::tabPassesThroughTables()
