@@ -1,6 +1,7 @@
 #include "widgets/tablewidget.h"
 
 #include "data/dataset.h"
+#include "widgets/celldelegates.h"
 #include "widgets/questionkeyguard.h"
 #include "widgets/signalblocker.h"
 #include "widgets/singlecolumnfilteredwidget.h"
@@ -50,6 +51,7 @@ TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalHeader()->setMinimumSectionSize(32);
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
+    setItemDelegate(new WidgetCellDelegate(this));
     // A cell's edit may ask a question; the key that asked it ends there.
     QuestionKeyGuard::install();
     connect(qApp, &QApplication::focusChanged, this, &TableWidget::onFocusChanged);
