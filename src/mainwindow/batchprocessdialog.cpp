@@ -204,6 +204,9 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene,
 BatchProcessDialog::~BatchProcessDialog()
 {
     storeSettings();
+    // A cell's path still being edited is committed as the dialog hides, after this body:
+    // its signal must not reach the dialog that is no longer whole.
+    disconnectChildrenAndApplication(this);
 }
 
 void BatchProcessDialog::buildForm()
