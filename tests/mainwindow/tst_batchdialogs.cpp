@@ -114,6 +114,9 @@ private:
     void loadSimple(const QString &input, const QString &output, int mode = WriteOverwrite);
     std::unique_ptr<BatchProcessDialog> makeDialog();
     BrowseFileWidget *fileCell(BatchProcessDialog *dialog, int row, int column);
+    // Shows the dialog and puts the focus into the path of its first output cell, selected;
+    // null when that fails.
+    QLineEdit *focusFirstOutputCell(BatchProcessDialog *dialog);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<GraphScene> m_scene;
@@ -163,6 +166,22 @@ std::unique_ptr<BatchProcessDialog> TestBatchDialogs::makeDialog()
 BrowseFileWidget *TestBatchDialogs::fileCell(BatchProcessDialog *dialog, int row, int column)
 {
     return qobject_cast<BrowseFileWidget *>(dialog->tableWidget()->cellWidget(row, column));
+}
+
+QLineEdit *TestBatchDialogs::focusFirstOutputCell(BatchProcessDialog *dialog)
+{
+    dialog->show();
+    if (!QTest::qWaitForWindowActive(dialog))
+        return nullptr;
+    BrowseFileWidget *cell = fileCell(dialog, 0, 1);
+    auto *edit = cell ? cell->findChild<QLineEdit *>() : nullptr;
+    if (!edit)
+        return nullptr;
+    edit->setFocus();
+    if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }))
+        return nullptr;
+    edit->selectAll();
+    return edit;
 }
 
 void TestBatchDialogs::columnsHeadersAndFirstRow()
@@ -496,13 +515,9 @@ void TestBatchDialogs::enterInACellKeepsTheDialogOpen()
     QVERIFY(writeExistingWorkbook(path("book.xlsx")));
     loadSimple(path("in.csv"), path("out.csv"));
     auto dialog = makeDialog();
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     const QString before = dialog->cellText(0, 1);
-    auto *edit = fileCell(dialog.get(), 0, 1)->findChild<QLineEdit *>();
+    QLineEdit *edit = focusFirstOutputCell(dialog.get());
     QVERIFY(edit);
-    edit->setFocus();
-    edit->selectAll();
     QTest::keyClicks(edit, path(typed));
     TargetQuestionAnswers answers(answer == QLatin1String("Ok"),
                                   answer == QLatin1String("Cancel") ? QString() : answer);
@@ -538,14 +553,9 @@ void TestBatchDialogs::sheetQuestionAnsweredByKeysKeepsTheDialogOpen()
     QVERIFY(writeExistingWorkbook(path("book.xlsx")));
     loadSimple(path("in.csv"), path("out.csv"));
     auto dialog = makeDialog();
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     const QString before = dialog->cellText(0, 1);
-    auto *edit = fileCell(dialog.get(), 0, 1)->findChild<QLineEdit *>();
+    QLineEdit *edit = focusFirstOutputCell(dialog.get());
     QVERIFY(edit);
-    edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
-    edit->selectAll();
     QTest::keyClicks(edit, path(QStringLiteral("book.xlsx")));
     bool asked = false;
     QTimer poll;

@@ -316,23 +316,8 @@ void TestEditAcrossRun::typingIntoAFieldIsOneUndoStep()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     TransformNode *item = addItems(window, transform, key, StartValue{});
     const int id = item->id();
-    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->itemWidget());
-    QVERIFY(panel);
-    QWidget *editor = panel->findEditor(key);
-    QVERIFY(editor);
-    QWidget *area = editor;
-    if (column < 0) {
-        editor->setFocus(Qt::TabFocusReason);
-    } else {
-        auto *table = editor->findChild<TableWidget *>();
-        QVERIFY(table);
-        table->setFocus(Qt::TabFocusReason);
-        table->setCurrentCell(0, column);
-        if (QWidget *cell = table->cellWidget(0, column))
-            cell->setFocus(Qt::TabFocusReason);
-        else
-            QTest::keyClick(table, Qt::Key_F2);
-    }
+    QWidget *area = focusOptionField(window, key, column);
+    QVERIFY(area);
     QTRY_VERIFY(QApplication::focusWidget() && (area == QApplication::focusWidget() ||
                                                 area->isAncestorOf(QApplication::focusWidget())));
     QTRY_VERIFY(!window.itemPane()->processingTimer()->isActive() && !window.scene()->isBusy());
