@@ -117,6 +117,9 @@ private:
     // Shows the dialog and puts the focus into the path of its first output cell, selected;
     // null when that fails.
     QLineEdit *focusFirstOutputCell(BatchProcessDialog *dialog);
+    // Runs the loaded document and makes its output write "Multiple files" named by the
+    // input's first column, without asking; false when the document lacks either item.
+    bool writeToFilesOfFirstColumn();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<GraphScene> m_scene;
@@ -182,6 +185,21 @@ QLineEdit *TestBatchDialogs::focusFirstOutputCell(BatchProcessDialog *dialog)
         return nullptr;
     edit->selectAll();
     return edit;
+}
+
+bool TestBatchDialogs::writeToFilesOfFirstColumn()
+{
+    m_scene->run(RunEverything, true);
+    InputNode *input = m_scene->inputNodes(false).value(0);
+    OutputNode *output = m_scene->outputNodes(false).value(0);
+    if (!input || !output || !input->dataset())
+        return false;
+    output->setSingleOrMulti(MultipleFiles);
+    output->setFilesColumn(input->dataset()->columnRef(ColumnIndex(0)));
+    OutputOptions options = output->options();
+    options.confirmMultiFile = false;
+    output->setOptions(options);
+    return true;
 }
 
 void TestBatchDialogs::columnsHeadersAndFirstRow()
@@ -646,15 +664,7 @@ void TestBatchDialogs::rowReplacingAnotherRowsFilesAsks()
     writeCsv(QStringLiteral("in2.csv"),
              QStringLiteral("file,n\n%1,3\n").arg(sameFiles ? a : other).toUtf8());
     loadSimple(path("in1.csv"), path("out.csv"));
-    m_scene->run(RunEverything, true);
-    InputNode *input = m_scene->inputNodes(false).value(0);
-    OutputNode *output = m_scene->outputNodes(false).value(0);
-    QVERIFY(input && output && input->dataset());
-    output->setSingleOrMulti(MultipleFiles);
-    output->setFilesColumn(input->dataset()->columnRef(ColumnIndex(0)));
-    OutputOptions options = output->options();
-    options.confirmMultiFile = false;
-    output->setOptions(options);
+    QVERIFY(writeToFilesOfFirstColumn());
     m_batch.addValue(0, QStringLiteral("in"), path("in1.csv"));
     m_batch.addValue(1, QStringLiteral("in"), path("in2.csv"));
     auto dialog = makeDialog();
@@ -685,15 +695,7 @@ void TestBatchDialogs::replaceQuestionNamesTheRowOfEachFile()
     writeCsv(QStringLiteral("in2.csv"), QStringLiteral("file,n\n%1,2\n").arg(b).toUtf8());
     writeCsv(QStringLiteral("in3.csv"), QStringLiteral("file,n\n%1,3\n%2,4\n").arg(a, b).toUtf8());
     loadSimple(path("in1.csv"), path("out.csv"));
-    m_scene->run(RunEverything, true);
-    InputNode *input = m_scene->inputNodes(false).value(0);
-    OutputNode *output = m_scene->outputNodes(false).value(0);
-    QVERIFY(input && output && input->dataset());
-    output->setSingleOrMulti(MultipleFiles);
-    output->setFilesColumn(input->dataset()->columnRef(ColumnIndex(0)));
-    OutputOptions options = output->options();
-    options.confirmMultiFile = false;
-    output->setOptions(options);
+    QVERIFY(writeToFilesOfFirstColumn());
     for (int row = 0; row < 3; ++row)
         m_batch.addValue(row, QStringLiteral("in"), path(QStringLiteral("in%1.csv").arg(row + 1)));
     auto dialog = makeDialog();
