@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 void QuestionKeyGuard::install()
 {
     installApplicationFilterOnce<QuestionKeyGuard>();
@@ -38,9 +40,12 @@ QuestionKeyGuard::Delivery *QuestionKeyGuard::deliveryOf(const QKeyEvent *event,
 bool QuestionKeyGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        const auto *widget = static_cast<QWidget *>(watched);
+        auto *widget = static_cast<QWidget *>(watched);
         if (widget->isWindow() && widget->isModal()) {
             ++m_modalsShown;
+            const QWindow *handle = widget->windowHandle();
+            if (!(handle && handle->isExposed()) && !m_unexposed.contains(widget))
+                m_unexposed.append(widget);
             // What is being delivered now resumes once the window closes.
             for (Delivery &delivery : m_deliveries) {
                 if (delivery.event)
@@ -50,10 +55,37 @@ bool QuestionKeyGuard::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    if (!m_unexposed.isEmpty()) {
+        if (event->type() == QEvent::Expose && watched->isWindowType() &&
+            static_cast<QWindow *>(watched)->isExposed()) {
+            m_unexposed.erase(std::remove_if(m_unexposed.begin(), m_unexposed.end(),
+                                             [watched](const QPointer<QWidget> &window) {
+                                                 return !window ||
+                                                        window->windowHandle() == watched;
+                                             }),
+                              m_unexposed.end());
+        } else if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            m_unexposed.removeAll(static_cast<QWidget *>(watched));
+        }
+    }
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken by the focus widget, the key does not go to the window's shortcuts (a
+        // button's Alt+letter); its press is stopped below.
+        if (watched->isWidgetType() &&
+            typedBeforeShown(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched))) {
+            event->accept();
+            return true;
+        }
+        return false;
     case QEvent::KeyPress:
-        return watched->isWidgetType() &&
-               filterKey(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched));
+        if (!watched->isWidgetType())
+            return false;
+        if (typedBeforeShown(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched))) {
+            event->accept();
+            return true;
+        }
+        return filterKey(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
@@ -99,6 +131,16 @@ bool QuestionKeyGuard::filterMouse(QObject *watched, QMouseEvent *mouse)
         return true;
     }
     return false;
+}
+
+bool QuestionKeyGuard::typedBeforeShown(const QKeyEvent *key, const QWidget *receiver)
+{
+    if (m_unexposed.isEmpty() || key->timestamp() == 0)
+        return false;
+    const QWidget *window = receiver->window();
+    return std::any_of(
+        m_unexposed.cbegin(), m_unexposed.cend(),
+        [window](const QPointer<QWidget> &unexposed) { return unexposed == window; });
 }
 
 bool QuestionKeyGuard::filterKey(QKeyEvent *key, QWidget *receiver)

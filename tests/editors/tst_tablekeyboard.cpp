@@ -34,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -62,6 +63,8 @@ private slots:
     void enterInCellStaysInDialog();
     void keyThatAskedEndsWithTheQuestion_data();
     void keyThatAskedEndsWithTheQuestion();
+    void keyTypedBeforeQuestionShownDoesNotAnswer_data();
+    void keyTypedBeforeQuestionShownDoesNotAnswer();
 
 private:
     std::unique_ptr<StubItem> m_source;
@@ -678,6 +681,47 @@ void TstTableKeyboard::keyThatAskedEndsWithTheQuestion()
     } else {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
+}
+
+void TstTableKeyboard::keyTypedBeforeQuestionShownDoesNotAnswer_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("a button's letter")
+        << int(Qt::Key_N) << int(Qt::NoModifier) << int(QMessageBox::No);
+    QTest::newRow("a button's Alt+letter")
+        << int(Qt::Key_N) << int(Qt::AltModifier) << int(QMessageBox::No);
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << int(QMessageBox::Yes);
+}
+
+// Keys come from the window system in the order they were typed: one that reaches a question
+// before the question was first exposed was typed before it could be seen, and does not
+// answer it. The same key once the question is on the screen does.
+void TstTableKeyboard::keyTypedBeforeQuestionShownDoesNotAnswer()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, answer);
+    QuestionKeyGuard::install();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Change?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    QAbstractButton *answerButton = box.button(QMessageBox::StandardButton(answer));
+    box.show();
+    QVERIFY(box.windowHandle() && !box.windowHandle()->isExposed());
+    // Delivered at once, as the window system delivers them, ahead of the expose it has queued
+    // (QTest's own key clicks would let the expose through before the key itself).
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(box.windowHandle(), type, key, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(box.isVisible());
+    QVERIFY(!box.clickedButton());
+    QVERIFY(!answerButton->isDown());
+
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(box.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE_WITH_TIMEOUT(box.clickedButton(), answerButton, 10000);
 }
 
 QTEST_MAIN(TstTableKeyboard)
