@@ -145,7 +145,7 @@ void TestUndoPanels::undoRedoWithPanelOpen()
         return true;
     };
     // Selects the item, shows its panel on the data and reads the table's headers, as the
-    // view draws them.
+    // view draws them; a run that follows leaves them to be measured again.
     const auto showPanel = [&] {
         window.scene()->clearSelection();
         item()->setSelected(true);
@@ -157,6 +157,10 @@ void TestUndoPanels::undoRedoWithPanelOpen()
             for (int column = 0; column < model->columnCount(); ++column)
                 model->headerData(column, Qt::Horizontal);
             view->horizontalHeader()->sizeHint();
+            // As a re-run leaves it: the headers measure themselves again when next asked
+            // (as the panel goes, in the middle of the undo).
+            if (model->columnCount() > 0)
+                emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
         }
     };
     const auto edit = [&](const QString &comment) {
