@@ -10,6 +10,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <memory>
 #include <typeinfo>
 
 namespace
@@ -19,12 +20,16 @@ namespace K = DocumentKeys;
 
 // Each item's settings as the document writer stores them, keyed by id, with the canvas
 // position left out (moving an item changes no result; the order of upstream items is
-// compared apart).
+// compared apart). Written from a copy of the scene, as an undo or redo state holds it: an item
+// that ran writes some options from its upstream's columns (an output's per-column lists, one
+// entry for each column), which a copy, whose upstream has not run, leaves out. So an item
+// compares equal whether or not it and the items above it have run.
 QHash<int, QString> settingsById(const GraphScene *scene)
 {
+    const std::unique_ptr<GraphScene> copy(scene->clone());
     QDomDocument document;
     QDomElement root;
-    sceneToDom(scene, false, QString(), QString(), false, document, root);
+    sceneToDom(copy.get(), false, QString(), QString(), false, document, root);
     QHash<int, QString> result;
     for (QDomElement section = root.firstChildElement(); !section.isNull();
          section = section.nextSiblingElement()) {

@@ -239,25 +239,39 @@ void TestUndoPanels::undoRedoMarkOnlyWhatTheyChanged_data()
 }
 
 // An undo or redo marks "to do" only the items it changed (Random's seed) and those below
-// them; the others keep their results, so the input is not read again and the output (which
-// appends) writes only when its upstream changed. With Auto run off, Run selected items on a
-// greyed item runs it and the items above it, never the outputs below.
+// them; the others keep their results, so the input is not read again and the outputs (which
+// append) write only when their upstream changed: an output beside the change (whose stored
+// per-column lists a run fills in) is not written again. With Auto run off, Run selected items
+// on a greyed item runs it and the items above it, never the outputs below.
 void TestUndoPanels::undoRedoMarkOnlyWhatTheyChanged()
 {
     QFETCH(bool, autoRun);
     MainWindow window(QStringList{"quarrow"});
     window.m_runAutoAction->setChecked(autoRun);
-    const QMap<QString, int> ids = addItems(window);
+    QMap<QString, int> ids = addItems(window);
     const auto item = [&window](int id) { return window.scene()->nodeById(id); };
     auto *output = static_cast<OutputNode *>(item(ids.value("output")));
     output->setWriteMode(WriteAppend);
-    const QString outPath = output->path();
-    QFile::remove(outPath);
+    auto *side = new OutputNode(FormatDelimited, m_dir.filePath(QStringLiteral("side.csv")),
+                                QString(), QStringLiteral("side"));
+    side->setWriteMode(WriteAppend);
+    side->setPos(240, 400);
+    window.scene()->addItem(side);
+    side->connectToScene(window.scene());
+    window.scene()->addItem(new Connection(item(ids.value("input")), side));
+    Connection::updatePaths({item(ids.value("input")), side});
+    ids.insert("side", side->id());
+    for (const OutputNode *each : {output, side})
+        QFile::remove(each->path());
     window.scene()->run(RunEverything, true);
     // Each write appends the three rows below the header line.
-    const auto writes = [&outPath] { return (fileBytes(outPath).count("\n") - 1) / 3; };
+    const auto writesTo = [](const QString &path) { return (fileBytes(path).count("\n") - 1) / 3; };
+    const QString outPath = output->path();
+    const QString sidePath = side->path();
+    const auto writes = [&] { return writesTo(outPath); };
     const int oneWrite = 1;
     QCOMPARE(writes(), oneWrite);
+    QCOMPARE(writesTo(sidePath), oneWrite);
     const QDateTime inputRead = item(ids.value("input"))->lastProcessed();
     const auto statusOf = [&](const char *kind) { return item(ids.value(kind))->status(); };
     const auto settle = [&] {
@@ -277,11 +291,12 @@ void TestUndoPanels::undoRedoMarkOnlyWhatTheyChanged()
 
     for (const bool undo : {true, false}) {
         undo ? window.onEditUndo() : window.onEditRedo();
-        QCOMPARE(statusOf("input"), int(StatusDone));
-        QCOMPARE(statusOf("chart"), int(StatusDone));
+        for (const char *kind : {"input", "chart", "side"})
+            QCOMPARE(statusOf(kind), int(StatusDone));
         QVERIFY(item(ids.value("input"))->dataset()->hasRows());
         settle();
         QCOMPARE(item(ids.value("input"))->lastProcessed(), inputRead);
+        QCOMPARE(writesTo(sidePath), oneWrite);
         if (autoRun) {
             QCOMPARE(statusOf("Sort"), int(StatusDone));
             QCOMPARE(writes(), afterEdit + (undo ? 1 : 2) * oneWrite);
