@@ -24,6 +24,7 @@
 #include "widgets/tablewidget.h"
 
 #include "support/autorunhooks.h"
+#include "support/dialoganswer.h"
 #include "support/recordingundohooks.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
@@ -654,12 +655,7 @@ void TstInputItemWidget::manualModeDialogAnswered()
     bool asked = false;
     actOnNextDialog<FixedWidthManualDialog>([&asked, answer](FixedWidthManualDialog *dialog) {
         asked = true;
-        if (answer == QLatin1String("Escape"))
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        else if (answer == QLatin1String("Cancel"))
-            dialog->reject();
-        else
-            dialog->accept();
+        answerDialog(dialog, answer);
     });
     editor->comboBox()->setCurrentIndex(1);
     QVERIFY(asked);

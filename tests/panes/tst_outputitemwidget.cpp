@@ -22,6 +22,7 @@
 #include "widgets/writemodewidget.h"
 
 #include "support/autorunhooks.h"
+#include "support/dialoganswer.h"
 #include "support/recordingundohooks.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
@@ -920,12 +921,7 @@ void TstOutputItemWidget::manualModeDialogAnswered()
         auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         asked = true;
-        if (answer == QLatin1String("Escape"))
-            QTest::keyClick(dialog, Qt::Key_Escape);
-        else if (answer == QLatin1String("Cancel"))
-            dialog->reject();
-        else
-            dialog->accept();
+        answerDialog(dialog, answer);
     });
     editor->comboBox()->setCurrentIndex(2);
     QVERIFY(asked);
