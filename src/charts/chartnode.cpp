@@ -278,6 +278,25 @@ bool ChartNode::hasTooManyFacetRows() const
 
 // --- Node --------------------------------------------------------------------------------
 
+void ChartNode::takeResultsOf(const Node &other)
+{
+    Node::takeResultsOf(other);
+    const auto &item = static_cast<const ChartNode &>(other);
+    m_expandedPath = item.m_expandedPath;
+    m_writtenFilePath = item.m_writtenFilePath;
+    m_columnNames = item.m_columnNames;
+    if (m_status != StatusDone && m_status != StatusError)
+        return;
+    // The plot is drawn from the dataset taken over; its checks said what they had to say at
+    // the run, in the messages taken over with it.
+    createWidget();
+    if (m_plot) {
+        const QStringList warnings = m_warnings;
+        m_plot->replot();
+        m_warnings = warnings;
+    }
+}
+
 Node *ChartNode::clone()
 {
     auto *copy = new ChartNode(m_id, m_comment, m_settings, m_alias);

@@ -77,6 +77,7 @@ public:
 
     // --- Node ---------------------------------------------------------------------------
     Node *clone() override;
+    void takeResultsOf(const Node &other) override;
     bool hasNoRows() const override;
     QString label() const override;
     QString locationText() const override;

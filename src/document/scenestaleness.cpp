@@ -9,6 +9,10 @@
 #include <QHash>
 #include <QTextStream>
 
+#include <algorithm>
+#include <memory>
+#include <typeinfo>
+
 namespace
 {
 
@@ -16,12 +20,16 @@ namespace K = DocumentKeys;
 
 // Each item's settings as the document writer stores them, keyed by id, with the canvas
 // position left out (moving an item changes no result; the order of upstream items is
-// compared apart).
+// compared apart). Written from a copy of the scene, as an undo or redo state holds it: an item
+// that ran writes some options from its upstream's columns (an output's per-column lists, one
+// entry for each column), which a copy, whose upstream has not run, leaves out. So an item
+// compares equal whether or not it and the items above it have run.
 QHash<int, QString> settingsById(const GraphScene *scene)
 {
+    const std::unique_ptr<GraphScene> copy(scene->clone());
     QDomDocument document;
     QDomElement root;
-    sceneToDom(scene, false, QString(), QString(), false, document, root);
+    sceneToDom(copy.get(), false, QString(), QString(), false, document, root);
     QHash<int, QString> result;
     for (QDomElement section = root.firstChildElement(); !section.isNull();
          section = section.nextSiblingElement()) {
@@ -60,17 +68,26 @@ void markItemsChangedSince(GraphScene *incoming, const GraphScene *outgoing)
     const QHash<int, QString> before = settingsById(outgoing);
     const QHash<int, QString> after = settingsById(incoming);
     QList<Node *> changed;
+    QList<QPair<Node *, const Node *>> same;
     const QList<Node *> items = incoming->nodes(false);
     for (Node *item : items) {
         if (item->type() == NoteItemType)
             continue;
         const Node *previous = outgoing->nodeById(item->id());
-        const bool same = previous && previous->type() == item->type() &&
-                          previous->status() == StatusDone &&
-                          before.value(item->id()) == after.value(item->id()) &&
-                          upstreamIds(previous) == upstreamIds(item);
-        if (!same)
+        const bool unchanged = previous && typeid(*previous) == typeid(*item) &&
+                               previous->isFinished() &&
+                               before.value(item->id()) == after.value(item->id()) &&
+                               upstreamIds(previous) == upstreamIds(item);
+        if (unchanged)
+            same.append({item, previous});
+        else
             changed << item;
     }
+    // Upstream items first: an item resolves its options against its sources' results.
+    std::stable_sort(same.begin(), same.end(), [](const auto &a, const auto &b) {
+        return a.first->depth() < b.first->depth();
+    });
+    for (const auto &pair : qAsConst(same))
+        pair.first->takeResultsOf(*pair.second);
     Node::setStatusWithDownstream(changed, StatusToDo);
 }

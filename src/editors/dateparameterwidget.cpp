@@ -3,6 +3,8 @@
 #include "transform/parameter.h"
 #include "widgets/signalblocker.h"
 
+#include <QFocusEvent>
+
 DateParameterWidget::DateParameterWidget(QWidget *parent, Parameter *parameter)
     : QDateEdit(parent), ParameterEditor(parameter)
 {
@@ -19,6 +21,20 @@ void DateParameterWidget::updateFromParameter()
     setDate(shownOption().dateValue());
     if (!m_parameter->toolTip().isEmpty())
         setToolTip(m_parameter->toolTip());
+}
+
+void DateParameterWidget::focusInEvent(QFocusEvent *event)
+{
+    QDateEdit::focusInEvent(event);
+    if (event->reason() == Qt::OtherFocusReason && m_leftSection >= 0 &&
+        m_leftSection < sectionCount())
+        setCurrentSectionIndex(m_leftSection);
+}
+
+void DateParameterWidget::focusOutEvent(QFocusEvent *event)
+{
+    m_leftSection = currentSectionIndex();
+    QDateEdit::focusOutEvent(event);
 }
 
 void DateParameterWidget::onChanged()

@@ -17,4 +17,13 @@ public:
 
 public slots:
     void onChanged();
+
+protected:
+    // The focus the program gives back (after a run) keeps the section the user was in (the
+    // year stepped with the arrow keys stays the year); a Tab or a click chooses as usual.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    int m_leftSection = -1;
 };

@@ -380,8 +380,7 @@ void FilterColumnsTableWidget::onAdd()
         const int row = rowCount();
         insertRow(row);
         setRow(row, ColumnCondition());
-        setFocus(Qt::OtherFocusReason);
-        setCurrentCell(row, 0);
+        focusNewRow(row);
     }
     updateGeometry();
     emit contentChanged();

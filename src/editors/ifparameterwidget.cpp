@@ -243,17 +243,7 @@ void IfTableWidget::focusRow(int row)
     scrollToItem(item(row, 0));
     // The keyboard goes on in the row (its first cell that takes it, the column chooser), not
     // on the button that added it.
-    int column = 0;
-    for (int c = 0; c < columnCount(); ++c) {
-        if (cellFocusTarget(row, c)) {
-            column = c;
-            break;
-        }
-    }
-    setFocus(Qt::OtherFocusReason);
-    setCurrentCell(row, column);
-    if (QWidget *target = cellFocusTarget(row, column))
-        target->setFocus(Qt::TabFocusReason);
+    focusNewRow(row);
 }
 
 void IfTableWidget::onAddIf()

@@ -186,8 +186,7 @@ void ReplaceTableWidget::onAdd()
         insertRow(row);
         setRow(row, ReplaceTerm());
         scrollToBottom();
-        setFocus(Qt::OtherFocusReason);
-        setCurrentCell(row, 0);
+        focusNewRow(row);
         onComboChanged();
     }
     updateGeometry();

@@ -148,8 +148,7 @@ void SortColumnsTableWidget::onAdd()
         const int row = rowCount();
         insertRow(row);
         setRow(row, 1);
-        setFocus(Qt::OtherFocusReason);
-        setCurrentCell(row, 0);
+        focusNewRow(row);
     }
     updateGeometry();
     emit contentChanged();

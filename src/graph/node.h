@@ -121,6 +121,11 @@ public:
     // A new item of the same class, id, comment and settings at the same position; no
     // connections.
     virtual Node *clone() = 0;
+    // Takes over what `other` got from its last run (its dataset, status, messages and
+    // timings; subclasses add what their runs keep): `other` is this item in another state of
+    // the document with the same settings and upstream items (undo and redo), so its result
+    // is this item's. `other` must be of this item's class.
+    virtual void takeResultsOf(const Node &other);
     // Tool tip table; empty for a preview item.
     virtual QString toolTipHtml(bool wide);
     // -1 takes the next id.

@@ -76,6 +76,18 @@ void Node::setStatus(int status, bool propagate)
     }
 }
 
+void Node::takeResultsOf(const Node &other)
+{
+    m_dataset = other.m_dataset;
+    m_status = other.m_status;
+    m_processingMs = other.m_processingMs;
+    m_lastProcessed = other.m_lastProcessed;
+    m_emptyInputAbove = other.m_emptyInputAbove;
+    m_warnings = other.m_warnings;
+    m_info = other.m_info;
+    update();
+}
+
 void Node::setStatusWithDownstream(const QList<Node *> &nodes, int status)
 {
     for (Node *node : nodes)

@@ -129,6 +129,19 @@ Node *TransformNode::clone()
     return copy;
 }
 
+void TransformNode::takeResultsOf(const Node &other)
+{
+    Node::takeResultsOf(other);
+    const auto &item = static_cast<const TransformNode &>(other);
+    if (m_transform && item.m_transform)
+        m_transform->copyMessagesFrom(*item.m_transform);
+    m_optionProblems = item.m_optionProblems;
+    // The options hold their document text (a copy's options do): with the item's sources up
+    // to date they resolve as the item's own did at its run.
+    resolvePendingOptions();
+    m_resolveMessages.clear();
+}
+
 QString TransformNode::label() const
 {
     return m_transform ? m_transform->displayName() : QString();

@@ -138,6 +138,18 @@ Node *InputNode::clone()
     return copy;
 }
 
+void InputNode::takeResultsOf(const Node &other)
+{
+    Node::takeResultsOf(other);
+    const auto &item = static_cast<const InputNode &>(other);
+    m_filesRead = item.m_filesRead;
+    m_unreadableListed = item.m_unreadableListed;
+    m_sheetsRead = item.m_sheetsRead;
+    m_fixedWidthLines = item.m_fixedWidthLines;
+    m_invalidByteFiles = item.m_invalidByteFiles;
+    m_inputColumnNames = item.m_inputColumnNames;
+}
+
 QColor InputNode::borderColor(bool active) const
 {
     return roleColor(this, RoleInputBorder, active);

@@ -49,6 +49,7 @@ public:
     // Same id and options (a pending header guess stays pending), path with native
     // separators; no dataset, status, messages or connections.
     Node *clone() override;
+    void takeResultsOf(const Node &other) override;
     QString label() const override;
     QString locationText() const override;
     QColor borderColor(bool active) const override;

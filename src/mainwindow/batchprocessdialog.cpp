@@ -16,6 +16,7 @@
 #include "widgets/browsefilewidget.h"
 #include "widgets/browsefolderwidget.h"
 #include "widgets/helptopics.h"
+#include "widgets/highlightemptylineedit.h"
 #include "widgets/logresultswidget.h"
 #include "widgets/outputtargetquestion.h"
 #include "widgets/tablewidget.h"
@@ -203,6 +204,9 @@ BatchProcessDialog::BatchProcessDialog(QWidget *parent, GraphScene *scene,
 BatchProcessDialog::~BatchProcessDialog()
 {
     storeSettings();
+    // A cell's path still being edited is committed as the dialog hides, after this body:
+    // its signal must not reach the dialog that is no longer whole.
+    disconnectChildrenAndApplication(this);
 }
 
 void BatchProcessDialog::buildForm()
@@ -420,6 +424,8 @@ void BatchProcessDialog::setFileCell(int row, int column, const QString &path, i
         });
     }
     connect(chooser, &BrowseFileWidget::pathChanged, this, &BatchProcessDialog::onPathModified);
+    // The cell is a keyboard cell of the table: the focus it is given goes to its path.
+    chooser->setFocusProxy(chooser->lineEdit());
     m_tableWidget->setCellWidget(row, column, chooser);
 }
 
@@ -429,6 +435,7 @@ void BatchProcessDialog::setFolderCell(int row, int column, InputNode *inputNode
     auto *chooser = new BrowseFolderWidget(m_tableWidget, inputNode);
     connect(chooser, &BrowseFolderWidget::folderPathChanged, this,
             &BatchProcessDialog::onPathModified);
+    chooser->setFocusProxy(chooser->lineEdit());
     m_tableWidget->setCellWidget(row, column, chooser);
 }
 

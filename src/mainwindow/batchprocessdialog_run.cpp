@@ -386,33 +386,56 @@ bool BatchProcessDialog::runCombination(int row, const BatchAliasTable &table,
 
 bool BatchProcessDialog::confirmRowTargets(const QStringList &targets)
 {
-    QStringList replaced;
-    int earlierRow = -1;
+    // Each file with the earlier row that wrote it.
+    QList<QPair<QString, int>> replaced;
+    QList<int> earlierRows;
     for (const QString &target : targets) {
         const int row = m_rowOfTarget.value(target, -1);
         if (row < 0 || row == m_currentRow ||
             m_replacingRowsAccepted.contains(qMakePair(m_currentRow, row)))
             continue;
-        replaced << QDir::toNativeSeparators(target);
-        earlierRow = row;
+        replaced.append({QDir::toNativeSeparators(target), row});
+        if (!earlierRows.contains(row))
+            earlierRows << row;
     }
     if (!replaced.isEmpty()) {
+        std::sort(earlierRows.begin(), earlierRows.end());
+        const bool oneRow = earlierRows.size() == 1;
         constexpr int Shown = 10;
-        QString list = replaced.mid(0, Shown).join(QLatin1Char('\n'));
+        QStringList lines;
+        for (int i = 0; i < replaced.size() && i < Shown; ++i) {
+            lines << (oneRow ? replaced.at(i).first
+                             : tr("%1 (batch row %2)")
+                                   .arg(replaced.at(i).first)
+                                   .arg(replaced.at(i).second + 1));
+        }
+        QString list = lines.join(QLatin1Char('\n'));
         if (replaced.size() > Shown)
             list += tr("\n...+%1 more").arg(replaced.size() - Shown);
-        const auto answer = warningMessageBox(
-            this,
-            tr("Batch row %1 would replace %2 file(s) that batch row %3 of this run wrote:\n%4"
-               "\n\nReplace them?")
-                .arg(m_currentRow + 1)
-                .arg(replaced.size())
-                .arg(earlierRow + 1)
-                .arg(list),
-            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+        QStringList rowNumbers;
+        for (int row : qAsConst(earlierRows))
+            rowNumbers << QString::number(row + 1);
+        const QString text =
+            oneRow ? tr("Batch row %1 would replace %2 file(s) that batch row %3 of this run "
+                        "wrote:\n%4\n\nReplace them?")
+                         .arg(m_currentRow + 1)
+                         .arg(replaced.size())
+                         .arg(earlierRows.first() + 1)
+                         .arg(list)
+                   : tr("Batch row %1 would replace %2 file(s) that batch rows %3 of this run "
+                        "wrote:\n%4\n\nReplace them?")
+                         .arg(m_currentRow + 1)
+                         .arg(replaced.size())
+                         .arg(rowNumbers.join(QStringLiteral(", ")))
+                         .arg(list);
+        const auto answer = warningMessageBox(this, text, QMessageBox::Ok | QMessageBox::Cancel,
+                                              QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             logLine(m_logStream,
-                    tr("  Not written: the files of batch row %1 were kept").arg(earlierRow + 1),
+                    oneRow ? tr("  Not written: the files of batch row %1 were kept")
+                                 .arg(earlierRows.first() + 1)
+                           : tr("  Not written: the files of batch rows %1 were kept")
+                                 .arg(rowNumbers.join(QStringLiteral(", "))),
                     true);
             return false;
         }

@@ -25,6 +25,7 @@
 #include "document/documentreader.h"
 #include "document/scenestaleness.h"
 #include "graph/graphscene.h"
+#include "graph/node.h"
 #include "input/inputnode.h"
 #include "mainwindow/additemcontroller.h"
 #include "mainwindow/disableautorundialog.h"
@@ -38,7 +39,9 @@
 #include "widgets/texteditdlg.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLocale>
@@ -47,6 +50,7 @@
 #include <QProcess>
 #include <QSignalBlocker>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -241,7 +245,51 @@ bool DocumentController::saveToPath(const QString &path)
             return false;
         }
     }
+    if (!confirmReplaceChangedFile(absolute))
+        return false;
     return writeDocumentFile(held, path);
+}
+
+namespace
+{
+
+// A digest of the file's bytes; empty when there is no file to read.
+QByteArray documentFileDigest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return QByteArray();
+    return hash.result();
+}
+
+} // namespace
+
+void DocumentController::rememberDiskState(const QString &absolutePath)
+{
+    // The held lock keeps other writers out only where they take it too: a sync or
+    // version-control tool that renames a new version over the file does not.
+    m_diskStatePath = absolutePath.isEmpty() || isAutoRecoveryFile(absolutePath)
+                          ? QString()
+                          : QFileInfo(absolutePath).absoluteFilePath();
+    m_diskStateDigest =
+        m_diskStatePath.isEmpty() ? QByteArray() : documentFileDigest(m_diskStatePath);
+}
+
+bool DocumentController::confirmReplaceChangedFile(const QString &absolutePath)
+{
+    if (m_diskStatePath != absolutePath || m_window->isCommandLineMode() ||
+        !QFileInfo(absolutePath).isFile())
+        return true;
+    const QByteArray now = documentFileDigest(absolutePath);
+    if (now == m_diskStateDigest)
+        return true;
+    return m_window->askOkCancel(
+        tr("'%1' has been changed by another program since it was opened or last saved.\n"
+           "Replace it with this document?")
+            .arg(QDir::toNativeSeparators(absolutePath)));
 }
 
 bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &path)
@@ -260,13 +308,40 @@ bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &pa
         m_window->showDocumentMessage(tr("Unable to save '%1'. %2").arg(path, errorText));
         return false;
     }
+    const QString previousFolder =
+        m_documentPath.isEmpty() ? QString() : QFileInfo(m_documentPath).absolutePath();
     setCurrentDocPath(absolute);
+    rememberDiskState(absolute);
+    if (previousFolder != QFileInfo(absolute).absolutePath())
+        retryOutputsAfterFolderChange();
     if (Application *app = application())
         app->setLastDocDir(absolute);
     if (m_window->statusBarWidget())
         m_window->statusBarWidget()->showMessage(tr("Saved %1").arg(path), StatusMessageMs);
     m_window->setWindowModified(false);
     return true;
+}
+
+void DocumentController::retryOutputsAfterFolderChange()
+{
+    // Paths relative to the document (a "Multiple files" output's file names) mean other
+    // files now, or something at last (the first save): outputs and charts that failed are to
+    // be written again, at once with Auto run on.
+    QList<Node *> failed;
+    for (Node *item : scene()->nodes(false)) {
+        if ((item->type() == OutputItemType || item->type() == ChartItemType) &&
+            item->status() == StatusError)
+            failed << item;
+    }
+    if (failed.isEmpty())
+        return;
+    Node::setStatusWithDownstream(failed, StatusToDo);
+    m_window->runController()->onUpdateRunStatus();
+    // Once the save is over (and not when the window closes after it).
+    QTimer::singleShot(0, m_window, [this] {
+        if (!scene()->isBusy())
+            scene()->runChangesIfAutoRun();
+    });
 }
 
 // --- opening -----------------------------------------------------------------------------------
@@ -355,6 +430,7 @@ bool DocumentController::openDocument(const QString &path)
     m_documentNotes = read.notes;
     m_batchSettings = batch;
     bool autoRunOn = read.autoRunOn;
+    const bool storedAutoRun = read.autoRunOn;
     const QString &messages = read.messages;
     const QString &localeName = read.locale;
     // A recovered document is named as the user's own in the questions that follow.
@@ -385,6 +461,7 @@ bool DocumentController::openDocument(const QString &path)
     }
 
     setCurrentDocPath(absolute);
+    rememberDiskState(recoveryFile ? QString() : absolute);
     if (recoveryFile)
         m_recoveredPath = read.recoveredPath;
     if (!recoveryFile) {
@@ -428,10 +505,10 @@ bool DocumentController::openDocument(const QString &path)
     // written in; finding them beside the document is expected, not an edit to save.
     const bool pathsChanged =
         read.pathsChanged && !BundledExample::forProgram().isExampleOrCopy(absolute);
-    // Auto run turned off as the document opens (the user's policy or answer) is the window's
-    // state, not an edit of the document: it marks nothing until something else changes.
-    m_window->setWindowModified(pathsChanged || inputsReplaced || outputsDisabled ||
-                                overridesApplied || recoveryFile);
+    // A document that changed as it opened (Auto run switched off among them) is shown as
+    // modified, so that closing asks to save it.
+    m_window->setWindowModified(pathsChanged || autoRunOn != storedAutoRun || inputsReplaced ||
+                                outputsDisabled || overridesApplied || recoveryFile);
 
     if (read.newerVersion && !m_window->isCommandLineMode() &&
         !MainWindow::hasDocumentMessageHandler()) {
@@ -587,6 +664,7 @@ void DocumentController::resetForNewDocument()
     m_window->clearUndoHistory();
     m_documentLock.release();
     setCurrentDocPath(QString());
+    rememberDiskState(QString());
     if (m_window->logPane())
         m_window->logPane()->clear();
     if (m_window->itemPane())

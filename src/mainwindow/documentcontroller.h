@@ -132,6 +132,14 @@ private:
     // Asks, when the policy says so, whether to disable the outputs of the document just
     // opened; true when they were disabled.
     bool askToDisableOutputs(const QString &path, const QStringList &files);
+    // What the document's file on disk held when it was opened or last saved (nothing for a
+    // new document or the auto-recovery file), and whether a plain save may replace the file
+    // now: when another program changed it since, the user is asked first.
+    void rememberDiskState(const QString &absolutePath);
+    // The document's folder changed with a save: outputs and charts in Error are to do again
+    // (and run with Auto run on), since their relative paths now resolve.
+    void retryOutputsAfterFolderChange();
+    bool confirmReplaceChangedFile(const QString &absolutePath);
 
     MainWindow *m_window;
     QString m_documentPath;
@@ -139,6 +147,8 @@ private:
     QString m_recoveredPath;
     QString m_documentNotes;
     DocumentLock m_documentLock;
+    QString m_diskStatePath;
+    QByteArray m_diskStateDigest;
     BatchSettings m_batchSettings;
     QObject *m_newWindowProcess = nullptr;
     QStringList m_recentDocs;

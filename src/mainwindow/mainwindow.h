@@ -274,6 +274,8 @@ public:
     QStringList takeAliasOverrides() { return std::exchange(m_aliasOverrides, QStringList()); }
     // Makes the undo snapshot at the current undo index the window's scene.
     void activateScene();
+    // Deletes the held redo states (the step was kept) and trims the history to its size.
+    void dropHeldUndoStates();
 
 public slots:
     void onBatchProcessAction();
@@ -436,6 +438,10 @@ private:
     int m_verbosity = 0;
     int m_undoIndex = -1;
     QList<GraphScene *> m_undoList;
+    // The redo states and the current scene's entry while an open step may still turn out to
+    // change nothing, with the undo index they had.
+    QList<GraphScene *> m_heldUndoStates;
+    int m_heldUndoIndex = -1;
     QTimer m_undoTimer;
     int m_appliedTheme = 0;
     bool m_themeChangeRunning = false;

@@ -102,18 +102,31 @@ void MainWindow::onPrepareUndo(QString name)
     FieldUndoKeys::endTyping();
     m_documentController->saveAutoRecoveryIfDue();
     BusyCursor busy;
-    // Redo states, and the current scene's own entry, give way to the new step.
+    // Redo states, and the current scene's own entry, give way to the new step once it turns
+    // out to change something; until then they are held aside, so that a step that changes
+    // nothing (an editor left without an edit) leaves Redo as it was.
+    dropHeldUndoStates();
     if (m_undoIndex >= 0) {
-        for (int i = 0; i <= m_undoIndex && !m_undoList.isEmpty(); ++i) {
-            GraphScene *dropped = m_undoList.takeFirst();
-            if (dropped != m_scene)
-                delete dropped;
-        }
+        m_heldUndoIndex = m_undoIndex;
+        for (int i = 0; i <= m_undoIndex && !m_undoList.isEmpty(); ++i)
+            m_heldUndoStates.append(m_undoList.takeFirst());
     }
     m_undoIndex = -1;
     GraphScene *snapshot = m_scene->clone();
     snapshot->setUndoHint(name);
     m_undoList.prepend(snapshot);
+    if (m_heldUndoStates.isEmpty())
+        dropHeldUndoStates();
+}
+
+void MainWindow::dropHeldUndoStates()
+{
+    for (GraphScene *dropped : qAsConst(m_heldUndoStates)) {
+        if (dropped != m_scene)
+            delete dropped;
+    }
+    m_heldUndoStates.clear();
+    m_heldUndoIndex = -1;
     while (m_undoList.size() > MaxUndoScenes) {
         GraphScene *dropped = m_undoList.takeLast();
         if (dropped != m_scene)
@@ -130,11 +143,20 @@ void MainWindow::onFinishUndo()
                 !changesSettings(m_undoList.first())) {
                 delete m_undoList.takeFirst();
                 FieldUndoKeys::endTyping();
+                // Nothing changed: the redo states come back as they were.
+                if (!m_heldUndoStates.isEmpty()) {
+                    for (int i = m_heldUndoStates.size() - 1; i >= 0; --i)
+                        m_undoList.prepend(m_heldUndoStates.at(i));
+                    m_undoIndex = m_heldUndoIndex;
+                    m_heldUndoStates.clear();
+                    m_heldUndoIndex = -1;
+                }
             } else {
                 FieldUndoKeys::stepKept(m_undoList.first()->undoHint());
                 setWindowModified(true);
             }
         }
+        dropHeldUndoStates();
     }
     updateUndoRedoActions();
 }
@@ -211,6 +233,7 @@ void MainWindow::clearUndoHistory()
 {
     m_undoTimer.stop();
     FieldUndoKeys::endTyping();
+    dropHeldUndoStates();
     while (!m_undoList.isEmpty()) {
         GraphScene *dropped = m_undoList.takeFirst();
         if (dropped != m_scene)
@@ -516,10 +539,17 @@ void MainWindow::activateScene()
     if (next == m_scene)
         return;
     markItemsChangedSince(next, m_scene);
-    if (m_undoList.contains(m_scene))
-        disconnectSceneSignals();
-    else
-        delete m_scene;
+    // Nothing outlives the scene it reads: the panel lets go of its item and datasets, and
+    // the outgoing scene tells the window nothing more, before that scene is stored or goes.
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
+    disconnectSceneSignals();
+    if (!m_undoList.contains(m_scene)) {
+        // Deleted after the panel (whose deletion was posted first), so that nothing the
+        // panel still holds (its option editors) points into a deleted scene.
+        m_scene->setWatchersActive(false);
+        m_scene->deleteLater();
+    }
     m_scene = next;
     m_scene->clearSelection();
     updateFindDialogScene();

@@ -37,6 +37,8 @@ void MainWindow::onGraphSelectionChanged()
 {
     updateSelectionStatus();
     updateActionPane();
+    // Run selected items follows the selection.
+    m_runController->onUpdateRunStatus();
     if (!m_itemPane || !m_scene)
         return;
     m_itemPane->setSelectedItems(m_scene->nodes(true));

@@ -111,6 +111,18 @@ void OutputNode::applySettingsDefaults()
         m_options.xml.rowName = v.toString();
 }
 
+void OutputNode::takeResultsOf(const Node &other)
+{
+    Node::takeResultsOf(other);
+    const auto &item = static_cast<const OutputNode &>(other);
+    m_lastWrittenPath = item.m_lastWrittenPath;
+    m_lastWrittenSheet = item.m_lastWrittenSheet;
+    m_writtenFiles = item.m_writtenFiles;
+    m_rememberedColumnNames = item.m_rememberedColumnNames;
+    // The option texts a copy holds resolve against the upstream's columns, as at a run.
+    resolvePendingOptions();
+}
+
 Node *OutputNode::clone()
 {
     // Every copy of an item (an undo or redo state, a paste, a duplicated branch, a batch

@@ -24,6 +24,15 @@ const int xlsxMaxColumns = 16384;
 const int xlsOutputMaxRows = 65536;
 const int xlsOutputMaxColumns = 256;
 
+// Whether the path's extension stands for the file type: the type's own, or one the output
+// extensions (the user's, else the defaults) map to it.
+bool extensionMatchesType(const QString &path, int fileType)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    return extension == fileFormatExtension(fileType) ||
+           optionDefaults().outputFileExtensions().value(extension, -1) == fileType;
+}
+
 } // namespace
 
 void OutputNode::excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
@@ -189,6 +198,14 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
                 addInfo({QStringLiteral("Overwrote sheet '%1[%2]'").arg(path, sheetName)});
             else
                 addInfo({QStringLiteral("Overwrote file '%1'").arg(path)});
+        } else if (!error.isEmpty() && existed && !extensionMatchesType(path, m_fileType)) {
+            // A file of another kind where the path's extension says so (out.csv kept as an
+            // Excel output): no repair in a spreadsheet program helps, the path or type does.
+            addWarning(QStringLiteral("'%1' extension is '%2' but file type is %3: the file is "
+                                      "not written into (change the path's extension to '.%4' "
+                                      "or the file type)")
+                           .arg(path, QFileInfo(path).suffix(), fileFormatName(m_fileType),
+                                fileFormatExtension(m_fileType)));
         } else if (!error.isEmpty()) {
             addWarnings(error.split(QLatin1Char('\n'), Qt::SkipEmptyParts));
         } else {

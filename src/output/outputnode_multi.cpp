@@ -259,6 +259,7 @@ bool OutputNode::writeMultipleFiles()
     const MultiFilePlaces places = multiFilePlaces(m_options.writeMode, graphScene());
     QStringList targets;
     QSet<QString> blockedReported;
+    bool relativeUnsavedReported = false;
     QSet<QString> refused;
     bool limitReached = warningCount() >= WarningLimit;
     bool targetFailed = false;
@@ -310,9 +311,14 @@ bool OutputNode::writeMultipleFiles()
             rowWarning(QStringLiteral("no file name for row %1").arg(number));
             break;
         case MultiFileRelativeUnsaved:
-            rowWarning(QStringLiteral("Relative file path for '%1' at row %2, but .transform not "
-                                      "saved for it to be relative to.")
-                           .arg(cell.cell, number));
+            // The same for every such row until the document is saved: said once, with the
+            // first row; the count of rows not written follows.
+            if (!relativeUnsavedReported) {
+                relativeUnsavedReported = true;
+                rowWarning(QStringLiteral("Relative file path for '%1' at row %2, but .transform "
+                                          "not saved for it to be relative to.")
+                               .arg(cell.cell, number));
+            }
             break;
         case MultiFileInvalid:
             rowWarning(

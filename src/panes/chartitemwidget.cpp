@@ -89,6 +89,16 @@ ChartItemWidget::~ChartItemWidget()
     }
 }
 
+void ChartItemWidget::releaseItem()
+{
+    // The chart widget belongs to the chart item and goes with it.
+    if (m_item && m_chartView) {
+        m_chartView->hide();
+        m_chartView->setParent(nullptr);
+    }
+    ItemWidget::releaseItem();
+}
+
 ChartNode *ChartItemWidget::chartItem() const
 {
     // Read through the base's pointer, which clears itself when the item is deleted.

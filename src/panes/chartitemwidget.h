@@ -42,6 +42,7 @@ public:
     void onProcessSelected() override;
     void optionsChanged(bool restart) override;
     void updateDataButtons() override;
+    void releaseItem() override;
 
     // The X-as choice shows for Scatter, Line, Smooth Line and Area only.
     void updateXAsVisibility();

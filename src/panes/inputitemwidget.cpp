@@ -639,18 +639,26 @@ void InputItemWidget::onMetaInfoChanged()
     optionsChanged(true);
 }
 
+// Choosing Manual opens the widths dialog at once; cancelled, the choice is taken back: the
+// combo shows the mode before, and the item and the document are unchanged.
 void InputItemWidget::onFixedWidthAutoManualChanged()
 {
     if (!inputItem())
         return;
     QPointer<InputItemWidget> self(this);
     UndoStep step(tr("fixed widths"));
-    inputItem()->setFixedWidthsMode(m_fixedWidthWidget->mode());
-    if (inputItem()->fixedWidthsMode() == FixedWidthManual) {
-        editManualFixedWidths();
+    const int mode = m_fixedWidthWidget->mode();
+    if (mode == FixedWidthManual) {
+        bool cancelled = false;
+        editManualFixedWidths(&cancelled);
         if (!self || !inputItem())
             return;
+        if (cancelled) {
+            m_fixedWidthWidget->setMode(inputItem()->fixedWidthsMode());
+            return;
+        }
     }
+    inputItem()->setFixedWidthsMode(mode);
     optionsChanged(true);
 }
 
@@ -664,13 +672,16 @@ void InputItemWidget::onFixedWidthSetManualCols()
         optionsChanged(true);
 }
 
-bool InputItemWidget::editManualFixedWidths()
+bool InputItemWidget::editManualFixedWidths(bool *cancelled)
 {
     if (!inputItem())
         return false;
     QPointer<InputItemWidget> self(this);
     FixedWidthManualDialog dialog(this, inputItem()->fixedWidths(), inputItem()->fixedWidthLines());
-    if (dialog.exec() != QDialog::Accepted || !self || !inputItem())
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (cancelled)
+        *cancelled = !accepted;
+    if (!accepted || !self || !inputItem())
         return false;
     const QList<int> widths = dialog.widths();
     if (widths == inputItem()->fixedWidths())

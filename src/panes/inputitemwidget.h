@@ -35,7 +35,7 @@ public:
     // Enables the rows for the current file type and medium and hides the disabled ones.
     void updateOptionStates();
     // Runs the manual widths dialog; true when the item's widths were replaced.
-    bool editManualFixedWidths();
+    bool editManualFixedWidths(bool *cancelled = nullptr);
 
     void refresh() override;
     void updateRunButtonTips() override;

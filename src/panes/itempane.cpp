@@ -86,6 +86,9 @@ void ItemPane::removePanel()
     // Deleted later: the panel may be inside one of its own slots (a click that selected
     // another item while its option change ran pending events).
     panel->disconnect(this);
+    // The panel goes later, its item perhaps at once (Undo, Redo and a new document replace
+    // the scene): nothing of the panel reads the item from here on.
+    panel->releaseItem();
     panel->hide();
     m_layout->removeWidget(panel);
     panel->deleteLater();

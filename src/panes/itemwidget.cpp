@@ -150,6 +150,13 @@ ItemWidget::~ItemWidget()
     m_item = nullptr;
 }
 
+void ItemWidget::releaseItem()
+{
+    if (m_dataView)
+        m_dataView->releaseDataset();
+    m_item = nullptr;
+}
+
 Node *ItemWidget::item() const
 {
     return m_item;

@@ -61,6 +61,9 @@ public:
     virtual void optionsChanged(bool startTimer) = 0;
     // Enables the buttons that act on the data.
     virtual void updateDataButtons() = 0;
+    // The panel is leaving: it lets go of its item and of every dataset it shows, so that the
+    // item may be deleted (with its scene) before the panel is.
+    virtual void releaseItem();
 
     Node *item() const;
     // The item as the panel's own item class (which the caller knows it to be); null once the

@@ -46,9 +46,10 @@ public:
     void updateSingleOrMultiStates();
     // Refills the files column box from the item's or its upstream item's columns.
     void fillFilesColumnBox();
-    // Run the per-column dialogs; true when the item's list changed.
-    bool editExcelColumnFormats();
-    bool editJsonColumnTypes();
+    // Run the per-column dialogs; true when the item's list changed. `cancelled`, when given,
+    // tells a cancelled dialog apart from one accepted without a change.
+    bool editExcelColumnFormats(bool *cancelled = nullptr);
+    bool editJsonColumnTypes(bool *cancelled = nullptr);
 
     // The editors, for tests and the pane.
     QComboBox *singleOrMultiBox() const { return m_singleOrMultiBox; }

@@ -241,39 +241,51 @@ void OutputItemWidget::onUseExcelTemplateToggled()
 
 // --- per-column formats and types ----------------------------------------------------------
 
+// Choosing Manual opens the dialog of the columns' values at once; cancelled, the choice is
+// taken back: the combo shows the mode before, and the item and the document are unchanged.
 void OutputItemWidget::onExcelOutputFormatChanged()
 {
-    OutputNode *item = output();
-    if (!item)
+    if (!output())
         return;
+    QPointer<OutputItemWidget> self(this);
     UndoStep step(changeDescription(m_excelFormatsEdit));
-    OutputOptions options = item->options();
-    options.excel.formatsMode = m_excelFormatsEdit->currentIndex();
-    item->setOptions(options);
-    if (options.excel.formatsMode == ExcelFormatsManual) {
-        QPointer<OutputItemWidget> self(this);
-        editExcelColumnFormats();
+    const int mode = m_excelFormatsEdit->currentIndex();
+    if (mode == ExcelFormatsManual) {
+        bool cancelled = false;
+        editExcelColumnFormats(&cancelled);
         if (!self || !output())
             return;
+        if (cancelled) {
+            m_excelFormatsEdit->setCurrentIndex(output()->options().excel.formatsMode);
+            return;
+        }
     }
+    OutputOptions options = output()->options();
+    options.excel.formatsMode = mode;
+    output()->setOptions(options);
     optionsChanged(true);
 }
 
 void OutputItemWidget::onJsonOutputTypeChanged()
 {
-    OutputNode *item = output();
-    if (!item)
+    if (!output())
         return;
+    QPointer<OutputItemWidget> self(this);
     UndoStep step(changeDescription(m_jsonTypesEdit));
-    OutputOptions options = item->options();
-    options.json.typesMode = m_jsonTypesEdit->currentIndex();
-    item->setOptions(options);
-    if (options.json.typesMode == JsonTypesManual) {
-        QPointer<OutputItemWidget> self(this);
-        editJsonColumnTypes();
+    const int mode = m_jsonTypesEdit->currentIndex();
+    if (mode == JsonTypesManual) {
+        bool cancelled = false;
+        editJsonColumnTypes(&cancelled);
         if (!self || !output())
             return;
+        if (cancelled) {
+            m_jsonTypesEdit->setCurrentIndex(output()->options().json.typesMode);
+            return;
+        }
     }
+    OutputOptions options = output()->options();
+    options.json.typesMode = mode;
+    output()->setOptions(options);
     optionsChanged(true);
 }
 
@@ -317,7 +329,8 @@ bool upstreamColumns(OutputNode *item, QStringList *names)
 // columns it added count as `automatic`. The caller checks that it still has its item.
 template <typename Dialog, typename Read>
 std::optional<QList<int>> chooseColumnValues(QWidget *parent, OutputNode *item,
-                                             const QList<int> &current, int automatic, Read read)
+                                             const QList<int> &current, int automatic, Read read,
+                                             bool *cancelled)
 {
     QStringList names;
     QList<int> shown;
@@ -327,6 +340,8 @@ std::optional<QList<int>> chooseColumnValues(QWidget *parent, OutputNode *item,
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const QList<int> chosen = dialog ? read(*dialog) : QList<int>();
     delete dialog;
+    if (cancelled)
+        *cancelled = !accepted;
     if (!accepted)
         return std::nullopt;
     QList<int> given = shown;
@@ -339,7 +354,7 @@ std::optional<QList<int>> chooseColumnValues(QWidget *parent, OutputNode *item,
 
 } // namespace
 
-bool OutputItemWidget::editExcelColumnFormats()
+bool OutputItemWidget::editExcelColumnFormats(bool *cancelled)
 {
     OutputNode *item = output();
     if (!item)
@@ -347,7 +362,7 @@ bool OutputItemWidget::editExcelColumnFormats()
     QPointer<OutputItemWidget> self(this);
     const std::optional<QList<int>> chosen = chooseColumnValues<ExcelColumnFormatsDialog>(
         this, item, toIntList(item->excelColumnFormats()), ExcelAutomatic,
-        [](const ExcelColumnFormatsDialog &dialog) { return dialog.formats(); });
+        [](const ExcelColumnFormatsDialog &dialog) { return dialog.formats(); }, cancelled);
     if (!chosen || !self || !output())
         return false;
     QList<ExcelFormat> formats;
@@ -357,7 +372,7 @@ bool OutputItemWidget::editExcelColumnFormats()
     return true;
 }
 
-bool OutputItemWidget::editJsonColumnTypes()
+bool OutputItemWidget::editJsonColumnTypes(bool *cancelled)
 {
     OutputNode *item = output();
     if (!item)
@@ -365,7 +380,7 @@ bool OutputItemWidget::editJsonColumnTypes()
     QPointer<OutputItemWidget> self(this);
     const std::optional<QList<int>> chosen = chooseColumnValues<JsonColumnTypesDialog>(
         this, item, toIntList(item->jsonColumnTypes()), JsonAutomatic,
-        [](const JsonColumnTypesDialog &dialog) { return dialog.types(); });
+        [](const JsonColumnTypesDialog &dialog) { return dialog.types(); }, cancelled);
     if (!chosen || !self || !output())
         return false;
     QList<JsonType> types;

@@ -384,6 +384,14 @@ void Transform::clearMessages()
     m_outputPassesOnFailure = false;
 }
 
+void Transform::copyMessagesFrom(const Transform &other)
+{
+    m_warnings = other.m_warnings;
+    m_info = other.m_info;
+    m_summary = other.m_summary;
+    m_outputPassesOnFailure = other.m_outputPassesOnFailure;
+}
+
 int Transform::searchMatch(const QStringList &words) const
 {
     const QSet<QString> keys = keywords();

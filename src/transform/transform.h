@@ -160,6 +160,8 @@ public:
     void storeUserDefault(Parameter *option);
     // Empties warnings, info and summary, and clears outputPassesOnFailure.
     void clearMessages();
+    // The warnings, info, summary and outputPassesOnFailure of `other`'s last execution.
+    void copyMessagesFrom(const Transform &other);
     // The last execute failed only because the data broke the transform's own checks: its
     // result is complete and the items below may take it.
     bool outputPassesOnFailure() const { return m_outputPassesOnFailure; }

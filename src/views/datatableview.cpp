@@ -91,6 +91,12 @@ void DataTableView::setDataset(const Dataset *dataset, Node *node, const Dataset
             &DataTableView::selectedDataCellsChanged);
 }
 
+void DataTableView::releaseDataset()
+{
+    static const Dataset empty;
+    setDataset(&empty, nullptr, nullptr);
+}
+
 void DataTableView::refresh()
 {
     if (!m_model)

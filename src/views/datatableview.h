@@ -23,6 +23,9 @@ public:
 
     // Shows a dataset through a new model; `node` and `inputDataset` may be null.
     void setDataset(const Dataset *dataset, Node *node, const Dataset *inputDataset);
+    // Lets go of the datasets and the item shown (they are about to be deleted) and shows an
+    // empty table: nothing the view does afterwards reads them.
+    void releaseDataset();
     // After the dataset or the item's state changed; keeps the scroll position across a rerun.
     void refresh();
     // Fits the column widths to the header and sampled cells, keeping the user's widths.

@@ -125,6 +125,21 @@ void paintComboCell(QPainter *painter, const QStyleOptionViewItem &option, const
     painter->restore();
 }
 
+void WidgetCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                               const QModelIndex &index) const
+{
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const QWidget *focus = QApplication::focusWidget();
+    const bool focused = view && focus && (focus == view || view->isAncestorOf(focus));
+    // The current cell of the table with the focus is drawn as the view draws it (framed by
+    // the row's selection); any other cell of controls without the selection.
+    if (view && view->indexWidget(index) && !(focused && view->currentIndex() == index)) {
+        paintControlCellPanel(painter, option);
+        return;
+    }
+    QStyledItemDelegate::paint(painter, option, index);
+}
+
 ComboCellDelegate::ComboCellDelegate(QObject *parent, const QStringList &items,
                                      const QString &toolTip, bool operatorNames)
     : QStyledItemDelegate(parent), m_items(items), m_toolTip(toolTip),

@@ -33,6 +33,17 @@ void paintControlCellPanel(QPainter *painter, const QStyleOptionViewItem &option
 void paintComboCell(QPainter *painter, const QStyleOptionViewItem &option, const QString &text,
                     const QIcon &icon = QIcon());
 
+// The default delegate of the editable tables: a cell that holds a widget (a column chooser, a
+// path) is drawn as a control cell (paintControlCellPanel: the row's selection does not frame
+// it; the current cell of the table with the focus is framed); other cells as usual.
+class WidgetCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
 // Cells that pick one entry of a fixed list. The editor is a combo box over the list; with
 // `operatorNames` its open list names comparison operators in full (the list is the operator
 // symbols in code order).

@@ -50,6 +50,13 @@ int ColumnModeWidget::currentIndex() const
     return m_combo->currentIndex();
 }
 
+void ColumnModeWidget::setCurrentIndex(int mode)
+{
+    const QSignalBlocker blocker(m_combo);
+    m_combo->setCurrentIndex(mode);
+    m_button->setVisible(m_combo->currentIndex() == 2);
+}
+
 void ColumnModeWidget::onComboChanged()
 {
     m_button->setVisible(m_combo->currentIndex() == 2);

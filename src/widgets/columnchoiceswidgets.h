@@ -29,6 +29,8 @@ public:
 
     // The mode code.
     int currentIndex() const;
+    // Shows the mode `mode` without reporting a change (a choice taken back).
+    void setCurrentIndex(int mode);
     QComboBox *comboBox() const { return m_combo; }
     QToolButton *editButton() const { return m_button; }
 

@@ -103,7 +103,12 @@ bool FieldUndoKeys::eventFilter(QObject *watched, QEvent *event)
     if (!undo && !redo)
         return false;
     const std::optional<bool> own = hasOwnStep(watched, redo);
-    if (!own || *own)
+    if (!own)
+        return false;
+    // Text typed here is already a step of the window's history (the open typing run): undo
+    // takes it back there, whole, where redo can give it back.
+    const bool typed = undo && !s_typingHint.isEmpty() && watched == QApplication::focusWidget();
+    if (*own && !typed)
         return false;
     // Not taken by the field: the key goes on to the shortcuts (the window's undo or redo).
     key->ignore();

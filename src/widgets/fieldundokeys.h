@@ -3,7 +3,9 @@
 // Ctrl+Z and Ctrl+Y (the desktop's undo and redo keys) belong to a text field only while it has
 // something of its own to undo or redo. A field with nothing to take back (a cell made anew
 // after a run, a search field, an untouched editor) lets the key through to the window's undo
-// and redo, the usual place a user's last change lives. An application-wide event filter.
+// and redo, the usual place a user's last change lives; so does Ctrl+Z in the field of the
+// open typing run, whose text is a step of the window's history already (taken back whole,
+// and given back by the window's redo). An application-wide event filter.
 //
 // The same filter marks where typing into one field ends, so that the window's undo takes back
 // the whole text typed there as one step: the steps of one option made while a text field holds

@@ -49,6 +49,13 @@ bool FixedWidthAutoManualWidget::isAutomatic() const
     return mode() == FixedWidthAutomatic;
 }
 
+void FixedWidthAutoManualWidget::setMode(int mode)
+{
+    const QSignalBlocker blocker(m_comboBox);
+    m_comboBox->setCurrentIndex(qMax(0, m_comboBox->findData(mode)));
+    m_editButton->setVisible(!isAutomatic());
+}
+
 void FixedWidthAutoManualWidget::onComboChanged()
 {
     m_editButton->setVisible(!isAutomatic());

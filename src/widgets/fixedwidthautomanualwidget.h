@@ -19,6 +19,8 @@ public:
     // The FixedWidthMode of the current entry.
     int mode() const;
     bool isAutomatic() const;
+    // Shows the FixedWidthMode `mode` without reporting a change (a choice taken back).
+    void setMode(int mode);
     QComboBox *comboBox() const { return m_comboBox; }
     QToolButton *editButton() const { return m_editButton; }
 

@@ -5,10 +5,13 @@
 #include "data/paths.h"
 #include "input/xl/sheetnames.h"
 
+#include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace
 {
@@ -26,15 +29,24 @@ QString chosenSheet(QWidget *parent, const QString &file, int format)
                 names << sheet.name;
         }
     }
-    bool ok = false;
-    const QString sheet =
-        QInputDialog::getItem(parent, QObject::tr("Sheet"),
-                              QObject::tr("%1 exists: the sheet is written into it.\n"
-                                          "Sheet to write:")
-                                  .arg(QFileInfo(file).fileName()),
-                              names, 0, true, &ok)
-            .trimmed();
-    return ok ? sheet : QString();
+    // Held by a guard: the cell that asks may go while the question is open.
+    QPointer<QInputDialog> dialog = new QInputDialog(parent);
+    dialog->setWindowTitle(QObject::tr("Sheet"));
+    dialog->setLabelText(QObject::tr("%1 exists: the sheet is written into it.\nSheet to write:")
+                             .arg(QFileInfo(file).fileName()));
+    dialog->setComboBoxItems(names);
+    dialog->setComboBoxEditable(true);
+    dialog->setTextValue(names.first());
+    // The proposed name is shown selected: Enter takes it at once. (The box's inline
+    // completion would spend the first Enter on taking the selection away.)
+    if (auto *box = dialog->findChild<QComboBox *>()) {
+        if (QCompleter *completer = box->completer())
+            completer->setCompletionMode(QCompleter::PopupCompletion);
+    }
+    const bool accepted = dialog->exec() == QDialog::Accepted;
+    const QString sheet = dialog ? dialog->textValue().trimmed() : QString();
+    delete dialog;
+    return accepted ? sheet : QString();
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 void QuestionKeyGuard::install()
 {
     installApplicationFilterOnce<QuestionKeyGuard>();
@@ -19,10 +21,17 @@ QuestionKeyGuard::Delivery *QuestionKeyGuard::deliveryOf(const QKeyEvent *event,
 {
     // Qt hands an ignored key press on from a widget to its parent, one step at a time: the
     // same event, now at the parent of the widget it reached before.
+    const auto matches = [event, receiver](const Delivery &delivery) {
+        return delivery.event == event && delivery.timestamp == event->timestamp() &&
+               delivery.key == event->key() && delivery.lastReceiver &&
+               delivery.lastReceiver->parentWidget() == receiver;
+    };
     for (Delivery &delivery : m_deliveries) {
-        if (delivery.event == event && delivery.timestamp == event->timestamp() &&
-            delivery.key == event->key() && delivery.lastReceiver &&
-            delivery.lastReceiver->parentWidget() == receiver)
+        if (matches(delivery))
+            return &delivery;
+    }
+    for (Delivery &delivery : m_interrupted) {
+        if (matches(delivery))
             return &delivery;
     }
     return nullptr;
@@ -31,15 +40,52 @@ QuestionKeyGuard::Delivery *QuestionKeyGuard::deliveryOf(const QKeyEvent *event,
 bool QuestionKeyGuard::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        const auto *widget = static_cast<QWidget *>(watched);
-        if (widget->isWindow() && widget->isModal())
+        auto *widget = static_cast<QWidget *>(watched);
+        if (widget->isWindow() && widget->isModal()) {
             ++m_modalsShown;
+            const QWindow *handle = widget->windowHandle();
+            if (!(handle && handle->isExposed()) && !m_unexposed.contains(widget))
+                m_unexposed.append(widget);
+            // What is being delivered now resumes once the window closes.
+            for (Delivery &delivery : m_deliveries) {
+                if (delivery.event)
+                    m_interrupted.append(delivery);
+                delivery = Delivery();
+            }
+        }
         return false;
     }
+    if (!m_unexposed.isEmpty()) {
+        if (event->type() == QEvent::Expose && watched->isWindowType() &&
+            static_cast<QWindow *>(watched)->isExposed()) {
+            m_unexposed.erase(std::remove_if(m_unexposed.begin(), m_unexposed.end(),
+                                             [watched](const QPointer<QWidget> &window) {
+                                                 return !window ||
+                                                        window->windowHandle() == watched;
+                                             }),
+                              m_unexposed.end());
+        } else if (event->type() == QEvent::Hide && watched->isWidgetType()) {
+            m_unexposed.removeAll(static_cast<QWidget *>(watched));
+        }
+    }
     switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Taken by the focus widget, the key does not go to the window's shortcuts (a
+        // button's Alt+letter); its press is stopped below.
+        if (watched->isWidgetType() &&
+            typedBeforeShown(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched))) {
+            event->accept();
+            return true;
+        }
+        return false;
     case QEvent::KeyPress:
-        return watched->isWidgetType() &&
-               filterKey(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched));
+        if (!watched->isWidgetType())
+            return false;
+        if (typedBeforeShown(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched))) {
+            event->accept();
+            return true;
+        }
+        return filterKey(static_cast<QKeyEvent *>(event), static_cast<QWidget *>(watched));
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseButtonRelease:
@@ -87,6 +133,16 @@ bool QuestionKeyGuard::filterMouse(QObject *watched, QMouseEvent *mouse)
     return false;
 }
 
+bool QuestionKeyGuard::typedBeforeShown(const QKeyEvent *key, const QWidget *receiver)
+{
+    if (m_unexposed.isEmpty() || key->timestamp() == 0)
+        return false;
+    const QWidget *window = receiver->window();
+    return std::any_of(
+        m_unexposed.cbegin(), m_unexposed.cend(),
+        [window](const QPointer<QWidget> &unexposed) { return unexposed == window; });
+}
+
 bool QuestionKeyGuard::filterKey(QKeyEvent *key, QWidget *receiver)
 {
     if (Delivery *delivery = deliveryOf(key, receiver)) {
@@ -100,6 +156,10 @@ bool QuestionKeyGuard::filterKey(QKeyEvent *key, QWidget *receiver)
         delivery->lastReceiver = receiver;
         return false;
     }
+    // A key that starts its delivery while no modal window is open: every delivery a window
+    // interrupted has gone on and ended.
+    if (!m_interrupted.isEmpty() && !QApplication::activeModalWidget())
+        m_interrupted.clear();
     Delivery &fresh = m_deliveries[m_next];
     m_next = (m_next + 1) % KeptDeliveries;
     fresh.event = key;

@@ -1,6 +1,7 @@
 #include "widgets/tablewidget.h"
 
 #include "data/dataset.h"
+#include "widgets/celldelegates.h"
 #include "widgets/questionkeyguard.h"
 #include "widgets/signalblocker.h"
 #include "widgets/singlecolumnfilteredwidget.h"
@@ -15,6 +16,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
@@ -49,6 +51,7 @@ TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     verticalHeader()->setMinimumSectionSize(32);
     verticalHeader()->setDefaultSectionSize(verticalHeader()->minimumSectionSize());
+    setItemDelegate(new WidgetCellDelegate(this));
     // A cell's edit may ask a question; the key that asked it ends there.
     QuestionKeyGuard::install();
     connect(qApp, &QApplication::focusChanged, this, &TableWidget::onFocusChanged);
@@ -437,6 +440,23 @@ QWidget *TableWidget::cellEntryControl(const QModelIndex &cell, bool first) cons
     return control;
 }
 
+void TableWidget::focusNewRow(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    int column = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isKeyboardCell(model()->index(row, c))) {
+            column = c;
+            break;
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+    setCurrentCell(row, column);
+    if (QWidget *target = cellEntryControl(model()->index(row, column), false))
+        target->setFocus(Qt::TabFocusReason);
+}
+
 QWidget *TableWidget::cellFocusTarget(int row, int column) const
 {
     QWidget *widget = cellWidget(row, column);
@@ -700,6 +720,24 @@ void TableWidget::keyPressEvent(QKeyEvent *event)
         onAdd();
         event->accept();
         return;
+    }
+    // F2, Return or a character typed at the table itself edits the current cell when a
+    // widget of its own does the editing: the focus goes into it, with the character typed.
+    const bool editKey = event->key() == Qt::Key_F2 || isEnterKey(event->key());
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if ((editKey || typed) && (hasFocus() || viewport()->hasFocus())) {
+        if (QWidget *control = cellEntryControl(currentIndex(), true)) {
+            control->setFocus(Qt::OtherFocusReason);
+            if (typed) {
+                if (auto *line = qobject_cast<QLineEdit *>(control))
+                    line->selectAll();
+                QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+                QApplication::sendEvent(control, &copy);
+            }
+            event->accept();
+            return;
+        }
     }
     TableWidgetWithBorders::keyPressEvent(event);
 }

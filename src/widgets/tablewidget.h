@@ -176,6 +176,9 @@ protected:
     // The control of the cell that Tab (first) or Shift+Tab (the last control of a cell of
     // several, as a column chooser's box) lands on; null for a cell without one.
     QWidget *cellEntryControl(const QModelIndex &cell, bool first) const;
+    // A row just added: its first cell the keyboard can change becomes current and takes the
+    // focus where the user types or chooses (a column chooser's box, not its filter button).
+    void focusNewRow(int row);
     // Whether the cell takes keys: a widget that takes the focus, or an enabled item that is
     // editable (by some trigger) or checkable. Label cells do not.
     bool isKeyboardCell(const QModelIndex &cell) const;

@@ -20,6 +20,7 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -33,6 +34,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -53,12 +55,16 @@ private slots:
     void tabStopsOnTheFramedCell_data() { tabPassesThroughTables_data(); }
     void tabStopsOnTheFramedCell();
     void renameNewNameFromKeys();
+    void newRowTakesTheFocusWhereUsersChoose_data();
+    void newRowTakesTheFocusWhereUsersChoose();
     void verifyTreeFromKeys_data();
     void verifyTreeFromKeys();
     void enterInCellStaysInDialog_data();
     void enterInCellStaysInDialog();
     void keyThatAskedEndsWithTheQuestion_data();
     void keyThatAskedEndsWithTheQuestion();
+    void keyTypedBeforeQuestionShownDoesNotAnswer_data();
+    void keyTypedBeforeQuestionShownDoesNotAnswer();
 
 private:
     std::unique_ptr<StubItem> m_source;
@@ -176,6 +182,46 @@ void TstTableKeyboard::tabPassesThroughTables_data()
     QTest::newRow("Rename") << int(T::RenameColumns) << KeyboardOptionValue{[](const StubItem &) {
         return columnRenamesToVariant({});
     }};
+}
+
+void TstTableKeyboard::newRowTakesTheFocusWhereUsersChoose_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<KeyboardOptionValue>("valueOf");
+    const KeyboardOptionValue sort{[](const StubItem &source) {
+        return sortColumnsToVariant({{source.ref(0), true}});
+    }};
+    QTest::newRow("Sort") << int(T::SortColumns) << sort;
+    QTest::newRow("Filter") << int(T::FilterColumns) << KeyboardOptionValue{[](const StubItem &s) {
+        FilterTerms terms;
+        terms.terms << ColumnCondition(s.ref(0), CompareContains, "1");
+        return filterTermsToVariant(terms);
+    }};
+    QTest::newRow("Replace") << int(T::ReplaceTerms) << KeyboardOptionValue{[](const StubItem &) {
+        return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}});
+    }};
+}
+
+// A row just added takes the focus in its first cell where the user types or chooses: a column
+// chooser's box (not its filter button), the cell drawn as current.
+void TstTableKeyboard::newRowTakesTheFocusWhereUsersChoose()
+{
+    QFETCH(int, type);
+    QFETCH(KeyboardOptionValue, valueOf);
+    Parameter option(type, "Option", "Option", m_source.get());
+    option.setValue(valueOf.make(*m_source));
+    EditorWindow w(option);
+    TableWidget *table = w.reloadedTable();
+    QVERIFY(table);
+    w.before->setFocus();
+    const int rows = table->rowCount();
+    table->onAdd();
+    QCOMPARE(table->rowCount(), rows + 1);
+    QTRY_VERIFY(w.focusInside(table));
+    QVERIFY2(!qobject_cast<QAbstractButton *>(w.focus()), w.focus()->metaObject()->className());
+    QCOMPARE(table->currentRow(), rows);
+    if (QWidget *cell = table->cellWidget(rows, table->currentColumn()))
+        QVERIFY(w.focusInside(cell));
 }
 
 void TstTableKeyboard::tabPassesThroughTables()
@@ -635,6 +681,47 @@ void TstTableKeyboard::keyThatAskedEndsWithTheQuestion()
     } else {
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
+}
+
+void TstTableKeyboard::keyTypedBeforeQuestionShownDoesNotAnswer_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("a button's letter")
+        << int(Qt::Key_N) << int(Qt::NoModifier) << int(QMessageBox::No);
+    QTest::newRow("a button's Alt+letter")
+        << int(Qt::Key_N) << int(Qt::AltModifier) << int(QMessageBox::No);
+    QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier) << int(QMessageBox::Yes);
+}
+
+// Keys come from the window system in the order they were typed: one that reaches a question
+// before the question was first exposed was typed before it could be seen, and does not
+// answer it. The same key once the question is on the screen does.
+void TstTableKeyboard::keyTypedBeforeQuestionShownDoesNotAnswer()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, answer);
+    QuestionKeyGuard::install();
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Question"), QStringLiteral("Change?"),
+                    QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    QAbstractButton *answerButton = box.button(QMessageBox::StandardButton(answer));
+    box.show();
+    QVERIFY(box.windowHandle() && !box.windowHandle()->isExposed());
+    // Delivered at once, as the window system delivers them, ahead of the expose it has queued
+    // (QTest's own key clicks would let the expose through before the key itself).
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+        qt_handleKeyEvent(box.windowHandle(), type, key, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(box.isVisible());
+    QVERIFY(!box.clickedButton());
+    QVERIFY(!answerButton->isDown());
+
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(box.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE_WITH_TIMEOUT(box.clickedButton(), answerButton, 10000);
 }
 
 QTEST_MAIN(TstTableKeyboard)

@@ -3,6 +3,7 @@
 // that open them.
 
 #include "app/application.h"
+#include "app/globals.h"
 #include "app/settings.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
@@ -34,6 +35,7 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -90,9 +92,14 @@ private slots:
     void folderMasksKeptAndEmptyReadsExplained();
     void enterInACellKeepsTheDialogOpen_data();
     void enterInACellKeepsTheDialogOpen();
+    void sheetQuestionAnsweredByKeysKeepsTheDialogOpen_data();
+    void sheetQuestionAnsweredByKeysKeepsTheDialogOpen();
+    void tableEditedByKeyboard_data();
+    void tableEditedByKeyboard();
     void stopInSecondOfFiveRuns();
     void rowReplacingAnotherRowsFilesAsks_data();
     void rowReplacingAnotherRowsFilesAsks();
+    void replaceQuestionNamesTheRowOfEachFile();
     void clearBeforeAppendOncePerBatch();
     void batchActionChecksAndMarksModified();
     void commandLineDialogLoopRows();
@@ -107,6 +114,12 @@ private:
     void loadSimple(const QString &input, const QString &output, int mode = WriteOverwrite);
     std::unique_ptr<BatchProcessDialog> makeDialog();
     BrowseFileWidget *fileCell(BatchProcessDialog *dialog, int row, int column);
+    // Shows the dialog and puts the focus into the path of its first output cell, selected;
+    // null when that fails.
+    QLineEdit *focusFirstOutputCell(BatchProcessDialog *dialog);
+    // Runs the loaded document and makes its output write "Multiple files" named by the
+    // input's first column, without asking; false when the document lacks either item.
+    bool writeToFilesOfFirstColumn();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<GraphScene> m_scene;
@@ -156,6 +169,37 @@ std::unique_ptr<BatchProcessDialog> TestBatchDialogs::makeDialog()
 BrowseFileWidget *TestBatchDialogs::fileCell(BatchProcessDialog *dialog, int row, int column)
 {
     return qobject_cast<BrowseFileWidget *>(dialog->tableWidget()->cellWidget(row, column));
+}
+
+QLineEdit *TestBatchDialogs::focusFirstOutputCell(BatchProcessDialog *dialog)
+{
+    dialog->show();
+    if (!QTest::qWaitForWindowActive(dialog))
+        return nullptr;
+    BrowseFileWidget *cell = fileCell(dialog, 0, 1);
+    auto *edit = cell ? cell->findChild<QLineEdit *>() : nullptr;
+    if (!edit)
+        return nullptr;
+    edit->setFocus();
+    if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }))
+        return nullptr;
+    edit->selectAll();
+    return edit;
+}
+
+bool TestBatchDialogs::writeToFilesOfFirstColumn()
+{
+    m_scene->run(RunEverything, true);
+    InputNode *input = m_scene->inputNodes(false).value(0);
+    OutputNode *output = m_scene->outputNodes(false).value(0);
+    if (!input || !output || !input->dataset())
+        return false;
+    output->setSingleOrMulti(MultipleFiles);
+    output->setFilesColumn(input->dataset()->columnRef(ColumnIndex(0)));
+    OutputOptions options = output->options();
+    options.confirmMultiFile = false;
+    output->setOptions(options);
+    return true;
 }
 
 void TestBatchDialogs::columnsHeadersAndFirstRow()
@@ -489,13 +533,9 @@ void TestBatchDialogs::enterInACellKeepsTheDialogOpen()
     QVERIFY(writeExistingWorkbook(path("book.xlsx")));
     loadSimple(path("in.csv"), path("out.csv"));
     auto dialog = makeDialog();
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     const QString before = dialog->cellText(0, 1);
-    auto *edit = fileCell(dialog.get(), 0, 1)->findChild<QLineEdit *>();
+    QLineEdit *edit = focusFirstOutputCell(dialog.get());
     QVERIFY(edit);
-    edit->setFocus();
-    edit->selectAll();
     QTest::keyClicks(edit, path(typed));
     TargetQuestionAnswers answers(answer == QLatin1String("Ok"),
                                   answer == QLatin1String("Cancel") ? QString() : answer);
@@ -504,6 +544,102 @@ void TestBatchDialogs::enterInACellKeepsTheDialogOpen()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->result(), 0);
     QCOMPARE(dialog->cellText(0, 1), shown.isEmpty() ? before : path(shown));
+}
+
+void TestBatchDialogs::sheetQuestionAnsweredByKeysKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("typed"); // typed into the question's box; empty: none
+    QTest::addColumn<int>("key");       // the key that answers
+    QTest::addColumn<QString>("shown"); // the cell afterwards; empty: as before
+    QTest::newRow("name typed, Enter")
+        << "Weekly figures" << int(Qt::Key_Return) << "book.xlsx[Weekly figures]";
+    QTest::newRow("name typed, keypad Enter")
+        << "Weekly figures" << int(Qt::Key_Enter) << "book.xlsx[Weekly figures]";
+    QTest::newRow("proposed name, Enter") << QString() << int(Qt::Key_Return) << "book.xlsx[%1]";
+    QTest::newRow("name typed, Escape") << "Weekly figures" << int(Qt::Key_Escape) << QString();
+}
+
+// The sheet question of an output cell naming a workbook, answered by the keyboard in the
+// question itself (a name typed and Enter, the proposed name, Escape): the answer ends there
+// and the batch dialog stays open.
+void TestBatchDialogs::sheetQuestionAnsweredByKeysKeepsTheDialogOpen()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, shown);
+    writeCsv(QStringLiteral("in.csv"));
+    QVERIFY(writeExistingWorkbook(path("book.xlsx")));
+    loadSimple(path("in.csv"), path("out.csv"));
+    auto dialog = makeDialog();
+    const QString before = dialog->cellText(0, 1);
+    QLineEdit *edit = focusFirstOutputCell(dialog.get());
+    QVERIFY(edit);
+    QTest::keyClicks(edit, path(QStringLiteral("book.xlsx")));
+    bool asked = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&poll, &asked, typed, key] {
+        auto *question = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        QWidget *focus = QApplication::focusWidget();
+        if (!question || !focus || !question->isAncestorOf(focus))
+            return;
+        poll.stop();
+        asked = true;
+        if (!typed.isEmpty()) {
+            if (auto *line = qobject_cast<QLineEdit *>(focus))
+                line->selectAll();
+            QTest::keyClicks(focus, typed);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+    });
+    poll.start();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QVERIFY(asked);
+    QApplication::processEvents();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result(), 0);
+    QCOMPARE(dialog->cellText(0, 1), shown.isEmpty() ? before : path(shown.arg(productName())));
+}
+
+void TestBatchDialogs::tableEditedByKeyboard_data()
+{
+    QTest::addColumn<int>("key"); // pressed at the table on the current cell; 0: a character
+    QTest::newRow("F2") << int(Qt::Key_F2);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("typing") << 0;
+}
+
+// The batch table is a keyboard table: Tab enters it at the first cell's path, the current
+// cell follows the focus, and F2, Return or a character typed at the table edit the current
+// cell (a character replaces its text).
+void TestBatchDialogs::tableEditedByKeyboard()
+{
+    QFETCH(int, key);
+    writeCsv(QStringLiteral("in.csv"));
+    loadSimple(path("in.csv"), path("out.csv"));
+    auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    TableWidget *table = dialog->tableWidget();
+    const auto lineOf = [&](int column) {
+        return fileCell(dialog.get(), 0, column)->findChild<QLineEdit *>();
+    };
+    table->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(lineOf(0)));
+    QCOMPARE(table->currentIndex(), table->model()->index(0, 0));
+
+    table->setFocus(Qt::OtherFocusReason);
+    table->setCurrentCell(0, 1);
+    table->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(table->hasFocus());
+    const QString before = dialog->cellText(0, 1);
+    if (key != 0)
+        QTest::keyClick(table, Qt::Key(key));
+    else
+        QTest::keyClicks(table, QStringLiteral("x"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(lineOf(1)));
+    QCOMPARE(lineOf(1)->text(), key != 0 ? before : QStringLiteral("x"));
+    QVERIFY(dialog->isVisible());
 }
 
 void TestBatchDialogs::rowReplacingAnotherRowsFilesAsks_data()
@@ -528,15 +664,7 @@ void TestBatchDialogs::rowReplacingAnotherRowsFilesAsks()
     writeCsv(QStringLiteral("in2.csv"),
              QStringLiteral("file,n\n%1,3\n").arg(sameFiles ? a : other).toUtf8());
     loadSimple(path("in1.csv"), path("out.csv"));
-    m_scene->run(RunEverything, true);
-    InputNode *input = m_scene->inputNodes(false).value(0);
-    OutputNode *output = m_scene->outputNodes(false).value(0);
-    QVERIFY(input && output && input->dataset());
-    output->setSingleOrMulti(MultipleFiles);
-    output->setFilesColumn(input->dataset()->columnRef(ColumnIndex(0)));
-    OutputOptions options = output->options();
-    options.confirmMultiFile = false;
-    output->setOptions(options);
+    QVERIFY(writeToFilesOfFirstColumn());
     m_batch.addValue(0, QStringLiteral("in"), path("in1.csv"));
     m_batch.addValue(1, QStringLiteral("in"), path("in2.csv"));
     auto dialog = makeDialog();
@@ -556,6 +684,31 @@ void TestBatchDialogs::rowReplacingAnotherRowsFilesAsks()
     // The value row of the row that wrote last (a byte order mark and CR LF line ends).
     QCOMPARE(first.readAll().trimmed().right(1), sameFiles && replace ? "3" : "1");
     QCOMPARE(QFile::exists(other), !sameFiles);
+}
+
+// Files that two earlier rows wrote: the question names, for each file, the row that wrote it.
+void TestBatchDialogs::replaceQuestionNamesTheRowOfEachFile()
+{
+    const QString a = path("a.csv");
+    const QString b = path("b.csv");
+    writeCsv(QStringLiteral("in1.csv"), QStringLiteral("file,n\n%1,1\n").arg(a).toUtf8());
+    writeCsv(QStringLiteral("in2.csv"), QStringLiteral("file,n\n%1,2\n").arg(b).toUtf8());
+    writeCsv(QStringLiteral("in3.csv"), QStringLiteral("file,n\n%1,3\n%2,4\n").arg(a, b).toUtf8());
+    loadSimple(path("in1.csv"), path("out.csv"));
+    QVERIFY(writeToFilesOfFirstColumn());
+    for (int row = 0; row < 3; ++row)
+        m_batch.addValue(row, QStringLiteral("in"), path(QStringLiteral("in%1.csv").arg(row + 1)));
+    auto dialog = makeDialog();
+    TargetQuestionAnswers answers(false, QString());
+    dialog->onProcess();
+    QCOMPARE(answers.asked, QStringLiteral("replace"));
+    QVERIFY2(answers.boxText.startsWith(
+                 QStringLiteral("Batch row 3 would replace 2 file(s) that batch rows 1, 2 of this "
+                                "run wrote:\n%1 (batch row 1)\n%2 (batch row 2)")
+                     .arg(QDir::toNativeSeparators(a), QDir::toNativeSeparators(b))),
+             qPrintable(answers.boxText));
+    QVERIFY(dialog->resultsText().contains(
+        QStringLiteral("Not written: the files of batch rows 1, 2 were kept")));
 }
 
 void TestBatchDialogs::stopInSecondOfFiveRuns()

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/settings.h"
+#include "canvas/graphpane.h"
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "graph/connection.h"
@@ -25,6 +26,7 @@
 #include "support/transformfixture.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,12 +61,18 @@ private slots:
     void cellKeepsTypingAcrossRun();
     void typingIntoAFieldIsOneUndoStep_data();
     void typingIntoAFieldIsOneUndoStep();
+    void undoInTheTypedFieldThenRedo_data();
+    void undoInTheTypedFieldThenRedo();
+    void dateFieldKeepsItsSectionAcrossRun();
 
 private:
     // The registered transform `name` fed by a source of three columns, selected, with its
     // option `key` set to `value` (when valid) before its panel is made.
     TransformNode *addItems(MainWindow &window, const QString &name, const QString &key,
                             const StartValue &value);
+    // Gives the focus to the option's editor (its cell `column` in a table, -1: the editor
+    // itself) of the panel shown; the editor.
+    static QWidget *focusOptionField(MainWindow &window, const QString &key, int column);
 };
 
 void TestEditAcrossRun::init()
@@ -308,23 +316,8 @@ void TestEditAcrossRun::typingIntoAFieldIsOneUndoStep()
     QVERIFY(QTest::qWaitForWindowActive(&window));
     TransformNode *item = addItems(window, transform, key, StartValue{});
     const int id = item->id();
-    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->itemWidget());
-    QVERIFY(panel);
-    QWidget *editor = panel->findEditor(key);
-    QVERIFY(editor);
-    QWidget *area = editor;
-    if (column < 0) {
-        editor->setFocus(Qt::TabFocusReason);
-    } else {
-        auto *table = editor->findChild<TableWidget *>();
-        QVERIFY(table);
-        table->setFocus(Qt::TabFocusReason);
-        table->setCurrentCell(0, column);
-        if (QWidget *cell = table->cellWidget(0, column))
-            cell->setFocus(Qt::TabFocusReason);
-        else
-            QTest::keyClick(table, Qt::Key_F2);
-    }
+    QWidget *area = focusOptionField(window, key, column);
+    QVERIFY(area);
     QTRY_VERIFY(QApplication::focusWidget() && (area == QApplication::focusWidget() ||
                                                 area->isAncestorOf(QApplication::focusWidget())));
     QTRY_VERIFY(!window.itemPane()->processingTimer()->isActive() && !window.scene()->isBusy());
@@ -370,6 +363,146 @@ void TestEditAcrossRun::typingIntoAFieldIsOneUndoStep()
     QCOMPARE(option(), after);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(option(), next);
+}
+
+QWidget *TestEditAcrossRun::focusOptionField(MainWindow &window, const QString &key, int column)
+{
+    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->itemWidget());
+    QWidget *editor = panel ? panel->findEditor(key) : nullptr;
+    if (!editor)
+        return nullptr;
+    if (column < 0) {
+        editor->setFocus(Qt::TabFocusReason);
+    } else if (auto *table = editor->findChild<TableWidget *>()) {
+        table->setFocus(Qt::TabFocusReason);
+        table->setCurrentCell(0, column);
+        if (QWidget *cell = table->cellWidget(0, column))
+            cell->setFocus(Qt::TabFocusReason);
+        else
+            QTest::keyClick(table, Qt::Key_F2);
+    }
+    return editor;
+}
+
+void TestEditAcrossRun::undoInTheTypedFieldThenRedo_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("runAfter"); // the item ran again before the undo
+    QTest::addColumn<bool>("redoInField");
+    const struct {
+        const char *name, *transform, *key;
+        int column;
+        const char *typed;
+    } fields[] = {{"line edit", "Random", "New_Name", -1, "word"},
+                  {"spin box", "Copy", "Copies", -1, "234"},
+                  {"text box", "Cluster", "Terms", -1, "word"},
+                  {"table text cell", "Rename_Cols", "RenameColumns", 1, "word"}};
+    for (const auto &field : fields) {
+        for (bool runAfter : {false, true}) {
+            for (bool redoInField : {false, true}) {
+                QTest::addRow("%s, %s, redo %s", field.name,
+                              runAfter ? "after a run" : "before a run",
+                              redoInField ? "in the field" : "from the canvas")
+                    << field.transform << field.key << field.column << field.typed << runAfter
+                    << redoInField;
+            }
+        }
+    }
+}
+
+// Text typed into a field and Ctrl+Z pressed there, before or after the item ran again: the
+// window's undo takes the whole text back, and Ctrl+Y (in the field once the item is selected
+// again, or on the canvas) gives it back.
+void TestEditAcrossRun::undoInTheTypedFieldThenRedo()
+{
+    QFETCH(QString, transform);
+    QFETCH(QString, key);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, runAfter);
+    QFETCH(bool, redoInField);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const int id = addItems(window, transform, key, StartValue{})->id();
+    QWidget *area = focusOptionField(window, key, column);
+    QVERIFY(area);
+    const auto inArea = [&area] {
+        QWidget *focus = QApplication::focusWidget();
+        return focus && (focus == area || area->isAncestorOf(focus));
+    };
+    QTRY_VERIFY(inArea());
+    const auto settled = [&window] {
+        return !window.itemPane()->processingTimer()->isActive() && !window.scene()->isBusy();
+    };
+    QTRY_VERIFY(settled());
+    const auto option = [&window, id, key]() -> QString {
+        auto *node = dynamic_cast<TransformNode *>(window.scene()->nodeById(id));
+        return node ? node->transform()->parameter(key)->documentText() : QStringLiteral("gone");
+    };
+    const QString before = option();
+    QSignalSpy completed(window.scene(), &GraphScene::completedTransforms);
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    if (runAfter)
+        QTRY_VERIFY_WITH_TIMEOUT(completed.count() > 0 && settled() && inArea(), 10000);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(option(), before);
+    QVERIFY(window.m_editRedoAction->isEnabled());
+
+    if (redoInField) {
+        // The undo's changes run after the processing delay (Auto run is on).
+        QTRY_VERIFY_WITH_TIMEOUT(settled() && window.scene()->nodeById(id)->isFinished(), 10000);
+        window.scene()->nodeById(id)->setSelected(true);
+        area = focusOptionField(window, key, column);
+        QVERIFY(area);
+        QTRY_VERIFY(inArea());
+    } else {
+        window.graphPane()->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(window.graphPane()->hasFocus());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Y, Qt::ControlModifier);
+    const QString after = option();
+    QVERIFY2(after.contains(typed), qPrintable(after));
+}
+
+// A date field whose year the user steps with the arrow keys keeps the year as its section
+// once the item ran again, so that the next key steps the year too.
+void TestEditAcrossRun::dateFieldKeepsItsSectionAcrossRun()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const StartValue date{[](const InputNode &) { return QStringLiteral("Date"); }};
+    TransformNode *item = addItems(window, "Random", "Type", date);
+    const int id = item->id();
+    QWidget *editor = focusOptionField(window, "Minimum_Date", -1);
+    auto *field = qobject_cast<QDateEdit *>(editor);
+    QVERIFY(field);
+    QTRY_VERIFY(field->hasFocus());
+    const auto settled = [&window] {
+        return !window.itemPane()->processingTimer()->isActive() && !window.scene()->isBusy();
+    };
+    QTRY_VERIFY(settled());
+    field->setCurrentSection(QDateTimeEdit::YearSection);
+    const QDate before = field->date();
+    QSignalSpy completed(window.scene(), &GraphScene::completedTransforms);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTRY_VERIFY_WITH_TIMEOUT(completed.count() > 0 && settled(), 10000);
+    auto *focused = qobject_cast<QDateEdit *>(QApplication::focusWidget());
+    if (!focused && QApplication::focusWidget())
+        focused = qobject_cast<QDateEdit *>(QApplication::focusWidget()->parentWidget());
+    QVERIFY(focused);
+    QCOMPARE(focused->currentSection(), QDateTimeEdit::YearSection);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    auto *node = dynamic_cast<TransformNode *>(window.scene()->nodeById(id));
+    QVERIFY(node);
+    QCOMPARE(node->transform()->parameter("Minimum_Date")->dateValue(), before.addYears(2));
 }
 
 int main(int argc, char **argv)

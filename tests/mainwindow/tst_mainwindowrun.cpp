@@ -12,6 +12,7 @@
 #include "document/autorecovery.h"
 #include "document/documentfile.h"
 #include "document/documentreader.h"
+#include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/undohooks.h"
@@ -20,6 +21,7 @@
 #include "mainwindow/nodestatuswidget.h"
 #include "mainwindow/runcontroller.h"
 #include "mainwindow/statusbar.h"
+#include "output/outputnode.h"
 #include "support/stubitem.h"
 #include "transforms/registry.h"
 #include "widgets/gettingstarteddialog.h"
@@ -82,6 +84,8 @@ private slots:
     void cleanup();
     void autoRunOffShowsRunCommands();
     void runShortcutWorksWithAutoRunOff();
+    void multipleFilesBeforeAndAfterTheFirstSave_data();
+    void multipleFilesBeforeAndAfterTheFirstSave();
     void runStatus_data();
     void runStatus();
     void stopLocksAndEndsRun();
@@ -176,6 +180,55 @@ InputNode *TestMainWindowRun::addInput(GraphScene *scene)
     scene->addItem(source);
     source->connectToScene(scene);
     return source;
+}
+
+void TestMainWindowRun::multipleFilesBeforeAndAfterTheFirstSave_data()
+{
+    QTest::addColumn<bool>("autoRun");
+    QTest::newRow("auto run off, F5") << false;
+    QTest::newRow("auto run on") << true;
+}
+
+// A "Multiple files" output naming its files by relative paths, in a document not saved yet,
+// says so once (not once per row) and fails; once the document is saved it is to do again, and
+// F5 (or Auto run) writes its files beside the document.
+void TestMainWindowRun::multipleFilesBeforeAndAfterTheFirstSave()
+{
+    QFETCH(bool, autoRun);
+    MainWindow window;
+    setAutoRun(window, autoRun);
+    OutputNode::setMultiFileConfirmHook([](const QString &) { return true; });
+    auto *input = new InputNode(FormatDelimited, QStringLiteral("file,n\na.csv,1\na.csv,2\n"
+                                                                "b.csv,3\nb.csv,4\n"));
+    input->setHeader(true);
+    window.scene()->addItem(input);
+    input->connectToScene(window.scene());
+    window.m_runEverythingAction->trigger();
+    auto *output = new OutputNode(FormatDelimited, QString(), QString(), QStringLiteral("out"));
+    output->setPos(300, 0);
+    window.scene()->addItem(output);
+    output->connectToScene(window.scene());
+    window.scene()->addItem(new Connection(input, output));
+    Connection::updatePaths({input, output});
+    output->setSingleOrMulti(MultipleFiles);
+    output->setFilesColumn(input->dataset()->columnRef(ColumnIndex(0)));
+
+    window.scene()->run(RunEverything, true);
+    QCOMPARE(output->status(), int(StatusError));
+    const QStringList warnings = output->warnings();
+    QCOMPARE(warnings.filter(QStringLiteral("Relative file path")).size(), 1);
+    QVERIFY(warnings.contains(QStringLiteral("4 row(s) not written to any file")));
+
+    QTemporaryDir folder;
+    QVERIFY(
+        window.documentController()->saveAsPath(folder.filePath(QStringLiteral("d.transform"))));
+    QCOMPARE(output->status(), int(StatusToDo));
+    if (!autoRun)
+        window.m_runEverythingAction->trigger();
+    QTRY_COMPARE(output->status(), int(StatusDone));
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("a.csv"))));
+    QVERIFY(QFile::exists(folder.filePath(QStringLiteral("b.csv"))));
+    OutputNode::setMultiFileConfirmHook({});
 }
 
 void TestMainWindowRun::autoRunOffShowsRunCommands()
@@ -521,10 +574,10 @@ void TestMainWindowRun::countsFollowEdits()
     QVERIFY(counts->emptyButton->isHidden());
     QCOMPARE(counts->upToDateLabel->text(), QStringLiteral("1"));
 
-    // The undo brings both back, to be run again.
+    // The undo brings the deleted item back, to be run again; the other keeps its result.
     window.m_editUndoAction->trigger();
-    QVERIFY(counts->upToDateButton->isHidden());
-    QCOMPARE(counts->needsUpdateLabel->text(), QStringLiteral("2"));
+    QCOMPARE(counts->upToDateLabel->text(), QStringLiteral("1"));
+    QCOMPARE(counts->needsUpdateLabel->text(), QStringLiteral("1"));
     window.m_runEverythingAction->trigger();
     QVERIFY(!counts->emptyButton->isHidden());
 

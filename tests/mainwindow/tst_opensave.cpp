@@ -10,9 +10,12 @@
 #include "data/enumerationsui.h"
 #include "document/autorecovery.h"
 #include "graph/graphscene.h"
+#include "input/inputnode.h"
 #include "mainwindow/disableautorundialog.h"
 #include "output/outputnode.h"
 #include "transforms/registry.h"
+
+#include "support/testfiles.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -22,6 +25,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <cstdio>
+
 namespace
 {
 
@@ -30,6 +35,15 @@ QStringList s_openSaveMessages;
 void collectMessage(const QString &text)
 {
     s_openSaveMessages.append(text);
+}
+
+QStringList s_openSaveQuestions;
+bool s_openSaveAnswer = true;
+
+bool answerOpenSaveQuestion(const QString &text)
+{
+    s_openSaveQuestions.append(text);
+    return s_openSaveAnswer;
 }
 
 QByteArray savedBytes(const QString &path)
@@ -68,6 +82,8 @@ private slots:
     void disableAutoRunDialog();
     void documentLocaleAppliedOnlyWhenItDiffers_data();
     void documentLocaleAppliedOnlyWhenItDiffers();
+    void saveOverFileChangedOnDiskAsks_data();
+    void saveOverFileChangedOnDiskAsks();
 
 private:
     // A document with one input of the test's CSV file, notes and Auto run off.
@@ -399,7 +415,7 @@ void TestOpenSave::openAutoRunPolicy_data()
     QTest::addColumn<bool>("modified");
     QTest::newRow("leave on") << int(OpenAutoRunLeaveEnabled) << true << true << false;
     QTest::newRow("disable outputs") << int(OpenAutoRunDisableOutputs) << true << false << true;
-    QTest::newRow("disable auto run") << int(OpenAutoRunDisableAutoRun) << false << false << false;
+    QTest::newRow("disable auto run") << int(OpenAutoRunDisableAutoRun) << false << false << true;
 }
 
 void TestOpenSave::openAutoRunPolicy()
@@ -500,6 +516,77 @@ void TestOpenSave::documentLocaleAppliedOnlyWhenItDiffers()
     } else {
         QCOMPARE(after.name(), stored);
     }
+}
+
+void TestOpenSave::saveOverFileChangedOnDiskAsks_data()
+{
+    QTest::addColumn<QString>("change"); // what another program did to the file meanwhile
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("unchanged") << "none" << true << false;
+    QTest::newRow("same bytes written again") << "same" << false << false;
+    QTest::newRow("renamed over, replace") << "rename" << true << true;
+    QTest::newRow("renamed over, cancel") << "rename" << false << true;
+    QTest::newRow("rewritten in place, replace") << "rewrite" << true << true;
+    QTest::newRow("rewritten in place, cancel") << "rewrite" << false << true;
+    QTest::newRow("deleted") << "delete" << false << false;
+}
+
+// A plain save over the document's file that another program changed since it was opened or
+// last saved asks first; cancelled, the other version stays and the window stays modified.
+// Asked once: after the save the file is this document's again.
+void TestOpenSave::saveOverFileChangedOnDiskAsks()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    const QString document = writeDocument(QStringLiteral("a.transform"), QStringLiteral("hi"));
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.documentController()->openDocument(document));
+    MainWindow::setQuestionAnswer(answerOpenSaveQuestion);
+    s_openSaveQuestions.clear();
+    s_openSaveAnswer = answer;
+    const QByteArray opened = savedBytes(document);
+    QByteArray other = opened;
+    other.replace("hi", "theirs");
+    if (change == QLatin1String("same")) {
+        QVERIFY(QFile::remove(document));
+        QVERIFY(writeFileBytes(document, opened));
+        other = opened;
+    } else if (change == QLatin1String("rename")) {
+        const QString fresh = path(QStringLiteral("a.transform.new"));
+        QVERIFY(writeFileBytes(fresh, other));
+        QVERIFY(::rename(QFile::encodeName(fresh).constData(),
+                         QFile::encodeName(document).constData()) == 0);
+    } else if (change == QLatin1String("rewrite")) {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(other);
+    } else if (change == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(document));
+    } else {
+        other = opened;
+    }
+    window.scene()->inputNodes(false).first()->setComment(QStringLiteral("mine"));
+    window.setWindowModified(true);
+
+    const bool saved = window.documentController()->saveOrSaveAs();
+    MainWindow::setQuestionAnswer(nullptr);
+    QCOMPARE(s_openSaveQuestions.size(), asked ? 1 : 0);
+    if (asked)
+        QVERIFY(s_openSaveQuestions.first().contains(QDir::toNativeSeparators(document)));
+    const bool replaced = !asked || answer;
+    QCOMPARE(saved, replaced);
+    QCOMPARE(window.isWindowModified(), !replaced);
+    QCOMPARE(savedBytes(document).contains("mine"), replaced);
+    if (!replaced) {
+        QCOMPARE(savedBytes(document), other);
+        return;
+    }
+    // The file is this document's now: the next save asks nothing.
+    window.setWindowModified(true);
+    QVERIFY(window.documentController()->saveOrSaveAs());
+    QCOMPARE(s_openSaveQuestions.size(), asked ? 1 : 0);
 }
 
 int main(int argc, char **argv)

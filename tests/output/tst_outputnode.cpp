@@ -692,19 +692,30 @@ private slots:
         QTest::addColumn<int>("fileType");
         QTest::addColumn<int>("singleOrMulti");
         QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("warning");
         QTest::newRow("unknown encoding")
             << int(FormatDelimited) << int(SingleFile) << "no-such-codec"
+            << "out.dat"
             << "Unknown encoding 'no-such-codec'";
         QTest::newRow("json, unknown encoding")
             << int(FormatJson) << int(SingleFile) << "no-such-codec"
+            << "out.dat"
             << "Unknown encoding 'no-such-codec'";
         QTest::newRow("excel, a file that is no workbook")
             << int(FormatExcelXlsx) << int(SingleFile) << "UTF-8"
+            << "out.xlsx"
             << "Unable to load Excel workbook '%1' information.\n'%1' is not a readable .xlsx "
                "package (Not a zip archive)";
+        // Kept as Excel on a path of another extension: the path or the type is to change.
+        QTest::newRow("excel, a file of another extension")
+            << int(FormatExcelXlsx) << int(SingleFile) << "UTF-8"
+            << "out.csv"
+            << "'%1' extension is 'csv' but file type is Excel XLSX: the file is not written "
+               "into (change the path's extension to '.xlsx' or the file type)";
         QTest::newRow("many files without a files column")
             << int(FormatDelimited) << int(MultipleFiles) << "UTF-8"
+            << "out.dat"
             << "No column set for 'Files column'";
     }
 
@@ -713,11 +724,12 @@ private slots:
         QFETCH(int, fileType);
         QFETCH(int, singleOrMulti);
         QFETCH(QString, encoding);
+        QFETCH(QString, name);
         QFETCH(QString, warning);
         if (warning.contains(QLatin1String("%1")))
-            warning = warning.arg(path("out.dat"));
-        QVERIFY(writeFileBytes(path("out.dat"), "keep"));
-        OutputNode *out = addOutput(addInput(abData()), path("out.dat"), fileType);
+            warning = warning.arg(path(name));
+        QVERIFY(writeFileBytes(path(name), "keep"));
+        OutputNode *out = addOutput(addInput(abData()), path(name), fileType);
         out->setEncoding(encoding);
         out->setSingleOrMulti(singleOrMulti);
         run();
@@ -725,7 +737,7 @@ private slots:
         // A warning of two lines is two warnings, one after the other.
         QVERIFY2(out->warningsText(true, QString()).contains(warning),
                  qPrintable(out->warningsText(true, "|")));
-        QCOMPARE(fileBytes(path("out.dat")), QByteArray("keep"));
+        QCOMPARE(fileBytes(path(name)), QByteArray("keep"));
         QVERIFY(out->writtenFiles().isEmpty());
     }
 

@@ -24,6 +24,7 @@
 #include "widgets/tablewidget.h"
 
 #include "support/autorunhooks.h"
+#include "support/dialoganswer.h"
 #include "support/recordingundohooks.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
@@ -140,6 +141,8 @@ private slots:
     void emptyClipboardChangesNothing();
     void manualWidthsStep_data();
     void manualWidthsStep();
+    void manualModeDialogAnswered_data();
+    void manualModeDialogAnswered();
     void itemDeletedDuringPulse();
     void longOrWideChangeEndsTip();
     void autoRunTips();
@@ -364,7 +367,7 @@ static void act(InputItemWidget *panel, const QString &action)
         closeNextDialog(false);
         panel->metaInfoEditor()->comboBox()->setCurrentIndex(1);
     } else if (action == QLatin1String("fixedWidths")) {
-        closeNextDialog(false);
+        closeNextDialog(true);
         panel->fixedWidthEditor()->comboBox()->setCurrentIndex(1);
     } else if (action == QLatin1String("alias")) {
         QTest::keyClicks(panel->aliasEditor(), QStringLiteral("in"));
@@ -627,6 +630,42 @@ void TstInputItemWidget::manualWidthsStep()
     // Only a change marks the item.
     const bool changed = widths != QList<int>{3, 5};
     QCOMPARE(f.input->status(), changed ? int(StatusToDo) : status);
+}
+
+void TstInputItemWidget::manualModeDialogAnswered_data()
+{
+    QTest::addColumn<QString>("answer");
+    for (const char *answer : {"Cancel", "Escape", "OK"})
+        QTest::newRow(answer) << answer;
+}
+
+// "Manual" chosen in the Columns combo opens the widths dialog at once: cancelled (by its
+// button or Escape) the combo shows Automatic again and nothing changed (no step kept, nothing
+// to run); accepted, the mode is Manual in one step.
+void TstInputItemWidget::manualModeDialogAnswered()
+{
+    QFETCH(QString, answer);
+    AutoRunHooks hooks(false);
+    InputFixture f(*m_settings, MediumFile, FormatFixedWidth);
+    f.scene.runAll();
+    RecordingUndoHooks undo(f.scene.scene());
+    FixedWidthAutoManualWidget *editor = f.panel->fixedWidthEditor();
+    QVERIFY(editor->isAutomatic());
+    const int status = f.input->status();
+    bool asked = false;
+    actOnNextDialog<FixedWidthManualDialog>([&asked, answer](FixedWidthManualDialog *dialog) {
+        asked = true;
+        answerDialog(dialog, answer);
+    });
+    editor->comboBox()->setCurrentIndex(1);
+    QVERIFY(asked);
+    const bool accepted = answer == QLatin1String("OK");
+    QCOMPARE(f.input->fixedWidthsMode(), int(accepted ? FixedWidthManual : FixedWidthAutomatic));
+    QCOMPARE(editor->isAutomatic(), !accepted);
+    QCOMPARE(editor->editButton()->isVisibleTo(f.panel), accepted);
+    QCOMPARE(undo.kept.size(), accepted ? 1 : 0);
+    if (!accepted)
+        QCOMPARE(f.input->status(), status);
 }
 
 void TstInputItemWidget::itemDeletedDuringPulse()

@@ -22,6 +22,7 @@
 #include "widgets/writemodewidget.h"
 
 #include "support/autorunhooks.h"
+#include "support/dialoganswer.h"
 #include "support/recordingundohooks.h"
 #include "support/scenefixture.h"
 #include "support/scratchsettings.h"
@@ -191,6 +192,8 @@ private slots:
     void overwriteWarningAfterRun();
     void manualFormatsDialog_data();
     void manualFormatsDialog();
+    void manualModeDialogAnswered_data();
+    void manualModeDialogAnswered();
     void unfinishedUpstreamChangesNothing();
     void templateBoxOpensChooser();
     void deletedDuringPulse_data();
@@ -881,6 +884,60 @@ void TstOutputItemWidget::manualFormatsDialog()
     // One step of its own, named by the row, so that undo takes back just this change.
     QCOMPARE(m_undo->steps, QStringList{step});
     QCOMPARE(m_undo->finished, 1);
+}
+
+void TstOutputItemWidget::manualModeDialogAnswered_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<QString>("answer");
+    for (const bool json : {false, true}) {
+        for (const char *answer : {"Cancel", "Escape", "OK"})
+            QTest::addRow("%s, %s", json ? "json" : "excel", answer) << json << answer;
+    }
+}
+
+// Manual chosen in the combo opens the dialog at once: cancelled (by its button or Escape) the
+// combo shows the mode before and nothing changed (no step kept, nothing to save); accepted, the
+// mode is Manual in one step.
+void TstOutputItemWidget::manualModeDialogAnswered()
+{
+    QFETCH(bool, json);
+    QFETCH(QString, answer);
+    AutoRunHooks hooks(false);
+    OutputFixture f(json ? FormatJson : FormatExcelXlsx, json ? "o.json" : "o.xlsx");
+    m_undo.reset();
+    RecordingUndoHooks undo(f.scene.scene());
+    ColumnModeWidget *editor = json ? static_cast<ColumnModeWidget *>(f.panel->jsonTypesEdit())
+                                    : f.panel->excelFormatsEdit();
+    const auto mode = [&f, json] {
+        return json ? f.item->options().json.typesMode : f.item->options().excel.formatsMode;
+    };
+    const int before = mode();
+    QCOMPARE(editor->currentIndex(), before);
+    const int status = f.item->status();
+    QSignalSpy saves(f.panel, &ItemWidget::changeNeedsSave);
+    bool asked = false;
+    QTimer::singleShot(0, [&asked, answer] {
+        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        asked = true;
+        answerDialog(dialog, answer);
+    });
+    editor->comboBox()->setCurrentIndex(2);
+    QVERIFY(asked);
+    if (answer == QLatin1String("OK")) {
+        QCOMPARE(mode(), 2);
+        QCOMPARE(editor->currentIndex(), 2);
+        QVERIFY(editor->editButton()->isVisibleTo(f.panel));
+        QCOMPARE(undo.kept.size(), 1);
+        return;
+    }
+    QCOMPARE(mode(), before);
+    QCOMPARE(editor->currentIndex(), before);
+    QVERIFY(!editor->editButton()->isVisibleTo(f.panel));
+    QVERIFY(undo.kept.isEmpty());
+    QCOMPARE(saves.count(), 0);
+    QCOMPARE(f.item->status(), status);
 }
 
 void TstOutputItemWidget::unfinishedUpstreamChangesNothing()

@@ -222,9 +222,8 @@ Dataset TransformRandom::execute(const QList<SourceItem *> &inputs, bool &failed
     result.setCompactColumn(target, column.finish());
     if (!options.newName.isEmpty())
         result.setColumnName(target, options.newName);
+    // Bounds that cannot be honoured warn (once) and do not stop the run: the column shows
+    // why in every row, and the items below go on.
     m_summary = QStringLiteral("1 col added");
-    // Bounds that cannot be honoured end the item in Error; the column shows why.
-    if (!valid)
-        failed = true;
     return result;
 }

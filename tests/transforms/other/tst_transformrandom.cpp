@@ -41,8 +41,8 @@ private slots:
     void values_data();
     void values();
     void repeatable();
-    void badBoundsFail_data();
-    void badBoundsFail();
+    void badBoundsWarn_data();
+    void badBoundsWarn();
 };
 
 void TstTransformRandom::initTestCase()
@@ -106,7 +106,7 @@ void TstTransformRandom::repeatable()
     QVERIFY(columnOf(runRandom(50, {"Seed=43", "Type=Integer"}).data, 1) != first);
 }
 
-void TstTransformRandom::badBoundsFail_data()
+void TstTransformRandom::badBoundsWarn_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::newRow("integer equal") << QStringList{"Type=Integer", "Minimum_Int=5", "Maximum_Int=5"};
@@ -114,14 +114,15 @@ void TstTransformRandom::badBoundsFail_data()
     QTest::newRow("date defaults") << QStringList{"Type=Date"};
 }
 
-void TstTransformRandom::badBoundsFail()
+// Bounds that cannot be honoured warn once and do not stop the run: the column is added, each
+// of its rows says why.
+void TstTransformRandom::badBoundsWarn()
 {
     QFETCH(QStringList, options);
     const TransformRunResult result = runRandom(2, options);
-    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.status, int(StatusDone));
     QCOMPARE(result.warnings, QStringList{QStringLiteral("'Minimum' is greater than 'Maximum'")});
-    // The item says why it failed, not what it would have added.
-    QCOMPARE(result.summary, QStringLiteral("'Minimum' is greater than 'Maximum'"));
+    QCOMPARE(result.summary, QStringLiteral("1 col added"));
     QCOMPARE(columnOf(result.data, 1), (QStringList{"Error: min >= max", "Error: min >= max"}));
 }
 

@@ -1,0 +1,337 @@
+#include "mainwindow/mainwindow.h"
+
+#include "app/application.h"
+#include "app/settings.h"
+#include "charts/chartnode.h"
+#include "charts/chartsettings.h"
+#include "data/dataset.h"
+#include "data/enumerations.h"
+#include "data/enumerationsio.h"
+#include "graph/connection.h"
+#include "graph/graphscene.h"
+#include "graph/notenode.h"
+#include "graph/runstate.h"
+#include "graph/transformnode.h"
+#include "graph/undohooks.h"
+#include "input/inputnode.h"
+#include "output/outputnode.h"
+#include "panes/itempane.h"
+#include "panes/itemwidget.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+#include "transforms/registry.h"
+#include "views/datatableview.h"
+
+#include "support/testfiles.h"
+#include "support/transformfixture.h"
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+// Undo and redo replace the window's scene while a panel shows one of its items, its data
+// table drawn: the panel lets go of the item first, and nothing it holds reads the scene that
+// goes (run under the address sanitizer, a read of a freed dataset fails the test).
+class TestUndoPanels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void undoRedoWithPanelOpen_data();
+    void undoRedoWithPanelOpen();
+    void stepThatChangesNothingKeepsRedo();
+    void undoRedoMarkOnlyWhatTheyChanged_data();
+    void undoRedoMarkOnlyWhatTheyChanged();
+
+private:
+    // Input -> Random -> Sort -> output, a chart of the input and a note, run; the ids of
+    // the items by kind name.
+    QMap<QString, int> addItems(MainWindow &window);
+
+    QTemporaryDir m_dir;
+};
+
+void TestUndoPanels::init()
+{
+    settings()->clear();
+    for (const char *key : {"tip_edit_transform", "tip_help_transform", "tip_data_transform",
+                            "tip_transform_button", "tip_select_multiple"})
+        settings()->setCachedValue(QLatin1String(key), true);
+    settings()->setCachedValue(QStringLiteral("show_getting_started"), false);
+    settings()->setProcessingDelay(0.05);
+}
+
+QMap<QString, int> TestUndoPanels::addItems(MainWindow &window)
+{
+    GraphScene *scene = window.scene();
+    const auto place = [scene](Node *item, double x, double y) {
+        item->setPos(x, y);
+        scene->addItem(item);
+        item->connectToScene(scene);
+        return item;
+    };
+    const auto link = [scene](Node *from, Node *to) {
+        scene->addItem(new Connection(from, to));
+        Connection::updatePaths({from, to});
+    };
+    auto *input = new InputNode(FormatDelimited, QStringLiteral("A,B\n1,2\n3,4\n5,6\n"));
+    input->setHeader(true);
+    place(input, 0, 0);
+    scene->run(RunEverything, true);
+    QMap<QString, int> ids{{"input", input->id()}};
+    Node *upstream = input;
+    for (const char *name : {"Random", "Sort"}) {
+        std::unique_ptr<Transform> transform = createRegisteredTransform(name);
+        transform->createParameters({upstream}, false);
+        auto *item = new TransformNode(transform.release());
+        place(item, upstream->pos().x() + 240, 0);
+        link(upstream, item);
+        item->setUpstream(true);
+        ids.insert(name, item->id());
+        upstream = item;
+    }
+    auto *output = new OutputNode(FormatDelimited, m_dir.filePath(QStringLiteral("out.csv")),
+                                  QString(), QStringLiteral("out"));
+    place(output, 720, 0);
+    link(upstream, output);
+    ids.insert("output", output->id());
+    auto *chart = new ChartNode(QStringLiteral("chart"));
+    place(chart, 240, 200);
+    link(input, chart);
+    ChartSettings chartSettings = chart->settings();
+    chartSettings.chartType = ChartScatter;
+    chartSettings.xColumn = input->dataset()->columnRef(ColumnIndex(0));
+    chartSettings.yColumns = {input->dataset()->columnRef(ColumnIndex(1))};
+    chart->setSettings(chartSettings);
+    ids.insert("chart", chart->id());
+    auto *note = new NoteNode();
+    note->setComment(QStringLiteral("note"));
+    place(note, 0, 300);
+    ids.insert("note", note->id());
+    scene->run(RunEverything, true);
+    window.clearUndoHistory();
+    return ids;
+}
+
+void TestUndoPanels::undoRedoWithPanelOpen_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"input", "Random", "Sort", "output", "chart", "note"})
+        QTest::newRow(kind) << kind;
+}
+
+// Each kind's panel open on its Data tab (the chart's on its chart): an edit, undo, redo,
+// another edit after a run, undo; the panel goes at each undo and redo, the states come back.
+void TestUndoPanels::undoRedoWithPanelOpen()
+{
+    QFETCH(QString, kind);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const int id = addItems(window).value(kind);
+    const auto item = [&window, id] { return window.scene()->nodeById(id); };
+    const auto settled = [&window] {
+        if (window.itemPane()->processingTimer()->isActive() || window.scene()->isBusy())
+            return false;
+        for (const Node *node : window.scene()->nodes(false)) {
+            if (node->type() != NoteItemType && !node->isFinished())
+                return false;
+        }
+        return true;
+    };
+    // Selects the item, shows its panel on the data and reads the table's headers, as the
+    // view draws them; a run that follows leaves them to be measured again.
+    const auto showPanel = [&] {
+        window.scene()->clearSelection();
+        item()->setSelected(true);
+        ItemWidget *panel = window.itemPane()->itemWidget();
+        QVERIFY(panel && panel->item() == item());
+        panel->selectTabByText(QStringLiteral("Data"));
+        if (DataTableView *view = panel->dataView()) {
+            QAbstractItemModel *model = view->model();
+            for (int column = 0; column < model->columnCount(); ++column)
+                model->headerData(column, Qt::Horizontal);
+            view->horizontalHeader()->sizeHint();
+            // As a re-run leaves it: the headers measure themselves again when next asked
+            // (as the panel goes, in the middle of the undo).
+            if (model->columnCount() > 0)
+                emit model->headerDataChanged(Qt::Horizontal, 0, model->columnCount() - 1);
+        }
+    };
+    const auto edit = [&](const QString &comment) {
+        {
+            UndoStep step(QStringLiteral("comment"));
+            item()->setComment(comment);
+        }
+        window.scene()->run(RunChanges, true);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    };
+    const auto swap = [&](bool undo) {
+        undo ? window.onEditUndo() : window.onEditRedo();
+        QVERIFY(!window.itemPane()->itemWidget());
+        // The panel and the scene given up go now, the panel first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_VERIFY_WITH_TIMEOUT(settled(), 10000);
+    };
+    const QString original = item()->comment();
+
+    showPanel();
+    edit(QStringLiteral("one"));
+    swap(true);
+    QCOMPARE(item()->comment(), original);
+    showPanel();
+    swap(false);
+    QCOMPARE(item()->comment(), QStringLiteral("one"));
+    showPanel();
+    edit(QStringLiteral("two"));
+    showPanel();
+    swap(true);
+    QCOMPARE(item()->comment(), QStringLiteral("one"));
+    showPanel();
+    swap(true);
+    QCOMPARE(item()->comment(), original);
+    swap(false);
+    swap(false);
+    QCOMPARE(item()->comment(), QStringLiteral("two"));
+}
+
+// After an undo, a step that changes nothing (an editor left as it was) keeps Redo; a step
+// that changes something drops it.
+void TestUndoPanels::stepThatChangesNothingKeepsRedo()
+{
+    MainWindow window(QStringList{"quarrow"});
+    const int id = addItems(window).value("Sort");
+    const auto item = [&window, id] { return window.scene()->nodeById(id); };
+    {
+        UndoStep step(QStringLiteral("comment"));
+        item()->setComment(QStringLiteral("one"));
+    }
+    window.onEditUndo();
+    QVERIFY(window.m_editRedoAction->isEnabled());
+    const QString redoText = window.m_editRedoAction->text();
+    {
+        UndoStep step(QStringLiteral("nothing"));
+    }
+    QVERIFY(window.m_editRedoAction->isEnabled());
+    QCOMPARE(window.m_editRedoAction->text(), redoText);
+    window.onEditRedo();
+    QCOMPARE(item()->comment(), QStringLiteral("one"));
+    window.onEditUndo();
+    {
+        UndoStep step(QStringLiteral("comment"));
+        item()->setComment(QStringLiteral("two"));
+    }
+    QVERIFY(!window.m_editRedoAction->isEnabled());
+    window.onEditUndo();
+    QCOMPARE(item()->comment(), QString());
+}
+
+void TestUndoPanels::undoRedoMarkOnlyWhatTheyChanged_data()
+{
+    QTest::addColumn<bool>("autoRun");
+    QTest::newRow("auto run off") << false;
+    QTest::newRow("auto run on") << true;
+}
+
+// An undo or redo marks "to do" only the items it changed (Random's seed) and those below
+// them; the others keep their results, so the input is not read again and the outputs (which
+// append) write only when their upstream changed: an output beside the change (whose stored
+// per-column lists a run fills in) is not written again. With Auto run off, Run selected items
+// on a greyed item runs it and the items above it, never the outputs below.
+void TestUndoPanels::undoRedoMarkOnlyWhatTheyChanged()
+{
+    QFETCH(bool, autoRun);
+    MainWindow window(QStringList{"quarrow"});
+    window.m_runAutoAction->setChecked(autoRun);
+    QMap<QString, int> ids = addItems(window);
+    const auto item = [&window](int id) { return window.scene()->nodeById(id); };
+    auto *output = static_cast<OutputNode *>(item(ids.value("output")));
+    output->setWriteMode(WriteAppend);
+    auto *side = new OutputNode(FormatDelimited, m_dir.filePath(QStringLiteral("side.csv")),
+                                QString(), QStringLiteral("side"));
+    side->setWriteMode(WriteAppend);
+    side->setPos(240, 400);
+    window.scene()->addItem(side);
+    side->connectToScene(window.scene());
+    window.scene()->addItem(new Connection(item(ids.value("input")), side));
+    Connection::updatePaths({item(ids.value("input")), side});
+    ids.insert("side", side->id());
+    for (const OutputNode *each : {output, side})
+        QFile::remove(each->path());
+    window.scene()->run(RunEverything, true);
+    // Each write appends the three rows below the header line.
+    const auto writesTo = [](const QString &path) { return (fileBytes(path).count("\n") - 1) / 3; };
+    const QString outPath = output->path();
+    const QString sidePath = side->path();
+    const auto writes = [&] { return writesTo(outPath); };
+    const int oneWrite = 1;
+    QCOMPARE(writes(), oneWrite);
+    QCOMPARE(writesTo(sidePath), oneWrite);
+    const QDateTime inputRead = item(ids.value("input"))->lastProcessed();
+    const auto statusOf = [&](const char *kind) { return item(ids.value(kind))->status(); };
+    const auto settle = [&] {
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !window.scene()->isBusy() && (!autoRun || statusOf("output") == StatusDone), 10000);
+    };
+    {
+        UndoStep step(QStringLiteral("seed"));
+        auto *random = static_cast<TransformNode *>(item(ids.value("Random")));
+        random->transform()->parameter(QStringLiteral("Seed"))->setValue(7);
+        random->setStatus(StatusToDo, true);
+    }
+    window.scene()->runChangesIfAutoRun();
+    settle();
+    const int afterEdit = autoRun ? 2 * oneWrite : oneWrite;
+    QCOMPARE(writes(), afterEdit);
+
+    for (const bool undo : {true, false}) {
+        undo ? window.onEditUndo() : window.onEditRedo();
+        for (const char *kind : {"input", "chart", "side"})
+            QCOMPARE(statusOf(kind), int(StatusDone));
+        QVERIFY(item(ids.value("input"))->dataset()->hasRows());
+        settle();
+        QCOMPARE(item(ids.value("input"))->lastProcessed(), inputRead);
+        QCOMPARE(writesTo(sidePath), oneWrite);
+        if (autoRun) {
+            QCOMPARE(statusOf("Sort"), int(StatusDone));
+            QCOMPARE(writes(), afterEdit + (undo ? 1 : 2) * oneWrite);
+            continue;
+        }
+        for (const char *kind : {"Random", "Sort", "output"})
+            QCOMPARE(statusOf(kind), int(StatusToDo));
+        QCOMPARE(writes(), afterEdit);
+        // Sort's panel waits on Random; Run selected items brings both up to date.
+        item(ids.value("Sort"))->setSelected(true);
+        QVERIFY(window.itemPane()->itemWidget());
+        QVERIFY(!window.itemPane()->itemWidget()->optionsArea()->isEnabled());
+        QVERIFY(window.m_runSelectedAction->isEnabled());
+        window.m_runSelectedAction->trigger();
+        QCOMPARE(statusOf("Random"), int(StatusDone));
+        QCOMPARE(statusOf("Sort"), int(StatusDone));
+        QCOMPARE(statusOf("output"), int(StatusToDo));
+        QVERIFY(window.itemPane()->itemWidget()->optionsArea()->isEnabled());
+        QCOMPARE(writes(), afterEdit);
+        window.scene()->clearSelection();
+    }
+}
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir appFolder;
+    QFile ini(appFolder.filePath("quarrow.ini"));
+    if (!ini.open(QIODevice::WriteOnly))
+        return 1;
+    ini.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    Application app(argc, argv, appFolder.path());
+    app.setTransformCatalog(makeTransformRegistry());
+    TestUndoPanels test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_undopanels.moc"
