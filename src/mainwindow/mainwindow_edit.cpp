@@ -5,6 +5,7 @@
 // the actions and the status bar in step with the scene.
 
 #include "app/busycursor.h"
+#include "app/globals.h"
 #include "app/settings.h"
 #include "canvas/graphpane.h"
 #include "document/documentwriter.h"
@@ -20,7 +21,6 @@
 #include "widgets/fieldundokeys.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -36,11 +36,11 @@ const char *const XmlMime = "application/xml";
 
 bool askWithMessageBox(QWidget *parent, const QString &text, bool information)
 {
+    // The product's boxes: titled "Quarrow", every button with its Alt+letter.
     const QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel;
-    const QString title = QApplication::applicationName();
-    const QMessageBox::StandardButton answer =
-        information ? QMessageBox::information(parent, title, text, buttons)
-                    : QMessageBox::warning(parent, title, text, buttons);
+    const QMessageBox::StandardButton answer = information
+                                                   ? informationMessageBox(parent, text, buttons)
+                                                   : warningMessageBox(parent, text, buttons);
     return answer == QMessageBox::Ok;
 }
 
