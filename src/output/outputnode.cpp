@@ -9,6 +9,7 @@
 #include "data/paths.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
+#include "transform/optioncheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -526,6 +527,39 @@ OutputColumnTexts OutputNode::columnOptionTexts() const
     if (!m_keptTexts.jsonTypes.isEmpty())
         texts.jsonTypes = m_keptTexts.jsonTypes;
     return texts;
+}
+
+QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut() const
+{
+    QList<QPair<QString, QStringList>> leftOut;
+    const Node *up = singleUpstreamNode();
+    const Dataset *data = up ? up->dataset() : nullptr;
+    if (m_pendingOptions || !data)
+        return leftOut;
+    auto nameOf = [this](const ColumnRef &ref) {
+        return missingColumnName(ref, m_rememberedColumnNames);
+    };
+    if (m_keptTexts.filesColumn.isEmpty() && !m_options.filesColumn.isNull() &&
+        m_options.singleOrMulti == MultipleFiles &&
+        m_columnPlaces.number(data, m_options.filesColumn).value() == 0)
+        leftOut.append({QStringLiteral("Files column"), {nameOf(m_options.filesColumn)}});
+    // A code per column: one whose place another column holds now has no field of its own.
+    auto codesLeftOut = [&](const QList<ColumnRef> &keys, const QString &label) {
+        const QList<ColumnRef> columns = m_columnPlaces.columnsInPlace(data, keys);
+        const QSet<ColumnRef> placed(columns.cbegin(), columns.cend());
+        QStringList names;
+        for (const ColumnRef &ref : keys) {
+            if (!ref.isNull() && !placed.contains(ref))
+                names << nameOf(ref);
+        }
+        if (!names.isEmpty())
+            leftOut.append({label, names});
+    };
+    if (m_keptTexts.excelFormats.isEmpty() && m_options.excel.formatsMode == ExcelFormatsManual)
+        codesLeftOut(m_options.excel.formatByColumn.keys(), QStringLiteral("Excel column formats"));
+    if (m_keptTexts.jsonTypes.isEmpty() && m_options.json.typesMode == JsonTypesManual)
+        codesLeftOut(m_options.json.typeByColumn.keys(), QStringLiteral("Json column types"));
+    return leftOut;
 }
 
 QSet<ColumnRef> OutputNode::columnOptionRefs() const

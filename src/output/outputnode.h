@@ -82,6 +82,9 @@ public:
     void detachCopyFromFiles() override;
     void remapSourceIds(const QMap<int, int> &idMap) override;
     void markOwnOptionsNeedUpdating() override;
+    // The files column, and the columns of manual Excel formats and JSON types, that the
+    // column options' texts (columnOptionTexts) leave out.
+    QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const override;
 
     // --- Options ------------------------------------------------------------------------
     // All options in one value: the writers, the option groups and the output panel take

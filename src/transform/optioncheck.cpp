@@ -11,16 +11,21 @@
 namespace
 {
 
-void appendOnce(QList<int> &numbers, int number)
+// Each once, in the order first met; the set keeps a list of millions linear.
+void appendNumberOnce(QList<int> &numbers, QSet<int> &seen, int number)
 {
-    if (number > 0 && !numbers.contains(number))
+    if (number > 0 && !seen.contains(number)) {
+        seen.insert(number);
         numbers.append(number);
+    }
 }
 
-void appendOnce(QList<ColumnRef> &refs, const ColumnRef &ref)
+void appendRefOnce(QList<ColumnRef> &refs, QSet<ColumnRef> &seen, const ColumnRef &ref)
 {
-    if (!ref.isNull() && !refs.contains(ref))
+    if (!ref.isNull() && !seen.contains(ref)) {
+        seen.insert(ref);
         refs.append(ref);
+    }
 }
 
 QString joinedNames(const QStringList &names)
@@ -50,15 +55,17 @@ QList<int> documentTextColumnNumbers(int type, const QString &text)
     const DocumentTextColumns columns = parameterKind(type).textColumns;
     if (text.isEmpty() || !columns)
         return numbers;
+    QSet<int> seen;
     for (int number : columns(text))
-        appendOnce(numbers, number);
+        appendNumberOnce(numbers, seen, number);
     return numbers;
 }
 
 QList<ColumnRef> optionColumnRefs(const Parameter &option)
 {
     QList<ColumnRef> refs;
-    option.forEachColumnRef([&refs](const ColumnRef &ref) { appendOnce(refs, ref); });
+    QSet<ColumnRef> seen;
+    option.forEachColumnRef([&](const ColumnRef &ref) { appendRefOnce(refs, seen, ref); });
     return refs;
 }
 

@@ -322,6 +322,21 @@ public:
     // 0 when it was never found. Places are noted when the value is set or read against a
     // source that can number its columns, and at every run (reconnectColumns).
     ColumnNumber documentColumnNumber(const ColumnRef &ref) const;
+    // True when the option's document text leaves out the column `ref` the value holds: the
+    // source lacks it and the text has no number for it (the place it was last found at is
+    // another column's now, or it was never found). A column option's text never names
+    // another column in its place, nor a term or condition on every column (number 0).
+    bool leavesOutColumn(const ColumnRef &ref) const;
+    // The columns the value holds that the text toString() writes now leaves out, in value
+    // order: what a save cannot keep of the option. None while the option holds a text as
+    // read (pending, or kept).
+    QList<ColumnRef> columnsLeftOut() const;
+    // The same as the warnings name them: 'NAME' by the name each was last seen by, or "a
+    // column of item N" when none is known.
+    QStringList columnNamesLeftOut() const;
+    // The option has met the column: it knows the name the column was seen by or the place it
+    // was found at. A reference it never met is no column the user chose here.
+    bool hasMetColumn(const ColumnRef &ref) const;
     // Names of the columns a held document text names by number (index n - 1 for column n),
     // as known when the text was held (holdDocumentText): the source's names, and the
     // remembered names of columns it lacked. Empty when none were known. Lets an editor name
@@ -408,6 +423,9 @@ private:
     // The source item is up to date (or passes its rows on) and has columns: column numbers
     // can be read and written against it.
     bool sourceResolves() const;
+    // A Unique option whose text goes with its columns' names (documentColumnNames): a
+    // column the source lacks may stand in a field of its own beyond the source's columns.
+    bool writesColumnNames() const;
     // A Unique option's column names in document text form, one per field of the text
     // toString() writes (documentColumnSlots); empty for other kinds and a source without a
     // header.

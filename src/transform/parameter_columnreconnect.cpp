@@ -285,10 +285,12 @@ QVariant Parameter::keptValue() const
         // Rules are keyed by column: the keys move, with their types and rules.
         const VerifyRuleSet read = verifyRulesFromVariant(value);
         VerifyRuleSet rules = read;
-        QList<ColumnRef> keys = read.listedColumns();
-        for (const ColumnRef &ref : read.columnTypes().keys()) {
-            if (!keys.contains(ref))
-                keys << ref;
+        const QHash<ColumnRef, int> types = read.columnTypes();
+        const QHash<ColumnRef, QList<VerifyRule>> ruleTable = read.allColumnRules();
+        QList<ColumnRef> keys = ruleTable.keys();
+        for (auto it = types.cbegin(); it != types.cend(); ++it) {
+            if (!ruleTable.contains(it.key()))
+                keys << it.key();
         }
         for (const ColumnRef &ref : qAsConst(keys)) {
             const int number = storedColumnNumber(ref);
@@ -296,10 +298,10 @@ QVariant Parameter::keptValue() const
                 continue;
             const ColumnRef column = source->columnRef(ColumnIndex(number - 1));
             rules.removeColumn(ref);
-            if (read.columnTypes().contains(ref))
-                rules.setColumnType(column, read.columnType(ref));
-            if (read.listedColumns().contains(ref))
-                rules.setColumnRules(column, read.storedColumnRules(ref));
+            if (types.contains(ref))
+                rules.setColumnType(column, types.value(ref));
+            if (ruleTable.contains(ref))
+                rules.setColumnRules(column, ruleTable.value(ref));
         }
         return verifyRulesToVariant(rules);
     }
@@ -333,9 +335,9 @@ void Parameter::remapItemIds(const QMap<int, int> &idMap)
         const QHash<ColumnRef, int> types = rules.columnTypes();
         const QHash<ColumnRef, QList<VerifyRule>> ruleTable = rules.allColumnRules();
         QList<ColumnRef> keys = types.keys();
-        for (const ColumnRef &key : ruleTable.keys()) {
-            if (!keys.contains(key))
-                keys.append(key);
+        for (auto it = ruleTable.cbegin(); it != ruleTable.cend(); ++it) {
+            if (!types.contains(it.key()))
+                keys.append(it.key());
         }
         // Remove every old key first, so that a new id that equals another old id is not
         // overwritten by the later removal.

@@ -12,6 +12,7 @@
 #include "transform/optioncheck.h"
 #include "transform/parameterkinds.h"
 #include "transform/parametertexthandlers.h"
+#include "transform/records/columnrename.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/sourceitem.h"
 
@@ -195,7 +196,93 @@ QString Parameter::sourceColumnNames() const
 
 QList<ColumnRef> Parameter::documentColumnSlots() const
 {
-    return m_columnPlaces.columnsInPlace(sourceDataset(), heldColumnRefs());
+    QList<ColumnRef> columns = m_columnPlaces.columnsInPlace(sourceDataset(), heldColumnRefs());
+    if (!writesColumnNames())
+        return columns;
+    // Read back by their names, the columns the source lacks whose places other columns hold
+    // now follow the others: each is found again wherever its name stands.
+    const Dataset *source = sourceDataset();
+    QSet<ColumnRef> placed(columns.cbegin(), columns.cend());
+    for (const UniqueColumnOption &entry : uniqueColumnOptions()) {
+        if (entry.column.isNull() || entry.option == 1 || placed.contains(entry.column) ||
+            source->columnIndexForRef(entry.column).isValid())
+            continue;
+        placed.insert(entry.column);
+        columns.append(entry.column);
+    }
+    return columns;
+}
+
+bool Parameter::writesColumnNames() const
+{
+    if (m_type != ParameterType::Unique || !m_sourceNode || !sourceResolves() ||
+        !sourceDataset()->hasHeader())
+        return false;
+    // A value that stands for a text read by position is written by position.
+    return !(keptTextStands() && m_kept.columnNames.isEmpty());
+}
+
+bool Parameter::leavesOutColumn(const ColumnRef &ref) const
+{
+    return !ref.isNull() && !m_storedColumns && documentColumnNumber(ref).value() == 0;
+}
+
+QList<ColumnRef> Parameter::columnsLeftOut() const
+{
+    QList<ColumnRef> out;
+    if (!isColumnRelated() || !m_sourceNode || m_hasPendingText || m_storedColumns)
+        return out;
+    // A text kept as read is written as read.
+    if (keptTextStands() && (!sourceResolves() || !m_kept.exact))
+        return out;
+    QSet<ColumnRef> seen;
+    auto leftOut = [&](const ColumnRef &ref) {
+        if (!ref.isNull() && !seen.contains(ref)) {
+            seen.insert(ref);
+            out << ref;
+        }
+    };
+    if (m_type == ParameterType::RenameColumns || m_type == ParameterType::Unique) {
+        // A field per column: a column without a field of its own is left out. Unique's
+        // default operation names no column.
+        const QList<ColumnRef> columns = documentColumnSlots();
+        const QSet<ColumnRef> placed(columns.cbegin(), columns.cend());
+        if (m_type == ParameterType::RenameColumns) {
+            for (const ColumnRename &rename : columnRenames()) {
+                if (!placed.contains(rename.column))
+                    leftOut(rename.column);
+            }
+        } else {
+            for (const UniqueColumnOption &entry : uniqueColumnOptions()) {
+                if (entry.option != 1 && !placed.contains(entry.column))
+                    leftOut(entry.column);
+            }
+        }
+        return out;
+    }
+    forEachColumnRef([&](const ColumnRef &ref) {
+        if (leavesOutColumn(ref))
+            leftOut(ref);
+    });
+    return out;
+}
+
+QStringList Parameter::columnNamesLeftOut() const
+{
+    QStringList names;
+    for (const ColumnRef &ref : columnsLeftOut()) {
+        const int number = storedColumnNumber(ref);
+        const QString name =
+            number > 0 ? m_heldColumnNames.value(number - 1) : m_columnNames.value(ref);
+        names << (name.isEmpty() && number > 0 ? QStringLiteral("column %1").arg(number)
+                                               : missingColumnName(ref, {{ref, name}}));
+    }
+    return names;
+}
+
+bool Parameter::hasMetColumn(const ColumnRef &ref) const
+{
+    return !m_columnNames.value(ref).isEmpty() || m_columnPlaces.noted(ref) > 0;
 }
 
 QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fields,
@@ -244,9 +331,7 @@ QString Parameter::documentColumnNames() const
     const bool resolvable = m_sourceNode && sourceResolves();
     if (keptTextStands() && (!resolvable || !m_kept.exact))
         return m_kept.columnNames;
-    if (!resolvable || (keptTextStands() && m_kept.columnNames.isEmpty()))
-        return QString();
-    return sourceColumnNames();
+    return writesColumnNames() ? sourceColumnNames() : QString();
 }
 
 bool Parameter::keptTextStands() const

@@ -464,8 +464,16 @@ bool ParameterTextHandlers::readFilterColumns(Parameter &o, const QString &text,
                 const int op = migratedOperator(fieldInt(fields.at(first + 1)), version);
                 if (op < 0 || op > 20)
                     continue;
-                terms.terms.append(ColumnCondition(o.columnRefAt(fieldInt(fields.at(first))), op,
-                                                   fields.at(first + 2)));
+                // A column number that is none (negative, past the integers) is refused: read
+                // as 0 the term would test every column.
+                bool ok = false;
+                const int number = fieldInt(fields.at(first), &ok);
+                if (!ok || number < 0) {
+                    notReadable(o, fields.at(first));
+                    continue;
+                }
+                terms.terms.append(
+                    ColumnCondition(o.columnRefAt(number), op, fields.at(first + 2)));
             }
         }
     }
@@ -498,9 +506,14 @@ QStringList ParameterTextHandlers::writeFilterColumns(const Parameter &o)
         return fields;
     const FilterTerms terms = o.filterTerms();
     fields << flagText(terms.keep) << flagText(terms.matchAny);
-    for (const ColumnCondition &term : terms.terms)
+    // A term on a column the text has no number for is left out: column 0 would test every
+    // column.
+    for (const ColumnCondition &term : terms.terms) {
+        if (o.leavesOutColumn(term.column()))
+            continue;
         fields << QString::number(o.documentColumnNumber(term.column()).value())
                << QString::number(int(term.compareOperator())) << percentEncode(term.value());
+    }
     return fields;
 }
 
@@ -515,9 +528,16 @@ bool ParameterTextHandlers::readIf(Parameter &o, const QString &text, int versio
         rules.elseValue = walkIfLayout(
             fields,
             [&](int i) {
+                // As for filter terms: a column number that is none is refused.
+                bool ok = false;
+                const int number = fieldInt(fields.at(i), &ok);
+                if (!ok || number < 0) {
+                    notReadable(o, fields.at(i));
+                    return;
+                }
                 clause.conditions.append(ColumnCondition(
-                    o.columnRefAt(fieldInt(fields.at(i))),
-                    migratedOperator(fieldInt(fields.at(i + 1)), version), fields.at(i + 2)));
+                    o.columnRefAt(number), migratedOperator(fieldInt(fields.at(i + 1)), version),
+                    fields.at(i + 2)));
             },
             [&](const QString &thenValue) {
                 clause.thenValue = thenValue;
@@ -557,12 +577,20 @@ QStringList ParameterTextHandlers::writeIf(const Parameter &o)
         return fields;
     const IfRules rules = o.ifRules();
     for (const IfClause &clause : rules.clauses) {
-        fields << QLatin1String(StartIfMarker);
-        for (const ColumnCondition &condition : clause.conditions)
-            fields << QString::number(o.documentColumnNumber(condition.column()).value())
-                   << QString::number(int(condition.compareOperator()))
-                   << percentEncode(condition.value());
-        fields << QLatin1String(EndIfMarker) << percentEncode(clause.thenValue);
+        // A condition on a column the text has no number for is left out (column 0 would test
+        // every column), and so is a clause left without conditions: one never holds.
+        QStringList conditions;
+        for (const ColumnCondition &condition : clause.conditions) {
+            if (o.leavesOutColumn(condition.column()))
+                continue;
+            conditions << QString::number(o.documentColumnNumber(condition.column()).value())
+                       << QString::number(int(condition.compareOperator()))
+                       << percentEncode(condition.value());
+        }
+        if (conditions.isEmpty() && !clause.conditions.isEmpty())
+            continue;
+        fields << QLatin1String(StartIfMarker) << conditions << QLatin1String(EndIfMarker)
+               << percentEncode(clause.thenValue);
     }
     fields << percentEncode(rules.elseValue);
     return fields;
