@@ -66,12 +66,12 @@ QString writeFollowedDocument(const QString &dir, const QList<FollowedInput> &in
         QString options;
         for (const auto &option : transform.options) {
             const QString names = std::get<3>(option);
-            options += QStringLiteral("<parameter name=\"") + std::get<0>(option) +
-                       QStringLiteral("\" type=\"") + QString::number(std::get<1>(option)) +
-                       QStringLiteral("\" value=\"") + std::get<2>(option).toHtmlEscaped() +
-                       (names.isEmpty() ? QString()
-                                        : QStringLiteral("\" column_names=\"") + names) +
-                       QStringLiteral("\"/>\n");
+            options +=
+                QStringLiteral("<parameter name=\"") + std::get<0>(option) +
+                QStringLiteral("\" type=\"") + QString::number(std::get<1>(option)) +
+                QStringLiteral("\" value=\"") + std::get<2>(option).toHtmlEscaped() +
+                (names.isEmpty() ? QString() : QStringLiteral("\" column_names=\"") + names) +
+                QStringLiteral("\"/>\n");
         }
         transformText += QStringLiteral("<transform id=\"%1\" name=\"%2\" pos_v12=\"%3&#31;%4\">"
                                         "<parameters>\n%5</parameters></transform>\n")
@@ -185,7 +185,10 @@ void TstColumnsFollowed::stackTopInputMoved()
            {QStringLiteral("Bottom_Value_Column"), 0, QStringLiteral("3"), QString()}},
           {1, 5},
           240},
-         {7, QStringLiteral("Sort"), {{QStringLiteral("Columns"), 2, QStringLiteral("-3"), QString()}}, {5},
+         {7,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("-3"), QString()}},
+          {5},
           480}});
     AutoRunHooks hooks(autoRun);
     SceneFixture fixture;
@@ -231,9 +234,8 @@ void TstColumnsFollowed::inputFileColumnsMoved_data()
     QTest::addColumn<QString>("sortRows");
     QTest::addColumn<QStringList>("savedSort");
     // The Sort's levels: D descending, then N.
-    QTest::newRow("first column taken out")
-        << QByteArray("C,D,N\nc1,2,x\nc2,9,y\n") << "C,D,N\nc2,9,y\nc1,2,x"
-        << QStringList{"-2", "3"};
+    QTest::newRow("first column taken out") << QByteArray("C,D,N\nc1,2,x\nc2,9,y\n")
+                                            << "C,D,N\nc2,9,y\nc1,2,x" << QStringList{"-2", "3"};
     QTest::newRow("columns moved") << QByteArray("N,D,K\nx,2,k1\ny,9,k2\n")
                                    << "N,D,K\ny,9,k2\nx,2,k1" << QStringList{"-2", "1"};
     QTest::newRow("same columns") << QByteArray("K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n")
@@ -251,8 +253,11 @@ void TstColumnsFollowed::inputFileColumnsMoved()
     QVERIFY(dir.isValid());
     const QString path = writeFollowedDocument(
         dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n", 120}},
-        {{2, QStringLiteral("Sort"), {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
-          {1}, 120}});
+        {{2,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
+          {1},
+          120}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
     QVERIFY(loadDocumentFile(path, scene));
@@ -277,11 +282,13 @@ void TstColumnsFollowed::termsNeverOnEveryColumn_data()
     QTest::addColumn<QStringList>("saved");
     QTest::addColumn<QString>("leftOut");
     // Columns of the input: name, city, qty, price; the Sort above adds Rank at the end.
-    QTest::newRow("filter term") << "Filter" << "Columns" << 3 << "1^0^3^6^2^1^1^Ann"
+    QTest::newRow("filter term") << "Filter"
+                                 << "Columns" << 3 << "1^0^3^6^2^1^1^Ann"
                                  << QStringList{"1", "0", "1", "1", "Ann"}
                                  << "'Filter' (Id=3), option 'Filtering': 'qty'";
     QTest::newRow("if condition")
-        << "If" << "If" << 10
+        << "If"
+        << "If" << 10
         << "%2AStartIf%2A^3^6^2^%2AEndIf%2A^big^%2AStartIf%2A^1^1^Ann^%2AEndIf%2A^ann^small"
         << QStringList{"*StartIf*", "1", "1", "Ann", "*EndIf*", "ann", "small"}
         << "'If' (Id=3), option 'If': 'qty'";
@@ -321,18 +328,16 @@ void TstColumnsFollowed::termsNeverOnEveryColumn()
     storedOptionsItem(scene, 1)->setStatus(StatusToDo, true);
     fixture.runAll();
     QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList{leftOut});
-    QCOMPARE(
-        followedSavedFields(scene, dir.filePath(QStringLiteral("saved.transform")), 3, option),
-        saved);
+    QCOMPARE(followedSavedFields(scene, dir.filePath(QStringLiteral("saved.transform")), 3, option),
+             saved);
     // The option still holds the column: with the file back, it runs on it again.
     QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("small.csv")),
                            "name,city,qty,price\nAnn,Oslo,2,10\nBo,Rome,7,20\nCy,Oslo,4,30\n"));
     storedOptionsItem(scene, 1)->setStatus(StatusToDo, true);
     fixture.runAll();
     QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
-    QCOMPARE(
-        followedSavedFields(scene, dir.filePath(QStringLiteral("again.transform")), 3, option),
-        Parameter::documentTextFields(text));
+    QCOMPARE(followedSavedFields(scene, dir.filePath(QStringLiteral("again.transform")), 3, option),
+             Parameter::documentTextFields(text));
 }
 
 void TstColumnsFollowed::uniqueNamesAreTheColumnsOwn_data()
@@ -361,10 +366,13 @@ void TstColumnsFollowed::uniqueNamesAreTheColumnsOwn()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray whole = "K,C,D,N\n1,a,x,5\n1,b,x,6\n2,c,y,7\n";
-    const QString path = writeFollowedDocument(
-        dir.path(), {{1, QStringLiteral("in.csv"), whole, 120}},
-        {{2, QStringLiteral("Unique"), {{QStringLiteral("Column_Options"), 15, "0^1^1^5", names}},
-          {1}, 120}});
+    const QString path =
+        writeFollowedDocument(dir.path(), {{1, QStringLiteral("in.csv"), whole, 120}},
+                              {{2,
+                                QStringLiteral("Unique"),
+                                {{QStringLiteral("Column_Options"), 15, "0^1^1^5", names}},
+                                {1},
+                                120}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
     QVERIFY(loadDocumentFile(path, scene));

@@ -40,6 +40,8 @@ private slots:
     void readText();
     void sortLevelsOutOfRange_data();
     void sortLevelsOutOfRange();
+    void termColumnNumbersRefused_data();
+    void termColumnNumbersRefused();
     void verifyRulesRoundTrip();
     void columnOptionsWithoutSource();
     void pendingTextWrittenBack();
@@ -314,6 +316,55 @@ void TstParameterText::sortLevelsOutOfRange()
     QCOMPARE(warnings.join('|'), warning);
     QVERIFY(sort.sortColumns().isEmpty());
     QVERIFY(!documentTextColumnNumbers(T::SortColumns, text).contains(0));
+}
+
+void TstParameterText::termColumnNumbersRefused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<int>("terms");
+    // A term's column that is no number of a column is refused: read as 0 it would test every
+    // column. 0 itself is every column, and a number the input lacks a column lost for now.
+    for (int type : {int(T::FilterColumns), int(T::If)}) {
+        const QString kind = type == T::If ? QStringLiteral("if") : QStringLiteral("filter");
+        QTest::newRow(qPrintable(kind + ", negative"))
+            << type << "-1"
+            << "'Option': '-1' is not a valid value" << 0;
+        QTest::newRow(qPrintable(kind + ", past the largest int"))
+            << type << "2147483648"
+            << "'Option': '2147483648' is not a valid value" << 0;
+        QTest::newRow(qPrintable(kind + ", not a number"))
+            << type << "x"
+            << "'Option': 'x' is not a valid value" << 0;
+        QTest::newRow(qPrintable(kind + ", every column")) << type << "0"
+                                                           << "" << 1;
+        QTest::newRow(qPrintable(kind + ", a column the input lacks")) << type << "9"
+                                                                       << "" << 1;
+    }
+}
+
+void TstParameterText::termColumnNumbersRefused()
+{
+    QFETCH(int, type);
+    QFETCH(QString, column);
+    QFETCH(QString, warning);
+    QFETCH(int, terms);
+    const QString text =
+        type == T::If ? QStringList{"*StartIf*", column, "1", "v", "*EndIf*", "t", "e"}.join(US)
+                      : QStringList{"1", "1", column, "1", "v"}.join(US);
+    Parameter p = option(type, QVariant());
+    p.fromString(text, 86);
+    QStringList warnings;
+    QStringList info;
+    p.takeResolveMessages(warnings, info);
+    QCOMPARE(warnings.join('|'), warning);
+    if (type == T::If) {
+        QCOMPARE(p.ifRules().clauses.size(), 1);
+        QCOMPARE(p.ifRules().clauses.first().conditions.size(), terms);
+    } else {
+        QCOMPARE(p.filterTerms().terms.size(), terms);
+    }
 }
 
 void TstParameterText::verifyRulesRoundTrip()
