@@ -2,7 +2,6 @@
 
 #include "data/dataset.h"
 
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -14,6 +13,14 @@ void ColumnIdentity::remember(const Dataset &data)
     m_refs = data.columnRefs();
     m_names = data.columnNames();
     m_hasHeader = data.hasHeader();
+    if (!m_followsNames || !m_hasHeader)
+        return;
+    for (int i = 0; i < m_refs.size(); ++i) {
+        const ColumnRef &ref = m_refs.at(i);
+        QList<ColumnRef> &known = m_refsByName[m_names.at(i)];
+        if (!ref.isNull() && !known.contains(ref))
+            known.append(ref);
+    }
 }
 
 bool ColumnIdentity::remadeIn(const Dataset &data) const
@@ -33,50 +40,49 @@ bool ColumnIdentity::remadeIn(const Dataset &data) const
         if (ref.isNull() || present.contains(ref))
             continue;
         const auto found = placeOfName.constFind(m_names.value(i));
-        if (found != placeOfName.constEnd() && !refs.at(found.value()).isNull() &&
-            refs.at(found.value()) != ref)
+        if (found != placeOfName.constEnd() && !refs.at(found.value()).isNull())
             return true;
     }
     return false;
 }
 
-void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId) const
+void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
 {
-    if (m_refs.isEmpty() || !m_hasHeader || !data.hasHeader()) {
+    m_followsNames = true;
+    if (m_refsByName.isEmpty() || !m_hasHeader || !data.hasHeader()) {
         data.assignColumnRefs(itemId);
         return;
     }
     QList<ColumnRef> refs = data.columnRefs();
     const QStringList names = data.columnNames();
-    // The remembered columns of each name, in order, still to be given.
-    QHash<QString, QList<int>> byName;
+    QSet<ColumnRef> given(refs.cbegin(), refs.cend());
     uint lastSerial = 0;
-    for (int i = m_refs.size() - 1; i >= 0; --i) {
-        if (m_refs.at(i).itemId() == itemId) {
-            byName[m_names.value(i)].prepend(i);
-            lastSerial = std::max(lastSerial, m_refs.at(i).serial());
+    for (const QList<ColumnRef> &known : qAsConst(m_refsByName)) {
+        for (const ColumnRef &ref : known) {
+            if (ref.itemId() == itemId)
+                lastSerial = std::max(lastSerial, ref.serial());
         }
     }
-    QVector<bool> given(m_refs.size(), false);
     for (int c = 0; c < refs.size(); ++c) {
         if (!refs.at(c).isNull())
             continue;
-        auto it = byName.find(names.value(c));
-        if (it == byName.end() || it->isEmpty())
-            continue;
-        const int from = it->takeFirst();
-        refs[c] = m_refs.at(from);
-        given[from] = true;
+        for (const ColumnRef &ref : m_refsByName.value(names.at(c))) {
+            if (ref.itemId() == itemId && !given.contains(ref)) {
+                refs[c] = ref;
+                given.insert(ref);
+                break;
+            }
+        }
     }
-    // A column whose name is new takes the reference of the column at its place whose name
-    // is gone: the file renamed it.
+    // A column whose name is new takes the reference of the last result's column at its
+    // place whose name is gone: the file renamed it.
     const QSet<QString> present(names.cbegin(), names.cend());
-    for (int c = 0; c < refs.size(); ++c) {
-        if (!refs.at(c).isNull() || c >= m_refs.size() || given.at(c))
-            continue;
-        if (m_refs.at(c).itemId() == itemId && !present.contains(m_names.value(c))) {
-            refs[c] = m_refs.at(c);
-            given[c] = true;
+    for (int c = 0; c < refs.size() && c < m_refs.size(); ++c) {
+        const ColumnRef &before = m_refs.at(c);
+        if (refs.at(c).isNull() && before.itemId() == itemId && !given.contains(before) &&
+            !m_refsByName.contains(names.at(c)) && !present.contains(m_names.value(c))) {
+            refs[c] = before;
+            given.insert(before);
         }
     }
     for (ColumnRef &ref : refs) {
@@ -91,4 +97,6 @@ void ColumnIdentity::clear()
     m_refs.clear();
     m_names.clear();
     m_hasHeader = false;
+    m_refsByName.clear();
+    m_followsNames = false;
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-// The identity of the columns an item gave in its last result: the reference and the name of
-// each column. Two uses: an item that reads a file again gives the columns of the names it
-// read before the references they had (a column taken out of the file, or moved, leaves the
-// others theirs), and an item whose new result holds a column of an earlier name under
-// another reference (a Stack whose first input changed) tells the items below to find their
-// columns again by name.
+// The identity of the columns an item gave: the reference and the name of each column of its
+// last result. Two uses: an item that reads a file again gives each column of a name it gave
+// before the reference it had (a column taken out of the file, moved, or put back, leaves the
+// others theirs and gets its own back), and an item whose new result holds a column of an
+// earlier name under another reference (a Stack whose top input changed) tells the items
+// below to find their columns again by name.
 
 #include "data/columnref.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -24,16 +25,21 @@ public:
     // holds, under another reference: its columns were made anew, and references to the
     // remembered ones would be lost.
     bool remadeIn(const Dataset &data) const;
-    // Gives each column of `data` without a reference the reference of the remembered column
-    // of its name (the first not yet given, in order), else that of the remembered column at
-    // its place when that one's name is nowhere in `data` (a column renamed in the file), else
-    // a new one of `itemId` numbered past every remembered one. Without a header or anything
-    // remembered the columns are numbered by their places (Dataset::assignColumnRefs).
-    void stampFollowingNames(Dataset &data, int itemId) const;
+    // Gives each column of `data` without a reference the reference the columns of its name
+    // had (the first not yet given, in order), else that of the last result's column at its
+    // place when that one's name is nowhere in `data` (a column renamed in the file), else a
+    // new one of `itemId` numbered past every one given before. Without a header or anything
+    // remembered the columns are numbered by their places (Dataset::assignColumnRefs). From
+    // then on every name met is remembered with its references.
+    void stampFollowingNames(Dataset &data, int itemId);
     void clear();
 
 private:
     QList<ColumnRef> m_refs;
     QStringList m_names;
     bool m_hasHeader = false;
+    // Every name this item gave, with the references of its columns in order (kept only for
+    // an item that stamps its columns by name).
+    QHash<QString, QList<ColumnRef>> m_refsByName;
+    bool m_followsNames = false;
 };

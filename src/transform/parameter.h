@@ -305,7 +305,9 @@ public:
     // When the last resolve of the pending text did not read exactly (columns the source
     // lacked, names not found or found elsewhere, fields not readable) and the value is
     // still what that resolve made of the text: puts the text back as pending, to be read
-    // again against the source's present columns (an input mended since). True when it did.
+    // again against the source's present columns (an input mended since), unless a column
+    // the value holds has left the place it was found at (the text's numbers would give it
+    // other columns). True when it did.
     // Until then the option writes that text back as read, so a save keeps it.
     bool rereadInexactText();
     // The option still writes back a text its last resolve did not read exactly: the value

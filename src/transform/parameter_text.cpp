@@ -397,6 +397,15 @@ bool Parameter::rereadInexactText()
 {
     if (m_hasPendingText || m_kept.exact || !keptTextStands())
         return false;
+    // The text names columns by their places: read again once a column the value holds has
+    // left its place (taken away, or moved), it would give the value other columns.
+    if (const Dataset *source = sourceDataset()) {
+        for (const ColumnRef &ref : heldColumnRefs()) {
+            const int place = m_columnPlaces.noted(ref);
+            if (place > 0 && source->columnIndexForRef(ref).value() + 1 != place)
+                return false;
+        }
+    }
     const KeptText kept = m_kept;
     setPendingText(kept.text, DocumentKeys::CurrentVersion);
     m_pendingColumnNames = kept.columnNames;

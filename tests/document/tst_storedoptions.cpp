@@ -18,10 +18,13 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
+#include "document/documentwriter.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
+#include "transform/optioncheck.h"
 #include "transform/parameter.h"
+#include "transform/sourceitem.h"
 #include "transform/transform.h"
 
 #include <QDir>
@@ -703,43 +706,256 @@ void TstStoredOptions::narrowedUpstreamKept()
              comparable(first.rows, fresh.reproducible));
 }
 
+namespace
+{
+
+enum class TakenFrom { Left, Middle };
+enum class Narrowed { UpstreamEdit, InputFile };
+
+// The first input of the case as a file in `dir` with a column of its own after the others
+// ("Pad"), so that every column a case names has one after it; the case reads that file.
+bool padFirstInput(StoredOptionsCase &c, const QString &dir, QString *error)
+{
+    Dataset data;
+    if (c.inputs.isEmpty() || !readGoldenCsv(c.inputs.first(), &data, error))
+        return false;
+    QStringList header;
+    for (const QString &name : data.headerNames())
+        header << csvField(name);
+    header << QStringLiteral("Pad");
+    QStringList lines{header.join(QLatin1Char(','))};
+    for (int r = 0; r < data.rowCount(); ++r) {
+        QStringList row;
+        for (int col = 0; col < data.columnCount(); ++col)
+            row << csvField(data.cell(RowIndex(r), ColumnIndex(col)));
+        row << QStringLiteral("p");
+        lines << row.join(QLatin1Char(','));
+    }
+    const QString padded = QDir(dir).filePath(QStringLiteral("padded.csv"));
+    if (!writeFileBytes(padded, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
+        *error = QStringLiteral("cannot write %1").arg(padded);
+        return false;
+    }
+    c.inputs.first() = padded;
+    return true;
+}
+
+// The CSV file at `from` written to `to` without its column `taken` (1-based).
+bool writeWithoutColumn(const QString &from, const QString &to, int taken, QString *error)
+{
+    Dataset data;
+    if (!readGoldenCsv(from, &data, error))
+        return false;
+    QStringList lines;
+    QStringList header;
+    for (int col = 0; col < data.columnCount(); ++col) {
+        if (col + 1 != taken)
+            header << csvField(data.headerNames().value(col));
+    }
+    lines << header.join(QLatin1Char(','));
+    for (int r = 0; r < data.rowCount(); ++r) {
+        QStringList row;
+        for (int col = 0; col < data.columnCount(); ++col) {
+            if (col + 1 != taken)
+                row << csvField(data.cell(RowIndex(r), ColumnIndex(col)));
+        }
+        lines << row.join(QLatin1Char(','));
+    }
+    if (!writeFileBytes(to, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
+        *error = QStringLiteral("cannot write %1").arg(to);
+        return false;
+    }
+    return true;
+}
+
+// The names of the columns each column option of the transform names in the text it writes
+// now, against its source's columns (numbers beyond them by their numbers, "#N").
+QHash<QString, QStringList> namedColumns(GraphScene *scene)
+{
+    QHash<QString, QStringList> named;
+    Transform *transform = transformOf(scene);
+    if (!transform)
+        return named;
+    for (const Parameter *option : transform->parameters()) {
+        if (!option->isColumnRelated() || !option->sourceNode())
+            continue;
+        const QStringList names = option->sourceNode()->columnNames();
+        QStringList &list = named[option->name()];
+        for (int number : documentTextColumnNumbers(option->type(), option->toString()))
+            list << (number <= names.size() ? names.at(number - 1)
+                                            : QStringLiteral("#%1").arg(number));
+    }
+    return named;
+}
+
+// The smallest column after the first that a column option of the transform names; 0 when
+// none does.
+int laterNamedColumn(GraphScene *scene)
+{
+    int found = 0;
+    Transform *transform = transformOf(scene);
+    if (!transform)
+        return found;
+    for (const Parameter *option : transform->parameters()) {
+        if (!option->isColumnRelated())
+            continue;
+        for (int number : documentTextColumnNumbers(option->type(), option->toString())) {
+            if (number > 1 && (found == 0 || number < found))
+                found = number;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TakenFrom)
+Q_DECLARE_METATYPE(Narrowed)
+
 void TstStoredOptions::middleColumnTakenAway_data()
 {
     QTest::addColumn<QString>("transform");
-    for (const StoredOptionsCase &c : storedOptionsCases())
-        QTest::newRow(qPrintable(c.transform)) << c.transform;
+    QTest::addColumn<TakenFrom>("takenFrom");
+    QTest::addColumn<Narrowed>("narrowed");
+    QTest::addColumn<bool>("autoRun");
+    for (const StoredOptionsCase &c : storedOptionsCases()) {
+        for (TakenFrom from : {TakenFrom::Left, TakenFrom::Middle}) {
+            for (Narrowed road : {Narrowed::UpstreamEdit, Narrowed::InputFile}) {
+                for (bool autoRun : {true, false}) {
+                    QTest::newRow(qPrintable(
+                        QStringLiteral("%1, %2, %3, auto run %4")
+                            .arg(c.transform,
+                                 from == TakenFrom::Left ? QStringLiteral("left column")
+                                                         : QStringLiteral("middle column"),
+                                 road == Narrowed::UpstreamEdit ? QStringLiteral("upstream edit")
+                                                                : QStringLiteral("input file"),
+                                 autoRun ? QStringLiteral("on") : QStringLiteral("off"))))
+                        << c.transform << from << road << autoRun;
+                }
+            }
+        }
+    }
 }
 
 void TstStoredOptions::middleColumnTakenAway()
 {
-    // The Remove Cols above the transform takes the second column away and the items run; the
-    // document saved and opened again gives the rows it gave open. A document names columns by
-    // their places, and the place of a column taken from the middle is another column's now:
-    // the text leaves it out rather than name that other column (a transform that cannot do
-    // without it is left aside: it ends in Error open, and runs without it opened again).
+    // The transform's first input has a column after every column the case names. A column
+    // is taken away from the left (the first) or from the middle (the first after it that an
+    // option names), by an edit of the Remove Cols above or by a file without it, and the
+    // document is saved before the items run again (auto run off) and after. A document names
+    // columns by their places, and the place of a column taken from the left or the middle is
+    // another column's now: the text never names that other column, and a save that leaves
+    // a column out says so (columnChoicesASaveLeavesOut) naming only columns truly gone. Open,
+    // the options keep the column: once it is back they give the first run's rows; the saved
+    // document gives the rows the open one gives on the narrowed input, and, once the column is
+    // back, the first run's rows unless the save said it left a column out.
     QFETCH(QString, transform);
-    const StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
+    QFETCH(TakenFrom, takenFrom);
+    QFETCH(Narrowed, narrowed);
+    QFETCH(bool, autoRun);
+    StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const FreshDocument fresh = freshDocument(c, dir.path());
+    QString error;
+    QVERIFY2(padFirstInput(c, dir.path(), &error), qPrintable(error));
+    const QString input = dir.filePath(QStringLiteral("input1.csv"));
+
+    // The first run, twice to tell whether the transform's runs differ by themselves.
     auto fixture = openNarrowable(c, dir.path());
     QVERIFY(fixture);
-    const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
-    if (width < 3)
-        QSKIP("the input has no middle column");
-    QList<int> kept{1};
-    for (int column = 3; column <= width; ++column)
-        kept << column;
-    QVERIFY(keepStoredOptionsColumns(fixture->scene(), kept));
+    const StoredOptionsRun first = transformRun(fixture->scene());
+    const bool reproducible =
+        first.rows == transformRun(openNarrowable(c, dir.path())->scene()).rows;
+    const QHash<QString, QStringList> firstNamed = namedColumns(fixture->scene());
+    const QStringList firstColumns =
+        storedOptionsItem(fixture->scene(), 1)->dataset()->columnNames();
+    const int width = firstColumns.size();
+    QVERIFY(width >= 2);
+    int taken = 1;
+    if (takenFrom == TakenFrom::Middle) {
+        taken = laterNamedColumn(fixture->scene());
+        if (taken < 2 || taken >= width)
+            taken = 2;
+    }
+    const QString takenName = firstColumns.value(taken - 1);
+    QList<int> keep;
+    for (int column = 1; column <= width; ++column) {
+        if (column != taken)
+            keep << column;
+    }
+
+    // Each saved text names no column but those it named, or numbers past the source's
+    // columns; the question names the taken column only.
+    const auto checkSaved = [&](const QString &name) -> QStringList {
+        const QStringList leftOut = columnChoicesASaveLeavesOut(fixture->scene());
+        for (const QString &line : leftOut) {
+            if (!line.endsWith(QStringLiteral(": '%1'").arg(takenName)))
+                return {QStringLiteral("the question names a column that is there: ") + line};
+        }
+        if (!saveDocumentFile(dir.filePath(name), fixture->scene()))
+            return {QStringLiteral("not saved")};
+        const QHash<QString, QStringList> named = namedColumns(fixture->scene());
+        for (auto it = named.cbegin(); it != named.cend(); ++it) {
+            for (const QString &column : it.value()) {
+                if (!column.startsWith(QLatin1Char('#')) &&
+                    !firstNamed.value(it.key()).contains(column))
+                    return {
+                        QStringLiteral("'%1' names '%2' for another column").arg(it.key(), column)};
+            }
+        }
+        return leftOut;
+    };
+
+    if (narrowed == Narrowed::UpstreamEdit) {
+        QVERIFY(keepStoredOptionsColumns(fixture->scene(), keep));
+    } else {
+        QVERIFY2(writeWithoutColumn(c.inputs.first(), input, taken, &error), qPrintable(error));
+        storedOptionsItem(fixture->scene(), 1)->setStatus(StatusToDo, true);
+    }
+    if (!autoRun) {
+        // Saved before the items run again: the texts the last run left.
+        const QStringList before = checkSaved(QStringLiteral("before.transform"));
+        QVERIFY2(before.isEmpty() || before.first().endsWith(QLatin1Char('\'')),
+                 qPrintable(before.join('\n')));
+    }
     fixture->runAll();
     const StoredOptionsRun open = transformRun(fixture->scene());
-    if (open.status == StatusError)
-        QSKIP("the transform cannot run without the column taken away");
-    fixture = savedAndReopened(*fixture, dir.filePath(QStringLiteral("narrowed.transform")));
-    QVERIFY(fixture);
-    const StoredOptionsRun reopened = transformRun(fixture->scene());
-    QCOMPARE(comparable(reopened.rows, fresh.reproducible),
-             comparable(open.rows, fresh.reproducible));
+    const QStringList leftOut = checkSaved(QStringLiteral("narrowed.transform"));
+    for (const QString &line : leftOut)
+        QVERIFY2(line.startsWith(QLatin1Char('\'')), qPrintable(line));
+
+    // The saved document on the narrowed input runs as the open one does.
+    auto reopened = std::make_unique<SceneFixture>();
+    QVERIFY(
+        loadDocumentFile(dir.filePath(QStringLiteral("narrowed.transform")), reopened->scene()));
+    reopened->runAll();
+    if (open.status != StatusError) {
+        QCOMPARE(comparable(transformRun(reopened->scene()).rows, reproducible),
+                 comparable(open.rows, reproducible));
+    }
+
+    // The column back: open, the options give the first run's rows.
+    const auto widen = [&](SceneFixture &scene) {
+        if (narrowed == Narrowed::UpstreamEdit) {
+            QVERIFY(keepStoredOptionsColumns(scene.scene(), width));
+        } else {
+            QFile::remove(input);
+            QVERIFY(QFile::copy(c.inputs.first(), input));
+            storedOptionsItem(scene.scene(), 1)->setStatus(StatusToDo, true);
+        }
+        scene.runAll();
+    };
+    widen(*fixture);
+    const StoredOptionsRun back = transformRun(fixture->scene());
+    QCOMPARE(nodeStatusName(back.status), nodeStatusName(first.status));
+    QCOMPARE(comparable(back.rows, reproducible), comparable(first.rows, reproducible));
+    // Saved: the same, unless the save said it left a column out.
+    widen(*reopened);
+    const StoredOptionsRun reopenedBack = transformRun(reopened->scene());
+    if (leftOut.isEmpty()) {
+        QCOMPARE(nodeStatusName(reopenedBack.status), nodeStatusName(first.status));
+        QCOMPARE(comparable(reopenedBack.rows, reproducible), comparable(first.rows, reproducible));
+    }
 }
 
 QTEST_MAIN(TstStoredOptions)
