@@ -24,6 +24,8 @@
 #include "graph/transformnode.h"
 #include "transform/optioncheck.h"
 #include "transform/parameter.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
 #include "transform/sourceitem.h"
 #include "transform/transform.h"
 
@@ -788,6 +790,39 @@ QHash<QString, QStringList> namedColumns(GraphScene *scene)
     return named;
 }
 
+// The terms (Filter) or conditions (If) of a value on no column, which test every column.
+int termsOnEveryColumn(int type, const QVariant &value)
+{
+    int count = 0;
+    if (type == ParameterType::FilterColumns) {
+        for (const ColumnCondition &term : filterTermsFromVariant(value).terms)
+            count += term.column().isNull() ? 1 : 0;
+    } else if (type == ParameterType::If) {
+        for (const IfClause &clause : ifRulesFromVariant(value).clauses) {
+            for (const ColumnCondition &condition : clause.conditions)
+                count += condition.column().isNull() ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// An option of the transform whose text writes a term or condition on every column (column 0)
+// that its value holds on a column; empty when none does.
+QString termWrittenOnEveryColumn(GraphScene *scene)
+{
+    Transform *transform = transformOf(scene);
+    for (const Parameter *option : transform ? transform->parameters() : QList<Parameter *>()) {
+        if (option->type() != ParameterType::FilterColumns && option->type() != ParameterType::If)
+            continue;
+        Parameter written(*option);
+        written.setPendingText(option->toString(), 86);
+        if (termsOnEveryColumn(option->type(), written.storedValue()) >
+            termsOnEveryColumn(option->type(), option->value()))
+            return option->name();
+    }
+    return QString();
+}
+
 // The smallest column after the first that a column option of the transform names; 0 when
 // none does.
 int laterNamedColumn(GraphScene *scene)
@@ -890,10 +925,14 @@ void TstStoredOptions::middleColumnTakenAway()
         const QStringList leftOut = columnChoicesASaveLeavesOut(fixture->scene());
         for (const QString &line : leftOut) {
             if (!line.endsWith(QStringLiteral(": '%1'").arg(takenName)))
-                return {QStringLiteral("the question names a column that is there: ") + line};
+                return {QStringLiteral("FAULT: the question names a column that is there: ") +
+                        line};
         }
         if (!saveDocumentFile(dir.filePath(name), fixture->scene()))
-            return {QStringLiteral("not saved")};
+            return {QStringLiteral("FAULT: not saved")};
+        const QString everyColumn = termWrittenOnEveryColumn(fixture->scene());
+        if (!everyColumn.isEmpty())
+            return {QStringLiteral("FAULT: '%1' writes a term on every column").arg(everyColumn)};
         const QHash<QString, QStringList> named = namedColumns(fixture->scene());
         for (auto it = named.cbegin(); it != named.cend(); ++it) {
             for (const QString &column : it.value()) {
@@ -915,14 +954,13 @@ void TstStoredOptions::middleColumnTakenAway()
     if (!autoRun) {
         // Saved before the items run again: the texts the last run left.
         const QStringList before = checkSaved(QStringLiteral("before.transform"));
-        QVERIFY2(before.isEmpty() || before.first().endsWith(QLatin1Char('\'')),
+        QVERIFY2(!before.join('\n').contains(QLatin1String("FAULT")),
                  qPrintable(before.join('\n')));
     }
     fixture->runAll();
     const StoredOptionsRun open = transformRun(fixture->scene());
     const QStringList leftOut = checkSaved(QStringLiteral("narrowed.transform"));
-    for (const QString &line : leftOut)
-        QVERIFY2(line.startsWith(QLatin1Char('\'')), qPrintable(line));
+    QVERIFY2(!leftOut.join('\n').contains(QLatin1String("FAULT")), qPrintable(leftOut.join('\n')));
 
     // The saved document on the narrowed input runs as the open one does.
     auto reopened = std::make_unique<SceneFixture>();
