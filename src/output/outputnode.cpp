@@ -41,12 +41,23 @@ QList<ColumnRef> sortedOutputRefs(QList<ColumnRef> refs)
     return refs;
 }
 
+// The files column's option: a single column, no column by default, and no warning of its
+// own when none is chosen (the item says so when it writes).
+Parameter filesColumnParameter()
+{
+    Parameter option(ParameterType::SingleColumn, QStringLiteral("multi_file_column"),
+                     QStringLiteral("Files column"), nullptr);
+    option.setWarnWhenNoneSelected(false);
+    return option;
+}
+
 } // namespace
 
 OutputNode::OutputNode(int fileType, const QString &path, const QString &sheet,
                        const QString &alias)
     : IONode(MediumFile, -1, fileType, QString(), alias, path, sheet, defaultDelimiterForPath(path),
-             QLatin1Char('*'), QStringLiteral("UTF-8"))
+             QLatin1Char('*'), QStringLiteral("UTF-8")),
+      m_filesColumnOption(filesColumnParameter())
 {
     m_options.byteOrderMark = fileFormatByteOrderMarkByDefault(fileType);
     m_options.delimited.quote = defaultOutputQuotingForPath(path);
@@ -58,8 +69,14 @@ OutputNode::OutputNode(int id, int fileType, const QString &comment, const QStri
                        const OutputColumnTexts &columnTexts)
     : IONode(MediumFile, id, fileType, comment, alias, path, sheet, delimiter, customDelimiter,
              encoding),
-      m_options(options), m_pendingOptions(true), m_pendingTexts(columnTexts)
+      m_options(options), m_filesColumnOption(filesColumnParameter()),
+      m_pendingOptions(!columnTexts.excelFormats.isEmpty() || !columnTexts.jsonTypes.isEmpty()),
+      m_pendingTexts(columnTexts)
 {
+    m_pendingTexts.filesColumn.clear();
+    m_filesColumnOption.setValue(m_options.filesColumn.toVariant());
+    if (!columnTexts.filesColumn.isEmpty())
+        m_filesColumnOption.setPendingText(columnTexts.filesColumn, DocumentKeys::CurrentVersion);
 }
 
 OutputNode::~OutputNode() = default;
@@ -123,26 +140,18 @@ Node *OutputNode::clone()
                                 m_sheet, m_delimiter, m_customDelimiter, m_encoding, m_alias,
                                 m_options, m_pendingTexts);
     copy->m_pendingOptions = m_pendingOptions;
-    copy->m_heldColumnNames = m_heldColumnNames;
+    // The files column holds its text as a transform's copy holds its options.
+    copy->m_filesColumnOption = filesColumnOption();
+    copy->m_filesColumnOption.holdDocumentText();
     const Node *up = singleUpstreamNode();
     const bool namesColumns =
-        !m_options.filesColumn.isNull() || !m_options.excel.formatByColumn.isEmpty() ||
-        !m_options.json.typeByColumn.isEmpty() || !m_keptTexts.filesColumn.isEmpty() ||
+        !m_options.excel.formatByColumn.isEmpty() || !m_options.json.typeByColumn.isEmpty() ||
         !m_keptTexts.excelFormats.isEmpty() || !m_keptTexts.jsonTypes.isEmpty();
     if (!m_pendingOptions && namesColumns && up && !up->dataset()->hasNoColumns()) {
+        const OutputColumnTexts texts = columnOptionTexts();
         copy->m_pendingOptions = true;
-        copy->m_pendingTexts = columnOptionTexts();
-        // The names of the columns the texts name, a column the upstream lacks now by the
-        // name it was last seen by.
-        QList<ColumnRef> held = columnOptionRefs().values();
-        held.append(m_options.filesColumn);
-        const Dataset *data = up->dataset();
-        copy->m_heldColumnNames.clear();
-        for (const ColumnRef &ref : m_columnPlaces.columnsInPlace(data, held)) {
-            const ColumnIndex index = data->columnIndexForRef(ref);
-            copy->m_heldColumnNames.append(index.isValid() ? data->columnName(index)
-                                                           : m_rememberedColumnNames.value(ref));
-        }
+        copy->m_pendingTexts.excelFormats = texts.excelFormats;
+        copy->m_pendingTexts.jsonTypes = texts.jsonTypes;
     }
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;
@@ -309,6 +318,7 @@ bool OutputNode::isReadyToProcess() const
 void OutputNode::markOwnOptionsNeedUpdating()
 {
     m_optionsNeedUpdating = true;
+    m_filesColumnOption.setNeedsUpdating();
 }
 
 // --- Options ---------------------------------------------------------------------------------
@@ -407,7 +417,7 @@ QList<JsonType> OutputNode::jsonColumnTypes() const
 void OutputNode::setOptions(const OutputOptions &options)
 {
     if (options.filesColumn != m_options.filesColumn)
-        m_keptTexts.filesColumn.clear();
+        filesColumnParameterNow().setValue(options.filesColumn.toVariant());
     if (options.excel.formatByColumn != m_options.excel.formatByColumn)
         m_keptTexts.excelFormats.clear();
     if (options.json.typeByColumn != m_options.json.typeByColumn)
@@ -416,18 +426,31 @@ void OutputNode::setOptions(const OutputOptions &options)
     noteColumnPlaces();
 }
 
-int OutputNode::keptFilesColumnNumber(QString *name) const
+const Parameter &OutputNode::filesColumnOption() const
 {
-    const Node *up = singleUpstreamNode();
-    const Dataset *data = up && up->isFinished() ? up->dataset() : nullptr;
-    if (!data || m_pendingOptions || data->columnIndexForRef(m_options.filesColumn).isValid())
-        return 0;
-    const int number = columnOptionTexts().filesColumn.trimmed().toInt();
-    if (number <= data->columnCount())
-        return 0;
-    if (name)
-        *name = m_rememberedColumnNames.value(m_options.filesColumn);
-    return number;
+    return filesColumnParameterNow();
+}
+
+Parameter &OutputNode::filesColumnParameterNow() const
+{
+    // Its source is the item's single upstream item, whatever the connections are now.
+    SourceItem *up = singleUpstreamNode();
+    if (m_filesColumnOption.sourceNode() != up)
+        m_filesColumnOption.setSourceNode(up, false);
+    return m_filesColumnOption;
+}
+
+void OutputNode::forgetKeptFilesColumn()
+{
+    filesColumnParameterNow().setEditedValue(m_options.filesColumn.toVariant());
+}
+
+OutputColumnTexts OutputNode::pendingColumnTexts() const
+{
+    OutputColumnTexts texts = m_pendingOptions ? m_pendingTexts : OutputColumnTexts();
+    if (m_filesColumnOption.hasPendingText())
+        texts.filesColumn = m_filesColumnOption.pendingText();
+    return texts;
 }
 
 void OutputNode::setFilesColumn(const ColumnRef &ref)
@@ -488,8 +511,12 @@ ColumnNumber OutputNode::filesColumnNumber() const
 
 OutputColumnTexts OutputNode::columnOptionTexts() const
 {
-    if (m_pendingOptions)
-        return m_pendingTexts;
+    const QString filesColumn = filesColumnParameterNow().toString();
+    if (m_pendingOptions) {
+        OutputColumnTexts texts = m_pendingTexts;
+        texts.filesColumn = filesColumn;
+        return texts;
+    }
     const Node *up = singleUpstreamNode();
     const Dataset *data = up ? up->dataset() : nullptr;
     // The codes by column position, as the document's integer lists hold them: one per
@@ -506,7 +533,7 @@ OutputColumnTexts OutputNode::columnOptionTexts() const
     };
     const int present = data ? data->columnCount() : 0;
     const OutputOptions &o = m_options;
-    OutputColumnTexts texts{QString::number(m_columnPlaces.number(data, o.filesColumn).value()),
+    OutputColumnTexts texts{filesColumn,
                             codesText(o.excel.formatByColumn,
                                       [&](int i, const ColumnRef &ref) {
                                           if (i < present ||
@@ -520,8 +547,6 @@ OutputColumnTexts OutputNode::columnOptionTexts() const
                                 return o.json.typeByColumn.value(ref, JsonAutomatic);
                             })};
     // A text the resolve could not read whole stands until its option is set anew.
-    if (!m_keptTexts.filesColumn.isEmpty())
-        texts.filesColumn = m_keptTexts.filesColumn;
     if (!m_keptTexts.excelFormats.isEmpty())
         texts.excelFormats = m_keptTexts.excelFormats;
     if (!m_keptTexts.jsonTypes.isEmpty())
@@ -534,15 +559,14 @@ QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut() const
     QList<QPair<QString, QStringList>> leftOut;
     const Node *up = singleUpstreamNode();
     const Dataset *data = up ? up->dataset() : nullptr;
+    const Parameter &files = filesColumnOption();
+    if (m_options.singleOrMulti == MultipleFiles && !files.columnNamesLeftOut().isEmpty())
+        leftOut.append({files.label(), files.columnNamesLeftOut()});
     if (m_pendingOptions || !data)
         return leftOut;
     auto nameOf = [this](const ColumnRef &ref) {
         return missingColumnName(ref, m_rememberedColumnNames);
     };
-    if (m_keptTexts.filesColumn.isEmpty() && !m_options.filesColumn.isNull() &&
-        m_options.singleOrMulti == MultipleFiles &&
-        m_columnPlaces.number(data, m_options.filesColumn).value() == 0)
-        leftOut.append({QStringLiteral("Files column"), {nameOf(m_options.filesColumn)}});
     // A code per column: one whose place another column holds now has no field of its own.
     auto codesLeftOut = [&](const QList<ColumnRef> &keys, const QString &label) {
         const QList<ColumnRef> columns = m_columnPlaces.columnsInPlace(data, keys);

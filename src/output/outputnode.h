@@ -9,6 +9,7 @@
 #include "graph/ionode.h"
 #include "graph/writetarget.h"
 #include "output/outputoptions.h"
+#include "transform/parameter.h"
 
 #include <QHash>
 #include <QList>
@@ -98,14 +99,13 @@ public:
     void setSingleOrMulti(int value) { m_options.singleOrMulti = value; }
     ColumnRef filesColumn() const { return m_options.filesColumn; }
     void setFilesColumn(const ColumnRef &ref);
-    // The number the saved text gives a files column the upstream lacks now (the place it was
-    // last found at, or a kept text's number beyond the upstream's columns), and the name it
-    // was last seen by (empty when none is known); 0 when the files column is none or
-    // upstream.
-    int keptFilesColumnNumber(QString *name) const;
+    // The files column as a column option of its own, over the item's single upstream item:
+    // its document text (read, held while pending, kept as read, written by the places of its
+    // column) and the rules of every column option come with it. Its value is filesColumn().
+    const Parameter &filesColumnOption() const;
     // The user set the files column: a kept text goes even when the value stays the same (no
     // column), as the user took out the column only that text named.
-    void forgetKeptFilesColumn() { m_keptTexts.filesColumn.clear(); }
+    void forgetKeptFilesColumn();
     bool confirmMultiFile() const { return m_options.confirmMultiFile; }
     void setConfirmMultiFile(bool on) { m_options.confirmMultiFile = on; }
     bool byteOrderMark() const { return m_options.byteOrderMark; }
@@ -152,12 +152,12 @@ public:
     bool hasTextEncoding() const;
     // A text format with a UTF encoding.
     bool canWriteByteOrderMark() const;
-    bool hasPendingOptions() const { return m_pendingOptions; }
+    bool hasPendingOptions() const
+    {
+        return m_pendingOptions || m_filesColumnOption.hasPendingText();
+    }
     // The column options' texts held until they are resolved; empty once they are.
-    const OutputColumnTexts &pendingColumnTexts() const { return m_pendingTexts; }
-    // A copy's names of the columns its held texts name (index n - 1 for column n), as its
-    // item knew them when it was copied: for the panel to show before the copy has run.
-    QStringList heldColumnNames() const { return m_heldColumnNames; }
+    OutputColumnTexts pendingColumnTexts() const;
     // The column options' document text, which a save writes and a copy holds: the held texts
     // while pending, else made from the options against the upstream columns, where a column
     // the upstream lacks now keeps the place it was last found at (a files column by its
@@ -235,22 +235,25 @@ private:
     bool checkWriteTarget(const QString &path);
 
     OutputOptions m_options;
-    // Column-bound options read from a document, kept as their document texts until the
-    // upstream dataset exists (resolvePendingOptions).
+    // The files column's option (filesColumnOption); its source follows the upstream item.
+    mutable Parameter m_filesColumnOption;
+    // The files column's option with the item's upstream item as its source.
+    Parameter &filesColumnParameterNow() const;
+    // The Excel formats and JSON types read from a document, kept as their document texts
+    // until the upstream dataset exists (resolvePendingOptions).
     bool m_pendingOptions = false;
     OutputColumnTexts m_pendingTexts;
     // The texts of resolved options that named columns beyond the upstream's (each empty when
     // its option read whole): written back as read until the option is set anew.
     OutputColumnTexts m_keptTexts;
-    // Where the columns the options name were last found upstream.
+    // Where the columns the formats and types name were last found upstream.
     ColumnPlaces m_columnPlaces;
-    QStringList m_heldColumnNames;
     // The upstream dataset when the single upstream item is up to date and has columns.
     const Dataset *resolvedUpstream() const;
-    // Reads the texts into the options against `data` (every one with all, else only the
-    // kept ones) and keeps those that name a column beyond its columns.
+    // Reads the formats' and types' texts into the options against `data` (every one with
+    // all, else only the kept ones) and keeps those that name a column beyond its columns.
     void readColumnTexts(const OutputColumnTexts &texts, const Dataset &data, bool all);
-    // Notes where the upstream has the columns the options name, when it can tell.
+    // Notes where the upstream has the columns the formats and types name, when it can tell.
     void noteColumnPlaces();
     QString m_lastWrittenPath;
     QString m_lastWrittenSheet;

@@ -116,23 +116,6 @@ QHash<ColumnRef, T> codesByColumn(const QString &text, const Dataset &upstream, 
     return result;
 }
 
-// The files column of a document text: column `number` of the upstream (null when the text
-// is no number above 0 or the upstream has no such column).
-ColumnRef filesColumnOf(const QString &text, const Dataset &upstream)
-{
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    return ok && number > 0 ? upstream.columnRef(ColumnIndex(number - 1)) : ColumnRef();
-}
-
-// A files column text that names a column beyond the upstream's `columns`.
-bool filesTextBeyond(const QString &text, int columns)
-{
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    return ok && number > columns;
-}
-
 // A text of per-column codes that gives a column beyond the upstream's `columns` a code
 // other than 0.
 bool codesTextBeyond(const QString &text, int columns, int maxCode)
@@ -162,11 +145,6 @@ void OutputNode::readColumnTexts(const OutputColumnTexts &texts, const Dataset &
     // A text that names a column the upstream lacks is kept, to be written back as read and
     // read again at the next run, against the columns the upstream has then.
     const int columns = data.columnCount();
-    if (all || !m_keptTexts.filesColumn.isEmpty()) {
-        m_options.filesColumn = filesColumnOf(texts.filesColumn, data);
-        m_keptTexts.filesColumn =
-            filesTextBeyond(texts.filesColumn, columns) ? texts.filesColumn : QString();
-    }
     if (all || !m_keptTexts.excelFormats.isEmpty()) {
         m_options.excel.formatByColumn = codesByColumn<ExcelFormat>(texts.excelFormats, data, 8);
         m_keptTexts.excelFormats =
@@ -185,13 +163,17 @@ void OutputNode::noteColumnPlaces()
     const Dataset *data = resolvedUpstream();
     if (!data)
         return;
-    QList<ColumnRef> refs = columnOptionRefs().values();
-    refs.append(m_options.filesColumn);
-    m_columnPlaces.note(data, refs);
+    m_columnPlaces.note(data, columnOptionRefs().values());
 }
 
 void OutputNode::resolvePendingOptions()
 {
+    // The files column as a transform's option: a text read inexactly is read again (its
+    // column may be back), a pending one once the upstream item passes its rows on.
+    Parameter &files = filesColumnParameterNow();
+    files.rereadInexactText();
+    if (files.hasPendingText() && files.resolvePendingText().resolved())
+        m_options.filesColumn = files.columnRef();
     if (!m_pendingOptions) {
         // Texts kept since the resolve are read again: their columns may be back.
         const Dataset *data = resolvedUpstream();
@@ -200,8 +182,7 @@ void OutputNode::resolvePendingOptions()
             readColumnTexts(kept, *data, false);
         return;
     }
-    if (m_pendingTexts.filesColumn.isEmpty() && m_pendingTexts.excelFormats.isEmpty() &&
-        m_pendingTexts.jsonTypes.isEmpty()) {
+    if (m_pendingTexts.excelFormats.isEmpty() && m_pendingTexts.jsonTypes.isEmpty()) {
         m_pendingOptions = false;
         return;
     }
@@ -255,9 +236,14 @@ void OutputNode::reconnectColumns()
         reconnectHash(this, m_options.json.typeByColumn, data, m_rememberedColumnNames,
                       QStringLiteral("Json column types"));
     }
-    // The files column's name too: the panel names it by it while the upstream lacks it.
-    QSet<ColumnRef> held = columnOptionRefs();
-    held.insert(m_options.filesColumn);
+    // The files column finds its column again as a transform's options do.
+    Parameter &files = filesColumnParameterNow();
+    QStringList warnings, info;
+    files.reconnectColumns(warnings, info);
+    addWarnings(warnings);
+    addInfo(info);
+    m_options.filesColumn = files.columnRef();
+    const QSet<ColumnRef> held = columnOptionRefs();
     for (const ColumnRef &ref : qAsConst(held)) {
         const ColumnIndex column = data.columnIndexForRef(ref);
         if (column.isValid())
@@ -290,6 +276,8 @@ template <typename T> void remapHash(QHash<ColumnRef, T> &hash, const QMap<int, 
 
 void OutputNode::remapSourceIds(const QMap<int, int> &idMap)
 {
+    m_filesColumnOption.remapItemIds(idMap);
+    m_options.filesColumn = m_filesColumnOption.columnRef();
     remapHash(m_options.excel.formatByColumn, idMap);
     remapHash(m_options.json.typeByColumn, idMap);
 }

@@ -132,6 +132,16 @@ QString followedRows(GraphScene *scene, int id)
     return lines.join(QLatin1Char('\n'));
 }
 
+// The input item 1 reads its file `path` again with `bytes` in it, and the items run.
+bool readFollowedFileAgain(SceneFixture &fixture, const QString &path, const QByteArray &bytes)
+{
+    if (!writeFileBytes(path, bytes))
+        return false;
+    storedOptionsItem(fixture.scene(), 1)->setStatus(StatusToDo, true);
+    fixture.runAll();
+    return true;
+}
+
 const QByteArray StackTop = "SKU,Supplier,Cost\nA1,Acme,10\nB2,Acme,12\n";
 const QByteArray StackMiddle = "SKU,Supplier,Cost\nC3,Bolt,7\n";
 const QByteArray StackBottom = "SKU,Supplier,Cost\nD4,Crane,9\n";
@@ -262,9 +272,7 @@ void TstColumnsFollowed::inputFileColumnsMoved()
     GraphScene *scene = fixture.scene();
     QVERIFY(loadDocumentFile(path, scene));
     fixture.runAll();
-    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("in.csv")), narrower));
-    storedOptionsItem(scene, 1)->setStatus(StatusToDo, true);
-    fixture.runAll();
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")), narrower));
     const Node *sort = storedOptionsItem(scene, 2);
     QCOMPARE(sort->warnings(), QStringList());
     QCOMPARE(followedRows(scene, 2), sortRows);
@@ -323,18 +331,15 @@ void TstColumnsFollowed::termsNeverOnEveryColumn()
     QVERIFY(loadDocumentFile(path, scene));
     fixture.runAll();
     QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
-    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("small.csv")),
-                           "name,city\nAnn,Oslo\nBo,Rome\nCy,Oslo\n"));
-    storedOptionsItem(scene, 1)->setStatus(StatusToDo, true);
-    fixture.runAll();
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("small.csv")),
+                                  "name,city\nAnn,Oslo\nBo,Rome\nCy,Oslo\n"));
     QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList{leftOut});
     QCOMPARE(followedSavedFields(scene, dir.filePath(QStringLiteral("saved.transform")), 3, option),
              saved);
     // The option still holds the column: with the file back, it runs on it again.
-    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("small.csv")),
-                           "name,city,qty,price\nAnn,Oslo,2,10\nBo,Rome,7,20\nCy,Oslo,4,30\n"));
-    storedOptionsItem(scene, 1)->setStatus(StatusToDo, true);
-    fixture.runAll();
+    QVERIFY(
+        readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("small.csv")),
+                              "name,city,qty,price\nAnn,Oslo,2,10\nBo,Rome,7,20\nCy,Oslo,4,30\n"));
     QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
     QCOMPARE(followedSavedFields(scene, dir.filePath(QStringLiteral("again.transform")), 3, option),
              Parameter::documentTextFields(text));
@@ -378,9 +383,8 @@ void TstColumnsFollowed::uniqueNamesAreTheColumnsOwn()
     QVERIFY(loadDocumentFile(path, scene));
     fixture.runAll();
     const QString before = followedRows(scene, 2);
-    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("in.csv")), "C,D,N\na,x,5\nb,x,6\n"));
-    storedOptionsItem(scene, 1)->setStatus(StatusToDo, true);
-    fixture.runAll();
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
+                                  "C,D,N\na,x,5\nb,x,6\n"));
     const QString savedPath = dir.filePath(QStringLiteral("saved.transform"));
     QCOMPARE(followedSavedFields(scene, savedPath, 2, QStringLiteral("Column_Options")), saved);
     QCOMPARE(followedSavedFields(scene, savedPath, 2, QStringLiteral("Column_Options"),
