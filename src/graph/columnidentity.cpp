@@ -11,13 +11,13 @@ void ColumnIdentity::remember(const Dataset &data)
     if (!data.hasColumns())
         return;
     m_refs = data.columnRefs();
-    m_names = data.columnNames();
+    m_headerNames = data.headerNames();
     m_hasHeader = data.hasHeader();
     if (!m_followsNames || !m_hasHeader)
         return;
     for (int i = 0; i < m_refs.size(); ++i) {
         const ColumnRef &ref = m_refs.at(i);
-        QList<ColumnRef> &known = m_refsByName[m_names.at(i)];
+        QList<ColumnRef> &known = m_refsByName[nameAt(i)];
         if (!ref.isNull() && !known.contains(ref))
             known.append(ref);
     }
@@ -32,14 +32,13 @@ bool ColumnIdentity::remadeIn(const Dataset &data) const
         return false;
     const QSet<ColumnRef> present(refs.cbegin(), refs.cend());
     QHash<QString, int> placeOfName;
-    const QStringList names = data.columnNames();
-    for (int i = names.size() - 1; i >= 0; --i)
-        placeOfName.insert(names.at(i), i);
+    for (int i = data.columnCount() - 1; i >= 0; --i)
+        placeOfName.insert(data.columnName(ColumnIndex(i)), i);
     for (int i = 0; i < m_refs.size(); ++i) {
         const ColumnRef &ref = m_refs.at(i);
         if (ref.isNull() || present.contains(ref))
             continue;
-        const auto found = placeOfName.constFind(m_names.value(i));
+        const auto found = placeOfName.constFind(nameAt(i));
         if (found != placeOfName.constEnd() && !refs.at(found.value()).isNull())
             return true;
     }
@@ -80,7 +79,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
     for (int c = 0; c < refs.size() && c < m_refs.size(); ++c) {
         const ColumnRef &before = m_refs.at(c);
         if (refs.at(c).isNull() && before.itemId() == itemId && !given.contains(before) &&
-            !m_refsByName.contains(names.at(c)) && !present.contains(m_names.value(c))) {
+            !m_refsByName.contains(names.at(c)) && !present.contains(nameAt(c))) {
             refs[c] = before;
             given.insert(before);
         }
@@ -92,10 +91,16 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
     data.setColumnRefs(refs);
 }
 
+QString ColumnIdentity::nameAt(int i) const
+{
+    const QString name = m_hasHeader ? m_headerNames.value(i) : QString();
+    return name.isEmpty() ? QString::number(i + 1) : name;
+}
+
 void ColumnIdentity::clear()
 {
     m_refs.clear();
-    m_names.clear();
+    m_headerNames.clear();
     m_hasHeader = false;
     m_refsByName.clear();
     m_followsNames = false;

@@ -35,8 +35,13 @@ public:
     void clear();
 
 private:
+    // The name of the last result's column i: its header name, or its number when it has none
+    // (as Dataset::columnName gives it).
+    QString nameAt(int i) const;
+
     QList<ColumnRef> m_refs;
-    QStringList m_names;
+    // The last result's header names as it holds them (shared, not copied).
+    QStringList m_headerNames;
     bool m_hasHeader = false;
     // Every name this item gave, with the references of its columns in order (kept only for
     // an item that stamps its columns by name).
