@@ -43,40 +43,6 @@ namespace
 
 enum class Opened { InputMissing, VerifyInError, AutoRunOff };
 
-// What the transform item of a document gave in a run.
-struct StoredOptionsRun {
-    int status = -1;
-    QString rows;
-};
-
-// A result compared with another: as a whole, or, for a transform whose runs differ by
-// themselves (random values), by its first line and its number of lines.
-QStringList comparable(const QString &text, bool reproducible)
-{
-    if (reproducible)
-        return {text};
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    return {lines.first(), QString::number(lines.size())};
-}
-
-StoredOptionsRun transformRun(GraphScene *scene)
-{
-    StoredOptionsRun run;
-    Node *item = storedOptionsItem(scene, StoredOptionsTransformId);
-    if (!item)
-        return run;
-    run.status = item->status();
-    if (item->status() == StatusDone || item->status() == StatusError)
-        run.rows = goldenCsvText(*item->dataset());
-    return run;
-}
-
-Transform *transformOf(GraphScene *scene)
-{
-    auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, StoredOptionsTransformId));
-    return item ? item->transform() : nullptr;
-}
-
 // The fields of the text the option writes for the stored text: the stored text itself while
 // the option still holds it, else the stored text read into the option, as the option writes
 // it (a Verify text, for one, lists every dataset rule once read).
@@ -92,7 +58,7 @@ QStringList expectedFields(const Parameter &option, const QString &stored)
 // Every option the document stores is held as stored.
 void compareHeldOptions(GraphScene *scene, const StoredOptionsCase &c)
 {
-    Transform *transform = transformOf(scene);
+    Transform *transform = storedOptionsTransform(scene);
     QVERIFY(transform);
     for (const auto &stored : c.options) {
         const Parameter *option = transform->parameter(stored.first);
@@ -107,7 +73,7 @@ void compareSavedOptions(GraphScene *scene, const StoredOptionsCase &c, const QS
 {
     QVERIFY(saveDocumentFile(path, scene));
     const auto saved = documentOptionTexts(path, StoredOptionsTransformId);
-    Transform *transform = transformOf(scene);
+    Transform *transform = storedOptionsTransform(scene);
     QVERIFY(transform);
     for (const auto &stored : c.options) {
         const auto found = std::find_if(saved.begin(), saved.end(), [&stored](const auto &s) {
@@ -129,7 +95,7 @@ OptionFields savedOptionFields(GraphScene *scene, const QString &path)
     OptionFields fields;
     if (!saveDocumentFile(path, scene))
         return fields;
-    Transform *transform = transformOf(scene);
+    Transform *transform = storedOptionsTransform(scene);
     for (const auto &saved : documentOptionTexts(path, StoredOptionsTransformId)) {
         const Parameter *option = transform ? transform->parameter(saved.first) : nullptr;
         fields.append(
@@ -144,16 +110,6 @@ OptionFields savedOptionFields(GraphScene *scene, const QString &path)
                            Parameter::documentTextFields(saved.second)});
     }
     return fields;
-}
-
-// One CSV field as the golden inputs hold it.
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) +
-           QLatin1Char('"');
 }
 
 // The CSV file at `path` rewritten with its columns renamed (each name with "Zq" added) or in
@@ -171,13 +127,13 @@ bool rewriteInput(const QString &path, bool reorder, QString *error)
     QStringList lines;
     QStringList header;
     for (int c : order)
-        header << csvField(reorder ? data.headerNames().value(c)
-                                   : data.headerNames().value(c) + QStringLiteral("Zq"));
+        header << csvFieldText(reorder ? data.headerNames().value(c)
+                                       : data.headerNames().value(c) + QStringLiteral("Zq"));
     lines << header.join(QLatin1Char(','));
     for (int r = 0; r < data.rowCount(); ++r) {
         QStringList row;
         for (int c : order)
-            row << csvField(data.cell(RowIndex(r), ColumnIndex(c)));
+            row << csvFieldText(data.cell(RowIndex(r), ColumnIndex(c)));
         lines << row.join(QLatin1Char(','));
     }
     if (!writeFileBytes(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
@@ -245,7 +201,7 @@ FreshDocument freshDocument(const StoredOptionsCase &c, const QString &dir)
         if (!loadDocumentFile(path, fixture.scene()))
             return fresh;
         fixture.runAll();
-        *run = transformRun(fixture.scene());
+        *run = storedOptionsTransformRun(fixture.scene());
         (run == &fresh.run ? fresh.savedFields : againFields) = savedOptionFields(
             fixture.scene(),
             QDir(dir).filePath(run == &fresh.run ? QStringLiteral("saved.transform")
@@ -294,8 +250,6 @@ private slots:
     void otherInputNeverRewrites();
     void narrowedUpstreamKept_data();
     void narrowedUpstreamKept();
-    void middleColumnTakenAway_data();
-    void middleColumnTakenAway();
 
 private:
     ScratchSettings m_settings;
@@ -336,7 +290,7 @@ void TstStoredOptions::storedOptionsHold()
         SceneFixture fixture;
         QVERIFY(loadDocumentFile(freshPath, fixture.scene()));
         fixture.runAll();
-        *run = transformRun(fixture.scene());
+        *run = storedOptionsTransformRun(fixture.scene());
     }
     const bool reproducible = fresh.rows == again.rows;
 
@@ -369,9 +323,9 @@ void TstStoredOptions::storedOptionsHold()
     if (opened == Opened::InputMissing)
         QVERIFY2(copyStoredOptionsInputs(c, dir.path(), &error), qPrintable(error));
     fixture.runAll();
-    const StoredOptionsRun mended = transformRun(scene);
+    const StoredOptionsRun mended = storedOptionsTransformRun(scene);
     QCOMPARE(nodeStatusName(mended.status), nodeStatusName(fresh.status));
-    QCOMPARE(comparable(mended.rows, reproducible), comparable(fresh.rows, reproducible));
+    QCOMPARE(comparableRows(mended.rows, reproducible), comparableRows(fresh.rows, reproducible));
     compareHeldOptions(scene, c);
 }
 
@@ -420,8 +374,8 @@ void TstStoredOptions::commandLineRunsAsWindow()
         return;
     }
     const bool reproducible = windowResult == windowAgain;
-    QCOMPARE(comparable(QString::fromUtf8(fileBytes(output)), reproducible),
-             comparable(windowResult, reproducible));
+    QCOMPARE(comparableRows(QString::fromUtf8(fileBytes(output)), reproducible),
+             comparableRows(windowResult, reproducible));
 }
 
 void TstStoredOptions::lostColumnsKept_data()
@@ -499,7 +453,7 @@ void TstStoredOptions::lostColumnsKept()
         SceneFixture fixture;
         QVERIFY(loadDocumentFile(freshPath, fixture.scene()));
         fixture.runAll();
-        fresh = transformRun(fixture.scene());
+        fresh = storedOptionsTransformRun(fixture.scene());
     }
     QCOMPARE(nodeStatusName(fresh.status), nodeStatusName(StatusDone));
 
@@ -519,7 +473,7 @@ void TstStoredOptions::lostColumnsKept()
 
     QVERIFY2(copyStoredOptionsInputs(wider, dir.path(), &error), qPrintable(error));
     fixture.runAll();
-    const StoredOptionsRun mended = transformRun(fixture.scene());
+    const StoredOptionsRun mended = storedOptionsTransformRun(fixture.scene());
     QCOMPARE(nodeStatusName(mended.status), nodeStatusName(fresh.status));
     QCOMPARE(mended.rows, fresh.rows);
 }
@@ -573,10 +527,10 @@ void TstStoredOptions::undoStateSavesAsTheScene()
         QCOMPARE(savedOptionFields(state, savedPath), before);
         if (!autoRun)
             state->run(RunChanges, true);
-        const StoredOptionsRun restored = transformRun(state);
+        const StoredOptionsRun restored = storedOptionsTransformRun(state);
         QVERIFY2(restored.status == fresh.run.status, qPrintable(name));
-        QCOMPARE(comparable(restored.rows, fresh.reproducible),
-                 comparable(fresh.run.rows, fresh.reproducible));
+        QCOMPARE(comparableRows(restored.rows, fresh.reproducible),
+                 comparableRows(fresh.run.rows, fresh.reproducible));
         QCOMPARE(savedOptionFields(state, savedPath), before);
     }
 }
@@ -620,30 +574,14 @@ void TstStoredOptions::otherInputNeverRewrites()
     SceneFixture fixture;
     QVERIFY(loadDocumentFile(againPath, fixture.scene()));
     fixture.runAll();
-    const StoredOptionsRun restored = transformRun(fixture.scene());
+    const StoredOptionsRun restored = storedOptionsTransformRun(fixture.scene());
     QCOMPARE(nodeStatusName(restored.status), nodeStatusName(fresh.run.status));
-    QCOMPARE(comparable(restored.rows, fresh.reproducible),
-             comparable(fresh.run.rows, fresh.reproducible));
+    QCOMPARE(comparableRows(restored.rows, fresh.reproducible),
+             comparableRows(fresh.run.rows, fresh.reproducible));
 }
 
 namespace
 {
-
-// The Narrowable document of `c` written into `dir`, opened and run; null when it could not be.
-std::unique_ptr<SceneFixture> openNarrowable(const StoredOptionsCase &c, const QString &dir)
-{
-    QString error, path;
-    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir,
-                                    QStringLiteral("narrowable"), &path, &error)) {
-        qWarning("%s", qPrintable(error));
-        return nullptr;
-    }
-    auto fixture = std::make_unique<SceneFixture>();
-    if (!loadDocumentFile(path, fixture->scene()))
-        return nullptr;
-    fixture->runAll();
-    return fixture;
-}
 
 // The scene saved as `path`, opened again and run; null when it could not be.
 std::unique_ptr<SceneFixture> savedAndReopened(SceneFixture &fixture, const QString &path)
@@ -684,9 +622,9 @@ void TstStoredOptions::narrowedUpstreamKept()
     QVERIFY(dir.isValid());
     const FreshDocument fresh = freshDocument(c, dir.path());
     QVERIFY(fresh.run.status >= 0);
-    auto fixture = openNarrowable(c, dir.path());
+    auto fixture = openNarrowableDocument(c, dir.path());
     QVERIFY(fixture);
-    const StoredOptionsRun first = transformRun(fixture->scene());
+    const StoredOptionsRun first = storedOptionsTransformRun(fixture->scene());
     const OptionFields firstFields = fresh.steady(
         savedOptionFields(fixture->scene(), dir.filePath(QStringLiteral("first.transform"))));
     const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
@@ -699,301 +637,13 @@ void TstStoredOptions::narrowedUpstreamKept()
     }
     QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
     fixture->runAll();
-    const StoredOptionsRun widened = transformRun(fixture->scene());
+    const StoredOptionsRun widened = storedOptionsTransformRun(fixture->scene());
     QCOMPARE(fresh.steady(savedOptionFields(fixture->scene(),
                                             dir.filePath(QStringLiteral("widened.transform")))),
              firstFields);
     QCOMPARE(nodeStatusName(widened.status), nodeStatusName(first.status));
-    QCOMPARE(comparable(widened.rows, fresh.reproducible),
-             comparable(first.rows, fresh.reproducible));
-}
-
-namespace
-{
-
-enum class TakenFrom { Left, Middle };
-enum class Narrowed { UpstreamEdit, InputFile };
-
-// The first input of the case as a file in `dir` with a column of its own after the others
-// ("Pad"), so that every column a case names has one after it; the case reads that file.
-bool padFirstInput(StoredOptionsCase &c, const QString &dir, QString *error)
-{
-    Dataset data;
-    if (c.inputs.isEmpty() || !readGoldenCsv(c.inputs.first(), &data, error))
-        return false;
-    QStringList header;
-    for (const QString &name : data.headerNames())
-        header << csvField(name);
-    header << QStringLiteral("Pad");
-    QStringList lines{header.join(QLatin1Char(','))};
-    for (int r = 0; r < data.rowCount(); ++r) {
-        QStringList row;
-        for (int col = 0; col < data.columnCount(); ++col)
-            row << csvField(data.cell(RowIndex(r), ColumnIndex(col)));
-        row << QStringLiteral("p");
-        lines << row.join(QLatin1Char(','));
-    }
-    const QString padded = QDir(dir).filePath(QStringLiteral("padded.csv"));
-    if (!writeFileBytes(padded, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
-        *error = QStringLiteral("cannot write %1").arg(padded);
-        return false;
-    }
-    c.inputs.first() = padded;
-    return true;
-}
-
-// The CSV file at `from` written to `to` without its column `taken` (1-based).
-bool writeWithoutColumn(const QString &from, const QString &to, int taken, QString *error)
-{
-    Dataset data;
-    if (!readGoldenCsv(from, &data, error))
-        return false;
-    QStringList lines;
-    QStringList header;
-    for (int col = 0; col < data.columnCount(); ++col) {
-        if (col + 1 != taken)
-            header << csvField(data.headerNames().value(col));
-    }
-    lines << header.join(QLatin1Char(','));
-    for (int r = 0; r < data.rowCount(); ++r) {
-        QStringList row;
-        for (int col = 0; col < data.columnCount(); ++col) {
-            if (col + 1 != taken)
-                row << csvField(data.cell(RowIndex(r), ColumnIndex(col)));
-        }
-        lines << row.join(QLatin1Char(','));
-    }
-    if (!writeFileBytes(to, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
-        *error = QStringLiteral("cannot write %1").arg(to);
-        return false;
-    }
-    return true;
-}
-
-// The names of the columns each column option of the transform names in the text it writes
-// now, against its source's columns (numbers beyond them by their numbers, "#N").
-QHash<QString, QStringList> namedColumns(GraphScene *scene)
-{
-    QHash<QString, QStringList> named;
-    Transform *transform = transformOf(scene);
-    if (!transform)
-        return named;
-    for (const Parameter *option : transform->parameters()) {
-        if (!option->isColumnRelated() || !option->sourceNode())
-            continue;
-        const QStringList names = option->sourceNode()->columnNames();
-        QStringList &list = named[option->name()];
-        for (int number : documentTextColumnNumbers(option->type(), option->toString()))
-            list << (number <= names.size() ? names.at(number - 1)
-                                            : QStringLiteral("#%1").arg(number));
-    }
-    return named;
-}
-
-// The terms (Filter) or conditions (If) of a value on no column, which test every column.
-int termsOnEveryColumn(int type, const QVariant &value)
-{
-    int count = 0;
-    if (type == ParameterType::FilterColumns) {
-        for (const ColumnCondition &term : filterTermsFromVariant(value).terms)
-            count += term.column().isNull() ? 1 : 0;
-    } else if (type == ParameterType::If) {
-        for (const IfClause &clause : ifRulesFromVariant(value).clauses) {
-            for (const ColumnCondition &condition : clause.conditions)
-                count += condition.column().isNull() ? 1 : 0;
-        }
-    }
-    return count;
-}
-
-// An option of the transform whose text writes a term or condition on every column (column 0)
-// that its value holds on a column; empty when none does.
-QString termWrittenOnEveryColumn(GraphScene *scene)
-{
-    Transform *transform = transformOf(scene);
-    for (const Parameter *option : transform ? transform->parameters() : QList<Parameter *>()) {
-        if (option->type() != ParameterType::FilterColumns && option->type() != ParameterType::If)
-            continue;
-        Parameter written(*option);
-        written.setPendingText(option->toString(), 86);
-        if (termsOnEveryColumn(option->type(), written.storedValue()) >
-            termsOnEveryColumn(option->type(), option->value()))
-            return option->name();
-    }
-    return QString();
-}
-
-// The smallest column after the first that a column option of the transform names; 0 when
-// none does.
-int laterNamedColumn(GraphScene *scene)
-{
-    int found = 0;
-    Transform *transform = transformOf(scene);
-    if (!transform)
-        return found;
-    for (const Parameter *option : transform->parameters()) {
-        if (!option->isColumnRelated())
-            continue;
-        for (int number : documentTextColumnNumbers(option->type(), option->toString())) {
-            if (number > 1 && (found == 0 || number < found))
-                found = number;
-        }
-    }
-    return found;
-}
-
-} // namespace
-
-Q_DECLARE_METATYPE(TakenFrom)
-Q_DECLARE_METATYPE(Narrowed)
-
-void TstStoredOptions::middleColumnTakenAway_data()
-{
-    QTest::addColumn<QString>("transform");
-    QTest::addColumn<TakenFrom>("takenFrom");
-    QTest::addColumn<Narrowed>("narrowed");
-    QTest::addColumn<bool>("autoRun");
-    for (const StoredOptionsCase &c : storedOptionsCases()) {
-        for (TakenFrom from : {TakenFrom::Left, TakenFrom::Middle}) {
-            for (Narrowed road : {Narrowed::UpstreamEdit, Narrowed::InputFile}) {
-                for (bool autoRun : {true, false}) {
-                    QTest::newRow(qPrintable(
-                        QStringLiteral("%1, %2, %3, auto run %4")
-                            .arg(c.transform,
-                                 from == TakenFrom::Left ? QStringLiteral("left column")
-                                                         : QStringLiteral("middle column"),
-                                 road == Narrowed::UpstreamEdit ? QStringLiteral("upstream edit")
-                                                                : QStringLiteral("input file"),
-                                 autoRun ? QStringLiteral("on") : QStringLiteral("off"))))
-                        << c.transform << from << road << autoRun;
-                }
-            }
-        }
-    }
-}
-
-void TstStoredOptions::middleColumnTakenAway()
-{
-    // The transform's first input has a column after every column the case names. A column
-    // is taken away from the left (the first) or from the middle (the first after it that an
-    // option names), by an edit of the Remove Cols above or by a file without it, and the
-    // document is saved before the items run again (auto run off) and after. A document names
-    // columns by their places, and the place of a column taken from the left or the middle is
-    // another column's now: the text never names that other column, and a save that leaves
-    // a column out says so (columnChoicesASaveLeavesOut) naming only columns truly gone. Open,
-    // the options keep the column: once it is back they give the first run's rows; the saved
-    // document gives the rows the open one gives on the narrowed input, and, once the column is
-    // back, the first run's rows unless the save said it left a column out.
-    QFETCH(QString, transform);
-    QFETCH(TakenFrom, takenFrom);
-    QFETCH(Narrowed, narrowed);
-    QFETCH(bool, autoRun);
-    StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QString error;
-    QVERIFY2(padFirstInput(c, dir.path(), &error), qPrintable(error));
-    const QString input = dir.filePath(QStringLiteral("input1.csv"));
-
-    // The first run, twice to tell whether the transform's runs differ by themselves.
-    auto fixture = openNarrowable(c, dir.path());
-    QVERIFY(fixture);
-    const StoredOptionsRun first = transformRun(fixture->scene());
-    const bool reproducible =
-        first.rows == transformRun(openNarrowable(c, dir.path())->scene()).rows;
-    const QHash<QString, QStringList> firstNamed = namedColumns(fixture->scene());
-    const QStringList firstColumns =
-        storedOptionsItem(fixture->scene(), 1)->dataset()->columnNames();
-    const int width = firstColumns.size();
-    QVERIFY(width >= 2);
-    int taken = 1;
-    if (takenFrom == TakenFrom::Middle) {
-        taken = laterNamedColumn(fixture->scene());
-        if (taken < 2 || taken >= width)
-            taken = 2;
-    }
-    const QString takenName = firstColumns.value(taken - 1);
-    QList<int> keep;
-    for (int column = 1; column <= width; ++column) {
-        if (column != taken)
-            keep << column;
-    }
-
-    // Each saved text names no column but those it named, or numbers past the source's
-    // columns; the question names the taken column only.
-    const auto checkSaved = [&](const QString &name) -> QStringList {
-        const QStringList leftOut = columnChoicesASaveLeavesOut(fixture->scene());
-        for (const QString &line : leftOut) {
-            if (!line.endsWith(QStringLiteral(": '%1'").arg(takenName)))
-                return {QStringLiteral("FAULT: the question names a column that is there: ") +
-                        line};
-        }
-        if (!saveDocumentFile(dir.filePath(name), fixture->scene()))
-            return {QStringLiteral("FAULT: not saved")};
-        const QString everyColumn = termWrittenOnEveryColumn(fixture->scene());
-        if (!everyColumn.isEmpty())
-            return {QStringLiteral("FAULT: '%1' writes a term on every column").arg(everyColumn)};
-        const QHash<QString, QStringList> named = namedColumns(fixture->scene());
-        for (auto it = named.cbegin(); it != named.cend(); ++it) {
-            for (const QString &column : it.value()) {
-                if (!column.startsWith(QLatin1Char('#')) &&
-                    !firstNamed.value(it.key()).contains(column))
-                    return {
-                        QStringLiteral("'%1' names '%2' for another column").arg(it.key(), column)};
-            }
-        }
-        return leftOut;
-    };
-
-    if (narrowed == Narrowed::UpstreamEdit) {
-        QVERIFY(keepStoredOptionsColumns(fixture->scene(), keep));
-    } else {
-        QVERIFY2(writeWithoutColumn(c.inputs.first(), input, taken, &error), qPrintable(error));
-        storedOptionsItem(fixture->scene(), 1)->setStatus(StatusToDo, true);
-    }
-    if (!autoRun) {
-        // Saved before the items run again: the texts the last run left.
-        const QStringList before = checkSaved(QStringLiteral("before.transform"));
-        QVERIFY2(!before.join('\n').contains(QLatin1String("FAULT")),
-                 qPrintable(before.join('\n')));
-    }
-    fixture->runAll();
-    const StoredOptionsRun open = transformRun(fixture->scene());
-    const QStringList leftOut = checkSaved(QStringLiteral("narrowed.transform"));
-    QVERIFY2(!leftOut.join('\n').contains(QLatin1String("FAULT")), qPrintable(leftOut.join('\n')));
-
-    // The saved document on the narrowed input runs as the open one does.
-    auto reopened = std::make_unique<SceneFixture>();
-    QVERIFY(
-        loadDocumentFile(dir.filePath(QStringLiteral("narrowed.transform")), reopened->scene()));
-    reopened->runAll();
-    if (open.status != StatusError) {
-        QCOMPARE(comparable(transformRun(reopened->scene()).rows, reproducible),
-                 comparable(open.rows, reproducible));
-    }
-
-    // The column back: open, the options give the first run's rows.
-    const auto widen = [&](SceneFixture &scene) {
-        if (narrowed == Narrowed::UpstreamEdit) {
-            QVERIFY(keepStoredOptionsColumns(scene.scene(), width));
-        } else {
-            QFile::remove(input);
-            QVERIFY(QFile::copy(c.inputs.first(), input));
-            storedOptionsItem(scene.scene(), 1)->setStatus(StatusToDo, true);
-        }
-        scene.runAll();
-    };
-    widen(*fixture);
-    const StoredOptionsRun back = transformRun(fixture->scene());
-    QCOMPARE(nodeStatusName(back.status), nodeStatusName(first.status));
-    QCOMPARE(comparable(back.rows, reproducible), comparable(first.rows, reproducible));
-    // Saved: the same, unless the save said it left a column out.
-    widen(*reopened);
-    const StoredOptionsRun reopenedBack = transformRun(reopened->scene());
-    if (leftOut.isEmpty()) {
-        QCOMPARE(nodeStatusName(reopenedBack.status), nodeStatusName(first.status));
-        QCOMPARE(comparable(reopenedBack.rows, reproducible), comparable(first.rows, reproducible));
-    }
+    QCOMPARE(comparableRows(widened.rows, fresh.reproducible),
+             comparableRows(first.rows, fresh.reproducible));
 }
 
 QTEST_MAIN(TstStoredOptions)
