@@ -560,8 +560,9 @@ QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut() const
     const Node *up = singleUpstreamNode();
     const Dataset *data = up ? up->dataset() : nullptr;
     const Parameter &files = filesColumnOption();
-    if (m_options.singleOrMulti == MultipleFiles && !files.columnNamesLeftOut().isEmpty())
-        leftOut.append({files.label(), files.columnNamesLeftOut()});
+    const QStringList filesLeftOut = files.columnNamesLeftOut();
+    if (m_options.singleOrMulti == MultipleFiles && !filesLeftOut.isEmpty())
+        leftOut.append({files.label(), filesLeftOut});
     if (m_pendingOptions || !data)
         return leftOut;
     auto nameOf = [this](const ColumnRef &ref) {

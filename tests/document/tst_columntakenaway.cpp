@@ -235,7 +235,8 @@ void TstColumnTakenAway::middleColumnTakenAway()
     QVERIFY(fixture);
     const StoredOptionsRun first = storedOptionsTransformRun(fixture->scene());
     const bool reproducible =
-        first.rows == storedOptionsTransformRun(openNarrowableDocument(c, dir.path())->scene()).rows;
+        first.rows ==
+        storedOptionsTransformRun(openNarrowableDocument(c, dir.path())->scene()).rows;
     const QHash<QString, QStringList> firstNamed = namedColumns(fixture->scene());
     const QStringList firstColumns =
         storedOptionsItem(fixture->scene(), 1)->dataset()->columnNames();
@@ -327,7 +328,8 @@ void TstColumnTakenAway::middleColumnTakenAway()
     const StoredOptionsRun reopenedBack = storedOptionsTransformRun(reopened->scene());
     if (leftOut.isEmpty()) {
         QCOMPARE(nodeStatusName(reopenedBack.status), nodeStatusName(first.status));
-        QCOMPARE(comparableRows(reopenedBack.rows, reproducible), comparableRows(first.rows, reproducible));
+        QCOMPARE(comparableRows(reopenedBack.rows, reproducible),
+                 comparableRows(first.rows, reproducible));
     }
 }
 
