@@ -9,7 +9,7 @@
 #include "data/paths.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
-#include "transform/optioncheck.h"
+#include "transform/records/uniquecolumnoption.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,10 +45,38 @@ QList<ColumnRef> sortedOutputRefs(QList<ColumnRef> refs)
 // own when none is chosen (the item says so when it writes).
 Parameter filesColumnParameter()
 {
-    Parameter option(ParameterType::SingleColumn, QStringLiteral("multi_file_column"),
+    Parameter option(ParameterType::SingleColumn, QStringLiteral("Files column"),
                      QStringLiteral("Files column"), nullptr);
     option.setWarnWhenNoneSelected(false);
     return option;
+}
+
+// An option of a code per column, codes 1 to maxCode (0 is Automatic).
+Parameter columnCodesParameter(const QString &name, int maxCode)
+{
+    Parameter option(ParameterType::ColumnCodes, name, name, nullptr);
+    option.setMaximumInt(maxCode);
+    return option;
+}
+
+// Codes by column as a code-per-column option's value, in a fixed order so that equal hashes
+// give equal values.
+template <typename T> QVariant columnCodesValue(const QHash<ColumnRef, T> &codes)
+{
+    QList<UniqueColumnOption> entries;
+    for (const ColumnRef &ref : sortedOutputRefs(codes.keys()))
+        entries.append(UniqueColumnOption{ref, int(codes.value(ref))});
+    return uniqueColumnOptionsToVariant(entries);
+}
+
+template <typename T> QHash<ColumnRef, T> columnCodesOf(const Parameter &option)
+{
+    QHash<ColumnRef, T> codes;
+    for (const UniqueColumnOption &entry : option.uniqueColumnOptions()) {
+        if (!entry.column.isNull() && entry.option != 0)
+            codes.insert(entry.column, T(entry.option));
+    }
+    return codes;
 }
 
 } // namespace
@@ -57,7 +85,9 @@ OutputNode::OutputNode(int fileType, const QString &path, const QString &sheet,
                        const QString &alias)
     : IONode(MediumFile, -1, fileType, QString(), alias, path, sheet, defaultDelimiterForPath(path),
              QLatin1Char('*'), QStringLiteral("UTF-8")),
-      m_filesColumnOption(filesColumnParameter())
+      m_filesColumnOption(filesColumnParameter()),
+      m_excelFormatsOption(columnCodesParameter(QStringLiteral("Excel column formats"), 8)),
+      m_jsonTypesOption(columnCodesParameter(QStringLiteral("Json column types"), 4))
 {
     m_options.byteOrderMark = fileFormatByteOrderMarkByDefault(fileType);
     m_options.delimited.quote = defaultOutputQuotingForPath(path);
@@ -70,13 +100,21 @@ OutputNode::OutputNode(int id, int fileType, const QString &comment, const QStri
     : IONode(MediumFile, id, fileType, comment, alias, path, sheet, delimiter, customDelimiter,
              encoding),
       m_options(options), m_filesColumnOption(filesColumnParameter()),
-      m_pendingOptions(!columnTexts.excelFormats.isEmpty() || !columnTexts.jsonTypes.isEmpty()),
-      m_pendingTexts(columnTexts)
+      m_excelFormatsOption(columnCodesParameter(QStringLiteral("Excel column formats"), 8)),
+      m_jsonTypesOption(columnCodesParameter(QStringLiteral("Json column types"), 4))
 {
-    m_pendingTexts.filesColumn.clear();
+    // The texts wait for the upstream item's columns, as a transform's options do.
     m_filesColumnOption.setValue(m_options.filesColumn.toVariant());
-    if (!columnTexts.filesColumn.isEmpty())
-        m_filesColumnOption.setPendingText(columnTexts.filesColumn, DocumentKeys::CurrentVersion);
+    m_excelFormatsOption.setValue(columnCodesValue(m_options.excel.formatByColumn));
+    m_jsonTypesOption.setValue(columnCodesValue(m_options.json.typeByColumn));
+    const QList<QPair<Parameter *, QString>> texts{
+        {&m_filesColumnOption, columnTexts.filesColumn},
+        {&m_excelFormatsOption, columnTexts.excelFormats},
+        {&m_jsonTypesOption, columnTexts.jsonTypes}};
+    for (const auto &text : texts) {
+        if (!text.second.isEmpty())
+            text.first->setPendingText(text.second, DocumentKeys::CurrentVersion);
+    }
 }
 
 OutputNode::~OutputNode() = default;
@@ -138,20 +176,23 @@ Node *OutputNode::clone()
     // this item writes.
     auto *copy = new OutputNode(m_id, m_fileType, m_comment, QDir::toNativeSeparators(m_path),
                                 m_sheet, m_delimiter, m_customDelimiter, m_encoding, m_alias,
-                                m_options, m_pendingTexts);
-    copy->m_pendingOptions = m_pendingOptions;
-    // The files column holds its text as a transform's copy holds its options.
+                                m_options, OutputColumnTexts());
+    // The column options hold their texts as a transform's copy holds its options: the texts
+    // this item writes (the formats and types as the document holds them, by mode).
+    const OutputColumnTexts texts = columnOptionTexts();
     copy->m_filesColumnOption = filesColumnOption();
     copy->m_filesColumnOption.holdDocumentText();
     const Node *up = singleUpstreamNode();
-    const bool namesColumns =
-        !m_options.excel.formatByColumn.isEmpty() || !m_options.json.typeByColumn.isEmpty() ||
-        !m_keptTexts.excelFormats.isEmpty() || !m_keptTexts.jsonTypes.isEmpty();
-    if (!m_pendingOptions && namesColumns && up && !up->dataset()->hasNoColumns()) {
-        const OutputColumnTexts texts = columnOptionTexts();
-        copy->m_pendingOptions = true;
-        copy->m_pendingTexts.excelFormats = texts.excelFormats;
-        copy->m_pendingTexts.jsonTypes = texts.jsonTypes;
+    const bool upstreamColumns = up && !up->dataset()->hasNoColumns();
+    const QList<QPair<Parameter *, QString>> codes{
+        {&copy->m_excelFormatsOption, texts.excelFormats},
+        {&copy->m_jsonTypesOption, texts.jsonTypes}};
+    copy->m_excelFormatsOption = optionNow(m_excelFormatsOption);
+    copy->m_jsonTypesOption = optionNow(m_jsonTypesOption);
+    for (const auto &option : codes) {
+        if (!option.first->hasPendingText() && upstreamColumns &&
+            (!option.first->uniqueColumnOptions().isEmpty() || option.first->keepsInexactText()))
+            option.first->setPendingText(option.second, DocumentKeys::CurrentVersion);
     }
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;
@@ -317,8 +358,8 @@ bool OutputNode::isReadyToProcess() const
 
 void OutputNode::markOwnOptionsNeedUpdating()
 {
-    m_optionsNeedUpdating = true;
-    m_filesColumnOption.setNeedsUpdating();
+    for (Parameter *option : {&m_filesColumnOption, &m_excelFormatsOption, &m_jsonTypesOption})
+        option->setNeedsUpdating();
 }
 
 // --- Options ---------------------------------------------------------------------------------
@@ -419,11 +460,10 @@ void OutputNode::setOptions(const OutputOptions &options)
     if (options.filesColumn != m_options.filesColumn)
         filesColumnParameterNow().setValue(options.filesColumn.toVariant());
     if (options.excel.formatByColumn != m_options.excel.formatByColumn)
-        m_keptTexts.excelFormats.clear();
+        optionNow(m_excelFormatsOption).setValue(columnCodesValue(options.excel.formatByColumn));
     if (options.json.typeByColumn != m_options.json.typeByColumn)
-        m_keptTexts.jsonTypes.clear();
+        optionNow(m_jsonTypesOption).setValue(columnCodesValue(options.json.typeByColumn));
     m_options = options;
-    noteColumnPlaces();
 }
 
 const Parameter &OutputNode::filesColumnOption() const
@@ -431,13 +471,23 @@ const Parameter &OutputNode::filesColumnOption() const
     return filesColumnParameterNow();
 }
 
-Parameter &OutputNode::filesColumnParameterNow() const
+Parameter &OutputNode::optionNow(Parameter &option) const
 {
     // Its source is the item's single upstream item, whatever the connections are now.
     SourceItem *up = singleUpstreamNode();
-    if (m_filesColumnOption.sourceNode() != up)
-        m_filesColumnOption.setSourceNode(up, false);
-    return m_filesColumnOption;
+    if (option.sourceNode() != up)
+        option.setSourceNode(up, false);
+    return option;
+}
+
+void OutputNode::takeColumnOptionValues()
+{
+    if (!m_filesColumnOption.hasPendingText())
+        m_options.filesColumn = m_filesColumnOption.columnRef();
+    if (!m_excelFormatsOption.hasPendingText())
+        m_options.excel.formatByColumn = columnCodesOf<ExcelFormat>(m_excelFormatsOption);
+    if (!m_jsonTypesOption.hasPendingText())
+        m_options.json.typeByColumn = columnCodesOf<JsonType>(m_jsonTypesOption);
 }
 
 void OutputNode::forgetKeptFilesColumn()
@@ -447,10 +497,11 @@ void OutputNode::forgetKeptFilesColumn()
 
 OutputColumnTexts OutputNode::pendingColumnTexts() const
 {
-    OutputColumnTexts texts = m_pendingOptions ? m_pendingTexts : OutputColumnTexts();
-    if (m_filesColumnOption.hasPendingText())
-        texts.filesColumn = m_filesColumnOption.pendingText();
-    return texts;
+    auto pending = [](const Parameter &option) {
+        return option.hasPendingText() ? option.pendingText() : QString();
+    };
+    return {pending(m_filesColumnOption), pending(m_excelFormatsOption),
+            pending(m_jsonTypesOption)};
 }
 
 void OutputNode::setFilesColumn(const ColumnRef &ref)
@@ -477,8 +528,7 @@ void OutputNode::setExcelColumnFormats(const QList<ExcelFormat> &formats)
             m_options.excel.formatByColumn.insert(ref, formats.at(i));
     }
     if (m_options.excel.formatByColumn != before)
-        m_keptTexts.excelFormats.clear();
-    noteColumnPlaces();
+        optionNow(m_excelFormatsOption).setValue(columnCodesValue(m_options.excel.formatByColumn));
 }
 
 void OutputNode::setJsonColumnTypes(const QList<JsonType> &types)
@@ -497,8 +547,7 @@ void OutputNode::setJsonColumnTypes(const QList<JsonType> &types)
             m_options.json.typeByColumn.insert(ref, types.at(i));
     }
     if (m_options.json.typeByColumn != before)
-        m_keptTexts.jsonTypes.clear();
-    noteColumnPlaces();
+        optionNow(m_jsonTypesOption).setValue(columnCodesValue(m_options.json.typeByColumn));
 }
 
 ColumnNumber OutputNode::filesColumnNumber() const
@@ -511,79 +560,49 @@ ColumnNumber OutputNode::filesColumnNumber() const
 
 OutputColumnTexts OutputNode::columnOptionTexts() const
 {
-    const QString filesColumn = filesColumnParameterNow().toString();
-    if (m_pendingOptions) {
-        OutputColumnTexts texts = m_pendingTexts;
-        texts.filesColumn = filesColumn;
-        return texts;
-    }
+    const OutputOptions &o = m_options;
+    const Parameter &files = filesColumnParameterNow();
+    // A text still to be read is written as it was read.
+    return {files.hasPendingText() ? files.pendingText() : files.toString(),
+            codesDocumentText(optionNow(m_excelFormatsOption),
+                              o.excel.formatsMode == ExcelFormatsManual,
+                              [this](int i) { return int(excelFormatForColumn(ColumnIndex(i))); }),
+            codesDocumentText(optionNow(m_jsonTypesOption), o.json.typesMode == JsonTypesManual,
+                              [this](int i) { return int(jsonTypeForColumn(ColumnIndex(i))); })};
+}
+
+QString OutputNode::codesDocumentText(const Parameter &option, bool manual,
+                                      const std::function<int(int)> &codeAt) const
+{
     const Node *up = singleUpstreamNode();
     const Dataset *data = up ? up->dataset() : nullptr;
-    // The codes by column position, as the document's integer lists hold them: one per
-    // upstream column, and one for each column with a code of its own that the upstream lacks
-    // now, at the place it was last found.
-    auto codesText = [this, data](const auto &codes, auto codeAt) {
-        const QList<ColumnRef> columns =
-            m_columnPlaces.columnsInPlace(data, QList<ColumnRef>(codes.keyBegin(), codes.keyEnd()));
-        QStringList numbers;
-        numbers.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i)
-            numbers.append(QString::number(int(codeAt(i, columns.at(i)))));
-        return joinUnitSeparated(numbers);
-    };
-    const int present = data ? data->columnCount() : 0;
-    const OutputOptions &o = m_options;
-    OutputColumnTexts texts{filesColumn,
-                            codesText(o.excel.formatByColumn,
-                                      [&](int i, const ColumnRef &ref) {
-                                          if (i < present ||
-                                              o.excel.formatsMode != ExcelFormatsManual)
-                                              return excelFormatForColumn(ColumnIndex(i));
-                                          return o.excel.formatByColumn.value(ref, ExcelAutomatic);
-                                      }),
-                            codesText(o.json.typeByColumn, [&](int i, const ColumnRef &ref) {
-                                if (i < present || o.json.typesMode != JsonTypesManual)
-                                    return jsonTypeForColumn(ColumnIndex(i));
-                                return o.json.typeByColumn.value(ref, JsonAutomatic);
-                            })};
-    // A text the resolve could not read whole stands until its option is set anew.
-    if (!m_keptTexts.excelFormats.isEmpty())
-        texts.excelFormats = m_keptTexts.excelFormats;
-    if (!m_keptTexts.jsonTypes.isEmpty())
-        texts.jsonTypes = m_keptTexts.jsonTypes;
-    return texts;
+    if (option.hasPendingText())
+        return option.pendingText();
+    if (manual || option.keepsInexactText() || !data || data->hasNoColumns())
+        return option.toString();
+    // Another mode gives every column its code: the document holds that code for each.
+    QStringList codes;
+    codes.reserve(data->columnCount());
+    for (int i = 0; i < data->columnCount(); ++i)
+        codes.append(QString::number(codeAt(i)));
+    return joinUnitSeparated(codes);
 }
 
 QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut() const
 {
     QList<QPair<QString, QStringList>> leftOut;
-    const Node *up = singleUpstreamNode();
-    const Dataset *data = up ? up->dataset() : nullptr;
-    const Parameter &files = filesColumnOption();
-    const QStringList filesLeftOut = files.columnNamesLeftOut();
-    if (m_options.singleOrMulti == MultipleFiles && !filesLeftOut.isEmpty())
-        leftOut.append({files.label(), filesLeftOut});
-    if (m_pendingOptions || !data)
-        return leftOut;
-    auto nameOf = [this](const ColumnRef &ref) {
-        return missingColumnName(ref, m_rememberedColumnNames);
-    };
-    // A code per column: one whose place another column holds now has no field of its own.
-    auto codesLeftOut = [&](const QList<ColumnRef> &keys, const QString &label) {
-        const QList<ColumnRef> columns = m_columnPlaces.columnsInPlace(data, keys);
-        const QSet<ColumnRef> placed(columns.cbegin(), columns.cend());
-        QStringList names;
-        for (const ColumnRef &ref : keys) {
-            if (!ref.isNull() && !placed.contains(ref))
-                names << nameOf(ref);
-        }
+    // Each option counts where the document holds it: the files column for files by value,
+    // the formats and types in their manual modes.
+    const QList<QPair<const Parameter *, bool>> options{
+        {&filesColumnOption(), m_options.singleOrMulti == MultipleFiles},
+        {&optionNow(m_excelFormatsOption), m_options.excel.formatsMode == ExcelFormatsManual},
+        {&optionNow(m_jsonTypesOption), m_options.json.typesMode == JsonTypesManual}};
+    for (const auto &option : options) {
+        const QStringList names =
+            option.second ? option.first->columnNamesLeftOut() : QStringList();
         if (!names.isEmpty())
-            leftOut.append({label, names});
-    };
-    if (m_keptTexts.excelFormats.isEmpty() && m_options.excel.formatsMode == ExcelFormatsManual)
-        codesLeftOut(m_options.excel.formatByColumn.keys(), QStringLiteral("Excel column formats"));
-    if (m_keptTexts.jsonTypes.isEmpty() && m_options.json.typesMode == JsonTypesManual)
-        codesLeftOut(m_options.json.typeByColumn.keys(), QStringLiteral("Json column types"));
+            leftOut.append({option.first->label(), names});
+    }
     return leftOut;
 }
 

@@ -3,7 +3,6 @@
 // The output item: writes the dataset of its one upstream item to a file in one of the
 // output formats, with a write mode and the options of that format.
 
-#include "data/columnplaces.h"
 #include "data/columnref.h"
 #include "data/enumerationsio.h"
 #include "graph/ionode.h"
@@ -154,7 +153,8 @@ public:
     bool canWriteByteOrderMark() const;
     bool hasPendingOptions() const
     {
-        return m_pendingOptions || m_filesColumnOption.hasPendingText();
+        return m_filesColumnOption.hasPendingText() || m_excelFormatsOption.hasPendingText() ||
+               m_jsonTypesOption.hasPendingText();
     }
     // The column options' texts held until they are resolved; empty once they are.
     OutputColumnTexts pendingColumnTexts() const;
@@ -235,31 +235,25 @@ private:
     bool checkWriteTarget(const QString &path);
 
     OutputOptions m_options;
-    // The files column's option (filesColumnOption); its source follows the upstream item.
+    // The column options as options of their own kinds, over the item's single upstream item:
+    // the files column (filesColumnOption), the Excel formats and the JSON types (a code per
+    // column). Their values follow m_options; their document texts, pending and kept texts,
+    // places, the columns a save leaves out and the finding again by name are theirs.
     mutable Parameter m_filesColumnOption;
-    // The files column's option with the item's upstream item as its source.
-    Parameter &filesColumnParameterNow() const;
-    // The Excel formats and JSON types read from a document, kept as their document texts
-    // until the upstream dataset exists (resolvePendingOptions).
-    bool m_pendingOptions = false;
-    OutputColumnTexts m_pendingTexts;
-    // The texts of resolved options that named columns beyond the upstream's (each empty when
-    // its option read whole): written back as read until the option is set anew.
-    OutputColumnTexts m_keptTexts;
-    // Where the columns the formats and types name were last found upstream.
-    ColumnPlaces m_columnPlaces;
-    // The upstream dataset when the single upstream item is up to date and has columns.
-    const Dataset *resolvedUpstream() const;
-    // Reads the formats' and types' texts into the options against `data` (every one with
-    // all, else only the kept ones) and keeps those that name a column beyond its columns.
-    void readColumnTexts(const OutputColumnTexts &texts, const Dataset &data, bool all);
-    // Notes where the upstream has the columns the formats and types name, when it can tell.
-    void noteColumnPlaces();
+    mutable Parameter m_excelFormatsOption;
+    mutable Parameter m_jsonTypesOption;
+    // `option` (one of the three) with the item's upstream item as its source.
+    Parameter &optionNow(Parameter &option) const;
+    Parameter &filesColumnParameterNow() const { return optionNow(m_filesColumnOption); }
+    // The options' values into m_options, for those that hold no text still to be read.
+    void takeColumnOptionValues();
+    // The document text of a code per column: the option's in the manual mode, and while it
+    // holds a text as read; else the mode's code of every upstream column (codeAt).
+    QString codesDocumentText(const Parameter &option, bool manual,
+                              const std::function<int(int)> &codeAt) const;
     QString m_lastWrittenPath;
     QString m_lastWrittenSheet;
     QSet<QString> m_writtenFiles;
-    QHash<ColumnRef, QString> m_rememberedColumnNames;
-    bool m_optionsNeedUpdating = false;
 };
 
 // How `output` writes its file now, and how a new output of `format` would (the default

@@ -79,7 +79,11 @@ enum Type : int {
     Date = 21,
     PivotColumns = 22,
     Locale = 23,
-    Count = 24
+    Count = 24,
+    // Not a transform's option: a code per column (an output's Excel formats and JSON
+    // types), held as UniqueColumnOption entries, written one field per column like a Unique
+    // text, 0 for a column without a code; codes from 1 to maximumInt() are read.
+    ColumnCodes = 100
 };
 }
 

@@ -99,7 +99,8 @@ bool visitColumnRefs(int type, QVariant &value, const RefVisitor &visit)
             value = splitRowsSpecToVariant(split);
         break;
     }
-    case ParameterType::Unique: {
+    case ParameterType::Unique:
+    case ParameterType::ColumnCodes: {
         QList<UniqueColumnOption> options = uniqueColumnOptionsFromVariant(value);
         for (UniqueColumnOption &option : options)
             changed |= visit(option.column);

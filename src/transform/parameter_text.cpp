@@ -242,7 +242,8 @@ QList<ColumnRef> Parameter::columnsLeftOut() const
             out << ref;
         }
     };
-    if (m_type == ParameterType::RenameColumns || m_type == ParameterType::Unique) {
+    if (m_type == ParameterType::RenameColumns || m_type == ParameterType::Unique ||
+        m_type == ParameterType::ColumnCodes) {
         // A field per column: a column without a field of its own is left out. Unique's
         // default operation names no column.
         const QList<ColumnRef> columns = documentColumnSlots();
@@ -253,8 +254,9 @@ QList<ColumnRef> Parameter::columnsLeftOut() const
                     leftOut(rename.column);
             }
         } else {
+            const int none = m_type == ParameterType::Unique ? 1 : 0;
             for (const UniqueColumnOption &entry : uniqueColumnOptions()) {
-                if (entry.option != 1 && !placed.contains(entry.column))
+                if (entry.option != none && !placed.contains(entry.column))
                     leftOut(entry.column);
             }
         }
