@@ -280,7 +280,14 @@ bool ChartNode::hasTooManyFacetRows() const
 
 Node *ChartNode::clone()
 {
-    auto *copy = new ChartNode(m_id, m_comment, m_settings, m_alias);
+    // The copy's items above read their files afresh: it holds the columns by the references
+    // they give then, and knows them by the names this item knows.
+    auto *copy = new ChartNode(m_id, m_comment, documentSettings(), m_alias);
+    for (auto it = m_columnNames.cbegin(); it != m_columnNames.cend(); ++it) {
+        const ColumnRef ref = documentColumnRef(it.key());
+        if (!ref.isNull())
+            copy->m_columnNames.insert(ref, it.value());
+    }
     copy->m_expandedPath = m_expandedPath;
     copy->setPos(pos());
     return copy;
@@ -377,6 +384,47 @@ void ChartNode::markOwnOptionsNeedUpdating()
     m_optionsNeedUpdating = true;
 }
 
+ColumnRef ChartNode::documentColumnRef(const ColumnRef &ref) const
+{
+    const GraphScene *scene = graphScene();
+    const Node *origin = scene && !ref.isNull() ? scene->nodeById(ref.itemId()) : nullptr;
+    return origin ? origin->columnRefRunAfresh(ref) : ref;
+}
+
+ChartSettings ChartNode::documentSettings() const
+{
+    ChartSettings s = m_settings;
+    s.xColumn = documentColumnRef(m_settings.xColumn);
+    s.yColumns.clear();
+    for (const ColumnRef &ref : m_settings.yColumns) {
+        const ColumnRef written = documentColumnRef(ref);
+        if (!written.isNull() || ref.isNull())
+            s.yColumns << written;
+    }
+    return s;
+}
+
+QList<QPair<QString, QStringList>> ChartNode::columnsASaveLeavesOut() const
+{
+    auto leftOut = [this](const QList<ColumnRef> &refs) {
+        QStringList names;
+        for (const ColumnRef &ref : refs) {
+            if (!ref.isNull() && documentColumnRef(ref).isNull())
+                names << missingColumnName(ref, m_columnNames);
+        }
+        return names;
+    };
+    QList<QPair<QString, QStringList>> options;
+    const QList<QPair<QString, QStringList>> all{
+        {QStringLiteral("X axis data"), leftOut({m_settings.xColumn})},
+        {QStringLiteral("Y axis data"), leftOut(m_settings.yColumns)}};
+    for (const auto &option : all) {
+        if (!option.second.isEmpty())
+            options << option;
+    }
+    return options;
+}
+
 QList<PropertyRow> ChartNode::typeRows(bool brief, bool withProperties)
 {
     QList<PropertyRow> rows;
@@ -425,7 +473,8 @@ QString ChartNode::statusText() const
 
 QVariantList ChartNode::stateValues() const
 {
-    return Node::stateValues() + m_settings.values();
+    // As a copy holds them: an undo state compares equal to the item it was taken of.
+    return Node::stateValues() + documentSettings().values();
 }
 
 void ChartNode::reconnectColumns()

@@ -33,6 +33,10 @@ public:
     // --- Settings ---------------------------------------------------------------------
     // Editors read the settings, change a copy and hand it back whole.
     const ChartSettings &settings() const { return m_settings; }
+    // The settings as a document or a copy of the item holds them: each column by the
+    // reference it has once the items above run afresh (Node::columnRefRunAfresh), a column
+    // that cannot be named so (another column stands at its place now) left out.
+    ChartSettings documentSettings() const;
     // Stores the settings brought inside the panel ranges; the item's box is drawn again
     // when they differ from the current ones.
     void setSettings(const ChartSettings &settings);
@@ -96,6 +100,7 @@ public:
     void resolvePendingOptions() override {}
     void remapSourceIds(const QMap<int, int> &idMap) override;
     void markOwnOptionsNeedUpdating() override;
+    QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const override;
     QList<PropertyRow> typeRows(bool brief, bool withProperties) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;
@@ -138,6 +143,8 @@ public:
 
 private:
     void createWidget();
+    // The reference `ref` has once the item that gives the column runs afresh.
+    ColumnRef documentColumnRef(const ColumnRef &ref) const;
 
     ChartSettings m_settings;
     QString m_expandedPath;

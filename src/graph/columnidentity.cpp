@@ -50,6 +50,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
     m_followsNames = true;
     if (m_refsByName.isEmpty() || !m_hasHeader || !data.hasHeader()) {
         data.assignColumnRefs(itemId);
+        noteRead(data);
         return;
     }
     QList<ColumnRef> refs = data.columnRefs();
@@ -89,19 +90,30 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
             ref = ColumnRef(itemId, ++lastSerial);
     }
     data.setColumnRefs(refs);
+    noteRead(data);
+}
+
+void ColumnIdentity::noteRead(const Dataset &data)
+{
+    m_readRefs = data.columnRefs();
+    for (int i = 0; i < m_readRefs.size(); ++i)
+        m_readPlaces.insert(m_readRefs.at(i), i + 1);
+}
+
+ColumnRef ColumnIdentity::refReadAfresh(const ColumnRef &ref) const
+{
+    if (!m_followsNames || ref.isNull())
+        return ref;
+    const int place = m_readPlaces.value(ref);
+    if (place == 0)
+        return ref;
+    if (m_readRefs.value(place - 1) == ref || place > m_readRefs.size())
+        return ColumnRef(ref.itemId(), uint(place));
+    return ColumnRef();
 }
 
 QString ColumnIdentity::nameAt(int i) const
 {
     const QString name = m_hasHeader ? m_headerNames.value(i) : QString();
     return name.isEmpty() ? QString::number(i + 1) : name;
-}
-
-void ColumnIdentity::clear()
-{
-    m_refs.clear();
-    m_headerNames.clear();
-    m_hasHeader = false;
-    m_refsByName.clear();
-    m_followsNames = false;
 }

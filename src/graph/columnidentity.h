@@ -32,12 +32,20 @@ public:
     // remembered the columns are numbered by their places (Dataset::assignColumnRefs). From
     // then on every name met is remembered with its references.
     void stampFollowingNames(Dataset &data, int itemId);
-    void clear();
+    // The reference the column `ref` of this item has once the item reads its file afresh (a
+    // document opened, a copy of the item): a fresh read numbers the columns by their places.
+    // Its place in the last read; the place it was last read at when that lies beyond the last
+    // read's columns (taken from the end, it has that place again in the file that has it
+    // back); null when another column stands at that place now. `ref` itself for an item that
+    // does not stamp its columns by name, whose references are those a fresh run gives.
+    ColumnRef refReadAfresh(const ColumnRef &ref) const;
 
 private:
     // The name of the last result's column i: its header name, or its number when it has none
     // (as Dataset::columnName gives it).
     QString nameAt(int i) const;
+    // Notes the references of a read and their places.
+    void noteRead(const Dataset &data);
 
     QList<ColumnRef> m_refs;
     // The last result's header names as it holds them (shared, not copied).
@@ -47,4 +55,8 @@ private:
     // an item that stamps its columns by name).
     QHash<QString, QList<ColumnRef>> m_refsByName;
     bool m_followsNames = false;
+    // The references of the last read, in the order of the file's columns (before empty
+    // columns are taken out), and the place each reference was last read at (from 1).
+    QList<ColumnRef> m_readRefs;
+    QHash<ColumnRef, int> m_readPlaces;
 };

@@ -372,6 +372,13 @@ public:
     // item's last result (ColumnIdentity::stampFollowingNames): for an item that reads a file
     // again, whose columns may have moved or gone.
     void stampColumnRefsFollowingNames();
+    // The reference the column `ref` of this item has once the item runs afresh, as in a
+    // document opened or a copy of the item (ColumnIdentity::refReadAfresh); null when the
+    // column cannot be named so (another column stands at its place now).
+    ColumnRef columnRefRunAfresh(const ColumnRef &ref) const
+    {
+        return m_columnIdentity.refReadAfresh(ref);
+    }
     void clearDataset();
     // Empties the datasets of upstream items no longer needed by any item that still
     // needs updating.

@@ -10,6 +10,7 @@
 #include "support/storedoptionsdocument.h"
 #include "support/testfiles.h"
 
+#include "charts/chartnode.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "document/documentwriter.h"
@@ -21,8 +22,11 @@
 #include "transform/transform.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace
 {
@@ -45,9 +49,18 @@ struct FollowedTransform {
     int y;
 };
 
+// A chart item: id, its X column and Y columns as references in document text, its input.
+struct FollowedChart {
+    int id;
+    QString xColumn;
+    QString yColumns;
+    int from;
+};
+
 // Writes the document with the inputs' files into `dir`; its path.
 QString writeFollowedDocument(const QString &dir, const QList<FollowedInput> &inputs,
-                              const QList<FollowedTransform> &transforms)
+                              const QList<FollowedTransform> &transforms,
+                              const QList<FollowedChart> &charts = {})
 {
     QString inputText, transformText, connections;
     for (const FollowedInput &input : inputs) {
@@ -85,12 +98,22 @@ QString writeFollowedDocument(const QString &dir, const QList<FollowedInput> &in
                                .arg(from)
                                .arg(transform.id);
     }
+    QString chartText;
+    for (const FollowedChart &chart : charts) {
+        chartText += QStringLiteral("<chart id=\"%1\" chart_type=\"1\" chart_x_column=\"%2\" "
+                                    "chart_y_columns=\"%3\" pos_v12=\"600&#31;120\"/>\n")
+                         .arg(chart.id)
+                         .arg(chart.xColumn, chart.yColumns);
+        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                           .arg(chart.from)
+                           .arg(chart.id);
+    }
     const QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version "
                                         "value=\"86\"/></meta>\n<inputs>\n") +
                          inputText + QStringLiteral("</inputs>\n<transforms>\n") + transformText +
-                         QStringLiteral("</transforms>\n<outputs/><charts/><notes/>\n"
-                                        "<connections>\n") +
-                         connections + QStringLiteral("</connections>\n</root>\n");
+                         QStringLiteral("</transforms>\n<outputs/><charts>\n") + chartText +
+                         QStringLiteral("</charts><notes/>\n<connections>\n") + connections +
+                         QStringLiteral("</connections>\n</root>\n");
     const QString path = QDir(dir).filePath(QStringLiteral("followed.transform"));
     writeFileBytes(path, text.toUtf8());
     return path;
@@ -142,6 +165,45 @@ bool readFollowedFileAgain(SceneFixture &fixture, const QString &path, const QBy
     return true;
 }
 
+// The names of chart `id`'s X column and Y columns among its input's columns ("?" for a
+// column the input lacks): "X / Y1,Y2".
+QString followedChartColumns(GraphScene *scene, int id)
+{
+    const auto *chart = dynamic_cast<const ChartNode *>(storedOptionsItem(scene, id));
+    const Node *up = chart ? chart->singleUpstreamNode() : nullptr;
+    if (!up)
+        return QStringLiteral("no chart input");
+    const Dataset *data = up->dataset();
+    auto name = [data](const ColumnRef &ref) {
+        const ColumnIndex index = data->columnIndexForRef(ref);
+        return index.isValid() ? data->columnName(index) : QStringLiteral("?");
+    };
+    QStringList y;
+    for (const ColumnRef &ref : chart->settings().yColumns)
+        y << name(ref);
+    return name(chart->settings().xColumn) + QStringLiteral(" / ") + y.join(QLatin1Char(','));
+}
+
+// The X and Y columns chart `id` has in the document the scene saves: "X | Y1,Y2".
+QString followedSavedChart(GraphScene *scene, const QString &path, int id)
+{
+    if (!saveDocumentFile(path, scene))
+        return QStringLiteral("not saved");
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QStringLiteral("not read");
+    const QDomNodeList charts = document.elementsByTagName(QStringLiteral("chart"));
+    for (int i = 0; i < charts.size(); ++i) {
+        const QDomElement chart = charts.at(i).toElement();
+        if (chart.attribute(QStringLiteral("id")).toInt() == id)
+            return chart.attribute(QStringLiteral("chart_x_column")) + QStringLiteral(" | ") +
+                   chart.attribute(QStringLiteral("chart_y_columns"))
+                       .replace(QChar(0x1f), QLatin1Char(','));
+    }
+    return QStringLiteral("no chart");
+}
+
 const QByteArray StackTop = "SKU,Supplier,Cost\nA1,Acme,10\nB2,Acme,12\n";
 const QByteArray StackMiddle = "SKU,Supplier,Cost\nC3,Bolt,7\n";
 const QByteArray StackBottom = "SKU,Supplier,Cost\nD4,Crane,9\n";
@@ -161,6 +223,8 @@ private slots:
     void termsNeverOnEveryColumn();
     void uniqueNamesAreTheColumnsOwn_data();
     void uniqueNamesAreTheColumnsOwn();
+    void chartColumnsFollowed_data();
+    void chartColumnsFollowed();
 };
 
 void TstColumnsFollowed::stackTopInputMoved_data()
@@ -399,6 +463,70 @@ void TstColumnsFollowed::uniqueNamesAreTheColumnsOwn()
     QVERIFY(loadDocumentFile(savedPath, reopened.scene()));
     reopened.runAll();
     QCOMPARE(followedRows(reopened.scene(), 2), before);
+}
+
+void TstColumnsFollowed::chartColumnsFollowed_data()
+{
+    QTest::addColumn<QByteArray>("narrower");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("reopened");
+    QTest::addColumn<QStringList>("leftOut");
+    // The chart draws C against D and N of K, C, D, N. A document names an input's columns by
+    // their places in its file: a column whose place another one holds now is left out.
+    QTest::newRow("first column taken out") << QByteArray("C,D,N\nc1,2,x\nc2,9,y\n") << "C / D,N"
+                                            << "1*1 | 1*2,1*3"
+                                            << "C / D,N" << QStringList();
+    QTest::newRow("middle column taken out")
+        << QByteArray("K,C,N\nk1,c1,x\nk2,c2,y\n") << "C / ?,N"
+        << "1*2 | 1*3"
+        << "C / N" << QStringList{"'Scatter chart' (Id=5), option 'Y axis data': 'D'"};
+    // A column taken from the end keeps its place, for the file that has it again.
+    QTest::newRow("last column taken out") << QByteArray("K,C,D\nk1,c1,2\nk2,c2,9\n") << "C / D,?"
+                                           << "1*2 | 1*3,1*4"
+                                           << "C / D,?" << QStringList();
+    QTest::newRow("columns moved") << QByteArray("N,D,C,K\nx,2,c1,k1\ny,9,c2,k2\n") << "C / D,N"
+                                   << "1*3 | 1*2,1*1"
+                                   << "C / D,N" << QStringList();
+}
+
+void TstColumnsFollowed::chartColumnsFollowed()
+{
+    // A chart names its columns by their references: once its input's file lost or moved
+    // columns, the references it writes (to a document, or to a copy such as an undo state) are
+    // those the columns have when the file is read afresh.
+    QFETCH(QByteArray, narrower);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    QFETCH(QString, reopened);
+    QFETCH(QStringList, leftOut);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n", 120}}, {},
+        {{5, QStringLiteral("1*2"),
+          QStringLiteral("1*3\x1f"
+                         "1*4"),
+          1}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    QCOMPARE(followedChartColumns(scene, 5), QStringLiteral("C / D,N"));
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")), narrower));
+    QCOMPARE(followedChartColumns(scene, 5), shown);
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), leftOut);
+    const QString savedPath = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedChart(scene, savedPath, 5), saved);
+
+    SceneFixture reopen;
+    QVERIFY(loadDocumentFile(savedPath, reopen.scene()));
+    reopen.runAll();
+    QCOMPARE(followedChartColumns(reopen.scene(), 5), reopened);
+    std::unique_ptr<GraphScene> undoState(scene->clone());
+    undoState->run(RunEverything, true);
+    QCOMPARE(followedChartColumns(undoState.get(), 5), reopened);
+    QCOMPARE(columnChoicesASaveLeavesOut(undoState.get()), QStringList());
 }
 
 QTEST_MAIN(TstColumnsFollowed)
