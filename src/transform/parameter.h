@@ -446,7 +446,8 @@ private:
     // The numbers beyond the source's columns that a kept text names while the value lacks
     // them, in text order (none for a text that finds its columns by name).
     QList<int> keptColumnNumbers() const;
-    // Notes the places of the value's columns in the source, when it can number them.
+    // Notes the places of the value's columns in the source, and their names, when it can
+    // number them.
     void noteColumnPlaces();
     // Source dataset, or null when there is no source item.
     const Dataset *sourceDataset() const;

@@ -266,8 +266,18 @@ QList<ColumnRef> Parameter::heldColumnRefs() const
 
 void Parameter::noteColumnPlaces()
 {
-    if (holdsColumnRefs(m_type) && !m_storedColumns && sourceResolves())
-        m_columnPlaces.note(sourceDataset(), heldColumnRefs());
+    if (!holdsColumnRefs(m_type) || m_storedColumns || !sourceResolves())
+        return;
+    const Dataset *data = sourceDataset();
+    const QList<ColumnRef> held = heldColumnRefs();
+    m_columnPlaces.note(data, held);
+    // The names too: a column the source loses before the next run is named by the name it
+    // was chosen by (in the warnings, the editors and the save's question), and found by it.
+    for (const ColumnRef &ref : held) {
+        const ColumnIndex index = data->columnIndexForRef(ref);
+        if (index.isValid())
+            m_columnNames.insert(ref, data->columnName(index));
+    }
 }
 
 QVariant Parameter::keptValue() const
