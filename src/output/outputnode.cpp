@@ -550,6 +550,24 @@ void OutputNode::setJsonColumnTypes(const QList<JsonType> &types)
         optionNow(m_jsonTypesOption).setValue(columnCodesValue(m_options.json.typeByColumn));
 }
 
+void OutputNode::setEditedExcelFormats(const QList<UniqueColumnOption> &codes)
+{
+    setEditedCodes(m_excelFormatsOption, codes);
+}
+
+void OutputNode::setEditedJsonTypes(const QList<UniqueColumnOption> &codes)
+{
+    setEditedCodes(m_jsonTypesOption, codes);
+}
+
+void OutputNode::setEditedCodes(Parameter &option, const QList<UniqueColumnOption> &codes)
+{
+    if (!singleUpstreamNode())
+        return;
+    optionNow(option).setEditedValue(uniqueColumnOptionsToVariant(codes));
+    takeColumnOptionValues();
+}
+
 ColumnNumber OutputNode::filesColumnNumber() const
 {
     const Node *up = singleUpstreamNode();

@@ -143,6 +143,15 @@ public:
     // beyond the list keep theirs. Nothing changes without a single upstream item.
     void setExcelColumnFormats(const QList<ExcelFormat> &formats);
     void setJsonColumnTypes(const QList<JsonType> &types);
+    // The Excel formats (the JSON types) as a column option of a code per column over the
+    // item's single upstream item, for the editors that list the columns it keeps
+    // (keptColumnRows), and the codes such an editor gives it, set as the column editors set
+    // theirs (Parameter::setEditedValue): a column the upstream lacks now that the edit leaves
+    // in stays, and keeps its place in the text.
+    const Parameter &excelFormatsOption() const { return optionNow(m_excelFormatsOption); }
+    const Parameter &jsonTypesOption() const { return optionNow(m_jsonTypesOption); }
+    void setEditedExcelFormats(const QList<UniqueColumnOption> &codes);
+    void setEditedJsonTypes(const QList<UniqueColumnOption> &codes);
     // 1-based number of the files column upstream; 0 when it is not there.
     ColumnNumber filesColumnNumber() const;
     // The keys of both hashes.
@@ -247,6 +256,8 @@ private:
     Parameter &filesColumnParameterNow() const { return optionNow(m_filesColumnOption); }
     // The options' values into m_options, for those that hold no text still to be read.
     void takeColumnOptionValues();
+    // An editor's codes into `option` (setEditedExcelFormats).
+    void setEditedCodes(Parameter &option, const QList<UniqueColumnOption> &codes);
     // The document text of a code per column: the option's in the manual mode, and while it
     // holds a text as read; else the mode's code of every upstream column (codeAt).
     QString codesDocumentText(const Parameter &option, bool manual,

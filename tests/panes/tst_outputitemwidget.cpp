@@ -191,6 +191,8 @@ private slots:
     void overwriteWarningAfterRun();
     void manualFormatsDialog_data();
     void manualFormatsDialog();
+    void keptColumnCodesListed_data();
+    void keptColumnCodesListed();
     void unfinishedUpstreamChangesNothing();
     void templateBoxOpensChooser();
     void deletedDuringPulse_data();
@@ -881,6 +883,78 @@ void TstOutputItemWidget::manualFormatsDialog()
     // One step of its own, named by the row, so that undo takes back just this change.
     QCOMPARE(m_undo->steps, QStringList{step});
     QCOMPARE(m_undo->finished, 1);
+}
+
+void TstOutputItemWidget::keptColumnCodesListed_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("takenOut");
+    QTest::newRow("excel, kept") << false << false;
+    QTest::newRow("excel, set to Automatic") << false << true;
+    QTest::newRow("json, kept") << true << false;
+    QTest::newRow("json, set to Automatic") << true << true;
+}
+
+void TstOutputItemWidget::keptColumnCodesListed()
+{
+    // The upstream loses its middle column, whose format (type) is set: the dialog lists it
+    // after the upstream's columns as the column editors do, an edit of another row keeps it
+    // (and the save still names it), Automatic takes it out; with the column back, it has its
+    // code again unless taken out.
+    QFETCH(bool, json);
+    QFETCH(bool, takenOut);
+    AutoRunHooks hooks(false);
+    OutputFixture f(json ? FormatJson : FormatExcelXlsx, json ? "o.json" : "o.xlsx");
+    OutputOptions options = f.item->options();
+    if (json) {
+        options.json.typesMode = JsonTypesManual;
+        f.item->setOptions(options);
+        f.item->setJsonColumnTypes({JsonAutomatic, JsonString, JsonAutomatic});
+    } else {
+        options.excel.formatsMode = ExcelFormatsManual;
+        f.item->setOptions(options);
+        f.item->setExcelColumnFormats({ExcelAutomatic, ExcelText, ExcelAutomatic});
+    }
+    Dataset narrower;
+    narrower.setColumnCount(2);
+    narrower.appendRow({"apple", "1"}, true);
+    narrower.setHeader({"name", "value"});
+    narrower.setColumnRefs({f.source->ref(0), f.source->ref(2)});
+    const Dataset whole = *f.source->dataset();
+    f.source->setData(narrower);
+    f.source->setStatus(StatusToDo, true);
+    f.scene.runAll();
+    f.show();
+    ColumnModeWidget *editor = json ? static_cast<ColumnModeWidget *>(f.panel->jsonTypesEdit())
+                                    : f.panel->excelFormatsEdit();
+    QStringList rows;
+    QList<int> shown;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<ColumnChoicesTableWidget *>();
+        for (int r = 0; r < table->rowCount(); ++r)
+            rows << table->item(r, 0)->text();
+        shown = table->values();
+        table->setRowValue(0, 3);
+        if (takenOut)
+            table->setRowValue(2, 0);
+        dialog->accept();
+    });
+    editor->editButton()->click();
+    QCOMPARE(rows, (QStringList{"name", "value", "file (missing)"}));
+    QCOMPARE(shown, (QList<int>{0, 0, json ? int(JsonString) : int(ExcelText)}));
+    QCOMPARE(f.item->columnsASaveLeavesOut().isEmpty(), takenOut);
+
+    f.source->setData(whole);
+    f.source->setStatus(StatusToDo, true);
+    f.scene.runAll();
+    const int fileCode = takenOut ? 0 : json ? int(JsonString) : int(ExcelText);
+    if (json)
+        QCOMPARE(toIntList(f.item->jsonColumnTypes()), (QList<int>{int(JsonString), fileCode, 0}));
+    else
+        QCOMPARE(toIntList(f.item->excelColumnFormats()),
+                 (QList<int>{int(ExcelGeneral), fileCode, 0}));
 }
 
 void TstOutputItemWidget::unfinishedUpstreamChangesNothing()
