@@ -436,10 +436,11 @@ private:
     // toString() writes (documentColumnSlots); empty for other kinds and a source without a
     // header.
     QString sourceColumnNames() const;
-    // The column each field of a positional text (Rename, Unique) stands for: the source's
-    // columns in order, then, at the place each was last found, the columns the value holds
-    // that the source lacks now (null references where nothing stands). A place a present
-    // column holds stays that column's.
+    // The column each field of a positional text (Rename, Unique, column codes) stands for:
+    // the source's columns in order, then, at the place each was last found (an editor's
+    // stand-in at the number it stands for), the columns the value holds that the source lacks
+    // now (null references where nothing stands). A place a present column holds stays that
+    // column's.
     QList<ColumnRef> documentColumnSlots() const;
     // Every column reference the value holds, wherever in its structure.
     QList<ColumnRef> heldColumnRefs() const;

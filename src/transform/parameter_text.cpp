@@ -196,12 +196,24 @@ QString Parameter::sourceColumnNames() const
 
 QList<ColumnRef> Parameter::documentColumnSlots() const
 {
-    QList<ColumnRef> columns = m_columnPlaces.columnsInPlace(sourceDataset(), heldColumnRefs());
+    const Dataset *source = sourceDataset();
+    const QList<ColumnRef> held = heldColumnRefs();
+    QList<ColumnRef> columns = m_columnPlaces.columnsInPlace(source, held);
+    // An editor's stand-in of a column beyond the source's keeps the number it stands for, as
+    // a text that names columns by number keeps it (documentColumnNumber).
+    for (const ColumnRef &ref : held) {
+        const int number = m_storedColumns || !source ? 0 : storedColumnNumber(ref);
+        if (number <= (source ? source->columnCount() : 0))
+            continue;
+        while (columns.size() < number)
+            columns.append(ColumnRef());
+        if (columns.at(number - 1).isNull())
+            columns[number - 1] = ref;
+    }
     if (!writesColumnNames())
         return columns;
     // Read back by their names, the columns the source lacks whose places other columns hold
     // now follow the others: each is found again wherever its name stands.
-    const Dataset *source = sourceDataset();
     QSet<ColumnRef> placed(columns.cbegin(), columns.cend());
     for (const UniqueColumnOption &entry : uniqueColumnOptions()) {
         if (entry.column.isNull() || entry.option == 1 || placed.contains(entry.column) ||

@@ -193,6 +193,7 @@ private slots:
     void manualFormatsDialog();
     void keptColumnCodesListed_data();
     void keptColumnCodesListed();
+    void keptCodesTextListed();
     void unfinishedUpstreamChangesNothing();
     void templateBoxOpensChooser();
     void deletedDuringPulse_data();
@@ -955,6 +956,52 @@ void TstOutputItemWidget::keptColumnCodesListed()
     else
         QCOMPARE(toIntList(f.item->excelColumnFormats()),
                  (QList<int>{int(ExcelGeneral), fileCode, 0}));
+}
+
+void TstOutputItemWidget::keptCodesTextListed()
+{
+    // A document opened on an upstream narrower than its formats' text: the dialog lists the
+    // column beyond the upstream's by its number, and an edit of another row keeps its code in
+    // the text, for the upstream that has the column again.
+    AutoRunHooks hooks(false);
+    SceneFixture scene;
+    auto *source = scene.add(new StubItem(QStringLiteral("source"), true), 0, 0);
+    source->setData({"name"}, {{"apple"}});
+    OutputOptions options;
+    options.excel.formatsMode = ExcelFormatsManual;
+    auto *item = scene.add(new OutputNode(7, FormatExcelXlsx, QString(), "o.xlsx", QString(),
+                                          DelimiterComma, QLatin1Char('*'), "UTF-8", "out", options,
+                                          OutputColumnTexts{QString(),
+                                                            "0\x1f"
+                                                            "5",
+                                                            QString()}),
+                           240, 0);
+    scene.link(source, item);
+    scene.runAll();
+    ItemPane pane;
+    auto *panel = showPanel(pane, item);
+    QVERIFY(panel);
+    QStringList rows;
+    QList<int> shown;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<ColumnChoicesTableWidget *>();
+        for (int r = 0; r < table->rowCount(); ++r)
+            rows << table->item(r, 0)->text();
+        shown = table->values();
+        table->setRowValue(0, ExcelGeneral);
+        dialog->accept();
+    });
+    panel->excelFormatsEdit()->editButton()->click();
+    QCOMPARE(rows, (QStringList{"name", "column 2 (unknown)"}));
+    QCOMPARE(shown, (QList<int>{ExcelAutomatic, ExcelText}));
+    QCOMPARE(item->columnOptionTexts().excelFormats, QStringLiteral("3\x1f"
+                                                                    "5"));
+    source->setData({"name", "file"}, {{"apple", "a.csv"}});
+    source->setStatus(StatusToDo, true);
+    scene.runAll();
+    QCOMPARE(toIntList(item->excelColumnFormats()), (QList<int>{ExcelGeneral, ExcelText}));
 }
 
 void TstOutputItemWidget::unfinishedUpstreamChangesNothing()
