@@ -81,7 +81,21 @@ void ChartNode::setSettings(const ChartSettings &settings)
     if (bounded == m_settings)
         return;
     m_settings = bounded;
+    noteColumnNames();
     update();
+}
+
+void ChartNode::noteColumnNames()
+{
+    const Node *upstream = singleUpstreamNode();
+    if (!upstream)
+        return;
+    const Dataset *data = upstream->dataset();
+    for (const ColumnRef &ref : usedColumnRefs()) {
+        const ColumnIndex index = data->columnIndexForRef(ref);
+        if (index.isValid())
+            m_columnNames.insert(ref, data->columnName(index));
+    }
 }
 
 QString ChartNode::expandedPath() const
@@ -502,11 +516,7 @@ void ChartNode::reconnectColumns()
         for (ColumnRef &ref : m_settings.yColumns)
             reconnect(ref, QStringLiteral("Y axis data"));
     }
-    for (const ColumnRef &ref : usedColumnRefs()) {
-        const ColumnIndex index = data->columnIndexForRef(ref);
-        if (index.isValid())
-            m_columnNames.insert(ref, data->columnName(index));
-    }
+    noteColumnNames();
     m_optionsNeedUpdating = false;
 }
 

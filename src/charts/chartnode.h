@@ -37,8 +37,12 @@ public:
     // reference it has once the items above run afresh (Node::columnRefRunAfresh), a column
     // that cannot be named so (another column stands at its place now) left out.
     ChartSettings documentSettings() const;
+    // The name the column `ref` was last seen by in the item's input; empty when none is known.
+    // The panel names a column the input lacks now by it.
+    QString knownColumnName(const ColumnRef &ref) const { return m_columnNames.value(ref); }
     // Stores the settings brought inside the panel ranges; the item's box is drawn again
-    // when they differ from the current ones.
+    // when they differ from the current ones. The names of the columns chosen are noted at
+    // once, for a column the input loses before the next run.
     void setSettings(const ChartSettings &settings);
 
     // The settings that most callers ask for on their own: the chart type (labels, drawing)
@@ -143,6 +147,8 @@ public:
 
 private:
     void createWidget();
+    // Notes the names the input gives the columns the settings hold.
+    void noteColumnNames();
     // The reference `ref` has once the item that gives the column runs afresh.
     ColumnRef documentColumnRef(const ColumnRef &ref) const;
 
