@@ -127,6 +127,32 @@ struct OutputFixture {
     OutputItemWidget *panel = nullptr;
 };
 
+// What a formats (types) dialog showed: its rows' names and values.
+struct CodesDialogShown {
+    QStringList rows;
+    QList<int> values;
+};
+
+// Clicks `button`, notes what the dialog it opens shows, lets `edit` change its table and
+// accepts it.
+CodesDialogShown acceptCodesDialog(QAbstractButton *button,
+                                   const std::function<void(ColumnChoicesTableWidget *)> &edit)
+{
+    CodesDialogShown shown;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<ColumnChoicesTableWidget *>();
+        for (int r = 0; r < table->rowCount(); ++r)
+            shown.rows << table->item(r, 0)->text();
+        shown.values = table->values();
+        edit(table);
+        dialog->accept();
+    });
+    button->click();
+    return shown;
+}
+
 // The type-dependent editors by the names the tests use.
 QMap<QString, QWidget *> typeEditors(OutputItemWidget *panel)
 {
@@ -862,19 +888,10 @@ void TstOutputItemWidget::manualFormatsDialog()
     f.show();
     ColumnModeWidget *editor = json ? static_cast<ColumnModeWidget *>(f.panel->jsonTypesEdit())
                                     : f.panel->excelFormatsEdit();
-    QStringList rows;
-    QTimer::singleShot(0, [&rows] {
-        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        auto *table = dialog->findChild<ColumnChoicesTableWidget *>();
-        for (int r = 0; r < table->rowCount(); ++r)
-            rows << table->item(r, 0)->text();
-        // Row 1 ("file") becomes String / Text.
-        table->setRowValue(1, 3);
-        dialog->accept();
-    });
-    editor->editButton()->click();
-    QCOMPARE(rows, (QStringList{"name", "file", "value"}));
+    // Row 1 ("file") becomes String / Text.
+    const CodesDialogShown shown = acceptCodesDialog(
+        editor->editButton(), [](ColumnChoicesTableWidget *table) { table->setRowValue(1, 3); });
+    QCOMPARE(shown.rows, (QStringList{"name", "file", "value"}));
     if (json)
         QCOMPARE(f.item->jsonColumnTypes(),
                  (QList<JsonType>{JsonAutomatic, JsonString, JsonNumber}));
@@ -928,23 +945,14 @@ void TstOutputItemWidget::keptColumnCodesListed()
     f.show();
     ColumnModeWidget *editor = json ? static_cast<ColumnModeWidget *>(f.panel->jsonTypesEdit())
                                     : f.panel->excelFormatsEdit();
-    QStringList rows;
-    QList<int> shown;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        auto *table = dialog->findChild<ColumnChoicesTableWidget *>();
-        for (int r = 0; r < table->rowCount(); ++r)
-            rows << table->item(r, 0)->text();
-        shown = table->values();
-        table->setRowValue(0, 3);
-        if (takenOut)
-            table->setRowValue(2, 0);
-        dialog->accept();
-    });
-    editor->editButton()->click();
-    QCOMPARE(rows, (QStringList{"name", "value", "file (missing)"}));
-    QCOMPARE(shown, (QList<int>{0, 0, json ? int(JsonString) : int(ExcelText)}));
+    const CodesDialogShown shown =
+        acceptCodesDialog(editor->editButton(), [takenOut](ColumnChoicesTableWidget *table) {
+            table->setRowValue(0, 3);
+            if (takenOut)
+                table->setRowValue(2, 0);
+        });
+    QCOMPARE(shown.rows, (QStringList{"name", "value", "file (missing)"}));
+    QCOMPARE(shown.values, (QList<int>{0, 0, json ? int(JsonString) : int(ExcelText)}));
     QCOMPARE(f.item->columnsASaveLeavesOut().isEmpty(), takenOut);
 
     f.source->setData(whole);
@@ -981,21 +989,11 @@ void TstOutputItemWidget::keptCodesTextListed()
     ItemPane pane;
     auto *panel = showPanel(pane, item);
     QVERIFY(panel);
-    QStringList rows;
-    QList<int> shown;
-    QTimer::singleShot(0, [&] {
-        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        auto *table = dialog->findChild<ColumnChoicesTableWidget *>();
-        for (int r = 0; r < table->rowCount(); ++r)
-            rows << table->item(r, 0)->text();
-        shown = table->values();
-        table->setRowValue(0, ExcelGeneral);
-        dialog->accept();
-    });
-    panel->excelFormatsEdit()->editButton()->click();
-    QCOMPARE(rows, (QStringList{"name", "column 2 (unknown)"}));
-    QCOMPARE(shown, (QList<int>{ExcelAutomatic, ExcelText}));
+    const CodesDialogShown shown = acceptCodesDialog(
+        panel->excelFormatsEdit()->editButton(),
+        [](ColumnChoicesTableWidget *table) { table->setRowValue(0, ExcelGeneral); });
+    QCOMPARE(shown.rows, (QStringList{"name", "column 2 (unknown)"}));
+    QCOMPARE(shown.values, (QList<int>{ExcelAutomatic, ExcelText}));
     QCOMPARE(item->columnOptionTexts().excelFormats, QStringLiteral("3\x1f"
                                                                     "5"));
     source->setData({"name", "file"}, {{"apple", "a.csv"}});
