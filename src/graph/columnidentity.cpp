@@ -13,14 +13,6 @@ void ColumnIdentity::remember(const Dataset &data)
     m_refs = data.columnRefs();
     m_headerNames = data.headerNames();
     m_hasHeader = data.hasHeader();
-    if (!m_followsNames || !m_hasHeader)
-        return;
-    for (int i = 0; i < m_refs.size(); ++i) {
-        const ColumnRef &ref = m_refs.at(i);
-        QList<ColumnRef> &known = m_refsByName[nameAt(i)];
-        if (!ref.isNull() && !known.contains(ref))
-            known.append(ref);
-    }
 }
 
 bool ColumnIdentity::remadeIn(const Dataset &data) const
@@ -48,7 +40,7 @@ bool ColumnIdentity::remadeIn(const Dataset &data) const
 void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
 {
     m_followsNames = true;
-    if (m_refsByName.isEmpty() || !m_hasHeader || !data.hasHeader()) {
+    if (m_refsByName.isEmpty() || !m_readHeader || !data.hasHeader()) {
         data.assignColumnRefs(itemId);
         noteRead(data);
         return;
@@ -57,11 +49,9 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
     const QStringList names = data.columnNames();
     QSet<ColumnRef> given(refs.cbegin(), refs.cend());
     uint lastSerial = 0;
-    for (const QList<ColumnRef> &known : qAsConst(m_refsByName)) {
-        for (const ColumnRef &ref : known) {
-            if (ref.itemId() == itemId)
-                lastSerial = std::max(lastSerial, ref.serial());
-        }
+    for (auto it = m_readPlaces.cbegin(); it != m_readPlaces.cend(); ++it) {
+        if (it.key().itemId() == itemId)
+            lastSerial = std::max(lastSerial, it.key().serial());
     }
     for (int c = 0; c < refs.size(); ++c) {
         if (!refs.at(c).isNull())
@@ -74,13 +64,13 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
             }
         }
     }
-    // A column whose name is new takes the reference of the last result's column at its
-    // place whose name is gone: the file renamed it.
+    // A column whose name is new takes the reference of the last read's column at its place
+    // whose name is gone: the file renamed it.
     const QSet<QString> present(names.cbegin(), names.cend());
-    for (int c = 0; c < refs.size() && c < m_refs.size(); ++c) {
-        const ColumnRef &before = m_refs.at(c);
+    for (int c = 0; c < refs.size() && c < m_readRefs.size(); ++c) {
+        const ColumnRef &before = m_readRefs.at(c);
         if (refs.at(c).isNull() && before.itemId() == itemId && !given.contains(before) &&
-            !m_refsByName.contains(names.at(c)) && !present.contains(nameAt(c))) {
+            !m_refsByName.contains(names.at(c)) && !present.contains(m_readNames.value(c))) {
             refs[c] = before;
             given.insert(before);
         }
@@ -96,8 +86,19 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
 void ColumnIdentity::noteRead(const Dataset &data)
 {
     m_readRefs = data.columnRefs();
-    for (int i = 0; i < m_readRefs.size(); ++i)
-        m_readPlaces.insert(m_readRefs.at(i), i + 1);
+    m_readNames = data.columnNames();
+    m_readHeader = data.hasHeader();
+    for (int i = 0; i < m_readRefs.size(); ++i) {
+        const ColumnRef &ref = m_readRefs.at(i);
+        if (ref.isNull())
+            continue;
+        m_readPlaces.insert(ref, i + 1);
+        if (!m_readHeader)
+            continue;
+        QList<ColumnRef> &known = m_refsByName[m_readNames.at(i)];
+        if (!known.contains(ref))
+            known.append(ref);
+    }
 }
 
 ColumnRef ColumnIdentity::refReadAfresh(const ColumnRef &ref) const

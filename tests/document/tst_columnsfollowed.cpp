@@ -31,12 +31,14 @@
 namespace
 {
 
-// One input item of a followed document: its id, file name, contents and height.
+// One input item of a followed document: its id, file name, contents and height, and
+// whether it ignores empty columns.
 struct FollowedInput {
     int id;
     QString file;
     QByteArray text;
     int y;
+    bool ignoreEmptyColumns = false;
 };
 
 // One transform item: id, name, options (name, type, text and the column names of a Unique
@@ -70,7 +72,8 @@ QString writeFollowedDocument(const QString &dir, const QList<FollowedInput> &in
         inputText += QStringLiteral("<input medium=\"0\" id=\"") + QString::number(input.id) +
                      QStringLiteral("\" header=\"1\" path=\"") + path.toHtmlEscaped() +
                      QStringLiteral("\" file_type=\"0\" alias=\"") +
-                     QFileInfo(input.file).baseName() +
+                     QFileInfo(input.file).baseName() + QStringLiteral("\" ignore_empty_cols=\"") +
+                     QString::number(int(input.ignoreEmptyColumns)) +
                      QStringLiteral("\" delimiter=\"1\" custom_delimiter=\"%2C\" "
                                     "encoding=\"UTF-8\" pos_v12=\"120&#31;") +
                      QString::number(input.y) + QStringLiteral("\"/>\n");
@@ -304,34 +307,44 @@ void TstColumnsFollowed::stackTopInputMoved()
 
 void TstColumnsFollowed::inputFileColumnsMoved_data()
 {
+    QTest::addColumn<QByteArray>("whole");
     QTest::addColumn<QByteArray>("narrower");
     QTest::addColumn<QString>("sortRows");
     QTest::addColumn<QStringList>("savedSort");
     // The Sort's levels: D descending, then N.
-    QTest::newRow("first column taken out") << QByteArray("C,D,N\nc1,2,x\nc2,9,y\n")
+    const QByteArray whole = "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n";
+    QTest::newRow("first column taken out") << whole << QByteArray("C,D,N\nc1,2,x\nc2,9,y\n")
                                             << "C,D,N\nc2,9,y\nc1,2,x" << QStringList{"-2", "3"};
-    QTest::newRow("columns moved") << QByteArray("N,D,K\nx,2,k1\ny,9,k2\n")
+    QTest::newRow("columns moved") << whole << QByteArray("N,D,K\nx,2,k1\ny,9,k2\n")
                                    << "N,D,K\ny,9,k2\nx,2,k1" << QStringList{"-2", "1"};
-    QTest::newRow("same columns") << QByteArray("K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n")
+    QTest::newRow("same columns") << whole << QByteArray("K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n")
                                   << "K,C,D,N\nk2,c2,9,y\nk1,c1,2,x" << QStringList{"-3", "4"};
+    // A renamed column keeps its reference, also beside an empty column the input ignores.
+    QTest::newRow("column renamed") << whole << QByteArray("K,C,Dd,N\nk1,c1,2,x\nk2,c2,9,y\n")
+                                    << "K,C,Dd,N\nk2,c2,9,y\nk1,c1,2,x" << QStringList{"-3", "4"};
+    QTest::newRow("column renamed after an empty one")
+        << QByteArray("K,E,C,D,N\nk1,,c1,2,x\nk2,,c2,9,y\n")
+        << QByteArray("K,E,C,Dd,N\nk1,,c1,2,x\nk2,,c2,9,y\n") << "K,C,Dd,N\nk2,c2,9,y\nk1,c1,2,x"
+        << QStringList{"-3", "4"};
 }
 
 void TstColumnsFollowed::inputFileColumnsMoved()
 {
     // A file read again keeps the references of the columns whose names it still has: the
     // Sort's levels follow D and N wherever they stand, no level names a column that is there.
+    QFETCH(QByteArray, whole);
     QFETCH(QByteArray, narrower);
     QFETCH(QString, sortRows);
     QFETCH(QStringList, savedSort);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = writeFollowedDocument(
-        dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n", 120}},
-        {{2,
-          QStringLiteral("Sort"),
-          {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
-          {1},
-          120}});
+    const QString path =
+        writeFollowedDocument(dir.path(), {{1, QStringLiteral("in.csv"), whole, 120, true}},
+                              {{2,
+                                QStringLiteral("Sort"),
+                                {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
+                                {1},
+                                120}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
     QVERIFY(loadDocumentFile(path, scene));
