@@ -624,18 +624,6 @@ QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut() const
     return leftOut;
 }
 
-QSet<ColumnRef> OutputNode::columnOptionRefs() const
-{
-    QSet<ColumnRef> refs;
-    for (auto it = m_options.excel.formatByColumn.cbegin();
-         it != m_options.excel.formatByColumn.cend(); ++it)
-        refs.insert(it.key());
-    for (auto it = m_options.json.typeByColumn.cbegin(); it != m_options.json.typeByColumn.cend();
-         ++it)
-        refs.insert(it.key());
-    return refs;
-}
-
 bool OutputNode::writesTo(const QString &path) const
 {
     if (writeMode() == WriteDisabled)

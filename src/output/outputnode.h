@@ -154,8 +154,6 @@ public:
     void setEditedJsonTypes(const QList<UniqueColumnOption> &codes);
     // 1-based number of the files column upstream; 0 when it is not there.
     ColumnNumber filesColumnNumber() const;
-    // The keys of both hashes.
-    QSet<ColumnRef> columnOptionRefs() const;
     // Text formats: delimited text, JSON ... plain text.
     bool hasTextEncoding() const;
     // A text format with a UTF encoding.
