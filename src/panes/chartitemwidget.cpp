@@ -43,6 +43,8 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -497,7 +499,12 @@ void ChartItemWidget::fillColumnChoosers()
         if (lacks(ref) && !keptY.contains(ref))
             keptY << ref;
     }
-    if (m_choosersFilled && names == m_loadedColumns && keptX == m_keptX && keptY == m_keptY)
+    // An entry the user took out stays until the choosers are filled anew, as in the column
+    // editors: a click back puts the column back.
+    const bool listed = (keptX.isNull() || keptX == m_keptX) &&
+                        std::all_of(keptY.cbegin(), keptY.cend(),
+                                    [this](const ColumnRef &ref) { return m_keptY.contains(ref); });
+    if (m_choosersFilled && names == m_loadedColumns && listed)
         return;
     m_keptX = keptX;
     m_keptY = keptY;

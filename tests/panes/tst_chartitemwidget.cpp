@@ -1109,6 +1109,9 @@ void TstChartItemWidget::keptColumnsListed()
     for (int column : y)
         refs << f.chart.ref(column);
     QCOMPARE(chart->settings().yColumns, refs);
+    // Taken out, the entry stays until the choosers are filled anew: a click puts it back.
+    QCOMPARE(panel->yColumnsList()->columnsList()->count(), 4);
+    QCOMPARE(panel->xColumnChooser()->count(), 5);
 }
 
 void TstChartItemWidget::aliasMarksModifiedWithoutRedraw()
