@@ -228,6 +228,7 @@ private slots:
     void uniqueNamesAreTheColumnsOwn();
     void chartColumnsFollowed_data();
     void chartColumnsFollowed();
+    void chartColumnTakenUpstream();
 };
 
 void TstColumnsFollowed::stackTopInputMoved_data()
@@ -540,6 +541,43 @@ void TstColumnsFollowed::chartColumnsFollowed()
     undoState->run(RunEverything, true);
     QCOMPARE(followedChartColumns(undoState.get(), 5), reopened);
     QCOMPARE(columnChoicesASaveLeavesOut(undoState.get()), QStringList());
+}
+
+void TstColumnsFollowed::chartColumnTakenUpstream()
+{
+    // An edit above the chart takes D (from the middle) away: the chart names its columns by
+    // the input's references, which the input still gives, so a save keeps D without asking
+    // and D is drawn again once the edit keeps it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,1,2,3\nk2,4,5,6\n", 120}},
+        {{StoredOptionsNarrowingId,
+          QStringLiteral("Remove"),
+          {{QStringLiteral("Columns"), int(ParameterType::OptionalColumns),
+            QStringLiteral("1^2^3^4"), QString()}},
+          {1},
+          120}},
+        {{5, QStringLiteral("1*2"),
+          QStringLiteral("1*3\x1f"
+                         "1*4"),
+          StoredOptionsNarrowingId}});
+    SceneFixture fixture;
+    QVERIFY(loadDocumentFile(path, fixture.scene()));
+    fixture.runAll();
+    QVERIFY(keepStoredOptionsColumns(fixture.scene(), QList<int>{1, 2, 4}));
+    fixture.runAll();
+    QCOMPARE(followedChartColumns(fixture.scene(), 5), QStringLiteral("C / ?,N"));
+    QCOMPARE(columnChoicesASaveLeavesOut(fixture.scene()), QStringList());
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedChart(fixture.scene(), saved, 5), QStringLiteral("1*2 | 1*3,1*4"));
+
+    SceneFixture reopen;
+    QVERIFY(loadDocumentFile(saved, reopen.scene()));
+    reopen.runAll();
+    QVERIFY(keepStoredOptionsColumns(reopen.scene(), QList<int>{1, 2, 3, 4}));
+    reopen.runAll();
+    QCOMPARE(followedChartColumns(reopen.scene(), 5), QStringLiteral("C / D,N"));
 }
 
 QTEST_MAIN(TstColumnsFollowed)
