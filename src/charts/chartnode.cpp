@@ -81,7 +81,21 @@ void ChartNode::setSettings(const ChartSettings &settings)
     if (bounded == m_settings)
         return;
     m_settings = bounded;
+    noteColumnNames();
     update();
+}
+
+void ChartNode::noteColumnNames()
+{
+    const Node *upstream = singleUpstreamNode();
+    if (!upstream)
+        return;
+    const Dataset *data = upstream->dataset();
+    for (const ColumnRef &ref : usedColumnRefs()) {
+        const ColumnIndex index = data->columnIndexForRef(ref);
+        if (index.isValid())
+            m_columnNames.insert(ref, data->columnName(index));
+    }
 }
 
 QString ChartNode::expandedPath() const
@@ -299,7 +313,14 @@ void ChartNode::takeResultsOf(const Node &other)
 
 Node *ChartNode::clone()
 {
-    auto *copy = new ChartNode(m_id, m_comment, m_settings, m_alias);
+    // The copy's items above read their files afresh: it holds the columns by the references
+    // they give then, and knows them by the names this item knows.
+    auto *copy = new ChartNode(m_id, m_comment, documentSettings(), m_alias);
+    for (auto it = m_columnNames.cbegin(); it != m_columnNames.cend(); ++it) {
+        const ColumnRef ref = documentColumnRef(it.key());
+        if (!ref.isNull())
+            copy->m_columnNames.insert(ref, it.value());
+    }
     copy->m_expandedPath = m_expandedPath;
     copy->setPos(pos());
     return copy;
@@ -396,6 +417,47 @@ void ChartNode::markOwnOptionsNeedUpdating()
     m_optionsNeedUpdating = true;
 }
 
+ColumnRef ChartNode::documentColumnRef(const ColumnRef &ref) const
+{
+    const GraphScene *scene = graphScene();
+    const Node *origin = scene && !ref.isNull() ? scene->nodeById(ref.itemId()) : nullptr;
+    return origin ? origin->columnRefRunAfresh(ref) : ref;
+}
+
+ChartSettings ChartNode::documentSettings() const
+{
+    ChartSettings s = m_settings;
+    s.xColumn = documentColumnRef(m_settings.xColumn);
+    s.yColumns.clear();
+    for (const ColumnRef &ref : m_settings.yColumns) {
+        const ColumnRef written = documentColumnRef(ref);
+        if (!written.isNull() || ref.isNull())
+            s.yColumns << written;
+    }
+    return s;
+}
+
+QList<QPair<QString, QStringList>> ChartNode::columnsASaveLeavesOut() const
+{
+    auto leftOut = [this](const QList<ColumnRef> &refs) {
+        QStringList names;
+        for (const ColumnRef &ref : refs) {
+            if (!ref.isNull() && documentColumnRef(ref).isNull())
+                names << missingColumnName(ref, m_columnNames);
+        }
+        return names;
+    };
+    QList<QPair<QString, QStringList>> options;
+    const QList<QPair<QString, QStringList>> all{
+        {QStringLiteral("X axis data"), leftOut({m_settings.xColumn})},
+        {QStringLiteral("Y axis data"), leftOut(m_settings.yColumns)}};
+    for (const auto &option : all) {
+        if (!option.second.isEmpty())
+            options << option;
+    }
+    return options;
+}
+
 QList<PropertyRow> ChartNode::typeRows(bool brief, bool withProperties)
 {
     QList<PropertyRow> rows;
@@ -444,7 +506,8 @@ QString ChartNode::statusText() const
 
 QVariantList ChartNode::stateValues() const
 {
-    return Node::stateValues() + m_settings.values();
+    // As a copy holds them: an undo state compares equal to the item it was taken of.
+    return Node::stateValues() + documentSettings().values();
 }
 
 void ChartNode::reconnectColumns()
@@ -472,11 +535,7 @@ void ChartNode::reconnectColumns()
         for (ColumnRef &ref : m_settings.yColumns)
             reconnect(ref, QStringLiteral("Y axis data"));
     }
-    for (const ColumnRef &ref : usedColumnRefs()) {
-        const ColumnIndex index = data->columnIndexForRef(ref);
-        if (index.isValid())
-            m_columnNames.insert(ref, data->columnName(index));
-    }
+    noteColumnNames();
     m_optionsNeedUpdating = false;
 }
 

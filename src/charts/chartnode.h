@@ -33,8 +33,16 @@ public:
     // --- Settings ---------------------------------------------------------------------
     // Editors read the settings, change a copy and hand it back whole.
     const ChartSettings &settings() const { return m_settings; }
+    // The settings as a document or a copy of the item holds them: each column by the
+    // reference it has once the items above run afresh (Node::columnRefRunAfresh), a column
+    // that cannot be named so (another column stands at its place now) left out.
+    ChartSettings documentSettings() const;
+    // The name the column `ref` was last seen by in the item's input; empty when none is known.
+    // The panel names a column the input lacks now by it.
+    QString knownColumnName(const ColumnRef &ref) const { return m_columnNames.value(ref); }
     // Stores the settings brought inside the panel ranges; the item's box is drawn again
-    // when they differ from the current ones.
+    // when they differ from the current ones. The names of the columns chosen are noted at
+    // once, for a column the input loses before the next run.
     void setSettings(const ChartSettings &settings);
 
     // The settings that most callers ask for on their own: the chart type (labels, drawing)
@@ -97,6 +105,7 @@ public:
     void resolvePendingOptions() override {}
     void remapSourceIds(const QMap<int, int> &idMap) override;
     void markOwnOptionsNeedUpdating() override;
+    QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const override;
     QList<PropertyRow> typeRows(bool brief, bool withProperties) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;
@@ -139,6 +148,10 @@ public:
 
 private:
     void createWidget();
+    // Notes the names the input gives the columns the settings hold.
+    void noteColumnNames();
+    // The reference `ref` has once the item that gives the column runs afresh.
+    ColumnRef documentColumnRef(const ColumnRef &ref) const;
 
     ChartSettings m_settings;
     QString m_expandedPath;

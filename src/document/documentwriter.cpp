@@ -351,3 +351,21 @@ bool writeDocument(QIODevice *device, const GraphScene *scene, const QString &do
                         .arg(device->errorString()));
     return true;
 }
+
+QStringList columnChoicesASaveLeavesOut(const GraphScene *scene)
+{
+    QStringList lines;
+    if (!scene)
+        return lines;
+    QList<Node *> items = scene->nodes(false);
+    std::sort(items.begin(), items.end(),
+              [](const Node *a, const Node *b) { return a->id() < b->id(); });
+    for (const Node *item : qAsConst(items)) {
+        for (const auto &option : item->columnsASaveLeavesOut()) {
+            lines << QStringLiteral("'%1' (Id=%2), option '%3': %4")
+                         .arg(item->label(), QString::number(item->id()), option.first,
+                              option.second.join(QStringLiteral(", ")));
+        }
+    }
+    return lines;
+}

@@ -37,6 +37,11 @@ void sceneToDom(const GraphScene *scene, bool selectedOnly, const QString &docum
 // Appends "batch_values" (one "batch_value" per stored key) and "batch_logging" to root.
 void appendBatchSections(QDomDocument &document, QDomElement &root,
                          const BatchSettings &batchSettings);
+// The columns the user chose that a save of the scene leaves out of the document now (the
+// items' sources lack them, and their places hold other columns: Node::columnsASaveLeavesOut),
+// one line per item and option: "'Filter' (Id=7), option 'Filter terms': 'qty'", by item id.
+// Empty when a save keeps every column.
+QStringList columnChoicesASaveLeavesOut(const GraphScene *scene);
 // The text form of a document tree: 4 blanks per level, "\n" line ends, raw U+001F kept.
 QString documentToText(const QDomDocument &document);
 // The whole text of a saved document (with the batch sections) for the scene.

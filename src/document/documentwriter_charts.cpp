@@ -43,7 +43,7 @@ void writeAxis(QDomElement &e, const ChartAxisOptions &o, bool xAxis)
 
 void writeChartSettings(QDomElement &e, const ChartNode *chart)
 {
-    const ChartSettings &s = chart->settings();
+    const ChartSettings s = chart->documentSettings();
     writeIntAttribute(e, QString(K::ChartType), s.chartType);
     e.setAttribute(QString(K::ChartXColumn), s.xColumn.toString());
     writeIntAttribute(e, QString(K::ChartXAs), s.xAs);

@@ -6,6 +6,7 @@
 #include "widgets/tablewidget.h"
 
 #include <QMap>
+#include <QSet>
 #include <QVariant>
 
 namespace
@@ -55,14 +56,24 @@ QList<KeptColumnRow> keptColumnRows(const Parameter *option)
     Parameter shown(*option);
     shown.showStoredValue();
     QMap<int, ColumnRef> kept;
+    // Columns whose places other columns hold now (taken from the middle or the left): the
+    // option holds them all the same, and they follow those the text numbers.
+    QList<ColumnRef> unnumbered;
+    QSet<ColumnRef> listed;
     shown.forEachColumnRef([&](const ColumnRef &ref) {
         if (ref.isNull() || option->columnNumberOf(ref).value() > 0)
             return;
         if (const int number = option->documentColumnNumber(ref).value())
             kept.insert(number, ref);
+        else if (option->hasMetColumn(ref) && !listed.contains(ref)) {
+            listed.insert(ref);
+            unnumbered << ref;
+        }
     });
     for (auto it = kept.cbegin(); it != kept.cend(); ++it)
         rows.append({it.value(), missingColumnText(option, it.value())});
+    for (const ColumnRef &ref : qAsConst(unnumbered))
+        rows.append({ref, missingColumnText(option, ref)});
     return rows;
 }
 

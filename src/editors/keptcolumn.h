@@ -33,8 +33,9 @@ struct KeptColumnRow {
 };
 
 // The kept columns of an option whose source has finished, in the order of their numbers in
-// the option's text; none while the option holds document text, its source has not run or
-// has no columns.
+// the option's text, then those the text has no number for (their places are other columns'
+// now: a save leaves them out, and says so first); none while the option holds document text, its
+// source has not run or has no columns.
 QList<KeptColumnRow> keptColumnRows(const Parameter *option);
 
 // Puts a column chooser into the cell listing `names` with `examples` (one example fewer

@@ -189,6 +189,11 @@ void Node::stampColumnRefs()
     m_dataset.assignColumnRefs(m_id);
 }
 
+void Node::stampColumnRefsFollowingNames()
+{
+    m_columnIdentity.stampFollowingNames(m_dataset, m_id);
+}
+
 void Node::clearDataset()
 {
     m_dataset.clear();

@@ -6,6 +6,7 @@
 
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "graph/columnidentity.h"
 #include "transform/sourceitem.h"
 
 #include <QDateTime>
@@ -304,6 +305,10 @@ public:
     void markOptionsNeedUpdating();
     // Marks this item's own options; nothing for an item without options of that kind.
     virtual void markOwnOptionsNeedUpdating();
+    // The columns the user chose that a save of this item leaves out of its document text
+    // now (the source lacks them, and their places are other columns' now): one entry per
+    // option, its label and its columns as the warnings name them ('NAME'). None by default.
+    virtual QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const;
 
     // --- Geometry of the box ----------------------------------------------------------
     virtual QRectF contentRect() const;
@@ -368,6 +373,17 @@ public:
     Node *singleUpstreamNode() const;
     // Gives columns without a reference this item's id and a running number from 1.
     void stampColumnRefs();
+    // Gives columns without a reference the references the columns of their names had in the
+    // item's last result (ColumnIdentity::stampFollowingNames): for an item that reads a file
+    // again, whose columns may have moved or gone.
+    void stampColumnRefsFollowingNames();
+    // The reference the column `ref` of this item has once the item runs afresh, as in a
+    // document opened or a copy of the item (ColumnIdentity::refReadAfresh); null when the
+    // column cannot be named so (another column stands at its place now).
+    ColumnRef columnRefRunAfresh(const ColumnRef &ref) const
+    {
+        return m_columnIdentity.refReadAfresh(ref);
+    }
     void clearDataset();
     // Empties the datasets of upstream items no longer needed by any item that still
     // needs updating.
@@ -420,6 +436,8 @@ protected:
 
     // Fields, in the documented order; subclasses set them while processing.
     Dataset m_dataset;
+    // The columns of the last result that had some (endProcessing).
+    ColumnIdentity m_columnIdentity;
     int m_status = StatusToDo;
     qint64 m_processingMs = 0;
     QDateTime m_lastProcessed;

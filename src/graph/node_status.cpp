@@ -183,6 +183,11 @@ void Node::markOptionsNeedUpdating()
 
 void Node::markOwnOptionsNeedUpdating() {}
 
+QList<QPair<QString, QStringList>> Node::columnsASaveLeavesOut() const
+{
+    return {};
+}
+
 void Node::beginRunEpoch()
 {
     s_runEpoch = ++s_epochCounter;
@@ -221,6 +226,15 @@ void Node::endProcessing(bool ok)
     if (type() == InputItemType && m_dataset.hasNoColumns()) {
         m_emptyInputAbove =
             QStringLiteral("Input '%1' (Id=%2)").arg(label(), QString::number(id()));
+    }
+    // Columns of names given before under other references (a Stack whose first input
+    // changed) are new columns to the items below: they find theirs again by name, as after a
+    // new connection.
+    const bool remade = m_columnIdentity.remadeIn(m_dataset);
+    m_columnIdentity.remember(m_dataset);
+    if (remade) {
+        for (Node *below : downstreamClosure(false))
+            below->markOwnOptionsNeedUpdating();
     }
     setStatus(ok ? StatusDone : StatusError, false);
     emit processingEnd(this);

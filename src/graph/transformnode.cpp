@@ -431,6 +431,19 @@ void TransformNode::markOwnOptionsNeedUpdating()
     }
 }
 
+QList<QPair<QString, QStringList>> TransformNode::columnsASaveLeavesOut() const
+{
+    QList<QPair<QString, QStringList>> leftOut;
+    if (!m_transform)
+        return leftOut;
+    for (const Parameter *option : m_transform->parameters()) {
+        const QStringList names = option->columnNamesLeftOut();
+        if (!names.isEmpty())
+            leftOut.append({option->label().isEmpty() ? option->name() : option->label(), names});
+    }
+    return leftOut;
+}
+
 QList<PropertyRow> TransformNode::typeRows(bool brief, bool withOptions)
 {
     QList<PropertyRow> rows;

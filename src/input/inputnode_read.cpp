@@ -65,7 +65,7 @@ void InputNode::process(bool propagate, bool releaseUpstreamData)
         for (const InvalidBytesFile &file : qAsConst(m_invalidByteFiles))
             warnInvalidBytes(m_dataset, file);
         m_invalidByteFiles.clear();
-        stampColumnRefs();
+        stampColumnRefsFollowingNames();
         if (m_dataset.hasColumns() && m_options.ignoreEmptyColumns) {
             const int removed = m_dataset.removeEmptyColumns();
             if (removed > 0)

@@ -23,6 +23,7 @@
 #include "document/bundledexample.h"
 #include "document/commandlinerun.h"
 #include "document/documentreader.h"
+#include "document/documentwriter.h"
 #include "document/scenestaleness.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
@@ -292,8 +293,30 @@ bool DocumentController::confirmReplaceChangedFile(const QString &absolutePath)
             .arg(QDir::toNativeSeparators(absolutePath)));
 }
 
+bool DocumentController::confirmColumnsLeftOut()
+{
+    QStringList lines = columnChoicesASaveLeavesOut(scene());
+    if (lines.isEmpty())
+        return true;
+    const int shown = 15;
+    if (lines.size() > shown) {
+        const int more = lines.size() - shown;
+        lines = lines.mid(0, shown);
+        lines << tr("... and %1 more").arg(more);
+    }
+    const QString text =
+        tr("These columns cannot be saved: the items' inputs lack them now, and other columns "
+           "stand at their places. A save leaves them out of the options.\n\n%1\n\nSave anyway, "
+           "or cancel and put the columns back first?")
+            .arg(lines.join(QLatin1Char('\n')));
+    return warningMessageBox(m_window, text, QMessageBox::Save | QMessageBox::Cancel,
+                             QMessageBox::Cancel) == QMessageBox::Save;
+}
+
 bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &path)
 {
+    if (!confirmColumnsLeftOut())
+        return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (m_window->statusBarWidget())
         m_window->statusBarWidget()->showMessage(tr("Saving %1").arg(path), StatusMessageMs);

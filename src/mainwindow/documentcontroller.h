@@ -128,6 +128,9 @@ private:
     // Saves the document to path (through `held` when it locks that file) and records path
     // as the document's on success; reports a failure in a message.
     bool writeDocumentFile(DocumentLock *held, const QString &path);
+    // Before a save that would leave out columns the user chose (columnChoicesASaveLeavesOut):
+    // names them and asks whether to save anyway; true to save.
+    bool confirmColumnsLeftOut();
     bool applyOpenAutoRun(const QString &path, bool &autoRunOn);
     // Asks, when the policy says so, whether to disable the outputs of the document just
     // opened; true when they were disabled.

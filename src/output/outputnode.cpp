@@ -9,6 +9,7 @@
 #include "data/paths.h"
 #include "data/textutils.h"
 #include "graph/graphscene.h"
+#include "transform/records/uniquecolumnoption.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -40,12 +41,53 @@ QList<ColumnRef> sortedOutputRefs(QList<ColumnRef> refs)
     return refs;
 }
 
+// The files column's option: a single column, no column by default, and no warning of its
+// own when none is chosen (the item says so when it writes).
+Parameter filesColumnParameter()
+{
+    Parameter option(ParameterType::SingleColumn, QStringLiteral("Files column"),
+                     QStringLiteral("Files column"), nullptr);
+    option.setWarnWhenNoneSelected(false);
+    return option;
+}
+
+// An option of a code per column, codes 1 to maxCode (0 is Automatic).
+Parameter columnCodesParameter(const QString &name, int maxCode)
+{
+    Parameter option(ParameterType::ColumnCodes, name, name, nullptr);
+    option.setMaximumInt(maxCode);
+    return option;
+}
+
+// Codes by column as a code-per-column option's value, in a fixed order so that equal hashes
+// give equal values.
+template <typename T> QVariant columnCodesValue(const QHash<ColumnRef, T> &codes)
+{
+    QList<UniqueColumnOption> entries;
+    for (const ColumnRef &ref : sortedOutputRefs(codes.keys()))
+        entries.append(UniqueColumnOption{ref, int(codes.value(ref))});
+    return uniqueColumnOptionsToVariant(entries);
+}
+
+template <typename T> QHash<ColumnRef, T> columnCodesOf(const Parameter &option)
+{
+    QHash<ColumnRef, T> codes;
+    for (const UniqueColumnOption &entry : option.uniqueColumnOptions()) {
+        if (!entry.column.isNull() && entry.option != 0)
+            codes.insert(entry.column, T(entry.option));
+    }
+    return codes;
+}
+
 } // namespace
 
 OutputNode::OutputNode(int fileType, const QString &path, const QString &sheet,
                        const QString &alias)
     : IONode(MediumFile, -1, fileType, QString(), alias, path, sheet, defaultDelimiterForPath(path),
-             QLatin1Char('*'), QStringLiteral("UTF-8"))
+             QLatin1Char('*'), QStringLiteral("UTF-8")),
+      m_filesColumnOption(filesColumnParameter()),
+      m_excelFormatsOption(columnCodesParameter(QStringLiteral("Excel column formats"), 8)),
+      m_jsonTypesOption(columnCodesParameter(QStringLiteral("Json column types"), 4))
 {
     m_options.byteOrderMark = fileFormatByteOrderMarkByDefault(fileType);
     m_options.delimited.quote = defaultOutputQuotingForPath(path);
@@ -57,8 +99,22 @@ OutputNode::OutputNode(int id, int fileType, const QString &comment, const QStri
                        const OutputColumnTexts &columnTexts)
     : IONode(MediumFile, id, fileType, comment, alias, path, sheet, delimiter, customDelimiter,
              encoding),
-      m_options(options), m_pendingOptions(true), m_pendingTexts(columnTexts)
+      m_options(options), m_filesColumnOption(filesColumnParameter()),
+      m_excelFormatsOption(columnCodesParameter(QStringLiteral("Excel column formats"), 8)),
+      m_jsonTypesOption(columnCodesParameter(QStringLiteral("Json column types"), 4))
 {
+    // The texts wait for the upstream item's columns, as a transform's options do.
+    m_filesColumnOption.setValue(m_options.filesColumn.toVariant());
+    m_excelFormatsOption.setValue(columnCodesValue(m_options.excel.formatByColumn));
+    m_jsonTypesOption.setValue(columnCodesValue(m_options.json.typeByColumn));
+    const QList<QPair<Parameter *, QString>> texts{
+        {&m_filesColumnOption, columnTexts.filesColumn},
+        {&m_excelFormatsOption, columnTexts.excelFormats},
+        {&m_jsonTypesOption, columnTexts.jsonTypes}};
+    for (const auto &text : texts) {
+        if (!text.second.isEmpty())
+            text.first->setPendingText(text.second, DocumentKeys::CurrentVersion);
+    }
 }
 
 OutputNode::~OutputNode() = default;
@@ -118,7 +174,6 @@ void OutputNode::takeResultsOf(const Node &other)
     m_lastWrittenPath = item.m_lastWrittenPath;
     m_lastWrittenSheet = item.m_lastWrittenSheet;
     m_writtenFiles = item.m_writtenFiles;
-    m_rememberedColumnNames = item.m_rememberedColumnNames;
     // The option texts a copy holds resolve against the upstream's columns, as at a run.
     resolvePendingOptions();
 }
@@ -132,28 +187,23 @@ Node *OutputNode::clone()
     // this item writes.
     auto *copy = new OutputNode(m_id, m_fileType, m_comment, QDir::toNativeSeparators(m_path),
                                 m_sheet, m_delimiter, m_customDelimiter, m_encoding, m_alias,
-                                m_options, m_pendingTexts);
-    copy->m_pendingOptions = m_pendingOptions;
-    copy->m_heldColumnNames = m_heldColumnNames;
+                                m_options, OutputColumnTexts());
+    // The column options hold their texts as a transform's copy holds its options: the texts
+    // this item writes (the formats and types as the document holds them, by mode).
+    const OutputColumnTexts texts = columnOptionTexts();
+    copy->m_filesColumnOption = filesColumnOption();
+    copy->m_filesColumnOption.holdDocumentText();
     const Node *up = singleUpstreamNode();
-    const bool namesColumns =
-        !m_options.filesColumn.isNull() || !m_options.excel.formatByColumn.isEmpty() ||
-        !m_options.json.typeByColumn.isEmpty() || !m_keptTexts.filesColumn.isEmpty() ||
-        !m_keptTexts.excelFormats.isEmpty() || !m_keptTexts.jsonTypes.isEmpty();
-    if (!m_pendingOptions && namesColumns && up && !up->dataset()->hasNoColumns()) {
-        copy->m_pendingOptions = true;
-        copy->m_pendingTexts = columnOptionTexts();
-        // The names of the columns the texts name, a column the upstream lacks now by the
-        // name it was last seen by.
-        QList<ColumnRef> held = columnOptionRefs().values();
-        held.append(m_options.filesColumn);
-        const Dataset *data = up->dataset();
-        copy->m_heldColumnNames.clear();
-        for (const ColumnRef &ref : m_columnPlaces.columnsInPlace(data, held)) {
-            const ColumnIndex index = data->columnIndexForRef(ref);
-            copy->m_heldColumnNames.append(index.isValid() ? data->columnName(index)
-                                                           : m_rememberedColumnNames.value(ref));
-        }
+    const bool upstreamColumns = up && !up->dataset()->hasNoColumns();
+    const QList<QPair<Parameter *, QString>> codes{
+        {&copy->m_excelFormatsOption, texts.excelFormats},
+        {&copy->m_jsonTypesOption, texts.jsonTypes}};
+    copy->m_excelFormatsOption = optionNow(m_excelFormatsOption);
+    copy->m_jsonTypesOption = optionNow(m_jsonTypesOption);
+    for (const auto &option : codes) {
+        if (!option.first->hasPendingText() && upstreamColumns &&
+            (!option.first->uniqueColumnOptions().isEmpty() || option.first->keepsInexactText()))
+            option.first->setPendingText(option.second, DocumentKeys::CurrentVersion);
     }
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;
@@ -319,7 +369,8 @@ bool OutputNode::isReadyToProcess() const
 
 void OutputNode::markOwnOptionsNeedUpdating()
 {
-    m_optionsNeedUpdating = true;
+    for (Parameter *option : {&m_filesColumnOption, &m_excelFormatsOption, &m_jsonTypesOption})
+        option->setNeedsUpdating();
 }
 
 // --- Options ---------------------------------------------------------------------------------
@@ -418,27 +469,50 @@ QList<JsonType> OutputNode::jsonColumnTypes() const
 void OutputNode::setOptions(const OutputOptions &options)
 {
     if (options.filesColumn != m_options.filesColumn)
-        m_keptTexts.filesColumn.clear();
+        filesColumnParameterNow().setValue(options.filesColumn.toVariant());
     if (options.excel.formatByColumn != m_options.excel.formatByColumn)
-        m_keptTexts.excelFormats.clear();
+        optionNow(m_excelFormatsOption).setValue(columnCodesValue(options.excel.formatByColumn));
     if (options.json.typeByColumn != m_options.json.typeByColumn)
-        m_keptTexts.jsonTypes.clear();
+        optionNow(m_jsonTypesOption).setValue(columnCodesValue(options.json.typeByColumn));
     m_options = options;
-    noteColumnPlaces();
 }
 
-int OutputNode::keptFilesColumnNumber(QString *name) const
+const Parameter &OutputNode::filesColumnOption() const
 {
-    const Node *up = singleUpstreamNode();
-    const Dataset *data = up && up->isFinished() ? up->dataset() : nullptr;
-    if (!data || m_pendingOptions || data->columnIndexForRef(m_options.filesColumn).isValid())
-        return 0;
-    const int number = columnOptionTexts().filesColumn.trimmed().toInt();
-    if (number <= data->columnCount())
-        return 0;
-    if (name)
-        *name = m_rememberedColumnNames.value(m_options.filesColumn);
-    return number;
+    return filesColumnParameterNow();
+}
+
+Parameter &OutputNode::optionNow(Parameter &option) const
+{
+    // Its source is the item's single upstream item, whatever the connections are now.
+    SourceItem *up = singleUpstreamNode();
+    if (option.sourceNode() != up)
+        option.setSourceNode(up, false);
+    return option;
+}
+
+void OutputNode::takeColumnOptionValues()
+{
+    if (!m_filesColumnOption.hasPendingText())
+        m_options.filesColumn = m_filesColumnOption.columnRef();
+    if (!m_excelFormatsOption.hasPendingText())
+        m_options.excel.formatByColumn = columnCodesOf<ExcelFormat>(m_excelFormatsOption);
+    if (!m_jsonTypesOption.hasPendingText())
+        m_options.json.typeByColumn = columnCodesOf<JsonType>(m_jsonTypesOption);
+}
+
+void OutputNode::forgetKeptFilesColumn()
+{
+    filesColumnParameterNow().setEditedValue(m_options.filesColumn.toVariant());
+}
+
+OutputColumnTexts OutputNode::pendingColumnTexts() const
+{
+    auto pending = [](const Parameter &option) {
+        return option.hasPendingText() ? option.pendingText() : QString();
+    };
+    return {pending(m_filesColumnOption), pending(m_excelFormatsOption),
+            pending(m_jsonTypesOption)};
 }
 
 void OutputNode::setFilesColumn(const ColumnRef &ref)
@@ -465,8 +539,7 @@ void OutputNode::setExcelColumnFormats(const QList<ExcelFormat> &formats)
             m_options.excel.formatByColumn.insert(ref, formats.at(i));
     }
     if (m_options.excel.formatByColumn != before)
-        m_keptTexts.excelFormats.clear();
-    noteColumnPlaces();
+        optionNow(m_excelFormatsOption).setValue(columnCodesValue(m_options.excel.formatByColumn));
 }
 
 void OutputNode::setJsonColumnTypes(const QList<JsonType> &types)
@@ -485,8 +558,25 @@ void OutputNode::setJsonColumnTypes(const QList<JsonType> &types)
             m_options.json.typeByColumn.insert(ref, types.at(i));
     }
     if (m_options.json.typeByColumn != before)
-        m_keptTexts.jsonTypes.clear();
-    noteColumnPlaces();
+        optionNow(m_jsonTypesOption).setValue(columnCodesValue(m_options.json.typeByColumn));
+}
+
+void OutputNode::setEditedExcelFormats(const QList<UniqueColumnOption> &codes)
+{
+    setEditedCodes(m_excelFormatsOption, codes);
+}
+
+void OutputNode::setEditedJsonTypes(const QList<UniqueColumnOption> &codes)
+{
+    setEditedCodes(m_jsonTypesOption, codes);
+}
+
+void OutputNode::setEditedCodes(Parameter &option, const QList<UniqueColumnOption> &codes)
+{
+    if (!singleUpstreamNode())
+        return;
+    optionNow(option).setEditedValue(uniqueColumnOptionsToVariant(codes));
+    takeColumnOptionValues();
 }
 
 ColumnNumber OutputNode::filesColumnNumber() const
@@ -499,57 +589,50 @@ ColumnNumber OutputNode::filesColumnNumber() const
 
 OutputColumnTexts OutputNode::columnOptionTexts() const
 {
-    if (m_pendingOptions)
-        return m_pendingTexts;
-    const Node *up = singleUpstreamNode();
-    const Dataset *data = up ? up->dataset() : nullptr;
-    // The codes by column position, as the document's integer lists hold them: one per
-    // upstream column, and one for each column with a code of its own that the upstream lacks
-    // now, at the place it was last found.
-    auto codesText = [this, data](const auto &codes, auto codeAt) {
-        const QList<ColumnRef> columns =
-            m_columnPlaces.columnsInPlace(data, QList<ColumnRef>(codes.keyBegin(), codes.keyEnd()));
-        QStringList numbers;
-        numbers.reserve(columns.size());
-        for (int i = 0; i < columns.size(); ++i)
-            numbers.append(QString::number(int(codeAt(i, columns.at(i)))));
-        return joinUnitSeparated(numbers);
-    };
-    const int present = data ? data->columnCount() : 0;
     const OutputOptions &o = m_options;
-    OutputColumnTexts texts{QString::number(m_columnPlaces.number(data, o.filesColumn).value()),
-                            codesText(o.excel.formatByColumn,
-                                      [&](int i, const ColumnRef &ref) {
-                                          if (i < present ||
-                                              o.excel.formatsMode != ExcelFormatsManual)
-                                              return excelFormatForColumn(ColumnIndex(i));
-                                          return o.excel.formatByColumn.value(ref, ExcelAutomatic);
-                                      }),
-                            codesText(o.json.typeByColumn, [&](int i, const ColumnRef &ref) {
-                                if (i < present || o.json.typesMode != JsonTypesManual)
-                                    return jsonTypeForColumn(ColumnIndex(i));
-                                return o.json.typeByColumn.value(ref, JsonAutomatic);
-                            })};
-    // A text the resolve could not read whole stands until its option is set anew.
-    if (!m_keptTexts.filesColumn.isEmpty())
-        texts.filesColumn = m_keptTexts.filesColumn;
-    if (!m_keptTexts.excelFormats.isEmpty())
-        texts.excelFormats = m_keptTexts.excelFormats;
-    if (!m_keptTexts.jsonTypes.isEmpty())
-        texts.jsonTypes = m_keptTexts.jsonTypes;
-    return texts;
+    const Parameter &files = filesColumnParameterNow();
+    // A text still to be read is written as it was read.
+    return {files.hasPendingText() ? files.pendingText() : files.toString(),
+            codesDocumentText(optionNow(m_excelFormatsOption),
+                              o.excel.formatsMode == ExcelFormatsManual,
+                              [this](int i) { return int(excelFormatForColumn(ColumnIndex(i))); }),
+            codesDocumentText(optionNow(m_jsonTypesOption), o.json.typesMode == JsonTypesManual,
+                              [this](int i) { return int(jsonTypeForColumn(ColumnIndex(i))); })};
 }
 
-QSet<ColumnRef> OutputNode::columnOptionRefs() const
+QString OutputNode::codesDocumentText(const Parameter &option, bool manual,
+                                      const std::function<int(int)> &codeAt) const
 {
-    QSet<ColumnRef> refs;
-    for (auto it = m_options.excel.formatByColumn.cbegin();
-         it != m_options.excel.formatByColumn.cend(); ++it)
-        refs.insert(it.key());
-    for (auto it = m_options.json.typeByColumn.cbegin(); it != m_options.json.typeByColumn.cend();
-         ++it)
-        refs.insert(it.key());
-    return refs;
+    const Node *up = singleUpstreamNode();
+    const Dataset *data = up ? up->dataset() : nullptr;
+    if (option.hasPendingText())
+        return option.pendingText();
+    if (manual || option.keepsInexactText() || !data || data->hasNoColumns())
+        return option.toString();
+    // Another mode gives every column its code: the document holds that code for each.
+    QStringList codes;
+    codes.reserve(data->columnCount());
+    for (int i = 0; i < data->columnCount(); ++i)
+        codes.append(QString::number(codeAt(i)));
+    return joinUnitSeparated(codes);
+}
+
+QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut() const
+{
+    QList<QPair<QString, QStringList>> leftOut;
+    // Each option counts where the document holds it: the files column for files by value,
+    // the formats and types in their manual modes.
+    const QList<QPair<const Parameter *, bool>> options{
+        {&filesColumnOption(), m_options.singleOrMulti == MultipleFiles},
+        {&optionNow(m_excelFormatsOption), m_options.excel.formatsMode == ExcelFormatsManual},
+        {&optionNow(m_jsonTypesOption), m_options.json.typesMode == JsonTypesManual}};
+    for (const auto &option : options) {
+        const QStringList names =
+            option.second ? option.first->columnNamesLeftOut() : QStringList();
+        if (!names.isEmpty())
+            leftOut.append({option.first->label(), names});
+    }
+    return leftOut;
 }
 
 bool OutputNode::writesTo(const QString &path) const

@@ -3,12 +3,12 @@
 // The output item: writes the dataset of its one upstream item to a file in one of the
 // output formats, with a write mode and the options of that format.
 
-#include "data/columnplaces.h"
 #include "data/columnref.h"
 #include "data/enumerationsio.h"
 #include "graph/ionode.h"
 #include "graph/writetarget.h"
 #include "output/outputoptions.h"
+#include "transform/parameter.h"
 
 #include <QHash>
 #include <QList>
@@ -83,6 +83,9 @@ public:
     void detachCopyFromFiles() override;
     void remapSourceIds(const QMap<int, int> &idMap) override;
     void markOwnOptionsNeedUpdating() override;
+    // The files column, and the columns of manual Excel formats and JSON types, that the
+    // column options' texts (columnOptionTexts) leave out.
+    QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const override;
 
     // --- Options ------------------------------------------------------------------------
     // All options in one value: the writers, the option groups and the output panel take
@@ -96,14 +99,13 @@ public:
     void setSingleOrMulti(int value) { m_options.singleOrMulti = value; }
     ColumnRef filesColumn() const { return m_options.filesColumn; }
     void setFilesColumn(const ColumnRef &ref);
-    // The number the saved text gives a files column the upstream lacks now (the place it was
-    // last found at, or a kept text's number beyond the upstream's columns), and the name it
-    // was last seen by (empty when none is known); 0 when the files column is none or
-    // upstream.
-    int keptFilesColumnNumber(QString *name) const;
+    // The files column as a column option of its own, over the item's single upstream item:
+    // its document text (read, held while pending, kept as read, written by the places of its
+    // column) and the rules of every column option come with it. Its value is filesColumn().
+    const Parameter &filesColumnOption() const;
     // The user set the files column: a kept text goes even when the value stays the same (no
     // column), as the user took out the column only that text named.
-    void forgetKeptFilesColumn() { m_keptTexts.filesColumn.clear(); }
+    void forgetKeptFilesColumn();
     bool confirmMultiFile() const { return m_options.confirmMultiFile; }
     void setConfirmMultiFile(bool on) { m_options.confirmMultiFile = on; }
     bool byteOrderMark() const { return m_options.byteOrderMark; }
@@ -142,20 +144,28 @@ public:
     // beyond the list keep theirs. Nothing changes without a single upstream item.
     void setExcelColumnFormats(const QList<ExcelFormat> &formats);
     void setJsonColumnTypes(const QList<JsonType> &types);
+    // The Excel formats (the JSON types) as a column option of a code per column over the
+    // item's single upstream item, for the editors that list the columns it keeps
+    // (keptColumnRows), and the codes such an editor gives it, set as the column editors set
+    // theirs (Parameter::setEditedValue): a column the upstream lacks now that the edit leaves
+    // in stays, and keeps its place in the text.
+    const Parameter &excelFormatsOption() const { return optionNow(m_excelFormatsOption); }
+    const Parameter &jsonTypesOption() const { return optionNow(m_jsonTypesOption); }
+    void setEditedExcelFormats(const QList<UniqueColumnOption> &codes);
+    void setEditedJsonTypes(const QList<UniqueColumnOption> &codes);
     // 1-based number of the files column upstream; 0 when it is not there.
     ColumnNumber filesColumnNumber() const;
-    // The keys of both hashes.
-    QSet<ColumnRef> columnOptionRefs() const;
     // Text formats: delimited text, JSON ... plain text.
     bool hasTextEncoding() const;
     // A text format with a UTF encoding.
     bool canWriteByteOrderMark() const;
-    bool hasPendingOptions() const { return m_pendingOptions; }
+    bool hasPendingOptions() const
+    {
+        return m_filesColumnOption.hasPendingText() || m_excelFormatsOption.hasPendingText() ||
+               m_jsonTypesOption.hasPendingText();
+    }
     // The column options' texts held until they are resolved; empty once they are.
-    const OutputColumnTexts &pendingColumnTexts() const { return m_pendingTexts; }
-    // A copy's names of the columns its held texts name (index n - 1 for column n), as its
-    // item knew them when it was copied: for the panel to show before the copy has run.
-    QStringList heldColumnNames() const { return m_heldColumnNames; }
+    OutputColumnTexts pendingColumnTexts() const;
     // The column options' document text, which a save writes and a copy holds: the held texts
     // while pending, else made from the options against the upstream columns, where a column
     // the upstream lacks now keeps the place it was last found at (a files column by its
@@ -233,28 +243,27 @@ private:
     bool checkWriteTarget(const QString &path);
 
     OutputOptions m_options;
-    // Column-bound options read from a document, kept as their document texts until the
-    // upstream dataset exists (resolvePendingOptions).
-    bool m_pendingOptions = false;
-    OutputColumnTexts m_pendingTexts;
-    // The texts of resolved options that named columns beyond the upstream's (each empty when
-    // its option read whole): written back as read until the option is set anew.
-    OutputColumnTexts m_keptTexts;
-    // Where the columns the options name were last found upstream.
-    ColumnPlaces m_columnPlaces;
-    QStringList m_heldColumnNames;
-    // The upstream dataset when the single upstream item is up to date and has columns.
-    const Dataset *resolvedUpstream() const;
-    // Reads the texts into the options against `data` (every one with all, else only the
-    // kept ones) and keeps those that name a column beyond its columns.
-    void readColumnTexts(const OutputColumnTexts &texts, const Dataset &data, bool all);
-    // Notes where the upstream has the columns the options name, when it can tell.
-    void noteColumnPlaces();
+    // The column options as options of their own kinds, over the item's single upstream item:
+    // the files column (filesColumnOption), the Excel formats and the JSON types (a code per
+    // column). Their values follow m_options; their document texts, pending and kept texts,
+    // places, the columns a save leaves out and the finding again by name are theirs.
+    mutable Parameter m_filesColumnOption;
+    mutable Parameter m_excelFormatsOption;
+    mutable Parameter m_jsonTypesOption;
+    // `option` (one of the three) with the item's upstream item as its source.
+    Parameter &optionNow(Parameter &option) const;
+    Parameter &filesColumnParameterNow() const { return optionNow(m_filesColumnOption); }
+    // The options' values into m_options, for those that hold no text still to be read.
+    void takeColumnOptionValues();
+    // An editor's codes into `option` (setEditedExcelFormats).
+    void setEditedCodes(Parameter &option, const QList<UniqueColumnOption> &codes);
+    // The document text of a code per column: the option's in the manual mode, and while it
+    // holds a text as read; else the mode's code of every upstream column (codeAt).
+    QString codesDocumentText(const Parameter &option, bool manual,
+                              const std::function<int(int)> &codeAt) const;
     QString m_lastWrittenPath;
     QString m_lastWrittenSheet;
     QSet<QString> m_writtenFiles;
-    QHash<ColumnRef, QString> m_rememberedColumnNames;
-    bool m_optionsNeedUpdating = false;
 };
 
 // How `output` writes its file now, and how a new output of `format` would (the default

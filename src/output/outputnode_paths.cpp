@@ -90,206 +90,39 @@ void OutputNode::checkXmlTagName(const QString &name)
 
 // --- Column-bound options --------------------------------------------------------------------
 
-namespace
-{
-
-// The document text of per-column codes: piece i (a number in 0..maxCode, else 0) goes under
-// the reference of column i when it is not 0 and the column has a reference.
-template <typename T>
-QHash<ColumnRef, T> codesByColumn(const QString &text, const Dataset &upstream, int maxCode)
-{
-    QHash<ColumnRef, T> result;
-    if (text.isEmpty())
-        return result;
-    const QStringList pieces = splitUnitSeparated(text);
-    for (int i = 0; i < pieces.size(); ++i) {
-        bool ok = false;
-        int code = pieces.at(i).trimmed().toInt(&ok);
-        if (!ok)
-            continue;
-        if (code < 0 || code > maxCode)
-            code = 0;
-        const ColumnRef ref = upstream.columnRef(ColumnIndex(i));
-        if (code != 0 && !ref.isNull())
-            result.insert(ref, T(code));
-    }
-    return result;
-}
-
-// The files column of a document text: column `number` of the upstream (null when the text
-// is no number above 0 or the upstream has no such column).
-ColumnRef filesColumnOf(const QString &text, const Dataset &upstream)
-{
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    return ok && number > 0 ? upstream.columnRef(ColumnIndex(number - 1)) : ColumnRef();
-}
-
-// A files column text that names a column beyond the upstream's `columns`.
-bool filesTextBeyond(const QString &text, int columns)
-{
-    bool ok = false;
-    const int number = text.trimmed().toInt(&ok);
-    return ok && number > columns;
-}
-
-// A text of per-column codes that gives a column beyond the upstream's `columns` a code
-// other than 0.
-bool codesTextBeyond(const QString &text, int columns, int maxCode)
-{
-    const QStringList pieces = splitUnitSeparated(text);
-    for (int i = columns; i < pieces.size(); ++i) {
-        bool ok = false;
-        const int code = pieces.at(i).trimmed().toInt(&ok);
-        if (ok && code > 0 && code <= maxCode)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
-const Dataset *OutputNode::resolvedUpstream() const
-{
-    const Node *up = singleUpstreamNode();
-    if (!up || up->status() != StatusDone || up->dataset()->hasNoColumns())
-        return nullptr;
-    return up->dataset();
-}
-
-void OutputNode::readColumnTexts(const OutputColumnTexts &texts, const Dataset &data, bool all)
-{
-    // A text that names a column the upstream lacks is kept, to be written back as read and
-    // read again at the next run, against the columns the upstream has then.
-    const int columns = data.columnCount();
-    if (all || !m_keptTexts.filesColumn.isEmpty()) {
-        m_options.filesColumn = filesColumnOf(texts.filesColumn, data);
-        m_keptTexts.filesColumn =
-            filesTextBeyond(texts.filesColumn, columns) ? texts.filesColumn : QString();
-    }
-    if (all || !m_keptTexts.excelFormats.isEmpty()) {
-        m_options.excel.formatByColumn = codesByColumn<ExcelFormat>(texts.excelFormats, data, 8);
-        m_keptTexts.excelFormats =
-            codesTextBeyond(texts.excelFormats, columns, 8) ? texts.excelFormats : QString();
-    }
-    if (all || !m_keptTexts.jsonTypes.isEmpty()) {
-        m_options.json.typeByColumn = codesByColumn<JsonType>(texts.jsonTypes, data, 4);
-        m_keptTexts.jsonTypes =
-            codesTextBeyond(texts.jsonTypes, columns, 4) ? texts.jsonTypes : QString();
-    }
-    noteColumnPlaces();
-}
-
-void OutputNode::noteColumnPlaces()
-{
-    const Dataset *data = resolvedUpstream();
-    if (!data)
-        return;
-    QList<ColumnRef> refs = columnOptionRefs().values();
-    refs.append(m_options.filesColumn);
-    m_columnPlaces.note(data, refs);
-}
-
 void OutputNode::resolvePendingOptions()
 {
-    if (!m_pendingOptions) {
-        // Texts kept since the resolve are read again: their columns may be back.
-        const Dataset *data = resolvedUpstream();
-        const OutputColumnTexts kept = m_keptTexts;
-        if (data)
-            readColumnTexts(kept, *data, false);
+    // As a transform's options: a text read inexactly is read again (its columns may be back),
+    // a pending one once the upstream item passes its rows on, and, for an output, has
+    // columns: read against none, the texts would name columns only by numbers lost.
+    const Node *up = singleUpstreamNode();
+    if (!up || up->dataset()->hasNoColumns())
         return;
+    for (Parameter *option : {&m_filesColumnOption, &m_excelFormatsOption, &m_jsonTypesOption}) {
+        optionNow(*option).rereadInexactText();
+        if (option->hasPendingText())
+            option->resolvePendingText();
     }
-    if (m_pendingTexts.filesColumn.isEmpty() && m_pendingTexts.excelFormats.isEmpty() &&
-        m_pendingTexts.jsonTypes.isEmpty()) {
-        m_pendingOptions = false;
-        return;
-    }
-    // Resolving against missing data would drop the options (and a save would lose them),
-    // so they wait until the upstream item has produced columns.
-    const Dataset *data = resolvedUpstream();
-    if (!data)
-        return;
-    readColumnTexts(m_pendingTexts, *data, true);
-    m_pendingTexts = OutputColumnTexts();
-    m_pendingOptions = false;
+    takeColumnOptionValues();
 }
-
-namespace
-{
-
-template <typename T>
-void reconnectHash(OutputNode *node, QHash<ColumnRef, T> &hash, const Dataset &upstream,
-                   const QHash<ColumnRef, QString> &names, const QString &what)
-{
-    const QList<ColumnRef> keys = hash.keys();
-    for (const ColumnRef &key : keys) {
-        if (upstream.columnIndexForRef(key).isValid())
-            continue;
-        const QString name = names.value(key);
-        if (name.isEmpty())
-            continue;
-        const ColumnIndex found = upstream.columnIndexForName(name);
-        if (found.isValid()) {
-            const T value = hash.take(key);
-            hash.insert(upstream.columnRef(found), value);
-            node->addInfo({QStringLiteral("Reconnected to column '%1' for '%2'").arg(name, what)});
-        } else {
-            node->addWarning(
-                QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(name, what));
-        }
-    }
-}
-
-} // namespace
 
 void OutputNode::reconnectColumns()
 {
-    const Node *up = singleUpstreamNode();
-    if (!up)
+    if (!singleUpstreamNode())
         return;
-    const Dataset &data = *up->dataset();
-    if (m_optionsNeedUpdating) {
-        reconnectHash(this, m_options.excel.formatByColumn, data, m_rememberedColumnNames,
-                      QStringLiteral("Excel column formats"));
-        reconnectHash(this, m_options.json.typeByColumn, data, m_rememberedColumnNames,
-                      QStringLiteral("Json column types"));
-    }
-    // The files column's name too: the panel names it by it while the upstream lacks it.
-    QSet<ColumnRef> held = columnOptionRefs();
-    held.insert(m_options.filesColumn);
-    for (const ColumnRef &ref : qAsConst(held)) {
-        const ColumnIndex column = data.columnIndexForRef(ref);
-        if (column.isValid())
-            m_rememberedColumnNames.insert(ref, data.columnName(column));
-    }
-    noteColumnPlaces();
-    m_columnPlaces.keepOnly(held);
-    m_optionsNeedUpdating = false;
+    // Columns found again by name as a transform's options find theirs; the remembered names
+    // follow the columns found.
+    QStringList warnings, info;
+    for (Parameter *option : {&m_filesColumnOption, &m_excelFormatsOption, &m_jsonTypesOption})
+        optionNow(*option).reconnectColumns(warnings, info);
+    addWarnings(warnings);
+    addInfo(info);
+    takeColumnOptionValues();
 }
-
-namespace
-{
-
-template <typename T> void remapHash(QHash<ColumnRef, T> &hash, const QMap<int, int> &idMap)
-{
-    const QList<ColumnRef> keys = hash.keys();
-    QHash<ColumnRef, T> moved;
-    for (const ColumnRef &key : keys) {
-        if (!idMap.contains(key.itemId()))
-            continue;
-        moved.insert(ColumnRef(idMap.value(key.itemId()), key.serial()), hash.take(key));
-    }
-    // Inserted after all removals, so that a new id that equals another old id is not
-    // taken for a key still to be moved.
-    for (auto it = moved.cbegin(); it != moved.cend(); ++it)
-        hash.insert(it.key(), it.value());
-}
-
-} // namespace
 
 void OutputNode::remapSourceIds(const QMap<int, int> &idMap)
 {
-    remapHash(m_options.excel.formatByColumn, idMap);
-    remapHash(m_options.json.typeByColumn, idMap);
+    for (Parameter *option : {&m_filesColumnOption, &m_excelFormatsOption, &m_jsonTypesOption})
+        option->remapItemIds(idMap);
+    takeColumnOptionValues();
 }

@@ -43,6 +43,8 @@
 #include <QtCharts/QLogValueAxis>
 #include <QtCharts/QValueAxis>
 
+#include <algorithm>
+
 namespace
 {
 
@@ -488,20 +490,61 @@ void ChartItemWidget::fillColumnChoosers()
         m_yColumnsList->columnsList()->clear();
         m_yColumnsList->updateCountLabel();
         m_loadedColumns.clear();
+        m_keptX = ColumnRef();
+        m_keptY.clear();
         m_choosersFilled = false;
         return;
     }
     const QStringList names = upstream->columnNames();
-    if (m_choosersFilled && names == m_loadedColumns)
+    // The columns the chart holds that the input lacks now, listed after the input's, as the
+    // column editors list the columns an option keeps.
+    const Dataset *data = upstream->dataset();
+    const auto lacks = [data](const ColumnRef &ref) {
+        return !ref.isNull() && !data->columnIndexForRef(ref).isValid();
+    };
+    const ChartSettings &s = chart->settings();
+    const ColumnRef keptX = lacks(s.xColumn) ? s.xColumn : ColumnRef();
+    QList<ColumnRef> keptY;
+    for (const ColumnRef &ref : s.yColumns) {
+        if (lacks(ref) && !keptY.contains(ref))
+            keptY << ref;
+    }
+    // An entry the user took out stays until the choosers are filled anew, as in the column
+    // editors: a click back puts the column back.
+    const bool listed = (keptX.isNull() || keptX == m_keptX) &&
+                        std::all_of(keptY.cbegin(), keptY.cend(),
+                                    [this](const ColumnRef &ref) { return m_keptY.contains(ref); });
+    if (m_choosersFilled && names == m_loadedColumns && listed)
         return;
+    m_keptX = keptX;
+    m_keptY = keptY;
+    const auto keptText = [chart](const ColumnRef &ref) {
+        const QString name = chart->knownColumnName(ref);
+        return tr("%1 (missing)").arg(name.isEmpty() ? QStringLiteral("?") : name);
+    };
     const QStringList examples = upstream->columnValuesText(3, 20);
+    QStringList xNames = QStringList{tr("<None selected>")} + names;
+    QStringList xExamples = examples;
+    int xIndex = chart->xColumnNumber().value();
+    if (!keptX.isNull()) {
+        xNames << keptText(keptX);
+        xExamples << QString();
+        xIndex = xNames.size() - 1;
+    }
+    QStringList yNames = names;
+    QStringList yExamples = examples;
+    QList<ColumnNumber> checked = chart->yColumnNumbers();
+    for (const ColumnRef &ref : qAsConst(keptY)) {
+        yNames << keptText(ref);
+        yExamples << QString();
+        checked << ColumnNumber(yNames.size());
+    }
     SignalBlocker blocker;
     blocker.block(m_xColumnChooser);
     blocker.block(m_yColumnsList);
-    m_xColumnChooser->setColumns(QStringList{tr("<None selected>")} + names, examples,
-                                 chart->xColumnNumber().value());
+    m_xColumnChooser->setColumns(xNames, xExamples, xIndex);
     m_yColumnsList->columnsList()->clear();
-    m_yColumnsList->setColumns(names, examples, chart->yColumnNumbers());
+    m_yColumnsList->setColumns(yNames, yExamples, checked);
     m_loadedColumns = names;
     m_choosersFilled = true;
 }
@@ -778,7 +821,10 @@ void ChartItemWidget::onXColumnChanged()
     const int n = m_xColumnChooser->currentIndex();
     ColumnRef ref;
     const Node *upstream = chartItem()->singleUpstreamNode();
-    if (n >= 1 && upstream && upstream->dataset())
+    // The entry after the input's columns stands for the kept column.
+    if (!m_keptX.isNull() && n == m_xColumnChooser->count() - 1)
+        ref = m_keptX;
+    else if (n >= 1 && upstream && upstream->dataset())
         ref = upstream->dataset()->columnRef(ColumnIndex(n - 1));
     changeSettings(m_xColumnChooser, [&ref](ChartSettings &s) { s.xColumn = ref; });
     if (!self)
@@ -805,8 +851,11 @@ void ChartItemWidget::onYColumnsChanged()
     QList<ColumnRef> refs;
     const Node *upstream = chartItem()->singleUpstreamNode();
     if (upstream && upstream->dataset()) {
+        // The entries after the input's columns stand for the kept columns.
+        const int columns = upstream->dataset()->columnCount();
         for (ColumnIndex column : m_yColumnsList->checkedColumns())
-            refs.append(upstream->dataset()->columnRef(column));
+            refs.append(column.value() < columns ? upstream->dataset()->columnRef(column)
+                                                 : m_keptY.value(column.value() - columns));
     }
     changeSettings(
         m_yColumnsList, [&refs](ChartSettings &s) { s.yColumns = refs; }, true);

@@ -206,6 +206,11 @@ private:
     bool m_overwriteCheckPending = false;
     QStringList m_loadedColumns;
     bool m_choosersFilled = false;
+    // The columns the chart holds that its input lacks now, listed after the input's ("NAME
+    // (missing)") and written back while the user leaves them chosen: the X column (null when
+    // the chooser has no such entry) and the Y columns, in the order of their entries.
+    ColumnRef m_keptX;
+    QList<ColumnRef> m_keptY;
 
     QTabWidget *m_optionTabs = nullptr;
     QComboBox *m_chartTypeCombo = nullptr;

@@ -6,6 +6,7 @@
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "data/filenamevariables.h"
+#include "editors/keptcolumn.h"
 #include "output/outputnode.h"
 #include "widgets/balloontip.h"
 #include "widgets/browsefilewidget.h"
@@ -416,8 +417,7 @@ void OutputItemWidget::updateSingleOrMultiStates()
     m_folderButton->setEnabled(single);
     // A choice now would be overwritten when the document's column resolves.
     const OutputNode *item = output();
-    const bool pendingColumn = item && item->hasPendingOptions() &&
-                               !item->pendingColumnTexts().filesColumn.trimmed().isEmpty();
+    const bool pendingColumn = item && item->filesColumnOption().hasPendingText();
     m_filesColumnRow->setEnabled(!single);
     m_filesColumnBox->setEnabled(!pendingColumn);
     m_confirmFilesBox->setEnabled(!single);
@@ -446,18 +446,19 @@ void OutputItemWidget::fillFilesColumnBox()
         examples += values.mid(0, columns.size());
     }
     int index = 0;
-    bool ok = false;
-    const int stored =
-        item->hasPendingOptions() ? item->pendingColumnTexts().filesColumn.trimmed().toInt(&ok) : 0;
-    if (ok && stored > 0) {
+    const Parameter &option = item->filesColumnOption();
+    const ColumnRef stored =
+        option.hasPendingText() ? ColumnRef::fromVariant(option.storedValue()) : ColumnRef();
+    const int storedNumber = Parameter::storedColumnNumber(stored);
+    if (storedNumber > 0) {
         // The document's column, by number, until the first run resolves it: shown by its
         // name where the source shows its columns, else by the name a copy kept for it (an
         // undo state), else as a stand-in.
-        const QString held = item->heldColumnNames().value(stored - 1);
-        if (source && stored < names.size()) {
-            index = stored;
+        if (source && storedNumber < names.size()) {
+            index = storedNumber;
         } else {
-            names << (held.isEmpty() ? tr("column %1 (unknown)").arg(stored) : held);
+            const QString held = option.heldColumnNames().value(storedNumber - 1);
+            names << (held.isEmpty() ? tr("column %1 (unknown)").arg(storedNumber) : held);
             examples << QString();
             index = names.size() - 1;
         }
@@ -466,19 +467,19 @@ void OutputItemWidget::fillFilesColumnBox()
         if (column.isValid() && column.value() + 1 < names.size())
             index = column.value() + 1;
     }
-    // A files column the upstream lacks now that the saved text still names: shown by the
-    // name it was last seen by, for the user to see and change.
+    // A files column the upstream lacks now that the option still holds: shown by the name it
+    // was last seen by, for the user to see and change.
     m_keptFilesEntry = -1;
-    QString keptName;
-    if (const int kept = index == 0 && source ? item->keptFilesColumnNumber(&keptName) : 0) {
-        names << (keptName.isEmpty() ? tr("column %1 (unknown)").arg(kept)
-                                     : tr("%1 (missing)").arg(keptName));
+    const QList<KeptColumnRow> kept =
+        index == 0 && source ? keptColumnRows(&option) : QList<KeptColumnRow>();
+    if (!kept.isEmpty()) {
+        names << kept.first().text;
         examples << QString();
         index = names.size() - 1;
         m_keptFilesEntry = index;
     }
     m_filesColumnBox->setItems(names, examples, index);
-    m_filesColumnBox->setEnabled(!(ok && stored > 0));
+    m_filesColumnBox->setEnabled(storedNumber == 0);
 }
 
 void OutputItemWidget::refresh()

@@ -11,8 +11,11 @@
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "data/paths.h"
+#include "editors/keptcolumn.h"
 #include "graph/undohooks.h"
 #include "output/outputnode.h"
+#include "transform/parameter.h"
+#include "transform/records/uniquecolumnoption.h"
 #include "widgets/browsefilewidget.h"
 #include "widgets/delayededitlineedit.h"
 #include "widgets/delimwidget.h"
@@ -33,6 +36,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -312,7 +316,7 @@ void OutputItemWidget::onJsonOutputTypeSetManual()
 namespace
 {
 
-// The column names and current values the dialogs show: only with one finished upstream item.
+// The column names the dialogs show: only with one finished upstream item.
 bool upstreamColumns(OutputNode *item, QStringList *names)
 {
     Node *upstream = item->singleUpstreamNode();
@@ -322,34 +326,55 @@ bool upstreamColumns(OutputNode *item, QStringList *names)
     return true;
 }
 
-// Shows a dialog of one value per upstream column, holding the item's current values for the
-// columns it shows, and gives the values chosen; nothing when it was cancelled or nothing
-// changed. Compared with what the dialog was given (not with the item's whole list): a dialog
-// that showed no columns changes nothing, and columns it did not show keep their values;
-// columns it added count as `automatic`. The caller checks that it still has its item.
+// Shows a dialog of one code per upstream column, then one per column the option keeps that
+// the upstream lacks now (keptColumnRows: "NAME (missing)", as the column editors list them),
+// each starting at the option's code, and gives the option's codes as chosen (each through
+// `code`); nothing when it was cancelled or nothing changed. A dialog that showed no columns
+// changes nothing, columns it did not show keep their codes, and a kept column set to
+// Automatic (0) leaves the option. The caller checks that it still has its item.
 template <typename Dialog, typename Read>
-std::optional<QList<int>> chooseColumnValues(QWidget *parent, OutputNode *item,
-                                             const QList<int> &current, int automatic, Read read,
-                                             bool *cancelled)
+std::optional<QList<UniqueColumnOption>>
+chooseColumnCodes(QWidget *parent, OutputNode *item, const Parameter &option, int (*code)(int),
+                  Read read, bool *cancelled)
 {
     QStringList names;
     QList<int> shown;
-    if (upstreamColumns(item, &names))
-        shown = current.mid(0, names.size());
+    QList<ColumnRef> columns;
+    if (upstreamColumns(item, &names)) {
+        // The codes as the editors show them: with those a kept text names as stand-ins.
+        Parameter stored(option);
+        stored.showStoredValue();
+        const QHash<ColumnRef, int> codes = uniqueOperationsByColumn(stored.uniqueColumnOptions());
+        for (int i = 0; i < names.size(); ++i) {
+            columns << option.columnRefAt(i + 1);
+            shown << codes.value(columns.last());
+        }
+        for (const KeptColumnRow &row : keptColumnRows(&option)) {
+            names << row.text;
+            columns << row.ref;
+            shown << codes.value(row.ref);
+        }
+    }
     QPointer<Dialog> dialog = new Dialog(parent, names, shown);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     const QList<int> chosen = dialog ? read(*dialog) : QList<int>();
     delete dialog;
     if (cancelled)
         *cancelled = !accepted;
-    if (!accepted)
+    if (!accepted || chosen.mid(0, shown.size()) == shown)
         return std::nullopt;
-    QList<int> given = shown;
-    while (given.size() < chosen.size())
-        given.append(automatic);
-    if (chosen == given)
-        return std::nullopt;
-    return chosen;
+    QList<UniqueColumnOption> value;
+    QSet<ColumnRef> listed;
+    for (int row = 0; row < chosen.size() && row < columns.size(); ++row) {
+        listed.insert(columns.at(row));
+        if (!columns.at(row).isNull() && code(chosen.at(row)) != 0)
+            value.append(UniqueColumnOption{columns.at(row), code(chosen.at(row))});
+    }
+    for (const UniqueColumnOption &entry : option.uniqueColumnOptions()) {
+        if (!listed.contains(entry.column))
+            value << entry;
+    }
+    return value;
 }
 
 } // namespace
@@ -360,15 +385,13 @@ bool OutputItemWidget::editExcelColumnFormats(bool *cancelled)
     if (!item)
         return false;
     QPointer<OutputItemWidget> self(this);
-    const std::optional<QList<int>> chosen = chooseColumnValues<ExcelColumnFormatsDialog>(
-        this, item, toIntList(item->excelColumnFormats()), ExcelAutomatic,
-        [](const ExcelColumnFormatsDialog &dialog) { return dialog.formats(); }, cancelled);
+    const std::optional<QList<UniqueColumnOption>> chosen =
+        chooseColumnCodes<ExcelColumnFormatsDialog>(
+            this, item, item->excelFormatsOption(), toExcelFormat,
+            [](const ExcelColumnFormatsDialog &dialog) { return dialog.formats(); }, cancelled);
     if (!chosen || !self || !output())
         return false;
-    QList<ExcelFormat> formats;
-    for (int value : *chosen)
-        formats.append(static_cast<ExcelFormat>(toExcelFormat(value)));
-    item->setExcelColumnFormats(formats);
+    item->setEditedExcelFormats(*chosen);
     return true;
 }
 
@@ -378,15 +401,13 @@ bool OutputItemWidget::editJsonColumnTypes(bool *cancelled)
     if (!item)
         return false;
     QPointer<OutputItemWidget> self(this);
-    const std::optional<QList<int>> chosen = chooseColumnValues<JsonColumnTypesDialog>(
-        this, item, toIntList(item->jsonColumnTypes()), JsonAutomatic,
-        [](const JsonColumnTypesDialog &dialog) { return dialog.types(); }, cancelled);
+    const std::optional<QList<UniqueColumnOption>> chosen =
+        chooseColumnCodes<JsonColumnTypesDialog>(
+            this, item, item->jsonTypesOption(), toJsonType,
+            [](const JsonColumnTypesDialog &dialog) { return dialog.types(); }, cancelled);
     if (!chosen || !self || !output())
         return false;
-    QList<JsonType> types;
-    for (int value : *chosen)
-        types.append(static_cast<JsonType>(toJsonType(value)));
-    item->setJsonColumnTypes(types);
+    item->setEditedJsonTypes(*chosen);
     return true;
 }
 

@@ -79,7 +79,11 @@ enum Type : int {
     Date = 21,
     PivotColumns = 22,
     Locale = 23,
-    Count = 24
+    Count = 24,
+    // Not a transform's option: a code per column (an output's Excel formats and JSON
+    // types), held as UniqueColumnOption entries, written one field per column like a Unique
+    // text, 0 for a column without a code; codes from 1 to maximumInt() are read.
+    ColumnCodes = 100
 };
 }
 
@@ -305,7 +309,9 @@ public:
     // When the last resolve of the pending text did not read exactly (columns the source
     // lacked, names not found or found elsewhere, fields not readable) and the value is
     // still what that resolve made of the text: puts the text back as pending, to be read
-    // again against the source's present columns (an input mended since). True when it did.
+    // again against the source's present columns (an input mended since), unless a column
+    // the value holds has left the place it was found at (the text's numbers would give it
+    // other columns). True when it did.
     // Until then the option writes that text back as read, so a save keeps it.
     bool rereadInexactText();
     // The option still writes back a text its last resolve did not read exactly: the value
@@ -322,6 +328,21 @@ public:
     // 0 when it was never found. Places are noted when the value is set or read against a
     // source that can number its columns, and at every run (reconnectColumns).
     ColumnNumber documentColumnNumber(const ColumnRef &ref) const;
+    // True when the option's document text leaves out the column `ref` the value holds: the
+    // source lacks it and the text has no number for it (the place it was last found at is
+    // another column's now, or it was never found). A column option's text never names
+    // another column in its place, nor a term or condition on every column (number 0).
+    bool leavesOutColumn(const ColumnRef &ref) const;
+    // The columns the value holds that the text toString() writes now leaves out, in value
+    // order: what a save cannot keep of the option. None while the option holds a text as
+    // read (pending, or kept).
+    QList<ColumnRef> columnsLeftOut() const;
+    // The same as the warnings name them: 'NAME' by the name each was last seen by, or "a
+    // column of item N" when none is known.
+    QStringList columnNamesLeftOut() const;
+    // The option has met the column: it knows the name the column was seen by or the place it
+    // was found at. A reference it never met is no column the user chose here.
+    bool hasMetColumn(const ColumnRef &ref) const;
     // Names of the columns a held document text names by number (index n - 1 for column n),
     // as known when the text was held (holdDocumentText): the source's names, and the
     // remembered names of columns it lacked. Empty when none were known. Lets an editor name
@@ -408,21 +429,26 @@ private:
     // The source item is up to date (or passes its rows on) and has columns: column numbers
     // can be read and written against it.
     bool sourceResolves() const;
+    // A Unique option whose text goes with its columns' names (documentColumnNames): a
+    // column the source lacks may stand in a field of its own beyond the source's columns.
+    bool writesColumnNames() const;
     // A Unique option's column names in document text form, one per field of the text
     // toString() writes (documentColumnSlots); empty for other kinds and a source without a
     // header.
     QString sourceColumnNames() const;
-    // The column each field of a positional text (Rename, Unique) stands for: the source's
-    // columns in order, then, at the place each was last found, the columns the value holds
-    // that the source lacks now (null references where nothing stands). A place a present
-    // column holds stays that column's.
+    // The column each field of a positional text (Rename, Unique, column codes) stands for:
+    // the source's columns in order, then, at the place each was last found (an editor's
+    // stand-in at the number it stands for), the columns the value holds that the source lacks
+    // now (null references where nothing stands). A place a present column holds stays that
+    // column's.
     QList<ColumnRef> documentColumnSlots() const;
     // Every column reference the value holds, wherever in its structure.
     QList<ColumnRef> heldColumnRefs() const;
     // The numbers beyond the source's columns that a kept text names while the value lacks
     // them, in text order (none for a text that finds its columns by name).
     QList<int> keptColumnNumbers() const;
-    // Notes the places of the value's columns in the source, when it can number them.
+    // Notes the places of the value's columns in the source, and their names, when it can
+    // number them.
     void noteColumnPlaces();
     // Source dataset, or null when there is no source item.
     const Dataset *sourceDataset() const;

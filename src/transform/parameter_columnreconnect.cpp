@@ -99,7 +99,8 @@ bool visitColumnRefs(int type, QVariant &value, const RefVisitor &visit)
             value = splitRowsSpecToVariant(split);
         break;
     }
-    case ParameterType::Unique: {
+    case ParameterType::Unique:
+    case ParameterType::ColumnCodes: {
         QList<UniqueColumnOption> options = uniqueColumnOptionsFromVariant(value);
         for (UniqueColumnOption &option : options)
             changed |= visit(option.column);
@@ -265,8 +266,18 @@ QList<ColumnRef> Parameter::heldColumnRefs() const
 
 void Parameter::noteColumnPlaces()
 {
-    if (holdsColumnRefs(m_type) && !m_storedColumns && sourceResolves())
-        m_columnPlaces.note(sourceDataset(), heldColumnRefs());
+    if (!holdsColumnRefs(m_type) || m_storedColumns || !sourceResolves())
+        return;
+    const Dataset *data = sourceDataset();
+    const QList<ColumnRef> held = heldColumnRefs();
+    m_columnPlaces.note(data, held);
+    // The names too: a column the source loses before the next run is named by the name it
+    // was chosen by (in the warnings, the editors and the save's question), and found by it.
+    for (const ColumnRef &ref : held) {
+        const ColumnIndex index = data->columnIndexForRef(ref);
+        if (index.isValid())
+            m_columnNames.insert(ref, data->columnName(index));
+    }
 }
 
 QVariant Parameter::keptValue() const
@@ -285,10 +296,12 @@ QVariant Parameter::keptValue() const
         // Rules are keyed by column: the keys move, with their types and rules.
         const VerifyRuleSet read = verifyRulesFromVariant(value);
         VerifyRuleSet rules = read;
-        QList<ColumnRef> keys = read.listedColumns();
-        for (const ColumnRef &ref : read.columnTypes().keys()) {
-            if (!keys.contains(ref))
-                keys << ref;
+        const QHash<ColumnRef, int> types = read.columnTypes();
+        const QHash<ColumnRef, QList<VerifyRule>> ruleTable = read.allColumnRules();
+        QList<ColumnRef> keys = ruleTable.keys();
+        for (auto it = types.cbegin(); it != types.cend(); ++it) {
+            if (!ruleTable.contains(it.key()))
+                keys << it.key();
         }
         for (const ColumnRef &ref : qAsConst(keys)) {
             const int number = storedColumnNumber(ref);
@@ -296,10 +309,10 @@ QVariant Parameter::keptValue() const
                 continue;
             const ColumnRef column = source->columnRef(ColumnIndex(number - 1));
             rules.removeColumn(ref);
-            if (read.columnTypes().contains(ref))
-                rules.setColumnType(column, read.columnType(ref));
-            if (read.listedColumns().contains(ref))
-                rules.setColumnRules(column, read.storedColumnRules(ref));
+            if (types.contains(ref))
+                rules.setColumnType(column, types.value(ref));
+            if (ruleTable.contains(ref))
+                rules.setColumnRules(column, ruleTable.value(ref));
         }
         return verifyRulesToVariant(rules);
     }
@@ -333,9 +346,9 @@ void Parameter::remapItemIds(const QMap<int, int> &idMap)
         const QHash<ColumnRef, int> types = rules.columnTypes();
         const QHash<ColumnRef, QList<VerifyRule>> ruleTable = rules.allColumnRules();
         QList<ColumnRef> keys = types.keys();
-        for (const ColumnRef &key : ruleTable.keys()) {
-            if (!keys.contains(key))
-                keys.append(key);
+        for (auto it = ruleTable.cbegin(); it != ruleTable.cend(); ++it) {
+            if (!types.contains(it.key()))
+                keys.append(it.key());
         }
         // Remove every old key first, so that a new id that equals another old id is not
         // overwritten by the later removal.

@@ -12,6 +12,7 @@
 #include "transform/optioncheck.h"
 #include "transform/parameterkinds.h"
 #include "transform/parametertexthandlers.h"
+#include "transform/records/columnrename.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/sourceitem.h"
 
@@ -195,7 +196,107 @@ QString Parameter::sourceColumnNames() const
 
 QList<ColumnRef> Parameter::documentColumnSlots() const
 {
-    return m_columnPlaces.columnsInPlace(sourceDataset(), heldColumnRefs());
+    const Dataset *source = sourceDataset();
+    const QList<ColumnRef> held = heldColumnRefs();
+    QList<ColumnRef> columns = m_columnPlaces.columnsInPlace(source, held);
+    // An editor's stand-in of a column beyond the source's keeps the number it stands for, as
+    // a text that names columns by number keeps it (documentColumnNumber).
+    for (const ColumnRef &ref : held) {
+        const int number = m_storedColumns || !source ? 0 : storedColumnNumber(ref);
+        if (number <= (source ? source->columnCount() : 0))
+            continue;
+        while (columns.size() < number)
+            columns.append(ColumnRef());
+        if (columns.at(number - 1).isNull())
+            columns[number - 1] = ref;
+    }
+    if (!writesColumnNames())
+        return columns;
+    // Read back by their names, the columns the source lacks whose places other columns hold
+    // now follow the others: each is found again wherever its name stands.
+    QSet<ColumnRef> placed(columns.cbegin(), columns.cend());
+    for (const UniqueColumnOption &entry : uniqueColumnOptions()) {
+        if (entry.column.isNull() || entry.option == 1 || placed.contains(entry.column) ||
+            source->columnIndexForRef(entry.column).isValid())
+            continue;
+        placed.insert(entry.column);
+        columns.append(entry.column);
+    }
+    return columns;
+}
+
+bool Parameter::writesColumnNames() const
+{
+    if (m_type != ParameterType::Unique || !m_sourceNode || !sourceResolves() ||
+        !sourceDataset()->hasHeader())
+        return false;
+    // A value that stands for a text read by position is written by position.
+    return !(keptTextStands() && m_kept.columnNames.isEmpty());
+}
+
+bool Parameter::leavesOutColumn(const ColumnRef &ref) const
+{
+    return !ref.isNull() && !m_storedColumns && documentColumnNumber(ref).value() == 0;
+}
+
+QList<ColumnRef> Parameter::columnsLeftOut() const
+{
+    QList<ColumnRef> out;
+    if (!isColumnRelated() || !m_sourceNode || m_hasPendingText || m_storedColumns)
+        return out;
+    // A text kept as read is written as read.
+    if (keptTextStands() && (!sourceResolves() || !m_kept.exact))
+        return out;
+    QSet<ColumnRef> seen;
+    auto leftOut = [&](const ColumnRef &ref) {
+        if (!ref.isNull() && !seen.contains(ref)) {
+            seen.insert(ref);
+            out << ref;
+        }
+    };
+    if (m_type == ParameterType::RenameColumns || m_type == ParameterType::Unique ||
+        m_type == ParameterType::ColumnCodes) {
+        // A field per column: a column without a field of its own is left out. Unique's
+        // default operation names no column.
+        const QList<ColumnRef> columns = documentColumnSlots();
+        const QSet<ColumnRef> placed(columns.cbegin(), columns.cend());
+        if (m_type == ParameterType::RenameColumns) {
+            for (const ColumnRename &rename : columnRenames()) {
+                if (!placed.contains(rename.column))
+                    leftOut(rename.column);
+            }
+        } else {
+            const int none = m_type == ParameterType::Unique ? 1 : 0;
+            for (const UniqueColumnOption &entry : uniqueColumnOptions()) {
+                if (entry.option != none && !placed.contains(entry.column))
+                    leftOut(entry.column);
+            }
+        }
+        return out;
+    }
+    forEachColumnRef([&](const ColumnRef &ref) {
+        if (leavesOutColumn(ref))
+            leftOut(ref);
+    });
+    return out;
+}
+
+QStringList Parameter::columnNamesLeftOut() const
+{
+    QStringList names;
+    for (const ColumnRef &ref : columnsLeftOut()) {
+        const int number = storedColumnNumber(ref);
+        const QString name =
+            number > 0 ? m_heldColumnNames.value(number - 1) : m_columnNames.value(ref);
+        names << (name.isEmpty() && number > 0 ? QStringLiteral("column %1").arg(number)
+                                               : missingColumnName(ref, {{ref, name}}));
+    }
+    return names;
+}
+
+bool Parameter::hasMetColumn(const ColumnRef &ref) const
+{
+    return !m_columnNames.value(ref).isEmpty() || m_columnPlaces.noted(ref) > 0;
 }
 
 QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fields,
@@ -244,9 +345,7 @@ QString Parameter::documentColumnNames() const
     const bool resolvable = m_sourceNode && sourceResolves();
     if (keptTextStands() && (!resolvable || !m_kept.exact))
         return m_kept.columnNames;
-    if (!resolvable || (keptTextStands() && m_kept.columnNames.isEmpty()))
-        return QString();
-    return sourceColumnNames();
+    return writesColumnNames() ? sourceColumnNames() : QString();
 }
 
 bool Parameter::keptTextStands() const
@@ -312,6 +411,15 @@ bool Parameter::rereadInexactText()
 {
     if (m_hasPendingText || m_kept.exact || !keptTextStands())
         return false;
+    // The text names columns by their places: read again once a column the value holds has
+    // left its place (taken away, or moved), it would give the value other columns.
+    if (const Dataset *source = sourceDataset()) {
+        for (const ColumnRef &ref : heldColumnRefs()) {
+            const int place = m_columnPlaces.noted(ref);
+            if (place > 0 && source->columnIndexForRef(ref).value() + 1 != place)
+                return false;
+        }
+    }
     const KeptText kept = m_kept;
     setPendingText(kept.text, DocumentKeys::CurrentVersion);
     m_pendingColumnNames = kept.columnNames;

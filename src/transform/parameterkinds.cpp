@@ -275,6 +275,21 @@ constexpr bool rowsInTypeOrder()
 }
 static_assert(rowsInTypeOrder(), "one row per ParameterType, in type order");
 
+const ParameterKind ColumnCodesKind = {T::ColumnCodes,
+                                       "ColumnCodes",
+                                       true,
+                                       true,
+                                       false,
+                                       L::NoLabel,
+                                       false,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       X::readColumnCodes,
+                                       X::writeColumnCodes,
+                                       X::columnsOfColumnCodes,
+                                       nullptr};
+
 const ParameterKind UnknownKind = {-1,      "Unknown", false,   false,   false,   L::BesideEditor,
                                    true,    nullptr,   nullptr, nullptr, nullptr, nullptr,
                                    nullptr, nullptr};
@@ -283,6 +298,8 @@ const ParameterKind UnknownKind = {-1,      "Unknown", false,   false,   false, 
 
 const ParameterKind &parameterKind(int type)
 {
+    if (type == T::ColumnCodes)
+        return ColumnCodesKind;
     if (type < 0 || type >= T::Count)
         return UnknownKind;
     return Kinds[type];

@@ -524,9 +524,14 @@ QStringList ParameterTextHandlers::writeFilterColumns(const Parameter &o)
         return fields;
     const FilterTerms terms = o.filterTerms();
     fields << flagText(terms.keep) << flagText(terms.matchAny);
-    for (const ColumnCondition &term : terms.terms)
+    // A term on a column the text has no number for is left out: column 0 would test every
+    // column.
+    for (const ColumnCondition &term : terms.terms) {
+        if (o.leavesOutColumn(term.column()))
+            continue;
         fields << QString::number(o.documentColumnNumber(term.column()).value())
                << QString::number(int(term.compareOperator())) << percentEncode(term.value());
+    }
     return fields;
 }
 
@@ -586,12 +591,20 @@ QStringList ParameterTextHandlers::writeIf(const Parameter &o)
         return fields;
     const IfRules rules = o.ifRules();
     for (const IfClause &clause : rules.clauses) {
-        fields << QLatin1String(StartIfMarker);
-        for (const ColumnCondition &condition : clause.conditions)
-            fields << QString::number(o.documentColumnNumber(condition.column()).value())
-                   << QString::number(int(condition.compareOperator()))
-                   << percentEncode(condition.value());
-        fields << QLatin1String(EndIfMarker) << percentEncode(clause.thenValue);
+        // A condition on a column the text has no number for is left out (column 0 would test
+        // every column), and so is a clause left without conditions: one never holds.
+        QStringList conditions;
+        for (const ColumnCondition &condition : clause.conditions) {
+            if (o.leavesOutColumn(condition.column()))
+                continue;
+            conditions << QString::number(o.documentColumnNumber(condition.column()).value())
+                       << QString::number(int(condition.compareOperator()))
+                       << percentEncode(condition.value());
+        }
+        if (conditions.isEmpty() && !clause.conditions.isEmpty())
+            continue;
+        fields << QLatin1String(StartIfMarker) << conditions << QLatin1String(EndIfMarker)
+               << percentEncode(clause.thenValue);
     }
     fields << percentEncode(rules.elseValue);
     return fields;
@@ -725,26 +738,65 @@ bool ParameterTextHandlers::readUnique(Parameter &o, const QString &text, int)
 QList<int> ParameterTextHandlers::columnsOfUnique(const QString &text)
 {
     // One operation per column; the default operation names no column.
+    return columnsWithCodes(text, [](int code) { return code != 1; });
+}
+
+QStringList ParameterTextHandlers::writeUnique(const Parameter &o)
+{
+    return writeCodePerColumn(o, 1);
+}
+
+QStringList ParameterTextHandlers::writeCodePerColumn(const Parameter &o, int none)
+{
+    QStringList fields;
+    if (!o.sourceDataset())
+        return fields;
+    const QHash<ColumnRef, int> codes = uniqueOperationsByColumn(o.uniqueColumnOptions());
+    const QList<ColumnRef> columns = o.documentColumnSlots();
+    for (const ColumnRef &ref : columns)
+        fields << QString::number(codes.value(ref, none));
+    return fields;
+}
+
+QList<int> ParameterTextHandlers::columnsWithCodes(const QString &text,
+                                                   const std::function<bool(int)> &namesColumn)
+{
     QList<int> numbers;
     const QStringList fields = Parameter::documentTextFields(text);
     for (int i = 0; i < fields.size(); ++i) {
-        if (fieldInt(fields.at(i)) != 1)
+        if (namesColumn(fieldInt(fields.at(i).trimmed())))
             numbers.append(i + 1);
     }
     return numbers;
 }
 
-QStringList ParameterTextHandlers::writeUnique(const Parameter &o)
+bool ParameterTextHandlers::readColumnCodes(Parameter &o, const QString &text, int)
 {
     QStringList fields;
-    if (!o.sourceDataset())
-        return fields;
-    const QHash<ColumnRef, int> operations = uniqueOperationsByColumn(o.uniqueColumnOptions());
-    // An operation per column: the source's, and those the source lacks now at their places.
-    const QList<ColumnRef> columns = o.documentColumnSlots();
-    for (const ColumnRef &ref : columns)
-        fields << QString::number(operations.value(ref, 1));
-    return fields;
+    if (!fieldsOf(text, &fields))
+        return false;
+    // A code per column by its place; a code out of range, or 0, gives the column none.
+    QList<UniqueColumnOption> codes;
+    for (int i = 0; i < fields.size(); ++i) {
+        bool ok = false;
+        const int code = fieldInt(fields.at(i).trimmed(), &ok);
+        const ColumnRef ref = o.columnRefAt(i + 1);
+        if (ok && code > 0 && code <= o.maximumInt() && !ref.isNull())
+            codes.append(UniqueColumnOption{ref, code});
+    }
+    o.m_value = uniqueColumnOptionsToVariant(codes);
+    return true;
+}
+
+QList<int> ParameterTextHandlers::columnsOfColumnCodes(const QString &text)
+{
+    // A code per column; 0 names no column.
+    return columnsWithCodes(text, [](int code) { return code > 0; });
+}
+
+QStringList ParameterTextHandlers::writeColumnCodes(const Parameter &o)
+{
+    return writeCodePerColumn(o, 0);
 }
 
 bool ParameterTextHandlers::readReplaceTerms(Parameter &o, const QString &text, int)

@@ -39,6 +39,7 @@ struct ParameterTextHandlers {
     static bool readVerifyRules(Parameter &o, const QString &text, int version);
     static bool readDate(Parameter &o, const QString &text, int version);
     static bool readLocale(Parameter &o, const QString &text, int version);
+    static bool readColumnCodes(Parameter &o, const QString &text, int version);
 
     // Writers give the fields of the value's text, each percent-encoded; columns as 1-based
     // numbers in the source item's current dataset.
@@ -60,6 +61,7 @@ struct ParameterTextHandlers {
     static QStringList writeVerifyRules(const Parameter &o);
     static QStringList writeDate(const Parameter &o);
     static QStringList writeLocale(const Parameter &o);
+    static QStringList writeColumnCodes(const Parameter &o);
 
     // The column numbers each kind's text names (DocumentTextColumns), read by the same
     // layout as the readers above.
@@ -71,6 +73,7 @@ struct ParameterTextHandlers {
     static QList<int> columnsOfSplitRows(const QString &text);
     static QList<int> columnsOfUnique(const QString &text);
     static QList<int> columnsOfVerifyRules(const QString &text);
+    static QList<int> columnsOfColumnCodes(const QString &text);
 
     // The fields of a text of an older document format (decoded) in today's meaning: the
     // kinds whose readers depend on the format version (DocumentTextUpgrade).
@@ -85,6 +88,13 @@ private:
     // stop came first.
     static bool walkColumnList(const QString &text,
                                const std::function<void(const QString &)> &take);
+    // The fields of a text of a code per column (Unique, column codes): the code of each
+    // column the text has a field for (the source's, and those it lacks now at their places),
+    // `none` for a column without one.
+    static QStringList writeCodePerColumn(const Parameter &o, int none);
+    // The column numbers of such a text whose codes `namesColumn` takes.
+    static QList<int> columnsWithCodes(const QString &text,
+                                       const std::function<bool(int code)> &namesColumn);
     // "'%1': '%2' is not a valid value" among the resolve's warnings: the text does not read
     // as a value of the kind, so the option keeps its value.
     static void notReadable(Parameter &o, const QString &field);

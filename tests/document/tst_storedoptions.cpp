@@ -18,10 +18,15 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
+#include "document/documentwriter.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
+#include "transform/optioncheck.h"
 #include "transform/parameter.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
+#include "transform/sourceitem.h"
 #include "transform/transform.h"
 
 #include <QDir>
@@ -38,40 +43,6 @@ namespace
 
 enum class Opened { InputMissing, VerifyInError, AutoRunOff };
 
-// What the transform item of a document gave in a run.
-struct StoredOptionsRun {
-    int status = -1;
-    QString rows;
-};
-
-// A result compared with another: as a whole, or, for a transform whose runs differ by
-// themselves (random values), by its first line and its number of lines.
-QStringList comparable(const QString &text, bool reproducible)
-{
-    if (reproducible)
-        return {text};
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    return {lines.first(), QString::number(lines.size())};
-}
-
-StoredOptionsRun transformRun(GraphScene *scene)
-{
-    StoredOptionsRun run;
-    Node *item = storedOptionsItem(scene, StoredOptionsTransformId);
-    if (!item)
-        return run;
-    run.status = item->status();
-    if (item->status() == StatusDone || item->status() == StatusError)
-        run.rows = goldenCsvText(*item->dataset());
-    return run;
-}
-
-Transform *transformOf(GraphScene *scene)
-{
-    auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, StoredOptionsTransformId));
-    return item ? item->transform() : nullptr;
-}
-
 // The fields of the text the option writes for the stored text: the stored text itself while
 // the option still holds it, else the stored text read into the option, as the option writes
 // it (a Verify text, for one, lists every dataset rule once read).
@@ -87,7 +58,7 @@ QStringList expectedFields(const Parameter &option, const QString &stored)
 // Every option the document stores is held as stored.
 void compareHeldOptions(GraphScene *scene, const StoredOptionsCase &c)
 {
-    Transform *transform = transformOf(scene);
+    Transform *transform = storedOptionsTransform(scene);
     QVERIFY(transform);
     for (const auto &stored : c.options) {
         const Parameter *option = transform->parameter(stored.first);
@@ -102,7 +73,7 @@ void compareSavedOptions(GraphScene *scene, const StoredOptionsCase &c, const QS
 {
     QVERIFY(saveDocumentFile(path, scene));
     const auto saved = documentOptionTexts(path, StoredOptionsTransformId);
-    Transform *transform = transformOf(scene);
+    Transform *transform = storedOptionsTransform(scene);
     QVERIFY(transform);
     for (const auto &stored : c.options) {
         const auto found = std::find_if(saved.begin(), saved.end(), [&stored](const auto &s) {
@@ -124,7 +95,7 @@ OptionFields savedOptionFields(GraphScene *scene, const QString &path)
     OptionFields fields;
     if (!saveDocumentFile(path, scene))
         return fields;
-    Transform *transform = transformOf(scene);
+    Transform *transform = storedOptionsTransform(scene);
     for (const auto &saved : documentOptionTexts(path, StoredOptionsTransformId)) {
         const Parameter *option = transform ? transform->parameter(saved.first) : nullptr;
         fields.append(
@@ -139,16 +110,6 @@ OptionFields savedOptionFields(GraphScene *scene, const QString &path)
                            Parameter::documentTextFields(saved.second)});
     }
     return fields;
-}
-
-// One CSV field as the golden inputs hold it.
-QString csvField(const QString &text)
-{
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
-        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
-        return text;
-    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) +
-           QLatin1Char('"');
 }
 
 // The CSV file at `path` rewritten with its columns renamed (each name with "Zq" added) or in
@@ -166,13 +127,13 @@ bool rewriteInput(const QString &path, bool reorder, QString *error)
     QStringList lines;
     QStringList header;
     for (int c : order)
-        header << csvField(reorder ? data.headerNames().value(c)
-                                   : data.headerNames().value(c) + QStringLiteral("Zq"));
+        header << csvFieldText(reorder ? data.headerNames().value(c)
+                                       : data.headerNames().value(c) + QStringLiteral("Zq"));
     lines << header.join(QLatin1Char(','));
     for (int r = 0; r < data.rowCount(); ++r) {
         QStringList row;
         for (int c : order)
-            row << csvField(data.cell(RowIndex(r), ColumnIndex(c)));
+            row << csvFieldText(data.cell(RowIndex(r), ColumnIndex(c)));
         lines << row.join(QLatin1Char(','));
     }
     if (!writeFileBytes(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
@@ -240,7 +201,7 @@ FreshDocument freshDocument(const StoredOptionsCase &c, const QString &dir)
         if (!loadDocumentFile(path, fixture.scene()))
             return fresh;
         fixture.runAll();
-        *run = transformRun(fixture.scene());
+        *run = storedOptionsTransformRun(fixture.scene());
         (run == &fresh.run ? fresh.savedFields : againFields) = savedOptionFields(
             fixture.scene(),
             QDir(dir).filePath(run == &fresh.run ? QStringLiteral("saved.transform")
@@ -289,8 +250,6 @@ private slots:
     void otherInputNeverRewrites();
     void narrowedUpstreamKept_data();
     void narrowedUpstreamKept();
-    void middleColumnTakenAway_data();
-    void middleColumnTakenAway();
 
 private:
     ScratchSettings m_settings;
@@ -331,7 +290,7 @@ void TstStoredOptions::storedOptionsHold()
         SceneFixture fixture;
         QVERIFY(loadDocumentFile(freshPath, fixture.scene()));
         fixture.runAll();
-        *run = transformRun(fixture.scene());
+        *run = storedOptionsTransformRun(fixture.scene());
     }
     const bool reproducible = fresh.rows == again.rows;
 
@@ -364,9 +323,9 @@ void TstStoredOptions::storedOptionsHold()
     if (opened == Opened::InputMissing)
         QVERIFY2(copyStoredOptionsInputs(c, dir.path(), &error), qPrintable(error));
     fixture.runAll();
-    const StoredOptionsRun mended = transformRun(scene);
+    const StoredOptionsRun mended = storedOptionsTransformRun(scene);
     QCOMPARE(nodeStatusName(mended.status), nodeStatusName(fresh.status));
-    QCOMPARE(comparable(mended.rows, reproducible), comparable(fresh.rows, reproducible));
+    QCOMPARE(comparableRows(mended.rows, reproducible), comparableRows(fresh.rows, reproducible));
     compareHeldOptions(scene, c);
 }
 
@@ -415,8 +374,8 @@ void TstStoredOptions::commandLineRunsAsWindow()
         return;
     }
     const bool reproducible = windowResult == windowAgain;
-    QCOMPARE(comparable(QString::fromUtf8(fileBytes(output)), reproducible),
-             comparable(windowResult, reproducible));
+    QCOMPARE(comparableRows(QString::fromUtf8(fileBytes(output)), reproducible),
+             comparableRows(windowResult, reproducible));
 }
 
 void TstStoredOptions::lostColumnsKept_data()
@@ -494,7 +453,7 @@ void TstStoredOptions::lostColumnsKept()
         SceneFixture fixture;
         QVERIFY(loadDocumentFile(freshPath, fixture.scene()));
         fixture.runAll();
-        fresh = transformRun(fixture.scene());
+        fresh = storedOptionsTransformRun(fixture.scene());
     }
     QCOMPARE(nodeStatusName(fresh.status), nodeStatusName(StatusDone));
 
@@ -514,7 +473,7 @@ void TstStoredOptions::lostColumnsKept()
 
     QVERIFY2(copyStoredOptionsInputs(wider, dir.path(), &error), qPrintable(error));
     fixture.runAll();
-    const StoredOptionsRun mended = transformRun(fixture.scene());
+    const StoredOptionsRun mended = storedOptionsTransformRun(fixture.scene());
     QCOMPARE(nodeStatusName(mended.status), nodeStatusName(fresh.status));
     QCOMPARE(mended.rows, fresh.rows);
 }
@@ -568,10 +527,10 @@ void TstStoredOptions::undoStateSavesAsTheScene()
         QCOMPARE(savedOptionFields(state, savedPath), before);
         if (!autoRun)
             state->run(RunChanges, true);
-        const StoredOptionsRun restored = transformRun(state);
+        const StoredOptionsRun restored = storedOptionsTransformRun(state);
         QVERIFY2(restored.status == fresh.run.status, qPrintable(name));
-        QCOMPARE(comparable(restored.rows, fresh.reproducible),
-                 comparable(fresh.run.rows, fresh.reproducible));
+        QCOMPARE(comparableRows(restored.rows, fresh.reproducible),
+                 comparableRows(fresh.run.rows, fresh.reproducible));
         QCOMPARE(savedOptionFields(state, savedPath), before);
     }
 }
@@ -615,30 +574,14 @@ void TstStoredOptions::otherInputNeverRewrites()
     SceneFixture fixture;
     QVERIFY(loadDocumentFile(againPath, fixture.scene()));
     fixture.runAll();
-    const StoredOptionsRun restored = transformRun(fixture.scene());
+    const StoredOptionsRun restored = storedOptionsTransformRun(fixture.scene());
     QCOMPARE(nodeStatusName(restored.status), nodeStatusName(fresh.run.status));
-    QCOMPARE(comparable(restored.rows, fresh.reproducible),
-             comparable(fresh.run.rows, fresh.reproducible));
+    QCOMPARE(comparableRows(restored.rows, fresh.reproducible),
+             comparableRows(fresh.run.rows, fresh.reproducible));
 }
 
 namespace
 {
-
-// The Narrowable document of `c` written into `dir`, opened and run; null when it could not be.
-std::unique_ptr<SceneFixture> openNarrowable(const StoredOptionsCase &c, const QString &dir)
-{
-    QString error, path;
-    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir,
-                                    QStringLiteral("narrowable"), &path, &error)) {
-        qWarning("%s", qPrintable(error));
-        return nullptr;
-    }
-    auto fixture = std::make_unique<SceneFixture>();
-    if (!loadDocumentFile(path, fixture->scene()))
-        return nullptr;
-    fixture->runAll();
-    return fixture;
-}
 
 // The scene saved as `path`, opened again and run; null when it could not be.
 std::unique_ptr<SceneFixture> savedAndReopened(SceneFixture &fixture, const QString &path)
@@ -679,9 +622,9 @@ void TstStoredOptions::narrowedUpstreamKept()
     QVERIFY(dir.isValid());
     const FreshDocument fresh = freshDocument(c, dir.path());
     QVERIFY(fresh.run.status >= 0);
-    auto fixture = openNarrowable(c, dir.path());
+    auto fixture = openNarrowableDocument(c, dir.path());
     QVERIFY(fixture);
-    const StoredOptionsRun first = transformRun(fixture->scene());
+    const StoredOptionsRun first = storedOptionsTransformRun(fixture->scene());
     const OptionFields firstFields = fresh.steady(
         savedOptionFields(fixture->scene(), dir.filePath(QStringLiteral("first.transform"))));
     const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
@@ -694,52 +637,13 @@ void TstStoredOptions::narrowedUpstreamKept()
     }
     QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
     fixture->runAll();
-    const StoredOptionsRun widened = transformRun(fixture->scene());
+    const StoredOptionsRun widened = storedOptionsTransformRun(fixture->scene());
     QCOMPARE(fresh.steady(savedOptionFields(fixture->scene(),
                                             dir.filePath(QStringLiteral("widened.transform")))),
              firstFields);
     QCOMPARE(nodeStatusName(widened.status), nodeStatusName(first.status));
-    QCOMPARE(comparable(widened.rows, fresh.reproducible),
-             comparable(first.rows, fresh.reproducible));
-}
-
-void TstStoredOptions::middleColumnTakenAway_data()
-{
-    QTest::addColumn<QString>("transform");
-    for (const StoredOptionsCase &c : storedOptionsCases())
-        QTest::newRow(qPrintable(c.transform)) << c.transform;
-}
-
-void TstStoredOptions::middleColumnTakenAway()
-{
-    // The Remove Cols above the transform takes the second column away and the items run; the
-    // document saved and opened again gives the rows it gave open. A document names columns by
-    // their places, and the place of a column taken from the middle is another column's now:
-    // the text leaves it out rather than name that other column (a transform that cannot do
-    // without it is left aside: it ends in Error open, and runs without it opened again).
-    QFETCH(QString, transform);
-    const StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const FreshDocument fresh = freshDocument(c, dir.path());
-    auto fixture = openNarrowable(c, dir.path());
-    QVERIFY(fixture);
-    const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
-    if (width < 3)
-        QSKIP("the input has no middle column");
-    QList<int> kept{1};
-    for (int column = 3; column <= width; ++column)
-        kept << column;
-    QVERIFY(keepStoredOptionsColumns(fixture->scene(), kept));
-    fixture->runAll();
-    const StoredOptionsRun open = transformRun(fixture->scene());
-    if (open.status == StatusError)
-        QSKIP("the transform cannot run without the column taken away");
-    fixture = savedAndReopened(*fixture, dir.filePath(QStringLiteral("narrowed.transform")));
-    QVERIFY(fixture);
-    const StoredOptionsRun reopened = transformRun(fixture->scene());
-    QCOMPARE(comparable(reopened.rows, fresh.reproducible),
-             comparable(open.rows, fresh.reproducible));
+    QCOMPARE(comparableRows(widened.rows, fresh.reproducible),
+             comparableRows(first.rows, fresh.reproducible));
 }
 
 QTEST_MAIN(TstStoredOptions)

@@ -12,6 +12,7 @@
 
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
+#include "document/documentwriter.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "output/outputnode.h"
@@ -125,6 +126,8 @@ private slots:
     void cleanup() { OutputNode::setMultiFileConfirmHook({}); }
     void columnOptionsOutliveTheirColumns_data();
     void columnOptionsOutliveTheirColumns();
+    void columnTakenFromTheLeftOrMiddle_data();
+    void columnTakenFromTheLeftOrMiddle();
 
 private:
     ScratchSettings m_settings;
@@ -224,6 +227,75 @@ void TstStoredOutputOptions::columnOptionsOutliveTheirColumns()
     QCOMPARE(files.keys(), firstFiles.keys());
     // A workbook's package holds the time it was written; its sheets are compared by the
     // column options that made them.
+    if (fileType != FormatExcelXlsx)
+        QCOMPARE(files, firstFiles);
+}
+
+void TstStoredOutputOptions::columnTakenFromTheLeftOrMiddle_data()
+{
+    QTest::addColumn<int>("fileType");
+    QTest::addColumn<QString>("outputName");
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<QString>("leftOut");
+    const QString files =
+        QStringLiteral("single_or_multi=\"1\" multi_file_confirm=\"0\" multi_file_column=\"2\"");
+    const QString formats =
+        QStringLiteral("excel_output=\"2\" excel_manual_col_formats=\"5^0^2^0^5\"");
+    const QString types = QStringLiteral("json_types=\"2\" json_manual_col_types=\"1^0^1^2^3\"");
+    // The files column keeps its number when a column before it goes: nothing is left out.
+    QTest::newRow("files column, left")
+        << int(FormatDelimited) << "out.csv" << files << 1 << QString();
+    QTest::newRow("files column, middle")
+        << int(FormatDelimited) << "out.csv" << files << 2 << "option 'Files column': 'file'";
+    QTest::newRow("Excel formats, left") << int(FormatExcelXlsx) << "out.xlsx" << formats << 1
+                                         << "option 'Excel column formats': 'k'";
+    QTest::newRow("Excel formats, middle") << int(FormatExcelXlsx) << "out.xlsx" << formats << 3
+                                           << "option 'Excel column formats': 'n'";
+    QTest::newRow("JSON types, middle")
+        << int(FormatJson) << "out.json" << types << 3 << "option 'Json column types': 'n'";
+}
+
+void TstStoredOutputOptions::columnTakenFromTheLeftOrMiddle()
+{
+    // The Remove Cols above the output takes a column away from the left or the middle: the
+    // place of a column the options name is another column's now, so a save leaves it out and
+    // names it first; open, the output keeps it and, once it is back, writes what it wrote.
+    QFETCH(int, fileType);
+    QFETCH(QString, outputName);
+    QFETCH(QString, attributes);
+    QFETCH(int, taken);
+    QFETCH(QString, leftOut);
+    QTemporaryDir temporary;
+    QVERIFY(temporary.isValid());
+    const QDir dir(temporary.path());
+    const QString path = dir.filePath(QStringLiteral("doc.transform"));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("input1.csv")), inputBytes(dir, false)));
+    QVERIFY(writeFileBytes(path, documentBytes(dir, fileType, outputName, attributes)));
+    SceneFixture fixture;
+    QVERIFY(loadDocumentFile(path, fixture.scene()));
+    fixture.runAll();
+    const QMap<QString, QByteArray> firstFiles = takeWrittenFiles(dir);
+    QList<int> keep;
+    for (int column = 1; column <= InputColumns; ++column) {
+        if (column != taken)
+            keep << column;
+    }
+    QVERIFY(keepStoredOptionsColumns(fixture.scene(), keep));
+    fixture.runAll();
+    takeWrittenFiles(dir);
+    const QStringList lines = columnChoicesASaveLeavesOut(fixture.scene());
+    if (leftOut.isEmpty()) {
+        QCOMPARE(lines, QStringList());
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().endsWith(leftOut), qPrintable(lines.first()));
+    }
+    QVERIFY(keepStoredOptionsColumns(fixture.scene(), InputColumns));
+    fixture.runAll();
+    QCOMPARE(columnChoicesASaveLeavesOut(fixture.scene()), QStringList());
+    const QMap<QString, QByteArray> files = takeWrittenFiles(dir);
+    QCOMPARE(files.keys(), firstFiles.keys());
     if (fileType != FormatExcelXlsx)
         QCOMPARE(files, firstFiles);
 }

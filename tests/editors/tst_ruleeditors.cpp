@@ -304,14 +304,18 @@ void TstRuleEditors::verifyStoredValuesKept()
 void TstRuleEditors::verifyHiddenColumnsKept_data()
 {
     QTest::addColumn<bool>("unfinished");
-    QTest::newRow("source unfinished") << true;
-    QTest::newRow("column gone") << false;
+    QTest::addColumn<QString>("shown");
+    // Until the source has run, the column is shown by the name it was chosen by: only a run
+    // can tell it is gone.
+    QTest::newRow("source unfinished") << true << "C";
+    QTest::newRow("column gone") << false << IfTableWidget::missingColumnText();
 }
 
 void TstRuleEditors::verifyHiddenColumnsKept()
 {
     // Columns the tree cannot show keep their stored type and rules through an edit.
     QFETCH(bool, unfinished);
+    QFETCH(QString, shown);
     StubItem other;
     other.setData({"Gone"}, {{"x"}});
     const ColumnRef ref = unfinished ? m_source->ref(2) : other.ref(0);
@@ -709,14 +713,18 @@ void TstRuleEditors::ifOperatorDisablesValue()
 void TstRuleEditors::ifMissingColumnKept_data()
 {
     QTest::addColumn<bool>("unfinished");
-    QTest::newRow("source unfinished") << true;
-    QTest::newRow("column gone") << false;
+    QTest::addColumn<QString>("shown");
+    // Until the source has run, the column is shown by the name it was chosen by: only a run
+    // can tell it is gone.
+    QTest::newRow("source unfinished") << true << "C";
+    QTest::newRow("column gone") << false << IfTableWidget::missingColumnText();
 }
 
 void TstRuleEditors::ifMissingColumnKept()
 {
     // A condition whose column cannot be shown keeps it through edits of other cells.
     QFETCH(bool, unfinished);
+    QFETCH(QString, shown);
     StubItem other;
     other.setData({"Gone"}, {{"x"}});
     const ColumnRef missing = unfinished ? m_source->ref(2) : other.ref(0);
@@ -728,7 +736,7 @@ void TstRuleEditors::ifMissingColumnKept()
     IfParameterWidget editor(nullptr, &option);
     IfTableWidget *table = editor.table();
     auto *chooser = qobject_cast<SingleColumnFilteredWidget *>(table->cellWidget(0, 1));
-    QCOMPARE(chooser->itemText(chooser->currentIndex()), IfTableWidget::missingColumnText());
+    QCOMPARE(chooser->itemText(chooser->currentIndex()), shown);
     QLineEdit *then = rowEdit(table, 1, 1);
     then->setText(QStringLiteral("uno"));
     emit then->textEdited(then->text());
@@ -902,13 +910,17 @@ void TstRuleEditors::splitSuffixes()
 void TstRuleEditors::splitStartColumnKept_data()
 {
     QTest::addColumn<bool>("unfinished");
-    QTest::newRow("source unfinished") << true;
-    QTest::newRow("column gone") << false;
+    QTest::addColumn<QString>("shown");
+    // Until the source has run, the column is shown by the name it was chosen by: only a run
+    // can tell it is gone.
+    QTest::newRow("source unfinished") << true << "C";
+    QTest::newRow("column gone") << false << IfTableWidget::missingColumnText();
 }
 
 void TstRuleEditors::splitStartColumnKept()
 {
     QFETCH(bool, unfinished);
+    QFETCH(QString, shown);
     StubItem other;
     other.setData({"Gone"}, {{"x"}});
     SplitRowsSpec spec;

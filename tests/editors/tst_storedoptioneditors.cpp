@@ -8,6 +8,7 @@
 #include "support/scratchsettings.h"
 #include "support/storedoptionsdocument.h"
 
+#include "document/documentwriter.h"
 #include "editors/editorkinds.h"
 #include "editors/parameterwidget.h"
 #include "editors/uniqueparameterwidget.h"
@@ -184,6 +185,8 @@ private slots:
     void editorsShowStoredOptions();
     void keptColumnsShown_data();
     void keptColumnsShown();
+    void columnTakenFromTheLeftShown_data();
+    void columnTakenFromTheLeftShown();
     void keptColumnsShownByEachEditor_data();
     void keptColumnsShownByEachEditor();
     void keptUniqueColumnTakenOut_data();
@@ -357,6 +360,61 @@ void TstStoredOptionEditors::keptColumnsShown()
     fixture->runAll();
     QCOMPARE(columnListRows(fixture->scene(), columns),
              QStringList({"A [x]", "B [ ]", takenOut ? "C [ ]" : "C [x]"}));
+}
+
+void TstStoredOptionEditors::columnTakenFromTheLeftShown_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("widened");
+    QTest::newRow("left alone") << QString() << QStringList({"B [ ]", "C [x]", "A (missing) [x]"})
+                                << QStringList({"A [x]", "B [ ]", "C [x]"});
+    QTest::newRow("another column chosen")
+        << "B" << QStringList({"B [x]", "C [x]", "A (missing) [x]"})
+        << QStringList({"A [x]", "B [x]", "C [x]"});
+    // Unchecked, the row stays until the list is shown again.
+    QTest::newRow("taken out") << "A (missing)" << QStringList({"B [ ]", "C [x]"})
+                               << QStringList({"A [ ]", "B [ ]", "C [x]"});
+}
+
+void TstStoredOptionEditors::columnTakenFromTheLeftShown()
+{
+    // Input A,B,C -> Remove Cols -> Copy Cols of columns 1 and 3, and the Remove Cols set to
+    // keep B and C: A's place is B's now, so a save cannot name A. The list shows it as it
+    // shows a column taken from the end, an edit of the list keeps it until the user takes it
+    // out, and the save names it first.
+    QFETCH(QString, click);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, widened);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(QStringLiteral("Copy"));
+    QCOMPARE(c.options.value(0).second, QStringLiteral("1^3"));
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error, path;
+    QVERIFY2(writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir.path(),
+                                        QStringLiteral("narrowable"), &path, &error),
+             qPrintable(error));
+    SceneFixture fixture;
+    QVERIFY(loadDocumentFile(path, fixture.scene()));
+    fixture.runAll();
+    QVERIFY(keepStoredOptionsColumns(fixture.scene(), QList<int>{2, 3}));
+    fixture.runAll();
+    const QString columns = QStringLiteral("Columns");
+    const QStringList clicked = columnListRows(fixture.scene(), columns, click);
+    QCOMPARE(clicked.mid(0, 2), rows.mid(0, 2));
+    QVERIFY2(clicked.value(2).startsWith(QLatin1String("A (missing)")),
+             qPrintable(clicked.join(QLatin1Char(','))));
+    fixture.runAll();
+    QCOMPARE(columnListRows(fixture.scene(), columns), rows);
+    const QStringList leftOut = columnChoicesASaveLeavesOut(fixture.scene());
+    if (rows.last().startsWith(QLatin1String("A (missing)")))
+        QCOMPARE(leftOut, QStringList{"'Copy Cols' (Id=20), option 'Columns': 'A'"});
+    else
+        QCOMPARE(leftOut, QStringList());
+
+    QVERIFY(keepStoredOptionsColumns(fixture.scene(), 3));
+    fixture.runAll();
+    QCOMPARE(columnListRows(fixture.scene(), columns), widened);
 }
 
 void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()

@@ -4,12 +4,15 @@
 #include "mainwindow/documentcontroller.h"
 #include "mainwindow/mainwindow.h"
 
+#include "support/storedoptionsdocument.h"
+
 #include "app/application.h"
 #include "app/settings.h"
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
 #include "document/autorecovery.h"
 #include "graph/graphscene.h"
+#include "graph/node.h"
 #include "input/inputnode.h"
 #include "mainwindow/disableautorundialog.h"
 #include "output/outputnode.h"
@@ -17,6 +20,7 @@
 
 #include "support/testfiles.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -74,6 +78,8 @@ private slots:
     void saveAsProposal();
     void newClearsDocument();
     void openReplacesWindowContents();
+    void saveNamesColumnsItLeavesOut_data();
+    void saveNamesColumnsItLeavesOut();
     void autoRecoverySaveNeedsChanges();
     void autoRecoveryFileOpensUnlockedAndModified();
     void outputFilesList();
@@ -352,6 +358,93 @@ void TestOpenSave::openReplacesWindowContents()
     QCOMPARE(window.scene()->nodesOfType(InputItemType, false).size(), 1);
     QVERIFY(window.logPane()->textEdit()->toPlainText().isEmpty());
     QVERIFY(window.windowTitle().contains(QStringLiteral("[*]")));
+}
+
+void TestOpenSave::saveNamesColumnsItLeavesOut_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<bool>("saveAnyway");
+    QTest::newRow("save, anyway") << false << true;
+    QTest::newRow("save, cancelled") << false << false;
+    QTest::newRow("save as, anyway") << true << true;
+    QTest::newRow("save as, cancelled") << true << false;
+}
+
+void TestOpenSave::saveNamesColumnsItLeavesOut()
+{
+    // A Copy Cols of a and c, whose input file loses a (its place is b's now): a save names
+    // the item, the option and the column before it writes, and writes only when told to.
+    // The auto-recovery copy is written without asking.
+    QFETCH(bool, saveAs);
+    QFETCH(bool, saveAnyway);
+    QFile csv(path(QStringLiteral("in.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("a,b,c\n1,2,3\n");
+    csv.close();
+    const QString document = path(QStringLiteral("copy.transform"));
+    QFile out(document);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version value=\"86\"/>"
+                             "<auto_run_on value=\"0\"/></meta>\n<inputs><input medium=\"0\" "
+                             "id=\"1\" header=\"1\" path=\"%1\" file_type=\"0\" alias=\"in\" "
+                             "delimiter=\"1\"/></inputs>\n<transforms><transform id=\"3\" "
+                             "name=\"Copy\" pos_v12=\"300&#31;0\"><parameters><parameter "
+                             "name=\"Columns\" type=\"1\" value=\"1^3\"/></parameters>"
+                             "</transform></transforms><outputs/><charts/><notes/>"
+                             "<connections><connection start_id=\"1\" end_id=\"3\"/>"
+                             "</connections>\n</root>\n")
+                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(path("in.csv"))))
+                  .toUtf8());
+    out.close();
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.documentController()->openDocument(document));
+    window.scene()->run(RunEverything, true);
+    QVERIFY(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    csv.write("b,c\n2,3\n");
+    csv.close();
+    for (Node *item : window.scene()->nodesOfType(InputItemType, false))
+        item->setStatus(StatusToDo, true);
+    window.scene()->run(RunEverything, true);
+    window.setWindowModified(true);
+
+    // The recovery copy asks nothing: a question here would be counted.
+    int asked = 0;
+    QString question;
+    QTimer answer;
+    answer.setInterval(5);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++asked;
+        question = box->text();
+        box->button(saveAnyway && !question.isEmpty() ? QMessageBox::Save : QMessageBox::Cancel)
+            ->click();
+    });
+    answer.start();
+    QFile::remove(autoRecoveryFilePath());
+    QVERIFY(window.saveAutoRecoveryFile());
+    QCOMPARE(asked, 0);
+    QFile::remove(autoRecoveryFilePath());
+
+    const QByteArray before = savedBytes(document);
+    const QString target = saveAs ? path(QStringLiteral("other.transform")) : document;
+    const bool saved = saveAs ? window.documentController()->saveAsPath(target)
+                              : window.documentController()->saveOrSaveAs();
+    QCOMPARE(saved, saveAnyway);
+    QCOMPARE(asked, 1);
+    QVERIFY2(question.contains(QStringLiteral("'Copy Cols' (Id=3), option 'Columns': 'a'")),
+             qPrintable(question));
+    if (saveAnyway) {
+        const auto texts = documentOptionTexts(target, 3);
+        QCOMPARE(texts.value(0).first, QStringLiteral("Columns"));
+        QCOMPARE(texts.value(0).second, QStringLiteral("2"));
+        QVERIFY(!window.isWindowModified());
+    } else {
+        QCOMPARE(savedBytes(document), before);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("other.transform"))));
+        QVERIFY(window.isWindowModified());
+    }
 }
 
 void TestOpenSave::autoRecoverySaveNeedsChanges()

@@ -354,7 +354,8 @@ private slots:
         QVERIFY(out->filesColumn().isNull());
         QCOMPARE(out->options().json.typeByColumn.size(), 1);
         QCOMPARE(out->columnOptionTexts().filesColumn, QStringLiteral("3"));
-        QCOMPARE(out->columnOptionTexts().jsonTypes, QStringLiteral("0^3^0^2"));
+        QCOMPARE(Parameter::documentTextFields(out->columnOptionTexts().jsonTypes),
+                 (QStringList{"0", "3", "0", "2"}));
 
         // Set by the user, an option's value decides its text from then on; the other keeps
         // its text.

@@ -206,6 +206,8 @@ private slots:
     void choosersRefilledAfterUpstreamFinishes();
     void emptyYListNeverWrites();
     void missingStoredColumnsNotRewritten();
+    void keptColumnsListed_data();
+    void keptColumnsListed();
     void aliasMarksModifiedWithoutRedraw();
     void processingDeferredWhileComboOpen();
     void chartWidgetSurvivesPanel();
@@ -1048,13 +1050,68 @@ void TstChartItemWidget::missingStoredColumnsNotRewritten()
         s.yColumns = {gone, f.chart.ref(2)};
     });
     ChartItemWidget *panel = f.show();
-    QCOMPARE(panel->xColumnChooser()->currentIndex(), 0);
-    QCOMPARE(panel->yColumnsList()->checkedColumns(), QList<ColumnIndex>{ColumnIndex(2)});
+    // Listed after the input's columns, chosen, by no known name.
+    QCOMPARE(panel->xColumnChooser()->currentIndex(), 5);
+    QCOMPARE(panel->xColumnChooser()->itemText(5), QStringLiteral("? (missing)"));
+    QCOMPARE(panel->yColumnsList()->checkedColumns(),
+             (QList<ColumnIndex>{ColumnIndex(2), ColumnIndex(4)}));
     f.pane.refreshItem(chart);
     QCOMPARE(chart->settings().xColumn, gone);
     QCOMPARE(chart->settings().yColumns, QList<ColumnRef>({gone, f.chart.ref(2)}));
     // Two stored references: the layout row counts them even though one is missing.
     QVERIFY(shown(panel->layoutRow()));
+}
+
+void TstChartItemWidget::keptColumnsListed_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<QList<int>>("y");
+    // Columns n, day, a, b; the input loses a (from the middle). The kept entries follow the
+    // input's columns: X "a (missing)" at 4 (after "<None selected>"), Y "a (missing)" at 3.
+    QTest::newRow("another Y column checked") << "check n" << 2 << QList<int>{0, 3, 2};
+    QTest::newRow("the kept Y column unchecked") << "uncheck a" << 2 << QList<int>{3};
+    QTest::newRow("another X column chosen") << "choose n" << 0 << QList<int>{2, 3};
+}
+
+void TstChartItemWidget::keptColumnsListed()
+{
+    // The chart draws a against a and b; the input loses a. The choosers list a after the
+    // input's columns, chosen, and an edit of either keeps it until the user takes it out.
+    QFETCH(QString, edit);
+    QFETCH(int, x);
+    QFETCH(QList<int>, y);
+    AutoRunHooks autoRun(false);
+    PanelFixture f;
+    ChartNode *chart = f.chart.chart;
+    // Chosen without a run after: the names are known all the same.
+    f.chart.plot(ChartLine, 2, {2, 3});
+    Dataset narrower = makeDataset({{"1", "2024-01-05", "7"}}, {"n", "day", "b"});
+    narrower.setColumnRefs({f.chart.ref(0), f.chart.ref(1), f.chart.ref(3)});
+    const Dataset whole = *f.chart.input->dataset();
+    f.chart.input->setData(narrower);
+    f.chart.input->setStatus(StatusToDo, true);
+    f.chart.scene()->run(RunEverything, true);
+    ChartItemWidget *panel = f.show();
+    QCOMPARE(panel->xColumnChooser()->itemText(panel->xColumnChooser()->currentIndex()),
+             QStringLiteral("a (missing)"));
+    QCOMPARE(panel->yColumnsList()->checkedColumns(),
+             (QList<ColumnIndex>{ColumnIndex(2), ColumnIndex(3)}));
+    QCOMPARE(panel->yColumnsList()->columnsList()->item(3)->text(), QStringLiteral("a (missing)"));
+    if (edit == QLatin1String("check n"))
+        panel->yColumnsList()->setCheckedColumns({ColumnIndex(0), ColumnIndex(2), ColumnIndex(3)});
+    else if (edit == QLatin1String("uncheck a"))
+        panel->yColumnsList()->setCheckedColumns({ColumnIndex(2)});
+    else
+        panel->xColumnChooser()->setCurrentIndex(1);
+    QCOMPARE(chart->settings().xColumn, f.chart.ref(x));
+    QList<ColumnRef> refs;
+    for (int column : y)
+        refs << f.chart.ref(column);
+    QCOMPARE(chart->settings().yColumns, refs);
+    // Taken out, the entry stays until the choosers are filled anew: a click puts it back.
+    QCOMPARE(panel->yColumnsList()->columnsList()->count(), 4);
+    QCOMPARE(panel->xColumnChooser()->count(), 5);
 }
 
 void TstChartItemWidget::aliasMarksModifiedWithoutRedraw()

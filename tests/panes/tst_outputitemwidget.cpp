@@ -128,6 +128,32 @@ struct OutputFixture {
     OutputItemWidget *panel = nullptr;
 };
 
+// What a formats (types) dialog showed: its rows' names and values.
+struct CodesDialogShown {
+    QStringList rows;
+    QList<int> values;
+};
+
+// Clicks `button`, notes what the dialog it opens shows, lets `edit` change its table and
+// accepts it.
+CodesDialogShown acceptCodesDialog(QAbstractButton *button,
+                                   const std::function<void(ColumnChoicesTableWidget *)> &edit)
+{
+    CodesDialogShown shown;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        auto *table = dialog->findChild<ColumnChoicesTableWidget *>();
+        for (int r = 0; r < table->rowCount(); ++r)
+            shown.rows << table->item(r, 0)->text();
+        shown.values = table->values();
+        edit(table);
+        dialog->accept();
+    });
+    button->click();
+    return shown;
+}
+
 // The type-dependent editors by the names the tests use.
 QMap<QString, QWidget *> typeEditors(OutputItemWidget *panel)
 {
@@ -194,6 +220,9 @@ private slots:
     void manualFormatsDialog();
     void manualModeDialogAnswered_data();
     void manualModeDialogAnswered();
+    void keptColumnCodesListed_data();
+    void keptColumnCodesListed();
+    void keptCodesTextListed();
     void unfinishedUpstreamChangesNothing();
     void templateBoxOpensChooser();
     void deletedDuringPulse_data();
@@ -862,19 +891,10 @@ void TstOutputItemWidget::manualFormatsDialog()
     f.show();
     ColumnModeWidget *editor = json ? static_cast<ColumnModeWidget *>(f.panel->jsonTypesEdit())
                                     : f.panel->excelFormatsEdit();
-    QStringList rows;
-    QTimer::singleShot(0, [&rows] {
-        auto *dialog = qobject_cast<ColumnChoicesDialog *>(QApplication::activeModalWidget());
-        QVERIFY(dialog);
-        auto *table = dialog->findChild<ColumnChoicesTableWidget *>();
-        for (int r = 0; r < table->rowCount(); ++r)
-            rows << table->item(r, 0)->text();
-        // Row 1 ("file") becomes String / Text.
-        table->setRowValue(1, 3);
-        dialog->accept();
-    });
-    editor->editButton()->click();
-    QCOMPARE(rows, (QStringList{"name", "file", "value"}));
+    // Row 1 ("file") becomes String / Text.
+    const CodesDialogShown shown = acceptCodesDialog(
+        editor->editButton(), [](ColumnChoicesTableWidget *table) { table->setRowValue(1, 3); });
+    QCOMPARE(shown.rows, (QStringList{"name", "file", "value"}));
     if (json)
         QCOMPARE(f.item->jsonColumnTypes(),
                  (QList<JsonType>{JsonAutomatic, JsonString, JsonNumber}));
@@ -938,6 +958,105 @@ void TstOutputItemWidget::manualModeDialogAnswered()
     QVERIFY(undo.kept.isEmpty());
     QCOMPARE(saves.count(), 0);
     QCOMPARE(f.item->status(), status);
+}
+
+void TstOutputItemWidget::keptColumnCodesListed_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::addColumn<bool>("takenOut");
+    QTest::newRow("excel, kept") << false << false;
+    QTest::newRow("excel, set to Automatic") << false << true;
+    QTest::newRow("json, kept") << true << false;
+    QTest::newRow("json, set to Automatic") << true << true;
+}
+
+void TstOutputItemWidget::keptColumnCodesListed()
+{
+    // The upstream loses its middle column, whose format (type) is set: the dialog lists it
+    // after the upstream's columns as the column editors do, an edit of another row keeps it
+    // (and the save still names it), Automatic takes it out; with the column back, it has its
+    // code again unless taken out.
+    QFETCH(bool, json);
+    QFETCH(bool, takenOut);
+    AutoRunHooks hooks(false);
+    OutputFixture f(json ? FormatJson : FormatExcelXlsx, json ? "o.json" : "o.xlsx");
+    OutputOptions options = f.item->options();
+    if (json) {
+        options.json.typesMode = JsonTypesManual;
+        f.item->setOptions(options);
+        f.item->setJsonColumnTypes({JsonAutomatic, JsonString, JsonAutomatic});
+    } else {
+        options.excel.formatsMode = ExcelFormatsManual;
+        f.item->setOptions(options);
+        f.item->setExcelColumnFormats({ExcelAutomatic, ExcelText, ExcelAutomatic});
+    }
+    Dataset narrower;
+    narrower.setColumnCount(2);
+    narrower.appendRow({"apple", "1"}, true);
+    narrower.setHeader({"name", "value"});
+    narrower.setColumnRefs({f.source->ref(0), f.source->ref(2)});
+    const Dataset whole = *f.source->dataset();
+    f.source->setData(narrower);
+    f.source->setStatus(StatusToDo, true);
+    f.scene.runAll();
+    f.show();
+    ColumnModeWidget *editor = json ? static_cast<ColumnModeWidget *>(f.panel->jsonTypesEdit())
+                                    : f.panel->excelFormatsEdit();
+    const CodesDialogShown shown =
+        acceptCodesDialog(editor->editButton(), [takenOut](ColumnChoicesTableWidget *table) {
+            table->setRowValue(0, 3);
+            if (takenOut)
+                table->setRowValue(2, 0);
+        });
+    QCOMPARE(shown.rows, (QStringList{"name", "value", "file (missing)"}));
+    QCOMPARE(shown.values, (QList<int>{0, 0, json ? int(JsonString) : int(ExcelText)}));
+    QCOMPARE(f.item->columnsASaveLeavesOut().isEmpty(), takenOut);
+
+    f.source->setData(whole);
+    f.source->setStatus(StatusToDo, true);
+    f.scene.runAll();
+    const int fileCode = takenOut ? 0 : json ? int(JsonString) : int(ExcelText);
+    if (json)
+        QCOMPARE(toIntList(f.item->jsonColumnTypes()), (QList<int>{int(JsonString), fileCode, 0}));
+    else
+        QCOMPARE(toIntList(f.item->excelColumnFormats()),
+                 (QList<int>{int(ExcelGeneral), fileCode, 0}));
+}
+
+void TstOutputItemWidget::keptCodesTextListed()
+{
+    // A document opened on an upstream narrower than its formats' text: the dialog lists the
+    // column beyond the upstream's by its number, and an edit of another row keeps its code in
+    // the text, for the upstream that has the column again.
+    AutoRunHooks hooks(false);
+    SceneFixture scene;
+    auto *source = scene.add(new StubItem(QStringLiteral("source"), true), 0, 0);
+    source->setData({"name"}, {{"apple"}});
+    OutputOptions options;
+    options.excel.formatsMode = ExcelFormatsManual;
+    auto *item = scene.add(new OutputNode(7, FormatExcelXlsx, QString(), "o.xlsx", QString(),
+                                          DelimiterComma, QLatin1Char('*'), "UTF-8", "out", options,
+                                          OutputColumnTexts{QString(),
+                                                            "0\x1f"
+                                                            "5",
+                                                            QString()}),
+                           240, 0);
+    scene.link(source, item);
+    scene.runAll();
+    ItemPane pane;
+    auto *panel = showPanel(pane, item);
+    QVERIFY(panel);
+    const CodesDialogShown shown = acceptCodesDialog(
+        panel->excelFormatsEdit()->editButton(),
+        [](ColumnChoicesTableWidget *table) { table->setRowValue(0, ExcelGeneral); });
+    QCOMPARE(shown.rows, (QStringList{"name", "column 2 (unknown)"}));
+    QCOMPARE(shown.values, (QList<int>{ExcelAutomatic, ExcelText}));
+    QCOMPARE(item->columnOptionTexts().excelFormats, QStringLiteral("3\x1f"
+                                                                    "5"));
+    source->setData({"name", "file"}, {{"apple", "a.csv"}});
+    source->setStatus(StatusToDo, true);
+    scene.runAll();
+    QCOMPARE(toIntList(item->excelColumnFormats()), (QList<int>{ExcelGeneral, ExcelText}));
 }
 
 void TstOutputItemWidget::unfinishedUpstreamChangesNothing()

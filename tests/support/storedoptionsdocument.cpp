@@ -1,6 +1,8 @@
 #include "storedoptionsdocument.h"
 
+#include "documentfiles.h"
 #include "goldendocument.h"
+#include "scenefixture.h"
 
 #include "data/dataset.h"
 #include "data/textutils.h"
@@ -300,4 +302,54 @@ QList<QPair<QString, QString>> documentOptionTexts(const QString &path, int id,
         }
     }
     return texts;
+}
+
+StoredOptionsRun storedOptionsTransformRun(GraphScene *scene)
+{
+    StoredOptionsRun run;
+    Node *item = storedOptionsItem(scene, StoredOptionsTransformId);
+    if (!item)
+        return run;
+    run.status = item->status();
+    if (item->status() == StatusDone || item->status() == StatusError)
+        run.rows = goldenCsvText(*item->dataset());
+    return run;
+}
+
+Transform *storedOptionsTransform(GraphScene *scene)
+{
+    auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, StoredOptionsTransformId));
+    return item ? item->transform() : nullptr;
+}
+
+QStringList comparableRows(const QString &text, bool reproducible)
+{
+    if (reproducible)
+        return {text};
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    return {lines.first(), QString::number(lines.size())};
+}
+
+QString csvFieldText(const QString &text)
+{
+    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+        !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
+        return text;
+    return QLatin1Char('"') + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) +
+           QLatin1Char('"');
+}
+
+std::unique_ptr<SceneFixture> openNarrowableDocument(const StoredOptionsCase &c, const QString &dir)
+{
+    QString error, path;
+    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Narrowable, dir,
+                                    QStringLiteral("narrowable"), &path, &error)) {
+        qWarning("%s", qPrintable(error));
+        return nullptr;
+    }
+    auto fixture = std::make_unique<SceneFixture>();
+    if (!loadDocumentFile(path, fixture->scene()))
+        return nullptr;
+    fixture->runAll();
+    return fixture;
 }

@@ -15,8 +15,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class GraphScene;
 class Node;
+class SceneFixture;
+class Transform;
 
 // One transform kind and the golden case its document is made from.
 struct StoredOptionsCase {
@@ -75,3 +79,21 @@ QStringList storedOptionFields(int type, const QString &text);
 QList<QPair<QString, QString>>
 documentOptionTexts(const QString &path, int id,
                     const QString &attribute = QStringLiteral("value"));
+
+// What the transform item (StoredOptionsTransformId) of a document gave in a run: its status
+// (-1 without the item) and its rows as golden CSV text (once it is up to date or in Error).
+struct StoredOptionsRun {
+    int status = -1;
+    QString rows;
+};
+StoredOptionsRun storedOptionsTransformRun(GraphScene *scene);
+// The transform of the document's transform item; null when there is none.
+Transform *storedOptionsTransform(GraphScene *scene);
+// A result compared with another: as a whole, or, for a transform whose runs differ by
+// themselves (random values), by its first line and its number of lines.
+QStringList comparableRows(const QString &text, bool reproducible);
+// One CSV field as the golden inputs hold it (quoted when it needs to be).
+QString csvFieldText(const QString &text);
+// The Narrowable document of `c` written into `dir`, opened and run; null when it could not be.
+std::unique_ptr<SceneFixture> openNarrowableDocument(const StoredOptionsCase &c,
+                                                     const QString &dir);

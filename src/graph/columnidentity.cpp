@@ -1,0 +1,120 @@
+#include "graph/columnidentity.h"
+
+#include "data/dataset.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+void ColumnIdentity::remember(const Dataset &data)
+{
+    if (!data.hasColumns())
+        return;
+    m_refs = data.columnRefs();
+    m_headerNames = data.headerNames();
+    m_hasHeader = data.hasHeader();
+}
+
+bool ColumnIdentity::remadeIn(const Dataset &data) const
+{
+    if (m_refs.isEmpty() || !data.hasColumns())
+        return false;
+    const QList<ColumnRef> refs = data.columnRefs();
+    if (refs == m_refs)
+        return false;
+    const QSet<ColumnRef> present(refs.cbegin(), refs.cend());
+    QHash<QString, int> placeOfName;
+    for (int i = data.columnCount() - 1; i >= 0; --i)
+        placeOfName.insert(data.columnName(ColumnIndex(i)), i);
+    for (int i = 0; i < m_refs.size(); ++i) {
+        const ColumnRef &ref = m_refs.at(i);
+        if (ref.isNull() || present.contains(ref))
+            continue;
+        const auto found = placeOfName.constFind(nameAt(i));
+        if (found != placeOfName.constEnd() && !refs.at(found.value()).isNull())
+            return true;
+    }
+    return false;
+}
+
+void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
+{
+    m_followsNames = true;
+    if (m_refsByName.isEmpty() || !m_readHeader || !data.hasHeader()) {
+        data.assignColumnRefs(itemId);
+        noteRead(data);
+        return;
+    }
+    QList<ColumnRef> refs = data.columnRefs();
+    const QStringList names = data.columnNames();
+    QSet<ColumnRef> given(refs.cbegin(), refs.cend());
+    uint lastSerial = 0;
+    for (auto it = m_readPlaces.cbegin(); it != m_readPlaces.cend(); ++it) {
+        if (it.key().itemId() == itemId)
+            lastSerial = std::max(lastSerial, it.key().serial());
+    }
+    for (int c = 0; c < refs.size(); ++c) {
+        if (!refs.at(c).isNull())
+            continue;
+        for (const ColumnRef &ref : m_refsByName.value(names.at(c))) {
+            if (ref.itemId() == itemId && !given.contains(ref)) {
+                refs[c] = ref;
+                given.insert(ref);
+                break;
+            }
+        }
+    }
+    // A column whose name is new takes the reference of the last read's column at its place
+    // whose name is gone: the file renamed it.
+    const QSet<QString> present(names.cbegin(), names.cend());
+    for (int c = 0; c < refs.size() && c < m_readRefs.size(); ++c) {
+        const ColumnRef &before = m_readRefs.at(c);
+        if (refs.at(c).isNull() && before.itemId() == itemId && !given.contains(before) &&
+            !m_refsByName.contains(names.at(c)) && !present.contains(m_readNames.value(c))) {
+            refs[c] = before;
+            given.insert(before);
+        }
+    }
+    for (ColumnRef &ref : refs) {
+        if (ref.isNull())
+            ref = ColumnRef(itemId, ++lastSerial);
+    }
+    data.setColumnRefs(refs);
+    noteRead(data);
+}
+
+void ColumnIdentity::noteRead(const Dataset &data)
+{
+    m_readRefs = data.columnRefs();
+    m_readNames = data.columnNames();
+    m_readHeader = data.hasHeader();
+    for (int i = 0; i < m_readRefs.size(); ++i) {
+        const ColumnRef &ref = m_readRefs.at(i);
+        if (ref.isNull())
+            continue;
+        m_readPlaces.insert(ref, i + 1);
+        if (!m_readHeader)
+            continue;
+        QList<ColumnRef> &known = m_refsByName[m_readNames.at(i)];
+        if (!known.contains(ref))
+            known.append(ref);
+    }
+}
+
+ColumnRef ColumnIdentity::refReadAfresh(const ColumnRef &ref) const
+{
+    if (!m_followsNames || ref.isNull())
+        return ref;
+    const int place = m_readPlaces.value(ref);
+    if (place == 0)
+        return ref;
+    if (m_readRefs.value(place - 1) == ref || place > m_readRefs.size())
+        return ColumnRef(ref.itemId(), uint(place));
+    return ColumnRef();
+}
+
+QString ColumnIdentity::nameAt(int i) const
+{
+    const QString name = m_hasHeader ? m_headerNames.value(i) : QString();
+    return name.isEmpty() ? QString::number(i + 1) : name;
+}

@@ -1,0 +1,584 @@
+// Column options keep their columns when the items above give them anew: a Stack whose top
+// input moved gives its columns under other references (the items below find theirs again by
+// name, as after a new connection), and an input whose file lost or moved columns gives those
+// that stay the references they had. A column whose place another column holds now is never
+// written as that column, nor as "every column", and the save names it first.
+
+#include "support/autorunhooks.h"
+#include "support/documentfiles.h"
+#include "support/scenefixture.h"
+#include "support/storedoptionsdocument.h"
+#include "support/testfiles.h"
+
+#include "charts/chartnode.h"
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "document/documentwriter.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "graph/transformnode.h"
+#include "input/inputnode.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+// One input item of a followed document: its id, file name, contents and height, and
+// whether it ignores empty columns.
+struct FollowedInput {
+    int id;
+    QString file;
+    QByteArray text;
+    int y;
+    bool ignoreEmptyColumns = false;
+};
+
+// One transform item: id, name, options (name, type, text and the column names of a Unique
+// text, percent-encoded and joined by "^", or none), its inputs by id, height.
+struct FollowedTransform {
+    int id;
+    QString name;
+    QList<std::tuple<QString, int, QString, QString>> options;
+    QList<int> from;
+    int y;
+};
+
+// A chart item: id, its X column and Y columns as references in document text, its input.
+struct FollowedChart {
+    int id;
+    QString xColumn;
+    QString yColumns;
+    int from;
+};
+
+// Writes the document with the inputs' files into `dir`; its path.
+QString writeFollowedDocument(const QString &dir, const QList<FollowedInput> &inputs,
+                              const QList<FollowedTransform> &transforms,
+                              const QList<FollowedChart> &charts = {})
+{
+    QString inputText, transformText, connections;
+    for (const FollowedInput &input : inputs) {
+        const QString path = QDir(dir).filePath(input.file);
+        writeFileBytes(path, input.text);
+        // Put together without arg(): the delimiter's escape reads as a place marker.
+        inputText += QStringLiteral("<input medium=\"0\" id=\"") + QString::number(input.id) +
+                     QStringLiteral("\" header=\"1\" path=\"") + path.toHtmlEscaped() +
+                     QStringLiteral("\" file_type=\"0\" alias=\"") +
+                     QFileInfo(input.file).baseName() + QStringLiteral("\" ignore_empty_cols=\"") +
+                     QString::number(int(input.ignoreEmptyColumns)) +
+                     QStringLiteral("\" delimiter=\"1\" custom_delimiter=\"%2C\" "
+                                    "encoding=\"UTF-8\" pos_v12=\"120&#31;") +
+                     QString::number(input.y) + QStringLiteral("\"/>\n");
+    }
+    for (const FollowedTransform &transform : transforms) {
+        QString options;
+        for (const auto &option : transform.options) {
+            const QString names = std::get<3>(option);
+            options +=
+                QStringLiteral("<parameter name=\"") + std::get<0>(option) +
+                QStringLiteral("\" type=\"") + QString::number(std::get<1>(option)) +
+                QStringLiteral("\" value=\"") + std::get<2>(option).toHtmlEscaped() +
+                (names.isEmpty() ? QString() : QStringLiteral("\" column_names=\"") + names) +
+                QStringLiteral("\"/>\n");
+        }
+        transformText += QStringLiteral("<transform id=\"%1\" name=\"%2\" pos_v12=\"%3&#31;%4\">"
+                                        "<parameters>\n%5</parameters></transform>\n")
+                             .arg(transform.id)
+                             .arg(transform.name)
+                             .arg(360 + 240 * (transform.id % 3))
+                             .arg(transform.y)
+                             .replace(QStringLiteral("%5"), options);
+        for (int from : transform.from)
+            connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                               .arg(from)
+                               .arg(transform.id);
+    }
+    QString chartText;
+    for (const FollowedChart &chart : charts) {
+        chartText += QStringLiteral("<chart id=\"%1\" chart_type=\"1\" chart_x_column=\"%2\" "
+                                    "chart_y_columns=\"%3\" pos_v12=\"600&#31;120\"/>\n")
+                         .arg(chart.id)
+                         .arg(chart.xColumn, chart.yColumns);
+        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
+                           .arg(chart.from)
+                           .arg(chart.id);
+    }
+    const QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version "
+                                        "value=\"86\"/></meta>\n<inputs>\n") +
+                         inputText + QStringLiteral("</inputs>\n<transforms>\n") + transformText +
+                         QStringLiteral("</transforms>\n<outputs/><charts>\n") + chartText +
+                         QStringLiteral("</charts><notes/>\n<connections>\n") + connections +
+                         QStringLiteral("</connections>\n</root>\n");
+    const QString path = QDir(dir).filePath(QStringLiteral("followed.transform"));
+    writeFileBytes(path, text.toUtf8());
+    return path;
+}
+
+Transform *followedTransform(GraphScene *scene, int id)
+{
+    auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, id));
+    return item ? item->transform() : nullptr;
+}
+
+// The decoded fields of an option of item `id` in the document the scene saves.
+QStringList followedSavedFields(GraphScene *scene, const QString &path, int id,
+                                const QString &option,
+                                const QString &attribute = QStringLiteral("value"))
+{
+    if (!saveDocumentFile(path, scene))
+        return {QStringLiteral("not saved")};
+    for (const auto &saved : documentOptionTexts(path, id, attribute)) {
+        if (saved.first == option)
+            return Parameter::documentTextFields(saved.second);
+    }
+    return {QStringLiteral("no option")};
+}
+
+QString followedRows(GraphScene *scene, int id)
+{
+    const Node *item = storedOptionsItem(scene, id);
+    if (!item)
+        return QString();
+    const Dataset *data = item->dataset();
+    QStringList lines{data->columnNames().join(QLatin1Char(','))};
+    for (int r = 0; r < data->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < data->columnCount(); ++c)
+            cells << data->cell(RowIndex(r), ColumnIndex(c));
+        lines << cells.join(QLatin1Char(','));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The input item 1 reads its file `path` again with `bytes` in it, and the items run.
+bool readFollowedFileAgain(SceneFixture &fixture, const QString &path, const QByteArray &bytes)
+{
+    if (!writeFileBytes(path, bytes))
+        return false;
+    storedOptionsItem(fixture.scene(), 1)->setStatus(StatusToDo, true);
+    fixture.runAll();
+    return true;
+}
+
+// The names of chart `id`'s X column and Y columns among its input's columns ("?" for a
+// column the input lacks): "X / Y1,Y2".
+QString followedChartColumns(GraphScene *scene, int id)
+{
+    const auto *chart = dynamic_cast<const ChartNode *>(storedOptionsItem(scene, id));
+    const Node *up = chart ? chart->singleUpstreamNode() : nullptr;
+    if (!up)
+        return QStringLiteral("no chart input");
+    const Dataset *data = up->dataset();
+    auto name = [data](const ColumnRef &ref) {
+        const ColumnIndex index = data->columnIndexForRef(ref);
+        return index.isValid() ? data->columnName(index) : QStringLiteral("?");
+    };
+    QStringList y;
+    for (const ColumnRef &ref : chart->settings().yColumns)
+        y << name(ref);
+    return name(chart->settings().xColumn) + QStringLiteral(" / ") + y.join(QLatin1Char(','));
+}
+
+// The X and Y columns chart `id` has in the document the scene saves: "X | Y1,Y2".
+QString followedSavedChart(GraphScene *scene, const QString &path, int id)
+{
+    if (!saveDocumentFile(path, scene))
+        return QStringLiteral("not saved");
+    QFile file(path);
+    QDomDocument document;
+    if (!file.open(QIODevice::ReadOnly) || !document.setContent(&file))
+        return QStringLiteral("not read");
+    const QDomNodeList charts = document.elementsByTagName(QStringLiteral("chart"));
+    for (int i = 0; i < charts.size(); ++i) {
+        const QDomElement chart = charts.at(i).toElement();
+        if (chart.attribute(QStringLiteral("id")).toInt() == id)
+            return chart.attribute(QStringLiteral("chart_x_column")) + QStringLiteral(" | ") +
+                   chart.attribute(QStringLiteral("chart_y_columns"))
+                       .replace(QChar(0x1f), QLatin1Char(','));
+    }
+    return QStringLiteral("no chart");
+}
+
+const QByteArray StackTop = "SKU,Supplier,Cost\nA1,Acme,10\nB2,Acme,12\n";
+const QByteArray StackMiddle = "SKU,Supplier,Cost\nC3,Bolt,7\n";
+const QByteArray StackBottom = "SKU,Supplier,Cost\nD4,Crane,9\n";
+
+} // namespace
+
+class TstColumnsFollowed : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void stackTopInputMoved_data();
+    void stackTopInputMoved();
+    void inputFileColumnsMoved_data();
+    void inputFileColumnsMoved();
+    void termsNeverOnEveryColumn_data();
+    void termsNeverOnEveryColumn();
+    void uniqueNamesAreTheColumnsOwn_data();
+    void uniqueNamesAreTheColumnsOwn();
+    void chartColumnsFollowed_data();
+    void chartColumnsFollowed();
+    void chartColumnTakenUpstream();
+};
+
+void TstColumnsFollowed::stackTopInputMoved_data()
+{
+    QTest::addColumn<bool>("autoRun");
+    QTest::addColumn<bool>("saveBeforeRun");
+    QTest::newRow("auto run on") << true << false;
+    QTest::newRow("auto run off, run") << false << false;
+    QTest::newRow("auto run off, saved before the run") << false << true;
+}
+
+void TstColumnsFollowed::stackTopInputMoved()
+{
+    // a.csv and s1..s3 top to bottom; a Stack of s1..s3; a Lookup (a.csv, Stack) on SKU giving
+    // Cost, and a Sort on Cost below the Stack. s1 dragged below s3 makes s2 the Stack's top
+    // input, whose columns the Stack's take their references from.
+    QFETCH(bool, autoRun);
+    QFETCH(bool, saveBeforeRun);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(),
+        {{1, QStringLiteral("a.csv"), "SKU,Qty\nA1,3\nB2,5\nC3,1\nD4,2\n", 120},
+         {2, QStringLiteral("s1.csv"), StackTop, 240},
+         {3, QStringLiteral("s2.csv"), StackMiddle, 360},
+         {4, QStringLiteral("s3.csv"), StackBottom, 480}},
+        {{5, QStringLiteral("Stack"), {}, {2, 3, 4}, 360},
+         {6,
+          QStringLiteral("Lookup"),
+          {{QStringLiteral("Top_Lookup_Column"), 0, QStringLiteral("1"), QString()},
+           {QStringLiteral("Bottom_Lookup_Column"), 0, QStringLiteral("1"), QString()},
+           {QStringLiteral("Bottom_Value_Column"), 0, QStringLiteral("3"), QString()}},
+          {1, 5},
+          240},
+         {7,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("-3"), QString()}},
+          {5},
+          480}});
+    AutoRunHooks hooks(autoRun);
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    QCOMPARE(storedOptionsItem(scene, 6)->status(), int(StatusDone));
+    const QString lookupBefore = followedRows(scene, 6);
+
+    Node *s1 = storedOptionsItem(scene, 2);
+    s1->setPos(s1->pos().x(), 600);
+    scene->onNodesMoved({s1});
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    if (saveBeforeRun) {
+        QCOMPARE(followedSavedFields(scene, saved, 6, QStringLiteral("Bottom_Lookup_Column")),
+                 QStringList{"1"});
+        QCOMPARE(followedSavedFields(scene, saved, 7, QStringLiteral("Columns")),
+                 QStringList{"-3"});
+    }
+    if (!autoRun)
+        fixture.runAll();
+
+    const Node *lookup = storedOptionsItem(scene, 6);
+    QCOMPARE(nodeStatusName(lookup->status()), nodeStatusName(StatusDone));
+    QVERIFY2(lookup->info().contains(
+                 QStringLiteral("Reconnected to column 'SKU' for 'Bottom_Lookup_Column'")),
+             qPrintable(lookup->info().join('\n')));
+    QCOMPARE(followedRows(scene, 6), lookupBefore);
+    const Node *sort = storedOptionsItem(scene, 7);
+    QCOMPARE(sort->warnings(), QStringList());
+    QCOMPARE(sort->dataset()->cell(RowIndex(0), ColumnIndex(2)), QStringLiteral("12"));
+    QCOMPARE(followedSavedFields(scene, saved, 6, QStringLiteral("Bottom_Lookup_Column")),
+             QStringList{"1"});
+    QCOMPARE(followedSavedFields(scene, saved, 6, QStringLiteral("Bottom_Value_Column")),
+             QStringList{"3"});
+    QCOMPARE(followedSavedFields(scene, saved, 7, QStringLiteral("Columns")), QStringList{"-3"});
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
+}
+
+void TstColumnsFollowed::inputFileColumnsMoved_data()
+{
+    QTest::addColumn<QByteArray>("whole");
+    QTest::addColumn<QByteArray>("narrower");
+    QTest::addColumn<QString>("sortRows");
+    QTest::addColumn<QStringList>("savedSort");
+    // The Sort's levels: D descending, then N.
+    const QByteArray whole = "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n";
+    QTest::newRow("first column taken out") << whole << QByteArray("C,D,N\nc1,2,x\nc2,9,y\n")
+                                            << "C,D,N\nc2,9,y\nc1,2,x" << QStringList{"-2", "3"};
+    QTest::newRow("columns moved") << whole << QByteArray("N,D,K\nx,2,k1\ny,9,k2\n")
+                                   << "N,D,K\ny,9,k2\nx,2,k1" << QStringList{"-2", "1"};
+    QTest::newRow("same columns") << whole << QByteArray("K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n")
+                                  << "K,C,D,N\nk2,c2,9,y\nk1,c1,2,x" << QStringList{"-3", "4"};
+    // A renamed column keeps its reference, also beside an empty column the input ignores.
+    QTest::newRow("column renamed") << whole << QByteArray("K,C,Dd,N\nk1,c1,2,x\nk2,c2,9,y\n")
+                                    << "K,C,Dd,N\nk2,c2,9,y\nk1,c1,2,x" << QStringList{"-3", "4"};
+    QTest::newRow("column renamed after an empty one")
+        << QByteArray("K,E,C,D,N\nk1,,c1,2,x\nk2,,c2,9,y\n")
+        << QByteArray("K,E,C,Dd,N\nk1,,c1,2,x\nk2,,c2,9,y\n") << "K,C,Dd,N\nk2,c2,9,y\nk1,c1,2,x"
+        << QStringList{"-3", "4"};
+}
+
+void TstColumnsFollowed::inputFileColumnsMoved()
+{
+    // A file read again keeps the references of the columns whose names it still has: the
+    // Sort's levels follow D and N wherever they stand, no level names a column that is there.
+    QFETCH(QByteArray, whole);
+    QFETCH(QByteArray, narrower);
+    QFETCH(QString, sortRows);
+    QFETCH(QStringList, savedSort);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path =
+        writeFollowedDocument(dir.path(), {{1, QStringLiteral("in.csv"), whole, 120, true}},
+                              {{2,
+                                QStringLiteral("Sort"),
+                                {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
+                                {1},
+                                120}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")), narrower));
+    const Node *sort = storedOptionsItem(scene, 2);
+    QCOMPARE(sort->warnings(), QStringList());
+    QCOMPARE(followedRows(scene, 2), sortRows);
+    QCOMPARE(followedSavedFields(scene, dir.filePath(QStringLiteral("saved.transform")), 2,
+                                 QStringLiteral("Columns")),
+             savedSort);
+}
+
+void TstColumnsFollowed::termsNeverOnEveryColumn_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QString>("leftOut");
+    // Columns of the input: name, city, qty, price; the Sort above adds Rank at the end.
+    QTest::newRow("filter term") << "Filter"
+                                 << "Columns" << 3 << "1^0^3^6^2^1^1^Ann"
+                                 << QStringList{"1", "0", "1", "1", "Ann"}
+                                 << "'Filter' (Id=3), option 'Filtering': 'qty'";
+    QTest::newRow("if condition")
+        << "If"
+        << "If" << 10
+        << "%2AStartIf%2A^3^6^2^%2AEndIf%2A^big^%2AStartIf%2A^1^1^Ann^%2AEndIf%2A^ann^small"
+        << QStringList{"*StartIf*", "1", "1", "Ann", "*EndIf*", "ann", "small"}
+        << "'If' (Id=3), option 'If': 'qty'";
+}
+
+void TstColumnsFollowed::termsNeverOnEveryColumn()
+{
+    // The input's file narrowed to name and city: qty's place is the Sort's Rank column now.
+    // The text leaves the term (condition) on qty out instead of writing it on column 0, which
+    // tests every column, and the save names it first.
+    QFETCH(QString, transform);
+    QFETCH(QString, option);
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(QStringList, saved);
+    QFETCH(QString, leftOut);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(),
+        {{1, QStringLiteral("small.csv"),
+          "name,city,qty,price\nAnn,Oslo,2,10\nBo,Rome,7,20\nCy,Oslo,4,30\n", 120}},
+        {{2,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("1"), QString()},
+           {QStringLiteral("Rank_Add"), 5, QStringLiteral("1"), QString()}},
+          {1},
+          120},
+         {3, transform, {{option, type, text, QString()}}, {2}, 120}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("small.csv")),
+                                  "name,city\nAnn,Oslo\nBo,Rome\nCy,Oslo\n"));
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList{leftOut});
+    QCOMPARE(followedSavedFields(scene, dir.filePath(QStringLiteral("saved.transform")), 3, option),
+             saved);
+    // The option still holds the column: with the file back, it runs on it again.
+    QVERIFY(
+        readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("small.csv")),
+                              "name,city,qty,price\nAnn,Oslo,2,10\nBo,Rome,7,20\nCy,Oslo,4,30\n"));
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
+    QCOMPARE(followedSavedFields(scene, dir.filePath(QStringLiteral("again.transform")), 3, option),
+             Parameter::documentTextFields(text));
+}
+
+void TstColumnsFollowed::uniqueNamesAreTheColumnsOwn_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QStringList>("savedNames");
+    QTest::addColumn<QStringList>("leftOut");
+    // Written with the columns' names, K stands in a field of its own beyond the others.
+    QTest::newRow("by name") << "K^C^D^N" << QStringList{"1", "1", "5", "0"}
+                             << QStringList{"C", "D", "N", "K"} << QStringList();
+    // Written by place, the text has no field for K: the save says so first.
+    QTest::newRow("by place") << QString() << QStringList{"1", "1", "5"} << QStringList()
+                              << QStringList{"'Unique' (Id=2), option 'Column options': 'K'"};
+}
+
+void TstColumnsFollowed::uniqueNamesAreTheColumnsOwn()
+{
+    // A Unique over K, C, D, N whose file loses K (from the left): the names its text goes
+    // with are the columns' own, and read back on the whole file the operations fall on the
+    // columns they were set for.
+    QFETCH(QString, names);
+    QFETCH(QStringList, saved);
+    QFETCH(QStringList, savedNames);
+    QFETCH(QStringList, leftOut);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray whole = "K,C,D,N\n1,a,x,5\n1,b,x,6\n2,c,y,7\n";
+    const QString path =
+        writeFollowedDocument(dir.path(), {{1, QStringLiteral("in.csv"), whole, 120}},
+                              {{2,
+                                QStringLiteral("Unique"),
+                                {{QStringLiteral("Column_Options"), 15, "0^1^1^5", names}},
+                                {1},
+                                120}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    const QString before = followedRows(scene, 2);
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
+                                  "C,D,N\na,x,5\nb,x,6\n"));
+    const QString savedPath = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedFields(scene, savedPath, 2, QStringLiteral("Column_Options")), saved);
+    QCOMPARE(followedSavedFields(scene, savedPath, 2, QStringLiteral("Column_Options"),
+                                 QStringLiteral("column_names"))
+                 .join(QLatin1Char(',')),
+             savedNames.join(QLatin1Char(',')));
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), leftOut);
+    if (!leftOut.isEmpty())
+        return;
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("in.csv")), whole));
+    SceneFixture reopened;
+    QVERIFY(loadDocumentFile(savedPath, reopened.scene()));
+    reopened.runAll();
+    QCOMPARE(followedRows(reopened.scene(), 2), before);
+}
+
+void TstColumnsFollowed::chartColumnsFollowed_data()
+{
+    QTest::addColumn<QByteArray>("narrower");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("reopened");
+    QTest::addColumn<QStringList>("leftOut");
+    // The chart draws C against D and N of K, C, D, N. A document names an input's columns by
+    // their places in its file: a column whose place another one holds now is left out.
+    QTest::newRow("first column taken out") << QByteArray("C,D,N\nc1,2,x\nc2,9,y\n") << "C / D,N"
+                                            << "1*1 | 1*2,1*3"
+                                            << "C / D,N" << QStringList();
+    QTest::newRow("middle column taken out")
+        << QByteArray("K,C,N\nk1,c1,x\nk2,c2,y\n") << "C / ?,N"
+        << "1*2 | 1*3"
+        << "C / N" << QStringList{"'Scatter chart' (Id=5), option 'Y axis data': 'D'"};
+    // A column taken from the end keeps its place, for the file that has it again.
+    QTest::newRow("last column taken out") << QByteArray("K,C,D\nk1,c1,2\nk2,c2,9\n") << "C / D,?"
+                                           << "1*2 | 1*3,1*4"
+                                           << "C / D,?" << QStringList();
+    QTest::newRow("columns moved") << QByteArray("N,D,C,K\nx,2,c1,k1\ny,9,c2,k2\n") << "C / D,N"
+                                   << "1*3 | 1*2,1*1"
+                                   << "C / D,N" << QStringList();
+}
+
+void TstColumnsFollowed::chartColumnsFollowed()
+{
+    // A chart names its columns by their references: once its input's file lost or moved
+    // columns, the references it writes (to a document, or to a copy such as an undo state) are
+    // those the columns have when the file is read afresh.
+    QFETCH(QByteArray, narrower);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    QFETCH(QString, reopened);
+    QFETCH(QStringList, leftOut);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n", 120}}, {},
+        {{5, QStringLiteral("1*2"),
+          QStringLiteral("1*3\x1f"
+                         "1*4"),
+          1}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    QCOMPARE(followedChartColumns(scene, 5), QStringLiteral("C / D,N"));
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")), narrower));
+    QCOMPARE(followedChartColumns(scene, 5), shown);
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), leftOut);
+    const QString savedPath = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedChart(scene, savedPath, 5), saved);
+
+    SceneFixture reopen;
+    QVERIFY(loadDocumentFile(savedPath, reopen.scene()));
+    reopen.runAll();
+    QCOMPARE(followedChartColumns(reopen.scene(), 5), reopened);
+    std::unique_ptr<GraphScene> undoState(scene->clone());
+    undoState->run(RunEverything, true);
+    QCOMPARE(followedChartColumns(undoState.get(), 5), reopened);
+    QCOMPARE(columnChoicesASaveLeavesOut(undoState.get()), QStringList());
+}
+
+void TstColumnsFollowed::chartColumnTakenUpstream()
+{
+    // An edit above the chart takes D (from the middle) away: the chart names its columns by
+    // the input's references, which the input still gives, so a save keeps D without asking
+    // and D is drawn again once the edit keeps it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,1,2,3\nk2,4,5,6\n", 120}},
+        {{StoredOptionsNarrowingId,
+          QStringLiteral("Remove"),
+          {{QStringLiteral("Columns"), int(ParameterType::OptionalColumns),
+            QStringLiteral("1^2^3^4"), QString()}},
+          {1},
+          120}},
+        {{5, QStringLiteral("1*2"),
+          QStringLiteral("1*3\x1f"
+                         "1*4"),
+          StoredOptionsNarrowingId}});
+    SceneFixture fixture;
+    QVERIFY(loadDocumentFile(path, fixture.scene()));
+    fixture.runAll();
+    QVERIFY(keepStoredOptionsColumns(fixture.scene(), QList<int>{1, 2, 4}));
+    fixture.runAll();
+    QCOMPARE(followedChartColumns(fixture.scene(), 5), QStringLiteral("C / ?,N"));
+    QCOMPARE(columnChoicesASaveLeavesOut(fixture.scene()), QStringList());
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedChart(fixture.scene(), saved, 5), QStringLiteral("1*2 | 1*3,1*4"));
+
+    SceneFixture reopen;
+    QVERIFY(loadDocumentFile(saved, reopen.scene()));
+    reopen.runAll();
+    QVERIFY(keepStoredOptionsColumns(reopen.scene(), QList<int>{1, 2, 3, 4}));
+    reopen.runAll();
+    QCOMPARE(followedChartColumns(reopen.scene(), 5), QStringLiteral("C / D,N"));
+}
+
+QTEST_MAIN(TstColumnsFollowed)
+#include "tst_columnsfollowed.moc"
