@@ -6,6 +6,23 @@
 
 #include <algorithm>
 
+namespace
+{
+
+// The name of each column, as Dataset::columnName gives it: a header may name fewer columns
+// than the data has (a fixed width read whose header line was ignored), and those go by
+// their numbers.
+QStringList namesOfColumns(const Dataset &data)
+{
+    QStringList names;
+    names.reserve(data.columnCount());
+    for (int c = 0; c < data.columnCount(); ++c)
+        names.append(data.columnName(ColumnIndex(c)));
+    return names;
+}
+
+} // namespace
+
 void ColumnIdentity::remember(const Dataset &data)
 {
     if (!data.hasColumns())
@@ -46,7 +63,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
         return;
     }
     QList<ColumnRef> refs = data.columnRefs();
-    const QStringList names = data.columnNames();
+    const QStringList names = namesOfColumns(data);
     QSet<ColumnRef> given(refs.cbegin(), refs.cend());
     uint lastSerial = 0;
     for (auto it = m_readPlaces.cbegin(); it != m_readPlaces.cend(); ++it) {
@@ -56,7 +73,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
     for (int c = 0; c < refs.size(); ++c) {
         if (!refs.at(c).isNull())
             continue;
-        for (const ColumnRef &ref : m_refsByName.value(names.at(c))) {
+        for (const ColumnRef &ref : m_refsByName.value(names.value(c))) {
             if (ref.itemId() == itemId && !given.contains(ref)) {
                 refs[c] = ref;
                 given.insert(ref);
@@ -70,7 +87,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
     for (int c = 0; c < refs.size() && c < m_readRefs.size(); ++c) {
         const ColumnRef &before = m_readRefs.at(c);
         if (refs.at(c).isNull() && before.itemId() == itemId && !given.contains(before) &&
-            !m_refsByName.contains(names.at(c)) && !present.contains(m_readNames.value(c))) {
+            !m_refsByName.contains(names.value(c)) && !present.contains(m_readNames.value(c))) {
             refs[c] = before;
             given.insert(before);
         }
@@ -86,7 +103,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
 void ColumnIdentity::noteRead(const Dataset &data)
 {
     m_readRefs = data.columnRefs();
-    m_readNames = data.columnNames();
+    m_readNames = namesOfColumns(data);
     m_readHeader = data.hasHeader();
     for (int i = 0; i < m_readRefs.size(); ++i) {
         const ColumnRef &ref = m_readRefs.at(i);
@@ -95,7 +112,7 @@ void ColumnIdentity::noteRead(const Dataset &data)
         m_readPlaces.insert(ref, i + 1);
         if (!m_readHeader)
             continue;
-        QList<ColumnRef> &known = m_refsByName[m_readNames.at(i)];
+        QList<ColumnRef> &known = m_refsByName[m_readNames.value(i)];
         if (!known.contains(ref))
             known.append(ref);
     }

@@ -219,6 +219,23 @@ private slots:
         QCOMPARE(cellRowsText(*node), QStringLiteral("abcd|ef"));
     }
 
+    // A header line taken by the ignored rows leaves manual widths with columns the header does
+    // not name: they go by their numbers, read after read.
+    void headerIgnoredAwayNamesColumnsByNumber()
+    {
+        auto node = pasted(FormatFixedWidth, QStringLiteral("Ann Lee \n"));
+        node->setHeader(true);
+        node->setFixedWidthsMode(FixedWidthManual);
+        node->setFixedWidths({2, 3, 7});
+        node->setIgnoredRows(1);
+        for (int read = 0; read < 2; ++read) {
+            node->process(false, false);
+            QCOMPARE(node->dataset()->rowCount(), 0);
+            QCOMPARE(node->dataset()->columnCount(), 3);
+            QCOMPARE(node->dataset()->columnName(ColumnIndex(2)), QStringLiteral("3"));
+        }
+    }
+
     // Empty lines go before ignored rows are counted; sample lines stop at 50 plus a count.
     void ignoredRowsAndSampleLines()
     {
