@@ -313,14 +313,11 @@ void ChartNode::takeResultsOf(const Node &other)
 
 Node *ChartNode::clone()
 {
-    // The copy's items above read their files afresh: it holds the columns by the references
-    // they give then, and knows them by the names this item knows.
-    auto *copy = new ChartNode(m_id, m_comment, documentSettings(), m_alias);
-    for (auto it = m_columnNames.cbegin(); it != m_columnNames.cend(); ++it) {
-        const ColumnRef ref = documentColumnRef(it.key());
-        if (!ref.isNull())
-            copy->m_columnNames.insert(ref, it.value());
-    }
+    // A copy in the session holds the columns as this item does, a column the input lacks now
+    // included: the copies of the items above carry the identity of their columns, and give
+    // them these references whether they run again or take over their results.
+    auto *copy = new ChartNode(m_id, m_comment, m_settings, m_alias);
+    copy->m_columnNames = m_columnNames;
     copy->m_expandedPath = m_expandedPath;
     copy->setPos(pos());
     return copy;
@@ -506,8 +503,7 @@ QString ChartNode::statusText() const
 
 QVariantList ChartNode::stateValues() const
 {
-    // As a copy holds them: an undo state compares equal to the item it was taken of.
-    return Node::stateValues() + documentSettings().values();
+    return Node::stateValues() + m_settings.values();
 }
 
 void ChartNode::reconnectColumns()

@@ -59,7 +59,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
     m_followsNames = true;
     if (m_refsByName.isEmpty() || !m_readHeader || !data.hasHeader()) {
         data.assignColumnRefs(itemId);
-        noteRead(data);
+        noteRead(data, itemId);
         return;
     }
     QList<ColumnRef> refs = data.columnRefs();
@@ -97,25 +97,53 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
             ref = ColumnRef(itemId, ++lastSerial);
     }
     data.setColumnRefs(refs);
-    noteRead(data);
+    noteRead(data, itemId);
 }
 
-void ColumnIdentity::noteRead(const Dataset &data)
+void ColumnIdentity::noteRead(const Dataset &data, int itemId)
 {
     m_readRefs = data.columnRefs();
     m_readNames = namesOfColumns(data);
     m_readHeader = data.hasHeader();
+    m_readOwnRefs.clear();
+    // Only the item's own columns: those of the items above keep their references whatever
+    // this item does, and a wide result passed on is not remembered name by name.
     for (int i = 0; i < m_readRefs.size(); ++i) {
         const ColumnRef &ref = m_readRefs.at(i);
-        if (ref.isNull())
+        if (ref.isNull() || ref.itemId() != itemId)
             continue;
-        m_readPlaces.insert(ref, i + 1);
+        m_readOwnRefs.append(ref);
+        m_readPlaces.insert(ref, m_readOwnRefs.size());
         if (!m_readHeader)
             continue;
         QList<ColumnRef> &known = m_refsByName[m_readNames.value(i)];
         if (!known.contains(ref))
             known.append(ref);
     }
+}
+
+void ColumnIdentity::remapItemId(int from, int to)
+{
+    if (from == to)
+        return;
+    auto remapped = [from, to](ColumnRef ref) {
+        if (!ref.isNull() && ref.itemId() == from)
+            ref.setItemId(to);
+        return ref;
+    };
+    auto remapList = [&remapped](QList<ColumnRef> &refs) {
+        for (ColumnRef &ref : refs)
+            ref = remapped(ref);
+    };
+    remapList(m_refs);
+    remapList(m_readRefs);
+    remapList(m_readOwnRefs);
+    for (QList<ColumnRef> &refs : m_refsByName)
+        remapList(refs);
+    QHash<ColumnRef, int> places;
+    for (auto it = m_readPlaces.cbegin(); it != m_readPlaces.cend(); ++it)
+        places.insert(remapped(it.key()), it.value());
+    m_readPlaces = places;
 }
 
 ColumnRef ColumnIdentity::refReadAfresh(const ColumnRef &ref) const
@@ -125,7 +153,7 @@ ColumnRef ColumnIdentity::refReadAfresh(const ColumnRef &ref) const
     const int place = m_readPlaces.value(ref);
     if (place == 0)
         return ref;
-    if (m_readRefs.value(place - 1) == ref || place > m_readRefs.size())
+    if (m_readOwnRefs.value(place - 1) == ref || place > m_readOwnRefs.size())
         return ColumnRef(ref.itemId(), uint(place));
     return ColumnRef();
 }

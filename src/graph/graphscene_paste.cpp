@@ -38,6 +38,9 @@ const double BranchGap = 119.7;
 Node *addCopyOf(GraphScene *scene, Node *original)
 {
     Node *copy = original->clone();
+    // A duplicate's runs give its columns the references the original's give them (under
+    // its new id), those the copies below it hold.
+    copy->takeColumnIdentityOf(*original);
     scene->addItem(copy);
     copy->connectToScene(scene);
     scene->prepareCopiedItem(copy);

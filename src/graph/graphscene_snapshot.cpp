@@ -59,6 +59,9 @@ GraphScene *GraphScene::clone() const
     const QList<Node *> originals = nodes(false);
     for (Node *original : originals) {
         Node *item = original->clone();
+        // Run again or taking over the original's result, the copy gives its columns the
+        // references the copies below it hold.
+        item->takeColumnIdentityOf(*original);
         copy->addItem(item);
         item->connectToScene(copy);
         copies.insert(original, item);

@@ -57,7 +57,11 @@ Node::~Node() = default;
 
 void Node::setId(int id)
 {
+    const int before = m_id;
     m_id = id == -1 ? nextNodeId++ : id;
+    // A copy given a new id gives its columns under it, with the serials the original gave.
+    if (before != -1)
+        m_columnIdentity.remapItemId(before, m_id);
 }
 
 int Node::id() const

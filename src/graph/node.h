@@ -122,10 +122,10 @@ public:
     // A new item of the same class, id, comment and settings at the same position; no
     // connections.
     virtual Node *clone() = 0;
-    // Takes over what `other` got from its last run (its dataset, status, messages and
-    // timings; subclasses add what their runs keep): `other` is this item in another state of
-    // the document with the same settings and upstream items (undo and redo), so its result
-    // is this item's. `other` must be of this item's class.
+    // Takes over what `other` got from its last run (its dataset with the identity of its
+    // columns, status, messages and timings; subclasses add what their runs keep): `other` is this
+    // item in another state of the document with the same settings and upstream items (undo and
+    // redo), so its result is this item's. `other` must be of this item's class.
     virtual void takeResultsOf(const Node &other);
     // Tool tip table; empty for a preview item.
     virtual QString toolTipHtml(bool wide);
@@ -378,11 +378,18 @@ public:
     // again, whose columns may have moved or gone.
     void stampColumnRefsFollowingNames();
     // The reference the column `ref` of this item has once the item runs afresh, as in a
-    // document opened or a copy of the item (ColumnIdentity::refReadAfresh); null when the
-    // column cannot be named so (another column stands at its place now).
+    // document opened (ColumnIdentity::refReadAfresh); null when the column cannot be named so
+    // (another column stands at its place now).
     ColumnRef columnRefRunAfresh(const ColumnRef &ref) const
     {
         return m_columnIdentity.refReadAfresh(ref);
+    }
+    // Takes the identity of `original`'s columns: this item is its copy in the session (an
+    // undo or redo state, a duplicate, a batch run's copy), whose runs give the columns the
+    // references the original's give them, those the copied options and charts hold.
+    void takeColumnIdentityOf(const Node &original)
+    {
+        m_columnIdentity = original.m_columnIdentity;
     }
     void clearDataset();
     // Empties the datasets of upstream items no longer needed by any item that still

@@ -79,6 +79,8 @@ void Node::setStatus(int status, bool propagate)
 void Node::takeResultsOf(const Node &other)
 {
     m_dataset = other.m_dataset;
+    // The identity belongs with the result: the next run follows the names it gave.
+    m_columnIdentity = other.m_columnIdentity;
     m_status = other.m_status;
     m_processingMs = other.m_processingMs;
     m_lastProcessed = other.m_lastProcessed;

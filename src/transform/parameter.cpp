@@ -188,6 +188,8 @@ void Parameter::setPendingText(const QString &text, int version)
     m_pendingVersion = version;
     m_pendingColumnNames.clear();
     m_heldColumnNames.clear();
+    m_heldValue.clear();
+    m_heldLeftOut.clear();
 }
 
 void Parameter::clearPendingText()
@@ -196,6 +198,8 @@ void Parameter::clearPendingText()
     m_pendingText.clear();
     m_pendingColumnNames.clear();
     m_heldColumnNames.clear();
+    m_heldValue.clear();
+    m_heldLeftOut.clear();
 }
 
 bool Parameter::isColumnRelatedType(int type)

@@ -304,7 +304,10 @@ public:
     // the column names of a Unique text) as pending, to be resolved by its item's next run as
     // a load's text is, whatever state its source is in until then. The value stays as it
     // was, for comparisons with the option it was copied from. Column options with a source
-    // only; others are left alone.
+    // only; others are left alone. A value holding columns the text leaves out (their places
+    // are other columns' now) is held beside the text: once the text reads back to the
+    // value's other columns, the option takes that value, so a copy in the session (an undo
+    // or redo state, a duplicate) keeps those columns as the option it was copied from does.
     void holdDocumentText();
     // When the last resolve of the pending text did not read exactly (columns the source
     // lacked, names not found or found elsewhere, fields not readable) and the value is
@@ -426,6 +429,9 @@ private:
     QString columnListSummary() const;
     // The kept document text still stands for the value: same source, same value.
     bool keptTextStands() const;
+    // After the pending text was read into the value: takes the value holdDocumentText() held
+    // when the text read back to its columns but those left out. True when it did.
+    bool takeHeldValue();
     // The source item is up to date (or passes its rows on) and has columns: column numbers
     // can be read and written against it.
     bool sourceResolves() const;
@@ -471,6 +477,10 @@ private:
     QHash<ColumnRef, QString> m_columnNames;
     ColumnPlaces m_columnPlaces;
     QStringList m_heldColumnNames;
+    // The value holdDocumentText() held beside a text that leaves columns of it out, and those
+    // columns; empty when the text holds the whole value.
+    QVariant m_heldValue;
+    QList<ColumnRef> m_heldLeftOut;
     bool m_needsUpdating = false;
     QString m_toolTip;
     QString m_rejectedChoice;

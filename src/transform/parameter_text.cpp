@@ -432,6 +432,7 @@ void Parameter::holdDocumentText()
         return;
     // Both are in today's form, whatever document the option was read from.
     const QString text = toString();
+    const QList<ColumnRef> leftOut = columnsLeftOut();
     const QString names = documentColumnNames();
     // The names of the columns the text names, for the editors to show until the copy's
     // source has run again.
@@ -446,7 +447,38 @@ void Parameter::holdDocumentText()
     setPendingText(text, DocumentKeys::CurrentVersion);
     m_pendingColumnNames = names;
     m_heldColumnNames = shown;
+    if (!leftOut.isEmpty()) {
+        m_heldValue = m_value;
+        m_heldLeftOut = leftOut;
+    }
     m_kept = KeptText();
+}
+
+bool Parameter::takeHeldValue()
+{
+    if (m_heldLeftOut.isEmpty() || !m_heldValue.isValid())
+        return false;
+    // The text read back must give the held value's columns but those it leaves out, in the
+    // same order (a single column left out reads as none): the source gives them under the
+    // references it gave the original.
+    QList<ColumnRef> read;
+    forEachColumnRef([&read](const ColumnRef &ref) {
+        if (!ref.isNull())
+            read << ref;
+    });
+    const QSet<ColumnRef> leftOut(m_heldLeftOut.cbegin(), m_heldLeftOut.cend());
+    const QVariant parsed = m_value;
+    m_value = m_heldValue;
+    QList<ColumnRef> held;
+    forEachColumnRef([&held, &leftOut](const ColumnRef &ref) {
+        if (!ref.isNull() && !leftOut.contains(ref))
+            held << ref;
+    });
+    if (held != read) {
+        m_value = parsed;
+        return false;
+    }
+    return true;
 }
 
 void Parameter::takeResolveMessages(QStringList &warnings, QStringList &info)
@@ -504,13 +536,15 @@ OptionResolve Parameter::resolvePendingText()
         return outcome;
     }
     outcome.state = OptionResolve::Resolved;
+    // A copy keeps the columns its text left out; its text is then written from the value.
+    const bool heldValueTaken = takeHeldValue();
     noteColumnPlaces();
     // Any message says the text did not read as it stands: a field not readable, a column
     // not found by its name or found at another place, operations applied by position to
     // another number of columns.
     outcome.exact =
         outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty() && outcome.info.isEmpty();
-    if (isColumnRelated()) {
+    if (isColumnRelated() && !heldValueTaken) {
         m_kept = KeptText();
         m_kept.text = written;
         m_kept.columnNames =

@@ -14,6 +14,7 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "document/documentwriter.h"
+#include "document/scenestaleness.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
@@ -229,6 +230,8 @@ private slots:
     void chartColumnsFollowed_data();
     void chartColumnsFollowed();
     void chartColumnTakenUpstream();
+    void undoAfterFileNarrowed_data();
+    void undoAfterFileNarrowed();
 };
 
 void TstColumnsFollowed::stackTopInputMoved_data()
@@ -507,8 +510,8 @@ void TstColumnsFollowed::chartColumnsFollowed_data()
 void TstColumnsFollowed::chartColumnsFollowed()
 {
     // A chart names its columns by their references: once its input's file lost or moved
-    // columns, the references it writes (to a document, or to a copy such as an undo state) are
-    // those the columns have when the file is read afresh.
+    // columns, the references it writes to a document are those the columns have when the
+    // file is read afresh.
     QFETCH(QByteArray, narrower);
     QFETCH(QString, shown);
     QFETCH(QString, saved);
@@ -537,10 +540,17 @@ void TstColumnsFollowed::chartColumnsFollowed()
     QVERIFY(loadDocumentFile(savedPath, reopen.scene()));
     reopen.runAll();
     QCOMPARE(followedChartColumns(reopen.scene(), 5), reopened);
-    std::unique_ptr<GraphScene> undoState(scene->clone());
-    undoState->run(RunEverything, true);
-    QCOMPARE(followedChartColumns(undoState.get(), 5), reopened);
-    QCOMPARE(columnChoicesASaveLeavesOut(undoState.get()), QStringList());
+    // A copy in the session (an undo or redo state) holds the columns as the chart does,
+    // whether its items run again or take over the results.
+    for (bool takenOver : {false, true}) {
+        std::unique_ptr<GraphScene> undoState(scene->clone());
+        if (takenOver)
+            markItemsChangedSince(undoState.get(), scene);
+        else
+            undoState->run(RunEverything, true);
+        QCOMPARE(followedChartColumns(undoState.get(), 5), shown);
+        QCOMPARE(columnChoicesASaveLeavesOut(undoState.get()), leftOut);
+    }
 }
 
 void TstColumnsFollowed::chartColumnTakenUpstream()
@@ -578,6 +588,80 @@ void TstColumnsFollowed::chartColumnTakenUpstream()
     QVERIFY(keepStoredOptionsColumns(reopen.scene(), QList<int>{1, 2, 3, 4}));
     reopen.runAll();
     QCOMPARE(followedChartColumns(reopen.scene(), 5), QStringLiteral("C / D,N"));
+}
+
+void TstColumnsFollowed::undoAfterFileNarrowed_data()
+{
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<bool>("autoRun");
+    for (const QString &edited : {QStringLiteral("chart"), QStringLiteral("sort")}) {
+        for (bool autoRun : {true, false})
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1 edited, auto run %2")
+                    .arg(edited, autoRun ? QStringLiteral("on") : QStringLiteral("off"))))
+                << edited << autoRun;
+    }
+}
+
+void TstColumnsFollowed::undoAfterFileNarrowed()
+{
+    // The input's file loses its first column and is read again: the columns that stay keep
+    // their references (D keeps the third, where a fresh read gives it the second). An edit
+    // of the chart or of the Sort below is undone: the undo state's items run again (Auto run
+    // on) or take over the results of the items the undo does not change (off), and the chart
+    // and the Sort are on the columns they were on before.
+    QFETCH(QString, edited);
+    QFETCH(bool, autoRun);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n", 120}},
+        {{2,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
+          {1},
+          120}},
+        {{5, QStringLiteral("1*2"),
+          QStringLiteral("1*3\x1f"
+                         "1*4"),
+          1}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
+                                  "C,D,N\nc1,2,x\nc2,9,y\n"));
+    QCOMPARE(followedChartColumns(scene, 5), QStringLiteral("C / D,N"));
+    const QString rows = followedRows(scene, 2);
+    QCOMPARE(rows, QStringLiteral("C,D,N\nc2,9,y\nc1,2,x"));
+
+    // The state before the edit, as the window keeps it.
+    std::unique_ptr<GraphScene> undoState(scene->clone());
+    if (edited == QLatin1String("chart")) {
+        auto *chart = dynamic_cast<ChartNode *>(storedOptionsItem(scene, 5));
+        QVERIFY(chart);
+        ChartSettings settings = chart->settings();
+        settings.yColumns = {settings.yColumns.value(1)};
+        chart->setSettings(settings);
+        QCOMPARE(followedChartColumns(scene, 5), QStringLiteral("C / N"));
+    } else {
+        Parameter *option = followedTransform(scene, 2)->parameters().value(0);
+        QVERIFY(option);
+        QVERIFY(option->fromString(QStringLiteral("1"), 86));
+        storedOptionsItem(scene, 2)->setStatus(StatusToDo, true);
+    }
+    fixture.runAll();
+
+    if (autoRun) {
+        undoState->run(RunEverything, true);
+    } else {
+        markItemsChangedSince(undoState.get(), scene);
+        undoState->run(RunChanges, true);
+    }
+    QCOMPARE(followedChartColumns(undoState.get(), 5), QStringLiteral("C / D,N"));
+    QCOMPARE(followedRows(undoState.get(), 2), rows);
+    QCOMPARE(storedOptionsItem(undoState.get(), 2)->warnings(), QStringList());
+    QCOMPARE(columnChoicesASaveLeavesOut(undoState.get()), QStringList());
 }
 
 QTEST_MAIN(TstColumnsFollowed)

@@ -15,6 +15,7 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "document/documentwriter.h"
+#include "document/scenestaleness.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "transform/optioncheck.h"
@@ -36,6 +37,10 @@ namespace
 
 enum class TakenFrom { Left, Middle };
 enum class Narrowed { UpstreamEdit, InputFile };
+// How a copy of the scene in the session comes to life: an undo or redo state whose items run
+// again, one whose items take over the outgoing scene's results (Auto run off), and a state
+// copied from one that never ran (a redo state taken of an undo state).
+enum class SessionCopy { RunAgain, ResultsTakenOver, CopyOfCopy };
 
 // The first input of the case as a file in `dir` with a column of its own after the others
 // ("Pad"), so that every column a case names has one after it; the case reads that file.
@@ -169,6 +174,7 @@ int laterNamedColumn(GraphScene *scene)
 
 Q_DECLARE_METATYPE(TakenFrom)
 Q_DECLARE_METATYPE(Narrowed)
+Q_DECLARE_METATYPE(SessionCopy)
 
 class TstColumnTakenAway : public QObject
 {
@@ -177,6 +183,8 @@ class TstColumnTakenAway : public QObject
 private slots:
     void middleColumnTakenAway_data();
     void middleColumnTakenAway();
+    void columnKeptInSessionCopies_data();
+    void columnKeptInSessionCopies();
 
 private:
     ScratchSettings m_settings;
@@ -331,6 +339,109 @@ void TstColumnTakenAway::middleColumnTakenAway()
         QCOMPARE(comparableRows(reopenedBack.rows, reproducible),
                  comparableRows(first.rows, reproducible));
     }
+}
+
+void TstColumnTakenAway::columnKeptInSessionCopies_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<TakenFrom>("takenFrom");
+    QTest::addColumn<Narrowed>("narrowed");
+    QTest::addColumn<SessionCopy>("road");
+    const QList<QPair<SessionCopy, QString>> roads{
+        {SessionCopy::RunAgain, QStringLiteral("run again")},
+        {SessionCopy::ResultsTakenOver, QStringLiteral("results taken over")},
+        {SessionCopy::CopyOfCopy, QStringLiteral("copy of a copy")}};
+    for (const StoredOptionsCase &c : storedOptionsCases()) {
+        // A copy's Unique options do not give the first run's rows once the column is back yet.
+        if (c.transform == QLatin1String("Unique"))
+            continue;
+        for (TakenFrom from : {TakenFrom::Left, TakenFrom::Middle}) {
+            for (Narrowed narrowed : {Narrowed::UpstreamEdit, Narrowed::InputFile}) {
+                for (const auto &road : roads) {
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3, %4")
+                                                 .arg(c.transform,
+                                                      from == TakenFrom::Left
+                                                          ? QStringLiteral("left column")
+                                                          : QStringLiteral("middle column"),
+                                                      narrowed == Narrowed::UpstreamEdit
+                                                          ? QStringLiteral("upstream edit")
+                                                          : QStringLiteral("input file"),
+                                                      road.second)))
+                        << c.transform << from << narrowed << road.first;
+                }
+            }
+        }
+    }
+}
+
+void TstColumnTakenAway::columnKeptInSessionCopies()
+{
+    // A column taken away from the left or the middle is left out of the option's document
+    // text, but the option keeps it until the user takes it out. A copy of the scene in the
+    // session (an undo or redo state) keeps it too, whether its items run again or take over
+    // the results: a save of the copy names it first, as one of the scene does, and once the
+    // column is back the copy gives the first run's rows.
+    QFETCH(QString, transform);
+    QFETCH(TakenFrom, takenFrom);
+    QFETCH(Narrowed, narrowed);
+    QFETCH(SessionCopy, road);
+    StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    QVERIFY2(padFirstInput(c, dir.path(), &error), qPrintable(error));
+    const QString input = dir.filePath(QStringLiteral("input1.csv"));
+    auto fixture = openNarrowableDocument(c, dir.path());
+    QVERIFY(fixture);
+    GraphScene *scene = fixture->scene();
+    const StoredOptionsRun first = storedOptionsTransformRun(scene);
+    const bool reproducible =
+        first.rows ==
+        storedOptionsTransformRun(openNarrowableDocument(c, dir.path())->scene()).rows;
+    const int width = storedOptionsItem(scene, 1)->dataset()->columnCount();
+    int taken = 1;
+    if (takenFrom == TakenFrom::Middle) {
+        taken = laterNamedColumn(scene);
+        if (taken < 2 || taken >= width)
+            taken = 2;
+    }
+    QList<int> keep;
+    for (int column = 1; column <= width; ++column) {
+        if (column != taken)
+            keep << column;
+    }
+    if (narrowed == Narrowed::UpstreamEdit) {
+        QVERIFY(keepStoredOptionsColumns(scene, keep));
+    } else {
+        QVERIFY2(writeWithoutColumn(c.inputs.first(), input, taken, &error), qPrintable(error));
+        storedOptionsItem(scene, 1)->setStatus(StatusToDo, true);
+    }
+    fixture->runAll();
+    const QStringList leftOut = columnChoicesASaveLeavesOut(scene);
+
+    std::unique_ptr<GraphScene> copy(scene->clone());
+    if (road == SessionCopy::CopyOfCopy) {
+        std::unique_ptr<GraphScene> again(copy->clone());
+        copy = std::move(again);
+    }
+    if (road == SessionCopy::ResultsTakenOver)
+        markItemsChangedSince(copy.get(), scene);
+    else
+        copy->run(RunEverything, true);
+    QCOMPARE(columnChoicesASaveLeavesOut(copy.get()), leftOut);
+
+    // The column back in the copy.
+    if (narrowed == Narrowed::UpstreamEdit) {
+        QVERIFY(keepStoredOptionsColumns(copy.get(), width));
+    } else {
+        QFile::remove(input);
+        QVERIFY(QFile::copy(c.inputs.first(), input));
+        storedOptionsItem(copy.get(), 1)->setStatus(StatusToDo, true);
+    }
+    copy->run(RunEverything, true);
+    const StoredOptionsRun back = storedOptionsTransformRun(copy.get());
+    QCOMPARE(nodeStatusName(back.status), nodeStatusName(first.status));
+    QCOMPARE(comparableRows(back.rows, reproducible), comparableRows(first.rows, reproducible));
 }
 
 QTEST_MAIN(TstColumnTakenAway)
