@@ -323,6 +323,20 @@ Node *ChartNode::clone()
     return copy;
 }
 
+void ChartNode::holdColumnsAsDocument(const Node &original)
+{
+    // The items above read their files afresh: the columns go by the references they give
+    // then, known by the names the original knows them by.
+    const auto &chart = static_cast<const ChartNode &>(original);
+    m_settings = chart.documentSettings();
+    m_columnNames.clear();
+    for (auto it = chart.m_columnNames.cbegin(); it != chart.m_columnNames.cend(); ++it) {
+        const ColumnRef ref = chart.documentColumnRef(it.key());
+        if (!ref.isNull())
+            m_columnNames.insert(ref, it.value());
+    }
+}
+
 bool ChartNode::hasNoRows() const
 {
     if (!m_dataset.hasRows())

@@ -85,6 +85,7 @@ public:
 
     // --- Node ---------------------------------------------------------------------------
     Node *clone() override;
+    void holdColumnsAsDocument(const Node &original) override;
     void takeResultsOf(const Node &other) override;
     bool hasNoRows() const override;
     QString label() const override;

@@ -281,7 +281,7 @@ QString batchProcessCheck(const GraphScene *scene)
 
 BatchRowRun::BatchRowRun(const GraphScene &scene, const BatchAliasTable &table,
                          const QStringList &texts)
-    : m_copy(scene.clone())
+    : m_copy(scene.clone(GraphScene::DocumentCopy))
 {
     // Nobody watches the items of a batch run: as in a command-line run, an item whose
     // options cannot be honoured as written fails instead of passing on a result made with

@@ -133,7 +133,11 @@ public:
     // A deep copy that no view shows, owned by the caller: every item cloned with its id
     // and position, options referring to copied items re-pointed to the copies, the
     // connections between copied items, snap to grid; input watchers switched off.
-    GraphScene *clone() const;
+    // A SessionCopy (an undo or redo state) gives its columns the references the session's
+    // items know, whether its items run again or take over results; a DocumentCopy (a batch
+    // row's) runs as the document opened afresh would, its columns found by their places.
+    enum CloneUse { SessionCopy, DocumentCopy };
+    GraphScene *clone(CloneUse use = SessionCopy) const;
     // True when both scenes hold items with the same ids, at the same places (within
     // 1e-12), with the same state values apart from the status.
     static bool sameItems(const GraphScene *a, const GraphScene *b);

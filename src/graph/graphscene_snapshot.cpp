@@ -51,7 +51,7 @@ QMap<int, Node *> nodesById(const GraphScene *scene)
 
 } // namespace
 
-GraphScene *GraphScene::clone() const
+GraphScene *GraphScene::clone(CloneUse use) const
 {
     auto *copy = new GraphScene(parent());
     copy->m_snapToGrid = m_snapToGrid;
@@ -59,9 +59,12 @@ GraphScene *GraphScene::clone() const
     const QList<Node *> originals = nodes(false);
     for (Node *original : originals) {
         Node *item = original->clone();
-        // Run again or taking over the original's result, the copy gives its columns the
-        // references the copies below it hold.
-        item->takeColumnIdentityOf(*original);
+        // Run again or taking over the original's result, a session copy gives its columns
+        // the references the copies below it hold.
+        if (use == SessionCopy)
+            item->takeColumnIdentityOf(*original);
+        else
+            item->holdColumnsAsDocument(*original);
         copy->addItem(item);
         item->connectToScene(copy);
         copies.insert(original, item);

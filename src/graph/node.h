@@ -384,9 +384,14 @@ public:
     {
         return m_columnIdentity.refReadAfresh(ref);
     }
+    // A copy that runs as the document opened afresh would (a batch row's: without the
+    // identity, its columns numbered by their places): holds the columns its settings name by
+    // the references such a run gives them, as `original` would write them. `original` is of
+    // this item's class.
+    virtual void holdColumnsAsDocument(const Node &original) { Q_UNUSED(original) }
     // Takes the identity of `original`'s columns: this item is its copy in the session (an
-    // undo or redo state, a duplicate, a batch run's copy), whose runs give the columns the
-    // references the original's give them, those the copied options and charts hold.
+    // undo or redo state, a duplicate), whose runs give the columns the references the
+    // original's give them, those the copied options and charts hold.
     void takeColumnIdentityOf(const Node &original)
     {
         m_columnIdentity = original.m_columnIdentity;

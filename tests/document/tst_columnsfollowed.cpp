@@ -232,6 +232,7 @@ private slots:
     void chartColumnTakenUpstream();
     void undoAfterFileNarrowed_data();
     void undoAfterFileNarrowed();
+    void batchCopyRunsAsTheDocument();
 };
 
 void TstColumnsFollowed::stackTopInputMoved_data()
@@ -662,6 +663,56 @@ void TstColumnsFollowed::undoAfterFileNarrowed()
     QCOMPARE(followedRows(undoState.get(), 2), rows);
     QCOMPARE(storedOptionsItem(undoState.get(), 2)->warnings(), QStringList());
     QCOMPARE(columnChoicesASaveLeavesOut(undoState.get()), QStringList());
+}
+
+void TstColumnsFollowed::batchCopyRunsAsTheDocument()
+{
+    // In the session the input's file lost its first column: the chart and the Sort keep C,
+    // D and N under the references they had. A batch row's copy points the input at another
+    // file and runs as the saved document does when opened on that file: the chart and the
+    // Sort take the columns at the same places, not the chart by name and the Sort by place.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n", 120}},
+        {{2,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
+          {1},
+          120}},
+        {{5, QStringLiteral("1*2"),
+          QStringLiteral("1*3\x1f"
+                         "1*4"),
+          1}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
+                                  "C,D,N\nc1,2,x\nc2,9,y\n"));
+    QCOMPARE(followedChartColumns(scene, 5), QStringLiteral("C / D,N"));
+    const QString rowFile = dir.filePath(QStringLiteral("row.csv"));
+    QVERIFY(writeFileBytes(rowFile, "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n"));
+
+    auto runOnRowFile = [&rowFile](GraphScene *copy) {
+        auto *input = dynamic_cast<InputNode *>(storedOptionsItem(copy, 1));
+        if (input)
+            input->setPathAndSheet(rowFile, QString());
+        copy->run(RunEverything, true);
+    };
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QVERIFY(saveDocumentFile(saved, scene));
+    GraphScene opened;
+    QVERIFY(loadDocumentFile(saved, &opened));
+    runOnRowFile(&opened);
+    QCOMPARE(followedChartColumns(&opened, 5), QStringLiteral("K / C,D"));
+
+    std::unique_ptr<GraphScene> rowCopy(scene->clone(GraphScene::DocumentCopy));
+    runOnRowFile(rowCopy.get());
+    QCOMPARE(followedChartColumns(rowCopy.get(), 5), followedChartColumns(&opened, 5));
+    QCOMPARE(followedRows(rowCopy.get(), 2), followedRows(&opened, 2));
+    // The session's scene keeps its own columns.
+    QCOMPARE(followedChartColumns(scene, 5), QStringLiteral("C / D,N"));
 }
 
 QTEST_MAIN(TstColumnsFollowed)
