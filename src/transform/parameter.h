@@ -311,8 +311,8 @@ public:
     // for another input) included: the option takes that value, and the text that stood for
     // it, when its source gives the columns it gave then, or else, for a value holding columns
     // the text leaves out, once the text reads back to the value's other columns. `text`, when
-    // given, is the text to hold in place of the option's own (toString()) (an output's code per column
-    // in a mode that writes every column's code).
+    // given, is held in place of the option's own text, toString() (an output's codes per
+    // column in a mode that writes every column's code).
     void holdDocumentText();
     void holdDocumentText(const QString &text);
     // When the last resolve of the pending text did not read exactly (columns the source

@@ -353,8 +353,8 @@ void TstColumnTakenAway::columnKeptInSessionCopies_data()
         {SessionCopy::ResultsTakenOver, QStringLiteral("results taken over")},
         {SessionCopy::CopyOfCopy, QStringLiteral("copy of a copy")}};
     const auto addRows = [&roads](const QString &transform, bool setInEditor) {
-        const QString kind = setInEditor ? transform + QStringLiteral(" set in its editor")
-                                         : transform;
+        const QString kind =
+            setInEditor ? transform + QStringLiteral(" set in its editor") : transform;
         for (TakenFrom from : {TakenFrom::Left, TakenFrom::Middle}) {
             for (Narrowed narrowed : {Narrowed::UpstreamEdit, Narrowed::InputFile}) {
                 for (const auto &road : roads) {
