@@ -129,6 +129,16 @@ Node *TransformNode::clone()
     return copy;
 }
 
+void TransformNode::holdColumnsAsDocument(const Node &original)
+{
+    Q_UNUSED(original)
+    if (!m_transform)
+        return;
+    const QList<Parameter *> options = m_transform->parameters();
+    for (Parameter *option : options)
+        option->forgetHeldValue();
+}
+
 void TransformNode::takeResultsOf(const Node &other)
 {
     Node::takeResultsOf(other);

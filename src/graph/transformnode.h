@@ -25,6 +25,7 @@ public:
     // Same id and comment, empty alias, a clone of the transform (options, no messages), at
     // the same position; no dataset, status, messages or connections.
     Node *clone() override;
+    void holdColumnsAsDocument(const Node &original) override;
     void takeResultsOf(const Node &other) override;
     QString label() const override;
     QString name() const override;

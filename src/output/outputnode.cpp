@@ -188,8 +188,9 @@ Node *OutputNode::clone()
     auto *copy = new OutputNode(m_id, m_fileType, m_comment, QDir::toNativeSeparators(m_path),
                                 m_sheet, m_delimiter, m_customDelimiter, m_encoding, m_alias,
                                 m_options, OutputColumnTexts());
-    // The column options hold their texts as a transform's copy holds its options: the texts
-    // this item writes (the formats and types as the document holds them, by mode).
+    // The column options hold their texts as a transform's copy holds its options, their
+    // values beside them (Parameter::holdDocumentText): the texts this item writes (the
+    // formats and types as the document holds them, by mode).
     const OutputColumnTexts texts = columnOptionTexts();
     copy->m_filesColumnOption = filesColumnOption();
     copy->m_filesColumnOption.holdDocumentText();
@@ -201,15 +202,23 @@ Node *OutputNode::clone()
     copy->m_excelFormatsOption = optionNow(m_excelFormatsOption);
     copy->m_jsonTypesOption = optionNow(m_jsonTypesOption);
     for (const auto &option : codes) {
-        if (!option.first->hasPendingText() && upstreamColumns &&
+        if (upstreamColumns &&
             (!option.first->uniqueColumnOptions().isEmpty() || option.first->keepsInexactText()))
-            option.first->setPendingText(option.second, DocumentKeys::CurrentVersion);
+            option.first->holdDocumentText(option.second);
     }
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;
     copy->setPreview(isPreview());
     copy->setPos(pos());
     return copy;
+}
+
+void OutputNode::holdColumnsAsDocument(const Node &original)
+{
+    Q_UNUSED(original)
+    m_filesColumnOption.forgetHeldValue();
+    m_excelFormatsOption.forgetHeldValue();
+    m_jsonTypesOption.forgetHeldValue();
 }
 
 // --- Texts ---------------------------------------------------------------------------------

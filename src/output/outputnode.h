@@ -49,6 +49,7 @@ public:
     // text (columnOptionTexts()), as a load leaves them, as a transform's copy holds its
     // options.
     Node *clone() override;
+    void holdColumnsAsDocument(const Node &original) override;
     void takeResultsOf(const Node &other) override;
     QString label() const override;
     QString locationText() const override;

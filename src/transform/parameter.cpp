@@ -188,8 +188,7 @@ void Parameter::setPendingText(const QString &text, int version)
     m_pendingVersion = version;
     m_pendingColumnNames.clear();
     m_heldColumnNames.clear();
-    m_heldValue.clear();
-    m_heldLeftOut.clear();
+    m_held = HeldValue();
 }
 
 void Parameter::clearPendingText()
@@ -198,8 +197,7 @@ void Parameter::clearPendingText()
     m_pendingText.clear();
     m_pendingColumnNames.clear();
     m_heldColumnNames.clear();
-    m_heldValue.clear();
-    m_heldLeftOut.clear();
+    m_held = HeldValue();
 }
 
 bool Parameter::isColumnRelatedType(int type)

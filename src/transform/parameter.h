@@ -304,11 +304,20 @@ public:
     // the column names of a Unique text) as pending, to be resolved by its item's next run as
     // a load's text is, whatever state its source is in until then. The value stays as it
     // was, for comparisons with the option it was copied from. Column options with a source
-    // only; others are left alone. A value holding columns the text leaves out (their places
-    // are other columns' now) is held beside the text: once the text reads back to the
-    // value's other columns, the option takes that value, so a copy in the session (an undo
-    // or redo state, a duplicate) keeps those columns as the option it was copied from does.
+    // only; others are left alone. The value is held beside the text, so that a copy in the
+    // session (an undo or redo state, a duplicate) holds its columns as the option it was
+    // copied from does, a column the text leaves out (its place is another column's now) or
+    // a text that reads to other columns on the source's present columns (one kept as read
+    // for another input) included: the option takes that value, and the text that stood for
+    // it, when its source gives the columns it gave then, or else, for a value holding columns
+    // the text leaves out, once the text reads back to the value's other columns. `text`, when
+    // given, is held in place of the option's own text, toString() (an output's codes per
+    // column in a mode that writes every column's code).
     void holdDocumentText();
+    void holdDocumentText(const QString &text);
+    // Lets go of the value holdDocumentText() held: the copy runs as the document opened
+    // afresh would (a batch row's), its text alone stands for the option.
+    void forgetHeldValue() { m_held = HeldValue(); }
     // When the last resolve of the pending text did not read exactly (columns the source
     // lacked, names not found or found elsewhere, fields not readable) and the value is
     // still what that resolve made of the text: puts the text back as pending, to be read
@@ -430,6 +439,7 @@ private:
     // The kept document text still stands for the value: same source, same value.
     bool keptTextStands() const;
     // After the pending text was read into the value: takes the value holdDocumentText() held
+    // when the source gives the columns it gave then (with the text that stood for it), or
     // when the text read back to its columns but those left out. True when it did.
     bool takeHeldValue();
     // The source item is up to date (or passes its rows on) and has columns: column numbers
@@ -477,10 +487,6 @@ private:
     QHash<ColumnRef, QString> m_columnNames;
     ColumnPlaces m_columnPlaces;
     QStringList m_heldColumnNames;
-    // The value holdDocumentText() held beside a text that leaves columns of it out, and those
-    // columns; empty when the text holds the whole value.
-    QVariant m_heldValue;
-    QList<ColumnRef> m_heldLeftOut;
     bool m_needsUpdating = false;
     QString m_toolTip;
     QString m_rejectedChoice;
@@ -509,6 +515,16 @@ private:
         bool valid = false;
     };
     mutable KeptText m_kept;
+    // What holdDocumentText() held beside the text: the value, the columns the text leaves out
+    // of it, the columns the source gave then (when it resolved), and the kept text that stood
+    // for the value (its source not yet set). No value when nothing is held.
+    struct HeldValue {
+        QVariant value;
+        QList<ColumnRef> leftOut;
+        QList<ColumnRef> sourceColumns;
+        KeptText kept;
+    };
+    HeldValue m_held;
     QString m_pendingColumnNames;
     // Messages of the reading under way (fromString, a resolve).
     QStringList m_resolveWarnings;

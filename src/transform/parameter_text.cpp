@@ -430,8 +430,14 @@ void Parameter::holdDocumentText()
 {
     if (m_hasPendingText || !isColumnRelated() || !m_sourceNode)
         return;
-    // Both are in today's form, whatever document the option was read from.
-    const QString text = toString();
+    // In today's form, whatever document the option was read from.
+    holdDocumentText(toString());
+}
+
+void Parameter::holdDocumentText(const QString &text)
+{
+    if (m_hasPendingText || !isColumnRelated() || !m_sourceNode)
+        return;
     const QList<ColumnRef> leftOut = columnsLeftOut();
     const QString names = documentColumnNames();
     // The names of the columns the text names, for the editors to show until the copy's
@@ -444,31 +450,55 @@ void Parameter::holdDocumentText()
             shown.append(index.isValid() ? source->columnName(index) : m_columnNames.value(ref));
         }
     }
+    HeldValue held;
+    if (sourceResolves()) {
+        held.sourceColumns = sourceDataset()->columnRefs();
+        if (keptTextStands())
+            held.kept = m_kept;
+        held.kept.source = nullptr;
+    }
+    if (!leftOut.isEmpty() || !held.sourceColumns.isEmpty()) {
+        held.value = m_value;
+        held.leftOut = leftOut;
+    }
     setPendingText(text, DocumentKeys::CurrentVersion);
     m_pendingColumnNames = names;
     m_heldColumnNames = shown;
-    if (!leftOut.isEmpty()) {
-        m_heldValue = m_value;
-        m_heldLeftOut = leftOut;
-    }
+    m_held = held;
     m_kept = KeptText();
 }
 
 bool Parameter::takeHeldValue()
 {
-    if (m_heldLeftOut.isEmpty() || !m_heldValue.isValid())
+    if (!m_held.value.isValid())
         return false;
-    // The text read back must give the held value's columns but those it leaves out, in the
-    // same order (a single column left out reads as none): the source gives them under the
-    // references it gave the original.
+    // The source gives the columns it gave the original (the copies above carry the identity
+    // of their columns, or took over their results): the option is the original's, and so is
+    // the text that stood for it, which may read to other columns on these (one kept as read
+    // for another input, or naming columns by places other columns hold now).
+    if (!m_held.sourceColumns.isEmpty() && sourceResolves() &&
+        sourceDataset()->columnRefs() == m_held.sourceColumns) {
+        m_value = m_held.value;
+        m_kept = m_held.kept;
+        if (m_kept.valid) {
+            m_kept.source = m_sourceNode;
+            m_kept.value = m_value;
+        }
+        return true;
+    }
+    if (m_held.leftOut.isEmpty())
+        return false;
+    // Else the text read back must give the held value's columns but those it leaves out, in
+    // the same order (a single column left out reads as none): the source gives them under
+    // the references it gave the original.
     QList<ColumnRef> read;
     forEachColumnRef([&read](const ColumnRef &ref) {
         if (!ref.isNull())
             read << ref;
     });
-    const QSet<ColumnRef> leftOut(m_heldLeftOut.cbegin(), m_heldLeftOut.cend());
+    const QSet<ColumnRef> leftOut(m_held.leftOut.cbegin(), m_held.leftOut.cend());
     const QVariant parsed = m_value;
-    m_value = m_heldValue;
+    m_value = m_held.value;
     QList<ColumnRef> held;
     forEachColumnRef([&held, &leftOut](const ColumnRef &ref) {
         if (!ref.isNull() && !leftOut.contains(ref))
@@ -536,7 +566,8 @@ OptionResolve Parameter::resolvePendingText()
         return outcome;
     }
     outcome.state = OptionResolve::Resolved;
-    // A copy keeps the columns its text left out; its text is then written from the value.
+    // A copy takes the value it was copied from where its source allows (with the text that
+    // stood for it, or none: its text is then written from the value).
     const bool heldValueTaken = takeHeldValue();
     noteColumnPlaces();
     // Any message says the text did not read as it stands: a field not readable, a column

@@ -347,19 +347,19 @@ void TstColumnTakenAway::columnKeptInSessionCopies_data()
     QTest::addColumn<TakenFrom>("takenFrom");
     QTest::addColumn<Narrowed>("narrowed");
     QTest::addColumn<SessionCopy>("road");
+    QTest::addColumn<bool>("setInEditor");
     const QList<QPair<SessionCopy, QString>> roads{
         {SessionCopy::RunAgain, QStringLiteral("run again")},
         {SessionCopy::ResultsTakenOver, QStringLiteral("results taken over")},
         {SessionCopy::CopyOfCopy, QStringLiteral("copy of a copy")}};
-    for (const StoredOptionsCase &c : storedOptionsCases()) {
-        // A copy's Unique options do not give the first run's rows once the column is back yet.
-        if (c.transform == QLatin1String("Unique"))
-            continue;
+    const auto addRows = [&roads](const QString &transform, bool setInEditor) {
+        const QString kind =
+            setInEditor ? transform + QStringLiteral(" set in its editor") : transform;
         for (TakenFrom from : {TakenFrom::Left, TakenFrom::Middle}) {
             for (Narrowed narrowed : {Narrowed::UpstreamEdit, Narrowed::InputFile}) {
                 for (const auto &road : roads) {
                     QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3, %4")
-                                                 .arg(c.transform,
+                                                 .arg(kind,
                                                       from == TakenFrom::Left
                                                           ? QStringLiteral("left column")
                                                           : QStringLiteral("middle column"),
@@ -367,11 +367,16 @@ void TstColumnTakenAway::columnKeptInSessionCopies_data()
                                                           ? QStringLiteral("upstream edit")
                                                           : QStringLiteral("input file"),
                                                       road.second)))
-                        << c.transform << from << narrowed << road.first;
+                        << transform << from << narrowed << road.first << setInEditor;
                 }
             }
         }
-    }
+    };
+    for (const StoredOptionsCase &c : storedOptionsCases())
+        addRows(c.transform, false);
+    // Read from the document, Unique's text names its columns by their places; set in its
+    // editor, it goes with their names.
+    addRows(QStringLiteral("Unique"), true);
 }
 
 void TstColumnTakenAway::columnKeptInSessionCopies()
@@ -385,6 +390,7 @@ void TstColumnTakenAway::columnKeptInSessionCopies()
     QFETCH(TakenFrom, takenFrom);
     QFETCH(Narrowed, narrowed);
     QFETCH(SessionCopy, road);
+    QFETCH(bool, setInEditor);
     StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -404,6 +410,15 @@ void TstColumnTakenAway::columnKeptInSessionCopies()
         taken = laterNamedColumn(scene);
         if (taken < 2 || taken >= width)
             taken = 2;
+    }
+    if (setInEditor) {
+        for (Parameter *option : storedOptionsTransform(scene)->parameters()) {
+            if (!option->isColumnRelated())
+                continue;
+            option->setEditedValue(option->value());
+            if (option->type() == ParameterType::Unique)
+                QVERIFY(!option->documentColumnNames().isEmpty());
+        }
     }
     QList<int> keep;
     for (int column = 1; column <= width; ++column) {

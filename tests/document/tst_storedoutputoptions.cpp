@@ -13,6 +13,7 @@
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "document/documentwriter.h"
+#include "document/scenestaleness.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "output/outputnode.h"
@@ -30,6 +31,48 @@ namespace
 {
 
 enum class Road { NarrowedAndReopened, NarrowedKeptOpen, NarrowerInput };
+// Where the output keeps the column: in the scene itself, or in a copy of the scene in the
+// session taken while the column is away: an undo or redo state whose items run again, one
+// whose items take over the outgoing scene's results (Auto run off), and a copy of a copy
+// that never ran (a redo state taken of an undo state).
+enum class OutputSessionCopy { None, RunAgain, ResultsTakenOver, CopyOfCopy };
+
+// An option naming a column that the Remove Cols above the output takes away, and what a
+// save then leaves out (empty: nothing).
+struct OutputTakenColumnCase {
+    QString name;
+    int fileType;
+    QString outputName;
+    QString attributes;
+    int taken;
+    QString leftOut;
+};
+
+QList<OutputTakenColumnCase> outputTakenColumnCases()
+{
+    const QString files =
+        QStringLiteral("single_or_multi=\"1\" multi_file_confirm=\"0\" multi_file_column=\"2\"");
+    const QString formats =
+        QStringLiteral("excel_output=\"2\" excel_manual_col_formats=\"5^0^2^0^5\"");
+    const QString types = QStringLiteral("json_types=\"2\" json_manual_col_types=\"1^0^1^2^3\"");
+    const QString csv = QStringLiteral("out.csv");
+    const QString xlsx = QStringLiteral("out.xlsx");
+    const QString json = QStringLiteral("out.json");
+    return {
+        // The files column keeps its number when a column before it goes: nothing is left out.
+        {QStringLiteral("files column, left"), FormatDelimited, csv, files, 1, QString()},
+        {QStringLiteral("files column, middle"), FormatDelimited, csv, files, 2,
+         QStringLiteral("option 'Files column': 'file'")},
+        {QStringLiteral("Excel formats, left"), FormatExcelXlsx, xlsx, formats, 1,
+         QStringLiteral("option 'Excel column formats': 'k'")},
+        {QStringLiteral("Excel formats, middle"), FormatExcelXlsx, xlsx, formats, 3,
+         QStringLiteral("option 'Excel column formats': 'n'")},
+        {QStringLiteral("JSON types, left"), FormatJson, json, types, 1,
+         QStringLiteral("option 'Json column types': 'k'")},
+        {QStringLiteral("JSON types, middle"), FormatJson, json, types, 3,
+         QStringLiteral("option 'Json column types': 'n'")},
+    };
+}
 
 const int InputColumns = 5;
 
@@ -113,6 +156,7 @@ QMap<QString, QByteArray> takeWrittenFiles(const QDir &dir)
 } // namespace
 
 Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(OutputSessionCopy)
 
 class TstStoredOutputOptions : public QObject
 {
@@ -238,34 +282,34 @@ void TstStoredOutputOptions::columnTakenFromTheLeftOrMiddle_data()
     QTest::addColumn<QString>("attributes");
     QTest::addColumn<int>("taken");
     QTest::addColumn<QString>("leftOut");
-    const QString files =
-        QStringLiteral("single_or_multi=\"1\" multi_file_confirm=\"0\" multi_file_column=\"2\"");
-    const QString formats =
-        QStringLiteral("excel_output=\"2\" excel_manual_col_formats=\"5^0^2^0^5\"");
-    const QString types = QStringLiteral("json_types=\"2\" json_manual_col_types=\"1^0^1^2^3\"");
-    // The files column keeps its number when a column before it goes: nothing is left out.
-    QTest::newRow("files column, left")
-        << int(FormatDelimited) << "out.csv" << files << 1 << QString();
-    QTest::newRow("files column, middle")
-        << int(FormatDelimited) << "out.csv" << files << 2 << "option 'Files column': 'file'";
-    QTest::newRow("Excel formats, left") << int(FormatExcelXlsx) << "out.xlsx" << formats << 1
-                                         << "option 'Excel column formats': 'k'";
-    QTest::newRow("Excel formats, middle") << int(FormatExcelXlsx) << "out.xlsx" << formats << 3
-                                           << "option 'Excel column formats': 'n'";
-    QTest::newRow("JSON types, middle")
-        << int(FormatJson) << "out.json" << types << 3 << "option 'Json column types': 'n'";
+    QTest::addColumn<OutputSessionCopy>("copy");
+    const QList<QPair<OutputSessionCopy, QString>> copies{
+        {OutputSessionCopy::None, QString()},
+        {OutputSessionCopy::RunAgain, QStringLiteral(", copy run again")},
+        {OutputSessionCopy::ResultsTakenOver, QStringLiteral(", copy taking over the results")},
+        {OutputSessionCopy::CopyOfCopy, QStringLiteral(", copy of a copy")}};
+    for (const OutputTakenColumnCase &c : outputTakenColumnCases()) {
+        for (const auto &copy : copies) {
+            QTest::newRow(qPrintable(c.name + copy.second))
+                << c.fileType << c.outputName << c.attributes << c.taken << c.leftOut << copy.first;
+        }
+    }
 }
 
 void TstStoredOutputOptions::columnTakenFromTheLeftOrMiddle()
 {
     // The Remove Cols above the output takes a column away from the left or the middle: the
     // place of a column the options name is another column's now, so a save leaves it out and
-    // names it first; open, the output keeps it and, once it is back, writes what it wrote.
+    // names it first; open, the output keeps it and, once it is back, writes what it wrote. A
+    // copy of the scene in the session taken while the column is away holds the options as
+    // the output does: its save names the same column, and once the column is back in the
+    // copy it writes what the output wrote.
     QFETCH(int, fileType);
     QFETCH(QString, outputName);
     QFETCH(QString, attributes);
     QFETCH(int, taken);
     QFETCH(QString, leftOut);
+    QFETCH(OutputSessionCopy, copy);
     QTemporaryDir temporary;
     QVERIFY(temporary.isValid());
     const QDir dir(temporary.path());
@@ -291,9 +335,30 @@ void TstStoredOutputOptions::columnTakenFromTheLeftOrMiddle()
         QCOMPARE(lines.size(), 1);
         QVERIFY2(lines.first().endsWith(leftOut), qPrintable(lines.first()));
     }
-    QVERIFY(keepStoredOptionsColumns(fixture.scene(), InputColumns));
-    fixture.runAll();
-    QCOMPARE(columnChoicesASaveLeavesOut(fixture.scene()), QStringList());
+    GraphScene *scene = fixture.scene();
+    std::unique_ptr<GraphScene> copied;
+    if (copy != OutputSessionCopy::None) {
+        copied.reset(scene->clone());
+        if (copy == OutputSessionCopy::CopyOfCopy) {
+            std::unique_ptr<GraphScene> again(copied->clone());
+            copied = std::move(again);
+        }
+        if (copy == OutputSessionCopy::ResultsTakenOver)
+            markItemsChangedSince(copied.get(), scene);
+        else
+            copied->run(RunEverything, true);
+        takeWrittenFiles(dir);
+        QCOMPARE(columnChoicesASaveLeavesOut(copied.get()), lines);
+        scene = copied.get();
+    }
+    QVERIFY(keepStoredOptionsColumns(scene, InputColumns));
+    if (copied)
+        copied->run(RunEverything, true);
+    else
+        fixture.runAll();
+    const Node *output = storedOptionsItem(scene, StoredOptionsOutputId);
+    QVERIFY2(output->status() == StatusDone, qPrintable(output->warnings().join('\n')));
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
     const QMap<QString, QByteArray> files = takeWrittenFiles(dir);
     QCOMPARE(files.keys(), firstFiles.keys());
     if (fileType != FormatExcelXlsx)
