@@ -57,6 +57,10 @@ bool ColumnIdentity::remadeIn(const Dataset &data) const
 void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
 {
     m_followsNames = true;
+    // A result without columns (a failed run, a file that could not be read) tells nothing of
+    // them: the next result follows the names of the last that had some.
+    if (!data.hasColumns())
+        return;
     if (m_refsByName.isEmpty() || !m_readHeader || !data.hasHeader()) {
         data.assignColumnRefs(itemId);
         noteRead(data, itemId);

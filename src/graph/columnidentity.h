@@ -1,8 +1,9 @@
 #pragma once
 
 // The identity of the columns an item gave. Two uses: an item that gives columns of its own
-// again (an input reading its file) gives each of a name it gave before the reference it had (a
-// column taken out, moved, or put back, leaves the others theirs and gets its own back), and an
+// again (an input reading its file, a transform whose columns are named from the data or by its
+// options, as a Pivot's value columns) gives each of a name it gave before the reference it had
+// (a column taken out, moved, or put back, leaves the others theirs and gets its own back), and an
 // item whose new result holds a column of an earlier name under another reference (a Stack whose
 // top input changed) tells the items below to find their columns again by name. The identity goes
 // with the item's result: a copy of the item in the session (an undo state, a duplicate, a batch
@@ -33,8 +34,9 @@ public:
     // column at its place when that one's name is nowhere in `data` (a column renamed in the
     // file, a new column's name edited), else a new one of `itemId` numbered past every one
     // given before. Without a header or anything read before the own columns are numbered in
-    // order (Dataset::assignColumnRefs). An input calls it on the columns as read, before any
-    // is taken out.
+    // order (Dataset::assignColumnRefs); a result without columns (a failed run) is not noted.
+    // An input calls it on the columns as read, before any is taken out; a transform on its
+    // result.
     void stampFollowingNames(Dataset &data, int itemId);
     // The reference the column `ref` of this item has once the item runs afresh (a document
     // opened): a fresh run numbers the item's own columns in order. Its number among the own

@@ -375,7 +375,7 @@ public:
     void stampColumnRefs();
     // Gives columns without a reference the references the columns of their names had in the
     // item's last result (ColumnIdentity::stampFollowingNames): for an item that reads a file
-    // again, whose columns may have moved or gone.
+    // again or names columns from its data, whose columns may have moved or gone.
     void stampColumnRefsFollowingNames();
     // The reference the column `ref` of this item has once the item runs afresh, as in a
     // document opened (ColumnIdentity::refReadAfresh); null when the column cannot be named so

@@ -309,7 +309,13 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
             m_dataset.clearDrilldown();
         if (!m_transform->keepsVerifyMarks())
             m_dataset.clearRuleResults();
-        stampColumnRefs();
+        // The transform's own columns (those without an upstream reference) are often named
+        // from the data or by the options (a Pivot's value columns, a Spread's keys): numbered
+        // by place, a value gone from the data would hand its number to the column after it,
+        // and the options below would silently move there. They keep their references by name
+        // from run to run, as an input's columns do; the columns passed on keep the upstream
+        // references.
+        stampColumnRefsFollowingNames();
         // A transform stopped before it ran has said why; which options are unset (the
         // one that names a missing column among them) would only blur that.
         if (runnable && m_transform->addUnsetWarnings())

@@ -8,6 +8,7 @@
 #include "support/documentfiles.h"
 #include "support/scenefixture.h"
 #include "support/storedoptionsdocument.h"
+#include "support/testdatasets.h"
 #include "support/testfiles.h"
 
 #include "charts/chartnode.h"
@@ -15,6 +16,7 @@
 #include "data/enumerationsio.h"
 #include "document/documentwriter.h"
 #include "document/scenestaleness.h"
+#include "graph/columnidentity.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "graph/transformnode.h"
@@ -208,6 +210,31 @@ QString followedSavedChart(GraphScene *scene, const QString &path, int id)
     return QStringLiteral("no chart");
 }
 
+// The options of an item of `kind` that names its columns from the values of its input: a
+// Pivot of Region by Year on Sales, a Spread of key and val by id, a Transpose.
+QList<std::tuple<QString, int, QString, QString>> namedFromDataOptions(const QString &kind)
+{
+    if (kind == QLatin1String("Pivot"))
+        return {{QStringLiteral("Rows"), 22, QStringLiteral("2"), QString()},
+                {QStringLiteral("Columns"), 22, QStringLiteral("1"), QString()},
+                {QStringLiteral("Sum"), 0, QStringLiteral("3"), QString()},
+                {QStringLiteral("Totals"), 5, QStringLiteral("0"), QString()}};
+    if (kind == QLatin1String("Spread"))
+        return {{QStringLiteral("Key_Column"), 0, QStringLiteral("2"), QString()},
+                {QStringLiteral("Value_Column"), 0, QStringLiteral("3"), QString()}};
+    return {{QStringLiteral("Header"), 5, QStringLiteral("1"), QString()}};
+}
+
+// `text` without its first `first` and last `last` lines after the header.
+QByteArray withoutRows(const QByteArray &text, int first, int last)
+{
+    QList<QByteArray> lines = text.trimmed().split('\n');
+    const QByteArray header = lines.takeFirst();
+    lines = lines.mid(first, lines.size() - first - last);
+    lines.prepend(header);
+    return lines.join('\n') + '\n';
+}
+
 const QByteArray StackTop = "SKU,Supplier,Cost\nA1,Acme,10\nB2,Acme,12\n";
 const QByteArray StackMiddle = "SKU,Supplier,Cost\nC3,Bolt,7\n";
 const QByteArray StackBottom = "SKU,Supplier,Cost\nD4,Crane,9\n";
@@ -232,6 +259,11 @@ private slots:
     void chartColumnTakenUpstream();
     void undoAfterFileNarrowed_data();
     void undoAfterFileNarrowed();
+    void columnsNamedFromData_data();
+    void columnsNamedFromData();
+    void ownColumnRenamedByItsOption();
+    void ownColumnsFollowNames_data();
+    void ownColumnsFollowNames();
     void batchCopyRunsAsTheDocument();
 };
 
@@ -663,6 +695,248 @@ void TstColumnsFollowed::undoAfterFileNarrowed()
     QCOMPARE(followedRows(undoState.get(), 2), rows);
     QCOMPARE(storedOptionsItem(undoState.get(), 2)->warnings(), QStringList());
     QCOMPARE(columnChoicesASaveLeavesOut(undoState.get()), QStringList());
+}
+
+void TstColumnsFollowed::columnsNamedFromData_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("whole");
+    QTest::addColumn<int>("dropFirst");
+    QTest::addColumn<int>("dropLast");
+    QTest::addColumn<QString>("below");
+    QTest::addColumn<QString>("belowColumns");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("saved");
+    QTest::addColumn<QString>("leftOut");
+    QTest::addColumn<bool>("viaFile");
+    // Pivot columns in sorted order: 2021, 2022, 2023 after Region. Sorted descending, 2021
+    // and 2022 put S first, 2023 puts N first.
+    const QByteArray yearsLast2021 =
+        "Region,Year,Sales\nN,2022,2\nS,2022,7\nN,2023,5\nS,2023,1\nN,2021,4\nS,2021,9\n";
+    const QByteArray yearsLast2022 =
+        "Region,Year,Sales\nN,2021,4\nS,2021,9\nN,2023,5\nS,2023,1\nN,2022,2\nS,2022,7\n";
+    // Spread columns in the order the keys come: a, b, c after id.
+    const QByteArray keys = "id,key,val\n1,a,z1\n2,a,z2\n1,b,x1\n2,b,x2\n1,c,y1\n2,c,y2\n";
+    // Transposed: Name, Ann, Cid, Bob; sorted descending Ann and Cid put Score first, Bob Age.
+    const QByteArray people = "Name,Age,Score\nAnn,31,70\nCid,50,60\nBob,42,3\n";
+    const struct {
+        const char *name;
+        QString kind;
+        QByteArray whole;
+        int dropFirst, dropLast;
+        QString below, belowColumns, rows, missing;
+        // The option's saved text after the cut, the column a save names as left out.
+        QString saved, leftOut;
+    } cases[] = {
+        {"pivot, first value gone, sort on the next", "Pivot", yearsLast2021, 0, 2, "Sort", "-3",
+         "Region,2022,2023\nS,7,1\nN,2,5", "", "-2", ""},
+        {"pivot, middle value gone, sort on it", "Pivot", yearsLast2022, 0, 2, "Sort", "-3", "",
+         "'2022' not found in the input", "", "2022"},
+        {"pivot, middle value gone, sort on the next", "Pivot", yearsLast2022, 0, 2, "Sort", "-4",
+         "Region,2021,2023\nN,4,5\nS,9,1", "", "-3", ""},
+        {"pivot, last value gone, sort on it", "Pivot", yearsLast2021, 4, 0, "Sort", "-4", "",
+         "'2023' not found in the input", "-4", ""},
+        {"pivot, first value gone, keep the next", "Pivot", yearsLast2021, 0, 2, "Remove", "1^3",
+         "Region,2022\nN,2\nS,7", "", "1^2", ""},
+        {"spread, first key gone, keep the next", "Spread", keys, 2, 0, "Remove", "1^3",
+         "id,b\n1,x1\n2,x2", "", "1^2", ""},
+        {"spread, first key gone, keep it", "Spread", keys, 2, 0, "Remove", "1^2", "id\n1\n2",
+         "'a' not found in the input", "1", "a"},
+        {"transpose, first name gone, sort on the next", "Transpose", people, 1, 0, "Sort", "-3",
+         "Name,Cid,Bob\nScore,60,3\nAge,50,42", "", "-2", ""},
+        {"transpose, first name gone, sort on the last", "Transpose", people, 1, 0, "Sort", "-4",
+         "Name,Cid,Bob\nAge,50,42\nScore,60,3", "", "-3", ""},
+    };
+    for (const auto &c : cases) {
+        for (bool viaFile : {false, true}) {
+            // An edit of the Slice above, or the input's file read again with fewer rows.
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
+                QLatin1String(c.name),
+                viaFile ? QStringLiteral("narrower file") : QStringLiteral("upstream edit"))))
+                << c.kind << c.whole << c.dropFirst << c.dropLast << c.below << c.belowColumns
+                << c.rows << c.missing << c.saved << c.leftOut << viaFile;
+        }
+    }
+}
+
+void TstColumnsFollowed::columnsNamedFromData()
+{
+    // Input -> Slice -> an item whose columns are named from the values of its input -> a Sort
+    // on one of those columns, or a Remove Cols keeping some. A value leaves the data (the Slice
+    // cuts its rows, or the file loses them): the columns after its column stay the ones the item
+    // below chose, and a column truly gone is named missing, never taken to be the next one. With
+    // the value back the item below gives its first rows again.
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, whole);
+    QFETCH(int, dropFirst);
+    QFETCH(int, dropLast);
+    QFETCH(QString, below);
+    QFETCH(QString, belowColumns);
+    QFETCH(QString, rows);
+    QFETCH(QString, missing);
+    QFETCH(QString, saved);
+    QFETCH(QString, leftOut);
+    QFETCH(bool, viaFile);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const int belowType = below == QLatin1String("Sort") ? 2 : 1;
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), whole, 120}},
+        {{2,
+          QStringLiteral("Slice"),
+          {{QStringLiteral("From_Mode"), 6, QStringLiteral("Start plus"), QString()},
+           {QStringLiteral("From_Plus"), 8, QStringLiteral("0"), QString()},
+           {QStringLiteral("To_Mode"), 6, QStringLiteral("End minus"), QString()},
+           {QStringLiteral("To_Minus"), 8, QStringLiteral("0"), QString()}},
+          {1},
+          120},
+         {3, kind, namedFromDataOptions(kind), {2}, 120},
+         {4, below, {{QStringLiteral("Columns"), belowType, belowColumns, QString()}}, {3}, 120}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    const Node *last = storedOptionsItem(scene, 4);
+    QCOMPARE(nodeStatusName(last->status()), nodeStatusName(StatusDone));
+    QCOMPARE(last->warnings(), QStringList());
+    const QString firstRows = followedRows(scene, 4);
+
+    const auto cut = [&](int first, int lastRows) {
+        if (viaFile) {
+            return readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
+                                         withoutRows(whole, first, lastRows));
+        }
+        Transform *slice = followedTransform(scene, 2);
+        if (!slice ||
+            !slice->parameter(QStringLiteral("From_Plus"))
+                 ->fromString(QString::number(first), 86) ||
+            !slice->parameter(QStringLiteral("To_Minus"))
+                 ->fromString(QString::number(lastRows), 86))
+            return false;
+        storedOptionsItem(scene, 2)->setStatus(StatusToDo, true);
+        fixture.runAll();
+        return true;
+    };
+    QVERIFY(cut(dropFirst, dropLast));
+    const QString warnings = last->warnings().join(QLatin1Char('\n'));
+    if (missing.isEmpty())
+        QCOMPARE(warnings, QString());
+    else
+        QVERIFY2(warnings.contains(missing), qPrintable(warnings));
+    if (!rows.isEmpty())
+        QCOMPARE(followedRows(scene, 4), rows);
+    else
+        QCOMPARE(nodeStatusName(last->status()), nodeStatusName(StatusError));
+    // Saved, the option names the column's place now; a column gone from the left or the middle
+    // is left out, and the save says so.
+    QCOMPARE(followedSavedFields(scene, dir.filePath(QStringLiteral("saved.transform")), 4,
+                                 QStringLiteral("Columns"))
+                 .join(QLatin1Char('^')),
+             saved);
+    const QStringList leftOutLines = columnChoicesASaveLeavesOut(scene);
+    QCOMPARE(leftOutLines.size(), leftOut.isEmpty() ? 0 : 1);
+    if (!leftOut.isEmpty())
+        QVERIFY2(leftOutLines.first().endsWith(QStringLiteral(": '%1'").arg(leftOut)),
+                 qPrintable(leftOutLines.first()));
+    // A copy of the scene in the session (an undo state) run again gives the same rows.
+    std::unique_ptr<GraphScene> copy(scene->clone());
+    copy->run(RunEverything, true);
+    QCOMPARE(nodeStatusName(storedOptionsItem(copy.get(), 4)->status()),
+             nodeStatusName(last->status()));
+    QCOMPARE(followedRows(copy.get(), 4), followedRows(scene, 4));
+
+    QVERIFY(cut(0, 0));
+    QCOMPARE(last->warnings(), QStringList());
+    QCOMPARE(followedRows(scene, 4), firstRows);
+}
+
+void TstColumnsFollowed::ownColumnRenamedByItsOption()
+{
+    // A column an item makes under the name its option gives keeps its identity when the name
+    // is edited: the Remove Cols below still keeps it.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), "A,B\n1,2\n3,4\n", 120}},
+        {{2,
+          QStringLiteral("New_Col"),
+          {{QStringLiteral("New_Name"), 7, QStringLiteral("Total"), QString()},
+           {QStringLiteral("New_Value"), 7, QStringLiteral("0"), QString()}},
+          {1},
+          120},
+         {3,
+          QStringLiteral("Remove"),
+          {{QStringLiteral("Columns"), 1, QStringLiteral("1^3"), QString()}},
+          {2},
+          120}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(path, scene));
+    fixture.runAll();
+    QCOMPARE(followedRows(scene, 3), QStringLiteral("A,Total\n1,0\n3,0"));
+    QVERIFY(followedTransform(scene, 2)
+                ->parameter(QStringLiteral("New_Name"))
+                ->fromString(QStringLiteral("Sum"), 86));
+    storedOptionsItem(scene, 2)->setStatus(StatusToDo, true);
+    fixture.runAll();
+    QCOMPARE(storedOptionsItem(scene, 2)->dataset()->columnNames(), QStringList({"A", "B", "Sum"}));
+    QCOMPARE(storedOptionsItem(scene, 3)->warnings(), QStringList());
+    QCOMPARE(followedRows(scene, 3), QStringLiteral("A,Sum\n1,0\n3,0"));
+}
+
+void TstColumnsFollowed::ownColumnsFollowNames_data()
+{
+    QTest::addColumn<QList<QStringList>>("runs");
+    QTest::addColumn<bool>("header");
+    QTest::addColumn<QString>("refs");
+    // Each run the item's columns by name ("up:" a column passed on from the item above, with
+    // its reference 3:place), an empty run a result without columns; the last run's references.
+    using Runs = QList<QStringList>;
+    QTest::newRow("a value gone from the start")
+        << Runs{{"R", "2021", "2022", "2023"}, {"R", "2022", "2023"}} << true << "7:1,7:3,7:4";
+    QTest::newRow("a result without columns in between")
+        << Runs{{"R", "2021", "2022", "2023"}, {}, {"R", "2022", "2023"}} << true << "7:1,7:3,7:4";
+    QTest::newRow("a value back gets its own")
+        << Runs{{"R", "a", "b"}, {"R", "b"}, {"R", "a", "b"}} << true << "7:1,7:2,7:3";
+    QTest::newRow("a new value takes a number past all")
+        << Runs{{"R", "a", "b"}, {"R", "b"}, {"R", "b", "c"}} << true << "7:1,7:3,7:4";
+    QTest::newRow("columns passed on keep theirs")
+        << Runs{{"up:A", "R", "x"}, {"up:A", "x"}} << true << "3:1,7:2";
+    QTest::newRow("without a header, by place")
+        << Runs{{"a", "b", "c"}, {"b", "c"}} << false << "7:1,7:2";
+    QTest::newRow("duplicate names in order")
+        << Runs{{"x", "x", "y"}, {"y", "x", "x"}} << true << "7:3,7:1,7:2";
+    // A name new in the place of one gone is the same column renamed (an option's name edited).
+    QTest::newRow("a name replaced in its place")
+        << Runs{{"R", "a", "b"}, {"R", "c", "b"}} << true << "7:1,7:2,7:3";
+}
+
+void TstColumnsFollowed::ownColumnsFollowNames()
+{
+    QFETCH(QList<QStringList>, runs);
+    QFETCH(bool, header);
+    QFETCH(QString, refs);
+    ColumnIdentity identity;
+    Dataset data;
+    for (const QStringList &run : runs) {
+        QStringList names, cells;
+        QList<ColumnRef> given;
+        for (int c = 0; c < run.size(); ++c) {
+            const bool passedOn = run.at(c).startsWith(QLatin1String("up:"));
+            names << run.at(c).mid(passedOn ? 3 : 0);
+            cells << QStringLiteral("v");
+            given << (passedOn ? ColumnRef(3, uint(c + 1)) : ColumnRef());
+        }
+        data = run.isEmpty() ? Dataset() : makeDataset({cells}, header ? names : QStringList());
+        if (!run.isEmpty())
+            data.setColumnRefs(given);
+        identity.stampFollowingNames(data, 7);
+    }
+    QStringList texts;
+    for (const ColumnRef &ref : data.columnRefs())
+        texts << QStringLiteral("%1:%2").arg(ref.itemId()).arg(ref.serial());
+    QCOMPARE(texts.join(QLatin1Char(',')), refs);
 }
 
 void TstColumnsFollowed::batchCopyRunsAsTheDocument()
