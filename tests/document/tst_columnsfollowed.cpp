@@ -171,6 +171,28 @@ bool readFollowedFileAgain(SceneFixture &fixture, const QString &path, const QBy
     return true;
 }
 
+// in.csv (K, C, D, N) under a Sort on D descending then N (item 2) and a chart of C against
+// D and N (item 5), opened into `fixture` and run; then the file loses K and is read again.
+bool openNarrowedChartAndSort(const QString &dir, SceneFixture &fixture)
+{
+    const QString path = writeFollowedDocument(
+        dir, {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n", 120}},
+        {{2,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
+          {1},
+          120}},
+        {{5, QStringLiteral("1*2"),
+          QStringLiteral("1*3\x1f"
+                         "1*4"),
+          1}});
+    if (!loadDocumentFile(path, fixture.scene()))
+        return false;
+    fixture.runAll();
+    return readFollowedFileAgain(fixture, QDir(dir).filePath(QStringLiteral("in.csv")),
+                                 "C,D,N\nc1,2,x\nc2,9,y\n");
+}
+
 // The names of chart `id`'s X column and Y columns among its input's columns ("?" for a
 // column the input lacks): "X / Y1,Y2".
 QString followedChartColumns(GraphScene *scene, int id)
@@ -647,23 +669,9 @@ void TstColumnsFollowed::undoAfterFileNarrowed()
     QFETCH(bool, autoRun);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = writeFollowedDocument(
-        dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n", 120}},
-        {{2,
-          QStringLiteral("Sort"),
-          {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
-          {1},
-          120}},
-        {{5, QStringLiteral("1*2"),
-          QStringLiteral("1*3\x1f"
-                         "1*4"),
-          1}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(loadDocumentFile(path, scene));
-    fixture.runAll();
-    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
-                                  "C,D,N\nc1,2,x\nc2,9,y\n"));
+    QVERIFY(openNarrowedChartAndSort(dir.path(), fixture));
     QCOMPARE(followedChartColumns(scene, 5), QStringLiteral("C / D,N"));
     const QString rows = followedRows(scene, 2);
     QCOMPARE(rows, QStringLiteral("C,D,N\nc2,9,y\nc1,2,x"));
@@ -947,23 +955,9 @@ void TstColumnsFollowed::batchCopyRunsAsTheDocument()
     // Sort take the columns at the same places, not the chart by name and the Sort by place.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = writeFollowedDocument(
-        dir.path(), {{1, QStringLiteral("in.csv"), "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n", 120}},
-        {{2,
-          QStringLiteral("Sort"),
-          {{QStringLiteral("Columns"), 2, QStringLiteral("-3^4"), QString()}},
-          {1},
-          120}},
-        {{5, QStringLiteral("1*2"),
-          QStringLiteral("1*3\x1f"
-                         "1*4"),
-          1}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(loadDocumentFile(path, scene));
-    fixture.runAll();
-    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
-                                  "C,D,N\nc1,2,x\nc2,9,y\n"));
+    QVERIFY(openNarrowedChartAndSort(dir.path(), fixture));
     QCOMPARE(followedChartColumns(scene, 5), QStringLiteral("C / D,N"));
     const QString rowFile = dir.filePath(QStringLiteral("row.csv"));
     QVERIFY(writeFileBytes(rowFile, "K,C,D,N\nk1,c1,2,x\nk2,c2,9,y\n"));
