@@ -1073,12 +1073,12 @@ bool saveFormattedEmptyCells(const QString &file, bool oldValue, const QStringLi
     if (oldValue)
         sheet->writeStr(0, 0, QStringLiteral("old"));
     QByteArray lost;
-    for (const QString &spec : before) {
-        const QStringList ends = spec.section(QLatin1Char(' '), 0, 0).split(QLatin1Char(':'));
+    for (const QString &record : before) {
+        const QStringList ends = record.section(QLatin1Char(' '), 0, 0).split(QLatin1Char(':'));
         const QPair<int, int> first = cellOfReference(ends.first());
         const QPair<int, int> last = cellOfReference(ends.last());
         sheet->setRow(first.first, 30, -1, false);
-        if (spec.endsWith(QLatin1String(" lost"))) {
+        if (record.endsWith(QLatin1String(" lost"))) {
             QByteArray b;
             xlbiff::add16(b, quint16(first.first));
             xlbiff::add16(b, quint16(first.second));
@@ -1305,8 +1305,8 @@ void TstXlsWorkbook::appendOverFormattedEmptyCells()
                              xlsTable(names, rows), &error),
              qPrintable(error));
     QSet<int> tallRows;
-    for (const QString &spec : before)
-        tallRows << cellOfReference(spec.section(QLatin1Char(' '), 0, 0)).first;
+    for (const QString &record : before)
+        tallRows << cellOfReference(record.section(QLatin1Char(' '), 0, 0)).first;
     const WrittenCellRecords written = writtenCellRecords(file, tallRows);
     QCOMPARE(written.records, records);
     QVERIFY2(written.faults.isEmpty(), qPrintable(written.faults.join(QStringLiteral("; "))));
