@@ -171,6 +171,15 @@ bool readFollowedFileAgain(SceneFixture &fixture, const QString &path, const QBy
     return true;
 }
 
+// Opens the document at `path` into `fixture`'s scene and runs every item.
+bool openFollowedDocument(SceneFixture &fixture, const QString &path)
+{
+    if (!loadDocumentFile(path, fixture.scene()))
+        return false;
+    fixture.runAll();
+    return true;
+}
+
 // in.csv (K, C, D, N) under a Sort on D descending then N (item 2) and a chart of C against
 // D and N (item 5), opened into `fixture` and run; then the file loses K and is read again.
 bool openNarrowedChartAndSort(const QString &dir, SceneFixture &fixture)
@@ -186,10 +195,8 @@ bool openNarrowedChartAndSort(const QString &dir, SceneFixture &fixture)
           QStringLiteral("1*3\x1f"
                          "1*4"),
           1}});
-    if (!loadDocumentFile(path, fixture.scene()))
-        return false;
-    fixture.runAll();
-    return readFollowedFileAgain(fixture, QDir(dir).filePath(QStringLiteral("in.csv")),
+    return openFollowedDocument(fixture, path) &&
+           readFollowedFileAgain(fixture, QDir(dir).filePath(QStringLiteral("in.csv")),
                                  "C,D,N\nc1,2,x\nc2,9,y\n");
 }
 
@@ -329,8 +336,7 @@ void TstColumnsFollowed::stackTopInputMoved()
     AutoRunHooks hooks(autoRun);
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(loadDocumentFile(path, scene));
-    fixture.runAll();
+    QVERIFY(openFollowedDocument(fixture, path));
     QCOMPARE(storedOptionsItem(scene, 6)->status(), int(StatusDone));
     const QString lookupBefore = followedRows(scene, 6);
 
@@ -406,8 +412,7 @@ void TstColumnsFollowed::inputFileColumnsMoved()
                                 120}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(loadDocumentFile(path, scene));
-    fixture.runAll();
+    QVERIFY(openFollowedDocument(fixture, path));
     QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")), narrower));
     const Node *sort = storedOptionsItem(scene, 2);
     QCOMPARE(sort->warnings(), QStringList());
@@ -464,8 +469,7 @@ void TstColumnsFollowed::termsNeverOnEveryColumn()
          {3, transform, {{option, type, text, QString()}}, {2}, 120}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(loadDocumentFile(path, scene));
-    fixture.runAll();
+    QVERIFY(openFollowedDocument(fixture, path));
     QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
     QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("small.csv")),
                                   "name,city\nAnn,Oslo\nBo,Rome\nCy,Oslo\n"));
@@ -516,8 +520,7 @@ void TstColumnsFollowed::uniqueNamesAreTheColumnsOwn()
                                 120}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(loadDocumentFile(path, scene));
-    fixture.runAll();
+    QVERIFY(openFollowedDocument(fixture, path));
     const QString before = followedRows(scene, 2);
     QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
                                   "C,D,N\na,x,5\nb,x,6\n"));
@@ -582,8 +585,7 @@ void TstColumnsFollowed::chartColumnsFollowed()
           1}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(loadDocumentFile(path, scene));
-    fixture.runAll();
+    QVERIFY(openFollowedDocument(fixture, path));
     QCOMPARE(followedChartColumns(scene, 5), QStringLiteral("C / D,N"));
     QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")), narrower));
     QCOMPARE(followedChartColumns(scene, 5), shown);
@@ -803,8 +805,7 @@ void TstColumnsFollowed::columnsNamedFromData()
          {4, below, {{QStringLiteral("Columns"), belowType, belowColumns, QString()}}, {3}, 120}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(loadDocumentFile(path, scene));
-    fixture.runAll();
+    QVERIFY(openFollowedDocument(fixture, path));
     const Node *last = storedOptionsItem(scene, 4);
     QCOMPARE(nodeStatusName(last->status()), nodeStatusName(StatusDone));
     QCOMPARE(last->warnings(), QStringList());
@@ -880,8 +881,7 @@ void TstColumnsFollowed::ownColumnRenamedByItsOption()
           120}});
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(loadDocumentFile(path, scene));
-    fixture.runAll();
+    QVERIFY(openFollowedDocument(fixture, path));
     QCOMPARE(followedRows(scene, 3), QStringLiteral("A,Total\n1,0\n3,0"));
     QVERIFY(followedTransform(scene, 2)
                 ->parameter(QStringLiteral("New_Name"))

@@ -170,6 +170,16 @@ int laterNamedColumn(GraphScene *scene)
     return found;
 }
 
+// The column (1-based) the case takes away from its input of `width` columns: the first, or
+// a middle one the transform names (the second when it names none).
+int columnToTake(GraphScene *scene, TakenFrom takenFrom, int width)
+{
+    if (takenFrom == TakenFrom::Left)
+        return 1;
+    const int taken = laterNamedColumn(scene);
+    return taken < 2 || taken >= width ? 2 : taken;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TakenFrom)
@@ -250,12 +260,7 @@ void TstColumnTakenAway::middleColumnTakenAway()
         storedOptionsItem(fixture->scene(), 1)->dataset()->columnNames();
     const int width = firstColumns.size();
     QVERIFY(width >= 2);
-    int taken = 1;
-    if (takenFrom == TakenFrom::Middle) {
-        taken = laterNamedColumn(fixture->scene());
-        if (taken < 2 || taken >= width)
-            taken = 2;
-    }
+    const int taken = columnToTake(fixture->scene(), takenFrom, width);
     const QString takenName = firstColumns.value(taken - 1);
     QList<int> keep;
     for (int column = 1; column <= width; ++column) {
@@ -405,12 +410,7 @@ void TstColumnTakenAway::columnKeptInSessionCopies()
         first.rows ==
         storedOptionsTransformRun(openNarrowableDocument(c, dir.path())->scene()).rows;
     const int width = storedOptionsItem(scene, 1)->dataset()->columnCount();
-    int taken = 1;
-    if (takenFrom == TakenFrom::Middle) {
-        taken = laterNamedColumn(scene);
-        if (taken < 2 || taken >= width)
-            taken = 2;
-    }
+    const int taken = columnToTake(scene, takenFrom, width);
     if (setInEditor) {
         for (Parameter *option : storedOptionsTransform(scene)->parameters()) {
             if (!option->isColumnRelated())
