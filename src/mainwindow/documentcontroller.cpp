@@ -287,10 +287,12 @@ bool DocumentController::confirmReplaceChangedFile(const QString &absolutePath)
     const QByteArray now = documentFileDigest(absolutePath);
     if (now == m_diskStateDigest)
         return true;
+    // Ok throws the other program's version away: a habitual Return keeps it.
     return m_window->askOkCancel(
         tr("'%1' has been changed by another program since it was opened or last saved.\n"
            "Replace it with this document?")
-            .arg(QDir::toNativeSeparators(absolutePath)));
+            .arg(QDir::toNativeSeparators(absolutePath)),
+        false, MainWindow::QuestionDefault::Cancel);
 }
 
 bool DocumentController::confirmColumnsLeftOut()

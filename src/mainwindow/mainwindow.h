@@ -245,9 +245,13 @@ public:
     // Answers the window's Ok/Cancel questions instead of a message box (tests); null
     // restores the box.
     static void setQuestionAnswer(bool (*answer)(const QString &text));
+    // Which button Return presses in a question: Cancel where Ok would destroy something
+    // (a file another program wrote).
+    enum class QuestionDefault { Ok, Cancel };
     // The Ok/Cancel warning box, or with information true the information box (or the test
     // answer above); true for Ok.
-    bool askOkCancel(const QString &question, bool information = false);
+    bool askOkCancel(const QString &question, bool information = false,
+                     QuestionDefault defaultAnswer = QuestionDefault::Ok);
 
     // --- adding items (additemcontroller.h) ---
     // Inputs, transforms, outputs, charts and notes added from the window.

@@ -34,13 +34,14 @@ const int MaxUndoScenes = 10;
 const char *const TransformMime = "application/quarrow-transformfile";
 const char *const XmlMime = "application/xml";
 
-bool askWithMessageBox(QWidget *parent, const QString &text, bool information)
+bool askWithMessageBox(QWidget *parent, const QString &text, bool information,
+                       QMessageBox::StandardButton defaultButton)
 {
     // The product's boxes: titled "Quarrow", every button with its Alt+letter.
     const QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel;
-    const QMessageBox::StandardButton answer = information
-                                                   ? informationMessageBox(parent, text, buttons)
-                                                   : warningMessageBox(parent, text, buttons);
+    const QMessageBox::StandardButton answer =
+        information ? informationMessageBox(parent, text, buttons, defaultButton)
+                    : warningMessageBox(parent, text, buttons, defaultButton);
     return answer == QMessageBox::Ok;
 }
 
@@ -491,10 +492,14 @@ void MainWindow::setQuestionAnswer(bool (*answer)(const QString &text))
     s_questionAnswer = answer;
 }
 
-bool MainWindow::askOkCancel(const QString &question, bool information)
+bool MainWindow::askOkCancel(const QString &question, bool information,
+                             QuestionDefault defaultAnswer)
 {
-    return s_questionAnswer ? s_questionAnswer(question)
-                            : askWithMessageBox(this, question, information);
+    if (s_questionAnswer)
+        return s_questionAnswer(question);
+    return askWithMessageBox(this, question, information,
+                             defaultAnswer == QuestionDefault::Cancel ? QMessageBox::Cancel
+                                                                      : QMessageBox::Ok);
 }
 
 void MainWindow::disconnectSelected(int mode)

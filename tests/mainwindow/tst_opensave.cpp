@@ -90,6 +90,7 @@ private slots:
     void documentLocaleAppliedOnlyWhenItDiffers();
     void saveOverFileChangedOnDiskAsks_data();
     void saveOverFileChangedOnDiskAsks();
+    void replaceQuestionReturnKeepsTheOtherVersion();
 
 private:
     // A document with one input of the test's CSV file, notes and Auto run off.
@@ -680,6 +681,41 @@ void TestOpenSave::saveOverFileChangedOnDiskAsks()
     window.setWindowModified(true);
     QVERIFY(window.documentController()->saveOrSaveAs());
     QCOMPARE(s_openSaveQuestions.size(), asked ? 1 : 0);
+}
+
+// The box itself: Return (a habitual Enter after Ctrl+S) answers Cancel, so the other
+// program's version stays and the window stays modified.
+void TestOpenSave::replaceQuestionReturnKeepsTheOtherVersion()
+{
+    const QString document = writeDocument(QStringLiteral("a.transform"), QStringLiteral("hi"));
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.documentController()->openDocument(document));
+    QByteArray other = savedBytes(document);
+    other.replace("hi", "theirs");
+    QVERIFY(writeFileBytes(document, other));
+    window.scene()->inputNodes(false).first()->setComment(QStringLiteral("mine"));
+    window.setWindowModified(true);
+
+    QString asked;
+    bool cancelIsDefault = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        asked = box->text();
+        cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start();
+    const bool saved = window.documentController()->saveOrSaveAs();
+    QVERIFY(asked.contains(QStringLiteral("has been changed by another program")));
+    QVERIFY(cancelIsDefault);
+    QVERIFY(!saved);
+    QVERIFY(window.isWindowModified());
+    QCOMPARE(savedBytes(document), other);
 }
 
 int main(int argc, char **argv)
