@@ -236,6 +236,7 @@ bool InputNode::readFile(const QString &path, Dataset &dataset, double from, dou
     // file, checked as the text is decoded.
     TextBlocks text(&file, codec);
     text.setRefuseNul(true);
+    text.setUnfoldLines(reader->unfoldsLines());
     const bool ok = readWith(*reader, dataset, text, shownPath, expected, from, to);
     if (text.foundNul()) {
         addWarning(QStringLiteral("'%1' is not a text file").arg(shownPath));

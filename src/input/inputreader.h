@@ -55,6 +55,9 @@ public:
     // reported through context.warning unless the text itself failed (a NUL character, a
     // read error: the caller names those); the dataset is then empty.
     virtual bool read(TextBlocks &text, const InputReadContext &context) const = 0;
+    // True for a format whose writers fold long lines (a line break and a space or a tab
+    // continue the line): a file's text is then unfolded before its bytes are decoded.
+    virtual bool unfoldsLines() const { return false; }
 };
 
 // The reader of a format for a file (pastedText false) or for pasted text; null for a format

@@ -221,8 +221,9 @@ bool TextBlocks::decodeNext()
     if (m_deviceAtEnd && m_carried == 0)
         return false;
     const int size = blockSize();
-    if (m_bytes.size() < size_t(size) + 4)
-        m_bytes.resize(size_t(size) + 4);
+    // Room for the bytes carried over: an incomplete UTF-8 sequence and a line break.
+    if (m_bytes.size() < size_t(size) + 8)
+        m_bytes.resize(size_t(size) + 8);
     qint64 got = 0;
     if (!m_deviceAtEnd) {
         got = readBytes(m_bytes.data() + m_carried, size);
@@ -244,13 +245,24 @@ bool TextBlocks::decodeNext()
             }
         }
     }
-    const qsizetype n = m_carried + qsizetype(got);
-    if (n == 0)
-        return false;
-    if (m_decoder) {
+    qsizetype held = 0;
+    qsizetype n = m_carried + qsizetype(got);
+    if (m_unfold)
+        n = unfoldBytes(n, &held);
+    if (n == 0) {
         m_carried = 0;
+        if (m_deviceAtEnd)
+            return false;
+        // A block of folds only: nothing to hand out yet.
+        m_chars.clear();
+        return true;
+    }
+    if (m_decoder) {
         // (The decoder's overload with a target appends for some codecs.)
-        m_chars = m_decoder->toUnicode(m_bytes.data(), int(n));
+        m_chars = m_decoder->toUnicode(m_bytes.data(), int(n - held));
+        m_carried = held;
+        if (held > 0)
+            memmove(m_bytes.data(), m_bytes.data() + n - held, size_t(held));
         if (m_decoder->hasFailure())
             m_invalidBytes = true;
         if (m_refuseNul &&
@@ -264,18 +276,50 @@ bool TextBlocks::decodeNext()
         m_foundNul = true;
         return false;
     }
-    if (m_takeAscii && isAscii(m_bytes.data(), n)) {
+    if (m_takeAscii && held == 0 && isAscii(m_bytes.data(), n)) {
         // Nothing carried over: an incomplete sequence at the end is no ASCII.
         m_carried = 0;
         m_asciiSize = n;
         return true;
     }
-    const qsizetype complete = m_deviceAtEnd ? n : completeUtf8Length(m_bytes.data(), n);
+    const qsizetype complete = m_deviceAtEnd ? n : completeUtf8Length(m_bytes.data(), n - held);
     decodeUtf8(m_bytes.data(), complete);
     m_carried = n - complete;
     if (m_carried > 0)
         memmove(m_bytes.data(), m_bytes.data() + complete, size_t(m_carried));
     return true;
+}
+
+qsizetype TextBlocks::unfoldBytes(qsizetype length, qsizetype *held)
+{
+    *held = 0;
+    if (m_codec) {
+        // A line break is two or four bytes in UTF-16 and UTF-32: their text is unfolded as
+        // characters by the reader.
+        const int mib = m_codec->mibEnum();
+        if ((mib >= 1013 && mib <= 1015) || (mib >= 1017 && mib <= 1019))
+            return length;
+    }
+    char *bytes = m_bytes.data();
+    qsizetype out = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char c = bytes[i];
+        if (c == '\n' && i + 1 < length && (bytes[i + 1] == ' ' || bytes[i + 1] == '\t')) {
+            if (out > 0 && bytes[out - 1] == '\r')
+                --out;
+            ++i;
+            continue;
+        }
+        bytes[out++] = c;
+    }
+    if (!m_deviceAtEnd && out > 0) {
+        // A break at the end is a fold when the next block starts with a space or a tab.
+        if (bytes[out - 1] == '\n')
+            *held = out >= 2 && bytes[out - 2] == '\r' ? 2 : 1;
+        else if (bytes[out - 1] == '\r')
+            *held = 1;
+    }
+    return out;
 }
 
 void TextBlocks::decodeUtf8(const char *bytes, qsizetype length)

@@ -50,6 +50,12 @@ public:
     // With refuse on, decoding a NUL character ends the text and sets foundNul(): text
     // files hold none, so one means binary data.
     void setRefuseNul(bool refuse) { m_refuseNul = refuse; }
+    // With unfold on, a line break (LF or CR LF) followed by a space or a tab is taken out of
+    // a device's bytes before they are decoded: a writer that folds long lines at a number of
+    // bytes may cut a character in two there, and it reads whole once joined. Only for
+    // encodings in which those are single ASCII bytes (not UTF-16 or UTF-32); text in memory
+    // is left as it is (its reader unfolds the characters).
+    void setUnfoldLines(bool unfold) { m_unfold = unfold; }
     bool foundNul() const { return m_foundNul; }
     bool hasError() const { return !m_error.isEmpty(); }
     QString errorString() const { return m_error; }
@@ -93,6 +99,10 @@ private:
     // UTF-8 bytes to m_chars: ASCII widened directly, the rest through Qt's decoder.
     void decodeUtf8(const char *bytes, qsizetype length);
     bool hasNul(const char *bytes, qsizetype length) const;
+    // With unfold: takes the folds out of the first `length` bytes of the buffer and returns
+    // their new length; `held` is set to the bytes at its end that may start a fold the next
+    // block ends (none at the device's end).
+    qsizetype unfoldBytes(qsizetype length, qsizetype *held);
     static bool isAscii(const char *bytes, qsizetype length);
 
     TextBlocks() = default;
@@ -105,8 +115,10 @@ private:
     QTextCodec *m_codec = nullptr;
     std::unique_ptr<QTextDecoder> m_decoder;
     std::vector<char> m_bytes;
-    // Bytes of an incomplete UTF-8 sequence at the end of the last block.
+    // Bytes of an incomplete UTF-8 sequence at the end of the last block, and with unfold a
+    // line break there that the next block's first byte may make a fold.
     qsizetype m_carried = 0;
+    bool m_unfold = false;
     QString m_chars;
     // Set by nextBlock(): an all-ASCII block of UTF-8 stays in m_bytes, its size here.
     bool m_takeAscii = false;

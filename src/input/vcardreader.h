@@ -17,6 +17,8 @@ class VCardReader : public InputReader
 {
 public:
     bool read(TextBlocks &text, const InputReadContext &context) const override;
+    // Writers fold at 75 bytes, inside a multi-byte character too.
+    bool unfoldsLines() const override { return true; }
 
     // Reads the cards of the text into header and rows (one row per card, as wide as the
     // header was at its end); false for an empty text.

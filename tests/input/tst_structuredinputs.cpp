@@ -399,6 +399,60 @@ private slots:
                                        "NUL characters (\\u0000) left out in row 1, column 'a'")});
     }
 
+    // Writers fold at 75 bytes, inside a multi-byte character too: the line is joined before
+    // its bytes are decoded, whichever block edge the fold falls on.
+    void vCardFoldedInsideCharacter_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("blockSize");
+        const QByteArray twoBytes(
+            "BEGIN:VCARD\r\nFN:Ren\xc3\r\n \xa9 D\xc3\xa9j\xc3\xa0\r\nEND:VCARD\r\n");
+        const QByteArray threeBytes(
+            "BEGIN:VCARD\nFN:Ren\xc3\xa9 D\xc3\xa9j\xc3\xa0 \xe2\x82\n\t\xac\nEND:VCARD\n");
+        for (const int size : {0, 1, 2, 3, 5, 7}) {
+            const QByteArray name = QByteArray::number(size);
+            QTest::newRow("CRLF and a space in a two-byte character, block " + name)
+                << "UTF-8" << twoBytes << size;
+            QTest::newRow("LF and a tab in a three-byte character, block " + name)
+                << "UTF-8" << threeBytes << size;
+        }
+        QTest::newRow("Latin-1, folded between two characters")
+            << "ISO-8859-1"
+            << QByteArray("BEGIN:VCARD\r\nFN:Ren\xe9 D\r\n \xe9j\xe0\r\nEND:VCARD\r\n") << 3;
+        QTest::newRow("UTF-16, folded as characters")
+            << "UTF-16LE"
+            << QByteArray(
+                   reinterpret_cast<const char *>(
+                       QStringLiteral(
+                           "BEGIN:VCARD\r\nFN:Ren\r\n \u00e9 D\u00e9j\u00e0\r\nEND:VCARD\r\n")
+                           .utf16()),
+                   2 * 41)
+            << 4;
+    }
+
+    void vCardFoldedInsideCharacter()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, blockSize);
+        const QString file = m_dir->filePath(QStringLiteral("folded.vcf"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(bytes);
+        out.close();
+        TextBlocks::setDefaultBlockSize(blockSize);
+        InputNode node(0, 1, FormatVCard, QString(), file, QString(), 0, QChar(), encoding,
+                       InputOptions(), QString());
+        node.setHeader(true);
+        node.process(false, false);
+        TextBlocks::setDefaultBlockSize(0);
+        QCOMPARE(node.status(), int(StatusDone));
+        const QString name = node.dataset()->cell(RowIndex(0), ColumnIndex(0));
+        QVERIFY2(name.startsWith(QStringLiteral("Ren\u00e9 D\u00e9j\u00e0")), qPrintable(name));
+        QCOMPARE(node.warnings(), QStringList());
+    }
+
     // Bytes that are not UTF-8 are kept as replacement characters, and the item says in
     // which row and column; a replacement character written out in the file is no fault.
     void invalidBytesAreNamed_data()
