@@ -10,6 +10,9 @@
 #include "input/excelworkbook.h"
 #include "input/xl/sheetnames.h"
 #include "input/xl/xlbook.h"
+#include "input/xl/xlfailure.h"
+#include "input/xl/xlpackage.h"
+#include "input/xl/xlstopcheck.h"
 #include "support/filesizelimit.h"
 #include "support/sheetwrite.h"
 #include "support/stubitem.h"
@@ -199,6 +202,7 @@ private slots:
     void failedWriteLeavesTargetAsItWas();
     void stopHeardWithinLongSteps_data();
     void stopHeardWithinLongSteps();
+    void stopHeardWhileAPartInflates();
     void sheetNamesWithoutCase_data();
     void sheetNamesWithoutCase();
     void headerOnlyIntoSheetWithoutValues_data();
@@ -2119,6 +2123,47 @@ void TstExcelWorkbook::failedWriteLeavesTargetAsItWas()
 }
 
 QTEST_GUILESS_MAIN(TstExcelWorkbook)
+// A part that compresses well expands to hundreds of megabytes in one read: the inflate hears a
+// stop within its first megabytes rather than after all of them.
+void TstExcelWorkbook::stopHeardWhileAPartInflates()
+{
+    const QString file = path("inflates.xlsx");
+    {
+        QByteArray strings = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/"
+                             "main\" count=\"1\" uniqueCount=\"1\"><si><t>";
+        strings.append(QByteArray(256 << 20, 'x'));
+        strings.append("</t></si></sst>");
+        xlsxfixture::Parts parts = xlsxfixture::workbookParts(
+            {"S"}, {"<sheetData><row r=\"1\"><c><v>1</v></c></row></sheetData>"}, {"a"});
+        for (auto &part : parts) {
+            if (part.first == "xl/sharedStrings.xml")
+                part.second = strings;
+        }
+        QVERIFY(xlsxfixture::writeZip(file, parts));
+    }
+    XlZipReader zip;
+    XlFailure failure;
+    QVERIFY(zip.open(file, &failure));
+    QList<double> asked;
+    XlStopCheck check([&asked](double fraction) {
+        asked << fraction;
+        return false;
+    });
+    QByteArray data;
+    QVERIFY(!zip.read(QStringLiteral("xl/sharedStrings.xml"), &data, &failure, &check, 3.0));
+    QVERIFY(failure.kind == XlFailureKind::Stopped);
+    QVERIFY(data.isEmpty());
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first() < 0.02, qPrintable(QString::number(asked.first())));
+    // The same read without a stop gives the whole part.
+    XlStopCheck goOn([](double) { return true; });
+    QVERIFY(zip.read(QStringLiteral("xl/sharedStrings.xml"), &data, &failure, &goOn, 3.0));
+    QVERIFY(data.endsWith("</t></si></sst>"));
+    QVERIFY(data.size() > (256 << 20));
+    data.clear();
+    QFile::remove(file);
+}
+
 void TstExcelWorkbook::stopHeardWithinLongSteps_data()
 {
     QTest::addColumn<QString>("where"); // the part holding 10 MB in one attribute, or "strings"

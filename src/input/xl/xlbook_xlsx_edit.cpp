@@ -4,6 +4,7 @@
 
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xlpackage.h"
+#include "input/xl/xlstopcheck.h"
 #include "input/xl/xlxmlscanner.h"
 
 #include <string>
@@ -203,11 +204,7 @@ private:
     // when it said stop.
     bool stopped()
     {
-        const bool due = ++m_elements % 4096 == 0 || m_xml.offset() - m_askedAt >= askEveryBytes;
-        if (!due)
-            return false;
-        m_askedAt = m_xml.offset();
-        if (m_editor.keepGoing())
+        if (m_stop.reached(m_xml.offset(), 0.0, 1))
             return false;
         *m_failure = xlStoppedFailure();
         return true;
@@ -317,16 +314,13 @@ private:
         return true;
     }
 
-    static constexpr qint64 askEveryBytes = 1 << 20;
-
     XlXmlScanner &m_xml;
     const QString &m_part;
     PartEditor &m_editor;
     PartOut &m_out;
     XlFailure *m_failure;
     std::vector<Open> m_open;
-    qint64 m_elements = 0;
-    qint64 m_askedAt = 0;
+    XlStopCheck m_stop{[this](double) { return m_editor.keepGoing(); }};
     XlXmlScanner::SimpleCell m_cell;
 };
 
@@ -402,16 +396,14 @@ bool checkWellFormed(const QByteArray &data, const QString &part, XlFailure *fai
 {
     XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     // The progress is asked every megabyte, so that a stop is heard in a part of any size.
-    constexpr qint64 askEveryBytes = 1 << 20;
-    qint64 askedAt = 0;
+    XlStopCheck check;
+    if (progress)
+        check = XlStopCheck([progress](double) { return progress->check(); });
     while (!xml.atEnd()) {
         xml.readNext();
-        if (progress && xml.offset() - askedAt >= askEveryBytes) {
-            askedAt = xml.offset();
-            if (!progress->check()) {
-                *failure = xlStoppedFailure();
-                return false;
-            }
+        if (!check.reached(xml.offset(), 0.0)) {
+            *failure = xlStoppedFailure();
+            return false;
         }
     }
     if (!xml.hasError())

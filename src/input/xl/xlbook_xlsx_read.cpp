@@ -6,6 +6,7 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xlpackage.h"
+#include "input/xl/xlstopcheck.h"
 #include "input/xl/xlxmlscanner.h"
 
 #include <QHash>
@@ -214,25 +215,26 @@ bool XlBook::readSharedStrings(XlZipReader &zip, const QString &sharedStringsPar
         *failure = why;
         return false;
     };
+    // A table of millions of strings takes a while, and a part that compresses well expands
+    // to a gigabyte: a stop is heard every megabyte inflated and every megabyte read. The
+    // read holds the part and the texts read from it, up to two bytes of text a byte.
+    XlStopCheck check(progress);
+    // The load's progress stays at its start until the sheet's cells are read.
+    check.setSpan(0.0, 0.0);
     QByteArray data;
-    if (!zip.read(sharedStringsPart, &data, failure))
+    if (!zip.read(sharedStringsPart, &data, failure, &check, 3.0))
         return false;
     // Read once into the book's table; cells that refer to a string share its text.
     XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
     std::string current;
     std::string piece;
-    // A table of millions of strings takes a while: a stop is heard every megabyte.
-    qint64 askedAt = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.hasError()) {
             return fail(scannerFailure(xml, sharedStringsPart));
         }
-        if (progress && xml.offset() - askedAt >= (1 << 20)) {
-            askedAt = xml.offset();
-            if (!progress(0.0))
-                return fail(xlStoppedFailure());
-        }
+        if (!check.reached(xml.offset(), 0.0))
+            return fail(xlStoppedFailure());
         if (xml.isStartElement()) {
             const Foreign foreign = skipForeign(xml);
             if (foreign == Foreign::Failed) {

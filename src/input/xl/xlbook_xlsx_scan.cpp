@@ -7,6 +7,7 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xlpackage.h"
+#include "input/xl/xlstopcheck.h"
 #include "input/xl/xlxmlscanner.h"
 
 #include <QDateTime>
@@ -908,6 +909,8 @@ class XlsxSinkRows
 {
 public:
     explicit XlsxSinkRows(XlCellSink *sink) : m_sink(sink) {}
+    XlsxSinkRows(const XlsxSinkRows &) = delete;
+    XlsxSinkRows &operator=(const XlsxSinkRows &) = delete;
 
     // Row `index` begins (the one before it ends first when it is still open): CellsRead, or
     // why the read into the sink is given up.
@@ -918,13 +921,12 @@ public:
             m_sink->endRow();
         if (index <= m_lastRow)
             return XlBook::CellsNotStreamed;
-        // Asked every few thousand rows and every few megabytes: rows of any size answer a
-        // stop soon.
-        if ((++m_rows % 4096 == 0 || xml.bytesRead() - m_askedAt >= askEveryBytes)) {
-            m_askedAt = xml.bytesRead();
-            if (!m_sink->keepReading(xml.bytesRead(), partSize))
-                return XlBook::CellsStopped;
-        }
+        // Asked every few thousand rows and every megabyte: rows of any size answer a stop
+        // soon.
+        m_bytesRead = xml.bytesRead();
+        m_partSize = partSize;
+        if (!m_stop.reached(m_bytesRead, 0.0, 1))
+            return XlBook::CellsStopped;
         m_sink->beginRow(index, hidden);
         m_lastRow = index;
         m_lastCol = -1;
@@ -947,9 +949,9 @@ private:
     XlRow m_row;
     int m_lastRow = -1;
     int m_lastCol = -1;
-    qint64 m_rows = 0;
-    qint64 m_askedAt = 0;
-    static constexpr qint64 askEveryBytes = qint64(4) << 20;
+    qint64 m_bytesRead = 0;
+    qint64 m_partSize = 0;
+    XlStopCheck m_stop{[this](double) { return m_sink->keepReading(m_bytesRead, m_partSize); }};
 };
 
 // The sheet's properties among its elements: column runs, merges, hyperlinks and, when the

@@ -4,6 +4,7 @@
 #include "input/xl/xlbook.h"
 #include "input/xl/xlbook_xlsx.h"
 #include "input/xl/xlpackage.h"
+#include "input/xl/xlstopcheck.h"
 
 #include <QHash>
 
@@ -374,16 +375,15 @@ bool editedStyles(XlBook &book, const QByteArray &data, const QString &part, int
         XlXmlScanner xml(std::string_view(data.constData(), size_t(data.size())));
         int depth = 0;
         std::string section;
-        qint64 askedAt = 0;
+        // A stop is heard every megabyte, as the rewrite hears it.
+        XlStopCheck check;
+        if (progress)
+            check = XlStopCheck([progress](double) { return progress->check(); });
         while (!xml.atEnd()) {
             xml.readNext();
-            // A stop is heard every megabyte, as the rewrite hears it.
-            if (progress && xml.offset() - askedAt >= (1 << 20)) {
-                askedAt = xml.offset();
-                if (!progress->check()) {
-                    *failure = xlStoppedFailure();
-                    return false;
-                }
+            if (!check.reached(xml.offset(), 0.0)) {
+                *failure = xlStoppedFailure();
+                return false;
             }
             if (xml.isStartElement()) {
                 ++depth;

@@ -5,6 +5,7 @@
 #include "data/parallelwork.h"
 #include "input/xl/xlbook.h"
 #include "input/xl/xldeflate.h"
+#include "input/xl/xlstopcheck.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -364,7 +365,8 @@ bool XlZipReader::read(const QString &name, QByteArray *data, QString *error)
     return false;
 }
 
-bool XlZipReader::read(const QString &name, QByteArray *data, XlFailure *failure)
+bool XlZipReader::read(const QString &name, QByteArray *data, XlFailure *failure,
+                       XlStopCheck *stopCheck, double heldPerByte)
 {
     data->clear();
     qint64 i = 0;
@@ -374,7 +376,7 @@ bool XlZipReader::read(const QString &name, QByteArray *data, XlFailure *failure
     // A part read whole is held in memory: what it expands to must fit under the memory limit
     // (however well it compresses; a sheet's part is read as a stream, never whole).
     const double limitGB = settings() ? settings()->maxMemoryUsage() : 4.0;
-    if (size > (64 << 20) && currentMemoryUsageGB() + double(size) / 1e9 > limitGB) {
+    if (size > (64 << 20) && currentMemoryUsageGB() + heldPerByte * double(size) / 1e9 > limitGB) {
         *failure = xlPartFailure(XlFailureKind::TooLarge,
                                  QStringLiteral("the part '%1' expands to %2 MB, more than the "
                                                 "memory limit of %3 GB allows")
@@ -392,11 +394,24 @@ bool XlZipReader::read(const QString &name, QByteArray *data, XlFailure *failure
     }
     data->resize(int(size));
     qint64 done = 0;
+    bool stopped = false;
+    // A megabyte at a time, so that a part that expands to a gigabyte hears a stop.
     while (done < size) {
-        const zip_int64_t n = zip_fread(file, data->data() + done, zip_uint64_t(size - done));
+        const qint64 want = qMin<qint64>(size - done, XlStopCheck::askEvery);
+        const zip_int64_t n = zip_fread(file, data->data() + done, zip_uint64_t(want));
         if (n <= 0)
             break;
         done += n;
+        if (!xlKeepGoing(stopCheck, n, double(done) / double(size))) {
+            stopped = true;
+            break;
+        }
+    }
+    if (stopped) {
+        zip_fclose(file);
+        data->clear();
+        *failure = xlStoppedFailure();
+        return false;
     }
     char extra = 0;
     const bool longer = done == size && zip_fread(file, &extra, 1) > 0;

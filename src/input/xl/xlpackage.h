@@ -74,6 +74,8 @@ private:
     bool m_inMemory = false;
 };
 
+class XlStopCheck;
+
 class XlZipReader
 {
 public:
@@ -90,8 +92,12 @@ public:
     QStringList names() const;
     // The uncompressed part; false (with the reason) when it is missing, too large for the
     // limits, compressed beyond any real workbook's ratio, or damaged. An XML part in another
-    // encoding than UTF-8 (UTF-16, say) is given as UTF-8, its declaration saying so.
-    bool read(const QString &name, QByteArray *data, XlFailure *failure);
+    // encoding than UTF-8 (UTF-16, say) is given as UTF-8, its declaration saying so. The
+    // check (when given) hears a stop as the part is inflated (a stopped failure then).
+    // `heldPerByte` is what the caller holds at its peak for each byte of the part (the part
+    // itself, and what it parses from it), for the memory limit.
+    bool read(const QString &name, QByteArray *data, XlFailure *failure,
+              XlStopCheck *check = nullptr, double heldPerByte = 1.0);
     // The same with the refusal's sentence (which names the part) as the reason.
     bool read(const QString &name, QByteArray *data, QString *error);
     // The same checks, the part then read as a stream; null (with the reason) on failure.

@@ -14,6 +14,13 @@ bool XlStopCheck::add(qint64 bytes, double fraction)
     return ask(fraction);
 }
 
+bool XlStopCheck::reached(qint64 position, double fraction, int units)
+{
+    const qint64 bytes = qMax<qint64>(0, position - m_position) + units * (askEvery / 4096);
+    m_position = qMax(m_position, position);
+    return add(bytes, fraction);
+}
+
 bool XlStopCheck::ask(double fraction)
 {
     if (m_stopped)

@@ -22,6 +22,11 @@ public:
     bool add(qint64 bytes, double fraction);
     // Asks the progress function at once (a step's end); false as add() gives it.
     bool ask(double fraction);
+    // A scan through a part: counts the bytes from where it last reached to `position` (its
+    // offset in the part, which only grows), and each of `units` (an element, a row) as a
+    // 4096th of a megabyte, so that a stop is heard soon among units of any size; false as
+    // add() gives it.
+    bool reached(qint64 position, double fraction, int units = 0);
     bool stopped() const { return m_stopped; }
     // The share of the whole that the fractions of the steps after this one stand for: a
     // fraction f is told as from + (to - from) * f.
@@ -45,6 +50,7 @@ public:
 private:
     ProgressCallback m_progress;
     qint64 m_sinceAsked = 0;
+    qint64 m_position = 0;
     bool m_stopped = false;
     double m_from = 0.0;
     double m_to = 1.0;
