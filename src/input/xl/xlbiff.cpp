@@ -101,14 +101,26 @@ QString tooLargeText(const XlSheet &sheet)
         .arg(xlsMaxColumns);
 }
 
+// What every sheet of one workbook stream is written with: the book, the cell formats and
+// shared strings its sheets add to, where a failure is told and the stop check (may be null).
+struct SheetWrite {
+    XlBook &book;
+    StyleTable &styles;
+    SharedStrings &strings;
+    QString *error;
+    XlStopCheck *check;
+};
+
 // ROW records and cells of the rows from `fromRow` on, in blocks of 32 rows (each block's
 // ROW records before its cells); the rows of oldRowRecords (when given) keep the ROW record
 // they have. False with *error for a sheet too large for the format, or when the check (when
 // given) heard a stop.
-bool cellTable(XlBook &book, XlSheet &sheet, int fromRow, StyleTable &styles,
-               SharedStrings &strings, QByteArray *out, QString *error, XlStopCheck *check,
+bool cellTable(const SheetWrite &write, XlSheet &sheet, int fromRow, QByteArray *out,
                const QSet<int> *oldRowRecords = nullptr)
 {
+    XlBook &book = write.book;
+    StyleTable &styles = write.styles;
+    SharedStrings &strings = write.strings;
     const std::vector<XlRow> &rows = sheet.rows();
     auto it = std::lower_bound(rows.begin(), rows.end(), fromRow,
                                [](const XlRow &r, int i) { return r.index < i; });
@@ -129,7 +141,7 @@ bool cellTable(XlBook &book, XlSheet &sheet, int fromRow, StyleTable &styles,
         for (auto r = it; r != blockStop; ++r) {
             if (r->index >= xlsMaxRows ||
                 (!r->cells.empty() && r->cells.back().column >= xlsMaxColumns)) {
-                *error = tooLargeText(sheet);
+                *write.error = tooLargeText(sheet);
                 return false;
             }
             const bool custom = r->height >= 0;
@@ -182,7 +194,7 @@ bool cellTable(XlBook &book, XlSheet &sheet, int fromRow, StyleTable &styles,
         }
         it = blockStop;
         const double done = rows.empty() ? 1.0 : double(it - rows.begin()) / double(rows.size());
-        if (!xlKeepGoing(check, out->size() - before, done))
+        if (!xlKeepGoing(write.check, out->size() - before, done))
             return false;
         before = out->size();
     }
@@ -263,13 +275,12 @@ QByteArray window2Data(bool selected)
     return b;
 }
 
-bool newSheetStream(XlBook &book, XlSheet &sheet, bool first, StyleTable &styles,
-                    SharedStrings &strings, QByteArray *out, QString *error, XlStopCheck *check)
+bool newSheetStream(const SheetWrite &write, XlSheet &sheet, bool first, QByteArray *out)
 {
     appendRecord(*out, recBof, bofData(0x0010));
     appendRecord(*out, recDimensions, dimensionsData(sheet));
     out->append(columnRecords(sheet));
-    if (!cellTable(book, sheet, 0, styles, strings, out, error, check))
+    if (!cellTable(write, sheet, 0, out))
         return false;
     appendRecord(*out, recWindow2, window2Data(first));
     out->append(mergeRecords(sheet));
@@ -394,9 +405,8 @@ bool isFormulaRecord(quint16 type)
 // A sheet of the old file written again: every record it had stays, except the cells a
 // rewrite replaces (all of them when the sheet was cleared; else those new cells take the
 // place of) and the row index, whose stream positions would be stale.
-bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> &old,
-                        StyleTable &styles, SharedStrings &strings, QByteArray *out, QString *error,
-                        XlStopCheck *check)
+bool changedSheetStream(const SheetWrite &write, XlSheet &sheet, const std::vector<Record> &old,
+                        QByteArray *out)
 {
     const bool cleared = sheet.wasCleared();
     const int fromRow =
@@ -431,7 +441,7 @@ bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> 
         oldRowRecords.clear();
     }
     QByteArray cells;
-    if (!cellTable(book, sheet, fromRow, styles, strings, &cells, error, check, &oldRowRecords))
+    if (!cellTable(write, sheet, fromRow, &cells, &oldRowRecords))
         return false;
     const NewCells newCells(sheet, fromRow);
     bool formulaLeftOut = false; // its text result (a STRING record) goes with it
@@ -440,7 +450,7 @@ bool changedSheetStream(XlBook &book, XlSheet &sheet, const std::vector<Record> 
     depth = 0;
     for (size_t i = 0; i < old.size(); ++i) {
         const Record &r = old[i];
-        if (!xlKeepGoing(check, 16 + r.data.size(), 1.0))
+        if (!xlKeepGoing(write.check, 16 + r.data.size(), 1.0))
             return false;
         if (r.type == recBof)
             ++depth;
@@ -634,6 +644,7 @@ private:
     // The sheets' records: the old ones in their order, then the added ones.
     bool writeSheets(QString *error)
     {
+        const SheetWrite write{m_book, m_styles, m_strings, error, m_check};
         QVector<bool> modelUsed(m_book.sheetCount(), false);
         for (const OldSheet &s : m_oldSheets) {
             int index = -1;
@@ -646,8 +657,7 @@ private:
             XlSheet *sheet = index >= 0 ? m_book.getSheet(index) : nullptr;
             if (sheet && sheet->isModified() && s.kind == 0) {
                 QByteArray b;
-                if (!changedSheetStream(m_book, *sheet, s.records, m_styles, m_strings, &b, error,
-                                        m_check))
+                if (!changedSheetStream(write, *sheet, s.records, &b))
                     return false;
                 m_sheetBytes.push_back(b);
                 m_oldStarts.push_back(-1);
@@ -665,8 +675,7 @@ private:
                 return false;
             }
             QByteArray b;
-            if (!newSheetStream(m_book, *sheet, m_oldSheets.empty() && m_added.isEmpty(), m_styles,
-                                m_strings, &b, error, m_check))
+            if (!newSheetStream(write, *sheet, m_oldSheets.empty() && m_added.isEmpty(), &b))
                 return false;
             m_sheetBytes.push_back(b);
             m_oldStarts.push_back(-1);
