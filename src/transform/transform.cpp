@@ -318,9 +318,10 @@ bool Transform::addUnsetWarnings()
             labels.append(QStringLiteral("'%1'").arg(option->label()));
             // A column chosen and gone since is named by the column check; the transform's
             // own rule for it is how the choice is carried out.
-            needed = needed ||
-                     !(emptyValueHasMeaning(*option) ||
-                       (passesOverGoneColumns(*option) && !optionColumnRefs(*option).isEmpty()));
+            needed =
+                needed || !(emptyValueHasMeaning(*option) ||
+                            (passesOverGoneColumns(*option) &&
+                             (!optionColumnRefs(*option).isEmpty() || option->keepsInexactText())));
         }
     }
     if (labels.isEmpty())
