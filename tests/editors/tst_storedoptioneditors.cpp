@@ -656,6 +656,11 @@ void TstStoredOptionEditors::keptEntryTakenOutByBulkCommand_data()
         QTest::newRow(qPrintable(QStringLiteral("rename reset, %1").arg(road)))
             << "Rename_Cols" << QString() << reopen
             << (reopen ? "column 2 (unknown)" : "B (missing)");
+        // An entry for column 2 whose one rule is not ticked ("0 rules active"): "Uncheck
+        // all" has nothing to untick, and takes the entry out all the same.
+        QTest::newRow(qPrintable(QStringLiteral("verify entry without a ticked rule, %1").arg(road)))
+            << "Verify" << "0^2^0^1^4^7^^2^0" << reopen
+            << (reopen ? "Column 2: column 2 (unknown)" : "Column 2: code (missing)");
     }
 }
 
@@ -716,10 +721,14 @@ void TstStoredOptionEditors::keptEntryTakenOutByBulkCommand()
     }
     const Parameter *held = item->transform()->parameter(option);
     QVERIFY(held);
-    if (held->type() == ParameterType::RenameColumns)
+    if (held->type() == ParameterType::RenameColumns) {
         QCOMPARE(held->columnRenames().size(), 0);
-    else
-        QCOMPARE(held->verifyRules().listedColumns().size(), 0);
+    } else {
+        // The tree writes the rules of every column it has shown (unticked ones too): only
+        // the gone column's entry must have left.
+        for (const ColumnRef &ref : held->verifyRules().listedColumns())
+            QVERIFY2(held->columnNumberOf(ref).value() > 0, qPrintable(held->toString()));
+    }
 }
 
 QTEST_MAIN(TstStoredOptionEditors)
