@@ -105,12 +105,15 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
     QTest::addColumn<QString>("transform");
     QTest::addColumn<GoldenOptions>("options");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("summary");
     QTest::addColumn<GoneRoad>("road");
     struct Case {
         QString name;
         QString transform;
         GoldenOptions options;
         QString expected;
+        // Checked where given.
+        QString summary;
     };
     const QList<Case> cases{
         {"rename of a gone column has no effect",
@@ -161,6 +164,81 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
          "Verify",
          {{"Rules", "0^4^0^1^4^7^^2^0"}},
          "x,y,z\na,1,p\n,1,q\nb,2,"},
+        // A column number 0 is any column for Filter, If and Slice: a gone column must stay a
+        // column of its own, which no cell satisfies (any column would pass rows 1 and 2).
+        {"calculate with a value of a gone column fails every row",
+         "Calculate",
+         {{"Operation", "* Multiply"}, {"Column1", "4"}, {"Column2", "2"}},
+         "x,y,z,4\na,1,p,\n,1,q,\nb,2,,",
+         "0 calculations succeeded, 3 failed"},
+        {"if condition on a gone column never holds",
+         "If",
+         {{"If", "*StartIf*^4^0^1^*EndIf*^yes^no"}},
+         "x,y,z,If\na,1,p,no\n,1,q,no\nb,2,,no",
+         "0 match(es) IF/ELSE IF, 3 match(es) ELSE"},
+        {"filter keeping any with a term on a gone column passes no row",
+         "Filter",
+         {{"Columns", "1^1^4^0^1"}},
+         "x,y,z",
+         "3 rows removed"},
+        {"filter removing any with a term on a gone column passes every row",
+         "Filter",
+         {{"Columns", "0^1^4^0^1"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,",
+         "No changes"},
+        {"slice from a gone column finds no slice",
+         "Slice",
+         {{"From_Column", "4"}, {"From_Value", "1"}, {"To_Mode", "End"}},
+         "x,y,z",
+         "3 rows removed"},
+        {"concat joins the columns still present",
+         "Concat",
+         {{"Columns", "1^4"}, {"Delimiter", "-"}},
+         "x,y,z,x\na,1,p,a\n,1,q,\nb,2,,b",
+         "Concatenated 1 col"},
+        {"dedupe ignores a gone column of the key",
+         "Dedupe",
+         {{"Columns", "2^4"}},
+         "x,y,z\na,1,p\nb,2,"},
+        {"list of a gone column copies its input",
+         "List",
+         {{"Column", "4"}, {"Delimiter", " "}},
+         "x,y,z\na,1,p\n,1,q\nb,2,",
+         "No changes"},
+        {"num format formats the columns still present",
+         "Num_Format",
+         {{"Columns", "2^4"}, {"Format", "f"}, {"Precision", "1"}, {"Output_Locale", "en-US"}},
+         "x,y,z\na,1.0,p\n,1.0,q\nb,2.0,"},
+        {"replace replaces in the columns still present",
+         "Replace_Multi",
+         {{"Columns", "1^4"}, {"Replace", "0^a^A"}},
+         "x,y,z\nA,1,p\n,1,q\nb,2,"},
+        {"stats ignores a gone column",
+         "Stats",
+         {{"Columns", "2^4"}, {"Calculation", "Average"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,\nAverage,1.33333333333333,"},
+        {"hash hashes the columns still present",
+         "Hash",
+         {{"Columns", "3^4"}, {"Hashing", "SHA-256"}},
+         "x,y,z\na,1,148de9c5a7a44d19e56cd9ae1a554bf67847afb0c58f6e12fa29ac7ddfca9940\n"
+         ",1,8e35c2cd3bf6641bdb0e2050b76932cbb2e6034a0ddacc1d9bea82a6ba57f7cf\n"
+         "b,2,e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"impute imputes the columns still present",
+         "Impute",
+         {{"Columns", "1^4"}, {"Using", "Mode"}},
+         "x,y,z\na,1,p\na,1,q\nb,2,"},
+        {"outliers of a gone column changes nothing",
+         "Outliers",
+         {{"Column", "4"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,",
+         "No changes"},
+        {"units converts the columns still present",
+         "Units",
+         {{"Columns", "2^4"},
+          {"Dimension", "Temperature"},
+          {"UnitsFrom7", "Fahrenheit"},
+          {"UnitsTo7", "Kelvin"}},
+         "x,y,z\na,255.927777777778,p\n,255.927777777778,q\nb,256.483333333333,"},
     };
     for (const Case &c : cases) {
         for (GoneRoad road : {GoneRoad::InputRewrittenAfterRun, GoneRoad::OpenedOnNarrowedInput,
@@ -169,7 +247,7 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
                 continue;
             QTest::newRow(
                 qPrintable(QStringLiteral("%1: %2, %3").arg(c.transform, c.name, roadName(road))))
-                << c.transform << c.options << c.expected << road;
+                << c.transform << c.options << c.expected << c.summary << road;
         }
     }
 }
@@ -184,6 +262,7 @@ void TstGoneColumnsByPart::goneColumnDoesWhatTheTransformSays()
     QFETCH(QString, transform);
     QFETCH(GoldenOptions, options);
     QFETCH(QString, expected);
+    QFETCH(QString, summary);
     QFETCH(GoneRoad, road);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -208,8 +287,10 @@ void TstGoneColumnsByPart::goneColumnDoesWhatTheTransformSays()
     const StoredOptionsRun narrowed = storedOptionsTransformRun(fixture.scene());
     const Node *item = storedOptionsItem(fixture.scene(), StoredOptionsTransformId);
     QVERIFY2(namesGoneColumn(item->warnings()), qPrintable(item->warnings().join('\n')));
-    QCOMPARE(nodeStatusName(narrowed.status), nodeStatusName(StatusDone));
+    QVERIFY2(narrowed.status == StatusDone, qPrintable(item->warnings().join(QLatin1Char('\n'))));
     QCOMPARE(narrowed.rows, expected);
+    if (!summary.isEmpty())
+        QCOMPARE(storedOptionsTransform(fixture.scene())->summary(), summary);
     QCOMPARE(nodeStatusName(storedOptionsItem(fixture.scene(), StoredOptionsOutputId)->status()),
              nodeStatusName(StatusDone));
 }

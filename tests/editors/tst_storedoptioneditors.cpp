@@ -658,8 +658,10 @@ void TstStoredOptionEditors::keptEntryTakenOutByBulkCommand_data()
             << (reopen ? "column 2 (unknown)" : "B (missing)");
         // An entry for column 2 whose one rule is not ticked ("0 rules active"): "Uncheck
         // all" has nothing to untick, and takes the entry out all the same.
-        QTest::newRow(qPrintable(QStringLiteral("verify entry without a ticked rule, %1").arg(road)))
-            << "Verify" << "0^2^0^1^4^7^^2^0" << reopen
+        QTest::newRow(
+            qPrintable(QStringLiteral("verify entry without a ticked rule, %1").arg(road)))
+            << "Verify"
+            << "0^2^0^1^4^7^^2^0" << reopen
             << (reopen ? "Column 2: column 2 (unknown)" : "Column 2: code (missing)");
     }
 }
