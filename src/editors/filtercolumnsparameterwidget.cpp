@@ -255,7 +255,7 @@ void FilterColumnsTableWidget::setRow(int row, const ColumnCondition &term,
     auto *columnItem = new QTableWidgetItem;
     if (!column.isNull() && number == 0) {
         // The chooser offers the kept reference as one extra entry after the names.
-        const QString text = missingText.isEmpty() ? tr("? (missing)") : missingText;
+        const QString text = missingText.isEmpty() ? missingColumnLabel(QString()) : missingText;
         columnItem->setText(text);
         columnItem->setData(CellChoiceRole, m_names.size());
         columnItem->setData(KeptRefRole, column.toVariant());

@@ -15,6 +15,16 @@ const char KeptRefProperty[] = "keptColumnRef";
 const char KeptIndexProperty[] = "keptColumnIndex";
 } // namespace
 
+QString missingColumnLabel(const QString &name)
+{
+    return QObject::tr("%1 (missing)").arg(name.isEmpty() ? QStringLiteral("?") : name);
+}
+
+QString unknownColumnLabel(int number)
+{
+    return QObject::tr("column %1 (unknown)").arg(number);
+}
+
 QString missingColumnText(const Parameter *option, const ColumnRef &ref)
 {
     if (const int number = Parameter::storedColumnNumber(ref)) {
@@ -31,17 +41,15 @@ QString missingColumnText(const Parameter *option, const ColumnRef &ref)
             if (number <= names.size() && !names.at(number - 1).isEmpty())
                 return names.at(number - 1);
         }
-        return QObject::tr("column %1 (unknown)").arg(number);
+        return unknownColumnLabel(number);
     }
-    QString name = option ? option->columnNames().value(ref) : QString();
+    const QString name = option ? option->columnNames().value(ref) : QString();
     // Whether the column is gone only a source that has run can tell: until then the column
     // is shown by the name it was chosen by.
     const SourceItem *source = option ? option->sourceNode() : nullptr;
     if (!name.isEmpty() && source && !source->isFinished())
         return name;
-    if (name.isEmpty())
-        name = QStringLiteral("?");
-    return QObject::tr("%1 (missing)").arg(name);
+    return missingColumnLabel(name);
 }
 
 QList<KeptColumnRow> keptColumnRows(const Parameter *option)

@@ -14,6 +14,12 @@ class TableWidget;
 // chooser lists the source's columns followed by one extra entry, "NAME (missing)", current
 // while the row is untouched.
 
+// The label of a column an option keeps that its source lacks: "NAME (missing)", "? (missing)"
+// when no name is known. Every editor and pane lists such a column by this label.
+QString missingColumnLabel(const QString &name);
+// The label of a column only a kept document text names, by its number: "column N (unknown)".
+QString unknownColumnLabel(int number);
+
 // The text of the extra entry: the column's remembered name (or "?" when none is known)
 // followed by " (missing)"; the remembered name alone while the option's source has not
 // finished (it may well hold the column: only a run can tell it is gone). A stand-in of stored

@@ -21,6 +21,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace
 {
 const int BoldWeight = 75;
@@ -490,13 +492,30 @@ void RenameColumnsParameterWidget::updateFromParameter()
         // without a finished source they show read-only (the table is disabled below).
         const QList<ColumnRename> stored =
             holdsDocumentText() ? shownOption().columnRenames() : QList<ColumnRename>();
+        m_keptColumns.clear();
         if (sourceReady()) {
-            const QStringList names = m_parameter->sourceNode()->columnNames();
+            QStringList names = m_parameter->sourceNode()->columnNames();
             QStringList renamed = m_parameter->renamedColumnNames();
             for (const ColumnRename &rename : stored) {
                 const int number = Parameter::storedColumnNumber(rename.column);
                 if (number >= 1 && number <= renamed.size())
                     renamed[number - 1] = rename.newName;
+            }
+            // Renames of columns the source lacks now follow the source's columns, by their
+            // remembered names ("NAME (missing)"): resetting such a row's new name takes the
+            // rename out of the option.
+            if (!holdsDocumentText()) {
+                const QList<ColumnRename> held = shownOption().columnRenames();
+                for (const KeptColumnRow &row : keptColumnRows(m_parameter)) {
+                    const auto rename =
+                        std::find_if(held.cbegin(), held.cend(),
+                                     [&row](const ColumnRename &r) { return r.column == row.ref; });
+                    if (rename == held.cend())
+                        continue;
+                    m_keptColumns << row.ref;
+                    names << row.text;
+                    renamed << rename->newName;
+                }
             }
             m_table->setRows(names, renamed);
         } else {
@@ -540,6 +559,15 @@ QVariant RenameColumnsParameterWidget::value() const
         shown.insert(ref);
         if (names.at(i) != marker)
             renames << ColumnRename{ref, names.at(i)};
+    }
+    // The rows after the source's columns are renames of columns it lacks: kept while the
+    // row names a new name, taken out once it is reset or emptied.
+    for (int k = 0; k < m_keptColumns.size(); ++k) {
+        const ColumnRef ref = m_keptColumns.at(k);
+        shown.insert(ref);
+        const QString name = names.value(data->columnCount() + k, marker);
+        if (name != marker && !name.isEmpty() && name != m_parameter->columnNames().value(ref))
+            renames << ColumnRename{ref, name};
     }
     // Renames of columns the table does not show stay as stored.
     for (const ColumnRename &rename : held.columnRenames()) {

@@ -70,6 +70,9 @@ private:
 
 // Editor of the Rename Cols option. Writes nothing while its table is empty (source
 // unfinished or without columns); renames of columns the table does not show are kept.
+// Renames of columns the option's text still names that the source lacks follow the source's
+// columns, by their remembered names (keptColumnRows, "NAME (missing)"): a reset of such a
+// row's new name (or an empty one) takes the rename out of the option.
 class RenameColumnsParameterWidget : public QWidget,
                                      public ParameterEditor<RenameColumnsParameterWidget>
 {
@@ -100,4 +103,7 @@ private:
     QList<QToolButton *> m_buttons;
     // The icons of the bulk buttons, the first of m_buttons.
     QStringList m_iconNames;
+    // Columns the option renames that the source lacks (keptColumnRows), shown after the
+    // source's columns.
+    QList<ColumnRef> m_keptColumns;
 };

@@ -182,7 +182,13 @@ void VerifyRulesParameterWidget::onCollapseAll()
 void VerifyRulesParameterWidget::onUncheckAll()
 {
     UpdateBlocker updates(this);
+    const int checked = m_tree->checkedCount();
     m_tree->uncheckAll();
+    // With no rule left to uncheck the tree changes nothing, yet the columns the source lacks
+    // (whose rules are all unchecked then) still leave the option: the one road to take out
+    // such a column whose rules were never checked.
+    if (checked == 0 && !m_keptColumns.isEmpty() && mayWrite())
+        onChanged();
 }
 
 void VerifyRulesParameterWidget::onUpdateLabel(int numChecked)

@@ -262,6 +262,7 @@ bool TransformNode::checkBeforeExecute(int inputCount)
     addWarnings(problems.errors);
     addWarnings(problems.warnings);
     m_optionProblems += problems.warnings.size();
+    addWarnings(problems.passedOver);
     return problems.errors.isEmpty();
 }
 

@@ -11,6 +11,7 @@
 #include "data/enumerationsui.h"
 #include "data/numbertext.h"
 #include "data/paths.h"
+#include "editors/keptcolumn.h"
 #include "graph/graphscene.h"
 #include "graph/undohooks.h"
 #include "views/chartview.h"
@@ -519,8 +520,7 @@ void ChartItemWidget::fillColumnChoosers()
     m_keptX = keptX;
     m_keptY = keptY;
     const auto keptText = [chart](const ColumnRef &ref) {
-        const QString name = chart->knownColumnName(ref);
-        return tr("%1 (missing)").arg(name.isEmpty() ? QStringLiteral("?") : name);
+        return missingColumnLabel(chart->knownColumnName(ref));
     };
     const QStringList examples = upstream->columnValuesText(3, 20);
     QStringList xNames = QStringList{tr("<None selected>")} + names;

@@ -98,6 +98,13 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
         if (missing.isEmpty())
             continue;
         const QString line = columnsNotFoundLine(option->label(), missing);
+        // The transform says what a gone column of this option does (a rename that has no
+        // effect, a key that groups all rows, a column of a list not counted): that is how
+        // the option is carried out as written.
+        if (transform.passesOverGoneColumns(*option)) {
+            problems.passedOver << line;
+            continue;
+        }
         // Every entry of a structure (an If condition, a Filter term, a Verify rule, a rename,
         // a Unique operation, a split's start) needs its own column: one gone leaves an entry
         // that can never hold, or one on another column, which changes the result. Only a

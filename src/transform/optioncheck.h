@@ -3,7 +3,10 @@
 // Checks that the columns chosen in a transform's options still exist in the data of the
 // items they refer to. A choice that was made but can no longer be honoured must not pass
 // as an option that was never set: the item either fails naming the option or, when only
-// some columns of a list are gone, warns naming them.
+// some columns of a list are gone, warns naming them. Where the transform's run passes over
+// a gone column by a rule of its own (Transform::passesOverGoneColumns: a rename of a gone
+// column has no effect, a gone key column groups all rows), the column is named in a
+// warning and the item runs, in the window and without one.
 
 #include "data/columnref.h"
 
@@ -35,8 +38,12 @@ struct ColumnOptionProblems {
     // One line per enabled option that names columns none of which remains, or a structure
     // (terms, conditions, rules, pairs, operations) one of whose columns is gone.
     QStringList errors;
-    // One line per enabled plain list of columns some of whose columns are gone.
+    // One line per enabled plain list of columns some of whose columns are gone: the item
+    // runs on the others, but a run without a window fails it.
     QStringList warnings;
+    // One line per enabled option of the transform's passesOverGoneColumns list with a gone
+    // column: the run carries the option out as written, in the window and without one.
+    QStringList passedOver;
 };
 
 // Checks the enabled column options of the transform against the current data of their

@@ -4,6 +4,7 @@
 #include "app/runstate.h"
 #include "app/settings.h"
 #include "data/dataset.h"
+#include "transform/optioncheck.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
 
@@ -315,7 +316,12 @@ bool Transform::addUnsetWarnings()
     for (const Parameter *option : qAsConst(m_parameters)) {
         if (option->isUnset() && !disabled.contains(option->name())) {
             labels.append(QStringLiteral("'%1'").arg(option->label()));
-            needed = needed || !emptyValueHasMeaning(*option);
+            // A column chosen and gone since is named by the column check; the transform's
+            // own rule for it is how the choice is carried out.
+            needed =
+                needed || !(emptyValueHasMeaning(*option) ||
+                            (passesOverGoneColumns(*option) &&
+                             (!optionColumnRefs(*option).isEmpty() || option->keepsInexactText())));
         }
     }
     if (labels.isEmpty())
@@ -331,6 +337,11 @@ bool Transform::addUnsetWarnings()
 bool Transform::emptyValueHasMeaning(const Parameter &option) const
 {
     return m_descriptor.m_mayBeEmpty.contains(option.name());
+}
+
+bool Transform::passesOverGoneColumns(const Parameter &option) const
+{
+    return m_descriptor.m_passesOverGoneColumns.contains(option.name());
 }
 
 void Transform::addParameter(Parameter *option)

@@ -148,6 +148,9 @@ public:
     // True when `option`, while not set, still stands for a choice the transform carries out
     // under the other options' current values; by default the descriptor's mayBeEmpty list.
     virtual bool emptyValueHasMeaning(const Parameter &option) const;
+    // True when the run passes over the columns of `option` that are gone from its source by
+    // a rule of its own: the descriptor's passesOverGoneColumns list.
+    bool passesOverGoneColumns(const Parameter &option) const;
 
     // Appends an option; the transform owns it from then on. Transforms build their
     // options with addOption(), which ends here.

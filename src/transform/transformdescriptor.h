@@ -81,6 +81,16 @@ struct TransformDescriptor {
         m_mayBeEmpty = optionNames;
         return *this;
     }
+    // Column options whose chosen columns, once gone from the input, the transform's run
+    // passes over by a rule of its own (a rename of a gone column has no effect, a gone key
+    // column groups all rows as one, a gone column of a list is not counted). Such a column
+    // is named in a warning and the item runs, in the window and without one. A gone column
+    // of any other option fails the item (optioncheck.h).
+    TransformDescriptor &passesOverGoneColumns(const QStringList &optionNames)
+    {
+        m_passesOverGoneColumns = optionNames;
+        return *this;
+    }
     // Help picture under ":/images/".
     TransformDescriptor &imageName(const QString &fileName)
     {
@@ -102,4 +112,5 @@ struct TransformDescriptor {
     QString m_extraHelpText;
     QString m_imageName;
     QStringList m_mayBeEmpty;
+    QStringList m_passesOverGoneColumns;
 };

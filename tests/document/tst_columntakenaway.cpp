@@ -311,12 +311,15 @@ void TstColumnTakenAway::middleColumnTakenAway()
     const QStringList leftOut = checkSaved(QStringLiteral("narrowed.transform"));
     QVERIFY2(!leftOut.join('\n').contains(QLatin1String("FAULT")), qPrintable(leftOut.join('\n')));
 
-    // The saved document on the narrowed input runs as the open one does.
+    // The saved document on the narrowed input runs as the open one does, unless the save said
+    // it left a column out (a Filter term on the column taken from the left, whose place
+    // another column holds now, leaves the saved text: the open term never holds, the saved
+    // document has none).
     auto reopened = std::make_unique<SceneFixture>();
     QVERIFY(
         loadDocumentFile(dir.filePath(QStringLiteral("narrowed.transform")), reopened->scene()));
     reopened->runAll();
-    if (open.status != StatusError) {
+    if (open.status != StatusError && leftOut.isEmpty()) {
         QCOMPARE(comparableRows(storedOptionsTransformRun(reopened->scene()).rows, reproducible),
                  comparableRows(open.rows, reproducible));
     }

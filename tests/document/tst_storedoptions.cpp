@@ -384,17 +384,20 @@ void TstStoredOptions::lostColumnsKept_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("text");
     // A plain list of columns runs on those that remain, with a warning; an option that
-    // names one column, and every entry of a structure, needs its column.
+    // names one column, and every entry of a structure, needs its column, unless the
+    // transform says what a gone column does (Outliers changes nothing, Case converts no
+    // column, a Filter term or If condition never holds, Verify passes over the rules and
+    // Rename Cols the rename of a gone column).
     QTest::addColumn<int>("status");
     QTest::newRow("one column") << "Outliers"
                                 << "Column"
-                                << "4" << int(StatusError);
+                                << "4" << int(StatusDone);
     QTest::newRow("columns, one of them gone") << "Remove"
                                                << "Columns"
                                                << "1^4" << int(StatusDone);
     QTest::newRow("columns, all gone") << "Case"
                                        << "Columns"
-                                       << "4" << int(StatusError);
+                                       << "4" << int(StatusDone);
     QTest::newRow("sort levels") << "Sort"
                                  << "Columns"
                                  << "-4^1" << int(StatusDone);
@@ -403,22 +406,22 @@ void TstStoredOptions::lostColumnsKept_data()
                                             << "4" << int(StatusError);
     QTest::newRow("filter term") << "Filter"
                                  << "Columns"
-                                 << "1^0^4^1^York" << int(StatusError);
+                                 << "1^0^4^1^York" << int(StatusDone);
     QTest::newRow("if condition, one of two")
         << "If"
         << "If"
-        << "*StartIf*^2^0^Ann^*EndIf*^a^*StartIf*^4^0^Leeds^*EndIf*^b^c" << int(StatusError);
+        << "*StartIf*^2^0^Ann^*EndIf*^a^*StartIf*^4^0^Leeds^*EndIf*^b^c" << int(StatusDone);
     QTest::newRow("verify rules of a gone column") << "Verify"
                                                    << "Rules"
-                                                   << "0^4^0^1^4^7^^1^1" << int(StatusError);
+                                                   << "0^4^0^1^4^7^^1^1" << int(StatusDone);
     QTest::newRow("verify rules, one column of two")
         << "Verify"
         << "Rules"
-        << "0^2^0^1^4^7^^1^1^4^0^1^4^7^^1^1" << int(StatusError);
+        << "0^2^0^1^4^7^^1^1^4^0^1^4^7^^1^1" << int(StatusDone);
     QTest::newRow("rename pairs, one of two")
         << "Rename_Cols"
         << "RenameColumns"
-        << "*NORENAME*^Who^*NORENAME*^Town" << int(StatusError);
+        << "*NORENAME*^Who^*NORENAME*^Town" << int(StatusDone);
     QTest::newRow("unique operation") << "Unique"
                                       << "Column_Options"
                                       << "0^1^1^2" << int(StatusError);

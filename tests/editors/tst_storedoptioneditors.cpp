@@ -8,10 +8,13 @@
 #include "support/scratchsettings.h"
 #include "support/storedoptionsdocument.h"
 
+#include "data/enumerationsio.h"
 #include "document/documentwriter.h"
 #include "editors/editorkinds.h"
 #include "editors/parameterwidget.h"
+#include "editors/renamecolumnsparameterwidget.h"
 #include "editors/uniqueparameterwidget.h"
+#include "editors/verifyrulesparameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
 #include "graph/transformnode.h"
@@ -19,6 +22,7 @@
 #include "panes/transformitemwidget.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
+#include "transform/records/columnrename.h"
 #include "transform/records/verifyrule.h"
 #include "transform/transform.h"
 
@@ -27,6 +31,7 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -193,6 +198,8 @@ private slots:
     void keptUniqueColumnTakenOut();
     void keptVerifyRulesTakenOut_data();
     void keptVerifyRulesTakenOut();
+    void keptEntryTakenOutByBulkCommand_data();
+    void keptEntryTakenOutByBulkCommand();
 
 private:
     ScratchSettings m_settings;
@@ -439,6 +446,9 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()
          "Column 2: column 2 (unknown)", "Column 2: code"},
         {"aggregate per column", "Unique", "Column_Options", "V (missing)", "column 2 (unknown)",
          "V"},
+        // B renamed to A.
+        {"column renames", "Rename_Cols", "RenameColumns", "B (missing)", "column 2 (unknown)",
+         "B"},
     };
     for (const auto &row : rows) {
         QTest::newRow(qPrintable(QStringLiteral("%1, after the narrowed run").arg(row.editor)))
@@ -485,8 +495,16 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor()
     for (const auto &text : documentOptionTexts(saved, StoredOptionsTransformId)) {
         if (text.first != option)
             continue;
-        const QString written = storedOptionFields(type, text.second).join(QLatin1Char('|'));
-        const QString read = storedOptionFields(type, stored->second).join(QLatin1Char('|'));
+        QStringList writtenFields = storedOptionFields(type, text.second);
+        QStringList readFields = storedOptionFields(type, stored->second);
+        // Columns after the last renamed one are not renamed whether or not a field says so.
+        for (QStringList *fields : {&writtenFields, &readFields}) {
+            while (type == ParameterType::RenameColumns && !fields->isEmpty() &&
+                   fields->last() == QStringLiteral("*NORENAME*"))
+                fields->removeLast();
+        }
+        const QString written = writtenFields.join(QLatin1Char('|'));
+        const QString read = readFields.join(QLatin1Char('|'));
         // A Verify text once read lists every dataset rule before the column rules.
         if (type == ParameterType::VerifyRules)
             QVERIFY2(written.endsWith(QLatin1Char('|') + read), qPrintable(written));
@@ -623,6 +641,96 @@ void TstStoredOptionEditors::keptVerifyRulesTakenOut()
         editorTexts(opened.scene(), option).filter(QStringLiteral("Column 2:"));
     QCOMPARE(again.size(), 1);
     QVERIFY2(again.first().contains(QStringLiteral(" 0 rules active")), qPrintable(again.first()));
+}
+
+void TstStoredOptionEditors::keptEntryTakenOutByBulkCommand_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("rules");
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<QString>("kept");
+    for (bool reopen : {false, true}) {
+        const QString road =
+            reopen ? QStringLiteral("saved, opened again and run") : QStringLiteral("open");
+        // B renamed to A: "Reset all to original name".
+        QTest::newRow(qPrintable(QStringLiteral("rename reset, %1").arg(road)))
+            << "Rename_Cols" << QString() << reopen
+            << (reopen ? "column 2 (unknown)" : "B (missing)");
+        // An entry for column 2 whose one rule is not ticked ("0 rules active"): "Uncheck
+        // all" has nothing to untick, and takes the entry out all the same.
+        QTest::newRow(
+            qPrintable(QStringLiteral("verify entry without a ticked rule, %1").arg(road)))
+            << "Verify"
+            << "0^2^0^1^4^7^^2^0" << reopen
+            << (reopen ? "Column 2: column 2 (unknown)" : "Column 2: code (missing)");
+    }
+}
+
+void TstStoredOptionEditors::keptEntryTakenOutByBulkCommand()
+{
+    // The transform's input narrowed to its first column: the editor lists the entry of the
+    // gone column and the bulk command takes it out of the option; the item runs without a
+    // warning naming it, and widened again the column has no entry.
+    QFETCH(QString, transform);
+    QFETCH(QString, rules);
+    QFETCH(bool, reopen);
+    QFETCH(QString, kept);
+    StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
+    if (!rules.isEmpty())
+        c.options = {{QStringLiteral("Rules"), rules}};
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString error;
+    const std::unique_ptr<SceneFixture> fixture = narrowedDocument(c, dir.path(), reopen, &error);
+    QVERIFY2(fixture, qPrintable(error));
+    const QString option =
+        rules.isEmpty() ? QStringLiteral("RenameColumns") : QStringLiteral("Rules");
+    auto *item = dynamic_cast<TransformNode *>(
+        storedOptionsItem(fixture->scene(), StoredOptionsTransformId));
+    QVERIFY(item);
+    QCOMPARE(nodeStatusName(item->status()), nodeStatusName(StatusDone));
+    QVERIFY2(item->warnings().join('\n').contains(QStringLiteral("not found in the input")),
+             qPrintable(item->warnings().join('\n')));
+    {
+        ItemPane pane;
+        ParameterWidget *editor = transformOptionEditor(pane, fixture->scene(), option);
+        QVERIFY(editor);
+        if (auto *renames = dynamic_cast<RenameColumnsParameterWidget *>(editor->widget())) {
+            QCOMPARE(renames->table()->rowCount(), 2);
+            QCOMPARE(renames->table()->oldName(1), kept);
+            QCOMPARE(renames->table()->newName(1), QStringLiteral("A"));
+            renames->buttons().at(7)->click();
+        } else {
+            auto *verify = dynamic_cast<VerifyRulesParameterWidget *>(editor->widget());
+            QVERIFY(verify);
+            const QStringList shown = editorTexts(fixture->scene(), option);
+            QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                                 [&kept](const QString &text) {
+                                     return text.startsWith(kept + QLatin1Char(' '));
+                                 }),
+                     qPrintable(shown.join(QStringLiteral(", "))));
+            verify->uncheckButton()->click();
+        }
+    }
+    fixture->runAll();
+    QCOMPARE(nodeStatusName(item->status()), nodeStatusName(StatusDone));
+    QVERIFY2(!item->warnings().join('\n').contains(QStringLiteral("not found in the input")),
+             qPrintable(item->warnings().join('\n')));
+    const QStringList after = editorTexts(fixture->scene(), option);
+    for (const QString &text : after) {
+        QVERIFY2(!text.contains(QStringLiteral("(missing)")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("(unknown)")), qPrintable(text));
+    }
+    const Parameter *held = item->transform()->parameter(option);
+    QVERIFY(held);
+    if (held->type() == ParameterType::RenameColumns) {
+        QCOMPARE(held->columnRenames().size(), 0);
+    } else {
+        // The tree writes the rules of every column it has shown (unticked ones too): only
+        // the gone column's entry must have left.
+        for (const ColumnRef &ref : held->verifyRules().listedColumns())
+            QVERIFY2(held->columnNumberOf(ref).value() > 0, qPrintable(held->toString()));
+    }
 }
 
 QTEST_MAIN(TstStoredOptionEditors)

@@ -39,13 +39,16 @@ QStringList caseInputs(const QString &folder)
     return inputs;
 }
 
-// 0 best: options, up to date, no warnings; 1 options, up to date; 2 options; 3 none.
+// 0 best: options, up to date, no warnings; 1 options, up to date; 2 options (or options
+// naming a column the case's input lacks, which only a run can tell is gone); 3 none.
 int caseRank(const QString &folder, const GoldenOptions &options)
 {
     const QDir dir(folder);
     if (options.isEmpty())
         return 3;
-    if (dir.exists(QStringLiteral("expected_status.txt")))
+    if (dir.exists(QStringLiteral("expected_status.txt")) ||
+        readGoldenText(dir.filePath(QStringLiteral("expected_warnings.txt")))
+            .contains(QStringLiteral("not found in the input")))
         return 2;
     if (!dir.exists(QStringLiteral("expected_warnings.txt")) &&
         dir.exists(QStringLiteral("expected.csv")))

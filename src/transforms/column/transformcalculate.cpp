@@ -129,6 +129,7 @@ TransformCalculate::TransformCalculate()
                               CategoryColumn)
               .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
               .mayBeEmpty({NewNameName})
+              .passesOverGoneColumns({Column1Name, Column2Name})
               .description(QStringLiteral("Perform various calculations on selected columns to "
                                           "create a new column. E.g. add values in 2 selected "
                                           "columns."))
@@ -325,10 +326,20 @@ Dataset TransformCalculate::execute(const QList<SourceItem *> &inputs, bool &fai
             value->columnName = upstream.columnName(value->index);
         }
     }
-    if ((value1.isColumn && value1.number == 0) ||
-        (binary && value2.isColumn && value2.number == 0)) {
-        // Nothing to calculate yet (a new item without its columns): no count of failures,
-        // which would read as if every row had been tried.
+    const auto unresolved = [binary](const CalculateValue &value, int place) {
+        return value.isColumn && value.number == 0 && (place == 1 || binary);
+    };
+    if (unresolved(value1, 1) || unresolved(value2, 2)) {
+        // A column chosen and gone since (a document read on a narrower input keeps it in its
+        // text, as a stand-in) fails every row. Without a column chosen there is nothing to
+        // calculate yet (a new item): no count of failures, which would read as if every row
+        // had been tried.
+        const auto chosen = [](const Parameter &column) {
+            return !ColumnRef::fromVariant(column.keptValue()).isNull();
+        };
+        if ((unresolved(value1, 1) && chosen(*column1)) ||
+            (unresolved(value2, 2) && chosen(*column2)))
+            summary(0, rowCount);
         return result;
     }
 

@@ -27,10 +27,6 @@ QString rulesProblem(const Parameter &option, const IfRules &rules, const Datase
                 return QStringLiteral("Option '%1': operator code %2 names no operator")
                     .arg(option.label())
                     .arg(condition.storedOperator());
-            const ColumnRef ref = condition.column();
-            if (!ref.isNull() && !data.columnIndexForRef(ref).isValid())
-                return QStringLiteral("Option '%1': condition column '%2' no longer exists")
-                    .arg(option.label(), rememberedColumnName(option, ref));
             if (!checkConstantPattern(condition, &error))
                 return error;
         }
@@ -44,6 +40,7 @@ TransformIf::TransformIf()
     : Transform(
           TransformDescriptor(23, QStringLiteral("If"), QStringLiteral("If"), CategoryColumn)
               .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats)
+              .passesOverGoneColumns({IfName})
               .description(
                   QStringLiteral("Create a new column with values conditional on other columns."))
               .keywords({"if", "then", "else", "conditional", "branch", "and", "or", "equals",
@@ -78,7 +75,9 @@ Dataset TransformIf::execute(const QList<SourceItem *> &inputs, bool &failed)
     if (!newName || !ifOption || !caseSensitive)
         return result;
 
-    const IfRules rules = ifOption->ifRules();
+    // A condition on a column the input no longer has never holds, so neither does its
+    // clause; a document read on a narrower input keeps it in its text, as a stand-in column.
+    const IfRules rules = ifRulesFromVariant(ifOption->keptValue());
     const QString problem = rulesProblem(*ifOption, rules, data);
     if (!problem.isEmpty()) {
         // Evaluating what remains would give rows the ELSE value for no visible reason.

@@ -74,6 +74,7 @@ TransformPseudonym::TransformPseudonym()
                                     CategoryColumn)
                     .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
                     .mayBeEmpty({PrefixName})
+                    .passesOverGoneColumns({ColumnName})
                     .description(QStringLiteral("Pseudonymise values in the selected column."))
                     .keywords({"pseudonymise", "pseudonymize", "pseudonymisation",
                                "pseudonymization", "anonymous", "anonymise", "anonymize",

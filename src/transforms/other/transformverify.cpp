@@ -251,6 +251,7 @@ TransformVerify::TransformVerify()
           TransformDescriptor(75, QStringLiteral("Verify"), QStringLiteral("Verify"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::KeepsVerifyMarks |
                       TransformTrait::HidesDisabledParameters)
+              .passesOverGoneColumns({RulesName})
               .description(QStringLiteral("Verify that values in the dataset are as "
                                           "expected."))
               .keywords({"verify", "verifies", "validates", "asserts", "expects", "checks"}))

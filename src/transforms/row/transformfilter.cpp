@@ -34,6 +34,7 @@ TransformFilter::TransformFilter()
     : Transform(
           TransformDescriptor(19, QStringLiteral("Filter"), QStringLiteral("Filter"), CategoryRow)
               .traits(TransformTrait::UsesDateFormats)
+              .passesOverGoneColumns({ColumnsName})
               .description(QStringLiteral(
                   "Remove or keep rows by text, date or numeric values in selected columns."))
               .keywords({"filters", "filtering", "matching", "matches", "keeps", "removes", "all",
@@ -80,10 +81,14 @@ void TransformFilter::warnAboutMissingColumns(const Parameter &option, const Fil
         if (data.columnIndexForRef(ref).isValid())
             continue;
         reported.append(ref);
-        const QString name = rememberedNames.value(ref);
+        QString name = rememberedNames.value(ref);
+        if (name.isEmpty()) {
+            const int number = Parameter::storedColumnNumber(ref);
+            name = number > 0 ? QString::number(number) : ref.toString();
+        }
         m_warnings.append(
             QStringLiteral("Filter column '%1' no longer exists: its term never matches")
-                .arg(name.isEmpty() ? ref.toString() : name));
+                .arg(name));
     }
 }
 
@@ -121,7 +126,9 @@ Dataset TransformFilter::execute(const QList<SourceItem *> &inputs, bool &failed
         result = data;
         m_warnings.append(QStringLiteral("Filtering is disabled"));
     } else {
-        const FilterTerms terms = columns->filterTerms();
+        // A term on a column the input no longer has stays a term of its own, never satisfied:
+        // a document read on a narrower input keeps it in its text, as a stand-in column.
+        const FilterTerms terms = filterTermsFromVariant(columns->keptValue());
         QString badPattern;
         if (terms.isDefault()) {
             result = data;

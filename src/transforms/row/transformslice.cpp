@@ -75,6 +75,7 @@ TransformSlice::TransformSlice()
     : Transform(
           TransformDescriptor(55, QStringLiteral("Slice"), QStringLiteral("Slice"), CategoryRow)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .passesOverGoneColumns({FromColumnName, ToColumnName})
               .description(QStringLiteral("Keep or remove a contiguous section of rows."))
               .keywords({"slices", "continuous", "section", "keeps", "removes", "from", "to",
                          "starts", "ends", "matching", "matches"}))
@@ -136,12 +137,14 @@ void TransformSlice::createParameters(const QList<SourceItem *> &upstream, bool 
 namespace
 {
 
-// One bound's condition, as the only term of a keep / match-any selection.
+// One bound's condition, as the only term of a keep / match-any selection. A column the input
+// no longer has stays the condition's column (a document read on a narrower input keeps it in
+// its text, as a stand-in): no row passes it, where no column at all would be any column.
 FilterTerms boundTerms(const Parameter &column, const Parameter &operation, const Parameter &value)
 {
     FilterTerms terms;
-    terms.terms.append(
-        ColumnCondition(column.columnRef(), operation.selectionIndex(), value.stringValue()));
+    terms.terms.append(ColumnCondition(ColumnRef::fromVariant(column.keptValue()),
+                                       operation.selectionIndex(), value.stringValue()));
     return terms;
 }
 
@@ -247,12 +250,11 @@ bool TransformSlice::emptyValueHasMeaning(const Parameter &option) const
 namespace
 {
 
-// Checks one bound's condition options before any row is tested.
-bool checkBound(const Parameter &column, const Parameter &operation, const FilterTerms &terms,
-                const Dataset &data, QString *error)
+// Checks one bound's condition options before any row is tested. A column the input no longer
+// has is no problem of the bound: no row passes its condition.
+bool checkBound(const Parameter &operation, const FilterTerms &terms, QString *error)
 {
-    return checkSelection(operation, error) && checkChosenColumn(column, data, error) &&
-           checkConstantPattern(terms.terms.first(), error);
+    return checkSelection(operation, error) && checkConstantPattern(terms.terms.first(), error);
 }
 
 // The first row from `begin` towards `end` (both included) that passes, or -1. Progress
@@ -296,10 +298,8 @@ Dataset TransformSlice::execute(const QList<SourceItem *> &inputs, bool &failed)
     QString error = options.choiceProblem;
     const bool valid =
         error.isEmpty() &&
-        (!fromSearches(from) || checkBound(*options.fromColumn, *options.fromOperation,
-                                           options.fromTerms, data, &error)) &&
-        (!toSearches(to) ||
-         checkBound(*options.toColumn, *options.toOperation, options.toTerms, data, &error));
+        (!fromSearches(from) || checkBound(*options.fromOperation, options.fromTerms, &error)) &&
+        (!toSearches(to) || checkBound(*options.toOperation, options.toTerms, &error));
     if (!valid) {
         // A bound that cannot be found as set would empty ("Keep") or pass ("Remove") the
         // dataset as if the search had run.

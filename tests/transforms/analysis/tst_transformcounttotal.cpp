@@ -24,8 +24,8 @@ private slots:
     void totalNumbers_data();
     void totalNumbers();
     void totalWarningsAndProgress();
-    void lostColumnsFail_data();
-    void lostColumnsFail();
+    void lostColumns_data();
+    void lostColumns();
 };
 
 void TstTransformCountTotal::initTestCase()
@@ -143,27 +143,32 @@ void TstTransformCountTotal::totalWarningsAndProgress()
     QCOMPARE(total.summary(), QStringLiteral("0 rows totalled"));
 }
 
-void TstTransformCountTotal::lostColumnsFail_data()
+void TstTransformCountTotal::lostColumns_data()
 {
     QTest::addColumn<QString>("transform");
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("message");
-    QTest::newRow("counted column") << "Count"
-                                    << "Column"
-                                    << "Option 'Column': 'G' not found in the input";
-    QTest::newRow("totalled column") << "Total"
-                                     << "Column"
-                                     << "Option 'Column': 'G' not found in the input";
+    QTest::addColumn<int>("status");
+    // Count counts nothing of a gone column; Total has no rule for one.
+    QTest::newRow("counted column")
+        << "Count"
+        << "Column"
+        << "Option 'Column': 'G' not found in the input" << int(StatusDone);
+    QTest::newRow("totalled column")
+        << "Total"
+        << "Column"
+        << "Option 'Column': 'G' not found in the input" << int(StatusError);
     QTest::newRow("by column") << "Total"
                                << "By"
-                               << "Option 'By': 'G' not found in the input";
+                               << "Option 'By': 'G' not found in the input" << int(StatusError);
 }
 
-void TstTransformCountTotal::lostColumnsFail()
+void TstTransformCountTotal::lostColumns()
 {
     QFETCH(QString, transform);
     QFETCH(QString, option);
     QFETCH(QString, message);
+    QFETCH(int, status);
     // Chosen on V, G; G is gone at the next run.
     TransformFixture fixture;
     StubItem *input = fixture.addInput(makeDataset({{"1", "g"}}, {"V", "G"}));
@@ -176,7 +181,7 @@ void TstTransformCountTotal::lostColumnsFail()
     input->setData(reduced);
     input->setStatus(StatusToDo, true);
     const TransformRunResult result = fixture.run();
-    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.status, status);
     QVERIFY2(result.warnings.contains(message), qPrintable(result.warnings.join('\n')));
 }
 

@@ -63,7 +63,7 @@ private slots:
     void removeNamesHeaderlessColumns();
     void removeKeepsCompactColumnsShared();
     void removeReselectsOnNewConnection();
-    void renamesOfColumnsAllGoneFail();
+    void renamesOfColumnsAllGoneHaveNoEffect();
     void spreadWithoutHeader();
     void spreadCases_data();
     void spreadCases();
@@ -144,9 +144,10 @@ void TstColumnHousekeeping::removeReselectsOnNewConnection()
     QCOMPARE(remove.parameter("Columns")->columnNumbers(true).size(), 3);
 }
 
-void TstColumnHousekeeping::renamesOfColumnsAllGoneFail()
+void TstColumnHousekeeping::renamesOfColumnsAllGoneHaveNoEffect()
 {
-    // Renames kept for columns that are gone upstream would rename nothing and pass.
+    // A rename of a column gone upstream has no effect: "No changes", with a warning naming
+    // the column.
     TransformFixture fixture;
     fixture.addInput(makeDataset({{"1", "2"}}, {"A", "B"}));
     QVERIFY(fixture.create(QStringLiteral("Rename_Cols")));
@@ -154,9 +155,11 @@ void TstColumnHousekeeping::renamesOfColumnsAllGoneFail()
         ->parameter("RenameColumns")
         ->setValue(columnRenamesToVariant({ColumnRename{ColumnRef(77, 7), QStringLiteral("X")}}));
     const TransformRunResult result = fixture.run();
-    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.status, int(StatusDone));
     QCOMPARE(result.warnings,
              QStringList{"Option 'Columns': a column of item 77 not found in the input"});
+    QCOMPARE(result.summary, QStringLiteral("No changes"));
+    QCOMPARE(result.data.headerNames(), (QStringList{"A", "B"}));
 }
 
 void TstColumnHousekeeping::spreadWithoutHeader()

@@ -537,10 +537,13 @@ void TstTransformCalculate::evaluation_data()
         << one << QStringList{"-1"} << QStringList{op("Abs"), "Column1=1", "Type2=Konstant"}
         << IsoFormat << done << QStringList{"1"} << "Abs(A)" << QStringList{}
         << "1 calculations succeeded, 0 failed";
+    // A value whose column is gone fails every row: an empty, unnamed new column.
     QTest::newRow("value 2 column gone")
         << two << QStringList{"1|2"} << QStringList{op("+ Add"), "Column1=1", "Column2=5"}
-        << IsoFormat << error << QStringList{} << ""
-        << QStringList{"Option 'Value 2': column 5 not found in the input"} << "";
+        << IsoFormat << done << QStringList{""} << ""
+        << QStringList{"Option 'Value 2': column 5 not found in the input",
+                       "1 option not set ('Value 2')"}
+        << "0 calculations succeeded, 1 failed";
     QTest::newRow("value 1 never chosen")
         << two << QStringList{"1|2", "3|4"} << QStringList{op("+ Add"), "Column2=2"} << IsoFormat
         << done << QStringList{"", ""} << "" << QStringList{"1 option not set ('Value 1')"} << "";
@@ -651,8 +654,8 @@ void TstTransformCalculate::progressAndGuards()
 
 void TstTransformCalculate::columnRemovedUpstream()
 {
-    // A chosen column that disappears upstream fails the item naming the option and the
-    // column, instead of a quiet empty column.
+    // A chosen column that disappears upstream fails every row, naming the option and the
+    // column in a warning: the new column stays empty.
     TransformFixture fixture;
     StubItem *input = fixture.addInput(tableOf({"Price", "Qty"}, {"2|3"}));
     QVERIFY(fixture.create(QStringLiteral("Calculate")));
@@ -665,8 +668,11 @@ void TstTransformCalculate::columnRemovedUpstream()
 
     input->setData(tableOf({"Price"}, {"2"}));
     result = fixture.run();
-    QCOMPARE(result.status, int(StatusError));
-    QCOMPARE(result.warnings, QStringList{"Option 'Value 2': 'Qty' not found in the input"});
+    QCOMPARE(result.status, int(StatusDone));
+    QCOMPARE(result.warnings, (QStringList{"Option 'Value 2': 'Qty' not found in the input",
+                                           "1 option not set ('Value 2')"}));
+    QCOMPARE(columnOf(result.data, 1), QStringList{""});
+    QCOMPARE(result.summary, QStringLiteral("0 calculations succeeded, 1 failed"));
 }
 
 void TstTransformCalculate::commandLine()

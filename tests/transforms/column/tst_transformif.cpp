@@ -25,7 +25,7 @@ private slots:
     void options();
     void templates_data();
     void templates();
-    void lostConditionColumnFails();
+    void lostConditionColumnNeverHolds();
     void countsUseGroupSeparators();
     void emptyUpstream();
     void guards();
@@ -115,10 +115,11 @@ void TstTransformIf::templates()
     }
 }
 
-void TstTransformIf::lostConditionColumnFails()
+void TstTransformIf::lostConditionColumnNeverHolds()
 {
-    // A condition on a column the input no longer has would never hold, and every row would
-    // silently get the ELSE value.
+    // A condition on a column the input no longer has never holds, so neither does its clause:
+    // the next clause decides (had the gone column been read as any column, "ink" would be
+    // big), and the run reports nothing of it (the column check names the column).
     StubItem node(1);
     node.setData({"name", "qty"}, {{"pen", "3"}, {"ink", "12"}});
     TransformIf transform;
@@ -130,18 +131,20 @@ void TstTransformIf::lostConditionColumnFails()
     clause.conditions << ColumnCondition(node.ref(0), CompareContains, "n")
                       << ColumnCondition(gone, CompareGreater, "10");
     clause.thenValue = "big";
-    rules.clauses << clause;
+    IfClause pens;
+    pens.conditions << ColumnCondition(node.ref(0), CompareEqual, "pen");
+    pens.thenValue = "pen";
+    rules.clauses << clause << pens;
     rules.elseValue = "small";
     option->setValue(ifRulesToVariant(rules));
     option->setColumnNames({{gone, "Amount"}});
 
     bool failed = false;
     const Dataset result = transform.execute({&node}, failed);
-    QVERIFY(failed);
-    QCOMPARE(result.columnCount(), 0);
-    QCOMPARE(transform.warnings(),
-             QStringList{"Option 'If': condition column 'Amount' no longer exists"});
-    QVERIFY(transform.summary().isEmpty());
+    QVERIFY(!failed);
+    QCOMPARE(columnOf(result, 2), (QStringList{"pen", "small"}));
+    QVERIFY(transform.warnings().isEmpty());
+    QCOMPARE(transform.summary(), QStringLiteral("1 match(es) IF/ELSE IF, 1 match(es) ELSE"));
 }
 
 void TstTransformIf::countsUseGroupSeparators()

@@ -55,7 +55,7 @@ private slots:
     void widths();
     void pseudonyms();
     void sameDrawsAsOrderedList();
-    void goneColumnFails();
+    void goneColumnLeavesNewColumnEmpty();
 };
 
 void TstTransformPseudonym::initTestCase()
@@ -143,8 +143,9 @@ void TstTransformPseudonym::sameDrawsAsOrderedList()
     }
 }
 
-void TstTransformPseudonym::goneColumnFails()
+void TstTransformPseudonym::goneColumnLeavesNewColumnEmpty()
 {
+    // The chosen column gone: the new column stays empty, with a warning naming the column.
     TransformFixture fixture;
     StubItem *source = fixture.addInput(makeDataset({{"a", "b"}}, {"Keep", "Gone"}));
     QVERIFY(fixture.create(QStringLiteral("Pseudonym")));
@@ -153,9 +154,11 @@ void TstTransformPseudonym::goneColumnFails()
     source->setData(makeDataset({{"a"}}, {"Keep"}));
     fixture.item()->setStatus(StatusToDo, true);
     const TransformRunResult result = fixture.run();
-    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.status, int(StatusDone));
     QCOMPARE(result.warnings.value(0),
              QStringLiteral("Option 'Column': 'Gone' not found in the input"));
+    QCOMPARE(result.data.columnCount(), 2);
+    QCOMPARE(columnOf(result.data, 1), QStringList{""});
 }
 
 QTEST_MAIN(TstTransformPseudonym)

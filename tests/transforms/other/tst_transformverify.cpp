@@ -482,17 +482,18 @@ void TstTransformVerify::goneColumns()
                               rulesText({}, {{"1^0", {rule(7)}}, {"2^0", {rule(7)}}})));
     QCOMPARE(fixture.run().summary, QStringLiteral("1 fail (1 warning)"));
 
-    // One listed column gone: its rules cannot be checked, so the item fails naming it
-    // rather than pass on rows the other rules alone let through.
+    // One listed column gone: its rules are passed over and the other columns are checked,
+    // with a warning naming it.
     source->setData(makeDataset({{""}}, {"A"}));
     fixture.item()->setStatus(StatusToDo, true);
     TransformRunResult result = fixture.run();
-    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.status, int(StatusDone));
+    QCOMPARE(result.summary, QStringLiteral("1 fail (1 warning)"));
     QVERIFY2(result.warnings.contains(
                  QStringLiteral("Option 'Verify rules': 'B' not found in the input")),
              qPrintable(result.warnings.join('\n')));
 
-    // Every listed column gone: the item fails.
+    // Every listed column gone: nothing is left to check.
     TransformFixture second;
     StubItem *input = second.addInput(makeDataset({{"1", ""}}, {"A", "B"}));
     QVERIFY(second.create(QStringLiteral("Verify")));
@@ -501,7 +502,8 @@ void TstTransformVerify::goneColumns()
     input->setData(makeDataset({{""}}, {"A"}));
     second.item()->setStatus(StatusToDo, true);
     result = second.run();
-    QCOMPARE(result.status, int(StatusError));
+    QCOMPARE(result.status, int(StatusDone));
+    QCOMPARE(result.summary, QStringLiteral("No verifications fails"));
     QCOMPARE(result.warnings.value(0),
              QStringLiteral("Option 'Verify rules': 'B' not found in the input"));
 }

@@ -22,7 +22,7 @@ private slots:
     void options();
     void states_data();
     void states();
-    void lostColumnFails();
+    void lostColumnFindsNoSlice();
     void groupSeparatorsAndProgress();
     void noRowsKeepsHeader();
 
@@ -127,9 +127,10 @@ void TstTransformSlice::states()
     QCOMPARE(on, enabled);
 }
 
-void TstTransformSlice::lostColumnFails()
+void TstTransformSlice::lostColumnFindsNoSlice()
 {
-    // Without the column no bound is found, and "Keep" would empty the dataset.
+    // A bound on a column the input no longer has matches no row (never any column): no
+    // slice, so "Keep" gives no rows and "Remove" every row.
     StubItem node(1);
     node.setData({"k"}, {{"a"}, {"b"}});
     TransformSlice transform;
@@ -139,11 +140,17 @@ void TstTransformSlice::lostColumnFails()
     transform.parameter("To_Column")->setColumnNames({{gone, "End marker"}});
     transform.parameter("To_Value")->setValue(QStringLiteral("b"));
     bool failed = false;
-    const Dataset result = transform.execute({&node}, failed);
-    QVERIFY(failed);
-    QCOMPARE(transform.warnings(),
-             QStringList{"Option 'Column': column 'End marker' no longer exists"});
-    QVERIFY(transform.summary().isEmpty());
+    const Dataset kept = transform.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(kept.rowCount(), 0);
+    QVERIFY(transform.warnings().isEmpty());
+    QCOMPARE(transform.summary(), QStringLiteral("2 rows removed"));
+    transform.parameter("Keep_Remove")->setValue(QStringLiteral("Remove"));
+    const Dataset removed = transform.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(rowTexts(removed), (QStringList{"a", "b"}));
+    QCOMPARE(transform.summary(), QStringLiteral("No changes"));
+    transform.parameter("Keep_Remove")->setValue(QStringLiteral("Keep"));
 
     // The same column is not needed when the bound is a position.
     transform.clearMessages();
