@@ -8,20 +8,25 @@
 #include "support/documentfiles.h"
 #include "support/followeddocument.h"
 #include "support/scenefixture.h"
+#include "support/scratchsettings.h"
 #include "support/storedoptionsdocument.h"
 #include "support/testfiles.h"
 
 #include "charts/chartnode.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "data/fileformat.h"
 #include "document/documentwriter.h"
 #include "document/scenestaleness.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "output/outputnode.h"
 #include "transform/parameter.h"
+#include "transform/records/uniquecolumnoption.h"
 #include "transform/transform.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -97,11 +102,19 @@ bool isChart(const QString &kind)
     return kind == QLatin1String("chart");
 }
 
+bool isOutput(const QString &kind)
+{
+    return kind == QLatin1String("Excel formats");
+}
+
 // The id of the item holding the option.
 int holderId(const QString &kind)
 {
-    return isChart(kind) ? 5 : 2;
+    return isChart(kind) ? 5 : isOutput(kind) ? 30 : 2;
 }
+
+// The output's Excel formats: a number format (5) on the second "amount".
+const char SameNamedFormats[] = "0^0^5^0^0";
 
 QString writeSameNamedDocument(const QString &dir, const QString &kind, bool belowSort)
 {
@@ -114,8 +127,17 @@ QString writeSameNamedDocument(const QString &dir, const QString &kind, bool bel
                            {1},
                            240});
     QList<FollowedChart> charts;
+    QString outputs, connections;
     if (isChart(kind)) {
         charts.append({5, QStringLiteral("1*1"), QStringLiteral("1*3"), from});
+    } else if (isOutput(kind)) {
+        outputs = QStringLiteral("<output id=\"30\" path=\"%1\" file_type=\"%2\" alias=\"result\" "
+                                 "enable_output=\"1\" excel_output=\"2\" "
+                                 "excel_manual_col_formats=\"%3\" pos_v12=\"600&#31;120\"/>\n")
+                      .arg(QDir(dir).filePath(QStringLiteral("out.xlsx")).toHtmlEscaped())
+                      .arg(int(FormatExcelXlsx))
+                      .arg(QLatin1String(SameNamedFormats));
+        connections = QStringLiteral("<connection start_id=\"%1\" end_id=\"30\"/>\n").arg(from);
     } else {
         const SameNamedKind k = sameNamedKind(kind);
         transforms.append({2,
@@ -125,7 +147,7 @@ QString writeSameNamedDocument(const QString &dir, const QString &kind, bool bel
                            belowSort ? 360 : 240});
     }
     return writeFollowedDocument(dir, {{1, QStringLiteral("in.csv"), SameNamedWhole, 120}},
-                                 transforms, charts);
+                                 transforms, charts, outputs, connections);
 }
 
 // The references the option holds (for a chart its Y columns), "item:serial" joined by ",".
@@ -136,6 +158,15 @@ QString heldColumns(GraphScene *scene, const QString &kind)
         if (const auto *chart =
                 dynamic_cast<const ChartNode *>(storedOptionsItem(scene, holderId(kind))))
             refs = chart->settings().yColumns;
+    } else if (isOutput(kind)) {
+        if (const auto *output =
+                dynamic_cast<const OutputNode *>(storedOptionsItem(scene, holderId(kind)))) {
+            for (const UniqueColumnOption &entry :
+                 output->excelFormatsOption().uniqueColumnOptions()) {
+                if (entry.option != 0)
+                    refs << entry.column;
+            }
+        }
     } else if (Transform *transform = followedTransform(scene, holderId(kind))) {
         if (const Parameter *option = transform->parameter(sameNamedKind(kind).option)) {
             option->forEachColumnRef([&refs, &kind](const ColumnRef &ref) { refs << ref; });
@@ -147,42 +178,53 @@ QString heldColumns(GraphScene *scene, const QString &kind)
     return texts.join(QLatin1Char(','));
 }
 
-// What the item gave: its rows, or for a chart the places of its Y columns in its input.
+// What the item gave: its rows, or for a chart the places of its Y columns in its input, for
+// an output those of its formatted columns.
 QString sameNamedResult(GraphScene *scene, const QString &kind)
 {
-    if (!isChart(kind))
+    if (!isChart(kind) && !isOutput(kind))
         return followedRows(scene, holderId(kind));
-    const auto *chart = dynamic_cast<const ChartNode *>(storedOptionsItem(scene, 5));
-    const Node *up = chart ? chart->singleUpstreamNode() : nullptr;
+    const Node *item = storedOptionsItem(scene, holderId(kind));
+    const Node *up = item ? item->singleUpstreamNode() : nullptr;
     if (!up)
-        return QStringLiteral("no chart input");
+        return QStringLiteral("no input");
     QStringList places;
-    for (const ColumnRef &ref : chart->settings().yColumns)
+    for (const QString &held : heldColumns(scene, kind).split(QLatin1Char(','))) {
+        const QStringList parts = held.split(QLatin1Char(':'));
+        const ColumnRef ref(parts.value(0).toInt(), parts.value(1).toUInt());
         places << QString::number(up->dataset()->columnIndexForRef(ref).value() + 1);
+    }
     return places.join(QLatin1Char(','));
 }
 
 // What the item has in the document the scene saves at `path`.
 QString sameNamedSaved(GraphScene *scene, const QString &path, const QString &kind)
 {
-    if (!isChart(kind))
+    if (!isChart(kind) && !isOutput(kind))
         return followedSavedFields(scene, path, holderId(kind), sameNamedKind(kind).option)
             .join(QLatin1Char('^'));
     if (!saveDocumentFile(path, scene))
         return QStringLiteral("not saved");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QDomDocument document;
+    if (!document.setContent(fileBytes(path)))
         return QStringLiteral("not read");
-    const QString text = QString::fromUtf8(file.readAll());
-    const int at = text.indexOf(QStringLiteral("chart_y_columns=\""));
-    return at < 0 ? QStringLiteral("no chart")
-                  : text.mid(at + 17, text.indexOf(QLatin1Char('"'), at + 17) - at - 17);
+    const QDomNodeList items = document.elementsByTagName(isChart(kind) ? QStringLiteral("chart")
+                                                                        : QStringLiteral("output"));
+    if (items.isEmpty())
+        return QStringLiteral("no item");
+    const QDomElement e = items.at(0).toElement();
+    return Parameter::documentTextFields(
+               e.attribute(isChart(kind) ? QStringLiteral("chart_y_columns")
+                                         : QStringLiteral("excel_manual_col_formats")))
+        .join(QLatin1Char('^'));
 }
 
 QString originalSaved(const QString &kind)
 {
     if (isChart(kind))
         return QStringLiteral("1*3");
+    if (isOutput(kind))
+        return QString::fromLatin1(SameNamedFormats);
     const SameNamedKind k = sameNamedKind(kind);
     return Parameter::documentTextFields(k.text).join(QLatin1Char('^'));
 }
@@ -196,6 +238,9 @@ class TstSameNamedColumns : public QObject
 private slots:
     void secondOfTwo_data();
     void secondOfTwo();
+
+private:
+    ScratchSettings m_settings;
 };
 
 void TstSameNamedColumns::secondOfTwo_data()
@@ -204,7 +249,7 @@ void TstSameNamedColumns::secondOfTwo_data()
     QTest::addColumn<QString>("variant");
     QTest::addColumn<QString>("road");
     const QStringList kinds{"Copy",           "Sort",        "Filter", "Unique by place",
-                            "Unique by name", "Remove Cols", "chart"};
+                            "Unique by name", "Remove Cols", "chart",  "Excel formats"};
     const QStringList variants{"second lost",
                                "first lost",
                                "second spelt AMOUNT",
@@ -249,7 +294,8 @@ void TstSameNamedColumns::secondOfTwo()
     QCOMPARE(heldColumns(scene, kind), held);
     const bool present = variant == QLatin1String("third added at the left");
     const Node *holder = storedOptionsItem(scene, id);
-    if (!present && !belowSort)
+    // An output applies no format to a column its input lacks, without a word.
+    if (!present && !belowSort && !isOutput(kind))
         QVERIFY2(!holder->warnings().isEmpty(), qPrintable(sameNamedResult(scene, kind)));
     // A Unique text written with its columns' names gives the column a field of its own.
     const bool byName = kind == QLatin1String("Unique by name");
@@ -257,7 +303,7 @@ void TstSameNamedColumns::secondOfTwo()
         // The save cannot write the column: its place is another's, or unknown below the
         // failed Sort. The question names it.
         const QStringList leftOut = columnChoicesASaveLeavesOut(scene);
-        QVERIFY2(leftOut.filter(QStringLiteral("(Id=2)")).size() == 1,
+        QVERIFY2(leftOut.filter(QStringLiteral("(Id=%1)").arg(id)).size() == 1,
                  qPrintable(leftOut.join(QLatin1Char('\n'))));
     }
     std::unique_ptr<GraphScene> undoState;
@@ -267,7 +313,9 @@ void TstSameNamedColumns::secondOfTwo()
     QVERIFY(readFollowedFileAgain(fixture, file, SameNamedWhole));
     if (!isChart(kind))
         QCOMPARE(nodeStatusName(holder->status()), nodeStatusName(StatusDone));
-    QCOMPARE(holder->warnings(), QStringList());
+    // A workbook warns of the header's two "amount"s.
+    if (!isOutput(kind))
+        QCOMPARE(holder->warnings(), QStringList());
     QCOMPARE(sameNamedResult(scene, kind), first);
     const QString saved = dir.filePath(QStringLiteral("saved.transform"));
     QCOMPARE(sameNamedSaved(scene, saved, kind), originalSaved(kind));
@@ -277,7 +325,8 @@ void TstSameNamedColumns::secondOfTwo()
         SceneFixture reopened;
         QVERIFY(openFollowedDocument(reopened, saved));
         QCOMPARE(sameNamedResult(reopened.scene(), kind), first);
-        QCOMPARE(storedOptionsItem(reopened.scene(), id)->warnings(), QStringList());
+        if (!isOutput(kind))
+            QCOMPARE(storedOptionsItem(reopened.scene(), id)->warnings(), QStringList());
     }
     if (undoState) {
         // The state made while the column was missing, brought back as the window does: the
