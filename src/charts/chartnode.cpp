@@ -13,6 +13,7 @@
 #include "data/textutils.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
+#include "transform/columnrebind.h"
 #include "transform/optioncheck.h"
 
 #include <QApplication>
@@ -530,16 +531,12 @@ void ChartNode::reconnectColumns()
         auto reconnect = [&](ColumnRef &ref, const QString &role) {
             if (data->columnIndexForRef(ref).isValid() || !m_columnNames.contains(ref))
                 return;
-            const QString name = m_columnNames.value(ref);
-            const ColumnIndex found = data->columnIndexForName(name);
-            if (found.isValid()) {
-                ref = data->columnRef(found);
-                m_info.append(
-                    QStringLiteral("Reconnected to column '%1' for '%2'").arg(name, role));
-            } else {
-                addWarning(
-                    QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(name, role));
-            }
+            QStringList warnings;
+            const ColumnRef found =
+                rebindByName(*data, m_columnNames.value(ref), role, warnings, m_info);
+            if (!found.isNull())
+                ref = found;
+            addWarnings(warnings);
         };
         reconnect(m_settings.xColumn, QStringLiteral("X axis data"));
         for (ColumnRef &ref : m_settings.yColumns)

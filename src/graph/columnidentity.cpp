@@ -40,15 +40,26 @@ bool ColumnIdentity::remadeIn(const Dataset &data) const
     if (refs == m_refs)
         return false;
     const QSet<ColumnRef> present(refs.cbegin(), refs.cend());
-    QHash<QString, int> placeOfName;
-    for (int i = data.columnCount() - 1; i >= 0; --i)
-        placeOfName.insert(data.columnName(ColumnIndex(i)), i);
+    const QSet<ColumnRef> known(m_refs.cbegin(), m_refs.cend());
+    // Columns that share a name are told apart by the order in which the name occurs: the
+    // second "amount" remembered is the second "amount" given now.
+    QHash<QString, QList<int>> placesOfName;
+    for (int i = 0; i < data.columnCount(); ++i)
+        placesOfName[data.columnName(ColumnIndex(i))].append(i);
+    QHash<QString, int> occurrence;
     for (int i = 0; i < m_refs.size(); ++i) {
+        const QString name = nameAt(i);
+        const int nth = occurrence[name]++;
         const ColumnRef &ref = m_refs.at(i);
         if (ref.isNull() || present.contains(ref))
             continue;
-        const auto found = placeOfName.constFind(nameAt(i));
-        if (found != placeOfName.constEnd() && !refs.at(found.value()).isNull())
+        const QList<int> places = placesOfName.value(name);
+        if (nth >= places.size())
+            continue;
+        // Only a column under a reference not given before is made anew: one the item gave
+        // already is that column, and keeps its own options.
+        const ColumnRef &now = refs.at(places.at(nth));
+        if (!now.isNull() && !known.contains(now))
             return true;
     }
     return false;

@@ -1,5 +1,16 @@
 #pragma once
 
+// Which column an option follows, in five lines:
+// 1. Places: a document names columns by place; its first read binds each option to the column
+//    at that place (a Unique text with column names, to the column of that name).
+// 2. Names: in a session an option follows its column's identity; an input read again gives each
+//    known name its column's identity, columns that share a name in the order the name occurs.
+// 3. Renames: a column whose name is new takes the identity of the one at its place whose name is
+//    gone; after a new connection lost columns re-bind to the first of their name (rebindByName).
+// 4. Missing: a gone column stays the option's, named missing, never handed to a column the item
+//    knew; a save writes its last place unless another column holds it, else names it.
+// 5. Copies: undo and redo states and saves carry the session's binding, places as of now.
+//
 // The identity of the columns an item gave. Two uses: an item that gives columns of its own
 // again (an input reading its file, a transform whose columns are named from the data or by its
 // options, as a Pivot's value columns) gives each of a name it gave before the reference it had
@@ -25,8 +36,9 @@ public:
     // is judged against the last that had some.
     void remember(const Dataset &data);
     // True when `data` gives a name of the remembered columns, whose reference it no longer
-    // holds, under another reference: its columns were made anew, and references to the
-    // remembered ones would be lost.
+    // holds, under a reference not remembered (columns that share a name matched by the order
+    // the name occurs): its columns were made anew, and references to the remembered ones
+    // would be lost. A column under a remembered reference is the column it was.
     bool remadeIn(const Dataset &data) const;
     // Gives each column `data` read without a reference (the item's own columns; the others
     // carry the references of the items above) the reference the columns of its name had in

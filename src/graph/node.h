@@ -200,6 +200,7 @@ public:
     // The item ended in Error yet its output is complete and may be used downstream (a
     // verification that found Error fails). False here.
     bool passesOutputOnError() const override;
+    QList<const Dataset *> datasetsAboveError() const override;
     virtual bool isReadyToProcess() const = 0;
     // 0 rounded box, 1 less rounded (transforms, charts).
     virtual int boxStyle() const;

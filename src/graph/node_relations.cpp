@@ -357,6 +357,33 @@ bool Node::passesOutputOnError() const
     return false;
 }
 
+QList<const Dataset *> Node::datasetsAboveError() const
+{
+    QList<const Dataset *> above;
+    const auto failed = [](const Node *n) {
+        return n->status() == StatusError && !n->passesOutputOnError();
+    };
+    const QSet<Node *> closure = upstreamClosure(false);
+    if (!failed(this) && std::none_of(closure.cbegin(), closure.cend(), failed))
+        return above;
+    // Up through the items that do not pass their rows on, to the nearest that do.
+    QList<const Node *> pending{this};
+    QSet<const Node *> seen;
+    while (!pending.isEmpty()) {
+        const Node *item = pending.takeFirst();
+        for (const Node *up : item->upstreamNodes(true)) {
+            if (seen.contains(up))
+                continue;
+            seen.insert(up);
+            if (itemPassesRows(up))
+                above.append(up->dataset());
+            else
+                pending.append(up);
+        }
+    }
+    return above;
+}
+
 bool Node::canStartConnection() const
 {
     if (connections(ConnectionOutgoing).size() >= maxOutputs())

@@ -445,6 +445,12 @@ private:
     // The source item is up to date (or passes its rows on) and has columns: column numbers
     // can be read and written against it.
     bool sourceResolves() const;
+    // The source cannot number its columns and waits below an item in Error (or is in Error),
+    // and a column the value holds is not where it was last found in the nearest items above
+    // that pass their rows on (gone, or moved: an input read again): where the columns will
+    // stand is not known, so a text names none of them (a save leaves them out and its
+    // question names them).
+    bool placesUnknown() const;
     // A Unique option whose text goes with its columns' names (documentColumnNames): a
     // column the source lacks may stand in a field of its own beyond the source's columns.
     bool writesColumnNames() const;
@@ -512,6 +518,8 @@ private:
         QVariant value;
         // False when the resolve that read it did not read it exactly.
         bool exact = true;
+        // The number of columns the source had when the text was read or written.
+        int sourceWidth = 0;
         bool valid = false;
     };
     mutable KeptText m_kept;

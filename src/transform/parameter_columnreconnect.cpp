@@ -5,6 +5,7 @@
 
 #include "data/dataset.h"
 #include "data/documentkeys.h"
+#include "transform/columnrebind.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -23,9 +24,65 @@ namespace
 // Gets a reference and returns true when it replaced it.
 using RefVisitor = std::function<bool(ColumnRef &)>;
 
-// Calls visit on every reference of a value of the given type, in value order. Returns
-// true when a reference was replaced; the rewritten value is then in value. Types without
-// references (and VerifyRules, which is keyed by reference) are not visited.
+// Hash order is arbitrary: visit table keys in a fixed order so messages come out the same
+// way every run.
+QList<ColumnRef> sortedRefs(QList<ColumnRef> refs)
+{
+    std::sort(refs.begin(), refs.end(), [](const ColumnRef &a, const ColumnRef &b) {
+        return a.itemId() != b.itemId() ? a.itemId() < b.itemId() : a.serial() < b.serial();
+    });
+    return refs;
+}
+
+// The per-column tables of a rule set as column-and-code records, as a Unique's entries are:
+// every column with a value type, then every column with rules alone (each group in a fixed
+// order), its value type the code (0 when it has none).
+QList<UniqueColumnOption> verifyColumnEntries(const VerifyRuleSet &rules)
+{
+    QList<UniqueColumnOption> entries;
+    const QHash<ColumnRef, int> types = rules.columnTypes();
+    for (const ColumnRef &ref : sortedRefs(types.keys()))
+        entries.append({ref, types.value(ref)});
+    QList<ColumnRef> rulesAlone;
+    for (const ColumnRef &ref : rules.listedColumns()) {
+        if (!types.contains(ref))
+            rulesAlone.append(ref);
+    }
+    for (const ColumnRef &ref : sortedRefs(rulesAlone))
+        entries.append({ref, 0});
+    return entries;
+}
+
+// The rule set with each column of `before` whose record in `after` names another column
+// moved there, its value type and rules with it. Every old column goes first, so that a
+// column that is another's new one keeps what moves to it.
+VerifyRuleSet verifyColumnsMoved(const VerifyRuleSet &rules,
+                                 const QList<UniqueColumnOption> &before,
+                                 const QList<UniqueColumnOption> &after)
+{
+    VerifyRuleSet moved = rules;
+    const QHash<ColumnRef, int> types = rules.columnTypes();
+    const QHash<ColumnRef, QList<VerifyRule>> ruleTable = rules.allColumnRules();
+    for (int i = 0; i < before.size(); ++i) {
+        if (after.at(i).column != before.at(i).column)
+            moved.removeColumn(before.at(i).column);
+    }
+    for (int i = 0; i < before.size(); ++i) {
+        const ColumnRef &from = before.at(i).column;
+        const ColumnRef &to = after.at(i).column;
+        if (to == from)
+            continue;
+        if (types.contains(from))
+            moved.setColumnType(to, types.value(from));
+        if (ruleTable.contains(from))
+            moved.setColumnRules(to, ruleTable.value(from));
+    }
+    return moved;
+}
+
+// Calls visit on every reference of a value of the given type, in value order (a rule set's
+// columns as its column-and-code records). Returns true when a reference was replaced; the
+// rewritten value is then in value. Types without references are not visited.
 bool visitColumnRefs(int type, QVariant &value, const RefVisitor &visit)
 {
     bool changed = false;
@@ -99,6 +156,17 @@ bool visitColumnRefs(int type, QVariant &value, const RefVisitor &visit)
             value = splitRowsSpecToVariant(split);
         break;
     }
+    case ParameterType::VerifyRules: {
+        // A rule set is keyed by column: a replaced column takes its type and rules along.
+        const VerifyRuleSet rules = verifyRulesFromVariant(value);
+        const QList<UniqueColumnOption> before = verifyColumnEntries(rules);
+        QList<UniqueColumnOption> after = before;
+        for (UniqueColumnOption &entry : after)
+            changed |= visit(entry.column);
+        if (changed)
+            value = verifyRulesToVariant(verifyColumnsMoved(rules, before, after));
+        break;
+    }
     case ParameterType::Unique:
     case ParameterType::ColumnCodes: {
         QList<UniqueColumnOption> options = uniqueColumnOptionsFromVariant(value);
@@ -118,16 +186,6 @@ bool visitColumnRefs(int type, QVariant &value, const RefVisitor &visit)
 bool holdsColumnRefs(int type)
 {
     return Parameter::isColumnRelatedType(type) && type != ParameterType::Script;
-}
-
-// Hash order is arbitrary: visit table keys in a fixed order so messages come out the same
-// way every run.
-QList<ColumnRef> sortedRefs(QList<ColumnRef> refs)
-{
-    std::sort(refs.begin(), refs.end(), [](const ColumnRef &a, const ColumnRef &b) {
-        return a.itemId() != b.itemId() ? a.itemId() < b.itemId() : a.serial() < b.serial();
-    });
-    return refs;
 }
 
 } // namespace
@@ -160,16 +218,8 @@ bool Parameter::reconnectColumn(const ColumnRef &ref, const QString &rememberedN
     const Dataset *data = itemDataset(m_sourceNode);
     const ColumnIndex found = data->columnIndexForRef(ref);
     if (m_needsUpdating && !found.isValid() && !rememberedName.isEmpty()) {
-        const ColumnIndex byName = data->columnIndexForName(rememberedName);
-        if (byName.isValid()) {
-            newRef = data->columnRef(byName);
-            info.append(
-                QStringLiteral("Reconnected to column '%1' for '%2'").arg(rememberedName, m_name));
-            return true;
-        }
-        warnings.append(
-            QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(rememberedName, m_name));
-        return false;
+        newRef = rebindByName(*data, rememberedName, m_name, warnings, info);
+        return !newRef.isNull();
     }
     if (found.isValid())
         currentName = data->columnName(found);
@@ -183,63 +233,22 @@ void Parameter::reconnectColumns(QStringList &warnings, QStringList &info)
     QHash<ColumnRef, QString> names;
     // One reference: re-bind it when it was lost, and note its current name under the
     // reference the value holds from now on.
-    auto reconnectOne = [&](ColumnRef &ref, QStringList &warns, QStringList &infos) {
+    auto reconnectOne = [&](ColumnRef &ref) {
         ColumnRef newRef;
         QString currentName;
         const bool rebound =
-            reconnectColumn(ref, m_columnNames.value(ref), newRef, currentName, warns, infos);
+            reconnectColumn(ref, m_columnNames.value(ref), newRef, currentName, warnings, info);
         if (rebound)
             ref = newRef;
         if (!ref.isNull())
             names.insert(ref, currentName);
         return rebound;
     };
-
-    if (m_type == ParameterType::VerifyRules) {
-        VerifyRuleSet rules = verifyRulesFromVariant(m_value);
-        bool changed = false;
-        const QHash<ColumnRef, int> types = rules.columnTypes();
-        for (const ColumnRef &key : sortedRefs(types.keys())) {
-            ColumnRef ref = key;
-            if (reconnectOne(ref, warnings, info)) {
-                const int type = types.value(key, 0);
-                QList<VerifyRule> keptRules = rules.storedColumnRules(key);
-                const bool hadRules = rules.allColumnRules().contains(key);
-                rules.removeColumn(key);
-                rules.setColumnType(ref, type);
-                // The rule pass below finds this key already moved; carry its rules now.
-                if (hadRules)
-                    rules.setColumnRules(ref, keptRules);
-                changed = true;
-            }
-        }
-        // The rule table again, with throw-away lists, so that a column that has both a
-        // type and rules is reported once.
-        QStringList quietWarnings;
-        QStringList quietInfo;
-        const QHash<ColumnRef, QList<VerifyRule>> ruleTable = rules.allColumnRules();
-        for (const ColumnRef &key : sortedRefs(ruleTable.keys())) {
-            ColumnRef ref = key;
-            if (reconnectOne(ref, quietWarnings, quietInfo)) {
-                const QList<VerifyRule> moved = ruleTable.value(key);
-                const bool hadType = rules.columnTypes().contains(key);
-                const int type = rules.columnType(key);
-                rules.removeColumn(key);
-                rules.setColumnRules(ref, moved);
-                if (hadType)
-                    rules.setColumnType(ref, type);
-                changed = true;
-            }
-        }
-        if (changed)
-            m_value = verifyRulesToVariant(rules);
-    } else {
-        QVariant value = m_value;
-        const bool changed = visitColumnRefs(
-            m_type, value, [&](ColumnRef &ref) { return reconnectOne(ref, warnings, info); });
-        if (changed)
-            m_value = value;
-    }
+    // Every column of the value once (a rule set's column with a type and rules too), so that
+    // each re-binding is told once.
+    QVariant value = m_value;
+    if (visitColumnRefs(m_type, value, reconnectOne))
+        m_value = value;
     if (holdsColumnRefs(m_type)) {
         m_columnNames = names;
         // The places of the columns found now; a column the source lacks keeps the place it
@@ -253,8 +262,6 @@ void Parameter::reconnectColumns(QStringList &warnings, QStringList &info)
 
 QList<ColumnRef> Parameter::heldColumnRefs() const
 {
-    if (m_type == ParameterType::VerifyRules)
-        return verifyRulesFromVariant(m_value).listedColumns();
     QList<ColumnRef> refs;
     QVariant value = m_value;
     visitColumnRefs(m_type, value, [&refs](ColumnRef &ref) {
@@ -292,30 +299,6 @@ QVariant Parameter::keptValue() const
     if (!reader.fromString(m_kept.text, DocumentKeys::CurrentVersion))
         return m_value;
     QVariant value = reader.m_value;
-    if (m_type == ParameterType::VerifyRules) {
-        // Rules are keyed by column: the keys move, with their types and rules.
-        const VerifyRuleSet read = verifyRulesFromVariant(value);
-        VerifyRuleSet rules = read;
-        const QHash<ColumnRef, int> types = read.columnTypes();
-        const QHash<ColumnRef, QList<VerifyRule>> ruleTable = read.allColumnRules();
-        QList<ColumnRef> keys = ruleTable.keys();
-        for (auto it = types.cbegin(); it != types.cend(); ++it) {
-            if (!ruleTable.contains(it.key()))
-                keys << it.key();
-        }
-        for (const ColumnRef &ref : qAsConst(keys)) {
-            const int number = storedColumnNumber(ref);
-            if (number < 1 || number > source->columnCount())
-                continue;
-            const ColumnRef column = source->columnRef(ColumnIndex(number - 1));
-            rules.removeColumn(ref);
-            if (types.contains(ref))
-                rules.setColumnType(column, types.value(ref));
-            if (ruleTable.contains(ref))
-                rules.setColumnRules(column, ruleTable.value(ref));
-        }
-        return verifyRulesToVariant(rules);
-    }
     visitColumnRefs(m_type, value, [source](ColumnRef &ref) {
         const int number = storedColumnNumber(ref);
         if (number < 1 || number > source->columnCount())
@@ -339,39 +322,11 @@ void Parameter::remapItemIds(const QMap<int, int> &idMap)
         ref.setItemId(it.value());
         return true;
     };
-    if (m_type == ParameterType::VerifyRules) {
-        VerifyRuleSet rules = verifyRulesFromVariant(m_value);
-        VerifyRuleSet remapped = rules;
-        bool changed = false;
-        const QHash<ColumnRef, int> types = rules.columnTypes();
-        const QHash<ColumnRef, QList<VerifyRule>> ruleTable = rules.allColumnRules();
-        QList<ColumnRef> keys = types.keys();
-        for (auto it = ruleTable.cbegin(); it != ruleTable.cend(); ++it) {
-            if (!types.contains(it.key()))
-                keys.append(it.key());
-        }
-        // Remove every old key first, so that a new id that equals another old id is not
-        // overwritten by the later removal.
-        QList<QPair<ColumnRef, ColumnRef>> moves;
-        for (const ColumnRef &key : keys) {
-            ColumnRef ref = key;
-            if (remap(ref))
-                moves.append({key, ref});
-        }
-        for (const auto &move : moves)
-            remapped.removeColumn(move.first);
-        for (const auto &move : moves) {
-            if (types.contains(move.first))
-                remapped.setColumnType(move.second, types.value(move.first));
-            if (ruleTable.contains(move.first))
-                remapped.setColumnRules(move.second, ruleTable.value(move.first));
-            changed = true;
-        }
-        if (changed)
-            m_value = verifyRulesToVariant(remapped);
-        return;
-    }
     QVariant value = m_value;
     if (visitColumnRefs(m_type, value, remap))
         m_value = value;
+    // The value a copy holds beside its text names the copied items' columns too.
+    QVariant held = m_held.value;
+    if (held.isValid() && visitColumnRefs(m_type, held, remap))
+        m_held.value = held;
 }

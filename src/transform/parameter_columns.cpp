@@ -51,6 +51,8 @@ ColumnNumber Parameter::documentColumnNumber(const ColumnRef &ref) const
         const Dataset *data = sourceDataset();
         return ColumnNumber(data && number <= data->columnCount() ? 0 : number);
     }
+    if (placesUnknown())
+        return ColumnNumber(0);
     return m_columnPlaces.number(sourceDataset(), ref);
 }
 

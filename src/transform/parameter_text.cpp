@@ -9,12 +9,15 @@
 #include "data/documentkeys.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
+#include "transform/columnrebind.h"
 #include "transform/optioncheck.h"
 #include "transform/parameterkinds.h"
 #include "transform/parametertexthandlers.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/sourceitem.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -133,6 +136,18 @@ QString textInTodaysForm(int type, const QString &text, int version, bool poll, 
 QString Parameter::toString() const
 {
     if (m_hasPendingText) {
+        // A copy in the session (an undo or redo state) holding the value of the option it
+        // was copied from writes that value's columns where the source has them now, as it
+        // will take them once it runs.
+        if (m_held.value.isValid() && m_sourceNode && sourceResolves()) {
+            Parameter bound(*this);
+            bound.m_hasPendingText = false;
+            bound.m_pendingText.clear();
+            if (bound.takeHeldValue()) {
+                bound.m_held = HeldValue();
+                return bound.toString();
+            }
+        }
         // Written back as read, in today's form.
         bool stopped = false;
         return textInTodaysForm(m_type, m_pendingText, m_pendingVersion, false, &stopped);
@@ -143,7 +158,7 @@ QString Parameter::toString() const
     // The text the value was read from stands until the value changes: while the source
     // cannot number its columns, and after a resolve that did not read it exactly (a run on
     // another input never rewrites it).
-    if (columnOption && keptTextStands() && (!resolvable || !m_kept.exact))
+    if (columnOption && keptTextStands() && (!resolvable || !m_kept.exact) && !placesUnknown())
         return m_kept.text;
 
     const DocumentTextWriter write = parameterKind(m_type).writeText;
@@ -162,6 +177,7 @@ QString Parameter::toString() const
             m_kept.value = m_value;
             m_kept.valid = true;
         }
+        m_kept.sourceWidth = sourceDataset()->columnCount();
     }
     return text;
 }
@@ -173,6 +189,26 @@ bool Parameter::fromString(const QString &text, int version)
     if (const DocumentTextReader read = parameterKind(m_type).readText)
         return read(*this, text, version);
     return true;
+}
+
+bool Parameter::placesUnknown() const
+{
+    if (!isColumnRelated() || !m_sourceNode || m_storedColumns || sourceResolves())
+        return false;
+    const QList<const Dataset *> above = m_sourceNode->datasetsAboveError();
+    if (above.isEmpty())
+        return false;
+    for (const ColumnRef &ref : heldColumnRefs()) {
+        if (ref.isNull() || storedColumnNumber(ref) > 0)
+            continue;
+        const int place = m_columnPlaces.noted(ref);
+        const bool inPlace = std::any_of(above.cbegin(), above.cend(), [&](const Dataset *d) {
+            return place > 0 && d->columnIndexForRef(ref).value() + 1 == place;
+        });
+        if (!inPlace)
+            return true;
+    }
+    return false;
 }
 
 bool Parameter::sourceResolves() const
@@ -245,7 +281,7 @@ QList<ColumnRef> Parameter::columnsLeftOut() const
     if (!isColumnRelated() || !m_sourceNode || m_hasPendingText || m_storedColumns)
         return out;
     // A text kept as read is written as read.
-    if (keptTextStands() && (!sourceResolves() || !m_kept.exact))
+    if (keptTextStands() && (!sourceResolves() || !m_kept.exact) && !placesUnknown())
         return out;
     QSet<ColumnRef> seen;
     auto leftOut = [&](const ColumnRef &ref) {
@@ -254,6 +290,19 @@ QList<ColumnRef> Parameter::columnsLeftOut() const
             out << ref;
         }
     };
+    if (placesUnknown()) {
+        // None of the value's columns can be placed: every one the option uses is left out.
+        if (m_type == ParameterType::Unique || m_type == ParameterType::ColumnCodes) {
+            const int none = m_type == ParameterType::Unique ? 1 : 0;
+            for (const UniqueColumnOption &entry : uniqueColumnOptions()) {
+                if (entry.option != none)
+                    leftOut(entry.column);
+            }
+        } else {
+            forEachColumnRef(leftOut);
+        }
+        return out;
+    }
     if (m_type == ParameterType::RenameColumns || m_type == ParameterType::Unique ||
         m_type == ParameterType::ColumnCodes) {
         // A field per column: a column without a field of its own is left out. Unique's
@@ -311,16 +360,12 @@ QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fiel
         const QString name = names.value(i);
         const bool samePlace =
             i < source->columnCount() && source->columnName(ColumnIndex(i)) == name;
+        // An entry whose name is nowhere keeps its place.
         if (!name.isEmpty() && !samePlace) {
-            const ColumnIndex found = source->columnIndexForName(name);
-            if (found.isValid()) {
-                entry.column = source->columnRef(found);
-                m_resolveInfo.append(
-                    QStringLiteral("Reconnected to column '%1' for '%2'").arg(name, m_name));
-            } else {
-                m_resolveWarnings.append(
-                    QStringLiteral("Cannot reconnect to column '%1' for '%2'").arg(name, m_name));
-            }
+            const ColumnRef found =
+                rebindByName(*source, name, m_name, m_resolveWarnings, m_resolveInfo);
+            if (!found.isNull())
+                entry.column = found;
         }
         if (!entry.column.isNull())
             m_columnNames.insert(entry.column, name);
@@ -411,12 +456,24 @@ bool Parameter::rereadInexactText()
 {
     if (m_hasPendingText || m_kept.exact || !keptTextStands())
         return false;
-    // The text names columns by their places: read again once a column the value holds has
-    // left its place (taken away, or moved), it would give the value other columns.
-    if (const Dataset *source = sourceDataset()) {
-        for (const ColumnRef &ref : heldColumnRefs()) {
+    // A text that names columns by their places, read again once a column the value holds has
+    // left its place (taken away, or moved), would give the value other columns. One that goes
+    // with its columns' names (a Unique's) finds each column by its name wherever it stands.
+    // A text read short (it names columns beyond those the source had then) whose columns the
+    // source has all again stands for them as written: it is read again, wherever the value's
+    // columns stand now.
+    const Dataset *source = m_kept.columnNames.isEmpty() ? sourceDataset() : nullptr;
+    if (source) {
+        const QList<ColumnRef> held = heldColumnRefs();
+        int lastNamed = 0;
+        for (int number : documentTextColumnNumbers(m_type, m_kept.text))
+            lastNamed = std::max(lastNamed, number);
+        const bool readShortAndWhole =
+            lastNamed > m_kept.sourceWidth && lastNamed <= source->columnCount();
+        for (const ColumnRef &ref : held) {
             const int place = m_columnPlaces.noted(ref);
-            if (place > 0 && source->columnIndexForRef(ref).value() + 1 != place)
+            if (!readShortAndWhole && place > 0 &&
+                source->columnIndexForRef(ref).value() + 1 != place)
                 return false;
         }
     }
@@ -484,6 +541,35 @@ bool Parameter::takeHeldValue()
             m_kept.source = m_sourceNode;
             m_kept.value = m_value;
         }
+        return true;
+    }
+    // Else a value whose columns the source binds (a column of it present under its
+    // reference, or every one a column of an item the source gives columns of) is the
+    // original's by the columns' identity, wherever they stand now: an input read again since
+    // moved them, or lost one (its options stay on it, missing). The text written now follows.
+    const QVariant parsedValue = m_value;
+    m_value = m_held.value;
+    const QList<ColumnRef> heldRefs = heldColumnRefs();
+    m_value = parsedValue;
+    const QList<ColumnRef> sourceRefs =
+        sourceResolves() ? sourceDataset()->columnRefs() : QList<ColumnRef>();
+    QSet<ColumnRef> present(sourceRefs.cbegin(), sourceRefs.cend());
+    QSet<int> sourceItems;
+    for (const ColumnRef &ref : sourceRefs)
+        sourceItems.insert(ref.itemId());
+    bool anyPresent = false;
+    bool allOfSourceItems = true;
+    bool anyHeld = false;
+    for (const ColumnRef &ref : heldRefs) {
+        if (ref.isNull() || storedColumnNumber(ref) > 0)
+            continue;
+        anyHeld = true;
+        anyPresent = anyPresent || present.contains(ref);
+        allOfSourceItems = allOfSourceItems && sourceItems.contains(ref.itemId());
+    }
+    if (anyHeld && (anyPresent || allOfSourceItems)) {
+        m_value = m_held.value;
+        m_kept = KeptText();
         return true;
     }
     if (m_held.leftOut.isEmpty())
@@ -569,6 +655,13 @@ OptionResolve Parameter::resolvePendingText()
     // A copy takes the value it was copied from where its source allows (with the text that
     // stood for it, or none: its text is then written from the value).
     const bool heldValueTaken = takeHeldValue();
+    if (heldValueTaken) {
+        // The value is the original's, not what the text reads to on the source's columns
+        // now: what the text lost or found elsewhere says nothing of it.
+        outcome.lostColumns.clear();
+        outcome.warnings.clear();
+        outcome.info.clear();
+    }
     noteColumnPlaces();
     // Any message says the text did not read as it stands: a field not readable, a column
     // not found by its name or found at another place, operations applied by position to
@@ -586,6 +679,8 @@ OptionResolve Parameter::resolvePendingText()
         m_kept.value = m_value;
         m_kept.exact = outcome.exact;
         m_kept.valid = true;
+        const Dataset *source = sourceDataset();
+        m_kept.sourceWidth = source ? source->columnCount() : 0;
     }
     clearPendingText();
     return outcome;

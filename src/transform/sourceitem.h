@@ -40,6 +40,11 @@ public:
     virtual QString columnListText(const QList<ColumnRef> &columns, int max) const = 0;
     // The item's vertical position on the canvas (the upper of two inputs is the first).
     virtual double canvasY() const = 0;
+    // When the item, or one above it, ended in Error without passing its rows on (the columns
+    // it will give, and their places, are not known until the items between run again): the
+    // datasets of the nearest items above it that pass their rows on. Empty otherwise, and for
+    // an item that knows no items above it.
+    virtual QList<const Dataset *> datasetsAboveError() const { return {}; }
 
 protected:
     // Items are deleted as what they are, never through this interface.

@@ -6,6 +6,7 @@
 
 #include "support/autorunhooks.h"
 #include "support/documentfiles.h"
+#include "support/followeddocument.h"
 #include "support/scenefixture.h"
 #include "support/storedoptionsdocument.h"
 #include "support/testdatasets.h"
@@ -34,152 +35,6 @@
 namespace
 {
 
-// One input item of a followed document: its id, file name, contents and height, and
-// whether it ignores empty columns.
-struct FollowedInput {
-    int id;
-    QString file;
-    QByteArray text;
-    int y;
-    bool ignoreEmptyColumns = false;
-};
-
-// One transform item: id, name, options (name, type, text and the column names of a Unique
-// text, percent-encoded and joined by "^", or none), its inputs by id, height.
-struct FollowedTransform {
-    int id;
-    QString name;
-    QList<std::tuple<QString, int, QString, QString>> options;
-    QList<int> from;
-    int y;
-};
-
-// A chart item: id, its X column and Y columns as references in document text, its input.
-struct FollowedChart {
-    int id;
-    QString xColumn;
-    QString yColumns;
-    int from;
-};
-
-// Writes the document with the inputs' files into `dir`; its path.
-QString writeFollowedDocument(const QString &dir, const QList<FollowedInput> &inputs,
-                              const QList<FollowedTransform> &transforms,
-                              const QList<FollowedChart> &charts = {})
-{
-    QString inputText, transformText, connections;
-    for (const FollowedInput &input : inputs) {
-        const QString path = QDir(dir).filePath(input.file);
-        writeFileBytes(path, input.text);
-        // Put together without arg(): the delimiter's escape reads as a place marker.
-        inputText += QStringLiteral("<input medium=\"0\" id=\"") + QString::number(input.id) +
-                     QStringLiteral("\" header=\"1\" path=\"") + path.toHtmlEscaped() +
-                     QStringLiteral("\" file_type=\"0\" alias=\"") +
-                     QFileInfo(input.file).baseName() + QStringLiteral("\" ignore_empty_cols=\"") +
-                     QString::number(int(input.ignoreEmptyColumns)) +
-                     QStringLiteral("\" delimiter=\"1\" custom_delimiter=\"%2C\" "
-                                    "encoding=\"UTF-8\" pos_v12=\"120&#31;") +
-                     QString::number(input.y) + QStringLiteral("\"/>\n");
-    }
-    for (const FollowedTransform &transform : transforms) {
-        QString options;
-        for (const auto &option : transform.options) {
-            const QString names = std::get<3>(option);
-            options +=
-                QStringLiteral("<parameter name=\"") + std::get<0>(option) +
-                QStringLiteral("\" type=\"") + QString::number(std::get<1>(option)) +
-                QStringLiteral("\" value=\"") + std::get<2>(option).toHtmlEscaped() +
-                (names.isEmpty() ? QString() : QStringLiteral("\" column_names=\"") + names) +
-                QStringLiteral("\"/>\n");
-        }
-        transformText += QStringLiteral("<transform id=\"%1\" name=\"%2\" pos_v12=\"%3&#31;%4\">"
-                                        "<parameters>\n%5</parameters></transform>\n")
-                             .arg(transform.id)
-                             .arg(transform.name)
-                             .arg(360 + 240 * (transform.id % 3))
-                             .arg(transform.y)
-                             .replace(QStringLiteral("%5"), options);
-        for (int from : transform.from)
-            connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
-                               .arg(from)
-                               .arg(transform.id);
-    }
-    QString chartText;
-    for (const FollowedChart &chart : charts) {
-        chartText += QStringLiteral("<chart id=\"%1\" chart_type=\"1\" chart_x_column=\"%2\" "
-                                    "chart_y_columns=\"%3\" pos_v12=\"600&#31;120\"/>\n")
-                         .arg(chart.id)
-                         .arg(chart.xColumn, chart.yColumns);
-        connections += QStringLiteral("<connection start_id=\"%1\" end_id=\"%2\"/>\n")
-                           .arg(chart.from)
-                           .arg(chart.id);
-    }
-    const QString text = QStringLiteral("<!DOCTYPE Quarrow>\n<root>\n<meta><version "
-                                        "value=\"86\"/></meta>\n<inputs>\n") +
-                         inputText + QStringLiteral("</inputs>\n<transforms>\n") + transformText +
-                         QStringLiteral("</transforms>\n<outputs/><charts>\n") + chartText +
-                         QStringLiteral("</charts><notes/>\n<connections>\n") + connections +
-                         QStringLiteral("</connections>\n</root>\n");
-    const QString path = QDir(dir).filePath(QStringLiteral("followed.transform"));
-    writeFileBytes(path, text.toUtf8());
-    return path;
-}
-
-Transform *followedTransform(GraphScene *scene, int id)
-{
-    auto *item = dynamic_cast<TransformNode *>(storedOptionsItem(scene, id));
-    return item ? item->transform() : nullptr;
-}
-
-// The decoded fields of an option of item `id` in the document the scene saves.
-QStringList followedSavedFields(GraphScene *scene, const QString &path, int id,
-                                const QString &option,
-                                const QString &attribute = QStringLiteral("value"))
-{
-    if (!saveDocumentFile(path, scene))
-        return {QStringLiteral("not saved")};
-    for (const auto &saved : documentOptionTexts(path, id, attribute)) {
-        if (saved.first == option)
-            return Parameter::documentTextFields(saved.second);
-    }
-    return {QStringLiteral("no option")};
-}
-
-QString followedRows(GraphScene *scene, int id)
-{
-    const Node *item = storedOptionsItem(scene, id);
-    if (!item)
-        return QString();
-    const Dataset *data = item->dataset();
-    QStringList lines{data->columnNames().join(QLatin1Char(','))};
-    for (int r = 0; r < data->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < data->columnCount(); ++c)
-            cells << data->cell(RowIndex(r), ColumnIndex(c));
-        lines << cells.join(QLatin1Char(','));
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-// The input item 1 reads its file `path` again with `bytes` in it, and the items run.
-bool readFollowedFileAgain(SceneFixture &fixture, const QString &path, const QByteArray &bytes)
-{
-    if (!writeFileBytes(path, bytes))
-        return false;
-    storedOptionsItem(fixture.scene(), 1)->setStatus(StatusToDo, true);
-    fixture.runAll();
-    return true;
-}
-
-// Opens the document at `path` into `fixture`'s scene and runs every item.
-bool openFollowedDocument(SceneFixture &fixture, const QString &path)
-{
-    if (!loadDocumentFile(path, fixture.scene()))
-        return false;
-    fixture.runAll();
-    return true;
-}
-
 // in.csv (K, C, D, N) under a Sort on D descending then N (item 2) and a chart of C against
 // D and N (item 5), opened into `fixture` and run; then the file loses K and is read again.
 bool openNarrowedChartAndSort(const QString &dir, SceneFixture &fixture)
@@ -198,25 +53,6 @@ bool openNarrowedChartAndSort(const QString &dir, SceneFixture &fixture)
     return openFollowedDocument(fixture, path) &&
            readFollowedFileAgain(fixture, QDir(dir).filePath(QStringLiteral("in.csv")),
                                  "C,D,N\nc1,2,x\nc2,9,y\n");
-}
-
-// The names of chart `id`'s X column and Y columns among its input's columns ("?" for a
-// column the input lacks): "X / Y1,Y2".
-QString followedChartColumns(GraphScene *scene, int id)
-{
-    const auto *chart = dynamic_cast<const ChartNode *>(storedOptionsItem(scene, id));
-    const Node *up = chart ? chart->singleUpstreamNode() : nullptr;
-    if (!up)
-        return QStringLiteral("no chart input");
-    const Dataset *data = up->dataset();
-    auto name = [data](const ColumnRef &ref) {
-        const ColumnIndex index = data->columnIndexForRef(ref);
-        return index.isValid() ? data->columnName(index) : QStringLiteral("?");
-    };
-    QStringList y;
-    for (const ColumnRef &ref : chart->settings().yColumns)
-        y << name(ref);
-    return name(chart->settings().xColumn) + QStringLiteral(" / ") + y.join(QLatin1Char(','));
 }
 
 // The X and Y columns chart `id` has in the document the scene saves: "X | Y1,Y2".

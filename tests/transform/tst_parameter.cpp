@@ -43,6 +43,7 @@ private slots:
     void unset_data();
     void unset();
     void unsetColumns();
+    void ruleSetColumnsMoveTogether();
 
 private:
     std::unique_ptr<StubItem> m_source; // columns A, B, C, D
@@ -515,6 +516,52 @@ void TstParameter::unsetColumns()
     Parameter optional(T::OptionalColumns, "O", "o", m_source.get());
     optional.setValue(gone);
     QVERIFY(!optional.isUnset());
+}
+
+void TstParameter::ruleSetColumnsMoveTogether()
+{
+    // A rule set's columns are re-bound and remapped one record each: a column's value type
+    // and rules go to its new column together, and each re-binding is told once.
+    const ColumnRef lostB(90, 2), lostC(90, 3);
+    VerifyRuleSet rules;
+    rules.setColumnType(lostB, 2);
+    rules.addColumnRule(lostB, 1, QVariant(), 1, true);
+    rules.addColumnRule(lostC, 2, QVariant(), 1, true);
+    Parameter option(T::VerifyRules, "V", "v", m_source.get());
+    option.setValue(verifyRulesToVariant(rules));
+    option.setColumnNames({{lostB, "B"}, {lostC, "C"}});
+    option.setNeedsUpdating();
+    QStringList warnings, info;
+    option.reconnectColumns(warnings, info);
+    QCOMPARE(warnings, QStringList());
+    QCOMPARE(info, QStringList(
+                       {"Reconnected to column 'B' for 'V'", "Reconnected to column 'C' for 'V'"}));
+    const VerifyRuleSet rebound = option.verifyRules();
+    QCOMPARE(rebound.columnType(m_source->ref(1)), 2);
+    QCOMPARE(rebound.storedColumnRules(m_source->ref(1)), rules.storedColumnRules(lostB));
+    QCOMPARE(rebound.storedColumnRules(m_source->ref(2)), rules.storedColumnRules(lostC));
+    for (const ColumnRef &lost : {lostB, lostC}) {
+        QVERIFY(!rebound.columnTypes().contains(lost));
+        QVERIFY(!rebound.listedColumns().contains(lost));
+    }
+
+    // A copy's ids: the keys move, a key whose new id is another's old one keeps what moved.
+    Parameter copy(T::VerifyRules, "V", "v", QVariant());
+    VerifyRuleSet copied;
+    copied.setColumnType(ColumnRef(7, 1), 2);
+    copied.addColumnRule(ColumnRef(7, 1), 1, QVariant(), 1, true);
+    copied.setColumnType(ColumnRef(8, 1), 3);
+    copied.addColumnRule(ColumnRef(8, 1), 2, QVariant(), 1, true);
+    copy.setValue(verifyRulesToVariant(copied));
+    copy.remapItemIds({{7, 8}, {8, 9}});
+    const VerifyRuleSet remapped = copy.verifyRules();
+    QCOMPARE(remapped.columnType(ColumnRef(8, 1)), 2);
+    QCOMPARE(remapped.storedColumnRules(ColumnRef(8, 1)),
+             copied.storedColumnRules(ColumnRef(7, 1)));
+    QCOMPARE(remapped.columnType(ColumnRef(9, 1)), 3);
+    QCOMPARE(remapped.storedColumnRules(ColumnRef(9, 1)),
+             copied.storedColumnRules(ColumnRef(8, 1)));
+    QVERIFY(!remapped.listedColumns().contains(ColumnRef(7, 1)));
 }
 
 QTEST_GUILESS_MAIN(TstParameter)

@@ -1,0 +1,346 @@
+// Columns that share a name keep their own identity. An input reads id, amount, amount, qty,
+// note; an option chooses the second "amount". The file is read again with that column lost,
+// renamed or pushed along, then whole again: the option never moves to the first "amount"
+// while its own is missing (it stays on its column, missing, and the save names it), and with
+// the file whole it acts on its own column again, in the session, a save reopened, an undo
+// state and below an item that was in Error meanwhile.
+
+#include "support/documentfiles.h"
+#include "support/followeddocument.h"
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+#include "support/storedoptionsdocument.h"
+#include "support/testfiles.h"
+
+#include "charts/chartnode.h"
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "data/fileformat.h"
+#include "document/documentwriter.h"
+#include "document/scenestaleness.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "output/outputnode.h"
+#include "transform/parameter.h"
+#include "transform/records/uniquecolumnoption.h"
+#include "transform/transform.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+const QByteArray SameNamedWhole = "id,amount,amount,qty,note\n"
+                                  "1,105,203,4,x\n"
+                                  "2,105,201,5,y\n"
+                                  "3,107,203,6,z\n";
+
+// The file of each variant while the second "amount" is not what it was.
+QByteArray sameNamedVariant(const QString &variant)
+{
+    if (variant == QLatin1String("second lost"))
+        return "id,amount,qty,note\n1,105,4,x\n2,105,5,y\n3,107,6,z\n";
+    if (variant == QLatin1String("first lost"))
+        return "id,amount,qty,note\n1,203,4,x\n2,201,5,y\n3,203,6,z\n";
+    if (variant == QLatin1String("second spelt AMOUNT"))
+        return "id,amount,AMOUNT,qty,note\n1,105,203,4,x\n2,105,201,5,y\n3,107,203,6,z\n";
+    if (variant == QLatin1String("first renamed by case"))
+        return "id,Amount,amount,qty,note\n1,105,203,4,x\n2,105,201,5,y\n3,107,203,6,z\n";
+    if (variant == QLatin1String("first with a trailing blank"))
+        return "id,amount ,amount,qty,note\n1,105,203,4,x\n2,105,201,5,y\n3,107,203,6,z\n";
+    if (variant == QLatin1String("first renamed to empty"))
+        return "id,,amount,qty,note\n1,105,203,4,x\n2,105,201,5,y\n3,107,203,6,z\n";
+    // A third at the left: by the order of the name, the second "amount" is the one at place
+    // 3 now.
+    return "amount,id,amount,amount,qty,note\n9,1,105,203,4,x\n9,2,105,201,5,y\n9,3,107,203,6,z\n";
+}
+
+// The item that holds the option on the second "amount": a transform (item 2) or a chart
+// (item 5); with `belowSort`, under a Sort on that column (item 3), which fails while the
+// column is missing.
+struct SameNamedKind {
+    QString transform;
+    QString option;
+    int type;
+    QString text;
+    QString columnNames;
+};
+
+SameNamedKind sameNamedKind(const QString &kind)
+{
+    if (kind == QLatin1String("Copy"))
+        return {QStringLiteral("Copy"), QStringLiteral("Columns"), 1, QStringLiteral("3"), {}};
+    if (kind == QLatin1String("Sort"))
+        return {QStringLiteral("Sort"), QStringLiteral("Columns"), 2, QStringLiteral("-3"), {}};
+    if (kind == QLatin1String("Filter"))
+        return {QStringLiteral("Filter"),
+                QStringLiteral("Columns"),
+                3,
+                QStringLiteral("1^0^3^1^203"),
+                {}};
+    if (kind == QLatin1String("Unique by place"))
+        return {QStringLiteral("Unique"),
+                QStringLiteral("Column_Options"),
+                15,
+                QStringLiteral("1^1^0^1^1"),
+                {}};
+    if (kind == QLatin1String("Unique by name"))
+        return {QStringLiteral("Unique"), QStringLiteral("Column_Options"), 15,
+                QStringLiteral("1^1^0^1^1"), QStringLiteral("id^amount^amount^qty^note")};
+    if (kind == QLatin1String("Remove Cols"))
+        return {QStringLiteral("Remove"), QStringLiteral("Columns"), 11, QStringLiteral("1^3"), {}};
+    return {};
+}
+
+bool isChart(const QString &kind)
+{
+    return kind == QLatin1String("chart");
+}
+
+bool isOutput(const QString &kind)
+{
+    return kind == QLatin1String("Excel formats");
+}
+
+// The id of the item holding the option.
+int holderId(const QString &kind)
+{
+    return isChart(kind) ? 5 : isOutput(kind) ? 30 : 2;
+}
+
+// The output's Excel formats: a number format (5) on the second "amount".
+const char SameNamedFormats[] = "0^0^5^0^0";
+
+QString writeSameNamedDocument(const QString &dir, const QString &kind, bool belowSort)
+{
+    QList<FollowedTransform> transforms;
+    const int from = belowSort ? 3 : 1;
+    if (belowSort)
+        transforms.append({3,
+                           QStringLiteral("Sort"),
+                           {{QStringLiteral("Columns"), 2, QStringLiteral("3"), QString()}},
+                           {1},
+                           240});
+    QList<FollowedChart> charts;
+    QString outputs, connections;
+    if (isChart(kind)) {
+        charts.append({5, QStringLiteral("1*1"), QStringLiteral("1*3"), from});
+    } else if (isOutput(kind)) {
+        outputs = QStringLiteral("<output id=\"30\" path=\"%1\" file_type=\"%2\" alias=\"result\" "
+                                 "enable_output=\"1\" excel_output=\"2\" "
+                                 "excel_manual_col_formats=\"%3\" pos_v12=\"600&#31;120\"/>\n")
+                      .arg(QDir(dir).filePath(QStringLiteral("out.xlsx")).toHtmlEscaped())
+                      .arg(int(FormatExcelXlsx))
+                      .arg(QLatin1String(SameNamedFormats));
+        connections = QStringLiteral("<connection start_id=\"%1\" end_id=\"30\"/>\n").arg(from);
+    } else {
+        const SameNamedKind k = sameNamedKind(kind);
+        transforms.append({2,
+                           k.transform,
+                           {{k.option, k.type, k.text, k.columnNames}},
+                           {from},
+                           belowSort ? 360 : 240});
+    }
+    return writeFollowedDocument(dir, {{1, QStringLiteral("in.csv"), SameNamedWhole, 120}},
+                                 transforms, charts, outputs, connections);
+}
+
+// The references the option holds (for a chart its Y columns), "item:serial" joined by ",".
+QString heldColumns(GraphScene *scene, const QString &kind)
+{
+    QList<ColumnRef> refs;
+    if (isChart(kind)) {
+        if (const auto *chart =
+                dynamic_cast<const ChartNode *>(storedOptionsItem(scene, holderId(kind))))
+            refs = chart->settings().yColumns;
+    } else if (isOutput(kind)) {
+        if (const auto *output =
+                dynamic_cast<const OutputNode *>(storedOptionsItem(scene, holderId(kind)))) {
+            for (const UniqueColumnOption &entry :
+                 output->excelFormatsOption().uniqueColumnOptions()) {
+                if (entry.option != 0)
+                    refs << entry.column;
+            }
+        }
+    } else if (Transform *transform = followedTransform(scene, holderId(kind))) {
+        if (const Parameter *option = transform->parameter(sameNamedKind(kind).option)) {
+            option->forEachColumnRef([&refs, &kind](const ColumnRef &ref) { refs << ref; });
+        }
+    }
+    QStringList texts;
+    for (const ColumnRef &ref : qAsConst(refs))
+        texts << QStringLiteral("%1:%2").arg(ref.itemId()).arg(ref.serial());
+    return texts.join(QLatin1Char(','));
+}
+
+// What the item gave: its rows, or for a chart the places of its Y columns in its input, for
+// an output those of its formatted columns.
+QString sameNamedResult(GraphScene *scene, const QString &kind)
+{
+    if (!isChart(kind) && !isOutput(kind))
+        return followedRows(scene, holderId(kind));
+    const Node *item = storedOptionsItem(scene, holderId(kind));
+    const Node *up = item ? item->singleUpstreamNode() : nullptr;
+    if (!up)
+        return QStringLiteral("no input");
+    QStringList places;
+    for (const QString &held : heldColumns(scene, kind).split(QLatin1Char(','))) {
+        const QStringList parts = held.split(QLatin1Char(':'));
+        const ColumnRef ref(parts.value(0).toInt(), parts.value(1).toUInt());
+        places << QString::number(up->dataset()->columnIndexForRef(ref).value() + 1);
+    }
+    return places.join(QLatin1Char(','));
+}
+
+// What the item has in the document the scene saves at `path`.
+QString sameNamedSaved(GraphScene *scene, const QString &path, const QString &kind)
+{
+    if (!isChart(kind) && !isOutput(kind))
+        return followedSavedFields(scene, path, holderId(kind), sameNamedKind(kind).option)
+            .join(QLatin1Char('^'));
+    if (!saveDocumentFile(path, scene))
+        return QStringLiteral("not saved");
+    QDomDocument document;
+    if (!document.setContent(fileBytes(path)))
+        return QStringLiteral("not read");
+    const QDomNodeList items = document.elementsByTagName(isChart(kind) ? QStringLiteral("chart")
+                                                                        : QStringLiteral("output"));
+    if (items.isEmpty())
+        return QStringLiteral("no item");
+    const QDomElement e = items.at(0).toElement();
+    return Parameter::documentTextFields(
+               e.attribute(isChart(kind) ? QStringLiteral("chart_y_columns")
+                                         : QStringLiteral("excel_manual_col_formats")))
+        .join(QLatin1Char('^'));
+}
+
+QString originalSaved(const QString &kind)
+{
+    if (isChart(kind))
+        return QStringLiteral("1*3");
+    if (isOutput(kind))
+        return QString::fromLatin1(SameNamedFormats);
+    const SameNamedKind k = sameNamedKind(kind);
+    return Parameter::documentTextFields(k.text).join(QLatin1Char('^'));
+}
+
+} // namespace
+
+class TstSameNamedColumns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void secondOfTwo_data();
+    void secondOfTwo();
+
+private:
+    ScratchSettings m_settings;
+};
+
+void TstSameNamedColumns::secondOfTwo_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QString>("road");
+    const QStringList kinds{"Copy",           "Sort",        "Filter", "Unique by place",
+                            "Unique by name", "Remove Cols", "chart",  "Excel formats"};
+    const QStringList variants{"second lost",
+                               "first lost",
+                               "second spelt AMOUNT",
+                               "first renamed by case",
+                               "first with a trailing blank",
+                               "first renamed to empty",
+                               "third added at the left"};
+    const QStringList roads{"file read again", "save and reopen", "undo", "below an Error"};
+    for (const QString &road : roads) {
+        for (const QString &kind : kinds) {
+            for (const QString &variant : variants)
+                QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3").arg(kind, variant, road)))
+                    << kind << variant << road;
+        }
+    }
+}
+
+void TstSameNamedColumns::secondOfTwo()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, variant);
+    QFETCH(QString, road);
+    const bool belowSort = road == QLatin1String("below an Error");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("in.csv"));
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, writeSameNamedDocument(dir.path(), kind, belowSort)));
+    const int id = holderId(kind);
+    // A chart's status says whether it could draw here; its columns are what it is judged by.
+    if (!isChart(kind))
+        QCOMPARE(nodeStatusName(storedOptionsItem(scene, id)->status()),
+                 nodeStatusName(StatusDone));
+    const QString first = sameNamedResult(scene, kind);
+    const QString held = heldColumns(scene, kind);
+    QVERIFY2(held.contains(QStringLiteral("1:3")), qPrintable(held));
+
+    QVERIFY(readFollowedFileAgain(fixture, file, sameNamedVariant(variant)));
+    // The option keeps its own column, whether the file has it (by the order of its name)
+    // or not: never the first "amount".
+    QCOMPARE(heldColumns(scene, kind), held);
+    const bool present = variant == QLatin1String("third added at the left");
+    const Node *holder = storedOptionsItem(scene, id);
+    // An output applies no format to a column its input lacks, without a word.
+    if (!present && !belowSort && !isOutput(kind))
+        QVERIFY2(!holder->warnings().isEmpty(), qPrintable(sameNamedResult(scene, kind)));
+    // A Unique text written with its columns' names gives the column a field of its own.
+    const bool byName = kind == QLatin1String("Unique by name");
+    if (!present && !isChart(kind) && (!byName || belowSort)) {
+        // The save cannot write the column: its place is another's, or unknown below the
+        // failed Sort. The question names it.
+        const QStringList leftOut = columnChoicesASaveLeavesOut(scene);
+        QVERIFY2(leftOut.filter(QStringLiteral("(Id=%1)").arg(id)).size() == 1,
+                 qPrintable(leftOut.join(QLatin1Char('\n'))));
+    }
+    std::unique_ptr<GraphScene> undoState;
+    if (road == QLatin1String("undo"))
+        undoState.reset(scene->clone());
+
+    QVERIFY(readFollowedFileAgain(fixture, file, SameNamedWhole));
+    if (!isChart(kind))
+        QCOMPARE(nodeStatusName(holder->status()), nodeStatusName(StatusDone));
+    // A workbook warns of the header's two "amount"s.
+    if (!isOutput(kind))
+        QCOMPARE(holder->warnings(), QStringList());
+    QCOMPARE(sameNamedResult(scene, kind), first);
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(sameNamedSaved(scene, saved, kind), originalSaved(kind));
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
+
+    if (road == QLatin1String("save and reopen")) {
+        SceneFixture reopened;
+        QVERIFY(openFollowedDocument(reopened, saved));
+        QCOMPARE(sameNamedResult(reopened.scene(), kind), first);
+        if (!isOutput(kind))
+            QCOMPARE(storedOptionsItem(reopened.scene(), id)->warnings(), QStringList());
+    }
+    if (undoState) {
+        // The state made while the column was missing, brought back as the window does: the
+        // items it does not change take over the results, the others run.
+        markItemsChangedSince(undoState.get(), scene);
+        undoState->run(RunChanges, true);
+        QCOMPARE(sameNamedResult(undoState.get(), kind), first);
+        QCOMPARE(sameNamedSaved(undoState.get(), saved, kind), originalSaved(kind));
+        // Run afresh, as with Auto run on, the same.
+        std::unique_ptr<GraphScene> again(undoState->clone());
+        again->run(RunEverything, true);
+        QCOMPARE(sameNamedResult(again.get(), kind), first);
+    }
+}
+
+QTEST_MAIN(TstSameNamedColumns)
+#include "tst_samenamedcolumns.moc"

@@ -1,0 +1,222 @@
+// Undo states and saves carry the columns the session binds. An input whose file moved its
+// columns: an undo state made before puts its options on the columns they named, where they
+// stand now, and a save of an item that has not run since writes their places now; where an
+// item above is in Error the places are not known, and the save's question names the columns.
+// A Unique reopened while its columns are missing acts on them again once they are back.
+
+#include "support/documentfiles.h"
+#include "support/followeddocument.h"
+#include "support/scenefixture.h"
+#include "support/storedoptionsdocument.h"
+#include "support/testfiles.h"
+
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "document/documentwriter.h"
+#include "document/scenestaleness.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "transform/parameter.h"
+#include "transform/transform.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+// Sets option `name` of transform item `id` from a document text and marks the item to run,
+// as an edit in its panel does.
+bool editOption(GraphScene *scene, int id, const QString &name, const QString &text)
+{
+    Transform *transform = followedTransform(scene, id);
+    Parameter *option = transform ? transform->parameter(name) : nullptr;
+    if (!option || !option->fromString(text, 86))
+        return false;
+    storedOptionsItem(scene, id)->setStatus(StatusToDo, true);
+    return true;
+}
+
+// Brings `state` back in place of `current` as the window's undo and redo do: the items it
+// does not change take over the results, then (Auto run) the others run.
+void bringBack(GraphScene *state, GraphScene *current, bool run)
+{
+    markItemsChangedSince(state, current);
+    if (run)
+        state->run(RunChanges, true);
+}
+
+} // namespace
+
+class TstSessionColumns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void undoAfterColumnsMoved_data();
+    void undoAfterColumnsMoved();
+    void saveBelowAnError();
+    void uniqueReopenedNarrow_data();
+    void uniqueReopenedNarrow();
+};
+
+void TstSessionColumns::undoAfterColumnsMoved_data()
+{
+    QTest::addColumn<bool>("autoRun");
+    QTest::newRow("auto run on") << true;
+    QTest::newRow("auto run off, saved before a run") << false;
+}
+
+void TstSessionColumns::undoAfterColumnsMoved()
+{
+    // a.csv x, y under a Sort on y. "add rank" is ticked; the file is rewritten as y, x and
+    // read again: the Sort follows y. The tick undone, the Sort is still on y (its place is 1
+    // now), and a redo gives the rank back on y.
+    QFETCH(bool, autoRun);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("a.csv"), "x,y\n1,b\n2,c\n3,a\n", 120}},
+        {{2,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("2"), QString()}},
+          {1},
+          120}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, path));
+    QCOMPARE(followedRows(scene, 2), QStringLiteral("x,y\n3,a\n1,b\n2,c"));
+
+    std::unique_ptr<GraphScene> beforeTick(scene->clone());
+    QVERIFY(editOption(scene, 2, QStringLiteral("Rank_Add"), QStringLiteral("1")));
+    fixture.runAll();
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("a.csv")),
+                                  "y,x\nb,1\nc,2\na,3\n"));
+    QCOMPARE(followedRows(scene, 2), QStringLiteral("y,x,Rank\na,3,1\nb,1,2\nc,2,3"));
+
+    bringBack(beforeTick.get(), scene, autoRun);
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedFields(beforeTick.get(), saved, 2, QStringLiteral("Columns")),
+             QStringList{"1"});
+    QCOMPARE(columnChoicesASaveLeavesOut(beforeTick.get()), QStringList());
+    if (!autoRun)
+        beforeTick->run(RunChanges, true);
+    QCOMPARE(followedRows(beforeTick.get(), 2), QStringLiteral("y,x\na,3\nb,1\nc,2"));
+    QCOMPARE(storedOptionsItem(beforeTick.get(), 2)->warnings(), QStringList());
+
+    // The redo: the scene with the tick comes back.
+    bringBack(scene, beforeTick.get(), true);
+    QCOMPARE(followedRows(scene, 2), QStringLiteral("y,x,Rank\na,3,1\nb,1,2\nc,2,3"));
+    QCOMPARE(followedSavedFields(scene, saved, 2, QStringLiteral("Columns")), QStringList{"1"});
+}
+
+void TstSessionColumns::saveBelowAnError()
+{
+    // c.csv x, z under a Sort on x and a Sort on z descending below it. The file is rewritten
+    // as z, w: the first Sort fails (x is gone), the second waits. A save cannot know where z
+    // will stand below the failed Sort: its question names both columns, and z is not written
+    // at its old place (w's now). With x back, both Sorts run and are saved as before.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray whole = "x,z\n2,a\n1,c\n3,b\n";
+    const QString path =
+        writeFollowedDocument(dir.path(), {{1, QStringLiteral("c.csv"), whole, 120}},
+                              {{2,
+                                QStringLiteral("Sort"),
+                                {{QStringLiteral("Columns"), 2, QStringLiteral("1"), QString()}},
+                                {1},
+                                120},
+                               {3,
+                                QStringLiteral("Sort"),
+                                {{QStringLiteral("Columns"), 2, QStringLiteral("-2"), QString()}},
+                                {2},
+                                240}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, path));
+    const QString first = followedRows(scene, 3);
+    QCOMPARE(first, QStringLiteral("x,z\n1,c\n3,b\n2,a"));
+    const QString file = dir.filePath(QStringLiteral("c.csv"));
+    QVERIFY(readFollowedFileAgain(fixture, file, "z,w\na,1\nc,2\nb,3\n"));
+    QCOMPARE(nodeStatusName(storedOptionsItem(scene, 2)->status()), nodeStatusName(StatusError));
+    QCOMPARE(nodeStatusName(storedOptionsItem(scene, 3)->status()), nodeStatusName(StatusToDo));
+
+    QCOMPARE(columnChoicesASaveLeavesOut(scene),
+             QStringList(
+                 {"'Sort' (Id=2), option 'Sorting': 'x'", "'Sort' (Id=3), option 'Sorting': 'z'"}));
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")), QStringList{""});
+    // An undo state made now holds the same.
+    std::unique_ptr<GraphScene> copy(scene->clone());
+    QCOMPARE(followedSavedFields(copy.get(), saved, 3, QStringLiteral("Columns")), QStringList{""});
+
+    QVERIFY(readFollowedFileAgain(fixture, file, whole));
+    QCOMPARE(followedRows(scene, 3), first);
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
+    QCOMPARE(followedSavedFields(scene, saved, 2, QStringLiteral("Columns")), QStringList{"1"});
+    QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")), QStringList{"-2"});
+}
+
+void TstSessionColumns::uniqueReopenedNarrow_data()
+{
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QByteArray>("narrow");
+    QTest::addColumn<bool>("savedNarrow");
+    // K is the key, N takes the minimum; the file loses one column.
+    const QString byName = QStringLiteral("K^C^D^N");
+    const QByteArray left = "C,D,N\na,x,5\nb,x,6\nc,y,7\n";
+    const QByteArray middle = "K,D,N\n1,x,5\n1,x,6\n2,y,7\n";
+    const QByteArray end = "K,C,D\n1,a,x\n1,b,x\n2,c,y\n";
+    // By name: run on the narrow file and saved there (the names go with the text), reopened
+    // on it. By place: saved whole, reopened on the narrow file.
+    QTest::newRow("by name, left") << byName << left << true;
+    QTest::newRow("by name, middle") << byName << middle << true;
+    QTest::newRow("by name, end") << byName << end << true;
+    QTest::newRow("by place, left") << QString() << left << false;
+    QTest::newRow("by place, middle") << QString() << middle << false;
+    QTest::newRow("by place, end") << QString() << end << false;
+}
+
+void TstSessionColumns::uniqueReopenedNarrow()
+{
+    QFETCH(QString, names);
+    QFETCH(QByteArray, narrow);
+    QFETCH(bool, savedNarrow);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QByteArray whole = "K,C,D,N\n1,a,x,5\n1,b,x,6\n2,c,y,7\n";
+    const QString path =
+        writeFollowedDocument(dir.path(), {{1, QStringLiteral("in.csv"), whole, 120}},
+                              {{2,
+                                QStringLiteral("Unique"),
+                                {{QStringLiteral("Column_Options"), 15, "0^1^1^5", names}},
+                                {1},
+                                120}});
+    const QString file = dir.filePath(QStringLiteral("in.csv"));
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QString first;
+    {
+        SceneFixture fixture;
+        QVERIFY(openFollowedDocument(fixture, path));
+        first = followedRows(fixture.scene(), 2);
+        QCOMPARE(first, QStringLiteral("K,C,D,N\n1,a,x,5\n2,c,y,7"));
+        if (savedNarrow)
+            QVERIFY(readFollowedFileAgain(fixture, file, narrow));
+        QVERIFY(saveDocumentFile(saved, fixture.scene()));
+    }
+    QVERIFY(writeFileBytes(file, narrow));
+    SceneFixture reopened;
+    GraphScene *scene = reopened.scene();
+    QVERIFY(openFollowedDocument(reopened, saved));
+    QVERIFY(readFollowedFileAgain(reopened, file, whole));
+    const Node *unique = storedOptionsItem(scene, 2);
+    QCOMPARE(nodeStatusName(unique->status()), nodeStatusName(StatusDone));
+    QCOMPARE(unique->warnings(), QStringList());
+    QCOMPARE(followedRows(scene, 2), first);
+}
+
+QTEST_MAIN(TstSessionColumns)
+#include "tst_sessioncolumns.moc"
