@@ -310,6 +310,11 @@ public:
     // now (the source lacks them, and their places are other columns' now): one entry per
     // option, its label and its columns as the warnings name them ('NAME'). None by default.
     virtual QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const;
+    // After a save that left such columns out because the user said to save anyway: the
+    // options that left them out take the value of the text the save wrote, read against
+    // their sources as they stand (as the document opened now reads it); the session then
+    // runs as the saved document does. True when an option changed. Nothing by default.
+    virtual bool takeSavedTextOfColumnsLeftOut() { return false; }
 
     // --- Geometry of the box ----------------------------------------------------------
     virtual QRectF contentRect() const;

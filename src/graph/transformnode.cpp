@@ -2,6 +2,7 @@
 
 #include "app/colors.h"
 #include "app/settings.h"
+#include "data/documentkeys.h"
 #include "data/numbertext.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
@@ -459,6 +460,25 @@ QList<QPair<QString, QStringList>> TransformNode::columnsASaveLeavesOut() const
             leftOut.append({option->label().isEmpty() ? option->name() : option->label(), names});
     }
     return leftOut;
+}
+
+bool TransformNode::takeSavedTextOfColumnsLeftOut()
+{
+    bool changed = false;
+    if (!m_transform)
+        return changed;
+    for (Parameter *option : m_transform->parameters()) {
+        if (option->columnsLeftOut().isEmpty())
+            continue;
+        // The text the save wrote, read against the source as it stands (as the document
+        // opened now reads it): the columns it left out are no longer the option's.
+        Parameter saved(*option);
+        if (!saved.fromString(option->toString(), DocumentKeys::CurrentVersion))
+            continue;
+        option->setEditedValue(saved.value());
+        changed = true;
+    }
+    return changed;
 }
 
 QList<PropertyRow> TransformNode::typeRows(bool brief, bool withOptions)

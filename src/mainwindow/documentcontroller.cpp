@@ -317,6 +317,7 @@ bool DocumentController::confirmColumnsLeftOut()
 
 bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &path)
 {
+    const bool leavesColumnsOut = !columnChoicesASaveLeavesOut(scene()).isEmpty();
     if (!confirmColumnsLeftOut())
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -344,7 +345,22 @@ bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &pa
     if (m_window->statusBarWidget())
         m_window->statusBarWidget()->showMessage(tr("Saved %1").arg(path), StatusMessageMs);
     m_window->setWindowModified(false);
+    if (leavesColumnsOut)
+        runAgainAfterSave(takeSavedTextOfColumnsLeftOut(scene()));
     return true;
+}
+
+void DocumentController::runAgainAfterSave(const QList<Node *> &items)
+{
+    if (items.isEmpty())
+        return;
+    Node::setStatusWithDownstream(items, StatusToDo);
+    m_window->runController()->onUpdateRunStatus();
+    // Once the save is over (and not when the window closes after it).
+    QTimer::singleShot(0, m_window, [this] {
+        if (!scene()->isBusy())
+            scene()->runChangesIfAutoRun();
+    });
 }
 
 void DocumentController::retryOutputsAfterFolderChange()
@@ -358,15 +374,7 @@ void DocumentController::retryOutputsAfterFolderChange()
             item->status() == StatusError)
             failed << item;
     }
-    if (failed.isEmpty())
-        return;
-    Node::setStatusWithDownstream(failed, StatusToDo);
-    m_window->runController()->onUpdateRunStatus();
-    // Once the save is over (and not when the window closes after it).
-    QTimer::singleShot(0, m_window, [this] {
-        if (!scene()->isBusy())
-            scene()->runChangesIfAutoRun();
-    });
+    runAgainAfterSave(failed);
 }
 
 // --- opening -----------------------------------------------------------------------------------

@@ -3,12 +3,14 @@
 #include "document/batchsettings.h"
 #include "document/documentfile.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 class GraphScene;
 class MainWindow;
+class Node;
 
 // The window's document: the File commands (New, New Window, Open, Save, Save As, Notes),
 // opening a document into the window, the record of which file the document belongs to and
@@ -142,6 +144,9 @@ private:
     // The document's folder changed with a save: outputs and charts in Error are to do again
     // (and run with Auto run on), since their relative paths now resolve.
     void retryOutputsAfterFolderChange();
+    // The items (and those below them) are to do, and run once the save is over with Auto run
+    // on.
+    void runAgainAfterSave(const QList<Node *> &items);
     bool confirmReplaceChangedFile(const QString &absolutePath);
 
     MainWindow *m_window;

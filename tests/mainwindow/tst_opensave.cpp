@@ -11,6 +11,7 @@
 #include "data/enumerationsio.h"
 #include "data/enumerationsui.h"
 #include "document/autorecovery.h"
+#include "document/documentwriter.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "input/inputnode.h"
@@ -441,6 +442,20 @@ void TestOpenSave::saveNamesColumnsItLeavesOut()
         QCOMPARE(texts.value(0).first, QStringLiteral("Columns"));
         QCOMPARE(texts.value(0).second, QStringLiteral("2"));
         QVERIFY(!window.isWindowModified());
+        // The session runs as the saved document opened again does: the option lost a with
+        // the save, and the item is to run again; with a back in the file it copies c alone.
+        Node *copy = window.scene()->nodeById(3);
+        QCOMPARE(copy->status(), int(StatusToDo));
+        QVERIFY(columnChoicesASaveLeavesOut(window.scene()).isEmpty());
+        QVERIFY(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        csv.write("a,b,c\n1,2,3\n");
+        csv.close();
+        for (Node *item : window.scene()->nodesOfType(InputItemType, false))
+            item->setStatus(StatusToDo, true);
+        window.scene()->run(RunEverything, true);
+        QCOMPARE(copy->status(), int(StatusDone));
+        QCOMPARE(copy->dataset()->columnCount(), 4);
+        QCOMPARE(copy->dataset()->row(RowIndex(0)).last(), QStringLiteral("3"));
     } else {
         QCOMPARE(savedBytes(document), before);
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("other.transform"))));
