@@ -356,3 +356,25 @@ std::unique_ptr<SceneFixture> openNarrowableDocument(const StoredOptionsCase &c,
     fixture->runAll();
     return fixture;
 }
+
+OptionFields savedOptionFields(GraphScene *scene, const QString &path)
+{
+    OptionFields fields;
+    if (!saveDocumentFile(path, scene))
+        return fields;
+    Transform *transform = storedOptionsTransform(scene);
+    for (const auto &saved : documentOptionTexts(path, StoredOptionsTransformId)) {
+        const Parameter *option = transform ? transform->parameter(saved.first) : nullptr;
+        fields.append(
+            {saved.first, storedOptionFields(option ? option->type() : -1, saved.second)});
+    }
+    // The column names a Unique text is written for belong to its text.
+    const auto names =
+        documentOptionTexts(path, StoredOptionsTransformId, QStringLiteral("column_names"));
+    for (const auto &saved : names) {
+        if (!saved.second.isEmpty())
+            fields.append({saved.first + QStringLiteral(" column_names"),
+                           Parameter::documentTextFields(saved.second)});
+    }
+    return fields;
+}

@@ -73,6 +73,11 @@ Node *storedOptionsItem(GraphScene *scene, int id);
 // A document text of an option of kind `type` as a list of decoded fields (one for the kinds
 // of one field), so that texts equal in meaning compare equal whatever their separators.
 QStringList storedOptionFields(int type, const QString &text);
+// Option names with their texts as decoded fields, in document order.
+using OptionFields = QList<QPair<QString, QStringList>>;
+// The option texts of the transform in the document `scene` saves at `path` (a Unique text's
+// column names as an option "NAME column_names" of their own); empty when the save fails.
+OptionFields savedOptionFields(GraphScene *scene, const QString &path);
 
 // The option texts (name to value attribute, or to the attribute named) of the item `id` of
 // the document at `path`.

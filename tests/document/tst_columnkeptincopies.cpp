@@ -1,0 +1,22 @@
+// A column taken away from the left of a transform's input stays the option's in the session's
+// copies of the scene (support/columntakenaway.h).
+
+#include "support/columntakenaway.h"
+#include "support/scratchsettings.h"
+
+#include <QtTest>
+
+class TstColumnKeptInCopies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void leftColumnKeptInSessionCopies_data() { addColumnKeptInSessionCopiesRows(TakenFrom::Left); }
+    void leftColumnKeptInSessionCopies() { checkColumnKeptInSessionCopies(); }
+
+private:
+    ScratchSettings m_settings;
+};
+
+QTEST_MAIN(TstColumnKeptInCopies)
+#include "tst_columnkeptincopies.moc"

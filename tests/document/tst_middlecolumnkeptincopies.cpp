@@ -1,0 +1,22 @@
+// A column taken away from the middle of a transform's input stays the option's in the session's
+// copies of the scene (support/columntakenaway.h).
+
+#include "support/columntakenaway.h"
+#include "support/scratchsettings.h"
+
+#include <QtTest>
+
+class TstMiddleColumnKeptInCopies : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void middleColumnKeptInSessionCopies_data() { addColumnKeptInSessionCopiesRows(TakenFrom::Middle); }
+    void middleColumnKeptInSessionCopies() { checkColumnKeptInSessionCopies(); }
+
+private:
+    ScratchSettings m_settings;
+};
+
+QTEST_MAIN(TstMiddleColumnKeptInCopies)
+#include "tst_middlecolumnkeptincopies.moc"

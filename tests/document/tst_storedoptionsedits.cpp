@@ -1,0 +1,331 @@
+// A document's stored options through the session's edits, for every transform kind: an undo
+// state of the scene saves the options as the scene did, and a run on another input (columns
+// renamed or reordered) never rewrites them. An edit upstream that takes columns away for a
+// while loses none of the options either, whether or not the document is saved and opened
+// again in between.
+
+#include "support/documentfiles.h"
+#include "support/quarrowprocess.h"
+#include "support/scenefixture.h"
+#include "support/scratchsettings.h"
+#include "support/storedoptionsdocument.h"
+#include "support/testfiles.h"
+
+#include "data/dataset.h"
+#include "data/enumerationsio.h"
+#include "data/textutils.h"
+#include "document/documentwriter.h"
+#include "graph/graphscene.h"
+#include "graph/node.h"
+#include "graph/transformnode.h"
+#include "transform/optioncheck.h"
+#include "transform/parameter.h"
+#include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
+#include "transform/sourceitem.h"
+#include "transform/transform.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+namespace
+{
+
+// The CSV file at `path` rewritten with its columns renamed (each name with "Zq" added) or in
+// reverse order. False (error set) when it cannot be read or written.
+bool rewriteInput(const QString &path, bool reorder, QString *error)
+{
+    Dataset data;
+    if (!readGoldenCsv(path, &data, error))
+        return false;
+    QList<int> order;
+    for (int c = 0; c < data.columnCount(); ++c)
+        order.prepend(c);
+    if (!reorder)
+        std::reverse(order.begin(), order.end());
+    QStringList lines;
+    QStringList header;
+    for (int c : order)
+        header << csvFieldText(reorder ? data.headerNames().value(c)
+                                       : data.headerNames().value(c) + QStringLiteral("Zq"));
+    lines << header.join(QLatin1Char(','));
+    for (int r = 0; r < data.rowCount(); ++r) {
+        QStringList row;
+        for (int c : order)
+            row << csvFieldText(data.cell(RowIndex(r), ColumnIndex(c)));
+        lines << row.join(QLatin1Char(','));
+    }
+    if (!writeFileBytes(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    return true;
+}
+
+// Gives the Unique options of the document at `path` the column names of the first input,
+// as the program writes them beside the operations. False when the document cannot be
+// read or written.
+bool nameUniqueColumns(const QString &path, const StoredOptionsCase &c)
+{
+    QDomDocument document;
+    QString error;
+    Dataset input;
+    if (!document.setContent(fileBytes(path)) || c.inputs.isEmpty() ||
+        !readGoldenCsv(c.inputs.first(), &input, &error))
+        return false;
+    const QDomNodeList options = document.elementsByTagName(QStringLiteral("parameter"));
+    for (int i = 0; i < options.size(); ++i) {
+        QDomElement option = options.at(i).toElement();
+        if (option.attribute(QStringLiteral("type")).toInt() == ParameterType::Unique)
+            option.setAttribute(QStringLiteral("column_names"),
+                                percentEncodeList(input.headerNames()).join(QLatin1Char('^')));
+    }
+    return writeFileBytes(path, document.toByteArray());
+}
+
+// The fresh document's run and saved option texts, run twice to tell whether its runs
+// differ by themselves; options whose text is made anew by each load (a generated secret)
+// are left out of the texts. The document is written into `dir` as fresh.transform (Unique's
+// operations with their column names) and saved by the program, after its first run, as
+// saved.transform.
+struct FreshDocument {
+    StoredOptionsRun run;
+    bool reproducible = true;
+    OptionFields savedFields;
+    QStringList varying;
+
+    OptionFields steady(const OptionFields &fields) const
+    {
+        OptionFields kept;
+        for (const auto &field : fields) {
+            if (!varying.contains(field.first))
+                kept.append(field);
+        }
+        return kept;
+    }
+};
+
+FreshDocument freshDocument(const StoredOptionsCase &c, const QString &dir)
+{
+    FreshDocument fresh;
+    QString path, error;
+    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Plain, dir, QStringLiteral("fresh"),
+                                    &path, &error) ||
+        !nameUniqueColumns(path, c))
+        return fresh;
+    StoredOptionsRun again;
+    OptionFields againFields;
+    for (StoredOptionsRun *run : {&fresh.run, &again}) {
+        SceneFixture fixture;
+        if (!loadDocumentFile(path, fixture.scene()))
+            return fresh;
+        fixture.runAll();
+        *run = storedOptionsTransformRun(fixture.scene());
+        (run == &fresh.run ? fresh.savedFields : againFields) = savedOptionFields(
+            fixture.scene(),
+            QDir(dir).filePath(run == &fresh.run ? QStringLiteral("saved.transform")
+                                                 : QStringLiteral("saved-again.transform")));
+    }
+    fresh.reproducible = fresh.run.rows == again.rows;
+    for (int i = 0; i < fresh.savedFields.size(); ++i) {
+        if (fresh.savedFields.at(i) != againFields.value(i))
+            fresh.varying << fresh.savedFields.at(i).first;
+    }
+    fresh.savedFields = fresh.steady(fresh.savedFields);
+    return fresh;
+}
+
+} // namespace
+
+class TstStoredOptionsEdits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void undoStateSavesAsTheScene_data();
+    void undoStateSavesAsTheScene();
+    void otherInputNeverRewrites_data();
+    void otherInputNeverRewrites();
+    void narrowedUpstreamKept_data();
+    void narrowedUpstreamKept();
+
+private:
+    ScratchSettings m_settings;
+};
+
+void TstStoredOptionsEdits::undoStateSavesAsTheScene_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<bool>("autoRun");
+    for (const StoredOptionsCase &c : storedOptionsCases()) {
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run off")))
+            << c.transform << false;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", auto run on")))
+            << c.transform << true;
+    }
+}
+
+void TstStoredOptionsEdits::undoStateSavesAsTheScene()
+{
+    // Run, change, undo (and redo): the state gone back to saves every option as the scene
+    // did before the change, before its first run (auto run off, or a save while the run is
+    // to come) and after it, and that run gives what the scene gave.
+    QFETCH(QString, transform);
+    QFETCH(bool, autoRun);
+    const StoredOptionsCase c = storedOptionsCase(transform);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FreshDocument fresh = freshDocument(c, dir.path());
+    QVERIFY(fresh.run.status >= 0);
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(loadDocumentFile(dir.filePath(QStringLiteral("saved.transform")), scene));
+    fixture.runAll();
+    const QString savedPath = dir.filePath(QStringLiteral("again.transform"));
+    const auto before = savedOptionFields(scene, savedPath);
+    QCOMPARE(fresh.steady(before), fresh.savedFields);
+
+    // The undo state is the scene copied before the change; the change moves the item and
+    // reads the input again (everything below it waits); Undo copies the changed scene for
+    // Redo before it goes back.
+    std::unique_ptr<GraphScene> undoState(scene->clone());
+    Node *item = storedOptionsItem(scene, StoredOptionsTransformId);
+    item->moveBy(30, 0);
+    Node::setStatusWithDownstream({storedOptionsItem(scene, 1)}, StatusToDo);
+    std::unique_ptr<GraphScene> redoState(scene->clone());
+
+    for (GraphScene *state : {undoState.get(), redoState.get()}) {
+        const QString name =
+            state == undoState.get() ? QStringLiteral("undo") : QStringLiteral("redo");
+        if (autoRun)
+            state->run(RunChanges, true);
+        QCOMPARE(savedOptionFields(state, savedPath), before);
+        if (!autoRun)
+            state->run(RunChanges, true);
+        const StoredOptionsRun restored = storedOptionsTransformRun(state);
+        QVERIFY2(restored.status == fresh.run.status, qPrintable(name));
+        QCOMPARE(comparableRows(restored.rows, fresh.reproducible),
+                 comparableRows(fresh.run.rows, fresh.reproducible));
+        QCOMPARE(savedOptionFields(state, savedPath), before);
+    }
+}
+
+void TstStoredOptionsEdits::otherInputNeverRewrites_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<bool>("reorder");
+    for (const StoredOptionsCase &c : storedOptionsCases()) {
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", renamed")))
+            << c.transform << false;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", reordered")))
+            << c.transform << true;
+    }
+}
+
+void TstStoredOptionsEdits::otherInputNeverRewrites()
+{
+    // The document as the program saves it (Unique's column names beside its operations), run
+    // on an input whose columns were renamed or reordered and saved again: it saves the
+    // options as they were, and with the input put back it gives what it gave before.
+    QFETCH(QString, transform);
+    QFETCH(bool, reorder);
+    const StoredOptionsCase c = storedOptionsCase(transform);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FreshDocument fresh = freshDocument(c, dir.path());
+    QVERIFY(fresh.run.status >= 0);
+    const QString path = dir.filePath(QStringLiteral("saved.transform"));
+    QString error;
+    QVERIFY2(rewriteInput(dir.filePath(QStringLiteral("input1.csv")), reorder, &error),
+             qPrintable(error));
+    const QString againPath = dir.filePath(QStringLiteral("again.transform"));
+    {
+        SceneFixture fixture;
+        QVERIFY(loadDocumentFile(path, fixture.scene()));
+        fixture.runAll();
+        QCOMPARE(fresh.steady(savedOptionFields(fixture.scene(), againPath)), fresh.savedFields);
+    }
+    QVERIFY2(copyStoredOptionsInputs(c, dir.path(), &error), qPrintable(error));
+    SceneFixture fixture;
+    QVERIFY(loadDocumentFile(againPath, fixture.scene()));
+    fixture.runAll();
+    const StoredOptionsRun restored = storedOptionsTransformRun(fixture.scene());
+    QCOMPARE(nodeStatusName(restored.status), nodeStatusName(fresh.run.status));
+    QCOMPARE(comparableRows(restored.rows, fresh.reproducible),
+             comparableRows(fresh.run.rows, fresh.reproducible));
+}
+
+namespace
+{
+
+// The scene saved as `path`, opened again and run; null when it could not be.
+std::unique_ptr<SceneFixture> savedAndReopened(SceneFixture &fixture, const QString &path)
+{
+    if (!saveDocumentFile(path, fixture.scene()))
+        return nullptr;
+    auto again = std::make_unique<SceneFixture>();
+    if (!loadDocumentFile(path, again->scene()))
+        return nullptr;
+    again->runAll();
+    return again;
+}
+
+} // namespace
+
+void TstStoredOptionsEdits::narrowedUpstreamKept_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<bool>("reopen");
+    for (const StoredOptionsCase &c : storedOptionsCases()) {
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", saved and opened again")))
+            << c.transform << true;
+        QTest::newRow(qPrintable(c.transform + QStringLiteral(", kept open")))
+            << c.transform << false;
+    }
+}
+
+void TstStoredOptionsEdits::narrowedUpstreamKept()
+{
+    // A Remove Cols above the transform is set to keep the first column only, the items run
+    // (the transform warns about what it lacks), the document is saved and opened again (or
+    // kept open), and the Remove Cols is set to keep every column again: the run and the
+    // options saved then are the first run's.
+    QFETCH(QString, transform);
+    QFETCH(bool, reopen);
+    const StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const FreshDocument fresh = freshDocument(c, dir.path());
+    QVERIFY(fresh.run.status >= 0);
+    auto fixture = openNarrowableDocument(c, dir.path());
+    QVERIFY(fixture);
+    const StoredOptionsRun first = storedOptionsTransformRun(fixture->scene());
+    const OptionFields firstFields = fresh.steady(
+        savedOptionFields(fixture->scene(), dir.filePath(QStringLiteral("first.transform"))));
+    const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
+
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 1));
+    fixture->runAll();
+    if (reopen) {
+        fixture = savedAndReopened(*fixture, dir.filePath(QStringLiteral("narrowed.transform")));
+        QVERIFY(fixture);
+    }
+    QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
+    fixture->runAll();
+    const StoredOptionsRun widened = storedOptionsTransformRun(fixture->scene());
+    QCOMPARE(fresh.steady(savedOptionFields(fixture->scene(),
+                                            dir.filePath(QStringLiteral("widened.transform")))),
+             firstFields);
+    QCOMPARE(nodeStatusName(widened.status), nodeStatusName(first.status));
+    QCOMPARE(comparableRows(widened.rows, fresh.reproducible),
+             comparableRows(first.rows, fresh.reproducible));
+}
+
+QTEST_MAIN(TstStoredOptionsEdits)
+#include "tst_storedoptionsedits.moc"
