@@ -120,10 +120,13 @@ QDomElement transformRecord(QDomDocument &document, const TransformNode *item)
     if (const Transform *transform = item->transform()) {
         QDomElement parameters = document.createElement(K::Parameters);
         const QList<Parameter *> options = transform->parameters();
-        for (const Parameter *option : options) {
+        for (Parameter *option : options) {
             QDomElement p = document.createElement(K::Parameter);
             writeTextAttribute(p, K::Name, option->name());
             writeIntAttribute(p, K::Type, option->type());
+            // The text saved stands for the value from now on, while the source cannot
+            // number its columns.
+            option->keepWrittenText();
             writeTextAttribute(p, K::Value, option->toString(), false, false);
             const QString columnNames = option->documentColumnNames();
             if (!columnNames.isEmpty())

@@ -599,8 +599,11 @@ ColumnNumber OutputNode::filesColumnNumber() const
 OutputColumnTexts OutputNode::columnOptionTexts() const
 {
     const OutputOptions &o = m_options;
-    const Parameter &files = filesColumnParameterNow();
-    // A text still to be read is written as it was read.
+    Parameter &files = filesColumnParameterNow();
+    // A text still to be read is written as it was read; one written now stands for the
+    // value from then on, while the upstream cannot number its columns.
+    if (!files.hasPendingText())
+        files.keepWrittenText();
     return {files.hasPendingText() ? files.pendingText() : files.toString(),
             codesDocumentText(optionNow(m_excelFormatsOption),
                               o.excel.formatsMode == ExcelFormatsManual,
@@ -609,15 +612,17 @@ OutputColumnTexts OutputNode::columnOptionTexts() const
                               [this](int i) { return int(jsonTypeForColumn(ColumnIndex(i))); })};
 }
 
-QString OutputNode::codesDocumentText(const Parameter &option, bool manual,
+QString OutputNode::codesDocumentText(Parameter &option, bool manual,
                                       const std::function<int(int)> &codeAt) const
 {
     const Node *up = singleUpstreamNode();
     const Dataset *data = up ? up->dataset() : nullptr;
     if (option.hasPendingText())
         return option.pendingText();
-    if (manual || option.keepsInexactText() || !data || data->hasNoColumns())
+    if (manual || option.keepsInexactText() || !data || data->hasNoColumns()) {
+        option.keepWrittenText();
         return option.toString();
+    }
     // Another mode gives every column its code: the document holds that code for each.
     QStringList codes;
     codes.reserve(data->columnCount());

@@ -392,6 +392,10 @@ public:
     // its value is what that resolve made of it: only a change of the value rewrites it.
     QString toString() const;
     QString documentText() const { return toString(); }
+    // Keeps the text toString() writes now, while the source can number its columns, as the
+    // one that stands for the value until it changes: what a later save writes while the
+    // source cannot. Callers that save call it before they write.
+    void keepWrittenText();
     // Parses a document text (the attribute as it stands, fields still percent-encoded)
     // into the value; version is the document's format version. Changes only the value (and
     // the messages takeResolveMessages gives). False when a stop asked for while a long list
@@ -522,7 +526,7 @@ private:
         int sourceWidth = 0;
         bool valid = false;
     };
-    mutable KeptText m_kept;
+    KeptText m_kept;
     // What holdDocumentText() held beside the text: the value, the columns the text leaves out
     // of it, the columns the source gave then (when it resolved), and the kept text that stood
     // for the value (its source not yet set). No value when nothing is held.

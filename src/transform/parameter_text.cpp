@@ -162,24 +162,30 @@ QString Parameter::toString() const
         return m_kept.text;
 
     const DocumentTextWriter write = parameterKind(m_type).writeText;
-    const QStringList fields = write ? write(*this) : QStringList();
-    const QString text = joinUnitSeparated(fields);
-    if (resolvable) {
-        // The columns may have moved upstream since (an edit above, the references follow
-        // them): the text written now is the one that stands for the value.
-        if (keptTextStands()) {
-            m_kept.text = text;
-        } else {
-            m_kept = KeptText();
-            m_kept.text = text;
-            m_kept.columnNames = sourceColumnNames();
-            m_kept.source = m_sourceNode;
-            m_kept.value = m_value;
-            m_kept.valid = true;
-        }
-        m_kept.sourceWidth = sourceDataset()->columnCount();
+    return joinUnitSeparated(write ? write(*this) : QStringList());
+}
+
+void Parameter::keepWrittenText()
+{
+    if (m_hasPendingText || !isColumnRelated() || !m_sourceNode || !sourceResolves())
+        return;
+    // A text kept as read stands as it is until the value changes.
+    if (keptTextStands() && !m_kept.exact)
+        return;
+    const QString text = toString();
+    // The columns may have moved upstream since (an edit above, the references follow them):
+    // the text written now is the one that stands for the value.
+    if (keptTextStands()) {
+        m_kept.text = text;
+    } else {
+        m_kept = KeptText();
+        m_kept.text = text;
+        m_kept.columnNames = sourceColumnNames();
+        m_kept.source = m_sourceNode;
+        m_kept.value = m_value;
+        m_kept.valid = true;
     }
-    return text;
+    m_kept.sourceWidth = sourceDataset()->columnCount();
 }
 
 bool Parameter::fromString(const QString &text, int version)
@@ -488,6 +494,7 @@ void Parameter::holdDocumentText()
     if (m_hasPendingText || !isColumnRelated() || !m_sourceNode)
         return;
     // In today's form, whatever document the option was read from.
+    keepWrittenText();
     holdDocumentText(toString());
 }
 
