@@ -126,9 +126,9 @@ QDomElement transformRecord(QDomDocument &document, const TransformNode *item)
             writeIntAttribute(p, K::Type, option->type());
             // The text saved stands for the value from now on, while the source cannot
             // number its columns.
-            option->keepWrittenText();
+            option->columnText().keepWrittenText(*option);
             writeTextAttribute(p, K::Value, option->toString(), false, false);
-            const QString columnNames = option->documentColumnNames();
+            const QString columnNames = option->columnText().documentColumnNames(*option);
             if (!columnNames.isEmpty())
                 writeTextAttribute(p, K::ColumnNames, columnNames, false, false);
             parameters.appendChild(p);

@@ -144,7 +144,7 @@ QString termWrittenOnEveryColumn(GraphScene *scene)
             continue;
         Parameter written(*option);
         written.setPendingText(option->toString(), 86);
-        if (termsOnEveryColumn(option->type(), written.storedValue()) >
+        if (termsOnEveryColumn(option->type(), written.columnText().storedValue(written)) >
             termsOnEveryColumn(option->type(), option->value()))
             return option->name();
     }
@@ -420,7 +420,7 @@ void TstColumnTakenAway::columnKeptInSessionCopies()
                 continue;
             option->setEditedValue(option->value());
             if (option->type() == ParameterType::Unique)
-                QVERIFY(!option->documentColumnNames().isEmpty());
+                QVERIFY(!option->columnText().documentColumnNames(*option).isEmpty());
         }
     }
     QList<int> keep;
