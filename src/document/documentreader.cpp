@@ -558,7 +558,8 @@ void applyPendingOptions(ReadState &state)
             QString text = pair.second;
             migrateOptionOnApply(state.result->version, transform->displayName(), pair.first, text);
             option->setPendingText(text, state.result->version);
-            option->setPendingColumnNames(state.pendingColumnNames.value(item).value(pair.first));
+            option->columnText().setPendingColumnNames(
+                state.pendingColumnNames.value(item).value(pair.first));
         }
         // Options that name no columns read at once: the item holds what the document stores
         // before any run, for its editors, its checks and the next save, and the messages of

@@ -120,12 +120,15 @@ QDomElement transformRecord(QDomDocument &document, const TransformNode *item)
     if (const Transform *transform = item->transform()) {
         QDomElement parameters = document.createElement(K::Parameters);
         const QList<Parameter *> options = transform->parameters();
-        for (const Parameter *option : options) {
+        for (Parameter *option : options) {
             QDomElement p = document.createElement(K::Parameter);
             writeTextAttribute(p, K::Name, option->name());
             writeIntAttribute(p, K::Type, option->type());
+            // The text saved stands for the value from now on, while the source cannot
+            // number its columns.
+            option->columnText().keepWrittenText(*option);
             writeTextAttribute(p, K::Value, option->toString(), false, false);
-            const QString columnNames = option->documentColumnNames();
+            const QString columnNames = option->columnText().documentColumnNames(*option);
             if (!columnNames.isEmpty())
                 writeTextAttribute(p, K::ColumnNames, columnNames, false, false);
             parameters.appendChild(p);

@@ -583,7 +583,7 @@ void IfParameterWidget::updateFromParameter()
         for (const ColumnCondition &condition : clause.conditions) {
             const ColumnRef ref = condition.column();
             const bool named = !m_parameter->columnNames().value(ref).isEmpty();
-            if (Parameter::storedColumnNumber(ref) > 0 || (named && !map.contains(ref)))
+            if (ColumnOptionText::storedColumnNumber(ref) > 0 || (named && !map.contains(ref)))
                 storedTexts.insert(condition.column(),
                                    missingColumnText(m_parameter, condition.column()));
         }

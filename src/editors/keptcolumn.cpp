@@ -27,7 +27,7 @@ QString unknownColumnLabel(int number)
 
 QString missingColumnText(const Parameter *option, const ColumnRef &ref)
 {
-    if (const int number = Parameter::storedColumnNumber(ref)) {
+    if (const int number = ColumnOptionText::storedColumnNumber(ref)) {
         const SourceItem *source = option ? option->sourceNode() : nullptr;
         const QStringList known = source ? source->columnNames() : QStringList();
         if (number <= known.size())
@@ -36,8 +36,9 @@ QString missingColumnText(const Parameter *option, const ColumnRef &ref)
         // keep the names of the columns they were written for.
         const bool held = option && option->hasPendingText();
         for (const QStringList &names :
-             {option ? option->heldColumnNames() : QStringList(),
-              held ? Parameter::documentTextFields(option->pendingColumnNames()) : QStringList()}) {
+             {option ? option->columnText().heldColumnNames() : QStringList(),
+              held ? Parameter::documentTextFields(option->columnText().pendingColumnNames())
+                   : QStringList()}) {
             if (number <= names.size() && !names.at(number - 1).isEmpty())
                 return names.at(number - 1);
         }
@@ -62,7 +63,7 @@ QList<KeptColumnRow> keptColumnRows(const Parameter *option)
         return rows;
     // The value as the editors show it: with the columns a kept text names as stand-ins.
     Parameter shown(*option);
-    shown.showStoredValue();
+    shown.columnText().showStoredValue(shown);
     QMap<int, ColumnRef> kept;
     // Columns whose places other columns hold now (taken from the middle or the left): the
     // option holds them all the same, and they follow those the text numbers.
@@ -71,9 +72,9 @@ QList<KeptColumnRow> keptColumnRows(const Parameter *option)
     shown.forEachColumnRef([&](const ColumnRef &ref) {
         if (ref.isNull() || option->columnNumberOf(ref).value() > 0)
             return;
-        if (const int number = option->documentColumnNumber(ref).value())
+        if (const int number = option->columnText().documentColumnNumber(*option, ref).value())
             kept.insert(number, ref);
-        else if (option->hasMetColumn(ref) && !listed.contains(ref)) {
+        else if (option->columnText().hasMetColumn(*option, ref) && !listed.contains(ref)) {
             listed.insert(ref);
             unnumbered << ref;
         }

@@ -23,9 +23,9 @@ QString unknownColumnLabel(int number);
 // The text of the extra entry: the column's remembered name (or "?" when none is known)
 // followed by " (missing)"; the remembered name alone while the option's source has not
 // finished (it may well hold the column: only a run can tell it is gone). A stand-in of stored
-// document text (Parameter::storedValue) is named by the source's column of its number, else by the
-// name the copy of the option kept for it (Parameter::heldColumnNames), else by the column name
-// the document wrote for it (Unique options), else "column N (unknown)".
+// document text (ColumnOptionText::storedValue) is named by the source's column of its number, else
+// by the name the copy of the option kept for it (ColumnOptionText::heldColumnNames), else by the
+// column name the document wrote for it (Unique options), else "column N (unknown)".
 QString missingColumnText(const Parameter *option, const ColumnRef &ref);
 
 // A column an option holds that its source lacks now while the option's document text still

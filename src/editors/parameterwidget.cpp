@@ -58,7 +58,7 @@ void ParameterWidget::updateParameter()
     UndoStep step(changeDescription(m_parameter->label()));
     // The user's value replaces the document text the option was still holding.
     if (m_parameter->hasPendingText())
-        m_parameter->clearPendingText();
+        m_parameter->columnText().clearPendingText();
     m_parameter->setEditedValue(value());
     if (m_written)
         m_written(m_parameter);
@@ -73,7 +73,8 @@ QVariant ParameterWidget::shownValue() const
 {
     if (!m_parameter)
         return QVariant();
-    return m_parameter->hasPendingText() ? m_parameter->storedValue() : m_parameter->keptValue();
+    return m_parameter->hasPendingText() ? m_parameter->columnText().storedValue(*m_parameter)
+                                         : m_parameter->columnText().keptValue(*m_parameter);
 }
 
 Parameter ParameterWidget::shownOption() const
@@ -81,7 +82,7 @@ Parameter ParameterWidget::shownOption() const
     if (!m_parameter)
         return Parameter(ParameterType::Text, QString(), QString(), "");
     Parameter shown(*m_parameter);
-    shown.showStoredValue();
+    shown.columnText().showStoredValue(shown);
     return shown;
 }
 

@@ -106,14 +106,14 @@ public:
     // The option holds document text its source item has not resolved yet.
     bool holdsDocumentText() const;
     // What the editor shows: the option's value or, while it holds document text, the value
-    // that text stands for, its columns as stand-ins (Parameter::storedValue) that
+    // that text stands for, its columns as stand-ins (ColumnOptionText::storedValue) that
     // missingColumnText() names. The controls stay disabled meanwhile. Once resolved, a text
-    // kept with columns the source lacks shows them as stand-ins too (Parameter::keptValue),
+    // kept with columns the source lacks shows them as stand-ins too (ColumnOptionText::keptValue),
     // and the controls may write them back or leave them out (Parameter::setEditedValue).
     QVariant shownValue() const;
     // The option holding shownValue(): the typed reads of every editor go through it, and
     // while it stands for document text its column numbers read as stand-ins
-    // (Parameter::showStoredValue), so an editor's value() gives back what it shows.
+    // (ColumnOptionText::showStoredValue), so an editor's value() gives back what it shows.
     Parameter shownOption() const;
     // The option has a source item and that item has finished processing.
     bool sourceReady() const;

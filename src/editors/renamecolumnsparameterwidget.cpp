@@ -497,7 +497,7 @@ void RenameColumnsParameterWidget::updateFromParameter()
             QStringList names = m_parameter->sourceNode()->columnNames();
             QStringList renamed = m_parameter->renamedColumnNames();
             for (const ColumnRename &rename : stored) {
-                const int number = Parameter::storedColumnNumber(rename.column);
+                const int number = ColumnOptionText::storedColumnNumber(rename.column);
                 if (number >= 1 && number <= renamed.size())
                     renamed[number - 1] = rename.newName;
             }

@@ -30,7 +30,7 @@ void SingleColumnFilteredParameterWidget::updateFromParameter()
     const bool ready = sourceReady();
     // A column stored in the document, known by its number until the item runs.
     const int stored =
-        holdsDocumentText() ? Parameter::storedColumnNumber(shownOption().columnRef()) : 0;
+        holdsDocumentText() ? ColumnOptionText::storedColumnNumber(shownOption().columnRef()) : 0;
     int index = 0;
     if (ready) {
         const SourceItem *source = m_parameter->sourceNode();

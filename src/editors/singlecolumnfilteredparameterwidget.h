@@ -26,7 +26,7 @@ public:
     bool interactionInProgress() const override;
     void updateTheme() override { updateIcons(); }
     // The reference of the chosen column; the none entry gives the null reference, the entry
-    // of a stored column not known yet its stand-in (Parameter::storedColumnRef).
+    // of a stored column not known yet its stand-in (ColumnOptionText::storedColumnRef).
     QVariant value() const override;
 
 public slots:

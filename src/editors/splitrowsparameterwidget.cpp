@@ -33,7 +33,7 @@ void SplitRowsParameterWidget::updateFromParameter()
         examples << QString();
     const SplitRowsSpec split = shownOption().splitRowsSpec();
     // A start column stored in the document is known by its number until the item runs.
-    if (const int stored = Parameter::storedColumnNumber(split.startColumn)) {
+    if (const int stored = ColumnOptionText::storedColumnNumber(split.startColumn)) {
         if (stored >= names.size()) {
             names << missingColumnText(m_parameter, split.startColumn);
             examples << QString();

@@ -244,7 +244,7 @@ void UniqueParameterWidget::updateFromParameter()
             operations.reserve(names.size());
             for (int i = 0; i < names.size(); ++i) {
                 const int standIn =
-                    stored.value(Parameter::storedColumnRef(i + 1), UniqueKeepFirst);
+                    stored.value(ColumnOptionText::storedColumnRef(i + 1), UniqueKeepFirst);
                 operations << stored.value(m_parameter->columnRefAt(i + 1), standIn);
             }
             // The columns the option keeps that the source lacks follow, with their operations.

@@ -86,12 +86,13 @@ void VerifyRulesParameterWidget::updateFromParameter()
                 stored << ref;
         }
         std::sort(stored.begin(), stored.end(), [](const ColumnRef &a, const ColumnRef &b) {
-            return Parameter::storedColumnNumber(a) < Parameter::storedColumnNumber(b);
+            return ColumnOptionText::storedColumnNumber(a) <
+                   ColumnOptionText::storedColumnNumber(b);
         });
         if (ready) {
             const VerifyRuleSet read = rules;
             for (const ColumnRef &ref : qAsConst(stored)) {
-                const int number = Parameter::storedColumnNumber(ref);
+                const int number = ColumnOptionText::storedColumnNumber(ref);
                 if (number < 1 || number > refs.size())
                     continue;
                 rules.removeColumn(ref);

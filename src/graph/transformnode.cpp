@@ -125,7 +125,7 @@ Node *TransformNode::clone()
     if (Transform *transform = copy->transform()) {
         const QList<Parameter *> options = transform->parameters();
         for (Parameter *option : options)
-            option->holdDocumentText();
+            option->columnText().holdDocumentText(*option);
     }
     return copy;
 }
@@ -137,7 +137,7 @@ void TransformNode::holdColumnsAsDocument(const Node &original)
         return;
     const QList<Parameter *> options = m_transform->parameters();
     for (Parameter *option : options)
-        option->forgetHeldValue();
+        option->columnText().forgetHeldValue();
 }
 
 void TransformNode::takeResultsOf(const Node &other)
@@ -255,7 +255,8 @@ bool TransformNode::checkBeforeExecute(int inputCount)
         // Only while the option still stands for the text that lost them: a write since
         // (even one that set the same value again) decided the option anew.
         if (option && option->value() == it.value().value &&
-            option->sourceNode() == it.value().source && option->keepsInexactText()) {
+            option->sourceNode() == it.value().source &&
+            option->columnText().keepsInexactText(*option)) {
             lost.insert(it.key(), it.value().columns);
         }
     }
@@ -395,7 +396,7 @@ void TransformNode::resolvePendingOptions()
     const QList<Parameter *> options = m_transform->parameters();
     for (Parameter *option : options) {
         // A text that did not read exactly is read again: its columns may be back.
-        option->rereadInexactText();
+        option->columnText().rereadInexactText(*option);
         if (!option->hasPendingText())
             continue;
         // A stop asked for while a long option was read leaves the rest pending.
@@ -455,7 +456,7 @@ QList<QPair<QString, QStringList>> TransformNode::columnsASaveLeavesOut() const
     if (!m_transform)
         return leftOut;
     for (const Parameter *option : m_transform->parameters()) {
-        const QStringList names = option->columnNamesLeftOut();
+        const QStringList names = option->columnText().columnNamesLeftOut(*option);
         if (!names.isEmpty())
             leftOut.append({option->label().isEmpty() ? option->name() : option->label(), names});
     }
@@ -468,7 +469,7 @@ bool TransformNode::takeSavedTextOfColumnsLeftOut()
     if (!m_transform)
         return changed;
     for (Parameter *option : m_transform->parameters()) {
-        if (option->columnsLeftOut().isEmpty())
+        if (option->columnText().columnsLeftOut(*option).isEmpty())
             continue;
         // The text the save wrote, read against the source as it stands (as the document
         // opened now reads it): the columns it left out are no longer the option's.

@@ -189,11 +189,11 @@ Node *OutputNode::clone()
                                 m_sheet, m_delimiter, m_customDelimiter, m_encoding, m_alias,
                                 m_options, OutputColumnTexts());
     // The column options hold their texts as a transform's copy holds its options, their
-    // values beside them (Parameter::holdDocumentText): the texts this item writes (the
+    // values beside them (ColumnOptionText::holdDocumentText): the texts this item writes (the
     // formats and types as the document holds them, by mode).
     const OutputColumnTexts texts = columnOptionTexts();
     copy->m_filesColumnOption = filesColumnOption();
-    copy->m_filesColumnOption.holdDocumentText();
+    copy->m_filesColumnOption.columnText().holdDocumentText(copy->m_filesColumnOption);
     const Node *up = singleUpstreamNode();
     const bool upstreamColumns = up && !up->dataset()->hasNoColumns();
     const QList<QPair<Parameter *, QString>> codes{
@@ -202,9 +202,9 @@ Node *OutputNode::clone()
     copy->m_excelFormatsOption = optionNow(m_excelFormatsOption);
     copy->m_jsonTypesOption = optionNow(m_jsonTypesOption);
     for (const auto &option : codes) {
-        if (upstreamColumns &&
-            (!option.first->uniqueColumnOptions().isEmpty() || option.first->keepsInexactText()))
-            option.first->holdDocumentText(option.second);
+        if (upstreamColumns && (!option.first->uniqueColumnOptions().isEmpty() ||
+                                option.first->columnText().keepsInexactText(*option.first)))
+            option.first->columnText().holdDocumentText(*option.first, option.second);
     }
     copy->m_lastWrittenPath = QDir::toNativeSeparators(m_lastWrittenPath);
     copy->m_lastWrittenSheet = m_lastWrittenSheet;
@@ -216,9 +216,9 @@ Node *OutputNode::clone()
 void OutputNode::holdColumnsAsDocument(const Node &original)
 {
     Q_UNUSED(original)
-    m_filesColumnOption.forgetHeldValue();
-    m_excelFormatsOption.forgetHeldValue();
-    m_jsonTypesOption.forgetHeldValue();
+    m_filesColumnOption.columnText().forgetHeldValue();
+    m_excelFormatsOption.columnText().forgetHeldValue();
+    m_jsonTypesOption.columnText().forgetHeldValue();
 }
 
 // --- Texts ---------------------------------------------------------------------------------
@@ -518,7 +518,7 @@ void OutputNode::forgetKeptFilesColumn()
 OutputColumnTexts OutputNode::pendingColumnTexts() const
 {
     auto pending = [](const Parameter &option) {
-        return option.hasPendingText() ? option.pendingText() : QString();
+        return option.hasPendingText() ? option.columnText().pendingText() : QString();
     };
     return {pending(m_filesColumnOption), pending(m_excelFormatsOption),
             pending(m_jsonTypesOption)};
@@ -599,9 +599,12 @@ ColumnNumber OutputNode::filesColumnNumber() const
 OutputColumnTexts OutputNode::columnOptionTexts() const
 {
     const OutputOptions &o = m_options;
-    const Parameter &files = filesColumnParameterNow();
-    // A text still to be read is written as it was read.
-    return {files.hasPendingText() ? files.pendingText() : files.toString(),
+    Parameter &files = filesColumnParameterNow();
+    // A text still to be read is written as it was read; one written now stands for the
+    // value from then on, while the upstream cannot number its columns.
+    if (!files.hasPendingText())
+        files.columnText().keepWrittenText(files);
+    return {files.hasPendingText() ? files.columnText().pendingText() : files.toString(),
             codesDocumentText(optionNow(m_excelFormatsOption),
                               o.excel.formatsMode == ExcelFormatsManual,
                               [this](int i) { return int(excelFormatForColumn(ColumnIndex(i))); }),
@@ -609,15 +612,17 @@ OutputColumnTexts OutputNode::columnOptionTexts() const
                               [this](int i) { return int(jsonTypeForColumn(ColumnIndex(i))); })};
 }
 
-QString OutputNode::codesDocumentText(const Parameter &option, bool manual,
+QString OutputNode::codesDocumentText(Parameter &option, bool manual,
                                       const std::function<int(int)> &codeAt) const
 {
     const Node *up = singleUpstreamNode();
     const Dataset *data = up ? up->dataset() : nullptr;
     if (option.hasPendingText())
-        return option.pendingText();
-    if (manual || option.keepsInexactText() || !data || data->hasNoColumns())
+        return option.columnText().pendingText();
+    if (manual || option.columnText().keepsInexactText(option) || !data || data->hasNoColumns()) {
+        option.columnText().keepWrittenText(option);
         return option.toString();
+    }
     // Another mode gives every column its code: the document holds that code for each.
     QStringList codes;
     codes.reserve(data->columnCount());
@@ -636,8 +641,9 @@ QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut() const
         {&optionNow(m_excelFormatsOption), m_options.excel.formatsMode == ExcelFormatsManual},
         {&optionNow(m_jsonTypesOption), m_options.json.typesMode == JsonTypesManual}};
     for (const auto &option : options) {
-        const QStringList names =
-            option.second ? option.first->columnNamesLeftOut() : QStringList();
+        const QStringList names = option.second
+                                      ? option.first->columnText().columnNamesLeftOut(*option.first)
+                                      : QStringList();
         if (!names.isEmpty())
             leftOut.append({option.first->label(), names});
     }

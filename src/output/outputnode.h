@@ -260,7 +260,7 @@ private:
     void setEditedCodes(Parameter &option, const QList<UniqueColumnOption> &codes);
     // The document text of a code per column: the option's in the manual mode, and while it
     // holds a text as read; else the mode's code of every upstream column (codeAt).
-    QString codesDocumentText(const Parameter &option, bool manual,
+    QString codesDocumentText(Parameter &option, bool manual,
                               const std::function<int(int)> &codeAt) const;
     QString m_lastWrittenPath;
     QString m_lastWrittenSheet;

@@ -99,7 +99,7 @@ void OutputNode::resolvePendingOptions()
     if (!up || up->dataset()->hasNoColumns())
         return;
     for (Parameter *option : {&m_filesColumnOption, &m_excelFormatsOption, &m_jsonTypesOption}) {
-        optionNow(*option).rereadInexactText();
+        optionNow(*option).columnText().rereadInexactText(*option);
         if (option->hasPendingText())
             option->resolvePendingText();
     }

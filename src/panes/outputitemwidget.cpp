@@ -447,9 +447,10 @@ void OutputItemWidget::fillFilesColumnBox()
     }
     int index = 0;
     const Parameter &option = item->filesColumnOption();
-    const ColumnRef stored =
-        option.hasPendingText() ? ColumnRef::fromVariant(option.storedValue()) : ColumnRef();
-    const int storedNumber = Parameter::storedColumnNumber(stored);
+    const ColumnRef stored = option.hasPendingText()
+                                 ? ColumnRef::fromVariant(option.columnText().storedValue(option))
+                                 : ColumnRef();
+    const int storedNumber = ColumnOptionText::storedColumnNumber(stored);
     if (storedNumber > 0) {
         // The document's column, by number, until the first run resolves it: shown by its
         // name where the source shows its columns, else by the name a copy kept for it (an
@@ -457,7 +458,7 @@ void OutputItemWidget::fillFilesColumnBox()
         if (source && storedNumber < names.size()) {
             index = storedNumber;
         } else {
-            const QString held = option.heldColumnNames().value(storedNumber - 1);
+            const QString held = option.columnText().heldColumnNames().value(storedNumber - 1);
             names << (held.isEmpty() ? tr("column %1 (unknown)").arg(storedNumber) : held);
             examples << QString();
             index = names.size() - 1;

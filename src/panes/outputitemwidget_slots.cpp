@@ -343,7 +343,7 @@ chooseColumnCodes(QWidget *parent, OutputNode *item, const Parameter &option, in
     if (upstreamColumns(item, &names)) {
         // The codes as the editors show them: with those a kept text names as stand-ins.
         Parameter stored(option);
-        stored.showStoredValue();
+        stored.columnText().showStoredValue(stored);
         const QHash<ColumnRef, int> codes = uniqueOperationsByColumn(stored.uniqueColumnOptions());
         for (int i = 0; i < names.size(); ++i) {
             columns << option.columnRefAt(i + 1);

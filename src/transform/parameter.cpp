@@ -181,25 +181,6 @@ double Parameter::boundedReal(double value) const
     return value;
 }
 
-void Parameter::setPendingText(const QString &text, int version)
-{
-    m_pendingText = text;
-    m_hasPendingText = true;
-    m_pendingVersion = version;
-    m_pendingColumnNames.clear();
-    m_heldColumnNames.clear();
-    m_held = HeldValue();
-}
-
-void Parameter::clearPendingText()
-{
-    m_hasPendingText = false;
-    m_pendingText.clear();
-    m_pendingColumnNames.clear();
-    m_heldColumnNames.clear();
-    m_held = HeldValue();
-}
-
 bool Parameter::isColumnRelatedType(int type)
 {
     return parameterKind(type).columnRelated;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/columnplaces.h"
 #include "data/columnref.h"
 #include "data/indexes.h"
+#include "transform/columnoptiontext.h"
 
 #include <QDate>
 #include <QHash>
@@ -27,29 +27,6 @@ struct SplitRowsSpec;
 struct UniqueColumnOption;
 struct ReplaceTerm;
 class VerifyRuleSet;
-
-// What resolving an option's pending document text came to (Parameter::resolvePendingText).
-struct OptionResolve {
-    enum State {
-        NothingPending, // the option held no document text
-        Waiting,        // the text waits for its source item: none yet, or not up to date
-        Stopped,        // a stop asked for cut the reading short; the text stays pending
-        Resolved        // the value is what the text stands for
-    };
-    State state = NothingPending;
-    // The columns the text names by number beyond the source's columns, as shown to the user
-    // ("column 4"): the value dropped them, and the text is kept to be written back.
-    QStringList lostColumns;
-    // The text read into the value as it stands: no column lost, no field unreadable, every
-    // column the text names by name found where the text puts it. A text that did not is
-    // written back as read, and read again at each run, for as long as the value is what it
-    // made of it.
-    bool exact = true;
-    QStringList warnings;
-    QStringList info;
-
-    bool resolved() const { return state == Resolved; }
-};
 
 // Kind of a transform option and the shape of its value. Stored in documents as the int.
 namespace ParameterType
@@ -152,16 +129,11 @@ public:
     void setValue(const QVariant &value);
     // The user's write from an editor. Unlike setValue(), it decides the document text even
     // when the value is the one already held: a text kept with columns the source lacks
-    // (keepsInexactText) goes, as the user took those columns out. Stand-ins of such columns
-    // (storedColumnRef(n), as the editors list them) stay in the text at their numbers: the
-    // option then holds that text as it holds a document's it read inexactly, and reads it
-    // again once the source has those columns.
+    // (ColumnOptionText::keepsInexactText) goes, as the user took those columns out. Stand-ins
+    // of such columns (ColumnOptionText::storedColumnRef(n), as the editors list them) stay in
+    // the text at their numbers: the option then holds that text as it holds a document's it
+    // read inexactly, and reads it again once the source has those columns.
     void setEditedValue(const QVariant &value);
-    // The value with the columns the option's kept text names beyond the source's (a text
-    // read when the source had fewer columns: keepsInexactText) as stand-ins
-    // (storedColumnRef) where the text puts them: what the editors show and write back. The
-    // value itself when the text names no such column.
-    QVariant keptValue() const;
     QVariant choices() const { return m_choices; }
     void setChoices(const QVariant &choices) { m_choices = choices; }
 
@@ -271,95 +243,22 @@ public:
     bool rememberDefault() const { return m_rememberDefault; }
     void setRememberDefault(bool on) { m_rememberDefault = on; }
 
+    // The document text and the rule by which a column option's text follows its columns
+    // (pending, kept and held texts, the places of the columns): see ColumnOptionText. Its
+    // operations are given this option.
+    const ColumnOptionText &columnText() const { return m_text; }
+    ColumnOptionText &columnText() { return m_text; }
     // Document text held until the source item can resolve its column numbers: read from a
     // document, and held by a copy of the option in an undo state or a pasted item.
-    bool hasPendingText() const { return m_hasPendingText; }
-    QString pendingText() const { return m_pendingText; }
-    int pendingVersion() const { return m_pendingVersion; }
+    bool hasPendingText() const { return m_text.hasPendingText(); }
     // Also forgets pending column names: a text from elsewhere carries none.
-    void setPendingText(const QString &text, int version);
-    void clearPendingText();
-    // The value the pending text stands for, for an editor to show while the text waits for
-    // its source (sort, pivot, filter and If options): column number n reads as
-    // storedColumnRef(n), whatever the source holds. Invalid without pending text.
-    QVariant storedValue() const;
-    // Turns this copy of a pending option into the value its text stands for: the pending
-    // text goes, and column numbers read as stand-ins from then on (columnRefAt gives
-    // storedColumnRef(n), columnNumberOf its number), for an editor that shows the stored
-    // option before its source has run. Without pending text the copy takes keptValue().
-    void showStoredValue();
-    // The stand-in reference of column number n (from 1) in storedValue(); null for n < 1.
-    static ColumnRef storedColumnRef(int number);
-    // The column number of a stand-in reference; 0 for every other reference.
-    static int storedColumnNumber(const ColumnRef &ref);
-    // The column names (document text form) the pending text of a Unique option was
-    // written for; when given, each positional entry follows its column's name.
-    QString pendingColumnNames() const { return m_pendingColumnNames; }
-    void setPendingColumnNames(const QString &text) { m_pendingColumnNames = text; }
-    // Unique options: the names of the columns the document text names by position, in the
-    // same document text form, for a reader to find the columns again after they moved.
-    // Empty for other kinds and when the source has no header.
-    QString documentColumnNames() const;
-    // Turns this option into the option a load leaves: it holds its own document text (and
-    // the column names of a Unique text) as pending, to be resolved by its item's next run as
-    // a load's text is, whatever state its source is in until then. The value stays as it
-    // was, for comparisons with the option it was copied from. Column options with a source
-    // only; others are left alone. The value is held beside the text, so that a copy in the
-    // session (an undo or redo state, a duplicate) holds its columns as the option it was
-    // copied from does, a column the text leaves out (its place is another column's now) or
-    // a text that reads to other columns on the source's present columns (one kept as read
-    // for another input) included: the option takes that value, and the text that stood for
-    // it, when its source gives the columns it gave then, or else, for a value holding columns
-    // the text leaves out, once the text reads back to the value's other columns. `text`, when
-    // given, is held in place of the option's own text, toString() (an output's codes per
-    // column in a mode that writes every column's code).
-    void holdDocumentText();
-    void holdDocumentText(const QString &text);
-    // Lets go of the value holdDocumentText() held: the copy runs as the document opened
-    // afresh would (a batch row's), its text alone stands for the option.
-    void forgetHeldValue() { m_held = HeldValue(); }
-    // When the last resolve of the pending text did not read exactly (columns the source
-    // lacked, names not found or found elsewhere, fields not readable) and the value is
-    // still what that resolve made of the text: puts the text back as pending, to be read
-    // again against the source's present columns (an input mended since), unless a column
-    // the value holds has left the place it was found at (the text's numbers would give it
-    // other columns). True when it did.
-    // Until then the option writes that text back as read, so a save keeps it.
-    bool rereadInexactText();
-    // The option still writes back a text its last resolve did not read exactly: the value
-    // is what that resolve made of it, and no write has set another since.
-    bool keepsInexactText() const;
+    void setPendingText(const QString &text, int version) { m_text.setPendingText(text, version); }
     // Moves the warnings and information lines of the last fromString() outside a resolve
     // into the caller's lists (a resolve returns its own).
     void takeResolveMessages(QStringList &warnings, QStringList &info);
 
     // Remembered column names for reconnection by name.
     QHash<ColumnRef, QString> columnNames() const { return m_columnNames; }
-    // The number a document text gives a column the value holds: its place in the source,
-    // or, for a column the source lacks now, the place it was last found at (ColumnPlaces);
-    // 0 when it was never found. Places are noted when the value is set or read against a
-    // source that can number its columns, and at every run (reconnectColumns).
-    ColumnNumber documentColumnNumber(const ColumnRef &ref) const;
-    // True when the option's document text leaves out the column `ref` the value holds: the
-    // source lacks it and the text has no number for it (the place it was last found at is
-    // another column's now, or it was never found). A column option's text never names
-    // another column in its place, nor a term or condition on every column (number 0).
-    bool leavesOutColumn(const ColumnRef &ref) const;
-    // The columns the value holds that the text toString() writes now leaves out, in value
-    // order: what a save cannot keep of the option. None while the option holds a text as
-    // read (pending, or kept).
-    QList<ColumnRef> columnsLeftOut() const;
-    // The same as the warnings name them: 'NAME' by the name each was last seen by, or "a
-    // column of item N" when none is known.
-    QStringList columnNamesLeftOut() const;
-    // The option has met the column: it knows the name the column was seen by or the place it
-    // was found at. A reference it never met is no column the user chose here.
-    bool hasMetColumn(const ColumnRef &ref) const;
-    // Names of the columns a held document text names by number (index n - 1 for column n),
-    // as known when the text was held (holdDocumentText): the source's names, and the
-    // remembered names of columns it lacked. Empty when none were known. Lets an editor name
-    // the columns of a copy (an undo state, a paste) before its source has run again.
-    QStringList heldColumnNames() const { return m_heldColumnNames; }
     void setColumnNames(const QHash<ColumnRef, QString> &names) { m_columnNames = names; }
     bool needsUpdating() const { return m_needsUpdating; }
     void setNeedsUpdating() { m_needsUpdating = true; }
@@ -385,12 +284,8 @@ public:
     // --- document text form (parameter_text.cpp) ---
     // The option's text for documents and the clipboard: fields percent-encoded one by one
     // and joined by a raw U+001F; column options as 1-based numbers in the source item's
-    // current dataset. While pending, the pending fields are written back. A column option
-    // whose source item is not up to date or has no columns writes the last text that
-    // stood for its value with that source, so saving never drops column choices it cannot
-    // see; so does one whose last resolve did not read exactly (OptionResolve::exact), while
-    // its value is what that resolve made of it: only a change of the value rewrites it.
-    QString toString() const;
+    // current dataset, or the text pending or kept for them (ColumnOptionText::write).
+    QString toString() const { return m_text.write(*this); }
     QString documentText() const { return toString(); }
     // Parses a document text (the attribute as it stands, fields still percent-encoded)
     // into the value; version is the document's format version. Changes only the value (and
@@ -399,8 +294,8 @@ public:
     bool fromString(const QString &text, int version);
     // Parses the pending text once it can be: column options wait for a source item that is
     // up to date; other options parse at once. Ends the pending state when it parses, and
-    // says what came of it.
-    OptionResolve resolvePendingText();
+    // says what came of it (ColumnOptionText::resolve).
+    OptionResolve resolvePendingText() { return m_text.resolve(*this); }
     // The fields of a document text: split at U+001F (at "^" when the text holds none),
     // then each field percent-decoded, so a field may hold either character itself.
     static QStringList documentTextFields(const QString &text);
@@ -428,6 +323,8 @@ private:
     friend struct ParameterKindHandlers;
     // The per-kind document text readers and writers (parametertexthandlers.cpp).
     friend struct ParameterTextHandlers;
+    // The document text reaches the option's kind, value, source and remembered names.
+    friend class ColumnOptionText;
 
     // The entries of a positional Unique text whose fields were written for the columns
     // `names`: an entry whose name now stands at another place follows it (information
@@ -436,51 +333,17 @@ private:
                                                   const QStringList &names);
     QString sortSummary() const;
     QString columnListSummary() const;
-    // The kept document text still stands for the value: same source, same value.
-    bool keptTextStands() const;
-    // After the pending text was read into the value: takes the value holdDocumentText() held
-    // when the source gives the columns it gave then (with the text that stood for it), or
-    // when the text read back to its columns but those left out. True when it did.
-    bool takeHeldValue();
     // The source item is up to date (or passes its rows on) and has columns: column numbers
     // can be read and written against it.
     bool sourceResolves() const;
-    // The source cannot number its columns and waits below an item in Error (or is in Error),
-    // and a column the value holds is not where it was last found in the nearest items above
-    // that pass their rows on (gone, or moved: an input read again): where the columns will
-    // stand is not known, so a text names none of them (a save leaves them out and its
-    // question names them).
-    bool placesUnknown() const;
-    // A Unique option whose text goes with its columns' names (documentColumnNames): a
-    // column the source lacks may stand in a field of its own beyond the source's columns.
-    bool writesColumnNames() const;
-    // A Unique option's column names in document text form, one per field of the text
-    // toString() writes (documentColumnSlots); empty for other kinds and a source without a
-    // header.
-    QString sourceColumnNames() const;
-    // The column each field of a positional text (Rename, Unique, column codes) stands for:
-    // the source's columns in order, then, at the place each was last found (an editor's
-    // stand-in at the number it stands for), the columns the value holds that the source lacks
-    // now (null references where nothing stands). A place a present column holds stays that
-    // column's.
-    QList<ColumnRef> documentColumnSlots() const;
     // Every column reference the value holds, wherever in its structure.
     QList<ColumnRef> heldColumnRefs() const;
-    // The numbers beyond the source's columns that a kept text names while the value lacks
-    // them, in text order (none for a text that finds its columns by name).
-    QList<int> keptColumnNumbers() const;
-    // Notes the places of the value's columns in the source, and their names, when it can
-    // number them.
-    void noteColumnPlaces();
     // Source dataset, or null when there is no source item.
     const Dataset *sourceDataset() const;
 
     int m_type;
     QString m_name;
     QString m_label;
-    int m_pendingVersion = -1;
-    bool m_hasPendingText = false;
-    QString m_pendingText;
     QVariant m_value;
     QVariant m_choices;
     int m_minimumInt = 0;
@@ -491,8 +354,6 @@ private:
     QString m_suffix;
     SourceItem *m_sourceNode = nullptr;
     QHash<ColumnRef, QString> m_columnNames;
-    ColumnPlaces m_columnPlaces;
-    QStringList m_heldColumnNames;
     bool m_needsUpdating = false;
     QString m_toolTip;
     QString m_rejectedChoice;
@@ -504,36 +365,8 @@ private:
     bool m_warnWhenEmptyTable = true;
     bool m_warnWhenFirstChoice = false;
     bool m_rememberDefault = false;
-    // Set on the copy that storedValue() reads with: column numbers read as stand-ins.
-    bool m_storedColumns = false;
-    // --- document text form (parameter_text.cpp) ---
-    // The document text of a column option's value, in today's form: the text its last
-    // resolve read, or the last one written while its source resolved; the column names of
-    // a Unique text with it, and the source and value it stands for. It stands in only while
-    // both are unchanged.
-    struct KeptText {
-        QString text;
-        QString columnNames;
-        SourceItem *source = nullptr;
-        QVariant value;
-        // False when the resolve that read it did not read it exactly.
-        bool exact = true;
-        // The number of columns the source had when the text was read or written.
-        int sourceWidth = 0;
-        bool valid = false;
-    };
-    mutable KeptText m_kept;
-    // What holdDocumentText() held beside the text: the value, the columns the text leaves out
-    // of it, the columns the source gave then (when it resolved), and the kept text that stood
-    // for the value (its source not yet set). No value when nothing is held.
-    struct HeldValue {
-        QVariant value;
-        QList<ColumnRef> leftOut;
-        QList<ColumnRef> sourceColumns;
-        KeptText kept;
-    };
-    HeldValue m_held;
-    QString m_pendingColumnNames;
+    // --- document text form ---
+    ColumnOptionText m_text;
     // Messages of the reading under way (fromString, a resolve).
     QStringList m_resolveWarnings;
     QStringList m_resolveInfo;

@@ -6,6 +6,7 @@
 #include "data/dataset.h"
 #include "data/documentkeys.h"
 #include "transform/columnrebind.h"
+#include "transform/parameterkinds.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
 #include "transform/records/ifrules.h"
@@ -20,9 +21,6 @@
 
 namespace
 {
-
-// Gets a reference and returns true when it replaced it.
-using RefVisitor = std::function<bool(ColumnRef &)>;
 
 // Hash order is arbitrary: visit table keys in a fixed order so messages come out the same
 // way every run.
@@ -80,10 +78,9 @@ VerifyRuleSet verifyColumnsMoved(const VerifyRuleSet &rules,
     return moved;
 }
 
-// Calls visit on every reference of a value of the given type, in value order (a rule set's
-// columns as its column-and-code records). Returns true when a reference was replaced; the
-// rewritten value is then in value. Types without references are not visited.
-bool visitColumnRefs(int type, QVariant &value, const RefVisitor &visit)
+} // namespace
+
+bool visitColumnRefs(int type, QVariant &value, const std::function<bool(ColumnRef &)> &visit)
 {
     bool changed = false;
     switch (type) {
@@ -182,13 +179,10 @@ bool visitColumnRefs(int type, QVariant &value, const RefVisitor &visit)
     return changed;
 }
 
-// The column-related types whose values store column references: all but Script.
 bool holdsColumnRefs(int type)
 {
     return Parameter::isColumnRelatedType(type) && type != ParameterType::Script;
 }
-
-} // namespace
 
 void Parameter::forEachColumnRef(const std::function<void(const ColumnRef &)> &take) const
 {
@@ -253,9 +247,8 @@ void Parameter::reconnectColumns(QStringList &warnings, QStringList &info)
         m_columnNames = names;
         // The places of the columns found now; a column the source lacks keeps the place it
         // was last found at, for the document text.
-        noteColumnPlaces();
-        const QList<ColumnRef> held = heldColumnRefs();
-        m_columnPlaces.keepOnly(QSet<ColumnRef>(held.cbegin(), held.cend()));
+        m_text.noteColumnPlaces(*this);
+        m_text.forgetOtherPlaces(*this);
     }
     m_needsUpdating = false;
 }
@@ -269,44 +262,6 @@ QList<ColumnRef> Parameter::heldColumnRefs() const
         return false;
     });
     return refs;
-}
-
-void Parameter::noteColumnPlaces()
-{
-    if (!holdsColumnRefs(m_type) || m_storedColumns || !sourceResolves())
-        return;
-    const Dataset *data = sourceDataset();
-    const QList<ColumnRef> held = heldColumnRefs();
-    m_columnPlaces.note(data, held);
-    // The names too: a column the source loses before the next run is named by the name it
-    // was chosen by (in the warnings, the editors and the save's question), and found by it.
-    for (const ColumnRef &ref : held) {
-        const ColumnIndex index = data->columnIndexForRef(ref);
-        if (index.isValid())
-            m_columnNames.insert(ref, data->columnName(index));
-    }
-}
-
-QVariant Parameter::keptValue() const
-{
-    const Dataset *source = sourceDataset();
-    if (!source || keptColumnNumbers().isEmpty())
-        return m_value;
-    // The kept text read with every column as a stand-in; those the source has are its
-    // columns again.
-    Parameter reader(*this);
-    reader.m_storedColumns = true;
-    if (!reader.fromString(m_kept.text, DocumentKeys::CurrentVersion))
-        return m_value;
-    QVariant value = reader.m_value;
-    visitColumnRefs(m_type, value, [source](ColumnRef &ref) {
-        const int number = storedColumnNumber(ref);
-        if (number < 1 || number > source->columnCount())
-            return false;
-        ref = source->columnRef(ColumnIndex(number - 1));
-        return true;
-    });
-    return value;
 }
 
 void Parameter::remapItemIds(const QMap<int, int> &idMap)
@@ -326,7 +281,6 @@ void Parameter::remapItemIds(const QMap<int, int> &idMap)
     if (visitColumnRefs(m_type, value, remap))
         m_value = value;
     // The value a copy holds beside its text names the copied items' columns too.
-    QVariant held = m_held.value;
-    if (held.isValid() && visitColumnRefs(m_type, held, remap))
-        m_held.value = held;
+    m_text.rewriteHeldValue(
+        [this, &remap](QVariant &held) { visitColumnRefs(m_type, held, remap); });
 }

@@ -33,33 +33,18 @@ QList<ColumnNumber> Parameter::columnNumbers(bool sorted) const
 
 ColumnNumber Parameter::columnNumberOf(const ColumnRef &ref) const
 {
-    if (m_storedColumns)
-        return ColumnNumber(storedColumnNumber(ref));
+    if (m_text.readsStandIns())
+        return ColumnNumber(ColumnOptionText::storedColumnNumber(ref));
     const Dataset *data = sourceDataset();
     if (!data || ref.isNull())
         return ColumnNumber();
     return ColumnNumber(data->columnIndexForRef(ref));
 }
 
-ColumnNumber Parameter::documentColumnNumber(const ColumnRef &ref) const
-{
-    if (m_storedColumns)
-        return columnNumberOf(ref);
-    // An editor's stand-in of a column the source lacks keeps its number (setEditedValue),
-    // unless a column of the source stands there now.
-    if (const int number = storedColumnNumber(ref)) {
-        const Dataset *data = sourceDataset();
-        return ColumnNumber(data && number <= data->columnCount() ? 0 : number);
-    }
-    if (placesUnknown())
-        return ColumnNumber(0);
-    return m_columnPlaces.number(sourceDataset(), ref);
-}
-
 ColumnRef Parameter::columnRefAt(int number) const
 {
-    if (m_storedColumns)
-        return storedColumnRef(number);
+    if (m_text.readsStandIns())
+        return ColumnOptionText::storedColumnRef(number);
     const Dataset *data = sourceDataset();
     if (!data || number < 1 || number > data->columnCount())
         return ColumnRef();
@@ -96,9 +81,9 @@ QVariant Parameter::columnNumbersToVariant(const QList<ColumnNumber> &numbers) c
 QList<ColumnNumber> Parameter::columnNumbersFromVariant(const QVariant &value) const
 {
     QList<ColumnNumber> numbers;
-    if (m_storedColumns) {
+    if (m_text.readsStandIns()) {
         for (const ColumnRef &ref : ColumnRef::listFromVariant(value)) {
-            if (const int number = storedColumnNumber(ref))
+            if (const int number = ColumnOptionText::storedColumnNumber(ref))
                 numbers.append(ColumnNumber(number));
         }
         return numbers;

@@ -58,11 +58,11 @@ bool Parameter::isUnset() const
     const ParameterUnsetTest isUnsetOption = parameterKind(m_type).isUnset;
     if (!isUnsetOption)
         return false;
-    if (!m_hasPendingText)
+    if (!m_text.hasPendingText())
         return isUnsetOption(*this);
     // Document text not read yet is judged by what it stores, not by the default it hides:
     // its columns as stand-ins, which count as chosen.
     Parameter stored(*this);
-    stored.showStoredValue();
+    stored.m_text.showStoredValue(stored);
     return isUnsetOption(stored);
 }

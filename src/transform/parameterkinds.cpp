@@ -100,7 +100,7 @@ QVariant readDate(const Parameter & /*option*/, const QVariant &stored)
 struct ParameterKindHandlers {
     static QString singleColumnSummary(const Parameter &o)
     {
-        if (o.m_hasPendingText)
+        if (o.hasPendingText())
             return needsUpdatingText();
         const Dataset *data = o.sourceDataset();
         if (data) {
@@ -113,11 +113,11 @@ struct ParameterKindHandlers {
     }
     static QString columnListSummary(const Parameter &o)
     {
-        return o.m_hasPendingText ? needsUpdatingText() : o.columnListSummary();
+        return o.hasPendingText() ? needsUpdatingText() : o.columnListSummary();
     }
     static QString sortSummary(const Parameter &o)
     {
-        return o.m_hasPendingText ? needsUpdatingText() : o.sortSummary();
+        return o.hasPendingText() ? needsUpdatingText() : o.sortSummary();
     }
     static QString filterSummary(const Parameter &o)
     {

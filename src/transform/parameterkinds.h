@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
+class ColumnRef;
 class Parameter;
 
 // A stored user default turned into the option's value shape; invalid when it is unusable.
@@ -71,3 +74,11 @@ struct ParameterKind {
 // The row of `type`; an unknown type gets a row of an inert kind (no source, one field,
 // label beside the editor, shown, no default reader, empty summary, never unset).
 const ParameterKind &parameterKind(int type);
+
+// Calls visit on every column reference of a value of kind `type`, in value order (a rule
+// set's columns as its column-and-code records). True when a reference was replaced; the
+// rewritten value is then in `value`. Kinds without references are not visited. The kinds'
+// cases are in parameter_columnreconnect.cpp.
+bool visitColumnRefs(int type, QVariant &value, const std::function<bool(ColumnRef &)> &visit);
+// The column-related kinds whose values store column references: all but Script.
+bool holdsColumnRefs(int type);

@@ -250,7 +250,7 @@ QList<int> ParameterTextHandlers::columnsOfSingleColumn(const QString &text)
 
 QStringList ParameterTextHandlers::writeSingleColumn(const Parameter &o)
 {
-    return {QString::number(o.documentColumnNumber(o.columnRef()).value())};
+    return {QString::number(o.m_text.documentColumnNumber(o, o.columnRef()).value())};
 }
 
 bool ParameterTextHandlers::readBool(Parameter &o, const QString &text, int)
@@ -419,7 +419,7 @@ QStringList ParameterTextHandlers::writeColumnList(const Parameter &o)
     QStringList fields;
     const QList<ColumnRef> refs = o.columnRefs();
     for (const ColumnRef &ref : refs) {
-        const ColumnNumber number = o.documentColumnNumber(ref);
+        const ColumnNumber number = o.m_text.documentColumnNumber(o, ref);
         if (number.isValid())
             fields << QString::number(number.value());
     }
@@ -429,7 +429,7 @@ QStringList ParameterTextHandlers::writeColumnList(const Parameter &o)
 bool ParameterTextHandlers::readSortColumns(Parameter &o, const QString &text, int)
 {
     QList<SortColumn> levels;
-    if (!text.isEmpty() && (o.m_sourceNode || o.m_storedColumns) &&
+    if (!text.isEmpty() && (o.m_sourceNode || o.m_text.readsStandIns()) &&
         !walkColumnList(text, [&](const QString &field) {
             bool ok = false;
             const int number = fieldInt(field, &ok);
@@ -461,7 +461,7 @@ QStringList ParameterTextHandlers::writeSortColumns(const Parameter &o)
         return fields;
     const QList<SortColumn> levels = o.sortColumns();
     for (const SortColumn &level : levels) {
-        const int number = o.documentColumnNumber(level.column).value();
+        const int number = o.m_text.documentColumnNumber(o, level.column).value();
         if (number > 0)
             fields << QString::number(level.ascending ? number : -number);
     }
@@ -476,7 +476,7 @@ bool ParameterTextHandlers::readFilterColumns(Parameter &o, const QString &text,
     if (!fieldsOf(text, &fields))
         return false;
     FilterTerms terms;
-    if (!text.isEmpty() && (o.m_sourceNode || o.m_storedColumns)) {
+    if (!text.isEmpty() && (o.m_sourceNode || o.m_text.readsStandIns())) {
         if (fields.size() >= 2) {
             terms.keep = fieldInt(fields.at(0)) != 0;
             terms.matchAny = fieldInt(fields.at(1)) != 0;
@@ -527,9 +527,9 @@ QStringList ParameterTextHandlers::writeFilterColumns(const Parameter &o)
     // A term on a column the text has no number for is left out: column 0 would test every
     // column.
     for (const ColumnCondition &term : terms.terms) {
-        if (o.leavesOutColumn(term.column()))
+        if (o.m_text.leavesOutColumn(o, term.column()))
             continue;
-        fields << QString::number(o.documentColumnNumber(term.column()).value())
+        fields << QString::number(o.m_text.documentColumnNumber(o, term.column()).value())
                << QString::number(int(term.compareOperator())) << percentEncode(term.value());
     }
     return fields;
@@ -541,7 +541,7 @@ bool ParameterTextHandlers::readIf(Parameter &o, const QString &text, int versio
     if (!fieldsOf(text, &fields))
         return false;
     IfRules rules;
-    if (!text.isEmpty() && (o.m_sourceNode || o.m_storedColumns)) {
+    if (!text.isEmpty() && (o.m_sourceNode || o.m_text.readsStandIns())) {
         IfClause clause;
         rules.elseValue = walkIfLayout(
             fields,
@@ -595,9 +595,10 @@ QStringList ParameterTextHandlers::writeIf(const Parameter &o)
         // every column), and so is a clause left without conditions: one never holds.
         QStringList conditions;
         for (const ColumnCondition &condition : clause.conditions) {
-            if (o.leavesOutColumn(condition.column()))
+            if (o.m_text.leavesOutColumn(o, condition.column()))
                 continue;
-            conditions << QString::number(o.documentColumnNumber(condition.column()).value())
+            conditions << QString::number(
+                              o.m_text.documentColumnNumber(o, condition.column()).value())
                        << QString::number(int(condition.compareOperator()))
                        << percentEncode(condition.value());
         }
@@ -617,11 +618,12 @@ bool ParameterTextHandlers::readRenameColumns(Parameter &o, const QString &text,
         return false;
     const Dataset *source = o.sourceDataset();
     QList<ColumnRename> renames;
-    if (!text.isEmpty() && o.m_storedColumns) {
+    if (!text.isEmpty() && o.m_text.readsStandIns()) {
         // Read for showing before the source has run: the columns by number.
         for (int i = 0; i < fields.size(); ++i) {
             if (fields.at(i) != noRenameMarker())
-                renames.append(ColumnRename{Parameter::storedColumnRef(i + 1), fields.at(i)});
+                renames.append(
+                    ColumnRename{ColumnOptionText::storedColumnRef(i + 1), fields.at(i)});
         }
     } else if (!text.isEmpty() && source) {
         for (int i = 0; i < fields.size() && i < source->columnCount(); ++i) {
@@ -657,7 +659,7 @@ QStringList ParameterTextHandlers::writeRenameColumns(const Parameter &o)
             newNames.insert(rename.column, rename.newName);
     }
     // A field per column: the source's, and those the source lacks now at their places.
-    const QList<ColumnRef> columns = o.documentColumnSlots();
+    const QList<ColumnRef> columns = o.m_text.documentColumnSlots(o);
     for (const ColumnRef &ref : columns)
         fields << percentEncode(newNames.value(ref, noRenameMarker()));
     return fields;
@@ -698,7 +700,7 @@ QStringList ParameterTextHandlers::writeSplitRows(const Parameter &o)
     return {QString::number(split.mode),
             QString::number(split.times),
             QString::number(split.every),
-            QString::number(o.documentColumnNumber(split.startColumn).value()),
+            QString::number(o.m_text.documentColumnNumber(o, split.startColumn).value()),
             QString::number(split.matchOperator),
             percentEncode(split.matchValue)};
 }
@@ -710,9 +712,10 @@ bool ParameterTextHandlers::readUnique(Parameter &o, const QString &text, int)
         return false;
     const Dataset *source = o.sourceDataset();
     QList<UniqueColumnOption> options;
-    if (!text.isEmpty() && source && source->hasColumns() && !o.m_pendingColumnNames.isEmpty()) {
-        options =
-            o.uniqueOptionsByName(fields, Parameter::documentTextFields(o.m_pendingColumnNames));
+    if (!text.isEmpty() && source && source->hasColumns() &&
+        !o.m_text.pendingColumnNames().isEmpty()) {
+        options = o.uniqueOptionsByName(
+            fields, Parameter::documentTextFields(o.m_text.pendingColumnNames()));
     } else if (!text.isEmpty()) {
         if (source && source->hasColumns() && fields.size() != source->columnCount()) {
             o.m_resolveWarnings.append(
@@ -752,7 +755,7 @@ QStringList ParameterTextHandlers::writeCodePerColumn(const Parameter &o, int no
     if (!o.sourceDataset())
         return fields;
     const QHash<ColumnRef, int> codes = uniqueOperationsByColumn(o.uniqueColumnOptions());
-    const QList<ColumnRef> columns = o.documentColumnSlots();
+    const QList<ColumnRef> columns = o.m_text.documentColumnSlots(o);
     for (const ColumnRef &ref : columns)
         fields << QString::number(codes.value(ref, none));
     return fields;
@@ -880,7 +883,7 @@ QStringList ParameterTextHandlers::writeVerifyRules(const Parameter &o)
     QList<QPair<int, ColumnRef>> columns;
     const QList<ColumnRef> listed = rules.listedColumns();
     for (const ColumnRef &ref : listed) {
-        const int number = o.documentColumnNumber(ref).value();
+        const int number = o.m_text.documentColumnNumber(o, ref).value();
         if (number > 0 && !rules.storedColumnRules(ref).isEmpty())
             columns.append(qMakePair(number, ref));
     }

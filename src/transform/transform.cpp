@@ -299,7 +299,7 @@ QList<QPair<QString, bool>> Transform::shownParameterStates() const
     std::unique_ptr<Transform> shown(clone());
     // Column numbers of the stored texts read as stand-ins, which name columns as numbers do.
     for (Parameter *option : qAsConst(shown->m_parameters))
-        option->showStoredValue();
+        option->columnText().showStoredValue(*option);
     return shown->parameterStates();
 }
 
@@ -318,10 +318,10 @@ bool Transform::addUnsetWarnings()
             labels.append(QStringLiteral("'%1'").arg(option->label()));
             // A column chosen and gone since is named by the column check; the transform's
             // own rule for it is how the choice is carried out.
-            needed =
-                needed || !(emptyValueHasMeaning(*option) ||
-                            (passesOverGoneColumns(*option) &&
-                             (!optionColumnRefs(*option).isEmpty() || option->keepsInexactText())));
+            needed = needed || !(emptyValueHasMeaning(*option) ||
+                                 (passesOverGoneColumns(*option) &&
+                                  (!optionColumnRefs(*option).isEmpty() ||
+                                   option->columnText().keepsInexactText(*option))));
         }
     }
     if (labels.isEmpty())

@@ -421,8 +421,9 @@ private slots:
         QCOMPARE(caseSensitive->toString(), QStringLiteral("0"));
         Parameter *sortColumns = option(sort, "Columns");
         QVERIFY(sortColumns && sortColumns->hasPendingText());
-        QCOMPARE(sortColumns->pendingVersion(), 77);
-        QCOMPARE(sortColumns->pendingText(), QStringLiteral("2") + UnitSeparator + "a%5E1");
+        QCOMPARE(sortColumns->columnText().pendingVersion(), 77);
+        QCOMPARE(sortColumns->columnText().pendingText(),
+                 QStringLiteral("2") + UnitSeparator + "a%5E1");
     }
 
     // --- inputs and outputs ---------------------------------------------------------------

@@ -232,7 +232,7 @@ void TstColumnEditors::unfinishedSourceWritesNothing()
     QCOMPARE(option.value(), stored);
     QVERIFY(undo.steps.isEmpty());
     if (pendingText) {
-        QCOMPARE(option.pendingText(), text);
+        QCOMPARE(option.columnText().pendingText(), text);
     } else {
         // Once the source has finished the editor shows the columns and its controls work.
         m_source->setStatus(StatusDone, false);

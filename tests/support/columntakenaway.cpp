@@ -132,7 +132,7 @@ QString termWrittenOnEveryColumn(GraphScene *scene)
             continue;
         Parameter written(*option);
         written.setPendingText(option->toString(), 86);
-        if (termsOnEveryColumn(option->type(), written.storedValue()) >
+        if (termsOnEveryColumn(option->type(), written.columnText().storedValue(written)) >
             termsOnEveryColumn(option->type(), option->value()))
             return option->name();
     }
@@ -390,7 +390,7 @@ void checkColumnKeptInSessionCopies()
                 continue;
             option->setEditedValue(option->value());
             if (option->type() == ParameterType::Unique)
-                QVERIFY(!option->documentColumnNames().isEmpty());
+                QVERIFY(!option->columnText().documentColumnNames(*option).isEmpty());
         }
     }
     QList<int> keep;

@@ -154,7 +154,7 @@ void TstParameter::perTypeProperties()
     QCOMPARE(fresh.maximumReal(), 100.0);
     QVERIFY(fresh.warnWhenEmpty() && fresh.warnWhenNoneSelected() && fresh.warnWhenEmptyTable());
     QVERIFY(!fresh.warnWhenZero() && !fresh.warnWhenChecked() && !fresh.warnWhenFirstChoice());
-    QCOMPARE(fresh.pendingVersion(), -1);
+    QCOMPARE(fresh.columnText().pendingVersion(), -1);
 }
 
 void TstParameter::sourceConstructorResets()
@@ -287,8 +287,8 @@ void TstParameter::cloneKeepsEverything()
     QCOMPARE(copy->sourceNode(), m_source.get());
     QCOMPARE(copy->columnNames(), option.columnNames());
     QVERIFY(copy->needsUpdating());
-    QCOMPARE(copy->pendingText(), QStringLiteral("2"));
-    QCOMPARE(copy->pendingVersion(), 86);
+    QCOMPARE(copy->columnText().pendingText(), QStringLiteral("2"));
+    QCOMPARE(copy->columnText().pendingVersion(), 86);
     QCOMPARE(copy->toolTip(), QStringLiteral("tip"));
     QVERIFY(!copy->warnWhenNoneSelected());
     QCOMPARE(copy->value(), option.value());
@@ -394,7 +394,7 @@ void TstParameter::pendingSummary()
                           "1",
                           86);
     QCOMPARE(filter.summaryText(), QStringLiteral("0 term(s)"));
-    single.clearPendingText();
+    single.columnText().clearPendingText();
     QVERIFY(!single.hasPendingText());
     QCOMPARE(single.summaryText(), QStringLiteral("<None selected>"));
 }

@@ -482,7 +482,7 @@ void TstParameterText::olderTextWrittenInTodaysMeaning()
     QCOMPARE(Parameter::documentTextFields(pending.toString()), expected);
     // Read again for a later run, it reads as it did.
     const QVariant value = pending.value();
-    QVERIFY(pending.rereadInexactText());
+    QVERIFY(pending.columnText().rereadInexactText(pending));
     QVERIFY(pending.resolvePendingText().resolved());
     QCOMPARE(pending.value(), value);
 }
@@ -503,7 +503,7 @@ void TstParameterText::resolvePending()
     QVERIFY(outcome.exact && outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty());
     QVERIFY(!waiting.hasPendingText());
     QCOMPARE(waiting.resolvePendingText().state, OptionResolve::NothingPending);
-    QCOMPARE(waiting.pendingVersion(), 86);
+    QCOMPARE(waiting.columnText().pendingVersion(), 86);
     QCOMPARE(waiting.columnRefs(), (QList<ColumnRef>{m_source->ref(2), m_source->ref(0)}));
 
     // A source in Error whose rows are passed on (a Verify that found Error fails) resolves

@@ -335,7 +335,7 @@ Dataset TransformCalculate::execute(const QList<SourceItem *> &inputs, bool &fai
         // calculate yet (a new item): no count of failures, which would read as if every row
         // had been tried.
         const auto chosen = [](const Parameter &column) {
-            return !ColumnRef::fromVariant(column.keptValue()).isNull();
+            return !ColumnRef::fromVariant(column.columnText().keptValue(column)).isNull();
         };
         if ((unresolved(value1, 1) && chosen(*column1)) ||
             (unresolved(value2, 2) && chosen(*column2)))

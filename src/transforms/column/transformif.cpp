@@ -77,7 +77,7 @@ Dataset TransformIf::execute(const QList<SourceItem *> &inputs, bool &failed)
 
     // A condition on a column the input no longer has never holds, so neither does its
     // clause; a document read on a narrower input keeps it in its text, as a stand-in column.
-    const IfRules rules = ifRulesFromVariant(ifOption->keptValue());
+    const IfRules rules = ifRulesFromVariant(ifOption->columnText().keptValue(*ifOption));
     const QString problem = rulesProblem(*ifOption, rules, data);
     if (!problem.isEmpty()) {
         // Evaluating what remains would give rows the ELSE value for no visible reason.

@@ -83,7 +83,7 @@ void TransformFilter::warnAboutMissingColumns(const Parameter &option, const Fil
         reported.append(ref);
         QString name = rememberedNames.value(ref);
         if (name.isEmpty()) {
-            const int number = Parameter::storedColumnNumber(ref);
+            const int number = ColumnOptionText::storedColumnNumber(ref);
             name = number > 0 ? QString::number(number) : ref.toString();
         }
         m_warnings.append(
@@ -128,7 +128,7 @@ Dataset TransformFilter::execute(const QList<SourceItem *> &inputs, bool &failed
     } else {
         // A term on a column the input no longer has stays a term of its own, never satisfied:
         // a document read on a narrower input keeps it in its text, as a stand-in column.
-        const FilterTerms terms = filterTermsFromVariant(columns->keptValue());
+        const FilterTerms terms = filterTermsFromVariant(columns->columnText().keptValue(*columns));
         QString badPattern;
         if (terms.isDefault()) {
             result = data;

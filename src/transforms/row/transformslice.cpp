@@ -143,8 +143,9 @@ namespace
 FilterTerms boundTerms(const Parameter &column, const Parameter &operation, const Parameter &value)
 {
     FilterTerms terms;
-    terms.terms.append(ColumnCondition(ColumnRef::fromVariant(column.keptValue()),
-                                       operation.selectionIndex(), value.stringValue()));
+    terms.terms.append(
+        ColumnCondition(ColumnRef::fromVariant(column.columnText().keptValue(column)),
+                        operation.selectionIndex(), value.stringValue()));
     return terms;
 }
 

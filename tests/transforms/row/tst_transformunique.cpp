@@ -353,7 +353,10 @@ void TstTransformUnique::optionsFollowMovedColumns()
     fixture.addInput(makeDataset(rows, header));
     QVERIFY(fixture.create(QStringLiteral("Unique")));
     QVERIFY(fixture.setOption(QStringLiteral("Column_Options"), text));
-    fixture.transform()->parameter(QStringLiteral("Column_Options"))->setPendingColumnNames(names);
+    fixture.transform()
+        ->parameter(QStringLiteral("Column_Options"))
+        ->columnText()
+        .setPendingColumnNames(names);
     const TransformRunResult result = fixture.run();
     QCOMPARE(result.status, int(StatusDone));
     QCOMPARE(rowTexts(result.data), expected);
@@ -369,8 +372,8 @@ void TstTransformUnique::namesWrittenBesideThePositions()
     Parameter *option = fixture.transform()->parameter(QStringLiteral("Column_Options"));
     // Before the run the text read is written back with its names.
     QVERIFY(fixture.setOption(QStringLiteral("Column_Options"), QStringLiteral("1^0^99")));
-    option->setPendingColumnNames(QStringLiteral("X^Y^Z"));
-    QCOMPARE(option->documentColumnNames(), QStringLiteral("X\x1fY\x1fZ"));
+    option->columnText().setPendingColumnNames(QStringLiteral("X^Y^Z"));
+    QCOMPARE(option->columnText().documentColumnNames(*option), QStringLiteral("X\x1fY\x1fZ"));
     fixture.run();
     // No name was found: the run applied the operations by position, and a save writes the
     // text and its names as read, so the document still means what it said once its input
@@ -378,7 +381,7 @@ void TstTransformUnique::namesWrittenBesideThePositions()
     QCOMPARE(option->toString(), QStringLiteral("1\x1f"
                                                 "0\x1f"
                                                 "99"));
-    QCOMPARE(option->documentColumnNames(), QStringLiteral("X\x1fY\x1fZ"));
+    QCOMPARE(option->columnText().documentColumnNames(*option), QStringLiteral("X\x1fY\x1fZ"));
 
     // Once the user sets the operations, they are written for today's columns and names.
     option->setValue(
@@ -386,9 +389,9 @@ void TstTransformUnique::namesWrittenBesideThePositions()
     QCOMPARE(option->toString(), QStringLiteral("0\x1f"
                                                 "1\x1f"
                                                 "3"));
-    QCOMPARE(option->documentColumnNames(), QStringLiteral("A\x1f"
-                                                           "B\x1f"
-                                                           "C"));
+    QCOMPARE(option->columnText().documentColumnNames(*option), QStringLiteral("A\x1f"
+                                                                               "B\x1f"
+                                                                               "C"));
 }
 
 QTEST_MAIN(TstTransformUnique)
