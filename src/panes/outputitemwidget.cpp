@@ -459,7 +459,7 @@ void OutputItemWidget::fillFilesColumnBox()
             index = storedNumber;
         } else {
             const QString held = option.columnText().heldColumnNames().value(storedNumber - 1);
-            names << (held.isEmpty() ? tr("column %1 (unknown)").arg(storedNumber) : held);
+            names << (held.isEmpty() ? unknownColumnLabel(storedNumber) : held);
             examples << QString();
             index = names.size() - 1;
         }
