@@ -10,6 +10,7 @@
 #include "graph/undohooks.h"
 #include "views/charswidget.h"
 #include "views/datatableview.h"
+#include "widgets/applicationfocus.h"
 #include "widgets/delayededitplaintextedit.h"
 #include "widgets/headerlabel.h"
 #include "widgets/helpbutton.h"
@@ -131,15 +132,39 @@ ItemWidget::ItemWidget(QWidget *pane, Node *item) : QFrame(pane), m_item(item), 
 
     // The focus usually sits in an editor, whose focus-out never reaches the panel: watch
     // the focus leaving the panel as a whole.
-    connect(qApp, &QApplication::focusChanged, this, &ItemWidget::onFocusChanged);
+    connect(ApplicationFocus::instance(), &ApplicationFocus::focusChanged, this,
+            &ItemWidget::onFocusChanged);
 }
 
-void ItemWidget::onFocusChanged(QWidget *old, QWidget *now)
+void ItemWidget::onFocusChanged(const QPointer<QWidget> &old, const QPointer<QWidget> &now)
 {
     const bool wasInside = old && old != this && isAncestorOf(old);
     const bool isInside = now && (now == this || isAncestorOf(now));
     if (wasInside && !isInside && isAutoRunOn())
-        emit flushTimer();
+        flushOnceFocusHasLeft();
+}
+
+void ItemWidget::flushOnceFocusHasLeft()
+{
+    // Not while the focus change is being delivered: processing lets events run, and these
+    // may delete the widgets the change is about (the editor that had the focus, in a panel a
+    // run replaces; the one that takes it) while Qt and the other listeners of the change
+    // still read them. Once the change has been delivered, then.
+    if (m_flushPosted)
+        return;
+    m_flushPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushPosted = false;
+            // Back in the panel meanwhile: the user is at work in it again.
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == this || isAncestorOf(focus)))
+                return;
+            if (isAutoRunOn())
+                emit flushTimer();
+        },
+        Qt::QueuedConnection);
 }
 
 ItemWidget::~ItemWidget()
@@ -762,7 +787,7 @@ void ItemWidget::keyPressEvent(QKeyEvent *event)
 void ItemWidget::focusOutEvent(QFocusEvent *event)
 {
     if (isAutoRunOn())
-        emit flushTimer();
+        flushOnceFocusHasLeft();
     QFrame::focusOutEvent(event);
 }
 

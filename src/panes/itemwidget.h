@@ -275,6 +275,7 @@ protected:
     HelpButton *m_helpButton = nullptr;
     LabelWithEllipsis *m_descriptionLabel = nullptr;
     bool m_fullscreen = false;
+    bool m_flushPosted = false;
 
     // The option editor of this panel that holds `widget`; null when none (the base panel has
     // no option editors).
@@ -297,7 +298,12 @@ protected:
     void restoreFocus(const FocusPlace &place);
 
 private:
-    void onFocusChanged(QWidget *old, QWidget *now);
+    // Every focus change of the application (ApplicationFocus): the focus leaving the panel
+    // processes its pending edits.
+    void onFocusChanged(const QPointer<QWidget> &old, const QPointer<QWidget> &now);
+    // Emits flushTimer() once the focus change under way has been delivered, unless the focus
+    // is back in the panel by then or Auto run is off; several calls meanwhile emit it once.
+    void flushOnceFocusHasLeft();
     void updateOptionsStretch();
     void setViewButtons(QToolButton *checked);
     // The tab of a page made by addPage from `content`, found each time: a panel may insert

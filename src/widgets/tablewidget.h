@@ -26,6 +26,7 @@
 #include "widgets/widgetutils.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 class ColumnsTableWidget;
@@ -38,7 +39,7 @@ class TableWidget : public TableWidgetWithBorders
 
 public:
     explicit TableWidget(QWidget *parent = nullptr, bool deleteKeys = false);
-    // Cuts the application's focus signal (and its cells' signals) first: they come while the
+    // Cuts the application's focus changes (and its cells' signals) first: they come while the
     // cells are deleted, after the table is no longer whole.
     ~TableWidget() override;
 
@@ -184,7 +185,9 @@ protected:
     bool isKeyboardCell(const QModelIndex &cell) const;
 
 private:
-    void onFocusChanged(QWidget *old, QWidget *now);
+    // Every focus change of the application (ApplicationFocus): the widgets are null when
+    // gone, and read only through the guards.
+    void onFocusChanged(const QPointer<QWidget> &oldFocus, const QPointer<QWidget> &newFocus);
     // The cell Tab (first) or Shift+Tab enters a table without current cell at.
     QModelIndex keyboardEntryCell(bool first) const;
     // Whether Tab (next) or Shift+Tab would go past the table's last or first cell.

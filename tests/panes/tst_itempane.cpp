@@ -8,6 +8,7 @@
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "transform/parameter.h"
+#include "widgets/applicationfocus.h"
 #include "widgets/delayededitplaintextedit.h"
 #include "widgets/widgetutils.h"
 
@@ -529,7 +530,7 @@ void TstItemPane::focusOutProcessesAtOnce()
     QVERIFY(f.pane.processingTimer()->isActive());
     QFocusEvent focusOut(QEvent::FocusOut);
     QApplication::sendEvent(panel, &focusOut);
-    QCOMPARE(f.first->status(), 2);
+    QTRY_COMPARE(f.first->status(), 2);
     QVERIFY(!f.pane.processingTimer()->isActive());
 }
 
@@ -556,8 +557,19 @@ void TstItemPane::focusLeavingAnEditorProcessesAtOnce()
     // Moving within the panel keeps the change waiting.
     f.editor<QWidget>(QStringLiteral("Mode"))->setFocus();
     QCOMPARE(f.first->status(), 0);
+    // The processing lets events run, which may delete the widgets the focus change is about:
+    // it starts once every listener has heard of the change.
+    int statusHeard = -1;
+    const QMetaObject::Connection heard =
+        connect(ApplicationFocus::instance(), &ApplicationFocus::focusChanged, this,
+                [&](const QPointer<QWidget> &, const QPointer<QWidget> &now) {
+                    if (now == outside)
+                        statusHeard = f.first->status();
+                });
     outside->setFocus();
-    QCOMPARE(f.first->status(), 2);
+    disconnect(heard);
+    QCOMPARE(statusHeard, 0);
+    QTRY_COMPARE(f.first->status(), 2);
     QVERIFY(!f.pane.processingTimer()->isActive());
     layout->removeWidget(&f.pane);
     f.pane.setParent(nullptr);
