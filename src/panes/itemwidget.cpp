@@ -16,6 +16,7 @@
 #include "widgets/helpbutton.h"
 #include "widgets/labelwithellipsis.h"
 #include "widgets/signalblocker.h"
+#include "widgets/tablewidget.h"
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
 
@@ -841,25 +842,38 @@ ItemWidget::FocusPlace ItemWidget::focusPlace(QWidget *focus) const
     FocusPlace place;
     place.widget = focus;
     place.editor = optionEditorHolding(focus);
+    place.text = textCursorPlace(focus);
     if (focus && place.editor) {
         place.className = focus->metaObject()->className();
         place.index = shownOfClass(place.editor, place.className).indexOf(focus);
     }
-    for (QWidget *up = focus ? focus->parentWidget() : nullptr; up && up != this;
-         up = up->parentWidget()) {
+    for (QWidget *up = focus ? focus->parentWidget() : nullptr, *inner = focus; up && up != this;
+         inner = up, up = up->parentWidget()) {
         auto *view = qobject_cast<QAbstractItemView *>(up->parentWidget());
         if (view && up == view->viewport()) {
             place.view = view;
+            // The cell whose widget or editor holds the focus (a click into a cell's widget
+            // leaves the view's current cell where it was).
+            const QModelIndex cell = view->indexAt(inner->geometry().center());
+            place.row = cell.isValid() ? cell.row() : view->currentIndex().row();
+            place.column = cell.isValid() ? cell.column() : view->currentIndex().column();
             break;
+        }
+    }
+    if (!place.view) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+            place.view = view;
+            place.row = view->currentIndex().row();
+            place.column = view->currentIndex().column();
         }
     }
     return place;
 }
 
-void ItemWidget::restoreFocus(const FocusPlace &place)
+void ItemWidget::restoreFocus(const FocusPlace &place, bool evenInPanel)
 {
     QWidget *now = QApplication::focusWidget();
-    if (now && (now == this || isAncestorOf(now)))
+    if (now && (now == this || isAncestorOf(now)) && (!evenInPanel || now == place.widget))
         return;
     const auto takes = [this](QWidget *widget) {
         return widget && isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
@@ -867,13 +881,17 @@ void ItemWidget::restoreFocus(const FocusPlace &place)
     };
     if (takes(place.widget)) {
         place.widget->setFocus(Qt::OtherFocusReason);
+        restoreTextCursorPlace(place.widget, place.text);
         return;
     }
-    // A cell's editor or widget is gone: its table takes the focus, and the window's return
-    // of the focus after a run takes it on into that cell.
+    // A cell's editor or widget is gone (the cells were made anew): the same cell of its table
+    // takes the focus, into its new widget or an editor opened again there.
     if (place.view && isAncestorOf(place.view) && place.view->isVisible() &&
         place.view->isEnabled()) {
-        place.view->setFocus(Qt::OtherFocusReason);
+        auto *table = qobject_cast<TableWidget *>(place.view.data());
+        if (!table || place.row < 0 ||
+            !table->restoreCellFocus(place.row, place.column, place.text))
+            place.view->setFocus(Qt::OtherFocusReason);
         return;
     }
     QWidget *editor = place.editor;

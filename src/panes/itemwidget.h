@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/widgetutils.h"
+
 #include <QFrame>
 #include <QHash>
 #include <QList>
@@ -285,17 +287,24 @@ protected:
     struct FocusPlace {
         QPointer<QWidget> widget;
         QPointer<QWidget> editor;
-        // The table or tree whose cell held the widget (a cell editor closed by the run).
+        // The table or tree whose cell held the widget (a cell editor closed by the run), and
+        // that cell (the view's current cell when the view itself had the focus).
         QPointer<QWidget> view;
+        int row = -1;
+        int column = -1;
+        // The text cursor and selection of a line edit that had it.
+        TextCursorPlace text;
         QByteArray className;
         int index = -1;
     };
     FocusPlace focusPlace(QWidget *focus) const;
-    // Gives the keyboard focus back after a run or a reload took it out of the panel: to the
-    // widget that had it while it is still shown, else to the widget of its class at its
-    // place in the (rebuilt) editor, else to the editor's first widget that takes Tab focus.
-    // Nothing when the focus is in the panel.
-    void restoreFocus(const FocusPlace &place);
+    // Gives the keyboard focus back after a run or a reload took it away: to the widget that
+    // had it while it is still shown, else into the same cell of its option table (the cells
+    // made anew), else to the widget of its class at its place in the (rebuilt) editor, else
+    // to the editor's first widget that takes Tab focus. Nothing when the focus is in the
+    // panel, unless `evenInPanel` (a reload that rebuilt the editor moved it within the
+    // panel: keys typed next go where the user left off, not where the rebuild put it).
+    void restoreFocus(const FocusPlace &place, bool evenInPanel = false);
 
 private:
     // Every focus change of the application (ApplicationFocus): the focus leaving the panel

@@ -675,6 +675,16 @@ bool TableWidget::focusNextPrevChild(bool next)
 {
     const QScopedValueRollback<bool> placing(m_placingFocus, true);
     QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && focus != viewport() && isAncestorOf(focus) &&
+        !focus->isVisible() && isVisible() && isEnabled()) {
+        // Not a key: Qt passes the focus on from a widget that is being hidden, as the cells
+        // are filled again (after a run) or a cell's widget is replaced. Passed on as Tab, it
+        // would move the current cell and take the focus on to another cell or out of the
+        // table, where the keys typed next would land. The table keeps it, for the owner to
+        // put back into the cell.
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (tabKeyNavigation() && focus && focus != this && focus != viewport() &&
         isAncestorOf(focus)) {
         // Through the controls of the focused cell first, then on from that cell (which a

@@ -155,7 +155,9 @@ protected:
     // the last cell, before the first), from the table and from a cell's own widget alike;
     // Ctrl+Tab and Ctrl+Shift+Tab leave it from any cell. A cell of several controls (a
     // column chooser's filter button and box) is passed through control by control, and the
-    // move goes on from the cell that holds the focus.
+    // move goes on from the cell that holds the focus. A cell's widget that is hidden with the
+    // focus (the cells filled again, a widget replaced) leaves the focus with the table, its
+    // current cell unmoved: Qt's passing on of the focus is no Tab.
     bool focusNextPrevChild(bool next) override;
     // Tab and Shift+Tab (MoveNext, MovePrevious) go to the next cell, left to right and row by
     // row, where the user can type or choose: label cells and disabled cells are passed over.
