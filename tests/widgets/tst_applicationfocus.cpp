@@ -7,11 +7,15 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <cstring>
+#include <new>
+
 // The focus changes of the application as the widgets that react to them hear them. A
 // listener of the focus changes may let events run (a panel's processing) that delete the
 // widget that lost the focus, the cell editor of a panel the run replaced; every listener
-// after it then hears of a widget that is gone. Nothing may read it: run under the address
-// sanitizer, a read of the freed editor fails these tests.
+// after it then hears of a widget that is gone. Nothing may read it: the editor's memory is
+// scrambled as it is deleted, so that a read of it crashes the test (whatever the build), and
+// under the address sanitizer a read by the program's own code is reported as well.
 class TstApplicationFocus : public QObject
 {
     Q_OBJECT
@@ -26,6 +30,36 @@ private slots:
 namespace
 {
 
+// A line edit whose memory is overwritten as it is deleted, as a freed block that another
+// allocation took over would be; the memory itself is given back by releaseDeleted(). Reading
+// the deleted widget (its window flags, its parent) then follows wild pointers and crashes,
+// instead of finding the values it had.
+class ScrambledLineEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+    static void *operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void *memory, std::size_t size)
+    {
+        std::memset(memory, 0xa5, size);
+        deleted().append(memory);
+    }
+    static void releaseDeleted()
+    {
+        for (void *memory : deleted())
+            ::operator delete(memory);
+        deleted().clear();
+    }
+
+private:
+    static QList<void *> &deleted()
+    {
+        static QList<void *> list;
+        return list;
+    }
+};
+
 // A window with the panel whose cell editor has the focus and, below it, the widget the focus
 // moves to.
 struct FocusWindow {
@@ -39,11 +73,17 @@ struct FocusWindow {
     {
         layout = new QVBoxLayout(&window);
         panel = new QWidget(&window);
-        editor = new QLineEdit(panel);
+        editor = new ScrambledLineEdit(panel);
         (new QVBoxLayout(panel))->addWidget(editor);
         target = new QLineEdit(&window);
         layout->addWidget(panel);
         layout->addWidget(target);
+    }
+
+    ~FocusWindow()
+    {
+        delete panel.data();
+        ScrambledLineEdit::releaseDeleted();
     }
 
     bool showWithEditorFocused()
