@@ -544,6 +544,13 @@ void MainWindow::activateScene()
     if (next == m_scene)
         return;
     markItemsChangedSince(next, m_scene);
+    // The incoming items hold their column options as document text, which an item reads
+    // once its source passes on its rows. A source that took over its result above did so
+    // without a run, and a run is what has the items below it read their texts: they read
+    // them now, so that an item waiting for a run (Auto run off) has its options to edit, as
+    // after a run of its source, rather than editors greyed until it runs itself.
+    for (Node *item : next->nodes(false))
+        item->resolvePendingOptions();
     // Nothing outlives the scene it reads: the panel lets go of its item and datasets, and
     // the outgoing scene tells the window nothing more, before that scene is stored or goes.
     if (m_itemPane)

@@ -239,11 +239,40 @@ void RunController::keepFocus()
 
 void RunController::restoreFocusAndKeys()
 {
-    // A run begun meanwhile keeps the keys and the focus of this one.
-    if (m_runLocked)
+    // A run begun meanwhile keeps the keys and the focus of this one; keys being handed over
+    // take those of a run that began and ended while one of them was handled along.
+    if (m_runLocked || m_handingOverKeys)
         return;
     m_restorePending = false;
+    restoreKeptFocus();
+    // Handling a key lets events run (an option is written, pending events go through): keys
+    // typed meanwhile are kept as well and wait their turn, for a later key must not overtake
+    // the kept ones (a Tab typed after two Downs would take them to the next row).
+    m_handingOverKeys = true;
+    while (!m_keptKeys.isEmpty() && !m_runLocked) {
+        const KeptKey key = m_keptKeys.takeFirst();
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            target = m_window;
+        QKeyEvent event(QEvent::Type(key.type), key.key, Qt::KeyboardModifiers(key.modifiers),
+                        key.text, key.autoRepeat);
+        QApplication::sendEvent(target, &event);
+        // A run that began and ended as the key was handled (its item processed at once) gives
+        // the focus back before the next key.
+        if (m_restorePending && !m_runLocked) {
+            m_restorePending = false;
+            restoreKeptFocus();
+        }
+    }
+    m_handingOverKeys = false;
+    // A run under way hands the rest over at its end.
+    if (m_runLocked)
+        return;
     qApp->removeEventFilter(this);
+}
+
+void RunController::restoreKeptFocus()
+{
     const KeptFocus kept = m_keptFocus;
     m_keptFocus = KeptFocus();
     const auto takes = [](QWidget *widget) {
@@ -252,45 +281,35 @@ void RunController::restoreFocusAndKeys()
     };
     QWidget *focus = QApplication::focusWidget();
     const bool moved = !focus || focus == kept.view || (kept.widget && focus != kept.widget);
-    if (m_window->isActiveWindow()) {
-        // Never by Tab's reason: a line edit would select its whole text, and the next key
-        // would replace it.
-        if (moved && takes(kept.widget)) {
-            kept.widget->setFocus(Qt::OtherFocusReason);
-            restoreTextCursorPlace(kept.widget, kept.text);
-        } else if (moved && kept.view) {
-            // The cell's editor was closed or its widget made anew: the same cell of the same
-            // view takes the focus, an editor open again there as the user left it.
-            auto *view = qobject_cast<QAbstractItemView *>(kept.view.data());
-            if (auto *table = qobject_cast<TableWidget *>(view)) {
-                table->restoreCellFocus(kept.row, kept.column, kept.text);
-            } else if (view && view->isVisible() && view->isEnabled()) {
-                const QModelIndex cell =
-                    view->model() ? view->model()->index(kept.row, kept.column) : QModelIndex();
-                if (cell.isValid())
-                    view->setCurrentIndex(cell);
-                view->setFocus(Qt::OtherFocusReason);
-            }
-        } else if (focus && focus == kept.widget) {
-            // Given back already (by the panel that ran): the focus-out deselected its text.
-            restoreTextCursorPlace(focus, kept.text);
+    if (!m_window->isActiveWindow())
+        return;
+    // Never by Tab's reason: a line edit would select its whole text, and the next key would
+    // replace it.
+    if (moved && takes(kept.widget)) {
+        kept.widget->setFocus(Qt::OtherFocusReason);
+        restoreTextCursorPlace(kept.widget, kept.text);
+    } else if (moved && kept.view) {
+        // The cell's editor was closed or its widget made anew: the same cell of the same
+        // view takes the focus, an editor open again there as the user left it.
+        auto *view = qobject_cast<QAbstractItemView *>(kept.view.data());
+        if (auto *table = qobject_cast<TableWidget *>(view)) {
+            table->restoreCellFocus(kept.row, kept.column, kept.text);
+        } else if (view && view->isVisible() && view->isEnabled()) {
+            const QModelIndex cell =
+                view->model() ? view->model()->index(kept.row, kept.column) : QModelIndex();
+            if (cell.isValid())
+                view->setCurrentIndex(cell);
+            view->setFocus(Qt::OtherFocusReason);
         }
-    }
-    const QList<KeptKey> keys = m_keptKeys;
-    m_keptKeys.clear();
-    for (const KeptKey &key : keys) {
-        QWidget *target = QApplication::focusWidget();
-        if (!target)
-            target = m_window;
-        QKeyEvent event(QEvent::Type(key.type), key.key, Qt::KeyboardModifiers(key.modifiers),
-                        key.text, key.autoRepeat);
-        QApplication::sendEvent(target, &event);
+    } else if (focus && focus == kept.widget) {
+        // Given back already (by the panel that ran): the focus-out deselected its text.
+        restoreTextCursorPlace(focus, kept.text);
     }
 }
 
 bool RunController::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((m_runLocked || m_restorePending) &&
+    if ((m_runLocked || m_restorePending || m_handingOverKeys) &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_window) {
         // Kept once, at the first widget that sees it; the disabled panes would drop it.
@@ -309,8 +328,11 @@ void RunController::onAllowUserInteraction(bool allow)
     GraphPane *graphPane = m_window->graphPane();
     if (!allow && !m_runLocked && !m_restorePending) {
         keepFocus();
-        m_keptKeys.clear();
-        qApp->installEventFilter(this);
+        // A run begun while kept keys are handed over keeps them: its own follow them.
+        if (!m_handingOverKeys) {
+            m_keptKeys.clear();
+            qApp->installEventFilter(this);
+        }
     }
     {
         UpdateBlocker toolBarBlocker(m_window->m_mainToolBar);

@@ -82,9 +82,13 @@ private:
         TextCursorPlace text;
     };
     void keepFocus();
-    // Gives the focus back and replays the kept keys; called once the run's consequences
-    // (panels filled again) are done.
+    // Gives the focus back and replays the kept keys in order, keeping the keys typed while
+    // they are replayed until all are through; called once the run's consequences (panels
+    // filled again) are done.
     void restoreFocusAndKeys();
+    // Gives the focus back where the lock found it (a cell made anew: the same cell), when it
+    // moved meanwhile; forgets that place.
+    void restoreKeptFocus();
     // One run with the stop request cleared before and after.
     void runScene(int mode);
     void announceRowMilestone();
@@ -111,4 +115,6 @@ private:
     // From a run's end until the focus is back: keys typed meanwhile are kept as well, so
     // that none goes to the window while no widget has the focus.
     bool m_restorePending = false;
+    // While the kept keys are handed over: keys typed meanwhile are kept after them.
+    bool m_handingOverKeys = false;
 };

@@ -10,11 +10,13 @@
 #include "graph/undohooks.h"
 #include "views/charswidget.h"
 #include "views/datatableview.h"
+#include "widgets/applicationfocus.h"
 #include "widgets/delayededitplaintextedit.h"
 #include "widgets/headerlabel.h"
 #include "widgets/helpbutton.h"
 #include "widgets/labelwithellipsis.h"
 #include "widgets/signalblocker.h"
+#include "widgets/tablewidget.h"
 #include "widgets/updateblocker.h"
 #include "widgets/widgetutils.h"
 
@@ -131,15 +133,39 @@ ItemWidget::ItemWidget(QWidget *pane, Node *item) : QFrame(pane), m_item(item), 
 
     // The focus usually sits in an editor, whose focus-out never reaches the panel: watch
     // the focus leaving the panel as a whole.
-    connect(qApp, &QApplication::focusChanged, this, &ItemWidget::onFocusChanged);
+    connect(ApplicationFocus::instance(), &ApplicationFocus::focusChanged, this,
+            &ItemWidget::onFocusChanged);
 }
 
-void ItemWidget::onFocusChanged(QWidget *old, QWidget *now)
+void ItemWidget::onFocusChanged(const QPointer<QWidget> &old, const QPointer<QWidget> &now)
 {
     const bool wasInside = old && old != this && isAncestorOf(old);
     const bool isInside = now && (now == this || isAncestorOf(now));
     if (wasInside && !isInside && isAutoRunOn())
-        emit flushTimer();
+        flushOnceFocusHasLeft();
+}
+
+void ItemWidget::flushOnceFocusHasLeft()
+{
+    // Not while the focus change is being delivered: processing lets events run, and these
+    // may delete the widgets the change is about (the editor that had the focus, in a panel a
+    // run replaces; the one that takes it) while Qt and the other listeners of the change
+    // still read them. Once the change has been delivered, then.
+    if (m_flushPosted)
+        return;
+    m_flushPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushPosted = false;
+            // Back in the panel meanwhile: the user is at work in it again.
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == this || isAncestorOf(focus)))
+                return;
+            if (isAutoRunOn())
+                emit flushTimer();
+        },
+        Qt::QueuedConnection);
 }
 
 ItemWidget::~ItemWidget()
@@ -762,7 +788,7 @@ void ItemWidget::keyPressEvent(QKeyEvent *event)
 void ItemWidget::focusOutEvent(QFocusEvent *event)
 {
     if (isAutoRunOn())
-        emit flushTimer();
+        flushOnceFocusHasLeft();
     QFrame::focusOutEvent(event);
 }
 
@@ -816,25 +842,38 @@ ItemWidget::FocusPlace ItemWidget::focusPlace(QWidget *focus) const
     FocusPlace place;
     place.widget = focus;
     place.editor = optionEditorHolding(focus);
+    place.text = textCursorPlace(focus);
     if (focus && place.editor) {
         place.className = focus->metaObject()->className();
         place.index = shownOfClass(place.editor, place.className).indexOf(focus);
     }
-    for (QWidget *up = focus ? focus->parentWidget() : nullptr; up && up != this;
-         up = up->parentWidget()) {
+    for (QWidget *up = focus ? focus->parentWidget() : nullptr, *inner = focus; up && up != this;
+         inner = up, up = up->parentWidget()) {
         auto *view = qobject_cast<QAbstractItemView *>(up->parentWidget());
         if (view && up == view->viewport()) {
             place.view = view;
+            // The cell whose widget or editor holds the focus (a click into a cell's widget
+            // leaves the view's current cell where it was).
+            const QModelIndex cell = view->indexAt(inner->geometry().center());
+            place.row = cell.isValid() ? cell.row() : view->currentIndex().row();
+            place.column = cell.isValid() ? cell.column() : view->currentIndex().column();
             break;
+        }
+    }
+    if (!place.view) {
+        if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+            place.view = view;
+            place.row = view->currentIndex().row();
+            place.column = view->currentIndex().column();
         }
     }
     return place;
 }
 
-void ItemWidget::restoreFocus(const FocusPlace &place)
+void ItemWidget::restoreFocus(const FocusPlace &place, bool evenInPanel)
 {
     QWidget *now = QApplication::focusWidget();
-    if (now && (now == this || isAncestorOf(now)))
+    if (now && (now == this || isAncestorOf(now)) && (!evenInPanel || now == place.widget))
         return;
     const auto takes = [this](QWidget *widget) {
         return widget && isAncestorOf(widget) && widget->isVisible() && widget->isEnabled() &&
@@ -842,13 +881,17 @@ void ItemWidget::restoreFocus(const FocusPlace &place)
     };
     if (takes(place.widget)) {
         place.widget->setFocus(Qt::OtherFocusReason);
+        restoreTextCursorPlace(place.widget, place.text);
         return;
     }
-    // A cell's editor or widget is gone: its table takes the focus, and the window's return
-    // of the focus after a run takes it on into that cell.
+    // A cell's editor or widget is gone (the cells were made anew): the same cell of its table
+    // takes the focus, into its new widget or an editor opened again there.
     if (place.view && isAncestorOf(place.view) && place.view->isVisible() &&
         place.view->isEnabled()) {
-        place.view->setFocus(Qt::OtherFocusReason);
+        auto *table = qobject_cast<TableWidget *>(place.view.data());
+        if (!table || place.row < 0 ||
+            !table->restoreCellFocus(place.row, place.column, place.text))
+            place.view->setFocus(Qt::OtherFocusReason);
         return;
     }
     QWidget *editor = place.editor;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/widgetutils.h"
+
 #include <QFrame>
 #include <QHash>
 #include <QList>
@@ -275,6 +277,7 @@ protected:
     HelpButton *m_helpButton = nullptr;
     LabelWithEllipsis *m_descriptionLabel = nullptr;
     bool m_fullscreen = false;
+    bool m_flushPosted = false;
 
     // The option editor of this panel that holds `widget`; null when none (the base panel has
     // no option editors).
@@ -284,20 +287,32 @@ protected:
     struct FocusPlace {
         QPointer<QWidget> widget;
         QPointer<QWidget> editor;
-        // The table or tree whose cell held the widget (a cell editor closed by the run).
+        // The table or tree whose cell held the widget (a cell editor closed by the run), and
+        // that cell (the view's current cell when the view itself had the focus).
         QPointer<QWidget> view;
+        int row = -1;
+        int column = -1;
+        // The text cursor and selection of a line edit that had it.
+        TextCursorPlace text;
         QByteArray className;
         int index = -1;
     };
     FocusPlace focusPlace(QWidget *focus) const;
-    // Gives the keyboard focus back after a run or a reload took it out of the panel: to the
-    // widget that had it while it is still shown, else to the widget of its class at its
-    // place in the (rebuilt) editor, else to the editor's first widget that takes Tab focus.
-    // Nothing when the focus is in the panel.
-    void restoreFocus(const FocusPlace &place);
+    // Gives the keyboard focus back after a run or a reload took it away: to the widget that
+    // had it while it is still shown, else into the same cell of its option table (the cells
+    // made anew), else to the widget of its class at its place in the (rebuilt) editor, else
+    // to the editor's first widget that takes Tab focus. Nothing when the focus is in the
+    // panel, unless `evenInPanel` (a reload that rebuilt the editor moved it within the
+    // panel: keys typed next go where the user left off, not where the rebuild put it).
+    void restoreFocus(const FocusPlace &place, bool evenInPanel = false);
 
 private:
-    void onFocusChanged(QWidget *old, QWidget *now);
+    // Every focus change of the application (ApplicationFocus): the focus leaving the panel
+    // processes its pending edits.
+    void onFocusChanged(const QPointer<QWidget> &old, const QPointer<QWidget> &now);
+    // Emits flushTimer() once the focus change under way has been delivered, unless the focus
+    // is back in the panel by then or Auto run is off; several calls meanwhile emit it once.
+    void flushOnceFocusHasLeft();
     void updateOptionsStretch();
     void setViewButtons(QToolButton *checked);
     // The tab of a page made by addPage from `content`, found each time: a panel may insert

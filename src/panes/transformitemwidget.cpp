@@ -175,7 +175,9 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
 {
     if (!m_item || isInteractionInProgress())
         return;
-    // A reloaded editor may rebuild the widget that has the keyboard focus: it comes back.
+    // A reloaded editor may rebuild the widget that has the keyboard focus: it comes back to
+    // where the user left it (the same cell of a table made anew), wherever in the panel the
+    // rebuild put it meanwhile, so that the keys typed next land there.
     const FocusPlace focus = focusPlace(QApplication::focusWidget());
     bool reloaded = false;
     for (ParameterWidget *optionEditor : qAsConst(m_optionEditors)) {
@@ -194,7 +196,7 @@ void TransformItemWidget::reloadEditorsWithChangedSource()
     Transform *transform = transformItem() ? transformItem()->transform() : nullptr;
     layoutOptionRows(transform && transform->hidesDisabledParameters());
     if (focus.editor)
-        restoreFocus(focus);
+        restoreFocus(focus, true);
 }
 
 void TransformItemWidget::updateTheme()

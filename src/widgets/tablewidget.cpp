@@ -1,6 +1,7 @@
 #include "widgets/tablewidget.h"
 
 #include "data/dataset.h"
+#include "widgets/applicationfocus.h"
 #include "widgets/celldelegates.h"
 #include "widgets/questionkeyguard.h"
 #include "widgets/signalblocker.h"
@@ -54,7 +55,8 @@ TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
     setItemDelegate(new WidgetCellDelegate(this));
     // A cell's edit may ask a question; the key that asked it ends there.
     QuestionKeyGuard::install();
-    connect(qApp, &QApplication::focusChanged, this, &TableWidget::onFocusChanged);
+    connect(ApplicationFocus::instance(), &ApplicationFocus::focusChanged, this,
+            &TableWidget::onFocusChanged);
 }
 
 TableWidget::~TableWidget()
@@ -62,13 +64,16 @@ TableWidget::~TableWidget()
     disconnectChildrenAndApplication(this);
 }
 
-void TableWidget::onFocusChanged(QWidget *old, QWidget *now)
+void TableWidget::onFocusChanged(const QPointer<QWidget> &oldFocus,
+                                 const QPointer<QWidget> &newFocus)
 {
     // A cell editor of several controls (a column chooser) never sees the focus leave its
     // controls: when the focus goes to another widget of the window, the editor commits and
     // closes, so that no cell is drawn as current in a table without the focus. Popups and
     // dialogs (another window) leave it open.
     // The cell that was drawn as current is drawn again as the focus moves on.
+    QWidget *old = oldFocus.data();
+    QWidget *now = newFocus.data();
     if ((old && isAncestorOf(old)) || (now && isAncestorOf(now)))
         viewport()->update();
     if (!old || !now || now->window() != window() || state() != EditingState)
@@ -78,8 +83,12 @@ void TableWidget::onFocusChanged(QWidget *old, QWidget *now)
     QWidget *editor = indexWidget(currentIndex());
     if (!editor || cellWidget(currentIndex().row(), currentIndex().column()) == editor)
         return;
+    // The commit writes the option, which may let events run: the editor is closed only while
+    // it (and with it this table) is still there.
+    const QPointer<QWidget> open(editor);
     commitData(editor);
-    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (open)
+        closeEditor(open, QAbstractItemDelegate::NoHint);
 }
 
 QList<int> TableWidget::selectedRows() const
@@ -666,6 +675,16 @@ bool TableWidget::focusNextPrevChild(bool next)
 {
     const QScopedValueRollback<bool> placing(m_placingFocus, true);
     QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && focus != viewport() && isAncestorOf(focus) &&
+        !focus->isVisible() && isVisible() && isEnabled()) {
+        // Not a key: Qt passes the focus on from a widget that is being hidden, as the cells
+        // are filled again (after a run) or a cell's widget is replaced. Passed on as Tab, it
+        // would move the current cell and take the focus on to another cell or out of the
+        // table, where the keys typed next would land. The table keeps it, for the owner to
+        // put back into the cell.
+        setFocus(Qt::OtherFocusReason);
+        return true;
+    }
     if (tabKeyNavigation() && focus && focus != this && focus != viewport() &&
         isAncestorOf(focus)) {
         // Through the controls of the focused cell first, then on from that cell (which a

@@ -26,6 +26,7 @@
 #include "widgets/widgetutils.h"
 
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 
 class ColumnsTableWidget;
@@ -38,7 +39,7 @@ class TableWidget : public TableWidgetWithBorders
 
 public:
     explicit TableWidget(QWidget *parent = nullptr, bool deleteKeys = false);
-    // Cuts the application's focus signal (and its cells' signals) first: they come while the
+    // Cuts the application's focus changes (and its cells' signals) first: they come while the
     // cells are deleted, after the table is no longer whole.
     ~TableWidget() override;
 
@@ -154,7 +155,9 @@ protected:
     // the last cell, before the first), from the table and from a cell's own widget alike;
     // Ctrl+Tab and Ctrl+Shift+Tab leave it from any cell. A cell of several controls (a
     // column chooser's filter button and box) is passed through control by control, and the
-    // move goes on from the cell that holds the focus.
+    // move goes on from the cell that holds the focus. A cell's widget that is hidden with the
+    // focus (the cells filled again, a widget replaced) leaves the focus with the table, its
+    // current cell unmoved: Qt's passing on of the focus is no Tab.
     bool focusNextPrevChild(bool next) override;
     // Tab and Shift+Tab (MoveNext, MovePrevious) go to the next cell, left to right and row by
     // row, where the user can type or choose: label cells and disabled cells are passed over.
@@ -184,7 +187,9 @@ protected:
     bool isKeyboardCell(const QModelIndex &cell) const;
 
 private:
-    void onFocusChanged(QWidget *old, QWidget *now);
+    // Every focus change of the application (ApplicationFocus): the widgets are null when
+    // gone, and read only through the guards.
+    void onFocusChanged(const QPointer<QWidget> &oldFocus, const QPointer<QWidget> &newFocus);
     // The cell Tab (first) or Shift+Tab enters a table without current cell at.
     QModelIndex keyboardEntryCell(bool first) const;
     // Whether Tab (next) or Shift+Tab would go past the table's last or first cell.

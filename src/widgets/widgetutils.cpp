@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/windowhooks.h"
 #include "data/enumerationsui.h"
+#include "widgets/applicationfocus.h"
 #include "widgets/mousewheeleventfilter.h"
 
 #include <QApplication>
@@ -215,6 +216,7 @@ void disconnectChildrenAndApplication(QObject *object)
         child->disconnect(object);
     if (QCoreApplication *app = QCoreApplication::instance())
         app->disconnect(object);
+    ApplicationFocus::disconnectReceiver(object);
 }
 
 void saveWidgetGeometry(const QWidget *widget, const QString &key)

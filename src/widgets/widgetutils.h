@@ -61,7 +61,8 @@ QString themedIconPath(const QString &fileName);
 // geometry uses throughout).
 double wrapAngle(double radians);
 
-// Cuts every connection from the object's children and from the application to the object.
+// Cuts every connection from the object's children and from the application (its focus
+// changes through ApplicationFocus as well) to the object.
 // A widget calls it first thing in its destructor: its children are deleted after it is no
 // longer whole (hiding, losing the focus, finishing their edits) and what they signal then
 // must not reach its slots.

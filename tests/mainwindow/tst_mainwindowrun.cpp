@@ -119,6 +119,7 @@ private slots:
     void recoveredDocumentNamedAsUsers();
     void keysDuringRunKeptWithFocus_data();
     void keysDuringRunKeptWithFocus();
+    void keysTypedWhileKeptKeysAreHandedOverWaitTheirTurn();
 
 private:
     // A source item at x feeding nothing, added to the window's scene.
@@ -1033,6 +1034,58 @@ void TestMainWindowRun::keysDuringRunKeptWithFocus()
         QTRY_COMPARE(edit->text(), QStringLiteral("dee"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
     }
+    delete host;
+}
+
+// The keys kept during a run are handed over one by one, and handling one lets events run
+// (an option written, pending events let through): a key typed meanwhile (Tab, on to the next
+// row) waits until the kept ones (Down, Down) have reached the cell they were typed at, and
+// goes on from there.
+void TestMainWindowRun::keysTypedWhileKeptKeysAreHandedOverWaitTheirTurn()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *host = new QWidget(window.graphPane());
+    auto *layout = new QVBoxLayout(host);
+    auto *table = new TableWidget(host);
+    table->setColumnCount(2);
+    table->setRowCount(2);
+    for (int row = 0; row < 2; ++row) {
+        auto *label = new QTableWidgetItem(QStringLiteral("c%1").arg(row));
+        label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        table->setItem(row, 0, label);
+        table->setComboBox(row, 1, {"a", "b", "c", "d"}, 0);
+    }
+    layout->addWidget(table);
+    host->show();
+    QApplication::processEvents();
+    auto *first = qobject_cast<QComboBox *>(table->cellWidget(0, 1));
+    auto *second = qobject_cast<QComboBox *>(table->cellWidget(1, 1));
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(0, 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(first));
+
+    window.runController()->onAllowUserInteraction(false);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QTest::keyClick(target, Qt::Key_Down);
+    QTest::keyClick(target, Qt::Key_Down);
+    // As the first kept key is handled, the window system delivers the Tab typed after.
+    bool typed = false;
+    connect(first, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [&] {
+        if (typed)
+            return;
+        typed = true;
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : static_cast<QWidget *>(&window), Qt::Key_Tab);
+    });
+    window.runController()->onAllowUserInteraction(true);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(second));
+    QVERIFY(typed);
+    QCOMPARE(first->currentIndex(), 2);
+    QCOMPARE(second->currentIndex(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(second->currentIndex(), 1);
     delete host;
 }
 

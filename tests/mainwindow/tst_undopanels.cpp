@@ -7,6 +7,8 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/enumerationsio.h"
+#include "editors/singlecolumnfilteredparameterwidget.h"
+#include "editors/sortcolumnsparameterwidget.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/notenode.h"
@@ -17,6 +19,7 @@
 #include "output/outputnode.h"
 #include "panes/itempane.h"
 #include "panes/itemwidget.h"
+#include "panes/transformitemwidget.h"
 #include "transform/parameter.h"
 #include "transform/transform.h"
 #include "transforms/registry.h"
@@ -26,6 +29,7 @@
 #include "support/transformfixture.h"
 
 #include <QAbstractItemModel>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +51,7 @@ private slots:
     void stepThatChangesNothingKeepsRedo();
     void undoRedoMarkOnlyWhatTheyChanged_data();
     void undoRedoMarkOnlyWhatTheyChanged();
+    void undoRedoLeaveAWaitingItemEditable();
 
 private:
     // Input -> Random -> Sort -> output, a chart of the input and a note, run; the ids of
@@ -317,6 +322,55 @@ void TestUndoPanels::undoRedoMarkOnlyWhatTheyChanged()
         QVERIFY(window.itemPane()->itemWidget()->optionsArea()->isEnabled());
         QCOMPARE(writes(), afterEdit);
         window.scene()->clearSelection();
+    }
+}
+
+// With Auto run off, an undo or redo that sends an item back to "needs updating" while its
+// source keeps its result (Sort below Random, "add rank" ticked in Sort's panel) leaves the
+// item's panel as a run of the source would: its column options are read from the undo
+// state's text at once, and its column table and "Rank by" take the user's choices before the
+// item runs again, with nothing greyed.
+void TestUndoPanels::undoRedoLeaveAWaitingItemEditable()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.m_runAutoAction->setChecked(false);
+    const QMap<QString, int> ids = addItems(window);
+    const auto item = [&window](int id) { return window.scene()->nodeById(id); };
+    const auto sortPanel = [&] {
+        window.scene()->clearSelection();
+        item(ids.value("Sort"))->setSelected(true);
+        return qobject_cast<TransformItemWidget *>(window.itemPane()->itemWidget());
+    };
+    const auto editable = [](TransformItemWidget *panel, const QString &key) {
+        QWidget *editor = panel->findEditor(key);
+        if (auto *sortColumns = qobject_cast<SortColumnsParameterWidget *>(editor))
+            return sortColumns->isEnabled() && sortColumns->table()->isEnabled();
+        if (auto *column = qobject_cast<SingleColumnFilteredParameterWidget *>(editor))
+            return column->isEnabled() && column->columnBox()->isEnabled();
+        return false;
+    };
+    TransformItemWidget *panel = sortPanel();
+    QVERIFY(panel);
+    auto *rankAdd = qobject_cast<QCheckBox *>(panel->findEditor(QStringLiteral("Rank_Add")));
+    QVERIFY(rankAdd && !rankAdd->isChecked());
+    rankAdd->click();
+    QCOMPARE(item(ids.value("Sort"))->status(), int(StatusToDo));
+    QVERIFY(editable(panel, QStringLiteral("Columns")));
+    QVERIFY(editable(panel, QStringLiteral("Rank_By")));
+
+    for (const bool undo : {true, false}) {
+        undo ? window.onEditUndo() : window.onEditRedo();
+        QCOMPARE(item(ids.value("Random"))->status(), int(StatusDone));
+        QCOMPARE(item(ids.value("Sort"))->status(), int(StatusToDo));
+        panel = sortPanel();
+        QVERIFY(panel);
+        QVERIFY(panel->optionsArea()->isEnabled());
+        QCOMPARE(
+            qobject_cast<QCheckBox *>(panel->findEditor(QStringLiteral("Rank_Add")))->isChecked(),
+            !undo);
+        QVERIFY(editable(panel, QStringLiteral("Columns")));
+        // "Rank by" applies with "add rank" ticked.
+        QCOMPARE(editable(panel, QStringLiteral("Rank_By")), !undo);
     }
 }
 

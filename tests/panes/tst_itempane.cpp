@@ -1,14 +1,18 @@
 #include "panes/itempane.h"
 #include "panes/transformitemwidget.h"
 
+#include "data/enumerations.h"
 #include "editors/boolparameterwidget.h"
 #include "editors/intparameterwidget.h"
 #include "editors/renamecolumnsparameterwidget.h"
 #include "editors/selectionparameterwidget.h"
+#include "editors/uniqueparameterwidget.h"
 #include "graph/graphscene.h"
 #include "graph/transformnode.h"
 #include "transform/parameter.h"
+#include "widgets/applicationfocus.h"
 #include "widgets/delayededitplaintextedit.h"
+#include "widgets/delayedfilteredit.h"
 #include "widgets/widgetutils.h"
 
 #include "support/autorunhooks.h"
@@ -22,6 +26,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -108,6 +113,7 @@ private slots:
     void storedOptionsShownBeforeTheFirstRun_data();
     void storedOptionsShownBeforeTheFirstRun();
     void storedRenamesShownBeforeAndAfterTheFirstRun();
+    void keysAfterATableIsMadeAnewLandInTheirCell();
     void tabTitlesStayWholeAtLargeFonts_data();
     void tabTitlesStayWholeAtLargeFonts();
     void widthOnlyGrowsWhileOnePanelIsEdited();
@@ -407,6 +413,55 @@ void TstItemPane::storedRenamesShownBeforeAndAfterTheFirstRun()
 }
 
 // However narrow the pane is made, at a large interface font every tab shows its whole title.
+// A run that makes an option table anew (its source's columns changed) while the focus is in
+// one of its cells leaves the focus in that cell, whatever the rebuild did with it meanwhile:
+// the keys typed next change that cell and then the next, and no control the focus was passed
+// on to as the old cells went (the table's "Set" box below it, another row).
+void TstItemPane::keysAfterATableIsMadeAnewLandInTheirCell()
+{
+    AutoRunHooks hooks(false);
+    UnrunFixture f(QStringLiteral("Unique"), {});
+    f.scene.runAll();
+    TransformItemWidget *panel = f.show();
+    QVERIFY(panel);
+    f.pane.show();
+    QApplication::setActiveWindow(&f.pane);
+    QVERIFY(QTest::qWaitForWindowActive(&f.pane));
+    auto *editor =
+        qobject_cast<UniqueParameterWidget *>(panel->findEditor(QStringLiteral("Column_Options")));
+    QVERIFY(editor);
+    UniqueTableWidget *table = editor->table();
+    QCOMPARE(table->rowCount(), 3);
+    // Into the table and on to the second row's option, by the keyboard.
+    editor->filterEdit()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table->optionCombo(0)));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table->optionCombo(1)));
+    const int keepFirst = uniqueOperationIndex(UniqueKeepFirst);
+    QCOMPARE(table->optionCombo(1)->currentIndex(), keepFirst);
+
+    // The source ran again with another column name: the panel, told the item's data changed,
+    // makes the table anew.
+    QComboBox *before = table->optionCombo(1);
+    f.source->setData({"name", "city", "age"}, {{"a", "York", "3"}, {"b", "Hull", "4"}});
+    panel->nodeParameterChanged(f.item);
+    QCOMPARE(table->rowCount(), 3);
+    QVERIFY(table->optionCombo(1) != before);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(table->optionCombo(1)));
+    QCOMPARE(table->currentIndex(), table->model()->index(1, 1));
+
+    const int first = table->optionCombo(0)->currentIndex();
+    QCOMPARE(table->optionCombo(2)->currentIndex(), keepFirst);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(table->optionCombo(0)->currentIndex(), first);
+    QCOMPARE(table->optionCombo(1)->currentIndex(), keepFirst + 1);
+    QCOMPARE(table->optionCombo(2)->currentIndex(), keepFirst + 1);
+    QCOMPARE(editor->setCombo()->currentIndex(), 0);
+}
+
 void TstItemPane::tabTitlesStayWholeAtLargeFonts_data()
 {
     QTest::addColumn<bool>("whileShown");
@@ -529,7 +584,7 @@ void TstItemPane::focusOutProcessesAtOnce()
     QVERIFY(f.pane.processingTimer()->isActive());
     QFocusEvent focusOut(QEvent::FocusOut);
     QApplication::sendEvent(panel, &focusOut);
-    QCOMPARE(f.first->status(), 2);
+    QTRY_COMPARE(f.first->status(), 2);
     QVERIFY(!f.pane.processingTimer()->isActive());
 }
 
@@ -556,8 +611,19 @@ void TstItemPane::focusLeavingAnEditorProcessesAtOnce()
     // Moving within the panel keeps the change waiting.
     f.editor<QWidget>(QStringLiteral("Mode"))->setFocus();
     QCOMPARE(f.first->status(), 0);
+    // The processing lets events run, which may delete the widgets the focus change is about:
+    // it starts once every listener has heard of the change.
+    int statusHeard = -1;
+    const QMetaObject::Connection heard =
+        connect(ApplicationFocus::instance(), &ApplicationFocus::focusChanged, this,
+                [&](const QPointer<QWidget> &, const QPointer<QWidget> &now) {
+                    if (now == outside)
+                        statusHeard = f.first->status();
+                });
     outside->setFocus();
-    QCOMPARE(f.first->status(), 2);
+    disconnect(heard);
+    QCOMPARE(statusHeard, 0);
+    QTRY_COMPARE(f.first->status(), 2);
     QVERIFY(!f.pane.processingTimer()->isActive());
     layout->removeWidget(&f.pane);
     f.pane.setParent(nullptr);

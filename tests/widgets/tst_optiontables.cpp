@@ -39,6 +39,8 @@ private slots:
     void heights();
     void deleteKeysStayInTable();
     void keyboardReachesCellWidgets();
+    void cellWidgetHiddenWithTheFocusLeavesItWithTheTable_data();
+    void cellWidgetHiddenWithTheFocusLeavesItWithTheTable();
     void cellComboIndexOutOfRange();
     void userInteractionFromSelfFilter();
     void columnsTablePaintsHintAndFrame();
@@ -437,6 +439,56 @@ void TstOptionTables::operatorPopupNamesInFull()
 QTEST_MAIN(TstOptionTables)
 // Tab moves through the cells and the focus follows into each cell's widget, where the column
 // chooser takes Down, Up and Alt+Down as its column list would.
+void TstOptionTables::cellWidgetHiddenWithTheFocusLeavesItWithTheTable_data()
+{
+    QTest::addColumn<bool>("refill");
+    QTest::newRow("the cell's widget replaced") << false;
+    QTest::newRow("the cells made anew") << true;
+}
+
+// The widget of a cell goes while it has the focus (the table is filled again after a run, or
+// the cell gets a new widget): the focus stays with the table, which does not take it as a
+// Tab: the current cell stays, and no other cell and nothing after the table gets the focus
+// (where the keys typed next would land).
+void TstOptionTables::cellWidgetHiddenWithTheFocusLeavesItWithTheTable()
+{
+    QFETCH(bool, refill);
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto &table = *new TableWidget(&window);
+    layout->addWidget(&table);
+    auto *after = new QComboBox(&window);
+    after->addItems({"All", "Selected"});
+    layout->addWidget(after);
+    const auto fill = [&table] {
+        table.setRowCount(0);
+        table.setColumnCount(2);
+        table.setRowCount(3);
+        for (int row = 0; row < 3; ++row) {
+            // A label cell beside each row's combo box, as in the tables of columns.
+            auto *label = new QTableWidgetItem(QStringLiteral("c%1").arg(row));
+            label->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+            table.setItem(row, 0, label);
+            table.setComboBox(row, 1, {"Ascending", "Descending"}, 0);
+        }
+    };
+    fill();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    table.setFocus(Qt::TabFocusReason);
+    table.setCurrentCell(1, 1);
+    QCOMPARE(QApplication::focusWidget(), table.cellWidget(1, 1));
+
+    if (refill)
+        fill();
+    else
+        table.setComboBox(1, 1, {"Ascending", "Descending"}, 1);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(&table));
+    if (!refill)
+        QCOMPARE(table.currentIndex(), table.model()->index(1, 1));
+    QCOMPARE(after->currentIndex(), 0);
+}
+
 void TstOptionTables::keyboardReachesCellWidgets()
 {
     QWidget window;
