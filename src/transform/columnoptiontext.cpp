@@ -116,8 +116,7 @@ QString ColumnOptionText::write(const Parameter &option) const
         }
         // Written back as read, in today's form.
         bool stopped = false;
-        return textInTodaysForm(option.m_type, m_pendingText, m_pendingVersion, false,
-                                &stopped);
+        return textInTodaysForm(option.m_type, m_pendingText, m_pendingVersion, false, &stopped);
     }
     // The text the value was read from stands until the value changes: while the source
     // cannot number its columns, and after a resolve that did not read it exactly (a run on
@@ -596,8 +595,7 @@ bool ColumnOptionText::leavesOutColumn(const Parameter &option, const ColumnRef 
 QList<ColumnRef> ColumnOptionText::columnsLeftOut(const Parameter &option) const
 {
     QList<ColumnRef> out;
-    if (!option.isColumnRelated() || !option.m_sourceNode || m_hasPendingText ||
-        m_storedColumns)
+    if (!option.isColumnRelated() || !option.m_sourceNode || m_hasPendingText || m_storedColumns)
         return out;
     // A text kept as read is written as read.
     if (writesKeptText(option))
@@ -670,8 +668,7 @@ bool ColumnOptionText::hasMetColumn(const Parameter &option, const ColumnRef &re
 
 void ColumnOptionText::noteColumnPlaces(Parameter &option)
 {
-    if (!holdsColumnRefs(option.m_type) || m_storedColumns ||
-        !option.sourceResolves())
+    if (!holdsColumnRefs(option.m_type) || m_storedColumns || !option.sourceResolves())
         return;
     const Dataset *data = option.sourceDataset();
     const QList<ColumnRef> held = option.heldColumnRefs();

@@ -11,7 +11,10 @@ class TstMiddleColumnKeptInCopies : public QObject
     Q_OBJECT
 
 private slots:
-    void middleColumnKeptInSessionCopies_data() { addColumnKeptInSessionCopiesRows(TakenFrom::Middle); }
+    void middleColumnKeptInSessionCopies_data()
+    {
+        addColumnKeptInSessionCopiesRows(TakenFrom::Middle);
+    }
     void middleColumnKeptInSessionCopies() { checkColumnKeptInSessionCopies(); }
 
 private:
