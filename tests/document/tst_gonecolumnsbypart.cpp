@@ -17,6 +17,7 @@
 #include "data/enumerationsio.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "transform/transform.h"
 
 #include <QDir>
 #include <QTemporaryDir>

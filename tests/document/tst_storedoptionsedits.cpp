@@ -1,8 +1,7 @@
 // A document's stored options through the session's edits, for every transform kind: an undo
 // state of the scene saves the options as the scene did, and a run on another input (columns
-// renamed or reordered) never rewrites them. An edit upstream that takes columns away for a
-// while loses none of the options either, whether or not the document is saved and opened
-// again in between.
+// renamed or reordered) never rewrites them. An edit upstream that takes columns away:
+// tst_storedoptionsnarrowed.
 
 #include "support/documentfiles.h"
 #include "support/quarrowprocess.h"
@@ -68,79 +67,6 @@ bool rewriteInput(const QString &path, bool reorder, QString *error)
     return true;
 }
 
-// Gives the Unique options of the document at `path` the column names of the first input,
-// as the program writes them beside the operations. False when the document cannot be
-// read or written.
-bool nameUniqueColumns(const QString &path, const StoredOptionsCase &c)
-{
-    QDomDocument document;
-    QString error;
-    Dataset input;
-    if (!document.setContent(fileBytes(path)) || c.inputs.isEmpty() ||
-        !readGoldenCsv(c.inputs.first(), &input, &error))
-        return false;
-    const QDomNodeList options = document.elementsByTagName(QStringLiteral("parameter"));
-    for (int i = 0; i < options.size(); ++i) {
-        QDomElement option = options.at(i).toElement();
-        if (option.attribute(QStringLiteral("type")).toInt() == ParameterType::Unique)
-            option.setAttribute(QStringLiteral("column_names"),
-                                percentEncodeList(input.headerNames()).join(QLatin1Char('^')));
-    }
-    return writeFileBytes(path, document.toByteArray());
-}
-
-// The fresh document's run and saved option texts, run twice to tell whether its runs
-// differ by themselves; options whose text is made anew by each load (a generated secret)
-// are left out of the texts. The document is written into `dir` as fresh.transform (Unique's
-// operations with their column names) and saved by the program, after its first run, as
-// saved.transform.
-struct FreshDocument {
-    StoredOptionsRun run;
-    bool reproducible = true;
-    OptionFields savedFields;
-    QStringList varying;
-
-    OptionFields steady(const OptionFields &fields) const
-    {
-        OptionFields kept;
-        for (const auto &field : fields) {
-            if (!varying.contains(field.first))
-                kept.append(field);
-        }
-        return kept;
-    }
-};
-
-FreshDocument freshDocument(const StoredOptionsCase &c, const QString &dir)
-{
-    FreshDocument fresh;
-    QString path, error;
-    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Plain, dir, QStringLiteral("fresh"),
-                                    &path, &error) ||
-        !nameUniqueColumns(path, c))
-        return fresh;
-    StoredOptionsRun again;
-    OptionFields againFields;
-    for (StoredOptionsRun *run : {&fresh.run, &again}) {
-        SceneFixture fixture;
-        if (!loadDocumentFile(path, fixture.scene()))
-            return fresh;
-        fixture.runAll();
-        *run = storedOptionsTransformRun(fixture.scene());
-        (run == &fresh.run ? fresh.savedFields : againFields) = savedOptionFields(
-            fixture.scene(),
-            QDir(dir).filePath(run == &fresh.run ? QStringLiteral("saved.transform")
-                                                 : QStringLiteral("saved-again.transform")));
-    }
-    fresh.reproducible = fresh.run.rows == again.rows;
-    for (int i = 0; i < fresh.savedFields.size(); ++i) {
-        if (fresh.savedFields.at(i) != againFields.value(i))
-            fresh.varying << fresh.savedFields.at(i).first;
-    }
-    fresh.savedFields = fresh.steady(fresh.savedFields);
-    return fresh;
-}
-
 } // namespace
 
 class TstStoredOptionsEdits : public QObject
@@ -152,8 +78,6 @@ private slots:
     void undoStateSavesAsTheScene();
     void otherInputNeverRewrites_data();
     void otherInputNeverRewrites();
-    void narrowedUpstreamKept_data();
-    void narrowedUpstreamKept();
 
 private:
     ScratchSettings m_settings;
@@ -259,72 +183,6 @@ void TstStoredOptionsEdits::otherInputNeverRewrites()
     QCOMPARE(nodeStatusName(restored.status), nodeStatusName(fresh.run.status));
     QCOMPARE(comparableRows(restored.rows, fresh.reproducible),
              comparableRows(fresh.run.rows, fresh.reproducible));
-}
-
-namespace
-{
-
-// The scene saved as `path`, opened again and run; null when it could not be.
-std::unique_ptr<SceneFixture> savedAndReopened(SceneFixture &fixture, const QString &path)
-{
-    if (!saveDocumentFile(path, fixture.scene()))
-        return nullptr;
-    auto again = std::make_unique<SceneFixture>();
-    if (!loadDocumentFile(path, again->scene()))
-        return nullptr;
-    again->runAll();
-    return again;
-}
-
-} // namespace
-
-void TstStoredOptionsEdits::narrowedUpstreamKept_data()
-{
-    QTest::addColumn<QString>("transform");
-    QTest::addColumn<bool>("reopen");
-    for (const StoredOptionsCase &c : storedOptionsCases()) {
-        QTest::newRow(qPrintable(c.transform + QStringLiteral(", saved and opened again")))
-            << c.transform << true;
-        QTest::newRow(qPrintable(c.transform + QStringLiteral(", kept open")))
-            << c.transform << false;
-    }
-}
-
-void TstStoredOptionsEdits::narrowedUpstreamKept()
-{
-    // A Remove Cols above the transform is set to keep the first column only, the items run
-    // (the transform warns about what it lacks), the document is saved and opened again (or
-    // kept open), and the Remove Cols is set to keep every column again: the run and the
-    // options saved then are the first run's.
-    QFETCH(QString, transform);
-    QFETCH(bool, reopen);
-    const StoredOptionsCase c = storedOptionsCaseNamingColumns(transform);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const FreshDocument fresh = freshDocument(c, dir.path());
-    QVERIFY(fresh.run.status >= 0);
-    auto fixture = openNarrowableDocument(c, dir.path());
-    QVERIFY(fixture);
-    const StoredOptionsRun first = storedOptionsTransformRun(fixture->scene());
-    const OptionFields firstFields = fresh.steady(
-        savedOptionFields(fixture->scene(), dir.filePath(QStringLiteral("first.transform"))));
-    const int width = storedOptionsItem(fixture->scene(), 1)->dataset()->columnCount();
-
-    QVERIFY(keepStoredOptionsColumns(fixture->scene(), 1));
-    fixture->runAll();
-    if (reopen) {
-        fixture = savedAndReopened(*fixture, dir.filePath(QStringLiteral("narrowed.transform")));
-        QVERIFY(fixture);
-    }
-    QVERIFY(keepStoredOptionsColumns(fixture->scene(), width));
-    fixture->runAll();
-    const StoredOptionsRun widened = storedOptionsTransformRun(fixture->scene());
-    QCOMPARE(fresh.steady(savedOptionFields(fixture->scene(),
-                                            dir.filePath(QStringLiteral("widened.transform")))),
-             firstFields);
-    QCOMPARE(nodeStatusName(widened.status), nodeStatusName(first.status));
-    QCOMPARE(comparableRows(widened.rows, fresh.reproducible),
-             comparableRows(first.rows, fresh.reproducible));
 }
 
 QTEST_MAIN(TstStoredOptionsEdits)

@@ -170,27 +170,23 @@ int columnToTake(GraphScene *scene, TakenFrom takenFrom, int width)
 
 } // namespace
 
-void addColumnTakenAwayRows(TakenFrom takenFrom)
+void addColumnTakenAwayRows(TakenFrom takenFrom, Narrowed narrowed)
 {
     QTest::addColumn<QString>("transform");
     QTest::addColumn<TakenFrom>("takenFrom");
     QTest::addColumn<Narrowed>("narrowed");
     QTest::addColumn<bool>("autoRun");
     for (const StoredOptionsCase &c : storedOptionsCases()) {
-        for (TakenFrom from : {takenFrom}) {
-            for (Narrowed road : {Narrowed::UpstreamEdit, Narrowed::InputFile}) {
-                for (bool autoRun : {true, false}) {
-                    QTest::newRow(qPrintable(
-                        QStringLiteral("%1, %2, %3, auto run %4")
-                            .arg(c.transform,
-                                 from == TakenFrom::Left ? QStringLiteral("left column")
-                                                         : QStringLiteral("middle column"),
-                                 road == Narrowed::UpstreamEdit ? QStringLiteral("upstream edit")
-                                                                : QStringLiteral("input file"),
-                                 autoRun ? QStringLiteral("on") : QStringLiteral("off"))))
-                        << c.transform << from << road << autoRun;
-                }
-            }
+        for (bool autoRun : {true, false}) {
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1, %2, %3, auto run %4")
+                    .arg(c.transform,
+                         takenFrom == TakenFrom::Left ? QStringLiteral("left column")
+                                                      : QStringLiteral("middle column"),
+                         narrowed == Narrowed::UpstreamEdit ? QStringLiteral("upstream edit")
+                                                            : QStringLiteral("input file"),
+                         autoRun ? QStringLiteral("on") : QStringLiteral("off"))))
+                << c.transform << takenFrom << narrowed << autoRun;
         }
     }
 }
@@ -319,7 +315,7 @@ void checkColumnTakenAway()
     }
 }
 
-void addColumnKeptInSessionCopiesRows(TakenFrom takenFrom)
+void addColumnKeptInSessionCopiesRows(TakenFrom takenFrom, Narrowed narrowed)
 {
     QTest::addColumn<QString>("transform");
     QTest::addColumn<TakenFrom>("takenFrom");
@@ -330,24 +326,19 @@ void addColumnKeptInSessionCopiesRows(TakenFrom takenFrom)
         {SessionCopy::RunAgain, QStringLiteral("run again")},
         {SessionCopy::ResultsTakenOver, QStringLiteral("results taken over")},
         {SessionCopy::CopyOfCopy, QStringLiteral("copy of a copy")}};
-    const auto addRows = [&roads, takenFrom](const QString &transform, bool setInEditor) {
+    const auto addRows = [&roads, takenFrom, narrowed](const QString &transform, bool setInEditor) {
         const QString kind =
             setInEditor ? transform + QStringLiteral(" set in its editor") : transform;
-        for (TakenFrom from : {takenFrom}) {
-            for (Narrowed narrowed : {Narrowed::UpstreamEdit, Narrowed::InputFile}) {
-                for (const auto &road : roads) {
-                    QTest::newRow(qPrintable(QStringLiteral("%1, %2, %3, %4")
-                                                 .arg(kind,
-                                                      from == TakenFrom::Left
-                                                          ? QStringLiteral("left column")
-                                                          : QStringLiteral("middle column"),
-                                                      narrowed == Narrowed::UpstreamEdit
-                                                          ? QStringLiteral("upstream edit")
-                                                          : QStringLiteral("input file"),
-                                                      road.second)))
-                        << transform << from << narrowed << road.first << setInEditor;
-                }
-            }
+        for (const auto &road : roads) {
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1, %2, %3, %4")
+                    .arg(kind,
+                         takenFrom == TakenFrom::Left ? QStringLiteral("left column")
+                                                      : QStringLiteral("middle column"),
+                         narrowed == Narrowed::UpstreamEdit ? QStringLiteral("upstream edit")
+                                                            : QStringLiteral("input file"),
+                         road.second)))
+                << transform << takenFrom << narrowed << road.first << setInEditor;
         }
     };
     for (const StoredOptionsCase &c : storedOptionsCases())

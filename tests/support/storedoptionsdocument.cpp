@@ -3,6 +3,7 @@
 #include "documentfiles.h"
 #include "goldendocument.h"
 #include "scenefixture.h"
+#include "testfiles.h"
 
 #include "data/dataset.h"
 #include "data/textutils.h"
@@ -377,4 +378,60 @@ OptionFields savedOptionFields(GraphScene *scene, const QString &path)
                            Parameter::documentTextFields(saved.second)});
     }
     return fields;
+}
+
+namespace
+{
+
+// Gives the Unique options of the document at `path` the column names of the first input,
+// as the program writes them beside the operations. False when the document cannot be
+// read or written.
+bool nameFreshUniqueColumns(const QString &path, const StoredOptionsCase &c)
+{
+    QDomDocument document;
+    QString error;
+    Dataset input;
+    if (!document.setContent(fileBytes(path)) || c.inputs.isEmpty() ||
+        !readGoldenCsv(c.inputs.first(), &input, &error))
+        return false;
+    const QDomNodeList options = document.elementsByTagName(QStringLiteral("parameter"));
+    for (int i = 0; i < options.size(); ++i) {
+        QDomElement option = options.at(i).toElement();
+        if (option.attribute(QStringLiteral("type")).toInt() == ParameterType::Unique)
+            option.setAttribute(QStringLiteral("column_names"),
+                                percentEncodeList(input.headerNames()).join(QLatin1Char('^')));
+    }
+    return writeFileBytes(path, document.toByteArray());
+}
+
+} // namespace
+
+FreshDocument freshDocument(const StoredOptionsCase &c, const QString &dir)
+{
+    FreshDocument fresh;
+    QString path, error;
+    if (!writeStoredOptionsDocument(c, StoredOptionsShape::Plain, dir, QStringLiteral("fresh"),
+                                    &path, &error) ||
+        !nameFreshUniqueColumns(path, c))
+        return fresh;
+    StoredOptionsRun again;
+    OptionFields againFields;
+    for (StoredOptionsRun *run : {&fresh.run, &again}) {
+        SceneFixture fixture;
+        if (!loadDocumentFile(path, fixture.scene()))
+            return fresh;
+        fixture.runAll();
+        *run = storedOptionsTransformRun(fixture.scene());
+        (run == &fresh.run ? fresh.savedFields : againFields) = savedOptionFields(
+            fixture.scene(),
+            QDir(dir).filePath(run == &fresh.run ? QStringLiteral("saved.transform")
+                                                 : QStringLiteral("saved-again.transform")));
+    }
+    fresh.reproducible = fresh.run.rows == again.rows;
+    for (int i = 0; i < fresh.savedFields.size(); ++i) {
+        if (fresh.savedFields.at(i) != againFields.value(i))
+            fresh.varying << fresh.savedFields.at(i).first;
+    }
+    fresh.savedFields = fresh.steady(fresh.savedFields);
+    return fresh;
 }

@@ -92,6 +92,29 @@ struct StoredOptionsRun {
     QString rows;
 };
 StoredOptionsRun storedOptionsTransformRun(GraphScene *scene);
+
+// The fresh document's run and saved option texts, run twice to tell whether its runs
+// differ by themselves; options whose text is made anew by each load (a generated secret)
+// are left out of the texts. The document is written into `dir` as fresh.transform (Unique's
+// operations with their column names) and saved by the program, after its first run, as
+// saved.transform.
+struct FreshDocument {
+    StoredOptionsRun run;
+    bool reproducible = true;
+    OptionFields savedFields;
+    QStringList varying;
+
+    OptionFields steady(const OptionFields &fields) const
+    {
+        OptionFields kept;
+        for (const auto &field : fields) {
+            if (!varying.contains(field.first))
+                kept.append(field);
+        }
+        return kept;
+    }
+};
+FreshDocument freshDocument(const StoredOptionsCase &c, const QString &dir);
 // The transform of the document's transform item; null when there is none.
 Transform *storedOptionsTransform(GraphScene *scene);
 // A result compared with another: as a whole, or, for a transform whose runs differ by
