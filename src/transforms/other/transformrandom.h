@@ -14,7 +14,7 @@ public:
     void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformRandom>(); }
     // The upstream dataset with the new column. Bounds whose minimum is not below their
-    // maximum fill the column with "Error: min >= max" and fail the item.
+    // maximum fill the column with "Error: min >= max" and warn; the flow goes on.
     Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // The bounds of the chosen type only.
     QList<QPair<QString, bool>> parameterStates() const override;
