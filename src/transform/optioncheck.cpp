@@ -99,13 +99,17 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
         int remaining = 0;
         bool fails = false;
         QHash<ColumnRef, QString> names;
+        bool namesRead = false;
         for (const ColumnRef &ref : optionColumnRefs(*option)) {
             if (data.columnIndexForRef(ref).isValid()) {
                 ++remaining;
                 continue;
             }
-            if (missing++ == 0)
+            ++missing;
+            if (!namesRead) {
                 names = option->columnNames();
+                namesRead = true;
+            }
             if (named.size() < NamedColumnsAtMost)
                 named << missingColumnName(ref, names);
             fails = fails || transform.goneColumnFailsItem(*option, ref);
