@@ -21,10 +21,9 @@ template <typename T> void appendOnce(QList<T> &list, QSet<T> &taken, const T &v
     }
 }
 
-QString joinedNames(const QStringList &names)
-{
-    return names.join(QStringLiteral(", "));
-}
+// A line names this many gone columns at most: an option may name a million columns its input
+// lacks.
+const int NamedColumnsAtMost = 20;
 
 } // namespace
 
@@ -38,8 +37,16 @@ QString missingColumnName(const ColumnRef &ref, const QHash<ColumnRef, QString> 
 
 QString columnsNotFoundLine(const QString &option, const QStringList &missing)
 {
-    return QStringLiteral("Option '%1': %2 not found in the input")
-        .arg(option, joinedNames(missing));
+    return columnsNotFoundLine(option, missing.mid(0, NamedColumnsAtMost), missing.size());
+}
+
+QString columnsNotFoundLine(const QString &option, const QStringList &firstNames, int count)
+{
+    const QStringList named = firstNames.mid(0, NamedColumnsAtMost);
+    QString names = named.join(QStringLiteral(", "));
+    if (count > named.size())
+        names += QStringLiteral(" and %1 more").arg(count - named.size());
+    return QStringLiteral("Option '%1': %2 not found in the input").arg(option, names);
 }
 
 QList<int> documentTextColumnNumbers(int type, const QString &text)
@@ -85,23 +92,43 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
         if (!source || !itemPassesRows(source))
             continue;
         const Dataset &data = *itemDataset(source);
-        QStringList missing = lostOnResolve.value(option->name());
+        const QStringList lost = lostOnResolve.value(option->name());
+        // Only the first gone columns are named; the others are counted.
+        QStringList named = lost.mid(0, NamedColumnsAtMost);
+        int missing = lost.size();
         int remaining = 0;
-        const QHash<ColumnRef, QString> names = option->columnNames();
+        bool fails = false;
+        QHash<ColumnRef, QString> names;
+        bool namesRead = false;
         for (const ColumnRef &ref : optionColumnRefs(*option)) {
             if (data.columnIndexForRef(ref).isValid()) {
                 ++remaining;
                 continue;
             }
-            missing << missingColumnName(ref, names);
+            ++missing;
+            if (!namesRead) {
+                names = option->columnNames();
+                namesRead = true;
+            }
+            if (named.size() < NamedColumnsAtMost)
+                named << missingColumnName(ref, names);
+            fails = fails || transform.goneColumnFailsItem(*option, ref);
         }
-        if (missing.isEmpty())
+        if (missing == 0)
             continue;
-        const QString line = columnsNotFoundLine(option->label(), missing);
-        // The transform says what a gone column of this option does (a rename that has no
-        // effect, a key that groups all rows, a column of a list not counted): that is how
-        // the option is carried out as written.
-        if (transform.passesOverGoneColumns(*option)) {
+        // Columns a document names beyond the source's are no references of the value: the
+        // transform judges them all at once.
+        if (!fails && !lost.isEmpty())
+            fails = transform.goneColumnFailsItem(*option, ColumnRef());
+        const QString line = columnsNotFoundLine(option->label(), named, missing);
+        // A gone column that decides which rows are kept or what they get fails the item: a
+        // result without that decision would pass for the one asked for.
+        if (fails) {
+            problems.errors << line;
+            continue;
+        }
+        // The transform leaves the gone columns out and runs on what remains.
+        if (transform.leavesOutGoneColumns(*option)) {
             problems.passedOver << line;
             continue;
         }

@@ -1,12 +1,16 @@
 #pragma once
 
 // Checks that the columns chosen in a transform's options still exist in the data of the
-// items they refer to. A choice that was made but can no longer be honoured must not pass
-// as an option that was never set: the item either fails naming the option or, when only
-// some columns of a list are gone, warns naming them. Where the transform's run passes over
-// a gone column by a rule of its own (Transform::passesOverGoneColumns: a rename of a gone
-// column has no effect, a gone key column groups all rows), the column is named in a
-// warning and the item runs, in the window and without one.
+// items they refer to: the one place that decides what a gone column does, for the window,
+// the command line and batch runs alike. A choice that was made but can no longer be honoured
+// never passes as an option that was never set; the gone columns are named in a line, and:
+// - a column that decides which rows are kept or what they get (Transform::
+//   goneColumnFailsItem: a filter term, a condition, a key column, a bound) fails the item;
+// - a column the transform leaves out (Transform::leavesOutGoneColumns: a column of a list
+//   whose values it changes, a single column that makes a new column) is a warning, and the
+//   item runs on what remains;
+// - any other option fails when none of its columns remains or an entry of a structure lost
+//   its column, and warns when a plain list keeps some (a run without a window counts it).
 
 #include "data/columnref.h"
 
@@ -30,19 +34,24 @@ QList<ColumnRef> optionColumnRefs(const Parameter &option);
 // How a column the data lacks is named: its last known name quoted, else the item it came from.
 QString missingColumnName(const ColumnRef &ref, const QHash<ColumnRef, QString> &names);
 // The line of an option whose columns are missing: "Option 'label': 'a', 'b' not found in the
-// input". Charts name their axes' columns the same way.
+// input". Charts name their axes' columns the same way. At most the first twenty are named,
+// then "and N more".
 QString columnsNotFoundLine(const QString &option, const QStringList &missing);
+// The same for `count` missing columns of which `firstNames` are named (the first twenty at
+// most are used).
+QString columnsNotFoundLine(const QString &option, const QStringList &firstNames, int count);
 
 // What the check found for one transform.
 struct ColumnOptionProblems {
-    // One line per enabled option that names columns none of which remains, or a structure
-    // (terms, conditions, rules, pairs, operations) one of whose columns is gone.
+    // One line per enabled option with a gone column that fails the item: one that decides
+    // rows, or an option none of whose columns remains, or a structure (terms, conditions,
+    // rules, pairs, operations) one of whose columns is gone.
     QStringList errors;
     // One line per enabled plain list of columns some of whose columns are gone: the item
     // runs on the others, but a run without a window fails it.
     QStringList warnings;
-    // One line per enabled option of the transform's passesOverGoneColumns list with a gone
-    // column: the run carries the option out as written, in the window and without one.
+    // One line per enabled option with a gone column that the transform leaves out: the item
+    // runs on what remains, in the window and without one.
     QStringList passedOver;
 };
 

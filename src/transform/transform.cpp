@@ -319,7 +319,7 @@ bool Transform::addUnsetWarnings()
             // A column chosen and gone since is named by the column check; the transform's
             // own rule for it is how the choice is carried out.
             needed = needed || !(emptyValueHasMeaning(*option) ||
-                                 (passesOverGoneColumns(*option) &&
+                                 (leavesOutGoneColumns(*option) &&
                                   (!optionColumnRefs(*option).isEmpty() ||
                                    option->columnText().keepsInexactText(*option))));
         }
@@ -339,9 +339,14 @@ bool Transform::emptyValueHasMeaning(const Parameter &option) const
     return m_descriptor.m_mayBeEmpty.contains(option.name());
 }
 
-bool Transform::passesOverGoneColumns(const Parameter &option) const
+bool Transform::leavesOutGoneColumns(const Parameter &option) const
 {
-    return m_descriptor.m_passesOverGoneColumns.contains(option.name());
+    return m_descriptor.m_leavesOutGoneColumns.contains(option.name());
+}
+
+bool Transform::goneColumnFailsItem(const Parameter &option, const ColumnRef & /*gone*/) const
+{
+    return m_descriptor.m_failsOnGoneColumns.contains(option.name());
 }
 
 void Transform::addParameter(Parameter *option)

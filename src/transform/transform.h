@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 
+class ColumnRef;
 class Dataset;
 class SourceItem;
 class Parameter;
@@ -148,9 +149,14 @@ public:
     // True when `option`, while not set, still stands for a choice the transform carries out
     // under the other options' current values; by default the descriptor's mayBeEmpty list.
     virtual bool emptyValueHasMeaning(const Parameter &option) const;
-    // True when the run passes over the columns of `option` that are gone from its source by
-    // a rule of its own: the descriptor's passesOverGoneColumns list.
-    bool passesOverGoneColumns(const Parameter &option) const;
+    // True when the run leaves out the columns of `option` that are gone from its source,
+    // with a warning naming them: the descriptor's leavesOutGoneColumns list.
+    bool leavesOutGoneColumns(const Parameter &option) const;
+    // True when `gone`, a column of `option` that its source lacks (a stand-in for one a
+    // document names beyond the source's columns, or null when which one is not known),
+    // decides which rows the result keeps or what they get: the item fails naming it. By
+    // default every column of an option of the descriptor's failsOnGoneColumns list.
+    virtual bool goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const;
 
     // Appends an option; the transform owns it from then on. Transforms build their
     // options with addOption(), which ends here.

@@ -81,14 +81,26 @@ struct TransformDescriptor {
         m_mayBeEmpty = optionNames;
         return *this;
     }
-    // Column options whose chosen columns, once gone from the input, the transform's run
-    // passes over by a rule of its own (a rename of a gone column has no effect, a gone key
-    // column groups all rows as one, a gone column of a list is not counted). Such a column
-    // is named in a warning and the item runs, in the window and without one. A gone column
-    // of any other option fails the item (optioncheck.h).
-    TransformDescriptor &passesOverGoneColumns(const QStringList &optionNames)
+    // What a chosen column gone from the input does, per column option; the column check
+    // (optioncheck.h) is the one place that applies it, in the window, by -cli and in batch.
+    // Options whose gone columns are left out: those of a list whose values the transform
+    // changes, moves, copies or describes, and single columns that make a new column or a
+    // shape whose result is stated for no column. The item runs on what remains, with a
+    // warning naming the gone columns.
+    TransformDescriptor &leavesOutGoneColumns(const QStringList &optionNames)
     {
-        m_passesOverGoneColumns = optionNames;
+        m_leavesOutGoneColumns = optionNames;
+        return *this;
+    }
+    // Options whose columns decide which rows are kept, merged, grouped or get values (filter
+    // terms, conditions, key columns, bounds): a gone column fails the item naming it, since
+    // a result without that decision would pass for the one asked for. Options in neither
+    // list fail when none of their columns remains or an entry of a structure lost its
+    // column; a plain list that keeps some runs on those with a warning that a run without a
+    // window counts as a failure.
+    TransformDescriptor &failsOnGoneColumns(const QStringList &optionNames)
+    {
+        m_failsOnGoneColumns = optionNames;
         return *this;
     }
     // Help picture under ":/images/".
@@ -112,5 +124,6 @@ struct TransformDescriptor {
     QString m_extraHelpText;
     QString m_imageName;
     QStringList m_mayBeEmpty;
-    QStringList m_passesOverGoneColumns;
+    QStringList m_leavesOutGoneColumns;
+    QStringList m_failsOnGoneColumns;
 };

@@ -292,10 +292,15 @@ void TestBatchRun::optionNotSetFailsTheRun_data()
     QTest::addColumn<int>("errors");
     QTest::newRow("sort without a key") << "sort-no-key" << 2;
     QTest::newRow("pivot with one key list") << "pivot-row-keys-only" << 0;
+    // A gone sort column is left out with a warning; a gone key column of a Dedupe would keep
+    // other rows than asked for.
+    QTest::newRow("sort key gone") << "sort-column-99" << 0;
+    QTest::newRow("dedupe key gone") << "dedupe-column-99" << 2;
 }
 
 // Nobody watches a batch run either: an option the transform cannot do without fails the run
-// as it does on the command line, and one whose empty value means something does not.
+// as it does on the command line, and one whose empty value means something does not; a
+// chosen column gone from the input follows the rule it follows everywhere.
 void TestBatchRun::optionNotSetFailsTheRun()
 {
     QFETCH(QString, document);
@@ -306,6 +311,8 @@ void TestBatchRun::optionNotSetFailsTheRun()
              QString());
     const QString input = fixtures.filePath(QStringLiteral("sales.csv"));
     const BatchAliasTable table{{QStringLiteral("sales"), {input}}};
+    // The folder is the test class's: a result an earlier row wrote is not this row's.
+    QFile::remove(path(QStringLiteral("result.csv")));
     BatchRowRun run(scene, table, {input});
     run.setOutputTarget(3, path(QStringLiteral("result.csv")), QString());
     const BatchRunOutcome outcome = run.run(nullptr);

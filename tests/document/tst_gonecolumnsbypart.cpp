@@ -1,9 +1,9 @@
-// Transforms that say themselves what a chosen column gone from their input does (a rename of
-// it has no effect, a gone key column groups all rows as one, a gone column of a list is not
-// counted) do just that once the column is gone: in the window, whether the input lost the
-// column after a run or the document is opened on an input without it, and without a window
-// (in the scene and by "-cli"), the item ends up to date with a warning naming the column,
-// never in Error.
+// A chosen column gone from a transform's input follows one rule for every kind, the same in
+// the window (whether the input lost the column after a run or the document is opened on an
+// input without it) and without one (in the scene and by "-cli"): a column whose values the
+// transform changes, or that makes a new column, is left out with a warning naming it and the
+// item ends up to date with its result; a column that decides which rows are kept, merged,
+// grouped or get values fails the item naming it, and nothing is written below it.
 
 #include "support/documentfiles.h"
 #include "support/goldenfolders.h"
@@ -34,6 +34,9 @@ namespace GoneColumnsByPart
 const QByteArray FullInput = "x,y,z,g\na,1,p,1\n,1,q,2\nb,2,,1\n";
 const QByteArray NarrowedInput = "x,y,z\na,1,p\n,1,q\nb,2,\n";
 const QString GoneLine = QStringLiteral("not found in the input");
+
+// What the gone column does to the item.
+enum class GoneRule { LeftOut, Fails };
 
 // How the input comes to lack the column.
 enum class GoneRoad { InputRewrittenAfterRun, OpenedOnNarrowedInput, NoWindow };
@@ -84,6 +87,7 @@ bool namesGoneColumn(const QStringList &warnings)
 using namespace GoneColumnsByPart;
 
 Q_DECLARE_METATYPE(GoneColumnsByPart::GoneRoad)
+Q_DECLARE_METATYPE(GoneColumnsByPart::GoneRule)
 Q_DECLARE_METATYPE(GoldenOptions)
 
 class TstGoneColumnsByPart : public QObject
@@ -91,10 +95,12 @@ class TstGoneColumnsByPart : public QObject
     Q_OBJECT
 
 private slots:
-    void goneColumnDoesWhatTheTransformSays_data();
-    void goneColumnDoesWhatTheTransformSays();
-    void commandLineRunEndsUpToDate_data();
-    void commandLineRunEndsUpToDate();
+    void goneColumnFollowsItsRule_data();
+    void goneColumnFollowsItsRule();
+    void commandLineRunFollowsTheRule_data();
+    void commandLineRunFollowsTheRule();
+    void lineNamesTwentyGoneColumnsAtMost_data();
+    void lineNamesTwentyGoneColumnsAtMost();
 
 private:
     void addCases(bool everyRoad);
@@ -105,6 +111,7 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
 {
     QTest::addColumn<QString>("transform");
     QTest::addColumn<GoldenOptions>("options");
+    QTest::addColumn<GoneRule>("rule");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<GoneRoad>("road");
@@ -112,11 +119,13 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
         QString name;
         QString transform;
         GoldenOptions options;
+        // Empty: the item fails.
         QString expected;
         // Checked where given.
         QString summary;
     };
     const QList<Case> cases{
+        // Left out: the columns whose values the transform changes or describes.
         {"rename of a gone column has no effect",
          "Rename_Cols",
          {{"RenameColumns", "*NORENAME*^*NORENAME*^*NORENAME*^G"}},
@@ -137,87 +146,27 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
          "Gather",
          {{"Columns", "3^4"}},
          "x,y,3,4\na,1,z,p\n,1,z,q\nb,2,z,"},
-        {"spread with a gone key column copies its input",
-         "Spread",
-         {{"Key_Column", "4"}, {"Value_Column", "3"}},
-         "x,y,z\na,1,p\n,1,q\nb,2,"},
-        {"pseudonym of a gone column leaves its new column empty",
-         "Pseudonym",
-         {{"Column", "4"}},
-         "x,y,z,Pseudonym\na,1,p,\n,1,q,\nb,2,,"},
         {"case converts the other chosen columns",
          "Case",
          {{"Columns", "1^4"}, {"Case", "Upper case"}},
          "x,y,z\nA,1,p\n,1,q\nB,2,"},
-        {"fill with a gone key column fills over all rows",
-         "Fill",
-         {{"Columns", "1"}, {"For", "Rows with same key value"}, {"Key_Column", "4"}},
-         "x,y,z\na,1,p\na,1,q\nb,2,"},
-        {"unfill with a gone key column unfills over all rows",
-         "Unfill",
-         {{"Columns", "2"}, {"For", "Rows with same key value"}, {"Key_Column", "4"}},
-         "x,y,z\na,1,p\n,,q\nb,2,"},
-        {"count of a gone column counts nothing",
-         "Count",
-         {{"Column", "4"}},
-         "<None selected>,Count"},
-        {"verify passes over the rules of a gone column",
-         "Verify",
-         {{"Rules", "0^4^0^1^4^7^^2^0"}},
-         "x,y,z\na,1,p\n,1,q\nb,2,"},
-        // A column number 0 is any column for Filter, If and Slice: a gone column must stay a
-        // column of its own, which no cell satisfies (any column would pass rows 1 and 2).
-        {"calculate with a value of a gone column fails every row",
-         "Calculate",
-         {{"Operation", "* Multiply"}, {"Column1", "4"}, {"Column2", "2"}},
-         "x,y,z,4\na,1,p,\n,1,q,\nb,2,,",
-         "0 calculations succeeded, 3 failed"},
-        {"if condition on a gone column never holds",
-         "If",
-         {{"If", "*StartIf*^4^0^1^*EndIf*^yes^no"}},
-         "x,y,z,If\na,1,p,no\n,1,q,no\nb,2,,no",
-         "0 match(es) IF/ELSE IF, 3 match(es) ELSE"},
-        {"filter keeping any with a term on a gone column passes no row",
-         "Filter",
-         {{"Columns", "1^1^4^0^1"}},
-         "x,y,z",
-         "3 rows removed"},
-        {"filter removing any with a term on a gone column passes every row",
-         "Filter",
-         {{"Columns", "0^1^4^0^1"}},
-         "x,y,z\na,1,p\n,1,q\nb,2,",
-         "No changes"},
-        {"slice from a gone column finds no slice",
-         "Slice",
-         {{"From_Column", "4"}, {"From_Value", "1"}, {"To_Mode", "End"}},
-         "x,y,z",
-         "3 rows removed"},
         {"concat joins the columns still present",
          "Concat",
          {{"Columns", "1^4"}, {"Delimiter", "-"}},
          "x,y,z,x\na,1,p,a\n,1,q,\nb,2,,b",
          "Concatenated 1 col"},
-        {"dedupe ignores a gone column of the key",
-         "Dedupe",
-         {{"Columns", "2^4"}},
-         "x,y,z\na,1,p\nb,2,"},
-        {"list of a gone column copies its input",
-         "List",
-         {{"Column", "4"}, {"Delimiter", " "}},
-         "x,y,z\na,1,p\n,1,q\nb,2,",
-         "No changes"},
         {"num format formats the columns still present",
          "Num_Format",
          {{"Columns", "2^4"}, {"Format", "f"}, {"Precision", "1"}, {"Output_Locale", "en-US"}},
          "x,y,z\na,1.0,p\n,1.0,q\nb,2.0,"},
+        {"num base converts the columns still present",
+         "Num_Base",
+         {{"Columns", "2^4"}, {"From", "10"}, {"To", "2"}},
+         "x,y,z\na,1,p\n,1,q\nb,10,"},
         {"replace replaces in the columns still present",
          "Replace_Multi",
          {{"Columns", "1^4"}, {"Replace", "0^a^A"}},
          "x,y,z\nA,1,p\n,1,q\nb,2,"},
-        {"stats ignores a gone column",
-         "Stats",
-         {{"Columns", "2^4"}, {"Calculation", "Average"}},
-         "x,y,z\na,1,p\n,1,q\nb,2,\nAverage,1.33333333333333,"},
         {"hash hashes the columns still present",
          "Hash",
          {{"Columns", "3^4"}, {"Hashing", "SHA-256"}},
@@ -228,11 +177,6 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
          "Impute",
          {{"Columns", "1^4"}, {"Using", "Mode"}},
          "x,y,z\na,1,p\na,1,q\nb,2,"},
-        {"outliers of a gone column changes nothing",
-         "Outliers",
-         {{"Column", "4"}},
-         "x,y,z\na,1,p\n,1,q\nb,2,",
-         "No changes"},
         {"units converts the columns still present",
          "Units",
          {{"Columns", "2^4"},
@@ -240,6 +184,126 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
           {"UnitsFrom7", "Fahrenheit"},
           {"UnitsTo7", "Kelvin"}},
          "x,y,z\na,255.927777777778,p\n,255.927777777778,q\nb,256.483333333333,"},
+        {"stats ignores a gone column",
+         "Stats",
+         {{"Columns", "2^4"}, {"Calculation", "Average"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,\nAverage,1.33333333333333,"},
+        {"pad of a gone column changes nothing",
+         "Pad",
+         {{"Columns", "4"}, {"Length", "3"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,"},
+        {"offset moves the columns still present",
+         "Offset",
+         {{"Columns", "1^4"}, {"Offset_Amount", "1"}},
+         "x,y,z\n,1,p\na,1,q\n,2,"},
+        {"decode decodes the columns still present",
+         "Decode",
+         {{"Columns", "3^4"}, {"Decode", "To Base64 encoding"}},
+         "x,y,z\na,1,cA==\n,1,cQ==\nb,2,"},
+        {"date format of a gone column changes nothing",
+         "Date_Format",
+         {{"Columns", "4"}, {"Input", "yyyy-MM-dd"}, {"Output", "dd/MM/yyyy"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,"},
+        {"sort by a gone column and a present one sorts by the present one",
+         "Sort",
+         {{"Columns", "4^-2"}},
+         "x,y,z\nb,2,\na,1,p\n,1,q"},
+        {"sort by a gone column alone changes nothing",
+         "Sort",
+         {{"Columns", "-4"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,",
+         "No changes"},
+        {"fill fills the other chosen columns",
+         "Fill",
+         {{"Columns", "1^4"}},
+         "x,y,z\na,1,p\na,1,q\nb,2,"},
+        {"unfill unfills the other chosen columns",
+         "Unfill",
+         {{"Columns", "2^4"}},
+         "x,y,z\na,1,p\n,,q\nb,2,"},
+        {"slide slides the other chosen columns",
+         "Slide",
+         {{"Columns", "1^4"}},
+         "x,y,z\n,1,p\na,1,q\nb,2,"},
+        // Left out: a single column that makes a new column or a shape.
+        {"calculate with a value of a gone column fails every row",
+         "Calculate",
+         {{"Operation", "* Multiply"}, {"Column1", "4"}, {"Column2", "2"}},
+         "x,y,z,4\na,1,p,\n,1,q,\nb,2,,",
+         "0 calculations succeeded, 3 failed"},
+        {"compare with a gone column leaves its new column empty",
+         "Compare_Cols",
+         {{"Column1", "1"}, {"Column2", "4"}},
+         "x,y,z,4\na,1,p,\n,1,q,\nb,2,,"},
+        {"moving of a gone column leaves its new column empty",
+         "Moving",
+         {{"Column", "4"}},
+         "x,y,z,Moving Average\na,1,p,\n,1,q,\nb,2,,"},
+        {"pseudonym of a gone column leaves its new column empty",
+         "Pseudonym",
+         {{"Column", "4"}},
+         "x,y,z,Pseudonym\na,1,p,\n,1,q,\nb,2,,"},
+        {"list of a gone column copies its input",
+         "List",
+         {{"Column", "4"}, {"Delimiter", " "}},
+         "x,y,z\na,1,p\n,1,q\nb,2,",
+         "No changes"},
+        {"sequence of a gone column copies its input",
+         "Sequence",
+         {{"Col_Name", "4"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,"},
+        {"split of a gone column copies its input",
+         "Split",
+         {{"Columns", "4"}, {"Delimiter", ";"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,",
+         "No changes"},
+        {"split rows on a gone column copies its input",
+         "Split_Rows",
+         {{"Split_Rows", "2^1^1^4^1^"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,",
+         "No changes"},
+        {"spread with a gone key column copies its input",
+         "Spread",
+         {{"Key_Column", "4"}, {"Value_Column", "3"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,"},
+        {"verify leaves out a gone column without a ticked rule",
+         "Verify",
+         {{"Rules", "0^4^0^1^4^7^^2^0"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,"},
+        // Fails: the gone column decides which rows are kept, merged, grouped or get values.
+        {"if condition on a gone column", "If", {{"If", "*StartIf*^4^0^1^*EndIf*^yes^no"}}, ""},
+        {"filter keeping rows by a gone column", "Filter", {{"Columns", "1^1^4^0^1"}}, ""},
+        {"filter removing rows by a gone column", "Filter", {{"Columns", "0^1^4^0^1"}}, ""},
+        {"verify with a ticked rule on a gone column",
+         "Verify",
+         {{"Rules", "0^4^0^1^4^7^^2^1"}},
+         ""},
+        {"dedupe on a key with a gone column", "Dedupe", {{"Columns", "2^4"}}, ""},
+        {"unique grouped by a gone column", "Unique", {{"Column_Options", "0^0^0^0"}}, ""},
+        {"pivot with gone row keys", "Pivot", {{"Rows", "4"}, {"Sum", "2"}}, ""},
+        {"concat rows by a gone key", "Concat_Rows", {{"Mode", "By key"}, {"Key_Column", "4"}}, ""},
+        {"new rows numbered by a gone column",
+         "New_Rows",
+         {{"Number_How_Name", "Set from a column"}, {"Number_Col_Name", "4"}},
+         ""},
+        {"fill within groups of a gone key",
+         "Fill",
+         {{"Columns", "1"}, {"For", "Rows with same key value"}, {"Key_Column", "4"}},
+         ""},
+        {"unfill within groups of a gone key",
+         "Unfill",
+         {{"Columns", "2"}, {"For", "Rows with same key value"}, {"Key_Column", "4"}},
+         ""},
+        {"slide within groups of a gone key",
+         "Slide",
+         {{"Columns", "1"}, {"For", "Rows with same key value"}, {"Key_Column", "4"}},
+         ""},
+        {"slice from a gone column",
+         "Slice",
+         {{"From_Column", "4"}, {"From_Value", "1"}, {"To_Mode", "End"}},
+         ""},
+        {"count of a gone column", "Count", {{"Column", "4"}}, ""},
+        {"outliers of a gone column", "Outliers", {{"Column", "4"}}, ""},
     };
     for (const Case &c : cases) {
         for (GoneRoad road : {GoneRoad::InputRewrittenAfterRun, GoneRoad::OpenedOnNarrowedInput,
@@ -248,20 +312,23 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
                 continue;
             QTest::newRow(
                 qPrintable(QStringLiteral("%1: %2, %3").arg(c.transform, c.name, roadName(road))))
-                << c.transform << c.options << c.expected << c.summary << road;
+                << c.transform << c.options
+                << (c.expected.isEmpty() ? GoneRule::Fails : GoneRule::LeftOut) << c.expected
+                << c.summary << road;
         }
     }
 }
 
-void TstGoneColumnsByPart::goneColumnDoesWhatTheTransformSays_data()
+void TstGoneColumnsByPart::goneColumnFollowsItsRule_data()
 {
     addCases(true);
 }
 
-void TstGoneColumnsByPart::goneColumnDoesWhatTheTransformSays()
+void TstGoneColumnsByPart::goneColumnFollowsItsRule()
 {
     QFETCH(QString, transform);
     QFETCH(GoldenOptions, options);
+    QFETCH(GoneRule, rule);
     QFETCH(QString, expected);
     QFETCH(QString, summary);
     QFETCH(GoneRoad, road);
@@ -287,26 +354,34 @@ void TstGoneColumnsByPart::goneColumnDoesWhatTheTransformSays()
     fixture.runAll();
     const StoredOptionsRun narrowed = storedOptionsTransformRun(fixture.scene());
     const Node *item = storedOptionsItem(fixture.scene(), StoredOptionsTransformId);
-    QVERIFY2(namesGoneColumn(item->warnings()), qPrintable(item->warnings().join('\n')));
-    QVERIFY2(narrowed.status == StatusDone, qPrintable(item->warnings().join(QLatin1Char('\n'))));
+    const QString warnings = item->warnings().join(QLatin1Char('\n'));
+    QVERIFY2(namesGoneColumn(item->warnings()), qPrintable(warnings));
+    const Node *output = storedOptionsItem(fixture.scene(), StoredOptionsOutputId);
+    if (rule == GoneRule::Fails) {
+        QVERIFY2(narrowed.status == StatusError, qPrintable(warnings));
+        QVERIFY(output->status() != StatusDone);
+        return;
+    }
+    QVERIFY2(narrowed.status == StatusDone, qPrintable(warnings));
     QCOMPARE(narrowed.rows, expected);
     if (!summary.isEmpty())
         QCOMPARE(storedOptionsTransform(fixture.scene())->summary(), summary);
-    QCOMPARE(nodeStatusName(storedOptionsItem(fixture.scene(), StoredOptionsOutputId)->status()),
-             nodeStatusName(StatusDone));
+    QCOMPARE(nodeStatusName(output->status()), nodeStatusName(StatusDone));
 }
 
-void TstGoneColumnsByPart::commandLineRunEndsUpToDate_data()
+void TstGoneColumnsByPart::commandLineRunFollowsTheRule_data()
 {
     addCases(false);
 }
 
-void TstGoneColumnsByPart::commandLineRunEndsUpToDate()
+void TstGoneColumnsByPart::commandLineRunFollowsTheRule()
 {
-    // The document opened on the narrowed input by "-cli": every item ends up to date (exit
-    // code 0) and the output holds what the transform made.
+    // The document opened on the narrowed input by "-cli": a column left out ends every item
+    // up to date (exit code 0) with the output holding what the transform made; a column that
+    // decides rows ends the run with exit code 1, its line printed and no output written.
     QFETCH(QString, transform);
     QFETCH(GoldenOptions, options);
+    QFETCH(GoneRule, rule);
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -317,13 +392,60 @@ void TstGoneColumnsByPart::commandLineRunEndsUpToDate()
     run.workingDirectory = dir.path();
     run.home = dir.path();
     run.configHome = dir.filePath(QStringLiteral("config"));
-    const QuarrowRunResult result = runQuarrow({QStringLiteral("-cli"), document}, run);
-    QVERIFY2(result.exitCode == 0, qPrintable(result.lines().join('\n')));
-    Dataset written;
+    const QuarrowRunResult result = runQuarrow(
+        {QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("3")}, run);
+    const QString lines = result.lines().join(QLatin1Char('\n'));
+    const QString written = dir.filePath(QStringLiteral("result.csv"));
+    if (rule == GoneRule::Fails) {
+        QVERIFY2(result.exitCode == 1, qPrintable(lines));
+        QVERIFY2(namesGoneColumn(result.lines()), qPrintable(lines));
+        QVERIFY(!QFile::exists(written));
+        return;
+    }
+    QVERIFY2(result.exitCode == 0, qPrintable(lines));
+    Dataset output;
     QString error;
-    QVERIFY2(readGoldenCsv(dir.filePath(QStringLiteral("result.csv")), &written, &error),
-             qPrintable(error));
-    QCOMPARE(goldenCsvText(written), expected);
+    QVERIFY2(readGoldenCsv(written, &output, &error), qPrintable(error));
+    QCOMPARE(goldenCsvText(output), expected);
+}
+
+void TstGoneColumnsByPart::lineNamesTwentyGoneColumnsAtMost_data()
+{
+    QTest::addColumn<int>("gone");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("twenty named in full") << 20 << QStringLiteral("column 23 not found");
+    QTest::newRow("the rest counted") << 1000 << QStringLiteral("column 23 and 980 more not found");
+}
+
+void TstGoneColumnsByPart::lineNamesTwentyGoneColumnsAtMost()
+{
+    // Remove Cols keeping column 1 and `gone` columns the input lacks (4 on): the warning
+    // names the first twenty and counts the others, with the run going on.
+    QFETCH(int, gone);
+    QFETCH(QString, tail);
+    QStringList kept{QStringLiteral("1")};
+    for (int number = 4; number < 4 + gone; ++number)
+        kept << QString::number(number);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString document = writeCaseDocument(
+        QStringLiteral("Remove"), {{QStringLiteral("Columns"), kept.join(QLatin1Char('^'))}},
+        FullInput, dir.path());
+    QVERIFY(!document.isEmpty());
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("input1.csv")), NarrowedInput));
+    SceneFixture fixture;
+    fixture.scene()->setOptionProblemsFail(true);
+    QVERIFY(loadDocumentFile(document, fixture.scene()));
+    fixture.runAll();
+    const Node *item = storedOptionsItem(fixture.scene(), StoredOptionsTransformId);
+    QCOMPARE(nodeStatusName(item->status()), nodeStatusName(StatusDone));
+    const QStringList lines = item->warnings().filter(GoneLine);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("Option 'Columns': column 4, column 5, ")),
+             qPrintable(lines.first()));
+    QVERIFY2(lines.first().endsWith(tail + QStringLiteral(" in the input")),
+             qPrintable(lines.first()));
+    QCOMPARE(lines.first().count(QStringLiteral("column ")), 20);
 }
 
 QTEST_MAIN(TstGoneColumnsByPart)

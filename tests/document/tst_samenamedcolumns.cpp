@@ -61,7 +61,7 @@ QByteArray sameNamedVariant(const QString &variant)
 }
 
 // The item that holds the option on the second "amount": a transform (item 2) or a chart
-// (item 5); with `belowSort`, under a Sort on that column (item 3), which fails while the
+// (item 5); with `belowFailure`, under a Filter on that column (item 3), which fails while the
 // column is missing.
 struct SameNamedKind {
     QString transform;
@@ -116,16 +116,19 @@ int holderId(const QString &kind)
 // The output's Excel formats: a number format (5) on the second "amount".
 const char SameNamedFormats[] = "0^0^5^0^0";
 
-QString writeSameNamedDocument(const QString &dir, const QString &kind, bool belowSort)
+QString writeSameNamedDocument(const QString &dir, const QString &kind, bool belowFailure)
 {
     QList<FollowedTransform> transforms;
-    const int from = belowSort ? 3 : 1;
-    if (belowSort)
-        transforms.append({3,
-                           QStringLiteral("Sort"),
-                           {{QStringLiteral("Columns"), 2, QStringLiteral("3"), QString()}},
-                           {1},
-                           240});
+    const int from = belowFailure ? 3 : 1;
+    if (belowFailure)
+        // A Filter that removes no row while the second "amount" is there, and fails the
+        // item once it is gone.
+        transforms.append(
+            {3,
+             QStringLiteral("Filter"),
+             {{QStringLiteral("Columns"), 3, QStringLiteral("0^1^3^0^zzz"), QString()}},
+             {1},
+             240});
     QList<FollowedChart> charts;
     QString outputs, connections;
     if (isChart(kind)) {
@@ -144,7 +147,7 @@ QString writeSameNamedDocument(const QString &dir, const QString &kind, bool bel
                            k.transform,
                            {{k.option, k.type, k.text, k.columnNames}},
                            {from},
-                           belowSort ? 360 : 240});
+                           belowFailure ? 360 : 240});
     }
     return writeFollowedDocument(dir, {{1, QStringLiteral("in.csv"), SameNamedWhole, 120}},
                                  transforms, charts, outputs, connections);
@@ -272,13 +275,13 @@ void TstSameNamedColumns::secondOfTwo()
     QFETCH(QString, kind);
     QFETCH(QString, variant);
     QFETCH(QString, road);
-    const bool belowSort = road == QLatin1String("below an Error");
+    const bool belowFailure = road == QLatin1String("below an Error");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("in.csv"));
     SceneFixture fixture;
     GraphScene *scene = fixture.scene();
-    QVERIFY(openFollowedDocument(fixture, writeSameNamedDocument(dir.path(), kind, belowSort)));
+    QVERIFY(openFollowedDocument(fixture, writeSameNamedDocument(dir.path(), kind, belowFailure)));
     const int id = holderId(kind);
     // A chart's status says whether it could draw here; its columns are what it is judged by.
     if (!isChart(kind))
@@ -295,13 +298,13 @@ void TstSameNamedColumns::secondOfTwo()
     const bool present = variant == QLatin1String("third added at the left");
     const Node *holder = storedOptionsItem(scene, id);
     // An output applies no format to a column its input lacks, without a word.
-    if (!present && !belowSort && !isOutput(kind))
+    if (!present && !belowFailure && !isOutput(kind))
         QVERIFY2(!holder->warnings().isEmpty(), qPrintable(sameNamedResult(scene, kind)));
     // A Unique text written with its columns' names gives the column a field of its own.
     const bool byName = kind == QLatin1String("Unique by name");
-    if (!present && !isChart(kind) && (!byName || belowSort)) {
+    if (!present && !isChart(kind) && (!byName || belowFailure)) {
         // The save cannot write the column: its place is another's, or unknown below the
-        // failed Sort. The question names it.
+        // failed Filter. The question names it.
         const QStringList leftOut = columnChoicesASaveLeavesOut(scene);
         QVERIFY2(leftOut.filter(QStringLiteral("(Id=%1)").arg(id)).size() == 1,
                  qPrintable(leftOut.join(QLatin1Char('\n'))));

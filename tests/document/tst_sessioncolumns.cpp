@@ -115,18 +115,18 @@ void TstSessionColumns::undoAfterColumnsMoved()
 
 void TstSessionColumns::saveBelowAnError()
 {
-    // c.csv x, z under a Sort on x and a Sort on z descending below it. The file is rewritten
-    // as z, w: the first Sort fails (x is gone), the second waits. A save cannot know where z
+    // c.csv x, z under a Dedupe on x and a Sort on z descending below it. The file is
+    // rewritten as z, w: the Dedupe fails (x is gone), the Sort waits. A save cannot know where z
     // will stand below the failed Sort: its question names both columns, and z is not written
-    // at its old place (w's now). With x back, both Sorts run and are saved as before.
+    // at its old place (w's now). With x back, both items run and are saved as before.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QByteArray whole = "x,z\n2,a\n1,c\n3,b\n";
     const QString path =
         writeFollowedDocument(dir.path(), {{1, QStringLiteral("c.csv"), whole, 120}},
                               {{2,
-                                QStringLiteral("Sort"),
-                                {{QStringLiteral("Columns"), 2, QStringLiteral("1"), QString()}},
+                                QStringLiteral("Dedupe"),
+                                {{QStringLiteral("Columns"), 1, QStringLiteral("1"), QString()}},
                                 {1},
                                 120},
                                {3,
@@ -145,8 +145,8 @@ void TstSessionColumns::saveBelowAnError()
     QCOMPARE(nodeStatusName(storedOptionsItem(scene, 3)->status()), nodeStatusName(StatusToDo));
 
     QCOMPARE(columnChoicesASaveLeavesOut(scene),
-             QStringList(
-                 {"'Sort' (Id=2), option 'Sorting': 'x'", "'Sort' (Id=3), option 'Sorting': 'z'"}));
+             QStringList({"'Dedupe' (Id=2), option 'Columns': 'x'",
+                          "'Sort' (Id=3), option 'Sorting': 'z'"}));
     const QString saved = dir.filePath(QStringLiteral("saved.transform"));
     QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")), QStringList{""});
     // An undo state made now holds the same.

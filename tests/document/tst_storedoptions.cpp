@@ -244,15 +244,13 @@ void TstStoredOptions::lostColumnsKept_data()
     QTest::addColumn<QString>("transform");
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("text");
-    // A plain list of columns runs on those that remain, with a warning; an option that
-    // names one column, and every entry of a structure, needs its column, unless the
-    // transform says what a gone column does (Outliers changes nothing, Case converts no
-    // column, a Filter term or If condition never holds, Verify passes over the rules and
-    // Rename Cols the rename of a gone column).
+    // A column whose values the transform changes is left out, with a warning (Remove,
+    // Case, Sort, Rename Cols, Split Rows); one that decides rows fails the item (Outliers'
+    // column, a Filter term, an If condition, a ticked Verify rule, Pivot and Unique keys).
     QTest::addColumn<int>("status");
     QTest::newRow("one column") << "Outliers"
                                 << "Column"
-                                << "4" << int(StatusDone);
+                                << "4" << int(StatusError);
     QTest::newRow("columns, one of them gone") << "Remove"
                                                << "Columns"
                                                << "1^4" << int(StatusDone);
@@ -267,18 +265,18 @@ void TstStoredOptions::lostColumnsKept_data()
                                             << "4" << int(StatusError);
     QTest::newRow("filter term") << "Filter"
                                  << "Columns"
-                                 << "1^0^4^1^York" << int(StatusDone);
+                                 << "1^0^4^1^York" << int(StatusError);
     QTest::newRow("if condition, one of two")
         << "If"
         << "If"
-        << "*StartIf*^2^0^Ann^*EndIf*^a^*StartIf*^4^0^Leeds^*EndIf*^b^c" << int(StatusDone);
+        << "*StartIf*^2^0^Ann^*EndIf*^a^*StartIf*^4^0^Leeds^*EndIf*^b^c" << int(StatusError);
     QTest::newRow("verify rules of a gone column") << "Verify"
                                                    << "Rules"
-                                                   << "0^4^0^1^4^7^^1^1" << int(StatusDone);
+                                                   << "0^4^0^1^4^7^^1^1" << int(StatusError);
     QTest::newRow("verify rules, one column of two")
         << "Verify"
         << "Rules"
-        << "0^2^0^1^4^7^^1^1^4^0^1^4^7^^1^1" << int(StatusDone);
+        << "0^2^0^1^4^7^^1^1^4^0^1^4^7^^1^1" << int(StatusError);
     QTest::newRow("rename pairs, one of two")
         << "Rename_Cols"
         << "RenameColumns"
@@ -288,7 +286,7 @@ void TstStoredOptions::lostColumnsKept_data()
                                       << "0^1^1^2" << int(StatusError);
     QTest::newRow("split rows start column") << "Split_Rows"
                                              << "Split_Rows"
-                                             << "2^1^1^4^1^" << int(StatusError);
+                                             << "2^1^1^4^1^" << int(StatusDone);
 }
 
 void TstStoredOptions::lostColumnsKept()

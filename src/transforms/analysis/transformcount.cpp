@@ -33,7 +33,7 @@ TransformCount::TransformCount()
           TransformDescriptor(11, QStringLiteral("Count"), QStringLiteral("Count"),
                               CategoryAnalysis)
               .traits(TransformTrait::KeepsDrilldown | TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({ColumnName})
+              .failsOnGoneColumns({ColumnName})
               .description(QStringLiteral(
                   "Count the number of occurrences of each item of text in the selected column."))
               .keywords({"counts", "occurrences", "sums", "totals", "frequency", "frequencies",

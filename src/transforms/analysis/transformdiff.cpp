@@ -317,6 +317,7 @@ TransformDiff::TransformDiff()
                               CategoryAnalysis)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
               .inputs(2, 2)
+              .failsOnGoneColumns({TopKeyName, BottomKeyName})
               .description(QStringLiteral("Show the differences between 2 upstream datasets."))
               .keywords({"deltas", "differences", "compares", "comparisons", "changes", "updates"}))
 {

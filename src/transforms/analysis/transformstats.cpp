@@ -76,7 +76,7 @@ TransformStats::TransformStats()
     : Transform(TransformDescriptor(64, QStringLiteral("Stats"), QStringLiteral("Stats"),
                                     CategoryAnalysis)
                     .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-                    .passesOverGoneColumns({ColumnsName})
+                    .leavesOutGoneColumns({ColumnsName})
                     .description(QStringLiteral(
                         "Calculate statistics from selected columns. E.g. sum columns."))
                     .keywords({"stats",     "calculate",  "statistics", "sums",     "minimum",

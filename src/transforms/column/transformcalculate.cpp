@@ -129,7 +129,7 @@ TransformCalculate::TransformCalculate()
                               CategoryColumn)
               .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
               .mayBeEmpty({NewNameName})
-              .passesOverGoneColumns({Column1Name, Column2Name})
+              .leavesOutGoneColumns({Column1Name, Column2Name})
               .description(QStringLiteral("Perform various calculations on selected columns to "
                                           "create a new column. E.g. add values in 2 selected "
                                           "columns."))

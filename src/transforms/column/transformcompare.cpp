@@ -34,6 +34,7 @@ TransformCompare::TransformCompare()
                                     QStringLiteral("Compare Cols"), CategoryColumn)
                     .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats |
                             TransformTrait::HidesDisabledParameters)
+                    .leavesOutGoneColumns({Column1Name, Column2Name})
                     .description(QStringLiteral("Compare the values of two columns."))
                     .keywords({"compares", "two", "2", "comparisons", "equals", "less", "greater",
                                "than", "not"}))
@@ -95,11 +96,11 @@ Dataset TransformCompare::execute(const QList<SourceItem *> &inputs, bool &faile
     }
     const Dataset &data = *inputs.first()->dataset();
 
-    // Choices that were made but cannot be honoured end the run: an empty column with
-    // "0 true" would read as a comparison that found nothing.
+    // A comparison that was chosen but cannot be read ends the run: an empty column with
+    // "0 true" would read as a comparison that found nothing. A gone column leaves the new
+    // column empty (below); the column check names it.
     QString error;
-    if (!checkSelection(*comparison, &error) || !checkChosenColumn(*column1, data, &error) ||
-        !checkChosenColumn(*column2, data, &error)) {
+    if (!checkSelection(*comparison, &error)) {
         failed = true;
         m_warnings.append(error);
         return Dataset();
@@ -111,7 +112,8 @@ Dataset TransformCompare::execute(const QList<SourceItem *> &inputs, bool &faile
     const ColumnIndex first = data.columnIndexForRef(column1->columnRef());
     const ColumnIndex second = data.columnIndexForRef(column2->columnRef());
     if (op >= CompareOperatorCount || !first.isValid() || !second.isValid()) {
-        // Nothing chosen yet: the framework's unset-option warning says which.
+        // Nothing chosen yet, or a chosen column gone: the framework's unset-option warning
+        // and the column check say which.
         Dataset result = data;
         result.addColumn();
         m_summary = countsSummary(0, rowCount);

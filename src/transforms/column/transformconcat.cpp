@@ -26,7 +26,7 @@ TransformConcat::TransformConcat()
           TransformDescriptor(7, QStringLiteral("Concat"), QStringLiteral("Concat Cols"),
                               CategoryColumn)
               .traits(TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({ColumnsName})
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral("Concatenate selected columns into a new column."))
               .keywords({"concatenates", "merges", "joins", "unite", "delimiters", "combine"}))
 {

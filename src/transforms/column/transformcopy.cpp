@@ -19,7 +19,7 @@ const QString CopiesName = QStringLiteral("Copies");
 TransformCopy::TransformCopy()
     : Transform(TransformDescriptor(9, QStringLiteral("Copy"), QStringLiteral("Copy Cols"),
                                     CategoryColumn)
-                    .passesOverGoneColumns({ColumnsName})
+                    .leavesOutGoneColumns({ColumnsName})
                     .description(QStringLiteral("Copy selected columns."))
                     .keywords({"copy", "copies", "duplicates", "clones"}))
 {

@@ -76,7 +76,7 @@ TransformGather::TransformGather()
                               CategoryColumn)
               .traits(TransformTrait::Advanced)
               .mayBeEmpty({KeyName, ValueName})
-              .passesOverGoneColumns({ColumnsName})
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral("Unpivot selected columns into key and value columns."))
               .keywords({"gathers", "unpivots", "longer", "tall", "pivots", "groups", "keys",
                          "values", "normalize", "normalise", "molten", "melts", "pivot_longer"}))

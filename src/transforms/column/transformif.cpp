@@ -40,7 +40,7 @@ TransformIf::TransformIf()
     : Transform(
           TransformDescriptor(23, QStringLiteral("If"), QStringLiteral("If"), CategoryColumn)
               .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats)
-              .passesOverGoneColumns({IfName})
+              .failsOnGoneColumns({IfName})
               .description(
                   QStringLiteral("Create a new column with values conditional on other columns."))
               .keywords({"if", "then", "else", "conditional", "branch", "and", "or", "equals",

@@ -123,6 +123,7 @@ TransformMoving::TransformMoving()
           TransformDescriptor(32, QStringLiteral("Moving"), QStringLiteral("Moving"),
                               CategoryColumn)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .leavesOutGoneColumns({ColumnName})
               .description(QStringLiteral("Calculate the moving average/median/sum/min/max/range "
                                           "of the selected column."))
               .keywords({"moving", "rolling", "running", "interval", "offset", "window",

@@ -23,6 +23,7 @@ TransformOffset::TransformOffset()
                               CategoryColumn)
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral("Offset value positions up or down in selected columns."))
               .keywords({"offset", "stagger", "shuffle"}))
 {

@@ -74,7 +74,7 @@ TransformPseudonym::TransformPseudonym()
                                     CategoryColumn)
                     .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
                     .mayBeEmpty({PrefixName})
-                    .passesOverGoneColumns({ColumnName})
+                    .leavesOutGoneColumns({ColumnName})
                     .description(QStringLiteral("Pseudonymise values in the selected column."))
                     .keywords({"pseudonymise", "pseudonymize", "pseudonymisation",
                                "pseudonymization", "anonymous", "anonymise", "anonymize",

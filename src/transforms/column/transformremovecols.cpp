@@ -18,7 +18,7 @@ const QString ColumnsName = QStringLiteral("Columns");
 TransformRemoveCols::TransformRemoveCols()
     : Transform(TransformDescriptor(44, QStringLiteral("Remove"), QStringLiteral("Remove Cols"),
                                     CategoryColumn)
-                    .passesOverGoneColumns({ColumnsName})
+                    .leavesOutGoneColumns({ColumnsName})
                     .description(QStringLiteral("Uncheck the columns you wish to remove."))
                     .keywords({"remove", "pull", "select", "deletes", "choosecols", "drop", "cut"}))
 {

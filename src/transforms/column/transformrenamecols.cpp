@@ -18,7 +18,7 @@ const QString RenameName = QStringLiteral("RenameColumns");
 TransformRenameCols::TransformRenameCols()
     : Transform(TransformDescriptor(46, QStringLiteral("Rename_Cols"),
                                     QStringLiteral("Rename Cols"), CategoryColumn)
-                    .passesOverGoneColumns({RenameName})
+                    .leavesOutGoneColumns({RenameName})
                     .description(QStringLiteral("Rename column headers."))
                     .keywords({"renames", "headers"}))
 {

@@ -9,7 +9,7 @@
 TransformReorder::TransformReorder()
     : Transform(TransformDescriptor(47, QStringLiteral("Reorder"), QStringLiteral("Reorder Cols"),
                                     CategoryColumn)
-                    .passesOverGoneColumns({QStringLiteral("Columns")})
+                    .leavesOutGoneColumns({QStringLiteral("Columns")})
                     .description(QStringLiteral("Reorder columns."))
                     .keywords({"reorders", "rearranges", "swaps", "moves", "orders", "relocate"}))
 {

@@ -68,6 +68,7 @@ TransformSplit::TransformSplit()
     : Transform(TransformDescriptor(58, QStringLiteral("Split"), QStringLiteral("Split Col"),
                                     CategoryColumn)
                     .traits(TransformTrait::HidesDisabledParameters)
+                    .leavesOutGoneColumns({ColumnsName})
                     .description(QStringLiteral("Split a column into multiple columns or rows."))
                     .keywords({"splits",    "splitter", "splitting",     "into",      "delimiters",
                                "rows",      "multiple", "separate",      "textsplit", "explode",

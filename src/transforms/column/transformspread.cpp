@@ -34,7 +34,7 @@ TransformSpread::TransformSpread()
     : Transform(TransformDescriptor(61, QStringLiteral("Spread"), QStringLiteral("Spread"),
                                     CategoryColumn)
                     .traits(TransformTrait::Advanced)
-                    .passesOverGoneColumns({KeyName, ValueName})
+                    .leavesOutGoneColumns({KeyName, ValueName})
                     .description(QStringLiteral(
                         "Pivot the selected key and value columns into multiple columns."))
                     .keywords({"spread", "multiple", "wider", "pivots", "crosstabs", "cast",

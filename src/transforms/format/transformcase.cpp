@@ -252,7 +252,7 @@ TransformCase::TransformCase()
     : Transform(
           TransformDescriptor(2, QStringLiteral("Case"), QStringLiteral("Case"), CategoryFormat)
               .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({ColumnsName})
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral(
                   "Changes the case of text in selected columns. E.g. to lower case."))
               .keywords({"cases", "lower", "upper", "toupper", "tolower", "title", "sentence",

@@ -17,6 +17,7 @@ TransformChop::TransformChop()
     : Transform(
           TransformDescriptor(3, QStringLiteral("Chop"), QStringLiteral("Chop"), CategoryFormat)
               .traits(TransformTrait::CanCompareChanges)
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral("Remove text from the start or end in selected columns."))
               .keywords({"ends", "starts", "lengths", "characters", "removes", "chops"}))
 {

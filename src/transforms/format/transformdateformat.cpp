@@ -36,6 +36,7 @@ TransformDateFormat::TransformDateFormat()
           TransformDescriptor(13, QStringLiteral("Date_Format"), QStringLiteral("DateTime Format"),
                               CategoryFormat)
               .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral("Change the date and/or time format in selected "
                                           "columns. E.g. MM-dd-yyyy to dd/MM/yy."))
               .keywords({"locale", "converts", "iso", "datetimes", "pm", "am", "milliseconds",

@@ -69,6 +69,7 @@ TransformDecode::TransformDecode()
     : Transform(TransformDescriptor(14, QStringLiteral("Decode"), QStringLiteral("Decode"),
                                     CategoryFormat)
                     .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges)
+                    .leavesOutGoneColumns({ColumnsName})
                     .description(QStringLiteral("Convert to/from Base64 encoding, URL encoding, "
                                                 "escaped HTML or escaped XML."))
                     .keywords({"decodings", "encodings", "encodes", "html", "xml", "escaping",

@@ -36,6 +36,7 @@ TransformExtract::TransformExtract()
           TransformDescriptor(17, QStringLiteral("Extract"), QStringLiteral("Extract"),
                               CategoryFormat)
               .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral("Extract text from selected columns."))
               .keywords({"expression", "regular", "regex", "matches", "offsets", "ends", "starts",
                          "text", "lengths", "extracts"}))

@@ -8,7 +8,8 @@ TransformFillDown::TransformFillDown()
     : FillOptionsTransform(
           TransformDescriptor(18, QStringLiteral("Fill"), QStringLiteral("Fill"), CategoryFormat)
               .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({QStringLiteral("Key_Column")})
+              .leavesOutGoneColumns({QStringLiteral("Columns")})
+              .failsOnGoneColumns({QStringLiteral("Key_Column")})
               .description(QStringLiteral(
                   "Fill empty cells in selected columns from adjacent non-empty cells."))
               .keywords({"fills", "up", "down", "left", "right", "adjacent", "empty", "across",

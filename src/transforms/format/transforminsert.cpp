@@ -19,6 +19,7 @@ TransformInsert::TransformInsert()
     : Transform(TransformDescriptor(25, QStringLiteral("Insert"), QStringLiteral("Insert"),
                                     CategoryFormat)
                     .traits(TransformTrait::CanCompareChanges)
+                    .leavesOutGoneColumns({ColumnsName})
                     .description(QStringLiteral("Append/prepend text in selected columns."))
                     .keywords({"at", "text", "prepends", "appends", "inserts"}))
 {

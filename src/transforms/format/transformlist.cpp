@@ -193,7 +193,7 @@ TransformList::TransformList()
     : Transform(
           TransformDescriptor(30, QStringLiteral("List"), QStringLiteral("List"), CategoryFormat)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({ColumnName})
+              .leavesOutGoneColumns({ColumnName})
               .description(QStringLiteral(
                   "Perform various list operations on a column of delimited values."))
               .keywords({"lists",   "set",     "reverse",  "dedupe",    "duplicates",

@@ -29,6 +29,7 @@ TransformNumBase::TransformNumBase()
     : Transform(TransformDescriptor(36, QStringLiteral("Num_Base"), QStringLiteral("Num Base"),
                                     CategoryFormat)
                     .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges)
+                    .leavesOutGoneColumns({ColumnsName})
                     .description(QStringLiteral(
                         "Change the number base of integer values. E.g. decimal to hexadecimal."))
                     .keywords({"base", "decimal", "octal", "binary", "hexadecimal"}))

@@ -59,7 +59,7 @@ TransformNumberFormat::TransformNumberFormat()
           TransformDescriptor(37, QStringLiteral("Num_Format"), QStringLiteral("Num Format"),
                               CategoryFormat)
               .traits(TransformTrait::CanCompareChanges | TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({ColumnsName})
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral("Change the number format in selected columns. E.g. "
                                           "change the decimal separator or number of decimal "
                                           "places."))

@@ -18,6 +18,7 @@ TransformPad::TransformPad()
     : Transform(
           TransformDescriptor(40, QStringLiteral("Pad"), QStringLiteral("Pad"), CategoryFormat)
               .traits(TransformTrait::CanCompareChanges)
+              .leavesOutGoneColumns({ColumnsName})
               .description(
                   QStringLiteral("Pad selected columns to a minimum length. E.g. 123 to 000123"))
               .keywords({"with", "lengths", "minimum", "text", "right", "left", "pads"}))

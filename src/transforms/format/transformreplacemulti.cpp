@@ -258,7 +258,7 @@ TransformReplaceMulti::TransformReplaceMulti()
     : Transform(TransformDescriptor(49, QStringLiteral("Replace_Multi"), QStringLiteral("Replace"),
                                     CategoryFormat)
                     .traits(TransformTrait::CanCompareChanges)
-                    .passesOverGoneColumns({ColumnsName})
+                    .leavesOutGoneColumns({ColumnsName})
                     .description(QStringLiteral("Replace/remove text in selected columns."))
                     .keywords({"replaces", "regular", "regex", "changes", "empty", "removes",
                                "find", "substitutes", "matches", "strings", "text", "letters",

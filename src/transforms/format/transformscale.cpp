@@ -81,6 +81,7 @@ TransformScale::TransformScale()
           TransformDescriptor(53, QStringLiteral("Scale"), QStringLiteral("Scale"), CategoryFormat)
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral("Scale (normalize) numeric values in selected columns. "
                                           "E.g. to a percentage or from 0 to 1."))
               .keywords({"scales", "scaling", "percentages", "scoring", "convert", "range",

@@ -43,7 +43,8 @@ TransformSlide::TransformSlide()
           TransformDescriptor(56, QStringLiteral("Slide"), QStringLiteral("Slide"), CategoryFormat)
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({QStringLiteral("Key_Column")})
+              .leavesOutGoneColumns({QStringLiteral("Columns")})
+              .failsOnGoneColumns({QStringLiteral("Key_Column")})
               .description(QStringLiteral(
                   "Move non-empty values in selected columns to adjacent empty cells."))
               .keywords({"fills", "aligns", "indents", "unindents", "justify", "up", "down", "left",

@@ -10,7 +10,8 @@ TransformUnfill::TransformUnfill()
                               CategoryFormat)
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({QStringLiteral("Key_Column")})
+              .leavesOutGoneColumns({QStringLiteral("Columns")})
+              .failsOnGoneColumns({QStringLiteral("Key_Column")})
               .description(QStringLiteral(
                   "Set cells with identical adjacent values to empty in selected columns."))
               .keywords({"unfills", "empty", "blank", "repeat", "up", "down", "left", "right",

@@ -72,6 +72,7 @@ TransformWhitespace::TransformWhitespace()
           TransformDescriptor(76, QStringLiteral("Whitespace"), QStringLiteral("Whitespace"),
                               CategoryFormat)
               .traits(TransformTrait::CanCompareChanges)
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral(
                   "Tidy whitespace (Spaces, Tabs, Carriage Returns etc) in selected columns."))
               .keywords({"whitespaces", "tabs", "cr", "lf", "line", "feeds", "carriage", "returns",

@@ -93,7 +93,7 @@ TransformImpute::TransformImpute()
           TransformDescriptor(24, QStringLiteral("Impute"), QStringLiteral("Impute"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({ColumnsName})
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral("Infer missing numerical values from other values."))
               .keywords({"impute", "imputation", "guess", "fill", "missing", "empty", "completes"}))
 {

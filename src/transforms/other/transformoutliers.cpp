@@ -96,7 +96,7 @@ TransformOutliers::TransformOutliers()
                               CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({ColumnName})
+              .failsOnGoneColumns({ColumnName})
               .description(QStringLiteral("Handle outlier numerical values in a column."))
               .keywords({"detection", "anomaly", "deviation", "standard", "fence", "iqr", "score",
                          "scoring", "zscore", "z", "threshold", "winsorize", "outliers"}))

@@ -21,7 +21,7 @@ TransformUnits::TransformUnits()
           TransformDescriptor(73, QStringLiteral("Units"), QStringLiteral("Units"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({ColumnsName})
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral(
                   "Change units of time, length, temperature etc in selected columns."))
               .keywords({"units",     "converter", "conversions", "scientific",   "si",

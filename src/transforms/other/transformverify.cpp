@@ -251,7 +251,7 @@ TransformVerify::TransformVerify()
           TransformDescriptor(75, QStringLiteral("Verify"), QStringLiteral("Verify"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::KeepsVerifyMarks |
                       TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({RulesName})
+              .leavesOutGoneColumns({RulesName})
               .description(QStringLiteral("Verify that values in the dataset are as "
                                           "expected."))
               .keywords({"verify", "verifies", "validates", "asserts", "expects", "checks"}))
@@ -301,6 +301,22 @@ QList<QPair<QString, bool>> TransformVerify::parameterStates() const
     return {{RulesName, true},       {CaseSensitiveName, true}, {KeepRemoveName, true},
             {NoFailName, filtering}, {NoInfoName, filtering},   {NoWarningName, filtering},
             {NoErrorName, filtering}};
+}
+
+bool TransformVerify::goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const
+{
+    if (option.name() != RulesName)
+        return false;
+    if (!gone.isNull())
+        return !option.verifyRules().activeColumnRules(gone).isEmpty();
+    // The columns a document names beyond the input's: the kept value holds them as
+    // stand-ins, with their rules.
+    const VerifyRuleSet kept = verifyRulesFromVariant(option.columnText().keptValue(option));
+    for (const ColumnRef &ref : kept.listedColumns()) {
+        if (ColumnOptionText::storedColumnNumber(ref) > 0 && !kept.activeColumnRules(ref).isEmpty())
+            return true;
+    }
+    return false;
 }
 
 bool TransformVerify::usesDateFormats() const

@@ -20,4 +20,7 @@ public:
     QList<QPair<QString, bool>> parameterStates() const override;
     // True when a listed column of the rule set is typed Date.
     bool usesDateFormats() const override;
+    // A gone column with a ticked rule fails the item: its rows would pass unchecked. One
+    // with none is left out with the warning.
+    bool goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const override;
 };

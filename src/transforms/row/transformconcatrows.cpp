@@ -130,6 +130,7 @@ TransformConcatRows::TransformConcatRows()
     : Transform(TransformDescriptor(8, QStringLiteral("Concat_Rows"), QStringLiteral("Concat Rows"),
                                     CategoryRow)
                     .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+                    .failsOnGoneColumns({KeyColumnName})
                     .description(
                         QStringLiteral("Concatenate multiple consecutive rows into a single row."))
                     .keywords({"concatenates", "merges", "joins", "consecutive"}))

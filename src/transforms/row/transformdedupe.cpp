@@ -21,7 +21,7 @@ TransformDedupe::TransformDedupe()
           TransformDescriptor(15, QStringLiteral("Dedupe"), QStringLiteral("Dedupe"), CategoryRow)
               .traits(TransformTrait::KeepsDrilldown | TransformTrait::Dedupe |
                       TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({dedupeColumnsName()})
+              .failsOnGoneColumns({dedupeColumnsName()})
               .description(
                   QStringLiteral("Remove or find rows with duplicate values in selected columns."))
               .keywords({"dedupes", "deduplication", "unique", "removes", "duplicates", "same",

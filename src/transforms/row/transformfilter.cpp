@@ -34,7 +34,7 @@ TransformFilter::TransformFilter()
     : Transform(
           TransformDescriptor(19, QStringLiteral("Filter"), QStringLiteral("Filter"), CategoryRow)
               .traits(TransformTrait::UsesDateFormats)
-              .passesOverGoneColumns({ColumnsName})
+              .failsOnGoneColumns({ColumnsName})
               .description(QStringLiteral(
                   "Remove or keep rows by text, date or numeric values in selected columns."))
               .keywords({"filters", "filtering", "matching", "matches", "keeps", "removes", "all",

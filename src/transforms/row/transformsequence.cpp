@@ -140,6 +140,7 @@ TransformSequence::TransformSequence()
           TransformDescriptor(54, QStringLiteral("Sequence"), QStringLiteral("Sequence"),
                               CategoryRow)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .leavesOutGoneColumns({ColumnName})
               .description(QStringLiteral("Add missing rows from an integer or date sequence."))
               .keywords(
                   {"missing", "sequence", "complete", "completion", "range", "infill", "fill"}))
@@ -261,9 +262,7 @@ Dataset TransformSequence::execute(const QList<SourceItem *> &inputs, bool &fail
         return fail(options.choiceProblem);
     const bool dates = options.dates;
     const Parameter &columnOption = *options.column;
-    QString error;
-    if (!checkChosenColumn(columnOption, data, &error))
-        return fail(error);
+    // A gone column reads as no column (0): the column check names it.
     const int number = columnOption.columnNumber().value();
     if (number < 1 || number > data.columnCount()) {
         m_warnings.append(QStringLiteral("Set '%1' to the column containing missing %2 values")

@@ -75,7 +75,7 @@ TransformSlice::TransformSlice()
     : Transform(
           TransformDescriptor(55, QStringLiteral("Slice"), QStringLiteral("Slice"), CategoryRow)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-              .passesOverGoneColumns({FromColumnName, ToColumnName})
+              .failsOnGoneColumns({FromColumnName, ToColumnName})
               .description(QStringLiteral("Keep or remove a contiguous section of rows."))
               .keywords({"slices", "continuous", "section", "keeps", "removes", "from", "to",
                          "starts", "ends", "matching", "matches"}))

@@ -25,6 +25,7 @@ TransformSort::TransformSort()
     : Transform(
           TransformDescriptor(57, QStringLiteral("Sort"), QStringLiteral("Sort"), CategoryRow)
               .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
+              .leavesOutGoneColumns({ColumnsName})
               .description(
                   QStringLiteral("Sort rows by text, numeric and date values in selected columns."))
               .keywords({"sorts", "sorting", "levels", "ordering", "ascending", "arrange",

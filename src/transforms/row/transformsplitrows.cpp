@@ -20,6 +20,7 @@ TransformSplitRows::TransformSplitRows()
     : Transform(TransformDescriptor(60, QStringLiteral("Split_Rows"), QStringLiteral("Split Rows"),
                                     CategoryRow)
                     .traits(TransformTrait::Advanced | TransformTrait::UsesDateFormats)
+                    .leavesOutGoneColumns({SplitRowsName})
                     .description(QStringLiteral("Split each row into multiple rows."))
                     .keywords({"splits", "breaks", "splitter", "splitting", "wraprows"}))
 {

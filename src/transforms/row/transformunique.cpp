@@ -246,6 +246,7 @@ TransformUnique::TransformUnique()
           TransformDescriptor(72, QStringLiteral("Unique"), QStringLiteral("Unique"), CategoryRow)
               .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown)
               .mayBeEmpty({DelimName})
+              .failsOnGoneColumns({ColumnOptionsName})
               .description(
                   QStringLiteral("Aggregate rows that have matching values in selected columns."))
               .keywords({"unique",     "deduplication", "dedupe",     "dupe",       "removes",

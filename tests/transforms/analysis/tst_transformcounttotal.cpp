@@ -149,11 +149,12 @@ void TstTransformCountTotal::lostColumns_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("status");
-    // Count counts nothing of a gone column; Total has no rule for one.
+    // The counted column decides the result's rows: gone, it fails the item; Total has no
+    // rule for one.
     QTest::newRow("counted column")
         << "Count"
         << "Column"
-        << "Option 'Column': 'G' not found in the input" << int(StatusDone);
+        << "Option 'Column': 'G' not found in the input" << int(StatusError);
     QTest::newRow("totalled column")
         << "Total"
         << "Column"

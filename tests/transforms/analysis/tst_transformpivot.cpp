@@ -311,11 +311,10 @@ void TstTransformPivot::lostColumnsFail_data()
     QTest::addColumn<QString>("columnsText");
     QTest::addColumn<QString>("sumText");
     QTest::addColumn<QString>("message");
-    QTest::newRow("one of two column keys")
-        << "2^4"
-        << "1"
-        << "3"
-        << "Key column 'Q' of 'Pivot columns' not found in the input";
+    QTest::newRow("one of two column keys") << "2^4"
+                                            << "1"
+                                            << "3"
+                                            << "Option 'Pivot columns': 'Q' not found in the input";
     QTest::newRow("row key") << "2"
                              << "4"
                              << "3"

@@ -22,10 +22,13 @@ void TstReformatCommandLine::goldenCase_data()
 
     for (const char *name :
          {"Date_Format/seven_non_dates_user_defined", "Num_Format/automatic_comma",
-          "Fill/down_within_key", "Moving/average_set_empty", "Row_Num/every_two_by_ten"}) {
+          "Fill/down_within_key", "Moving/average_set_empty", "Row_Num/every_two_by_ten",
+          "Moving/column_gone"}) {
         QTest::newRow(name) << QString::fromLatin1(name) << 0;
     }
-    QTest::newRow("Moving/column_gone") << "Moving/column_gone" << 1;
+    // A gone column that makes a new column is left out; a key column that groups the rows
+    // fails the item.
+    QTest::newRow("Fill/key_column_gone") << "Fill/key_column_gone" << 1;
 }
 
 void TstReformatCommandLine::goldenCase()

@@ -482,30 +482,33 @@ void TstTransformVerify::goneColumns()
                               rulesText({}, {{"1^0", {rule(7)}}, {"2^0", {rule(7)}}})));
     QCOMPARE(fixture.run().summary, QStringLiteral("1 fail (1 warning)"));
 
-    // One listed column gone: its rules are passed over and the other columns are checked,
-    // with a warning naming it.
+    // A listed column with a ticked rule gone: its rows would pass unchecked, so the item
+    // fails naming it.
     source->setData(makeDataset({{""}}, {"A"}));
     fixture.item()->setStatus(StatusToDo, true);
     TransformRunResult result = fixture.run();
-    QCOMPARE(result.status, int(StatusDone));
-    QCOMPARE(result.summary, QStringLiteral("1 fail (1 warning)"));
+    QCOMPARE(result.status, int(StatusError));
     QVERIFY2(result.warnings.contains(
                  QStringLiteral("Option 'Verify rules': 'B' not found in the input")),
              qPrintable(result.warnings.join('\n')));
 
-    // Every listed column gone: nothing is left to check.
+    // A gone column none of whose rules is ticked is left out, with the warning, and the other
+    // columns are checked.
     TransformFixture second;
-    StubItem *input = second.addInput(makeDataset({{"1", ""}}, {"A", "B"}));
+    StubItem *input = second.addInput(makeDataset({{"", ""}}, {"A", "B"}));
     QVERIFY(second.create(QStringLiteral("Verify")));
-    QVERIFY(second.setOption(QStringLiteral("Rules"), rulesText({}, {{"2^0", {rule(7)}}})));
+    const QString unticked = QStringLiteral("4^7^^%1^0").arg(VerifyWarning);
+    QVERIFY(second.setOption(QStringLiteral("Rules"),
+                             rulesText({}, {{"1^0", {rule(7)}}, {"2^0", {unticked}}})));
     QCOMPARE(second.run().status, int(StatusDone));
     input->setData(makeDataset({{""}}, {"A"}));
     second.item()->setStatus(StatusToDo, true);
     result = second.run();
     QCOMPARE(result.status, int(StatusDone));
-    QCOMPARE(result.summary, QStringLiteral("No verifications fails"));
-    QCOMPARE(result.warnings.value(0),
-             QStringLiteral("Option 'Verify rules': 'B' not found in the input"));
+    QCOMPARE(result.summary, QStringLiteral("1 fail (1 warning)"));
+    QVERIFY2(result.warnings.contains(
+                 QStringLiteral("Option 'Verify rules': 'B' not found in the input")),
+             qPrintable(result.warnings.join('\n')));
 }
 
 QTEST_MAIN(TstTransformVerify)
