@@ -486,18 +486,40 @@ bool ColumnOptionText::placesUnknown(const Parameter &option) const
     if (!option.isColumnRelated() || !option.m_sourceNode || m_storedColumns ||
         option.sourceResolves())
         return false;
+    const QList<ColumnRef> held = option.heldColumnRefs();
     const QList<const Dataset *> above = option.m_sourceNode->datasetsAboveError();
-    if (above.isEmpty())
+    if (!above.isEmpty()) {
+        for (const ColumnRef &ref : held) {
+            if (ref.isNull() || storedColumnNumber(ref) > 0)
+                continue;
+            const int place = m_columnPlaces.noted(ref);
+            const bool inPlace = std::any_of(above.cbegin(), above.cend(), [&](const Dataset *d) {
+                return place > 0 && d->columnIndexForRef(ref).value() + 1 == place;
+            });
+            if (!inPlace)
+                return true;
+        }
         return false;
-    for (const ColumnRef &ref : option.heldColumnRefs()) {
-        if (ref.isNull() || storedColumnNumber(ref) > 0)
-            continue;
-        const int place = m_columnPlaces.noted(ref);
-        const bool inPlace = std::any_of(above.cbegin(), above.cend(), [&](const Dataset *d) {
-            return place > 0 && d->columnIndexForRef(ref).value() + 1 == place;
-        });
-        if (!inPlace)
-            return true;
+    }
+    // The source waits to run again (Auto run off) while the columns of an item above it
+    // changed: a column keeps its place below only when it and every column before it stand
+    // where they stood as the items below last ran.
+    const QList<SourceItem::ColumnsAbove> changed = option.m_sourceNode->columnsChangedAbove();
+    for (const SourceItem::ColumnsAbove &columns : changed) {
+        const QList<ColumnRef> now = columns.now->columnRefs();
+        int same = 0;
+        while (same < now.size() && same < columns.then.size() &&
+               now.at(same) == columns.then.at(same))
+            ++same;
+        for (const ColumnRef &ref : held) {
+            if (ref.isNull() || storedColumnNumber(ref) > 0)
+                continue;
+            // A column gone from above, or made below it (it stands after the columns above,
+            // whose number changed), has no known place either.
+            const int index = columns.now->columnIndexForRef(ref).value();
+            if (index < 0 || index >= same)
+                return true;
+        }
     }
     return false;
 }
@@ -520,6 +542,16 @@ QList<ColumnRef> ColumnOptionText::documentColumnSlots(const Parameter &option) 
     const Dataset *source = option.sourceDataset();
     const QList<ColumnRef> held = option.heldColumnRefs();
     QList<ColumnRef> columns = m_columnPlaces.columnsInPlace(source, held);
+    if (placesUnknown(option)) {
+        // Where the value's columns will stand is not known: no field is theirs, and the
+        // save's question names every one (columnsLeftOut).
+        const QSet<ColumnRef> heldSet(held.cbegin(), held.cend());
+        for (ColumnRef &ref : columns) {
+            if (heldSet.contains(ref))
+                ref = ColumnRef();
+        }
+        return columns;
+    }
     // An editor's stand-in of a column beyond the source's keeps the number it stands for, as
     // a text that names columns by number keeps it (documentColumnNumber).
     for (const ColumnRef &ref : held) {

@@ -1,7 +1,8 @@
 // Columns that share a name keep their own identity. An input reads id, amount, amount, qty,
-// note; an option chooses the second "amount". The file is read again with that column lost,
-// renamed or pushed along, then whole again: the option never moves to the first "amount"
-// while its own is missing (it stays on its column, missing, and the save names it), and with
+// note; an option chooses the second "amount". The file is read again with one of them lost,
+// one renamed at its place or a third pushing them along, then whole again: the option never
+// moves to the first "amount" (with one lost, which cannot be told, it stays on its column,
+// missing, and the save names it; renamed or pushed along, it stays on its column), and with
 // the file whole it acts on its own column again, in the session, a save reopened, an undo
 // state and below an item that was in Error meanwhile.
 
@@ -292,7 +293,9 @@ void TstSameNamedColumns::secondOfTwo()
     // The option keeps its own column, whether the file has it (by the order of its name)
     // or not: never the first "amount".
     QCOMPARE(heldColumns(scene, kind), held);
-    const bool present = variant == QLatin1String("third added at the left");
+    // Lost, it cannot be told which of the two went: both are missing. A third added at the
+    // left is a new column, and a column renamed at its place is that column.
+    const bool present = !variant.endsWith(QLatin1String(" lost"));
     const Node *holder = storedOptionsItem(scene, id);
     // An output applies no format to a column its input lacks, without a word.
     if (!present && !belowSort && !isOutput(kind))
