@@ -66,6 +66,49 @@ QString textInTodaysForm(int type, const QString &text, int version, bool poll, 
     return joinUnitSeparated(percentEncodeList(fields));
 }
 
+// The columns a document text names beyond the source's `columns`, once each in text order,
+// as shown to the user ("column 4"). A text may name millions: a stop asked for (looked at
+// every 4,096 numbers, and by the walk through the text) ends it with false.
+bool lostColumnNumbers(int type, const QString &text, int columns, QStringList *lost)
+{
+    const DocumentTextColumns walk = parameterKind(type).textColumns;
+    if (text.isEmpty() || !walk)
+        return true;
+    const QList<int> numbers = walk(text);
+    if (pollStopSignal())
+        return false;
+    QSet<int> taken;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if ((i & 0xFFF) == 0xFFF && pollStopSignal())
+            return false;
+        const int number = numbers.at(i);
+        if (number > columns && !taken.contains(number)) {
+            taken.insert(number);
+            lost->append(QStringLiteral("column %1").arg(number));
+        }
+    }
+    return true;
+}
+
+// The highest column number a document text names (0 for none) in *highest; false when a
+// stop was asked for meanwhile (looked at as lostColumnNumbers does).
+bool highestColumnNumber(int type, const QString &text, int *highest)
+{
+    *highest = 0;
+    const DocumentTextColumns walk = parameterKind(type).textColumns;
+    if (text.isEmpty() || !walk)
+        return true;
+    const QList<int> numbers = walk(text);
+    if (pollStopSignal())
+        return false;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if ((i & 0xFFFF) == 0xFFFF && pollStopSignal())
+            return false;
+        *highest = std::max(*highest, numbers.at(i));
+    }
+    return true;
+}
+
 // Column names in document text form, each field re-encoded; empty for none.
 QString columnNamesInTodaysForm(const QString &names)
 {
@@ -186,9 +229,9 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
     if (option.isColumnRelated() && m_pendingColumnNames.isEmpty()) {
         const Dataset *source = option.sourceDataset();
         const int columns = source ? source->columnCount() : 0;
-        for (int number : documentTextColumnNumbers(option.m_type, m_pendingText)) {
-            if (number > columns)
-                outcome.lostColumns << QStringLiteral("column %1").arg(number);
+        if (!lostColumnNumbers(option.m_type, m_pendingText, columns, &outcome.lostColumns)) {
+            outcome.lostColumns.clear();
+            return outcome;
         }
     }
     // Messages of an earlier fromString() stay for takeResolveMessages().
@@ -391,8 +434,9 @@ bool ColumnOptionText::rereadInexactText(const Parameter &option)
     if (source) {
         const QList<ColumnRef> held = option.heldColumnRefs();
         int lastNamed = 0;
-        for (int number : documentTextColumnNumbers(option.m_type, m_kept.text))
-            lastNamed = std::max(lastNamed, number);
+        // A stop asked for leaves the text as it is kept; the run ends stopped.
+        if (!highestColumnNumber(option.m_type, m_kept.text, &lastNamed))
+            return false;
         const bool readShortAndWhole =
             lastNamed > m_kept.sourceWidth && lastNamed <= source->columnCount();
         for (const ColumnRef &ref : held) {
