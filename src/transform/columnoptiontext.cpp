@@ -610,11 +610,17 @@ QList<ColumnRef> ColumnOptionText::documentColumnSlots(const Parameter &option) 
     if (!writesColumnNames(option))
         return columns;
     // Read back by their names, the columns the source lacks whose places other columns hold
-    // now follow the others: each is found again wherever its name stands.
+    // now follow the others: each is found again wherever its name stands. One whose name a
+    // column of the source bears now (two of a name, one gone) would be found as that column:
+    // it has no field (the save's question names it).
+    QSet<QString> sourceNames;
+    for (int c = 0; c < source->columnCount(); ++c)
+        sourceNames.insert(source->columnName(ColumnIndex(c)));
     QSet<ColumnRef> placed(columns.cbegin(), columns.cend());
     for (const UniqueColumnOption &entry : option.uniqueColumnOptions()) {
         if (entry.column.isNull() || entry.option == 1 || placed.contains(entry.column) ||
-            source->columnIndexForRef(entry.column).isValid())
+            source->columnIndexForRef(entry.column).isValid() ||
+            sourceNames.contains(option.m_columnNames.value(entry.column)))
             continue;
         placed.insert(entry.column);
         columns.append(entry.column);

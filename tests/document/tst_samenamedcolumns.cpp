@@ -239,6 +239,8 @@ class TstSameNamedColumns : public QObject
 private slots:
     void secondOfTwo_data();
     void secondOfTwo();
+    void eachOfTwoKeepsItsColumn_data();
+    void eachOfTwoKeepsItsColumn();
 
 private:
     ScratchSettings m_settings;
@@ -300,11 +302,10 @@ void TstSameNamedColumns::secondOfTwo()
     // An output applies no format to a column its input lacks, without a word.
     if (!present && !belowSort && !isOutput(kind))
         QVERIFY2(!holder->warnings().isEmpty(), qPrintable(sameNamedResult(scene, kind)));
-    // A Unique text written with its columns' names gives the column a field of its own.
-    const bool byName = kind == QLatin1String("Unique by name");
-    if (!present && !isChart(kind) && (!byName || belowSort)) {
+    if (!present && !isChart(kind)) {
         // The save cannot write the column: its place is another's, or unknown below the
-        // failed Sort. The question names it.
+        // failed Sort, and by its name it would be found as the other "amount". The question
+        // names it.
         const QStringList leftOut = columnChoicesASaveLeavesOut(scene);
         QVERIFY2(leftOut.filter(QStringLiteral("(Id=%1)").arg(id)).size() == 1,
                  qPrintable(leftOut.join(QLatin1Char('\n'))));
@@ -343,6 +344,58 @@ void TstSameNamedColumns::secondOfTwo()
         again->run(RunEverything, true);
         QCOMPARE(sameNamedResult(again.get(), kind), first);
     }
+}
+
+void TstSameNamedColumns::eachOfTwoKeepsItsColumn_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The columns each Hash works on, in the file read again, and its saved text.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("the first renamed Email") << QByteArray("id,Email,email\n1,a@x,b@x\n") << "2"
+                                             << "3";
+    QTest::newRow("the second renamed EMAIL") << QByteArray("id,email,EMAIL\n1,a@x,b@x\n") << "2"
+                                              << "3";
+    QTest::newRow("a third added at the left")
+        << QByteArray("email,id,email,email\nc@x,1,a@x,b@x\n") << "3"
+        << "4";
+}
+
+void TstSameNamedColumns::eachOfTwoKeepsItsColumn()
+{
+    // id, email, email with a Hash on each "email": the file read again with one renamed at its
+    // place or a third added. Each Hash stays on its own column: no address is left in clear,
+    // none hashed twice, and a save writes each Hash at its own column's place.
+    QFETCH(QByteArray, file);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto hash = [](int id, const QString &column, int from) {
+        return FollowedTransform{
+            id,
+            QStringLiteral("Hash"),
+            {{QStringLiteral("Columns"), 1, column, QString()},
+             {QStringLiteral("Hashing"), 6, QStringLiteral("SHA-256"), QString()}},
+            {from},
+            120 * id};
+    };
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), "id,email,email\n1,a@x,b@x\n", 120}},
+        {hash(2, QStringLiteral("2"), 1), hash(3, QStringLiteral("3"), 2)});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, path));
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")), file));
+    QCOMPARE(nodeStatusName(storedOptionsItem(scene, 3)->status()), nodeStatusName(StatusDone));
+    QCOMPARE(storedOptionsItem(scene, 3)->warnings().join("\n"), QString());
+    const QString rows = followedRows(scene, 3);
+    QVERIFY2(!rows.contains(QStringLiteral("a@x")) && !rows.contains(QStringLiteral("b@x")),
+             qPrintable(rows));
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedFields(scene, saved, 2, QStringLiteral("Columns")).join('^'), first);
+    QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")).join('^'), second);
 }
 
 QTEST_MAIN(TstSameNamedColumns)
