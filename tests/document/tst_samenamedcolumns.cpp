@@ -56,8 +56,8 @@ QByteArray sameNamedVariant(const QString &variant)
         return "id,amount ,amount,qty,note\n1,105,203,4,x\n2,105,201,5,y\n3,107,203,6,z\n";
     if (variant == QLatin1String("first renamed to empty"))
         return "id,,amount,qty,note\n1,105,203,4,x\n2,105,201,5,y\n3,107,203,6,z\n";
-    // A third at the left: by the order of the name, the second "amount" is the one at place
-    // 3 now.
+    // A third at the left: a new column; the second "amount" is the one at place 4 now, not
+    // the one at place 3 (the second of the name).
     return "amount,id,amount,amount,qty,note\n9,1,105,203,4,x\n9,2,105,201,5,y\n9,3,107,203,6,z\n";
 }
 
