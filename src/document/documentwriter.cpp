@@ -355,18 +355,6 @@ bool writeDocument(QIODevice *device, const GraphScene *scene, const QString &do
     return true;
 }
 
-QList<Node *> takeSavedTextOfColumnsLeftOut(GraphScene *scene)
-{
-    QList<Node *> changed;
-    if (!scene)
-        return changed;
-    for (Node *item : scene->nodes(false)) {
-        if (item->takeSavedTextOfColumnsLeftOut())
-            changed << item;
-    }
-    return changed;
-}
-
 QStringList columnChoicesASaveLeavesOut(const GraphScene *scene)
 {
     QStringList lines;

@@ -43,11 +43,6 @@ void appendBatchSections(QDomDocument &document, QDomElement &root,
 // one line per item and option: "'Filter' (Id=7), option 'Filter terms': 'qty'", by item id.
 // Empty when a save keeps every column.
 QStringList columnChoicesASaveLeavesOut(const GraphScene *scene);
-// After a save that left those columns out (the user said to save anyway): each item's
-// options take the text the save wrote (Node::takeSavedTextOfColumnsLeftOut), so that the
-// session runs as the saved document opened again would. The items whose options changed,
-// which are to run again with those below them.
-QList<Node *> takeSavedTextOfColumnsLeftOut(GraphScene *scene);
 // The text form of a document tree: 4 blanks per level, "\n" line ends, raw U+001F kept.
 QString documentToText(const QDomDocument &document);
 // The whole text of a saved document (with the batch sections) for the scene.

@@ -4,7 +4,8 @@
 // 1. Places: a document names columns by place; its first read binds each option to the column
 //    at that place (a Unique text with column names, to the column of that name).
 // 2. Names: in a session an option follows its column's identity; an input read again gives each
-//    known name its column's identity, columns that share a name in the order the name occurs.
+//    known name its column's identity; columns that share a name are lined up with the last read
+//    (added, taken out, renamed in place), and one that cannot be told apart is a new column.
 // 3. Renames: a column whose name is new takes the identity of the one at its place whose name is
 //    gone; after a new connection lost columns re-bind to the first of their name (rebindByName).
 // 4. Missing: a gone column stays the option's, named missing, never handed to a column the item
@@ -25,6 +26,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 
 class Dataset;
@@ -36,16 +38,23 @@ public:
     // is judged against the last that had some.
     void remember(const Dataset &data);
     // True when `data` gives a name of the remembered columns, whose reference it no longer
-    // holds, under a reference not remembered (columns that share a name matched by the order
-    // the name occurs): its columns were made anew, and references to the remembered ones
+    // holds, under a reference not remembered (a name that several columns bear, remembered
+    // or now, tells nothing: which one is new cannot be told, and each keeps its options,
+    // missing when gone): its columns were made anew, and references to the remembered ones
     // would be lost. A column under a remembered reference is the column it was.
     bool remadeIn(const Dataset &data) const;
     // Gives each column `data` read without a reference (the item's own columns; the others
-    // carry the references of the items above) the reference the columns of its name had in
+    // carry the references of the items above) the reference the column of its name had in
     // the reads before (the first not yet given, in order), else that of the last read's own
     // column at its place when that one's name is nowhere in `data` (a column renamed in the
     // file, a new column's name edited), else a new one of `itemId` numbered past every one
-    // given before. Without a header or anything read before the own columns are numbered in
+    // given before. Columns of a name that several bear (now or in the last read) are not
+    // taken in the order of the name: the names as a recent read had them give that read's
+    // references again; else each is the last read's column it lines up with in every
+    // cheapest way (kept in order, renamed in place, others added or taken out around it),
+    // and a new column where the ways differ: the options of those it cannot tell are
+    // missing, never handed to a neighbour. Without a header or anything read before the own
+    // columns are numbered in
     // order (Dataset::assignColumnRefs); a result without columns (a failed run) is not noted.
     // An input calls it on the columns as read, before any is taken out; a transform on its
     // result.
@@ -67,6 +76,8 @@ private:
     // Notes the columns of a read: their references, names and the places of those of
     // `itemId`.
     void noteRead(const Dataset &data, int itemId);
+    // The names that more than one column bears in `before` or in `now`.
+    static QSet<QString> sharedNames(const QStringList &before, const QStringList &now);
 
     // The last result's references and header names (shared, not copied).
     QList<ColumnRef> m_refs;
@@ -84,4 +95,13 @@ private:
     QList<ColumnRef> m_readOwnRefs;
     QHash<QString, QList<ColumnRef>> m_refsByName;
     QHash<ColumnRef, int> m_readPlaces;
+    // The names and references of the own columns of the last few reads with a name shared
+    // by several columns, the latest first: a read with the same names as one of them gives
+    // those columns their references again.
+    struct OwnLayout {
+        QStringList names;
+        QList<ColumnRef> refs;
+    };
+    static const int MostLayouts = 8;
+    QList<OwnLayout> m_layouts;
 };

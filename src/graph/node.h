@@ -201,6 +201,7 @@ public:
     // verification that found Error fails). False here.
     bool passesOutputOnError() const override;
     QList<const Dataset *> datasetsAboveError() const override;
+    QList<ColumnsAbove> columnsChangedAbove() const override;
     virtual bool isReadyToProcess() const = 0;
     // 0 rounded box, 1 less rounded (transforms, charts).
     virtual int boxStyle() const;
@@ -310,11 +311,6 @@ public:
     // now (the source lacks them, and their places are other columns' now): one entry per
     // option, its label and its columns as the warnings name them ('NAME'). None by default.
     virtual QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const;
-    // After a save that left such columns out because the user said to save anyway: the
-    // options that left them out take the value of the text the save wrote, read against
-    // their sources as they stand (as the document opened now reads it); the session then
-    // runs as the saved document does. True when an option changed. Nothing by default.
-    virtual bool takeSavedTextOfColumnsLeftOut() { return false; }
 
     // --- Geometry of the box ----------------------------------------------------------
     virtual QRectF contentRect() const;
@@ -401,6 +397,7 @@ public:
     void takeColumnIdentityOf(const Node &original)
     {
         m_columnIdentity = original.m_columnIdentity;
+        m_upstreamColumnsAtRun = original.m_upstreamColumnsAtRun;
     }
     void clearDataset();
     // Empties the datasets of upstream items no longer needed by any item that still
@@ -460,6 +457,8 @@ protected:
     qint64 m_processingMs = 0;
     QDateTime m_lastProcessed;
     QString m_emptyInputAbove;
+    // The columns each direct upstream item (by id) gave as this item last started to run.
+    QHash<int, QList<ColumnRef>> m_upstreamColumnsAtRun;
     QStringList m_warnings;
     QStringList m_info;
     QGraphicsDropShadowEffect *m_shadowEffect = nullptr;

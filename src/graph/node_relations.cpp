@@ -384,6 +384,31 @@ QList<const Dataset *> Node::datasetsAboveError() const
     return above;
 }
 
+QList<SourceItem::ColumnsAbove> Node::columnsChangedAbove() const
+{
+    QList<ColumnsAbove> changed;
+    if (itemPassesRows(this))
+        return changed;
+    // Up through the items that wait, to the nearest that pass their rows on.
+    QList<const Node *> pending{this};
+    QSet<const Node *> seen{this};
+    while (!pending.isEmpty()) {
+        const Node *item = pending.takeFirst();
+        for (const Node *up : item->upstreamNodes(true)) {
+            if (itemPassesRows(up)) {
+                const auto then = item->m_upstreamColumnsAtRun.constFind(up->id());
+                if (then != item->m_upstreamColumnsAtRun.cend() &&
+                    *then != up->dataset()->columnRefs())
+                    changed.append({up->dataset(), *then});
+            } else if (!seen.contains(up)) {
+                seen.insert(up);
+                pending.append(up);
+            }
+        }
+    }
+    return changed;
+}
+
 bool Node::canStartConnection() const
 {
     if (connections(ConnectionOutgoing).size() >= maxOutputs())

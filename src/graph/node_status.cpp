@@ -208,6 +208,9 @@ void Node::beginProcessing()
     m_info.clear();
     // Upstream items are done by now: what their inputs read is known.
     m_emptyInputAbove.clear();
+    m_upstreamColumnsAtRun.clear();
+    for (const Node *u : upstreamNodes(false))
+        m_upstreamColumnsAtRun.insert(u->id(), u->dataset()->columnRefs());
     for (const Node *u : upstreamNodes(false)) {
         if (!u->m_emptyInputAbove.isEmpty()) {
             m_emptyInputAbove = u->m_emptyInputAbove;

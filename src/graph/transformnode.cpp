@@ -463,25 +463,6 @@ QList<QPair<QString, QStringList>> TransformNode::columnsASaveLeavesOut() const
     return leftOut;
 }
 
-bool TransformNode::takeSavedTextOfColumnsLeftOut()
-{
-    bool changed = false;
-    if (!m_transform)
-        return changed;
-    for (Parameter *option : m_transform->parameters()) {
-        if (option->columnText().columnsLeftOut(*option).isEmpty())
-            continue;
-        // The text the save wrote, read against the source as it stands (as the document
-        // opened now reads it): the columns it left out are no longer the option's.
-        Parameter saved(*option);
-        if (!saved.fromString(option->toString(), DocumentKeys::CurrentVersion))
-            continue;
-        option->setEditedValue(saved.value());
-        changed = true;
-    }
-    return changed;
-}
-
 QList<PropertyRow> TransformNode::typeRows(bool brief, bool withOptions)
 {
     QList<PropertyRow> rows;

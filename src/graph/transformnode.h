@@ -55,7 +55,6 @@ public:
     void remapSourceIds(const QMap<int, int> &idMap) override;
     void markOwnOptionsNeedUpdating() override;
     QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const override;
-    bool takeSavedTextOfColumnsLeftOut() override;
     QList<PropertyRow> typeRows(bool brief, bool withOptions) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;

@@ -317,7 +317,6 @@ bool DocumentController::confirmColumnsLeftOut()
 
 bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &path)
 {
-    const bool leavesColumnsOut = !columnChoicesASaveLeavesOut(scene()).isEmpty();
     if (!confirmColumnsLeftOut())
         return false;
     const QString absolute = QFileInfo(path).absoluteFilePath();
@@ -344,9 +343,9 @@ bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &pa
         app->setLastDocDir(absolute);
     if (m_window->statusBarWidget())
         m_window->statusBarWidget()->showMessage(tr("Saved %1").arg(path), StatusMessageMs);
+    // The save writes the document and nothing else: the session keeps the columns the file
+    // leaves out as its options' own (shown "NAME (missing)"), and no item runs.
     m_window->setWindowModified(false);
-    if (leavesColumnsOut)
-        runAgainAfterSave(takeSavedTextOfColumnsLeftOut(scene()));
     return true;
 }
 

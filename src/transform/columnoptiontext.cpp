@@ -66,6 +66,49 @@ QString textInTodaysForm(int type, const QString &text, int version, bool poll, 
     return joinUnitSeparated(percentEncodeList(fields));
 }
 
+// The columns a document text names beyond the source's `columns`, once each in text order,
+// as shown to the user ("column 4"). A text may name millions: a stop asked for (looked at
+// every 4,096 numbers, and by the walk through the text) ends it with false.
+bool lostColumnNumbers(int type, const QString &text, int columns, QStringList *lost)
+{
+    const DocumentTextColumns walk = parameterKind(type).textColumns;
+    if (text.isEmpty() || !walk)
+        return true;
+    const QList<int> numbers = walk(text);
+    if (pollStopSignal())
+        return false;
+    QSet<int> taken;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if ((i & 0xFFF) == 0xFFF && pollStopSignal())
+            return false;
+        const int number = numbers.at(i);
+        if (number > columns && !taken.contains(number)) {
+            taken.insert(number);
+            lost->append(QStringLiteral("column %1").arg(number));
+        }
+    }
+    return true;
+}
+
+// The highest column number a document text names (0 for none) in *highest; false when a
+// stop was asked for meanwhile (looked at as lostColumnNumbers does).
+bool highestColumnNumber(int type, const QString &text, int *highest)
+{
+    *highest = 0;
+    const DocumentTextColumns walk = parameterKind(type).textColumns;
+    if (text.isEmpty() || !walk)
+        return true;
+    const QList<int> numbers = walk(text);
+    if (pollStopSignal())
+        return false;
+    for (int i = 0; i < numbers.size(); ++i) {
+        if ((i & 0xFFFF) == 0xFFFF && pollStopSignal())
+            return false;
+        *highest = std::max(*highest, numbers.at(i));
+    }
+    return true;
+}
+
 // Column names in document text form, each field re-encoded; empty for none.
 QString columnNamesInTodaysForm(const QString &names)
 {
@@ -186,9 +229,9 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
     if (option.isColumnRelated() && m_pendingColumnNames.isEmpty()) {
         const Dataset *source = option.sourceDataset();
         const int columns = source ? source->columnCount() : 0;
-        for (int number : documentTextColumnNumbers(option.m_type, m_pendingText)) {
-            if (number > columns)
-                outcome.lostColumns << QStringLiteral("column %1").arg(number);
+        if (!lostColumnNumbers(option.m_type, m_pendingText, columns, &outcome.lostColumns)) {
+            outcome.lostColumns.clear();
+            return outcome;
         }
     }
     // Messages of an earlier fromString() stay for takeResolveMessages().
@@ -391,8 +434,9 @@ bool ColumnOptionText::rereadInexactText(const Parameter &option)
     if (source) {
         const QList<ColumnRef> held = option.heldColumnRefs();
         int lastNamed = 0;
-        for (int number : documentTextColumnNumbers(option.m_type, m_kept.text))
-            lastNamed = std::max(lastNamed, number);
+        // A stop asked for leaves the text as it is kept; the run ends stopped.
+        if (!highestColumnNumber(option.m_type, m_kept.text, &lastNamed))
+            return false;
         const bool readShortAndWhole =
             lastNamed > m_kept.sourceWidth && lastNamed <= source->columnCount();
         for (const ColumnRef &ref : held) {
@@ -486,18 +530,40 @@ bool ColumnOptionText::placesUnknown(const Parameter &option) const
     if (!option.isColumnRelated() || !option.m_sourceNode || m_storedColumns ||
         option.sourceResolves())
         return false;
+    const QList<ColumnRef> held = option.heldColumnRefs();
     const QList<const Dataset *> above = option.m_sourceNode->datasetsAboveError();
-    if (above.isEmpty())
+    if (!above.isEmpty()) {
+        for (const ColumnRef &ref : held) {
+            if (ref.isNull() || storedColumnNumber(ref) > 0)
+                continue;
+            const int place = m_columnPlaces.noted(ref);
+            const bool inPlace = std::any_of(above.cbegin(), above.cend(), [&](const Dataset *d) {
+                return place > 0 && d->columnIndexForRef(ref).value() + 1 == place;
+            });
+            if (!inPlace)
+                return true;
+        }
         return false;
-    for (const ColumnRef &ref : option.heldColumnRefs()) {
-        if (ref.isNull() || storedColumnNumber(ref) > 0)
-            continue;
-        const int place = m_columnPlaces.noted(ref);
-        const bool inPlace = std::any_of(above.cbegin(), above.cend(), [&](const Dataset *d) {
-            return place > 0 && d->columnIndexForRef(ref).value() + 1 == place;
-        });
-        if (!inPlace)
-            return true;
+    }
+    // The source waits to run again (Auto run off) while the columns of an item above it
+    // changed: a column keeps its place below only when it and every column before it stand
+    // where they stood as the items below last ran.
+    const QList<SourceItem::ColumnsAbove> changed = option.m_sourceNode->columnsChangedAbove();
+    for (const SourceItem::ColumnsAbove &columns : changed) {
+        const QList<ColumnRef> now = columns.now->columnRefs();
+        int same = 0;
+        while (same < now.size() && same < columns.then.size() &&
+               now.at(same) == columns.then.at(same))
+            ++same;
+        for (const ColumnRef &ref : held) {
+            if (ref.isNull() || storedColumnNumber(ref) > 0)
+                continue;
+            // A column gone from above, or made below it (it stands after the columns above,
+            // whose number changed), has no known place either.
+            const int index = columns.now->columnIndexForRef(ref).value();
+            if (index < 0 || index >= same)
+                return true;
+        }
     }
     return false;
 }
@@ -520,6 +586,16 @@ QList<ColumnRef> ColumnOptionText::documentColumnSlots(const Parameter &option) 
     const Dataset *source = option.sourceDataset();
     const QList<ColumnRef> held = option.heldColumnRefs();
     QList<ColumnRef> columns = m_columnPlaces.columnsInPlace(source, held);
+    if (placesUnknown(option)) {
+        // Where the value's columns will stand is not known: no field is theirs, and the
+        // save's question names every one (columnsLeftOut).
+        const QSet<ColumnRef> heldSet(held.cbegin(), held.cend());
+        for (ColumnRef &ref : columns) {
+            if (heldSet.contains(ref))
+                ref = ColumnRef();
+        }
+        return columns;
+    }
     // An editor's stand-in of a column beyond the source's keeps the number it stands for, as
     // a text that names columns by number keeps it (documentColumnNumber).
     for (const ColumnRef &ref : held) {
@@ -534,11 +610,17 @@ QList<ColumnRef> ColumnOptionText::documentColumnSlots(const Parameter &option) 
     if (!writesColumnNames(option))
         return columns;
     // Read back by their names, the columns the source lacks whose places other columns hold
-    // now follow the others: each is found again wherever its name stands.
+    // now follow the others: each is found again wherever its name stands. One whose name a
+    // column of the source bears now (two of a name, one gone) would be found as that column:
+    // it has no field (the save's question names it).
+    QSet<QString> sourceNames;
+    for (int c = 0; c < source->columnCount(); ++c)
+        sourceNames.insert(source->columnName(ColumnIndex(c)));
     QSet<ColumnRef> placed(columns.cbegin(), columns.cend());
     for (const UniqueColumnOption &entry : option.uniqueColumnOptions()) {
         if (entry.column.isNull() || entry.option == 1 || placed.contains(entry.column) ||
-            source->columnIndexForRef(entry.column).isValid())
+            source->columnIndexForRef(entry.column).isValid() ||
+            sourceNames.contains(option.m_columnNames.value(entry.column)))
             continue;
         placed.insert(entry.column);
         columns.append(entry.column);

@@ -223,9 +223,11 @@ private:
     bool takeHeldValue(Parameter &option);
     // The source cannot number its columns and waits below an item in Error (or is in Error),
     // and a column the value holds is not where it was last found in the nearest items above
-    // that pass their rows on (gone, or moved: an input read again): where the columns will
-    // stand is not known, so a text names none of them (a save leaves them out and its
-    // question names them).
+    // that pass their rows on (gone, or moved: an input read again); or it waits to run again
+    // (Auto run off) while the columns of such an item changed since the items below ran, and
+    // a column the value holds, or one before it there, is not where it stood then: where the
+    // columns will stand is not known, so a text names none of them (a save leaves them out
+    // and its question names them).
     bool placesUnknown(const Parameter &option) const;
     // A Unique option whose text goes with its columns' names (documentColumnNames): a
     // column the source lacks may stand in a field of its own beyond the source's columns.

@@ -45,6 +45,16 @@ public:
     // datasets of the nearest items above it that pass their rows on. Empty otherwise, and for
     // an item that knows no items above it.
     virtual QList<const Dataset *> datasetsAboveError() const { return {}; }
+    // The columns of an item above, now and as the item below it last ran on them.
+    struct ColumnsAbove {
+        const Dataset *now = nullptr;
+        QList<ColumnRef> then;
+    };
+    // When the item waits (it does not pass its rows on: not run since a change, Auto run
+    // off): the nearest items above it that pass their rows on and whose columns are not
+    // those the items below them last ran on (an input read again), each with the columns it
+    // gave then. Empty when none changed, and for an item that knows no items above it.
+    virtual QList<ColumnsAbove> columnsChangedAbove() const { return {}; }
 
 protected:
     // Items are deleted as what they are, never through this interface.

@@ -1,7 +1,8 @@
 // Columns that share a name keep their own identity. An input reads id, amount, amount, qty,
-// note; an option chooses the second "amount". The file is read again with that column lost,
-// renamed or pushed along, then whole again: the option never moves to the first "amount"
-// while its own is missing (it stays on its column, missing, and the save names it), and with
+// note; an option chooses the second "amount". The file is read again with one of them lost,
+// one renamed at its place or a third pushing them along, then whole again: the option never
+// moves to the first "amount" (with one lost, which cannot be told, it stays on its column,
+// missing, and the save names it; renamed or pushed along, it stays on its column), and with
 // the file whole it acts on its own column again, in the session, a save reopened, an undo
 // state and below an item that was in Error meanwhile.
 
@@ -55,8 +56,8 @@ QByteArray sameNamedVariant(const QString &variant)
         return "id,amount ,amount,qty,note\n1,105,203,4,x\n2,105,201,5,y\n3,107,203,6,z\n";
     if (variant == QLatin1String("first renamed to empty"))
         return "id,,amount,qty,note\n1,105,203,4,x\n2,105,201,5,y\n3,107,203,6,z\n";
-    // A third at the left: by the order of the name, the second "amount" is the one at place
-    // 3 now.
+    // A third at the left: a new column; the second "amount" is the one at place 4 now, not
+    // the one at place 3 (the second of the name).
     return "amount,id,amount,amount,qty,note\n9,1,105,203,4,x\n9,2,105,201,5,y\n9,3,107,203,6,z\n";
 }
 
@@ -241,6 +242,8 @@ class TstSameNamedColumns : public QObject
 private slots:
     void secondOfTwo_data();
     void secondOfTwo();
+    void eachOfTwoKeepsItsColumn_data();
+    void eachOfTwoKeepsItsColumn();
 
 private:
     ScratchSettings m_settings;
@@ -295,16 +298,17 @@ void TstSameNamedColumns::secondOfTwo()
     // The option keeps its own column, whether the file has it (by the order of its name)
     // or not: never the first "amount".
     QCOMPARE(heldColumns(scene, kind), held);
-    const bool present = variant == QLatin1String("third added at the left");
+    // Lost, it cannot be told which of the two went: both are missing. A third added at the
+    // left is a new column, and a column renamed at its place is that column.
+    const bool present = !variant.endsWith(QLatin1String(" lost"));
     const Node *holder = storedOptionsItem(scene, id);
     // An output applies no format to a column its input lacks, without a word.
     if (!present && !belowFailure && !isOutput(kind))
         QVERIFY2(!holder->warnings().isEmpty(), qPrintable(sameNamedResult(scene, kind)));
-    // A Unique text written with its columns' names gives the column a field of its own.
-    const bool byName = kind == QLatin1String("Unique by name");
-    if (!present && !isChart(kind) && (!byName || belowFailure)) {
+    if (!present && !isChart(kind)) {
         // The save cannot write the column: its place is another's, or unknown below the
-        // failed Filter. The question names it.
+        // failed Filter, and by its name it would be found as the other "amount". The question
+        // names it.
         const QStringList leftOut = columnChoicesASaveLeavesOut(scene);
         QVERIFY2(leftOut.filter(QStringLiteral("(Id=%1)").arg(id)).size() == 1,
                  qPrintable(leftOut.join(QLatin1Char('\n'))));
@@ -343,6 +347,58 @@ void TstSameNamedColumns::secondOfTwo()
         again->run(RunEverything, true);
         QCOMPARE(sameNamedResult(again.get(), kind), first);
     }
+}
+
+void TstSameNamedColumns::eachOfTwoKeepsItsColumn_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The columns each Hash works on, in the file read again, and its saved text.
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::newRow("the first renamed Email") << QByteArray("id,Email,email\n1,a@x,b@x\n") << "2"
+                                             << "3";
+    QTest::newRow("the second renamed EMAIL") << QByteArray("id,email,EMAIL\n1,a@x,b@x\n") << "2"
+                                              << "3";
+    QTest::newRow("a third added at the left")
+        << QByteArray("email,id,email,email\nc@x,1,a@x,b@x\n") << "3"
+        << "4";
+}
+
+void TstSameNamedColumns::eachOfTwoKeepsItsColumn()
+{
+    // id, email, email with a Hash on each "email": the file read again with one renamed at its
+    // place or a third added. Each Hash stays on its own column: no address is left in clear,
+    // none hashed twice, and a save writes each Hash at its own column's place.
+    QFETCH(QByteArray, file);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto hash = [](int id, const QString &column, int from) {
+        return FollowedTransform{
+            id,
+            QStringLiteral("Hash"),
+            {{QStringLiteral("Columns"), 1, column, QString()},
+             {QStringLiteral("Hashing"), 6, QStringLiteral("SHA-256"), QString()}},
+            {from},
+            120 * id};
+    };
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), "id,email,email\n1,a@x,b@x\n", 120}},
+        {hash(2, QStringLiteral("2"), 1), hash(3, QStringLiteral("3"), 2)});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, path));
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")), file));
+    QCOMPARE(nodeStatusName(storedOptionsItem(scene, 3)->status()), nodeStatusName(StatusDone));
+    QCOMPARE(storedOptionsItem(scene, 3)->warnings().join("\n"), QString());
+    const QString rows = followedRows(scene, 3);
+    QVERIFY2(!rows.contains(QStringLiteral("a@x")) && !rows.contains(QStringLiteral("b@x")),
+             qPrintable(rows));
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedFields(scene, saved, 2, QStringLiteral("Columns")).join('^'), first);
+    QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")).join('^'), second);
 }
 
 QTEST_MAIN(TstSameNamedColumns)

@@ -59,6 +59,10 @@ private slots:
     void undoAfterColumnsMoved_data();
     void undoAfterColumnsMoved();
     void saveBelowAnError();
+    void saveBelowAnErrorNamesWhatTheFileLeavesOut_data();
+    void saveBelowAnErrorNamesWhatTheFileLeavesOut();
+    void saveBeforeTheRunWithAutoRunOff_data();
+    void saveBeforeTheRunWithAutoRunOff();
     void uniqueReopenedNarrow_data();
     void uniqueReopenedNarrow();
 };
@@ -158,6 +162,139 @@ void TstSessionColumns::saveBelowAnError()
     QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
     QCOMPARE(followedSavedFields(scene, saved, 2, QStringLiteral("Columns")), QStringList{"1"});
     QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")), QStringList{"-2"});
+}
+
+void TstSessionColumns::saveBelowAnErrorNamesWhatTheFileLeavesOut_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("names");
+    // What the saved text would hold of the column at its old place.
+    QTest::addColumn<QString>("oldPlaceField");
+    QTest::newRow("Rename Cols, B to A")
+        << "Rename_Cols"
+        << "RenameColumns" << 13 << "%2ANORENAME%2A^A^%2ANORENAME%2A^%2ANORENAME%2A" << QString()
+        << "A";
+    QTest::newRow("Unique by place, key B")
+        << "Unique"
+        << "Column_Options" << 15 << "1^0^1^1" << QString() << "0";
+    QTest::newRow("Unique by names, key B") << "Unique"
+                                            << "Column_Options" << 15 << "1^0^1^1"
+                                            << "A^B^C^Z"
+                                            << "0";
+}
+
+void TstSessionColumns::saveBelowAnErrorNamesWhatTheFileLeavesOut()
+{
+    // A, B, C, Z under a Sort on Z and an option on B below it; the file read again as B, C:
+    // the Sort fails, the item below waits. The question names B, and the file does not
+    // keep B's choice at its old place (nor anywhere): what the question names left out is
+    // not in the file.
+    QFETCH(QString, transform);
+    QFETCH(QString, option);
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(QString, names);
+    QFETCH(QString, oldPlaceField);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("a.csv"), "A,B,C,Z\n1,x,p,2\n2,y,q,1\n", 120}},
+        {{2,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("4"), QString()}},
+          {1},
+          120},
+         {3, transform, {{option, type, text, names}}, {2}, 240}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, path));
+    QCOMPARE(nodeStatusName(storedOptionsItem(scene, 3)->status()), nodeStatusName(StatusDone));
+    QVERIFY(
+        readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("a.csv")), "B,C\nx,p\ny,q\n"));
+    QCOMPARE(nodeStatusName(storedOptionsItem(scene, 2)->status()), nodeStatusName(StatusError));
+    const QStringList named = columnChoicesASaveLeavesOut(scene).filter(QStringLiteral("(Id=3)"));
+    QCOMPARE(named.size(), 1);
+    QVERIFY2(named.first().endsWith(QStringLiteral("'B'")), qPrintable(named.first()));
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    const QStringList fields = followedSavedFields(scene, saved, 3, option);
+    QVERIFY2(!fields.contains(oldPlaceField), qPrintable(fields.join(QLatin1Char('^'))));
+    // The session keeps B's choice: with the file whole again it acts on B.
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("a.csv")),
+                                  "A,B,C,Z\n1,x,p,2\n2,y,q,1\n"));
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
+    QVERIFY(followedSavedFields(scene, saved, 3, option).contains(oldPlaceField));
+}
+
+void TstSessionColumns::saveBeforeTheRunWithAutoRunOff_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("caseNamed");
+    QTest::addColumn<QString>("sortSaved");
+    QTest::addColumn<QString>("caseSaved");
+    QTest::newRow("first column lost")
+        << QByteArray("name,city,Z\nann,oslo,b\nbob,rome,a\n") << true << "3"
+        << "";
+    QTest::newRow("a column added at the left")
+        << QByteArray("w,code,name,city,Z\n0,1,ann,oslo,b\n0,2,bob,rome,a\n") << true << "5"
+        << "";
+    QTest::newRow("a column added at the end")
+        << QByteArray("code,name,city,Z,w\n1,ann,oslo,b,0\n2,bob,rome,a,0\n") << false << "4"
+        << "2^3";
+    QTest::newRow("the file as it was")
+        << QByteArray("code,name,city,Z\n1,ann,oslo,b\n2,bob,rome,a\n") << false << "4"
+        << "2^3";
+}
+
+void TstSessionColumns::saveBeforeTheRunWithAutoRunOff()
+{
+    // An input, a Sort on Z and a Case on name and city below it. With Auto run off only the
+    // input reads its file again; a save before the items below run writes the Sort at Z's
+    // place now, and the Case at its columns' places when they stand where they stood, else
+    // names them in the question and writes none of them: never at their old places.
+    QFETCH(QByteArray, file);
+    QFETCH(bool, caseNamed);
+    QFETCH(QString, sortSaved);
+    QFETCH(QString, caseSaved);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(),
+        {{1, QStringLiteral("a.csv"), "code,name,city,Z\n1,ann,oslo,b\n2,bob,rome,a\n", 120}},
+        {{2,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("4"), QString()}},
+          {1},
+          120},
+         {3,
+          QStringLiteral("Case"),
+          {{QStringLiteral("Columns"), 1, QStringLiteral("2^3"), QString()}},
+          {2},
+          240}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, path));
+    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("a.csv")), file));
+    Node *input = storedOptionsItem(scene, 1);
+    input->setStatus(StatusToDo, true);
+    input->process(false, false);
+    QCOMPARE(nodeStatusName(input->status()), nodeStatusName(StatusDone));
+    QCOMPARE(nodeStatusName(storedOptionsItem(scene, 3)->status()), nodeStatusName(StatusToDo));
+
+    const QStringList named = columnChoicesASaveLeavesOut(scene);
+    QCOMPARE(named.filter(QStringLiteral("(Id=2)")), QStringList());
+    QCOMPARE(named.filter(QStringLiteral("(Id=3)")).size(), caseNamed ? 1 : 0);
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedFields(scene, saved, 2, QStringLiteral("Columns")).join('^'), sortSaved);
+    QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")).join('^'), caseSaved);
+    // Once the items run, the Case is on name and city where they stand.
+    fixture.runAll();
+    QCOMPARE(columnChoicesASaveLeavesOut(scene), QStringList());
+    const int nameAt = QString::fromLatin1(file).section('\n', 0, 0).split(',').indexOf("name");
+    QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")).join('^'),
+             QStringLiteral("%1^%2").arg(nameAt + 1).arg(nameAt + 2));
 }
 
 void TstSessionColumns::uniqueReopenedNarrow_data()

@@ -1,6 +1,7 @@
 // Transform items in a scene: a headless run input -> transform -> sink, input-count
 // warnings, clones, option sources when connections go, and column reconnection by name.
 
+#include "app/runstate.h"
 #include "app/settings.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
@@ -461,6 +462,84 @@ private slots:
         QCOMPARE(node->rowCount(), 0);
         QVERIFY2(last < 0.5, qPrintable(QString::number(last)));
         QCOMPARE(sink->status(), int(StatusToDo));
+    }
+
+    // An option read from a document that names far more columns than its input has is read
+    // with a look for a stop all along, on the first run and on a run again (where its text,
+    // not read exactly, is read once more): a stop asked at any of those looks is heard there,
+    // the text stays pending and the item does not end up done.
+    void stopHeardWhileReadingAnOptionOfManyColumns_data()
+    {
+        QTest::addColumn<bool>("runAgain");
+        QTest::addColumn<double>("stopAt");
+        for (bool again : {false, true}) {
+            for (double at : {0.05, 0.25, 0.5, 0.75, 0.95})
+                QTest::newRow(qPrintable(QStringLiteral("%1, stop at %2 of the looks")
+                                             .arg(again ? "run again" : "first run")
+                                             .arg(at)))
+                    << again << at;
+        }
+    }
+
+    void stopHeardWhileReadingAnOptionOfManyColumns()
+    {
+        QFETCH(bool, runAgain);
+        QFETCH(double, stopAt);
+        QStringList numbers;
+        for (int n = 3; n < 300003; ++n)
+            numbers << QString::number(n);
+        const QString text = numbers.join(QLatin1Char('^'));
+        // Two like items on inputs of their own: the first's run counts the looks, the
+        // second's is stopped at one of them.
+        auto addItem = [&](double y, Parameter **option) -> TransformNode * {
+            InputNode *input = addInput(QStringLiteral("a,b\n1,2\n"), y);
+            m_scene->run(RunChanges, true);
+            QList<Transform *> prototypes = createTransformPrototypes();
+            Transform *transform = nullptr;
+            for (Transform *prototype : qAsConst(prototypes)) {
+                if (prototype->name() == QLatin1String("Copy"))
+                    transform = prototype;
+            }
+            prototypes.removeOne(transform);
+            qDeleteAll(prototypes);
+            if (!transform)
+                return nullptr;
+            transform->createParameters({input}, false);
+            *option = transform->parameter(QStringLiteral("Columns"));
+            (*option)->setPendingText(text, 1);
+            TransformNode *node = add(new TransformNode(transform), 240, y);
+            link(input, node);
+            if (runAgain) {
+                m_scene->run(RunChanges, true);
+                node->setStatus(StatusToDo, false);
+            }
+            return node;
+        };
+        Parameter *counted = nullptr;
+        QVERIFY(addItem(0, &counted));
+        int looks = 0;
+        setStopPollHook([&looks] { ++looks; });
+        m_scene->run(RunChanges, true);
+        const int all = looks;
+        QVERIFY2(all > 20, qPrintable(QString::number(all)));
+
+        Parameter *option = nullptr;
+        TransformNode *node = addItem(600, &option);
+        QVERIFY(node);
+        const int stopLook = std::max(1, int(all * stopAt));
+        looks = 0;
+        setStopPollHook([&looks, stopLook] {
+            if (++looks == stopLook)
+                stopRequested = true;
+        });
+        m_scene->run(RunChanges, true);
+        setStopPollHook({});
+        const bool stopped = stopRequested;
+        stopRequested = false;
+        QVERIFY(stopped);
+        QVERIFY(node->status() != StatusDone);
+        // Heard where it was asked: the run went no further than a few looks past it.
+        QVERIFY2(looks <= stopLook + 2, qPrintable(QStringLiteral("%1 of %2").arg(looks).arg(all)));
     }
 };
 

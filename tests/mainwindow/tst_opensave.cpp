@@ -366,19 +366,34 @@ void TestOpenSave::saveNamesColumnsItLeavesOut_data()
 {
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<bool>("saveAnyway");
-    QTest::newRow("save, anyway") << false << true;
-    QTest::newRow("save, cancelled") << false << false;
-    QTest::newRow("save as, anyway") << true << true;
-    QTest::newRow("save as, cancelled") << true << false;
+    QTest::addColumn<bool>("autoRun");
+    QTest::addColumn<int>("writeMode");
+    for (bool autoRun : {false, true}) {
+        for (int mode : {int(WriteOverwrite), int(WriteAppend)}) {
+            const QString tail = QStringLiteral(", auto run %1, %2")
+                                     .arg(autoRun ? "on" : "off", writeModeName(mode));
+            QTest::newRow(qPrintable("save, anyway" + tail)) << false << true << autoRun << mode;
+            QTest::newRow(qPrintable("save, cancelled" + tail))
+                << false << false << autoRun << mode;
+            QTest::newRow(qPrintable("save as, anyway" + tail)) << true << true << autoRun << mode;
+            QTest::newRow(qPrintable("save as, cancelled" + tail))
+                << true << false << autoRun << mode;
+        }
+    }
 }
 
 void TestOpenSave::saveNamesColumnsItLeavesOut()
 {
     // A Copy Cols of a and c, whose input file loses a (its place is b's now): a save names
     // the item, the option and the column before it writes, and writes only when told to.
-    // The auto-recovery copy is written without asking.
+    // The auto-recovery copy is written without asking. Whatever the answer, the save writes
+    // the document and nothing else: no item runs, the output below is not written again
+    // (an Append output does not grow), and the session keeps a, missing.
     QFETCH(bool, saveAs);
     QFETCH(bool, saveAnyway);
+    QFETCH(bool, autoRun);
+    QFETCH(int, writeMode);
+    const QString outPath = path(QStringLiteral("out.csv"));
     QFile csv(path(QStringLiteral("in.csv")));
     QVERIFY(csv.open(QIODevice::WriteOnly));
     csv.write("a,b,c\n1,2,3\n");
@@ -392,10 +407,15 @@ void TestOpenSave::saveNamesColumnsItLeavesOut()
                              "delimiter=\"1\"/></inputs>\n<transforms><transform id=\"3\" "
                              "name=\"Copy\" pos_v12=\"300&#31;0\"><parameters><parameter "
                              "name=\"Columns\" type=\"1\" value=\"1^3\"/></parameters>"
-                             "</transform></transforms><outputs/><charts/><notes/>"
-                             "<connections><connection start_id=\"1\" end_id=\"3\"/>"
+                             "</transform></transforms><outputs><output id=\"4\" "
+                             "path=\"%2\" file_type=\"0\" alias=\"out\" delimiter=\"1\" "
+                             "enable_output=\"%3\" pos_v12=\"600&#31;0\"/></outputs>"
+                             "<charts/><notes/><connections><connection start_id=\"1\" "
+                             "end_id=\"3\"/><connection start_id=\"3\" end_id=\"4\"/>"
                              "</connections>\n</root>\n")
-                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(path("in.csv"))))
+                  .arg(QString::fromLatin1(QUrl::toPercentEncoding(path("in.csv"))),
+                       QString::fromLatin1(QUrl::toPercentEncoding(outPath)),
+                       QString::number(writeMode))
                   .toUtf8());
     out.close();
     MainWindow window(QStringList{QStringLiteral("quarrow")});
@@ -407,7 +427,17 @@ void TestOpenSave::saveNamesColumnsItLeavesOut()
     for (Node *item : window.scene()->nodesOfType(InputItemType, false))
         item->setStatus(StatusToDo, true);
     window.scene()->run(RunEverything, true);
+    auto *autoRunAction = window.findChild<QAction *>(QStringLiteral("m_runAutoAction"));
+    QVERIFY(autoRunAction);
+    autoRunAction->setChecked(autoRun);
+    QTest::qWait(20);
     window.setWindowModified(true);
+    Node *copy = window.scene()->nodeById(3);
+    Node *output = window.scene()->nodeById(4);
+    QCOMPARE(copy->status(), int(StatusDone));
+    QCOMPARE(output->status(), int(StatusDone));
+    const QByteArray written = fileBytes(outPath);
+    QVERIFY(!written.isEmpty());
 
     // The recovery copy asks nothing: a question here would be counted.
     int asked = 0;
@@ -437,16 +467,19 @@ void TestOpenSave::saveNamesColumnsItLeavesOut()
     QCOMPARE(asked, 1);
     QVERIFY2(question.contains(QStringLiteral("'Copy Cols' (Id=3), option 'Columns': 'a'")),
              qPrintable(question));
+    // Nothing ran, nothing was written but the document, whatever the answer.
+    QTest::qWait(20);
+    QCOMPARE(copy->status(), int(StatusDone));
+    QCOMPARE(output->status(), int(StatusDone));
+    QCOMPARE(fileBytes(outPath), written);
+    // The session keeps a as the option's (missing), as the question said.
+    QCOMPARE(columnChoicesASaveLeavesOut(window.scene()).size(), 1);
     if (saveAnyway) {
         const auto texts = documentOptionTexts(target, 3);
         QCOMPARE(texts.value(0).first, QStringLiteral("Columns"));
         QCOMPARE(texts.value(0).second, QStringLiteral("2"));
         QVERIFY(!window.isWindowModified());
-        // The session runs as the saved document opened again does: the option lost a with
-        // the save, and the item is to run again; with a back in the file it copies c alone.
-        Node *copy = window.scene()->nodeById(3);
-        QCOMPARE(copy->status(), int(StatusToDo));
-        QVERIFY(columnChoicesASaveLeavesOut(window.scene()).isEmpty());
+        // With a back in the file, the session copies a and c again.
         QVERIFY(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
         csv.write("a,b,c\n1,2,3\n");
         csv.close();
@@ -454,8 +487,8 @@ void TestOpenSave::saveNamesColumnsItLeavesOut()
             item->setStatus(StatusToDo, true);
         window.scene()->run(RunEverything, true);
         QCOMPARE(copy->status(), int(StatusDone));
-        QCOMPARE(copy->dataset()->columnCount(), 4);
-        QCOMPARE(copy->dataset()->row(RowIndex(0)).last(), QStringLiteral("3"));
+        QCOMPARE(copy->dataset()->columnCount(), 5);
+        QCOMPARE(copy->dataset()->row(RowIndex(0)).mid(3), QStringList({"1", "3"}));
     } else {
         QCOMPARE(savedBytes(document), before);
         QVERIFY(!QFileInfo::exists(path(QStringLiteral("other.transform"))));
