@@ -188,8 +188,8 @@ void TstSessionColumns::saveBelowAnErrorNamesWhatTheFileLeavesOut_data()
 
 void TstSessionColumns::saveBelowAnErrorNamesWhatTheFileLeavesOut()
 {
-    // A, B, C, Z under a Sort on Z and an option on B below it; the file read again as B, C:
-    // the Sort fails, the item below waits. The question names B, and the file does not
+    // A, B, C, Z under a Dedupe on Z and an option on B below it; the file read again as B, C:
+    // the Dedupe fails, the item below waits. The question names B, and the file does not
     // keep B's choice at its old place (nor anywhere): what the question names left out is
     // not in the file.
     QFETCH(QString, transform);
@@ -203,8 +203,8 @@ void TstSessionColumns::saveBelowAnErrorNamesWhatTheFileLeavesOut()
     const QString path = writeFollowedDocument(
         dir.path(), {{1, QStringLiteral("a.csv"), "A,B,C,Z\n1,x,p,2\n2,y,q,1\n", 120}},
         {{2,
-          QStringLiteral("Sort"),
-          {{QStringLiteral("Columns"), 2, QStringLiteral("4"), QString()}},
+          QStringLiteral("Dedupe"),
+          {{QStringLiteral("Columns"), 1, QStringLiteral("4"), QString()}},
           {1},
           120},
          {3, transform, {{option, type, text, names}}, {2}, 240}});
