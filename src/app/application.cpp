@@ -14,9 +14,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QSet>
 #include <QStandardPaths>
 #include <QStyleFactory>
+#include <QStyleOptionComplex>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextCodec>
@@ -52,6 +55,35 @@ void outOfMemoryHandler()
     std::abort();
 }
 
+namespace
+{
+
+// Fusion with the keyboard focus drawn on tool buttons. Fusion draws no focus frame on a tool
+// button (the panels' header and data buttons), so that a Tab stop there showed nothing; the
+// frame is drawn only when the focus came by the keyboard, as Fusion's other frames are.
+class KeyboardFocusStyle : public QProxyStyle
+{
+public:
+    explicit KeyboardFocusStyle(QStyle *base) : QProxyStyle(base) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
+                            QPainter *painter, const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ToolButton || !(option->state & State_HasFocus) ||
+            !(option->state & State_KeyboardFocusChange))
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(QPen(option->palette.color(QPalette::Highlight), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
+};
+
+} // namespace
+
 Application::Application(int &argc, char **argv, const QString &appFolder)
     : QApplication(argc, argv)
 {
@@ -65,7 +97,7 @@ Application::Application(int &argc, char **argv, const QString &appFolder)
     m_defaultFont = defaultFontFor(QApplication::font());
 
     setAttribute(Qt::AA_UseHighDpiPixmaps);
-    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    setStyle(new KeyboardFocusStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
     // The desktop matches the program's windows to its menu entry (quarrow.desktop) by this
     // name: the launcher's icon and the document type's default program.
     setDesktopFileName(QStringLiteral("quarrow"));

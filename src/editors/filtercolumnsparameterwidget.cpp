@@ -493,7 +493,9 @@ void FilterColumnsParameterWidget::updateButtons()
     // Pasted column numbers need the source's columns; without them they would all widen
     // to "<Any>".
     m_commands.paste->setEnabled(m_table->addEnabled());
-    m_commands.remove->setEnabled(editable && m_table->selectedRowCount() > 0);
+    // Enabled whatever the selection (a click with no row selected removes nothing): a
+    // button that came and went with it would move every Tab stop after it by one.
+    m_commands.remove->setEnabled(editable && m_table->rowCount() > 0);
     m_commands.clear->setEnabled(editable && m_table->rowCount() > 0);
     m_commands.copy->setEnabled(m_table->rowCount() > 0);
 }

@@ -282,6 +282,12 @@ void BatchProcessDialog::buildForm()
     m_logTextEdit = new QPlainTextEdit(m_splitter);
     m_logTextEdit->setObjectName(QStringLiteral("m_logTextEdit"));
     m_logTextEdit->setReadOnly(true);
+    // Read by the keyboard too: a Tab stop of its own, with a cursor that shows the focus and
+    // moves through the lines (and selects them for copying).
+    m_logTextEdit->setTextInteractionFlags(Qt::TextSelectableByMouse |
+                                           Qt::TextSelectableByKeyboard);
+    m_logTextEdit->setFocusPolicy(Qt::StrongFocus);
+    m_logTextEdit->setTabChangesFocus(true);
     m_logTextEdit->setAcceptDrops(false);
     m_logTextEdit->setToolTip(tr("Processing results. Use splitter above to resize."));
     layout->addWidget(m_splitter, 1);

@@ -280,6 +280,16 @@ public:
     void activateScene();
     // Deletes the held redo states (the step was kept) and trims the history to its size.
     void dropHeldUndoStates();
+    // Deletes a scene given up by the history unless the window, the list or the held
+    // states still hold it.
+    void discardUndoState(GraphScene *state);
+    // Whether Undo or Redo may replace the scene now: not while it runs, while an undo step
+    // is open or while a swap is under way.
+    bool canSwapScenes() const;
+    // Writes the panel's waiting edits (as steps of their own) and, when there is a state
+    // for the undo (or redo) to go to, lets the panel go before the index moves; false when
+    // the swap is not to be made.
+    bool releasePanelBeforeSwap(bool undo);
 
 public slots:
     void onBatchProcessAction();
@@ -446,6 +456,8 @@ private:
     // change nothing, with the undo index they had.
     QList<GraphScene *> m_heldUndoStates;
     int m_heldUndoIndex = -1;
+    // Set while activateScene replaces the scene: steps then leave the history alone.
+    bool m_swappingScenes = false;
     QTimer m_undoTimer;
     int m_appliedTheme = 0;
     bool m_themeChangeRunning = false;

@@ -25,7 +25,10 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QStatusBar>
+
+#include <utility>
 
 namespace
 {
@@ -93,7 +96,9 @@ bool changesSettings(const GraphScene *snapshot)
 
 void MainWindow::onPrepareUndo(QString name)
 {
-    if (!m_scene)
+    // While an undo or redo swaps the scenes, the history is theirs alone (see
+    // releasePanelBeforeSwap: nothing should open a step then).
+    if (!m_scene || m_swappingScenes)
         return;
     // More text typed into the same field: the snapshot taken before the typing began holds
     // for the whole run, so that undo takes the text back at once.
@@ -120,29 +125,35 @@ void MainWindow::onPrepareUndo(QString name)
         dropHeldUndoStates();
 }
 
+void MainWindow::discardUndoState(GraphScene *state)
+{
+    // One scene may be held in two places for a moment (the current scene is an entry of the
+    // list while undone): it goes only once nothing holds it any more.
+    if (state && state != m_scene && !m_undoList.contains(state) &&
+        !m_heldUndoStates.contains(state))
+        delete state;
+}
+
 void MainWindow::dropHeldUndoStates()
 {
-    for (GraphScene *dropped : qAsConst(m_heldUndoStates)) {
-        if (dropped != m_scene)
-            delete dropped;
-    }
-    m_heldUndoStates.clear();
+    const QList<GraphScene *> held = std::exchange(m_heldUndoStates, {});
     m_heldUndoIndex = -1;
-    while (m_undoList.size() > MaxUndoScenes) {
-        GraphScene *dropped = m_undoList.takeLast();
-        if (dropped != m_scene)
-            delete dropped;
-    }
+    for (GraphScene *dropped : held)
+        discardUndoState(dropped);
+    while (m_undoList.size() > MaxUndoScenes)
+        discardUndoState(m_undoList.takeLast());
 }
 
 void MainWindow::onFinishUndo()
 {
+    if (m_swappingScenes)
+        return;
     {
         BusyCursor busy;
         if (!m_undoList.isEmpty() && m_undoIndex == -1 && m_undoList.first() != m_scene) {
             if (GraphScene::sameItems(m_scene, m_undoList.first()) &&
                 !changesSettings(m_undoList.first())) {
-                delete m_undoList.takeFirst();
+                discardUndoState(m_undoList.takeFirst());
                 FieldUndoKeys::endTyping();
                 // Nothing changed: the redo states come back as they were.
                 if (!m_heldUndoStates.isEmpty()) {
@@ -162,14 +173,41 @@ void MainWindow::onFinishUndo()
     updateUndoRedoActions();
 }
 
-void MainWindow::onEditUndo()
+bool MainWindow::canSwapScenes() const
 {
-    if (!m_scene || m_scene->isBusy())
-        return;
-    // A panel edit still waiting belongs to the live scene; processing it would change a
-    // scene that is about to become a stored state.
+    // An undo step still open (a Ctrl+Z let through while a step lets pending events run, a
+    // drag under way) would be closed against another scene; a swap under way is not entered
+    // again.
+    return m_scene && !m_scene->isBusy() && !isUndoStepOpen() && !m_swappingScenes;
+}
+
+bool MainWindow::releasePanelBeforeSwap(bool undo)
+{
+    // A panel edit still waiting belongs to the live scene: it is written now, as a step of
+    // its own, rather than processed against a scene that has become a stored state.
     if (m_itemPane)
         m_itemPane->settleBeforeSceneChange();
+    const bool stateToGoTo =
+        undo ? (m_undoIndex == -1 ? !m_undoList.isEmpty() : m_undoIndex < m_undoList.size() - 1)
+             : m_undoIndex > 0 && m_undoIndex < m_undoList.size();
+    if (!stateToGoTo)
+        return false;
+    // The panel goes before the undo index moves: an editor that commits as it hides (a cell
+    // left, a field's pending text) takes its step while the history is still as the index
+    // says, and so cannot drop the entry the swap is about to hand over.
+    if (m_itemPane)
+        m_itemPane->clearItemWidget();
+    return canSwapScenes();
+}
+
+void MainWindow::onEditUndo()
+{
+    if (!canSwapScenes())
+        return;
+    if (!releasePanelBeforeSwap(true)) {
+        updateUndoRedoActions();
+        return;
+    }
     BusyCursor busy;
     const ViewStateController::ViewState view = m_viewStateController->saveViewState();
     if (m_undoIndex == -1) {
@@ -192,12 +230,12 @@ void MainWindow::onEditUndo()
 
 void MainWindow::onEditRedo()
 {
-    if (!m_scene || m_scene->isBusy())
+    if (!canSwapScenes())
         return;
-    // A panel edit still waiting belongs to the live scene; processing it would change a
-    // scene that is about to become a stored state.
-    if (m_itemPane)
-        m_itemPane->settleBeforeSceneChange();
+    if (!releasePanelBeforeSwap(false)) {
+        updateUndoRedoActions();
+        return;
+    }
     BusyCursor busy;
     const ViewStateController::ViewState view = m_viewStateController->saveViewState();
     if (m_undoIndex > 0 && m_undoIndex < m_undoList.size()) {
@@ -235,11 +273,8 @@ void MainWindow::clearUndoHistory()
     m_undoTimer.stop();
     FieldUndoKeys::endTyping();
     dropHeldUndoStates();
-    while (!m_undoList.isEmpty()) {
-        GraphScene *dropped = m_undoList.takeFirst();
-        if (dropped != m_scene)
-            delete dropped;
-    }
+    while (!m_undoList.isEmpty())
+        discardUndoState(m_undoList.takeFirst());
     m_undoIndex = -1;
     updateUndoRedoActions();
 }
@@ -543,6 +578,9 @@ void MainWindow::activateScene()
     GraphScene *next = m_undoList.at(m_undoIndex);
     if (next == m_scene)
         return;
+    // Until the new scene is in place no step may take or drop entries of the history: the
+    // entry handed over stays the list's until it is the window's scene.
+    const QScopedValueRollback<bool> swapping(m_swappingScenes, true);
     markItemsChangedSince(next, m_scene);
     // The incoming items hold their column options as document text, which an item reads
     // once its source passes on its rows. A source that took over its result above did so

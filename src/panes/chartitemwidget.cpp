@@ -973,10 +973,11 @@ void ChartItemWidget::onImageTypeChanged()
                                          QLatin1Char('.') + newExtension);
             bool replace = true;
             if (QFileInfo::exists(newPath)) {
+                // No is the default: a habitual Return keeps the file.
                 replace =
                     warningMessageBox(
                         this, tr("%1 already exists.\nDo you want to replace it?").arg(newPath),
-                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
             }
             if (!self || !m_item)
                 return;

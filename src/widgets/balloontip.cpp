@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "widgets/widgetutils.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QBitmap>
 #include <QCursor>
@@ -12,11 +13,13 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTextEdit>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -87,10 +90,12 @@ bool showTipOnce(QWidget *widget, QScrollArea *scrollArea, const QString &tipKey
     if (!store || tipShown(tipKey))
         return false;
 
-    OptionDefaults(*store).setTipShown(tipKey);
     if (scrollArea)
         scrollArea->ensureWidgetVisible(widget, 50, 50);
-    showBalloonTip(widget, title, text, msecs, showArrow);
+    // A tip with no place beside the control the user works in waits for a later offer.
+    if (!showBalloonTip(widget, title, text, msecs, showArrow))
+        return false;
+    OptionDefaults(*store).setTipShown(tipKey);
     return true;
 }
 
@@ -116,18 +121,25 @@ bool isBalloonTipShown()
     return s_current != nullptr;
 }
 
-void showBalloonTip(QWidget *widget, const QString &title, const QString &text, int msecs,
+bool showBalloonTip(QWidget *widget, const QString &title, const QString &text, int msecs,
                     bool showArrow)
 {
     hideBalloonTip();
     watchApplicationState();
     if (!widget)
-        return;
+        return false;
     auto *tip = new BalloonTip(widget, title, text);
+    const QPoint anchor = widget->mapToGlobal(widget->rect().center());
+    // A balloon whose anchor lies on no screen stays current unseen (further tips wait until
+    // it is gone); one with no place beside the focused control is not shown at all.
+    if (!tip->balloon(anchor, msecs < 0 ? DefaultTimeout : msecs, showArrow) &&
+        tip->coversFocusEverywhere()) {
+        delete tip;
+        return false;
+    }
     s_current = tip;
     QObject::connect(widget, &QObject::destroyed, tip, &QWidget::hide);
-    const QPoint anchor = widget->mapToGlobal(widget->rect().center());
-    tip->balloon(anchor, msecs < 0 ? DefaultTimeout : msecs, showArrow);
+    return true;
 }
 
 BalloonTip::BalloonTip(QWidget *widget, const QString &title, const QString &text)
@@ -201,6 +213,11 @@ bool BalloonTip::eventFilter(QObject *watched, QEvent *event)
         close();
         return true;
     }
+    // The focus moved under the balloon, or a key is typed where it lies: it goes, so that
+    // the user sees what they edit.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn) && isVisible() &&
+        coversFocusedControl())
+        close();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -223,6 +240,30 @@ QPoint BalloonTip::targetGlobalPos() const
 
 namespace
 {
+
+QRect globalRect(const QWidget *widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// The control the user works in: the focus widget, or the item view that holds it (a table
+// being edited: its other rows are what the user reads next); null when the focus is
+// nowhere, in a balloon or on a pane that scrolls (the canvas, the transforms pane: surfaces
+// tips point into, not controls typed into).
+const QWidget *focusedControl()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || !focus->isVisible() || qobject_cast<const BalloonTip *>(focus->window()))
+        return nullptr;
+    for (const QWidget *up = focus; up && !up->isWindow(); up = up->parentWidget()) {
+        if (qobject_cast<const QAbstractItemView *>(up))
+            return up;
+    }
+    if (qobject_cast<const QAbstractScrollArea *>(focus) &&
+        !qobject_cast<const QTextEdit *>(focus) && !qobject_cast<const QPlainTextEdit *>(focus))
+        return nullptr;
+    return focus;
+}
 
 // The modal dialog the widget lies in, or null.
 QWidget *modalDialogOf(const QWidget *widget)
@@ -290,8 +331,43 @@ bool BalloonTip::balloon(const QPoint &anchor, int msecs, bool showArrow)
     // screen that covers none; when every one does, the balloon goes beside the dialog
     // without its arrow (or, without room there, stays as usual).
     std::optional<QPoint> beside;
-    if (const QWidget *dialog = modalDialogOf(parentWidget())) {
-        const QList<QRect> controls = controlRects(dialog, parentWidget());
+    const QWidget *dialog = modalDialogOf(parentWidget());
+    const QWidget *focused = focusedControl();
+    if (!dialog && focused) {
+        // Outside a dialog the balloon keeps off the control that has the focus: the first
+        // placement on the screen that leaves it free, else none at all.
+        const QList<QRect> kept{globalRect(focused)};
+        const QList<QPair<bool, bool>> placements{{m_arrowAtTop, m_arrowAtLeft},
+                                                  {!m_arrowAtTop, m_arrowAtLeft},
+                                                  {m_arrowAtTop, !m_arrowAtLeft},
+                                                  {!m_arrowAtTop, !m_arrowAtLeft}};
+        const auto fits = [&](bool top, bool left) {
+            return (top ? anchor.y() + sz.height() < avail.bottom()
+                        : anchor.y() - sz.height() > avail.top()) &&
+                   (left ? anchor.x() + sz.width() - ArrowOffset < avail.right()
+                         : anchor.x() - sz.width() + ArrowOffset > avail.left());
+        };
+        bool placed = false;
+        for (int i = 0; i < placements.size() && !placed; ++i) {
+            const bool top = placements.at(i).first;
+            const bool left = placements.at(i).second;
+            if ((i == 0 || fits(top, left)) && !coversAny(boxAt(top, left), kept)) {
+                m_arrowAtTop = top;
+                m_arrowAtLeft = left;
+                placed = true;
+            }
+        }
+        if (!placed) {
+            m_coversFocusEverywhere = true;
+            return false;
+        }
+        layOutForArrow();
+    }
+    if (dialog) {
+        QList<QRect> controls = controlRects(dialog, parentWidget());
+        // The control that has the focus counts even when it is the target or holds it.
+        if (focused && dialog->isAncestorOf(focused))
+            controls << globalRect(focused);
         const bool fitsBelow = anchor.y() + sz.height() < avail.bottom();
         const bool fitsAbove = anchor.y() - sz.height() > avail.top();
         const bool fitsRight = anchor.x() + sz.width() - ArrowOffset < avail.right();
@@ -420,7 +496,7 @@ void BalloonTip::onCheckParentVis()
     if (!target)
         return;
     QWidget *modal = QApplication::activeModalWidget();
-    if ((modal && !modal->isAncestorOf(target)) || !target->isVisible()) {
+    if ((modal && !modal->isAncestorOf(target)) || !target->isVisible() || coversFocusedControl()) {
         close();
         return;
     }
@@ -430,6 +506,16 @@ void BalloonTip::onCheckParentVis()
         move(pos() + position - m_parentGlobalPos);
         m_parentGlobalPos = position;
     }
+}
+
+bool BalloonTip::coversFocusedControl() const
+{
+    const QWidget *focused = focusedControl();
+    if (!focused || !isVisible())
+        return false;
+    const QRect box = m_arrowAtTop ? geometry().adjusted(0, ArrowHeight, 0, 0)
+                                   : geometry().adjusted(0, 0, 0, -ArrowHeight);
+    return box.intersects(globalRect(focused));
 }
 
 void BalloonTip::timerEvent(QTimerEvent *event)

@@ -29,15 +29,19 @@ void setTipFlag(const QString &tipKey);
 void hideBalloonTip();
 // Whether a current balloon exists (it may lie off screen, see BalloonTip::balloon).
 bool isBalloonTipShown();
-// Shows a balloon at the widget's centre unconditionally, replacing the current one. It
-// closes after `msecs` (10000 when negative, never when 0).
-void showBalloonTip(QWidget *widget, const QString &title, const QString &text, int msecs,
+// Shows a balloon at the widget's centre, replacing the current one; false (and none shown)
+// when every placement would cover the control that has the focus. A balloon whose anchor
+// lies on no screen stays current unseen. It closes after `msecs` (10000 when negative,
+// never when 0).
+bool showBalloonTip(QWidget *widget, const QString &title, const QString &text, int msecs,
                     bool showArrow);
 
 // The balloon window: an information icon, a bold title, a close button and the text, in a
 // rounded pale box whose arrow points at the anchor point. It closes on a click, its close
-// button, its time-out (unless the mouse is over it), or when its widget hides, is destroyed
-// or leaves the active modal dialog; it follows the widget when that moves.
+// button, its time-out (unless the mouse is over it), when its widget hides, is destroyed
+// or leaves the active modal dialog, or when the control that has the focus (the item view
+// that holds it) lies under it: the focus moved there or a key is typed there. It follows
+// the widget when that moves.
 class BalloonTip : public QWidget
 {
     Q_OBJECT
@@ -54,11 +58,15 @@ public:
     // pointing at it, flipped above or to the left near the screen's edges, starts the
     // time-out when msecs > 0 and shows it. In the active modal dialog it keeps off the
     // dialog's controls: another placement when the usual one covers one, else beside the
-    // dialog without the arrow. False, and nothing shown, when the point lies on no screen.
+    // dialog without the arrow. Outside a dialog it keeps off the control that has the focus.
+    // False, and nothing shown, when the point lies on no screen or, outside a dialog, every
+    // placement covers the focused control.
     bool balloon(const QPoint &anchor, int msecs, bool showArrow);
     // The time-out in force when shown, in ms; 0 for none.
     int timeout() const { return m_timeout; }
     bool arrowAtTop() const { return m_arrowAtTop; }
+    // Set when balloon() refused because every placement covers the focused control.
+    bool coversFocusEverywhere() const { return m_coversFocusEverywhere; }
     bool arrowAtLeft() const { return m_arrowAtLeft; }
 
 public slots:
@@ -76,8 +84,10 @@ protected:
 
 private:
     QPoint targetGlobalPos() const;
+    // Whether the balloon's box lies over the control that has the focus.
+    bool coversFocusedControl() const;
 
-    friend void showBalloonTip(QWidget *, const QString &, const QString &, int, bool);
+    friend bool showBalloonTip(QWidget *, const QString &, const QString &, int, bool);
     friend void hideBalloonTip();
 
     QPixmap m_pixmap;
@@ -86,4 +96,5 @@ private:
     QPoint m_parentGlobalPos;
     bool m_arrowAtTop = true;
     bool m_arrowAtLeft = true;
+    bool m_coversFocusEverywhere = false;
 };

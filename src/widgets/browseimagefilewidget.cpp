@@ -108,10 +108,11 @@ void BrowseImageFileWidget::onPathEdited()
     // A named file (no variables) that exists would be replaced by the next write.
     if (!file.isEmpty() && file != m_path && !file.contains(QLatin1Char('{')) &&
         QFileInfo(file).isFile()) {
+        // Cancel is the default: a habitual Return keeps the file.
         const auto answer = warningMessageBox(
             this,
             tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(file).fileName()),
-            QMessageBox::Ok | QMessageBox::Cancel);
+            QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
         if (answer != QMessageBox::Ok) {
             m_lineEdit->setText(m_path);
             return;

@@ -1,10 +1,13 @@
 #include "widgets/filedialogs.h"
 
+#include "app/globals.h"
 #include "app/settings.h"
 #include "data/paths.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QRegularExpression>
 
 QFileDialog::Options fileDialogOptions(QFileDialog::Options options)
@@ -52,5 +55,19 @@ QString chooseSaveFileName(QWidget *parent, const QString &caption, const QStrin
     QCoreApplication::processEvents();
     if (path.isEmpty())
         return path;
-    return pathWithFilterExtension(path, selectedFilter ? *selectedFilter : QString());
+    const QString withExtension =
+        pathWithFilterExtension(path, selectedFilter ? *selectedFilter : QString());
+    // The dialog asked about the name as typed; the name with the filter's extension is
+    // another file, which must not be replaced unasked. No is the default: a habitual Return
+    // keeps the file.
+    if (withExtension != path && !options.testFlag(QFileDialog::DontConfirmOverwrite) &&
+        QFileInfo::exists(withExtension) &&
+        warningMessageBox(parent,
+                          QCoreApplication::translate("FileDialogs",
+                                                      "%1 already exists.\nDo you want to "
+                                                      "replace it?")
+                              .arg(QFileInfo(withExtension).fileName()),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return QString();
+    return withExtension;
 }

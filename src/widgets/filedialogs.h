@@ -11,8 +11,10 @@ QFileDialog::Options fileDialogOptions(QFileDialog::Options options = QFileDialo
 
 // Shows the save-file dialog and returns the chosen path, or the empty text when the user
 // cancelled. A name typed without extension gets the extension of the selected filter
-// ("report" with "CSV files (*.csv)" gives "report.csv"); `selectedFilter` is in-out.
-// `options` go to the dialog (DontConfirmOverwrite where the caller asks its own question).
+// ("report" with "CSV files (*.csv)" gives "report.csv"), and when that file exists the
+// replace question is asked as the dialog asks it for a typed name (No, the default, gives the
+// empty text); `selectedFilter` is in-out. `options` go to the dialog (DontConfirmOverwrite
+// where the caller asks its own question, which then covers the extended name too).
 QString chooseSaveFileName(QWidget *parent, const QString &caption, const QString &start,
                            const QString &filters, QString *selectedFilter,
                            QFileDialog::Options options = QFileDialog::Options());

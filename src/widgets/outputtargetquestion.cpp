@@ -60,11 +60,12 @@ QString confirmWriteTarget(QWidget *parent, const QString &text, const WriteTarg
     case TargetQuestion::None:
         return text;
     case TargetQuestion::Replace: {
+        // Cancel is the default: a habitual Return keeps the file, which no undo brings back.
         const auto answer =
             warningMessageBox(parent,
                               QObject::tr("%1 already exists.\nDo you want to replace it?")
                                   .arg(QFileInfo(file).fileName()),
-                              QMessageBox::Ok | QMessageBox::Cancel);
+                              QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
         return answer == QMessageBox::Ok ? text : QString();
     }
     case TargetQuestion::Sheet: {

@@ -65,6 +65,7 @@ private slots:
     void filterKeepsColumnsItCannotShow_data();
     void filterKeepsColumnsItCannotShow();
     void filterUnaryOperatorDisablesValue();
+    void filterTabStopsKeepWithoutASelectedRow();
     void deleteInCellComboKeepsRow();
     void filterCellEditorsWriteOncePerChange_data();
     void filterCellEditorsWriteOncePerChange();
@@ -585,7 +586,8 @@ void TstTermEditors::filterMatchComboAndTip()
     option.setValue(filterTermsToVariant(filterOf({})));
     QWidget window;
     auto *editor = makeEditor<FilterColumnsParameterWidget>(option, &window);
-    window.resize(500, 400);
+    // Room above the combo: the balloon keeps off the table, where a new row takes the focus.
+    window.setGeometry(50, 250, 500, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(!editor->matchCombo()->isEnabled());
@@ -662,6 +664,37 @@ void TstTermEditors::filterKeepsColumnsItCannotShow()
     QVERIFY(!filter.keep);
     QCOMPARE(filter.terms.mid(0, 2), stored.mid(0, 2));
     QCOMPARE(filter.terms.at(2), ColumnCondition({}, 0, "changed"));
+}
+
+// The user counts Tabs and then presses Down: the stops from the first button on are the
+// same whether a row is selected or not, so that the Down changes the option meant.
+void TstTermEditors::filterTabStopsKeepWithoutASelectedRow()
+{
+    Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
+    option.setValue(filterTermsToVariant(filterOf({ColumnCondition(m_source->ref(0), 1, "North"),
+                                                   ColumnCondition(m_source->ref(1), 1, "x")})));
+    QWidget window;
+    auto *editor = makeEditor<FilterColumnsParameterWidget>(option, &window);
+    window.resize(500, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const auto stops = [&] {
+        QStringList reached;
+        editor->addButton()->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 8; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            reached << (focus ? QString::fromLatin1(focus->metaObject()->className()) + ":" +
+                                    focus->toolTip().left(20)
+                              : QStringLiteral("none"));
+            QTest::keyClick(focus ? focus : &window, Qt::Key_Tab);
+        }
+        return reached;
+    };
+    selectRows(editor->table(), {0});
+    const QStringList withSelection = stops();
+    editor->table()->clearSelection();
+    QCOMPARE(editor->table()->selectedRowCount(), 0);
+    QCOMPARE(stops(), withSelection);
 }
 
 void TstTermEditors::filterUnaryOperatorDisablesValue()

@@ -34,8 +34,88 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
+#include <utility>
+
+namespace
+{
+
+// The scenes a window shows or keeps in its undo history that were deleted meanwhile, by
+// address only (nothing of a deleted scene is read). A new child of the window (a snapshot
+// made anew) may take the address of a deleted one: the address is then no longer counted.
+class DeletedScenes : public QObject
+{
+public:
+    explicit DeletedScenes(MainWindow &window) : m_window(window)
+    {
+        window.installEventFilter(this);
+        watch();
+    }
+    // Watches the scenes held now.
+    void watch()
+    {
+        for (GraphScene *scene : held()) {
+            if (m_watched.contains(scene))
+                continue;
+            m_watched.insert(scene);
+            connect(scene, &QObject::destroyed, this, [this, scene] {
+                m_watched.remove(scene);
+                m_deleted.insert(scene);
+            });
+        }
+    }
+    // How many of the scenes the window holds now were deleted.
+    int heldDeleted() const
+    {
+        int count = 0;
+        for (GraphScene *scene : held())
+            count += m_deleted.contains(scene) ? 1 : 0;
+        return count;
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded)
+            m_deleted.remove(static_cast<QChildEvent *>(event)->child());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<GraphScene *> held() const
+    {
+        QList<GraphScene *> scenes = m_window.undoList();
+        scenes << m_window.scene();
+        return scenes;
+    }
+
+    MainWindow &m_window;
+    QSet<QObject *> m_watched;
+    QSet<QObject *> m_deleted;
+};
+
+// Runs `write` once, as the watched panel hides (a cell editor or a field with pending
+// text commits then).
+class CommitOnHide : public QObject
+{
+public:
+    CommitOnHide(QObject *parent, std::function<void()> write)
+        : QObject(parent), m_write(std::move(write))
+    {
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && m_write)
+            std::exchange(m_write, {})();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_write;
+};
+
+} // namespace
 
 // Undo and redo replace the window's scene while a panel shows one of its items, its data
 // table drawn: the panel lets go of the item first, and nothing it holds reads the scene that
@@ -52,6 +132,8 @@ private slots:
     void undoRedoMarkOnlyWhatTheyChanged_data();
     void undoRedoMarkOnlyWhatTheyChanged();
     void undoRedoLeaveAWaitingItemEditable();
+    void historyKeepsWhatItHandsBack_data();
+    void historyKeepsWhatItHandsBack();
 
 private:
     // Input -> Random -> Sort -> output, a chart of the input and a note, run; the ids of
@@ -372,6 +454,108 @@ void TestUndoPanels::undoRedoLeaveAWaitingItemEditable()
         // "Rank by" applies with "add rank" ticked.
         QCOMPARE(editable(panel, QStringLiteral("Rank_By")), !undo);
     }
+}
+
+void TestUndoPanels::historyKeepsWhatItHandsBack_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<bool>("randomThere");
+    // "panel": Sort's panel shown; as it goes it writes the comment "late" in a step of its
+    // own.
+    QTest::newRow("panel commits as the first undo swaps")
+        << QStringList{"edit one", "panel", "undo"} << "one" << true;
+    QTest::newRow("panel commits as an undo swaps, undo again, redo twice")
+        << QStringList{"edit one", "panel", "undo", "undo", "redo", "redo"} << "late" << true;
+    QTest::newRow("panel commits as a redo swaps: the redo states go")
+        << QStringList{"edit one", "edit two", "undo", "undo", "panel", "redo"} << "late" << true;
+    QTest::newRow("panel commits as a second undo swaps")
+        << QStringList{"edit one", "edit two", "undo", "panel", "undo"} << "one" << true;
+    QTest::newRow("past the history's size")
+        << QStringList{"edit 1", "edit 2", "edit 3", "edit 4",  "edit 5",  "edit 6",
+                       "edit 7", "edit 8", "edit 9", "edit 10", "edit 11", "undo",
+                       "panel",  "undo",   "redo",   "redo"}
+        << "late" << true;
+    // A Ctrl+Z let through while a step lets pending events run is refused: the step ends on
+    // the scene it began on, and a later undo takes it back.
+    QTest::newRow("undo inside an open step")
+        << QStringList{"edit one", "undo inside a step", "undo"} << "one" << true;
+    QTest::newRow("delete, run, duplicate between undos")
+        << QStringList{"edit one",  "delete Random", "undo", "run",
+                       "duplicate", "undo",          "undo", "redo"}
+        << "one" << true;
+    QTest::newRow("delete as the panel commits, undo, run, redo")
+        << QStringList{"panel", "delete Random", "undo", "run", "redo", "undo", "undo"} << ""
+        << true;
+    QTest::newRow("delete undone and redone")
+        << QStringList{"edit one", "delete Random", "undo", "redo"} << "one" << false;
+}
+
+// Undo and redo hand the window a scene of the history, and a step may drop entries of it
+// (the redo states it replaces, the oldest past the history's size); whatever runs in
+// between (a panel writing its last edit as it goes, a delete, a run, a duplicate, a Ctrl+Z
+// let through inside a step) never leaves the window or its history holding a deleted
+// scene (under the address sanitizer a read of one fails the test at once).
+void TestUndoPanels::historyKeepsWhatItHandsBack()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, comment);
+    QFETCH(bool, randomThere);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QMap<QString, int> ids = addItems(window);
+    const auto item = [&window, &ids](const char *kind) {
+        return window.scene()->nodeById(ids.value(kind));
+    };
+    DeletedScenes deleted(window);
+    const auto settle = [&window] {
+        QTRY_VERIFY_WITH_TIMEOUT(!window.scene()->isBusy(), 10000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto select = [&window, &item](const char *kind) {
+        window.scene()->clearSelection();
+        item(kind)->setSelected(true);
+    };
+    for (const QString &step : steps) {
+        if (step.startsWith("edit ")) {
+            UndoStep undoStep(QStringLiteral("comment"));
+            item("Sort")->setComment(step.mid(5));
+        } else if (step == "panel") {
+            select("Sort");
+            ItemWidget *panel = window.itemPane()->itemWidget();
+            QVERIFY(panel);
+            auto *late = new CommitOnHide(panel, [&window, &ids] {
+                UndoStep undoStep(QStringLiteral("comment"));
+                window.scene()->nodeById(ids.value("Sort"))->setComment(QStringLiteral("late"));
+            });
+            panel->installEventFilter(late);
+        } else if (step == "undo") {
+            window.onEditUndo();
+        } else if (step == "redo") {
+            window.onEditRedo();
+        } else if (step == "undo inside a step") {
+            UndoStep open(QStringLiteral("comment"));
+            window.onEditUndo();
+            item("Sort")->setComment(QString());
+        } else if (step == "delete Random") {
+            select("Random");
+            window.onEditDeleteAction();
+        } else if (step == "run") {
+            window.scene()->run(RunEverything, true);
+        } else if (step == "duplicate") {
+            select("Sort");
+            window.onDuplicateBranch();
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+        settle();
+        QVERIFY2(deleted.heldDeleted() == 0, qPrintable("after " + step));
+        deleted.watch();
+    }
+    QCOMPARE(item("Random") != nullptr, randomThere);
+    QVERIFY(item("Sort"));
+    QCOMPARE(item("Sort")->comment(), comment);
 }
 
 int main(int argc, char **argv)

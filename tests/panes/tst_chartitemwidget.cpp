@@ -68,7 +68,11 @@ public:
             texts << box->text();
             const QMessageBox::StandardButton answer =
                 m_answers.isEmpty() ? QMessageBox::No : m_answers.takeFirst();
-            box->button(answer)->click();
+            // No button: Return pressed in the box, as a user in a hurry answers.
+            if (answer == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(answer)->click();
         });
         m_timer.start();
     }
@@ -816,6 +820,10 @@ void TstChartItemWidget::extensionQuestionAndReplace_data()
     QTest::newRow("jpg exists, yes, no")
         << "sales.png" << true << int(ChartImageJpeg)
         << QList<int>{QMessageBox::Yes, QMessageBox::No}
+        << QStringList{"Change file extension to 'jpg'?", replace} << "sales.png";
+    QTest::newRow("jpg exists, yes, Return")
+        << "sales.png" << true << int(ChartImageJpeg)
+        << QList<int>{QMessageBox::Yes, QMessageBox::NoButton}
         << QStringList{"Change file extension to 'jpg'?", replace} << "sales.png";
     QTest::newRow("no jpg yet") << "sales.png" << false << int(ChartImageJpeg)
                                 << QList<int>{QMessageBox::Yes}

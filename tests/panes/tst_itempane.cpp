@@ -114,6 +114,8 @@ private slots:
     void storedOptionsShownBeforeTheFirstRun();
     void storedRenamesShownBeforeAndAfterTheFirstRun();
     void keysAfterATableIsMadeAnewLandInTheirCell();
+    void textTypedAcrossATableMadeAnewLandsWhole_data();
+    void textTypedAcrossATableMadeAnewLandsWhole();
     void tabTitlesStayWholeAtLargeFonts_data();
     void tabTitlesStayWholeAtLargeFonts();
     void widthOnlyGrowsWhileOnePanelIsEdited();
@@ -460,6 +462,57 @@ void TstItemPane::keysAfterATableIsMadeAnewLandInTheirCell()
     QCOMPARE(table->optionCombo(1)->currentIndex(), keepFirst + 1);
     QCOMPARE(table->optionCombo(2)->currentIndex(), keepFirst + 1);
     QCOMPARE(editor->setCombo()->currentIndex(), 0);
+}
+
+void TstItemPane::textTypedAcrossATableMadeAnewLandsWhole_data()
+{
+    QTest::addColumn<int>("keysBefore"); // keys of "c1" typed before the table is made anew
+    QTest::newRow("after the first key") << 1;
+    QTest::newRow("after both keys") << 2;
+}
+
+// A new name typed into a Rename Cols cell while the table is made anew (its item ran again
+// and its source's columns changed): each key lands in the cell it was typed at, after the
+// text before it, and the cell's whole text is written.
+void TstItemPane::textTypedAcrossATableMadeAnewLandsWhole()
+{
+    QFETCH(int, keysBefore);
+    AutoRunHooks hooks(false);
+    UnrunFixture f(QStringLiteral("Rename_Cols"), {});
+    f.scene.runAll();
+    TransformItemWidget *panel = f.show();
+    QVERIFY(panel);
+    f.pane.show();
+    QApplication::setActiveWindow(&f.pane);
+    QVERIFY(QTest::qWaitForWindowActive(&f.pane));
+    auto *editor = qobject_cast<RenameColumnsParameterWidget *>(
+        panel->findEditor(QStringLiteral("RenameColumns")));
+    QVERIFY(editor);
+    RenameColumnsTableWidget *table = editor->table();
+    QCOMPARE(table->rowCount(), 3);
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(1, 1);
+    const QString typed = QStringLiteral("c1");
+    for (int i = 0; i < typed.size(); ++i) {
+        if (i == keysBefore) {
+            f.source->setData({"name", "city", "age"}, {{"a", "York", "3"}, {"b", "Hull", "4"}});
+            panel->nodeParameterChanged(f.item);
+            QCOMPARE(table->rowCount(), 3);
+            QVERIFY(table->isAncestorOf(QApplication::focusWidget()) ||
+                    QApplication::focusWidget() == table);
+        }
+        QTest::keyClick(QApplication::focusWidget(), typed.at(i).toLatin1());
+    }
+    if (keysBefore == typed.size()) {
+        f.source->setData({"name", "city", "age"}, {{"a", "York", "3"}, {"b", "Hull", "4"}});
+        panel->nodeParameterChanged(f.item);
+    }
+    QTRY_COMPARE(table->newName(1), typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    // Written to the option: an editor made from it anew shows the whole name.
+    RenameColumnsParameterWidget written(
+        nullptr, f.item->transform()->parameter(QStringLiteral("RenameColumns")));
+    QCOMPARE(written.table()->newName(1), typed);
 }
 
 void TstItemPane::tabTitlesStayWholeAtLargeFonts_data()

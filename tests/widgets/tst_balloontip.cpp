@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
 
@@ -61,6 +62,8 @@ private slots:
     void escapeClosesTheBalloon();
     void keepsOffModalDialogControls_data();
     void keepsOffModalDialogControls();
+    void keepsOffTheFocusedControl_data();
+    void keepsOffTheFocusedControl();
 
 private:
     bool shown(const QString &key) { return OptionDefaults(m_settings->settings()).tipShown(key); }
@@ -432,6 +435,65 @@ void TestBalloonTip::keepsOffModalDialogControls()
     QVERIFY(tipShown);
     QCOMPARE(covered, QStringList());
     QCOMPARE(!onTheDialog, besideTheDialog);
+}
+
+// A tip points at a button above a table (a panel's help button over its options table).
+// The balloon never lies over the control the user works in: placed elsewhere or not shown
+// (its key left for a later offer) while the table or one of its cells has the focus, and
+// gone as soon as the focus moves under it.
+void TestBalloonTip::keepsOffTheFocusedControl_data()
+{
+    QTest::addColumn<QString>("focusAtShow");
+    QTest::addColumn<bool>("focusMovesIntoTable");
+    QTest::newRow("table focused") << "table" << false;
+    QTest::newRow("cell editor focused") << "cell" << false;
+    QTest::newRow("focus moves into the table") << "edit" << true;
+}
+
+void TestBalloonTip::keepsOffTheFocusedControl()
+{
+    QFETCH(QString, focusAtShow);
+    QFETCH(bool, focusMovesIntoTable);
+    QWidget window;
+    window.setGeometry(20, 20, 400, 420);
+    auto *edit = new QLineEdit(&window);
+    edit->setGeometry(10, 5, 100, 24);
+    auto *help = new QPushButton(QStringLiteral("?"), &window);
+    help->setGeometry(200, 5, 30, 24);
+    auto *table = new QTableWidget(6, 2, &window);
+    table->setGeometry(0, 40, 400, 380);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (focusAtShow == "table") {
+        table->setFocus();
+    } else if (focusAtShow == "cell") {
+        table->setItem(0, 1, new QTableWidgetItem);
+        table->setCurrentCell(0, 1);
+        table->editItem(table->item(0, 1));
+        QVERIFY(table->isAncestorOf(QApplication::focusWidget()));
+    } else {
+        edit->setFocus();
+    }
+    const QRect tableRect(table->mapToGlobal(QPoint(0, 0)), table->size());
+    const bool offered = showTipOnce(help, nullptr, Key, "Transform help", "Help.");
+    QPointer<BalloonTip> tip = BalloonTip::current();
+    if (offered) {
+        QVERIFY(tip && tip->isVisible());
+        // Only what lies under the balloon's box counts, not its arrow band.
+        const QRect box = tip->arrowAtTop() ? tip->geometry().adjusted(0, 36, 0, 0)
+                                            : tip->geometry().adjusted(0, 0, 0, -36);
+        QCOMPARE(box.intersects(tableRect), focusAtShow == "edit");
+    } else {
+        QVERIFY(focusAtShow != "edit");
+        QVERIFY(!isBalloonTipShown());
+        QVERIFY(!shown(Key));
+    }
+    if (!focusMovesIntoTable)
+        return;
+    QVERIFY(offered);
+    table->setFocus();
+    QVERIFY(!tip || !tip->isVisible());
+    QVERIFY(!isBalloonTipShown());
 }
 
 QTEST_MAIN(TestBalloonTip)

@@ -30,7 +30,8 @@
 namespace
 {
 
-// Answers the next modal message box with `button`, recording its text.
+// Answers the next modal message box with `button` (NoButton: Return pressed in the box),
+// recording its text.
 void answerNextMessageBox(QString *text, QMessageBox::StandardButton button)
 {
     QTimer::singleShot(0, [text, button] {
@@ -38,7 +39,9 @@ void answerNextMessageBox(QString *text, QMessageBox::StandardButton button)
             if (text)
                 *text = box->text();
             // Clicking the button makes the box report it as the answer.
-            if (QAbstractButton *answer = box->button(button))
+            if (button == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Return);
+            else if (QAbstractButton *answer = box->button(button))
                 answer->click();
             else
                 box->done(button);
@@ -196,6 +199,7 @@ void TestBrowseWidgets::replaceQuestion_data()
     QTest::addColumn<bool>("accepted");
     QTest::newRow("ok") << int(QMessageBox::Ok) << true;
     QTest::newRow("cancel") << int(QMessageBox::Cancel) << false;
+    QTest::newRow("Return keeps the file") << int(QMessageBox::NoButton) << false;
 }
 
 void TestBrowseWidgets::replaceQuestion()

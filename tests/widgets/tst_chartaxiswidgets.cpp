@@ -78,6 +78,8 @@ private slots:
     void imageFileTypedPathOverExistingFile_data();
     void imageFileTypedPathOverExistingFile();
     void imageFileBrowseProposesChartPng();
+    void imageFileBrowsedNameGainsAnExistingFilesExtension_data();
+    void imageFileBrowsedNameGainsAnExistingFilesExtension();
 };
 
 void TstChartAxisWidgets::labelFormatShowsPrecisionForPreciseFormats_data()
@@ -248,6 +250,8 @@ void TstChartAxisWidgets::imageFileTypedPathOverExistingFile_data()
     QTest::newRow("new file") << "new.png" << int(QMessageBox::Cancel) << false << true;
     QTest::newRow("existing, replace") << "old.png" << int(QMessageBox::Ok) << true << true;
     QTest::newRow("existing, keep") << "old.png" << int(QMessageBox::Cancel) << true << false;
+    // No button: Return pressed in the box, which must keep the file.
+    QTest::newRow("existing, Return") << "old.png" << int(QMessageBox::NoButton) << true << false;
     QTest::newRow("variables") << "old{datetime}.png" << int(QMessageBox::Cancel) << false << true;
 }
 
@@ -268,7 +272,10 @@ void TstChartAxisWidgets::imageFileTypedPathOverExistingFile()
     if (asked) {
         onNextModal<QMessageBox>([&question, answer](QMessageBox *box) {
             question = box->text();
-            box->button(QMessageBox::StandardButton(answer))->click();
+            if (answer == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::StandardButton(answer))->click();
         });
     }
     const QString path = dir.filePath(typed);
@@ -305,6 +312,45 @@ void TstChartAxisWidgets::imageFileBrowseProposesChartPng()
     QCOMPARE(proposed.value(0), dir.filePath(QStringLiteral("chart.png")));
     QCOMPARE(changed.count(), 1);
     QCOMPARE(widget.path(), chosen);
+}
+
+void TstChartAxisWidgets::imageFileBrowsedNameGainsAnExistingFilesExtension_data()
+{
+    QTest::addColumn<bool>("pressReturn");
+    QTest::newRow("Return keeps the file") << true;
+    QTest::newRow("Yes replaces it") << false;
+}
+
+// A name typed without extension gains the filter's: when that names an existing file, the
+// replace question the dialog asked about the typed name is asked about it, and Return keeps
+// it.
+void TstChartAxisWidgets::imageFileBrowsedNameGainsAnExistingFilesExtension()
+{
+    QFETCH(bool, pressReturn);
+    ScratchSettings scratch;
+    QTemporaryDir dir;
+    const QString existing = dir.filePath(QStringLiteral("sales.png"));
+    QFile file(existing);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString start = dir.filePath(QStringLiteral("start.png"));
+    BrowseImageFileWidget widget(nullptr, start);
+    QString question;
+    onNextModal<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->selectNameFilter(QStringLiteral("PNG files (*.png)"));
+        dialog->selectFile(dir.filePath(QStringLiteral("sales")));
+        static_cast<QDialog *>(dialog)->accept();
+        onNextModal<QMessageBox>([&](QMessageBox *box) {
+            question = box->text();
+            if (pressReturn)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::Yes)->click();
+        });
+    });
+    widget.onBrowseClicked();
+    QCOMPARE(question, QStringLiteral("sales.png already exists.\nDo you want to replace it?"));
+    QCOMPARE(widget.path(), pressReturn ? start : existing);
 }
 
 int main(int argc, char **argv)

@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 class TstTransformJavascript : public QObject
 {
     Q_OBJECT
@@ -339,28 +341,34 @@ void TstTransformJavascript::growingGlobalsAreStopped()
 
 // Scripts that once ended the program (a crash, or the exit code of an unexpected error)
 // end their item in Error instead: the run logs why and exits with 1. The child runs with a
-// memory limit of 0.3 GB.
+// memory limit of 0.3 GB. `messages` are the endings a row accepts, one of which the log
+// must show.
 void TstTransformJavascript::commandLineRunEndsCleanly_data()
 {
     QTest::addColumn<QString>("script");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("messages");
+    // Which limit a script growing across rows meets first depends on the machine's speed: a
+    // fast one reaches 0.3 GB within a row's 10 seconds, a loaded one (or a sanitizer build)
+    // may spend them on one row first (the child runs with the default limit of a row).
+    // Either ends the run cleanly.
     QTest::newRow("globals growing across rows")
         << "if (typeof G === 'undefined') G = []; "
            "for (var i = 0; i < 200000; i++) G.push('row' + $(id) + i); return G.length;"
-        << "GB of memory in use, past the memory limit of 0.3 GB";
+        << QStringList{"GB of memory in use, past the memory limit of 0.3 GB", "after 10 seconds"};
     QTest::newRow("one huge allocation")
         << "return 'x'.repeat(2147483647).length;"
-        << "Script stopped at dataset row 1: String.prototype.repeat making 2147483647 "
-           "characters";
+        << QStringList{"Script stopped at dataset row 1: String.prototype.repeat making "
+                       "2147483647 characters"};
     QTest::newRow("one call filling 2^32 - 1 holes")
         << "return new Array(4294967295).fill(1).length;"
-        << "Script stopped at dataset row 1: Array.prototype.fill on 4294967295 elements";
+        << QStringList{
+               "Script stopped at dataset row 1: Array.prototype.fill on 4294967295 elements"};
 }
 
 void TstTransformJavascript::commandLineRunEndsCleanly()
 {
     QFETCH(QString, script);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QFile input(dir.filePath("in.csv"));
@@ -398,7 +406,9 @@ void TstTransformJavascript::commandLineRunEndsCleanly()
         runQuarrow({"-cli", document.fileName(), "-verbosity", "3"}, options);
     const QString all = result.lines().join('\n');
     QVERIFY2(result.exitCode == 1, qPrintable(QString::number(result.exitCode) + "\n" + all));
-    QVERIFY2(all.contains(message), qPrintable(all));
+    QVERIFY2(std::any_of(messages.cbegin(), messages.cend(),
+                         [&all](const QString &message) { return all.contains(message); }),
+             qPrintable(all));
     QVERIFY(!QFile::exists(dir.filePath("out.csv")));
 }
 
