@@ -206,6 +206,13 @@ bool DocumentController::saveAsPath(const QString &chosenPath)
     const QString absolute = info.absoluteFilePath();
     const bool sameFile =
         m_documentLock.isValid() && QFileInfo(m_documentLock.path()).absoluteFilePath() == absolute;
+    // The dialog asked about the name as typed; with the extension added it names another
+    // file, which is not replaced unasked. A habitual Return keeps it.
+    if (path != chosenPath && !sameFile && info.exists() &&
+        !m_window->askOkCancel(tr("%1 already exists.\nDo you want to replace it?")
+                                   .arg(QDir::toNativeSeparators(absolute)),
+                               false, MainWindow::QuestionDefault::Cancel))
+        return false;
     if (sameFile)
         return saveToPath(path);
 

@@ -60,7 +60,8 @@ public:
     // Asks for a path and saves there (saveAsPath); false when cancelled or failed.
     bool saveAs();
     // The steps of Save As after the dialog: the ".transform" extension for a name without
-    // one, the folder check, the save, then the lock moves to the new file. A failure shows
+    // one (and the replace question, Cancel by default, when that names an existing file),
+    // the folder check, the save, then the lock moves to the new file. A failure shows
     // its message and leaves path, lock, file system and modified flag as they were.
     bool saveAsPath(const QString &chosenPath);
     // Saves the document to the path (in place through the lock when it is the locked file);

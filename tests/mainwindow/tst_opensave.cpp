@@ -92,6 +92,8 @@ private slots:
     void saveOverFileChangedOnDiskAsks_data();
     void saveOverFileChangedOnDiskAsks();
     void replaceQuestionReturnKeepsTheOtherVersion();
+    void saveAsNameGainingTheExtensionAsksBeforeReplacing_data();
+    void saveAsNameGainingTheExtensionAsksBeforeReplacing();
 
 private:
     // A document with one input of the test's CSV file, notes and Auto run off.
@@ -764,6 +766,52 @@ void TestOpenSave::replaceQuestionReturnKeepsTheOtherVersion()
     QVERIFY(!saved);
     QVERIFY(window.isWindowModified());
     QCOMPARE(savedBytes(document), other);
+}
+
+void TestOpenSave::saveAsNameGainingTheExtensionAsksBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("pressReturn");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("Return keeps the file") << true << false;
+    QTest::newRow("OK replaces it") << false << true;
+}
+
+void TestOpenSave::saveAsNameGainingTheExtensionAsksBeforeReplacing()
+{
+    // "report" typed in the dialog, which asked about no such file: "report.transform" exists
+    // and is only replaced when the user says so.
+    QFETCH(bool, pressReturn);
+    QFETCH(bool, replaced);
+    const QString first = writeDocument(QStringLiteral("first.transform"), QStringLiteral("mine"));
+    const QString existing = path(QStringLiteral("report.transform"));
+    QVERIFY(writeFileBytes(existing, "kept"));
+    MainWindow window(QStringList{QStringLiteral("quarrow")});
+    QVERIFY(window.documentController()->openDocument(first));
+
+    QString asked;
+    bool cancelIsDefault = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        poll.stop();
+        asked = box->text();
+        cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+        if (pressReturn)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            box->button(QMessageBox::Ok)->click();
+    });
+    poll.start();
+    const bool saved = window.documentController()->saveAsPath(path(QStringLiteral("report")));
+    QCOMPARE(asked, QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                        .arg(QDir::toNativeSeparators(existing)));
+    QVERIFY(cancelIsDefault);
+    QCOMPARE(saved, replaced);
+    QCOMPARE(savedBytes(existing) == "kept", !replaced);
+    QCOMPARE(window.documentPath(), QDir::toNativeSeparators(replaced ? existing : first));
 }
 
 int main(int argc, char **argv)
