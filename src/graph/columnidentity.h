@@ -54,8 +54,8 @@ public:
     // cheapest way (kept in order, renamed in place, others added or taken out around it),
     // and a new column where the ways differ: the options of those it cannot tell are
     // missing, never handed to a neighbour. Without a header or anything read before the own
-    // columns are numbered in
-    // order (Dataset::assignColumnRefs); a result without columns (a failed run) is not noted.
+    // columns are numbered in order (Dataset::assignColumnRefs); a result without columns (a
+    // failed run) is not noted.
     // An input calls it on the columns as read, before any is taken out; a transform on its
     // result.
     void stampFollowingNames(Dataset &data, int itemId);
