@@ -57,6 +57,36 @@ QByteArray savedBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
 
+// Answers the next real message box as a user would, by Return or by a click on OK, and notes
+// its text and whether Cancel was its default button.
+class NextBoxAnswer
+{
+public:
+    explicit NextBoxAnswer(bool pressReturn)
+    {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, pressReturn] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            m_poll.stop();
+            asked = box->text();
+            cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+            if (pressReturn)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::Ok)->click();
+        });
+        m_poll.start();
+    }
+
+    QString asked;
+    bool cancelIsDefault = false;
+
+private:
+    QTimer m_poll;
+};
+
 } // namespace
 
 class TestOpenSave : public QObject
@@ -746,23 +776,10 @@ void TestOpenSave::replaceQuestionReturnKeepsTheOtherVersion()
     window.scene()->inputNodes(false).first()->setComment(QStringLiteral("mine"));
     window.setWindowModified(true);
 
-    QString asked;
-    bool cancelIsDefault = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        asked = box->text();
-        cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
-        QTest::keyClick(box, Qt::Key_Return);
-    });
-    poll.start();
+    NextBoxAnswer answer(true);
     const bool saved = window.documentController()->saveOrSaveAs();
-    QVERIFY(asked.contains(QStringLiteral("has been changed by another program")));
-    QVERIFY(cancelIsDefault);
+    QVERIFY(answer.asked.contains(QStringLiteral("has been changed by another program")));
+    QVERIFY(answer.cancelIsDefault);
     QVERIFY(!saved);
     QVERIFY(window.isWindowModified());
     QCOMPARE(savedBytes(document), other);
@@ -788,27 +805,11 @@ void TestOpenSave::saveAsNameGainingTheExtensionAsksBeforeReplacing()
     MainWindow window(QStringList{QStringLiteral("quarrow")});
     QVERIFY(window.documentController()->openDocument(first));
 
-    QString asked;
-    bool cancelIsDefault = false;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        poll.stop();
-        asked = box->text();
-        cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
-        if (pressReturn)
-            QTest::keyClick(box, Qt::Key_Return);
-        else
-            box->button(QMessageBox::Ok)->click();
-    });
-    poll.start();
+    NextBoxAnswer answer(pressReturn);
     const bool saved = window.documentController()->saveAsPath(path(QStringLiteral("report")));
-    QCOMPARE(asked, QStringLiteral("%1 already exists.\nDo you want to replace it?")
-                        .arg(QDir::toNativeSeparators(existing)));
-    QVERIFY(cancelIsDefault);
+    QCOMPARE(answer.asked, QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                               .arg(QDir::toNativeSeparators(existing)));
+    QVERIFY(answer.cancelIsDefault);
     QCOMPARE(saved, replaced);
     QCOMPARE(savedBytes(existing) == "kept", !replaced);
     QCOMPARE(window.documentPath(), QDir::toNativeSeparators(replaced ? existing : first));
