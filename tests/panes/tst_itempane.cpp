@@ -3,6 +3,7 @@
 
 #include "data/enumerations.h"
 #include "editors/boolparameterwidget.h"
+#include "editors/editorkinds.h"
 #include "editors/intparameterwidget.h"
 #include "editors/renamecolumnsparameterwidget.h"
 #include "editors/selectionparameterwidget.h"
@@ -13,6 +14,7 @@
 #include "widgets/applicationfocus.h"
 #include "widgets/delayededitplaintextedit.h"
 #include "widgets/delayedfilteredit.h"
+#include "widgets/tablewidget.h"
 #include "widgets/widgetutils.h"
 
 #include "support/autorunhooks.h"
@@ -114,8 +116,8 @@ private slots:
     void storedOptionsShownBeforeTheFirstRun();
     void storedRenamesShownBeforeAndAfterTheFirstRun();
     void keysAfterATableIsMadeAnewLandInTheirCell();
-    void textTypedAcrossATableMadeAnewLandsWhole_data();
-    void textTypedAcrossATableMadeAnewLandsWhole();
+    void keysTypedAcrossATableMadeAnewLandWhole_data();
+    void keysTypedAcrossATableMadeAnewLandWhole();
     void tabTitlesStayWholeAtLargeFonts_data();
     void tabTitlesStayWholeAtLargeFonts();
     void widthOnlyGrowsWhileOnePanelIsEdited();
@@ -464,55 +466,146 @@ void TstItemPane::keysAfterATableIsMadeAnewLandInTheirCell()
     QCOMPARE(editor->setCombo()->currentIndex(), 0);
 }
 
-void TstItemPane::textTypedAcrossATableMadeAnewLandsWhole_data()
+void TstItemPane::keysTypedAcrossATableMadeAnewLandWhole_data()
 {
-    QTest::addColumn<int>("keysBefore"); // keys of "c1" typed before the table is made anew
-    QTest::newRow("after the first key") << 1;
-    QTest::newRow("after both keys") << 2;
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<bool>("addRow"); // a row is added first: the table starts without one
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("keysBefore"); // keys typed before the table is made anew
+
+    const QList<int> text{Qt::Key_C, Qt::Key_1};
+    const QList<int> downs{Qt::Key_Down, Qt::Key_Down};
+    const QList<int> downUp{Qt::Key_Down, Qt::Key_Up};
+    struct Editor {
+        const char *name;
+        const char *transform;
+        const char *option;
+        bool addRow;
+        int row;
+        int column;
+        QList<int> keys;
+    };
+    const QList<Editor> editors{
+        {"Rename Cols new name", "Rename_Cols", "RenameColumns", false, 1, 1, text},
+        {"Sort order", "Sort", "Columns", true, 0, 1, downUp},
+        {"Filter value", "Filter", "Columns", true, 0, 2, text},
+        {"If test value", "If", "If", false, 0, 3, text},
+        {"If THEN value", "If", "If", false, 1, 1, text},
+        {"Unique option", "Unique", "Column_Options", false, 1, 1, downs},
+    };
+    for (const Editor &e : editors) {
+        for (int before = 1; before <= e.keys.size(); ++before) {
+            QTest::addRow("%s, anew after key %d", e.name, before)
+                << e.transform << e.option << e.addRow << e.row << e.column << e.keys << before;
+        }
+    }
 }
 
-// A new name typed into a Rename Cols cell while the table is made anew (its item ran again
-// and its source's columns changed): each key lands in the cell it was typed at, after the
-// text before it, and the cell's whole text is written.
-void TstItemPane::textTypedAcrossATableMadeAnewLandsWhole()
+namespace
 {
+
+// What a cell shows: its combo box's current text or its line edit's text, else its item's
+// text.
+QString cellValue(const QTableWidget *table, int row, int column)
+{
+    if (auto *combo = qobject_cast<QComboBox *>(table->cellWidget(row, column)))
+        return combo->currentText();
+    if (auto *edit = qobject_cast<QLineEdit *>(table->cellWidget(row, column)))
+        return edit->text();
+    const QTableWidgetItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QStringList columnValues(const QTableWidget *table, int column)
+{
+    QStringList values;
+    for (int row = 0; row < table->rowCount(); ++row)
+        values << cellValue(table, row, column);
+    return values;
+}
+
+} // namespace
+
+// Keys typed into a cell of an option table while the table is made anew (its item ran again
+// and its source's columns changed) land in that cell, each after the one before it: the
+// cell's whole text (or choice) is shown in its row and column and written to the option.
+void TstItemPane::keysTypedAcrossATableMadeAnewLandWhole()
+{
+    QFETCH(QString, transform);
+    QFETCH(QString, option);
+    QFETCH(bool, addRow);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QList<int>, keys);
     QFETCH(int, keysBefore);
     AutoRunHooks hooks(false);
-    UnrunFixture f(QStringLiteral("Rename_Cols"), {});
+    UnrunFixture f(transform, {});
     f.scene.runAll();
     TransformItemWidget *panel = f.show();
     QVERIFY(panel);
     f.pane.show();
     QApplication::setActiveWindow(&f.pane);
     QVERIFY(QTest::qWaitForWindowActive(&f.pane));
-    auto *editor = qobject_cast<RenameColumnsParameterWidget *>(
-        panel->findEditor(QStringLiteral("RenameColumns")));
+    QWidget *editor = panel->findEditor(option);
     QVERIFY(editor);
-    RenameColumnsTableWidget *table = editor->table();
-    QCOMPARE(table->rowCount(), 3);
-    table->setFocus(Qt::TabFocusReason);
-    table->setCurrentCell(1, 1);
-    const QString typed = QStringLiteral("c1");
-    for (int i = 0; i < typed.size(); ++i) {
-        if (i == keysBefore) {
-            f.source->setData({"name", "city", "age"}, {{"a", "York", "3"}, {"b", "Hull", "4"}});
-            panel->nodeParameterChanged(f.item);
-            QCOMPARE(table->rowCount(), 3);
-            QVERIFY(table->isAncestorOf(QApplication::focusWidget()) ||
-                    QApplication::focusWidget() == table);
-        }
-        QTest::keyClick(QApplication::focusWidget(), typed.at(i).toLatin1());
+    auto *table = editor->findChild<TableWidget *>();
+    QVERIFY(table);
+    if (addRow)
+        table->onAdd();
+    QVERIFY(row < table->rowCount());
+    const int rows = table->rowCount();
+
+    // What the keys should leave: the text typed, or the choice they move to.
+    QStringList expected = columnValues(table, column);
+    if (auto *combo = qobject_cast<QComboBox *>(table->cellWidget(row, column))) {
+        int index = combo->currentIndex();
+        for (int key : keys)
+            index = qBound(0, index + (key == Qt::Key_Down ? 1 : -1), combo->count() - 1);
+        expected[row] = combo->itemText(index);
+    } else {
+        expected[row].clear();
+        for (int key : keys)
+            expected[row] += QChar(key).toLower();
     }
-    if (keysBefore == typed.size()) {
+
+    table->setFocus(Qt::TabFocusReason);
+    table->setCurrentCell(row, column);
+    const auto makeAnew = [&] {
+        const QWidget *oldWidget = table->cellWidget(row, column);
+        const QTableWidgetItem *oldItem = table->item(row, column);
         f.source->setData({"name", "city", "age"}, {{"a", "York", "3"}, {"b", "Hull", "4"}});
         panel->nodeParameterChanged(f.item);
+        QCOMPARE(table->rowCount(), rows);
+        QVERIFY(table->cellWidget(row, column) != oldWidget || table->item(row, column) != oldItem);
+        QVERIFY(table->isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == table);
+    };
+    for (int i = 0; i < keys.size(); ++i) {
+        if (i == keysBefore)
+            makeAnew();
+        if (QTest::currentTestFailed())
+            return;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(keys.at(i)));
     }
-    QTRY_COMPARE(table->newName(1), typed);
+    if (keysBefore == keys.size())
+        makeAnew();
+    if (QTest::currentTestFailed())
+        return;
+    // Tab ends the cell's edit.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    // Written to the option: an editor made from it anew shows the whole name.
-    RenameColumnsParameterWidget written(
-        nullptr, f.item->transform()->parameter(QStringLiteral("RenameColumns")));
-    QCOMPARE(written.table()->newName(1), typed);
+    QTRY_COMPARE(columnValues(table, column), expected);
+
+    // Written to the option: an editor made from it anew shows the same cells.
+    QWidget holder;
+    QWidget *written =
+        editorWidget(createOptionEditor(*f.item->transform()->parameter(option), &holder));
+    QVERIFY(written);
+    auto *writtenTable = written->findChild<TableWidget *>();
+    QVERIFY(writtenTable);
+    QCOMPARE(columnValues(writtenTable, column), expected);
 }
 
 void TstItemPane::tabTitlesStayWholeAtLargeFonts_data()
