@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -338,7 +339,12 @@ void TstChartAxisWidgets::imageFileBrowsedNameGainsAnExistingFilesExtension()
     QString question;
     onNextModal<QFileDialog>([&](QFileDialog *dialog) {
         dialog->selectNameFilter(QStringLiteral("PNG files (*.png)"));
-        dialog->selectFile(dir.filePath(QStringLiteral("sales")));
+        dialog->setDirectory(dir.path());
+        // Typed into the name field as a user would: selectFile of a file that does not exist
+        // may leave the proposed name there.
+        auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nameEdit);
+        nameEdit->setText(QStringLiteral("sales"));
         static_cast<QDialog *>(dialog)->accept();
         onNextModal<QMessageBox>([&](QMessageBox *box) {
             question = box->text();
