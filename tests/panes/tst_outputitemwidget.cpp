@@ -1034,7 +1034,11 @@ void TstOutputItemWidget::keptCodesTextListed()
     source->setData({"name"}, {{"apple"}});
     OutputOptions options;
     options.excel.formatsMode = ExcelFormatsManual;
-    auto *item = scene.add(new OutputNode(7, FormatExcelXlsx, QString(), "o.xlsx", QString(),
+    // The run writes the workbook: into a folder of the test's own.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto *item = scene.add(new OutputNode(7, FormatExcelXlsx, QString(),
+                                          dir.filePath(QStringLiteral("o.xlsx")), QString(),
                                           DelimiterComma, QLatin1Char('*'), "UTF-8", "out", options,
                                           OutputColumnTexts{QString(),
                                                             "0\x1f"
