@@ -462,7 +462,8 @@ void TestOpenSave::saveNamesColumnsItLeavesOut()
     auto *autoRunAction = window.findChild<QAction *>(QStringLiteral("m_runAutoAction"));
     QVERIFY(autoRunAction);
     autoRunAction->setChecked(autoRun);
-    QTest::qWait(20);
+    // What the toggle posts is handled now (no clock involved).
+    QCoreApplication::processEvents();
     window.setWindowModified(true);
     Node *copy = window.scene()->nodeById(3);
     Node *output = window.scene()->nodeById(4);
@@ -499,8 +500,9 @@ void TestOpenSave::saveNamesColumnsItLeavesOut()
     QCOMPARE(asked, 1);
     QVERIFY2(question.contains(QStringLiteral("'Copy Cols' (Id=3), option 'Columns': 'a'")),
              qPrintable(question));
-    // Nothing ran, nothing was written but the document, whatever the answer.
-    QTest::qWait(20);
+    // Nothing ran, nothing was written but the document, whatever the answer: a run the save
+    // had posted for later would have started with the posted events handled here.
+    QCoreApplication::processEvents();
     QCOMPARE(copy->status(), int(StatusDone));
     QCOMPARE(output->status(), int(StatusDone));
     QCOMPARE(fileBytes(outPath), written);
