@@ -467,10 +467,9 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
                 continue;
             // A document read by place names the gone column only by its number.
             const bool session = road == GoneRoad::InputRewrittenAfterRun;
-            const QString expected =
-                session && !c.inSession.isEmpty() ? c.inSession
-                : !session && c.failsByPlace      ? QString()
-                                                  : c.expected;
+            const QString expected = session && !c.inSession.isEmpty() ? c.inSession
+                                     : !session && c.failsByPlace      ? QString()
+                                                                       : c.expected;
             QTest::newRow(
                 qPrintable(QStringLiteral("%1: %2, %3").arg(c.transform, c.name, roadName(road))))
                 << c.transform << c.options
