@@ -227,22 +227,21 @@ private slots:
         const QString oneAndNine = QStringLiteral("1\x1f"
                                                   "9");
         const QList<QPair<const char *, GoneList>> lists{{"left out", GoneList::LeftOut},
-                                                        {"fails", GoneList::Fails},
-                                                        {"on neither list", GoneList::Neither}};
+                                                         {"fails", GoneList::Fails},
+                                                         {"on neither list", GoneList::Neither}};
         for (const auto &list : lists) {
             const auto row = [&list](const char *name) {
-                return &QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(
-                    QLatin1String(name), QLatin1String(list.first))));
+                return &QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(list.first))));
             };
             const int gone = list.second == GoneList::LeftOut ? int(StatusDone) : int(StatusError);
             *row("never set") << cities << QString() << QList<int>() << list.second
                               << int(StatusDone) << QString();
             *row("all there") << cities << QString() << QList<int>{2} << list.second
                               << int(StatusDone) << QString();
-            *row("one of two gone") << cities << QString() << QList<int>{2, 0} << list.second
-                                    << gone << lost;
-            *row("all gone") << cities << QString() << QList<int>{0} << list.second << gone
-                             << lost;
+            *row("one of two gone")
+                << cities << QString() << QList<int>{2, 0} << list.second << gone << lost;
+            *row("all gone") << cities << QString() << QList<int>{0} << list.second << gone << lost;
             *row("document text, one of two gone")
                 << cities << oneAndNine << QList<int>() << list.second << gone << nine;
             *row("document text, all gone")
