@@ -262,8 +262,6 @@ bool TransformNode::checkBeforeExecute(int inputCount)
     }
     const ColumnOptionProblems problems = checkColumnOptions(*m_transform, lost);
     addWarnings(problems.errors);
-    addWarnings(problems.warnings);
-    m_optionProblems += problems.warnings.size();
     addWarnings(problems.passedOver);
     return problems.errors.isEmpty();
 }

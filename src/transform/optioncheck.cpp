@@ -96,15 +96,12 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
         // Only the first gone columns are named; the others are counted.
         QStringList named = lost.mid(0, NamedColumnsAtMost);
         int missing = lost.size();
-        int remaining = 0;
         bool fails = false;
         QHash<ColumnRef, QString> names;
         bool namesRead = false;
         for (const ColumnRef &ref : optionColumnRefs(*option)) {
-            if (data.columnIndexForRef(ref).isValid()) {
-                ++remaining;
+            if (data.columnIndexForRef(ref).isValid())
                 continue;
-            }
             ++missing;
             if (!namesRead) {
                 names = option->columnNames();
@@ -121,25 +118,13 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
         if (!fails && !lost.isEmpty())
             fails = transform.goneColumnFailsItem(*option, ColumnRef());
         const QString line = columnsNotFoundLine(option->label(), named, missing);
-        // A gone column that decides which rows are kept or what they get fails the item: a
-        // result without that decision would pass for the one asked for.
-        if (fails) {
-            problems.errors << line;
-            continue;
-        }
-        // The transform leaves the gone columns out and runs on what remains.
-        if (transform.leavesOutGoneColumns(*option)) {
+        // The transform leaves the gone columns out and runs on what remains. An option the
+        // descriptor does not list as left out fails: a choice that cannot be honoured never
+        // runs as another one.
+        if (!fails && transform.leavesOutGoneColumns(*option))
             problems.passedOver << line;
-            continue;
-        }
-        // Every entry of a structure (an If condition, a Filter term, a Verify rule, a rename,
-        // a Unique operation, a split's start) needs its own column: one gone leaves an entry
-        // that can never hold, or one on another column, which changes the result. Only a
-        // plain list of columns runs on the columns that remain, with a warning.
-        if (remaining == 0 || !parameterKind(option->type()).columnList)
-            problems.errors << line;
         else
-            problems.warnings << line;
+            problems.errors << line;
     }
     return problems;
 }

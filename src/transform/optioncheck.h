@@ -7,10 +7,9 @@
 // - a column that decides which rows are kept or what they get (Transform::
 //   goneColumnFailsItem: a filter term, a condition, a key column, a bound) fails the item;
 // - a column the transform leaves out (Transform::leavesOutGoneColumns: a column of a list
-//   whose values it changes, a single column that makes a new column) is a warning, and the
-//   item runs on what remains;
-// - any other option fails when none of its columns remains or an entry of a structure lost
-//   its column, and warns when a plain list keeps some (a run without a window counts it).
+//   whose values it changes or describes, a single column whose own values or new column
+//   are all that changes) is a warning, and the item runs on what remains.
+// Every column option of every kind is on one of the two lists; one on neither fails.
 
 #include "data/columnref.h"
 
@@ -44,12 +43,8 @@ QString columnsNotFoundLine(const QString &option, const QStringList &firstNames
 // What the check found for one transform.
 struct ColumnOptionProblems {
     // One line per enabled option with a gone column that fails the item: one that decides
-    // rows, or an option none of whose columns remains, or a structure (terms, conditions,
-    // rules, pairs, operations) one of whose columns is gone.
+    // which rows are kept, merged, grouped or get values.
     QStringList errors;
-    // One line per enabled plain list of columns some of whose columns are gone: the item
-    // runs on the others, but a run without a window fails it.
-    QStringList warnings;
     // One line per enabled option with a gone column that the transform leaves out: the item
     // runs on what remains, in the window and without one.
     QStringList passedOver;

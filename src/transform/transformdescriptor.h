@@ -84,9 +84,9 @@ struct TransformDescriptor {
     // What a chosen column gone from the input does, per column option; the column check
     // (optioncheck.h) is the one place that applies it, in the window, by -cli and in batch.
     // Options whose gone columns are left out: those of a list whose values the transform
-    // changes, moves, copies or describes, and single columns that make a new column or a
-    // shape whose result is stated for no column. The item runs on what remains, with a
-    // warning naming the gone columns.
+    // changes, moves, copies or describes, and single columns whose own values or new
+    // columns are all that changes. The item runs on what remains, with a warning naming the
+    // gone columns.
     TransformDescriptor &leavesOutGoneColumns(const QStringList &optionNames)
     {
         m_leavesOutGoneColumns = optionNames;
@@ -94,10 +94,9 @@ struct TransformDescriptor {
     }
     // Options whose columns decide which rows are kept, merged, grouped or get values (filter
     // terms, conditions, key columns, bounds): a gone column fails the item naming it, since
-    // a result without that decision would pass for the one asked for. Options in neither
-    // list fail when none of their columns remains or an entry of a structure lost its
-    // column; a plain list that keeps some runs on those with a warning that a run without a
-    // window counts as a failure.
+    // a result without that decision would pass for the one asked for, and a masking step
+    // that cannot find its column (it would write the values in clear). Every column option
+    // is on exactly one of the two lists.
     TransformDescriptor &failsOnGoneColumns(const QStringList &optionNames)
     {
         m_failsOnGoneColumns = optionNames;

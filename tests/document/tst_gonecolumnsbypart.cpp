@@ -1,9 +1,9 @@
 // A chosen column gone from a transform's input follows one rule for every kind, the same in
 // the window (whether the input lost the column after a run or the document is opened on an
-// input without it) and without one (in the scene and by "-cli"): a column whose values the
-// transform changes, or that makes a new column, is left out with a warning naming it and the
-// item ends up to date with its result; a column that decides which rows are kept, merged,
-// grouped or get values fails the item naming it, and nothing is written below it.
+// input without it) and without one (in the scene and by "-cli"): a column whose own values or
+// new column are all that changes is left out with a warning naming it and the item ends up
+// to date with its result; a column that decides which rows are kept, merged, grouped or get
+// values, and a column a Hash masks, fails the item naming it, and nothing is written below it.
 
 #include "support/documentfiles.h"
 #include "support/goldenfolders.h"
@@ -33,6 +33,9 @@ namespace GoneColumnsByPart
 // on an input without it names it by a number the input lacks).
 const QByteArray FullInput = "x,y,z,g\na,1,p,1\n,1,q,2\nb,2,,1\n";
 const QByteArray NarrowedInput = "x,y,z\na,1,p\n,1,q\nb,2,\n";
+// The bottom inputs of the two-input kinds, each with the same last column "g".
+const QByteArray KeyBottom = "x,w,v,g\na,10,u,1\nc,20,t,2\n";
+const QByteArray SampleBottom = "s,v,w,g\n0,0,a,1\n4,8,b,2\n";
 const QString GoneLine = QStringLiteral("not found in the input");
 
 // What the gone column does to the item.
@@ -54,16 +57,35 @@ QString roadName(GoneRoad road)
     return QString();
 }
 
-// The document of one case written into `dir` (input1.csv holding `input`); its path.
-QString writeCaseDocument(const QString &transform, const GoldenOptions &options,
-                          const QByteArray &input, const QString &dir)
+// An input without its last column, "g" (the CSV texts here quote no comma).
+QByteArray narrowed(const QByteArray &input)
 {
-    const QString path = QDir(dir).filePath(QStringLiteral("full.csv"));
-    if (!writeFileBytes(path, input))
-        return QString();
+    QList<QByteArray> lines = input.split('\n');
+    for (QByteArray &line : lines) {
+        if (!line.isEmpty())
+            line.truncate(line.lastIndexOf(','));
+    }
+    return lines.join('\n');
+}
+
+// The inputs of a case: the one with "g" first, then a bottom input where the kind takes two.
+QList<QByteArray> caseInputs(const QByteArray &bottom)
+{
+    return bottom.isEmpty() ? QList<QByteArray>{FullInput} : QList<QByteArray>{FullInput, bottom};
+}
+
+// The document of one case written into `dir` (input1.csv.. holding `inputs`); its path.
+QString writeCaseDocument(const QString &transform, const GoldenOptions &options,
+                          const QList<QByteArray> &inputs, const QString &dir)
+{
     StoredOptionsCase c;
+    for (int i = 0; i < inputs.size(); ++i) {
+        const QString path = QDir(dir).filePath(QStringLiteral("full%1.csv").arg(i + 1));
+        if (!writeFileBytes(path, inputs.at(i)))
+            return QString();
+        c.inputs << path;
+    }
     c.transform = transform;
-    c.inputs = QStringList{path};
     c.options = options;
     QString document, error;
     if (!writeStoredOptionsDocument(c, StoredOptionsShape::Plain, dir, QStringLiteral("gone"),
@@ -74,6 +96,17 @@ QString writeCaseDocument(const QString &transform, const GoldenOptions &options
 
 // A warning names the gone column: by its name in the session, by its number in a document
 // opened on an input without it.
+// Every input of the case's folder written without its column "g".
+bool writeNarrowedInputs(const QList<QByteArray> &inputs, const QString &dir)
+{
+    for (int i = 0; i < inputs.size(); ++i) {
+        if (!writeFileBytes(QDir(dir).filePath(QStringLiteral("input%1.csv").arg(i + 1)),
+                            narrowed(inputs.at(i))))
+            return false;
+    }
+    return true;
+}
+
 bool namesGoneColumn(const QStringList &warnings)
 {
     return std::any_of(warnings.cbegin(), warnings.cend(), [](const QString &line) {
@@ -115,6 +148,7 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("summary");
     QTest::addColumn<GoneRoad>("road");
+    QTest::addColumn<QByteArray>("bottom");
     struct Case {
         QString name;
         QString transform;
@@ -123,6 +157,12 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
         QString expected;
         // Checked where given.
         QString summary;
+        // The second input of a two-input kind; its last column goes too.
+        QByteArray bottom;
+        // Where the session knows the gone column's name and a document read by its place
+        // does not: the result in the session, and what the item does by place.
+        QString inSession;
+        bool failsByPlace = false;
     };
     const QList<Case> cases{
         // Left out: the columns whose values the transform changes or describes.
@@ -167,12 +207,6 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
          "Replace_Multi",
          {{"Columns", "1^4"}, {"Replace", "0^a^A"}},
          "x,y,z\nA,1,p\n,1,q\nb,2,"},
-        {"hash hashes the columns still present",
-         "Hash",
-         {{"Columns", "3^4"}, {"Hashing", "SHA-256"}},
-         "x,y,z\na,1,148de9c5a7a44d19e56cd9ae1a554bf67847afb0c58f6e12fa29ac7ddfca9940\n"
-         ",1,8e35c2cd3bf6641bdb0e2050b76932cbb2e6034a0ddacc1d9bea82a6ba57f7cf\n"
-         "b,2,e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"impute imputes the columns still present",
          "Impute",
          {{"Columns", "1^4"}, {"Using", "Mode"}},
@@ -229,7 +263,18 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
         {"calculate with a value of a gone column fails every row",
          "Calculate",
          {{"Operation", "* Multiply"}, {"Column1", "4"}, {"Column2", "2"}},
-         "x,y,z,4\na,1,p,\n,1,q,\nb,2,,",
+         "x,y,z,*y\na,1,p,\n,1,q,\nb,2,,",
+         "0 calculations succeeded, 3 failed",
+         {},
+         "x,y,z,g*y\na,1,p,\n,1,q,\nb,2,,"},
+        {"calculate named by the user keeps its name",
+         "Calculate",
+         {{"Auto_New_Name", "0"},
+          {"New_Name", "fee"},
+          {"Operation", "* Multiply"},
+          {"Column1", "4"},
+          {"Column2", "2"}},
+         "x,y,z,fee\na,1,p,\n,1,q,\nb,2,,",
          "0 calculations succeeded, 3 failed"},
         {"compare with a gone column leaves its new column empty",
          "Compare_Cols",
@@ -270,6 +315,52 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
          "Verify",
          {{"Rules", "0^4^0^1^4^7^^2^0"}},
          "x,y,z\na,1,p\n,1,q\nb,2,"},
+        {"summary describes the columns still present",
+         "Summary",
+         {{"Columns", "2^4"}},
+         "Metric,y\nEmpty values,0\nNon-empty values,3\nNumeric values,3\n"
+         "Integer values,3\nReal values,0\nBoolean values,0\nText values,0\n"
+         "Distinct values,2\nUnique values,1\nDuplicated values,1\n"
+         "Min length inc empty,1\nMin length ex empty,1\nMax length,1\n"
+         "Average length inc empty,1\nAverage length ex empty,1\nMin numeric,1\n"
+         "Max numeric,2\nRange numeric,1\nNegative numeric,0\nZero numeric,0\n"
+         "Positive numeric,3\nMost frequent,1 X 2"},
+        {"correlate correlates the columns still present",
+         "Correlate",
+         {{"Columns", "2^3^4"}},
+         "Correlation,y,z\ny,1,N/A\nz,N/A,1"},
+        {"split name of a gone column copies its input",
+         "Split_Name",
+         {{"Column", "4"}},
+         "x,y,z\na,1,p\n,1,q\nb,2,"},
+        {"cluster of a gone column leaves its new columns empty",
+         "Cluster",
+         {{"Column", "4"}, {"Clustering", "Automatic"}, {"Max_Auto_Clusters", "2"}},
+         "x,y,z,Cluster,Closeness\na,1,p,,\n,1,q,,\nb,2,,,"},
+        {"total of a gone column leaves its new column empty",
+         "Total",
+         {{"Column", "4"}},
+         "x,y,z,Total\na,1,p,\n,1,q,\nb,2,,"},
+        {"lookup of a gone value column",
+         "Lookup",
+         {{"Top_Lookup_Column", "1"}, {"Bottom_Lookup_Column", "1"}, {"Bottom_Value_Column", "4"}},
+         "x,y,z,Lookup\na,1,p,\n,1,q,\nb,2,,",
+         "No changes",
+         KeyBottom},
+        {"interpolate of a gone value column",
+         "Interpolate",
+         {{"Top_Sample_Column", "2"}, {"Bottom_Sample_Column", "1"}, {"Bottom_Value_Column", "4"}},
+         "x,y,z,Interpolate\na,1,p,\n,1,q,\nb,2,,",
+         "No changes",
+         SampleBottom},
+        {"unique leaves out a gone column it only fills",
+         "Unique",
+         {{"Column_Options", "0^1^1^2"}},
+         "",
+         "No changes",
+         {},
+         "x,y,z\na,1,p\n,1,q\nb,2,",
+         true},
         // Fails: the gone column decides which rows are kept, merged, grouped or get values.
         {"if condition on a gone column", "If", {{"If", "*StartIf*^4^0^1^*EndIf*^yes^no"}}, ""},
         {"filter keeping rows by a gone column", "Filter", {{"Columns", "1^1^4^0^1"}}, ""},
@@ -285,6 +376,13 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
         {"new rows numbered by a gone column",
          "New_Rows",
          {{"Number_How_Name", "Set from a column"}, {"Number_Col_Name", "4"}},
+         ""},
+        {"new rows where a gone column matches",
+         "New_Rows",
+         {{"Number_Const_Name", "1"},
+          {"For_Name", "Rows where"},
+          {"Match_Column_Name", "4"},
+          {"Match_Value_Name", "1"}},
          ""},
         {"fill within groups of a gone key",
          "Fill",
@@ -303,6 +401,63 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
          {{"From_Column", "4"}, {"From_Value", "1"}, {"To_Mode", "End"}},
          ""},
         {"count of a gone column", "Count", {{"Column", "4"}}, ""},
+        {"join by a gone top key",
+         "Join",
+         {{"By", "Key columns"}, {"Column_1", "4"}, {"Column_2", "1"}},
+         "",
+         {},
+         KeyBottom},
+        {"join by a gone bottom key",
+         "Join",
+         {{"By", "Key columns"}, {"Column_1", "1"}, {"Column_2", "4"}},
+         "",
+         {},
+         KeyBottom},
+        {"intersect by a gone key",
+         "Intersect",
+         {{"Column_1", "4"}, {"Column_2", "1"}},
+         "",
+         {},
+         KeyBottom},
+        {"subtract by a gone key",
+         "Subtract",
+         {{"Column_1", "1"}, {"Column_2", "4"}},
+         "",
+         {},
+         KeyBottom},
+        {"lookup by a gone key",
+         "Lookup",
+         {{"Top_Lookup_Column", "4"}, {"Bottom_Lookup_Column", "1"}, {"Bottom_Value_Column", "2"}},
+         "",
+         {},
+         KeyBottom},
+        {"interpolate at gone samples",
+         "Interpolate",
+         {{"Top_Sample_Column", "4"}, {"Bottom_Sample_Column", "1"}, {"Bottom_Value_Column", "2"}},
+         "",
+         {},
+         SampleBottom},
+        {"bin of a gone column", "Bin", {{"Column", "4"}, {"Type", "Integer"}}, ""},
+        {"ngram of a gone column", "Ngram", {{"Column", "4"}, {"Min_N", "1"}, {"Max_N", "1"}}, ""},
+        {"ngram summing a gone column",
+         "Ngram",
+         {{"Column", "1"}, {"Min_N", "1"}, {"Max_N", "1"}, {"Sum", "4"}},
+         ""},
+        {"total by a gone column", "Total", {{"Column", "2"}, {"By", "4"}}, ""},
+        {"sort ranked by a gone column",
+         "Sort",
+         {{"Columns", "-2"}, {"Rank_Add", "1"}, {"Rank_By", "4"}},
+         ""},
+        {"impute matching a gone column",
+         "Impute",
+         {{"Columns", "1"},
+          {"Using", "Mode"},
+          {"Of", "Rows with matching values for:"},
+          {"Matching_Columns", "2^4"}},
+         ""},
+        {"pivot of gone values", "Pivot", {{"Columns", "1"}, {"Sum", "4"}}, ""},
+        // Fails: a Hash that cannot find its column would write that column in clear.
+        {"hash of a gone column", "Hash", {{"Columns", "3^4"}, {"Hashing", "SHA-256"}}, ""},
         {"outliers of a gone column", "Outliers", {{"Column", "4"}}, ""},
     };
     for (const Case &c : cases) {
@@ -310,11 +465,16 @@ void TstGoneColumnsByPart::addCases(bool everyRoad)
                               GoneRoad::NoWindow}) {
             if (!everyRoad && road != GoneRoad::NoWindow)
                 continue;
+            // A document read by place names the gone column only by its number.
+            const bool session = road == GoneRoad::InputRewrittenAfterRun;
+            const QString expected = session && !c.inSession.isEmpty() ? c.inSession
+                                     : !session && c.failsByPlace      ? QString()
+                                                                       : c.expected;
             QTest::newRow(
                 qPrintable(QStringLiteral("%1: %2, %3").arg(c.transform, c.name, roadName(road))))
                 << c.transform << c.options
-                << (c.expected.isEmpty() ? GoneRule::Fails : GoneRule::LeftOut) << c.expected
-                << c.summary << road;
+                << (expected.isEmpty() ? GoneRule::Fails : GoneRule::LeftOut) << expected
+                << c.summary << road << c.bottom;
         }
     }
 }
@@ -332,21 +492,23 @@ void TstGoneColumnsByPart::goneColumnFollowsItsRule()
     QFETCH(QString, expected);
     QFETCH(QString, summary);
     QFETCH(GoneRoad, road);
+    QFETCH(QByteArray, bottom);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString document = writeCaseDocument(transform, options, FullInput, dir.path());
+    const QList<QByteArray> inputs = caseInputs(bottom);
+    const QString document = writeCaseDocument(transform, options, inputs, dir.path());
     QVERIFY(!document.isEmpty());
-    const QString input = dir.filePath(QStringLiteral("input1.csv"));
     SceneFixture fixture;
     if (road == GoneRoad::InputRewrittenAfterRun) {
         QVERIFY(loadDocumentFile(document, fixture.scene()));
         fixture.runAll();
         const StoredOptionsRun full = storedOptionsTransformRun(fixture.scene());
         QCOMPARE(nodeStatusName(full.status), nodeStatusName(StatusDone));
-        QVERIFY(writeFileBytes(input, NarrowedInput));
-        storedOptionsItem(fixture.scene(), 1)->setStatus(StatusToDo, true);
+        QVERIFY(writeNarrowedInputs(inputs, dir.path()));
+        for (int id = 1; id <= inputs.size(); ++id)
+            storedOptionsItem(fixture.scene(), id)->setStatus(StatusToDo, true);
     } else {
-        QVERIFY(writeFileBytes(input, NarrowedInput));
+        QVERIFY(writeNarrowedInputs(inputs, dir.path()));
         // Without a window, an option that cannot be honoured as written fails the item.
         fixture.scene()->setOptionProblemsFail(road == GoneRoad::NoWindow);
         QVERIFY(loadDocumentFile(document, fixture.scene()));
@@ -383,11 +545,13 @@ void TstGoneColumnsByPart::commandLineRunFollowsTheRule()
     QFETCH(GoldenOptions, options);
     QFETCH(GoneRule, rule);
     QFETCH(QString, expected);
+    QFETCH(QByteArray, bottom);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString document = writeCaseDocument(transform, options, FullInput, dir.path());
+    const QList<QByteArray> inputs = caseInputs(bottom);
+    const QString document = writeCaseDocument(transform, options, inputs, dir.path());
     QVERIFY(!document.isEmpty());
-    QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("input1.csv")), NarrowedInput));
+    QVERIFY(writeNarrowedInputs(inputs, dir.path()));
     QuarrowRunOptions run;
     run.workingDirectory = dir.path();
     run.home = dir.path();
@@ -430,7 +594,7 @@ void TstGoneColumnsByPart::lineNamesTwentyGoneColumnsAtMost()
     QVERIFY(dir.isValid());
     const QString document = writeCaseDocument(
         QStringLiteral("Remove"), {{QStringLiteral("Columns"), kept.join(QLatin1Char('^'))}},
-        FullInput, dir.path());
+        {FullInput}, dir.path());
     QVERIFY(!document.isEmpty());
     QVERIFY(writeFileBytes(dir.filePath(QStringLiteral("input1.csv")), NarrowedInput));
     SceneFixture fixture;

@@ -22,22 +22,34 @@
 namespace
 {
 
+// Which gone-column list "Columns" is on.
+enum class GoneList { LeftOut, Fails, Neither };
+
+TransformDescriptor dropLastRowDescriptor(int minInputs, int maxInputs, GoneList list)
+{
+    TransformDescriptor descriptor(998, QStringLiteral("Drop_Last"), QStringLiteral("Drop Last"),
+                                   CategoryRow);
+    descriptor.inputs(minInputs, maxInputs).description(QStringLiteral("Drops the last row."));
+    if (list == GoneList::LeftOut)
+        descriptor.leavesOutGoneColumns({QStringLiteral("Columns")});
+    else if (list == GoneList::Fails)
+        descriptor.failsOnGoneColumns({QStringLiteral("Columns")});
+    return descriptor;
+}
+
 // Copies its first input without the last row; one column option, "Columns".
 class DropLastRow : public Transform
 {
 public:
-    DropLastRow(int minInputs = 1, int maxInputs = 1)
-        : Transform(TransformDescriptor(998, QStringLiteral("Drop_Last"),
-                                        QStringLiteral("Drop Last"), CategoryRow)
-                        .inputs(minInputs, maxInputs)
-                        .description(QStringLiteral("Drops the last row."))),
-          m_min(minInputs), m_max(maxInputs)
+    DropLastRow(int minInputs = 1, int maxInputs = 1, GoneList list = GoneList::LeftOut)
+        : Transform(dropLastRowDescriptor(minInputs, maxInputs, list)), m_min(minInputs),
+          m_max(maxInputs), m_list(list)
     {
     }
 
     Transform *clone() const override
     {
-        auto *copy = new DropLastRow(m_min, m_max);
+        auto *copy = new DropLastRow(m_min, m_max, m_list);
         copy->cloneParametersFrom(*this);
         return copy;
     }
@@ -61,9 +73,12 @@ public:
 private:
     int m_min;
     int m_max;
+    GoneList m_list;
 };
 
 } // namespace
+
+Q_DECLARE_METATYPE(GoneList)
 
 class TstTransformNode : public QObject
 {
@@ -89,9 +104,10 @@ private:
         return add(input, 0, y);
     }
 
-    TransformNode *addTransform(int minInputs = 1, int maxInputs = 1)
+    TransformNode *addTransform(int minInputs = 1, int maxInputs = 1,
+                                GoneList list = GoneList::LeftOut)
     {
-        auto *transform = new DropLastRow(minInputs, maxInputs);
+        auto *transform = new DropLastRow(minInputs, maxInputs, list);
         transform->createParameters({}, false);
         return add(new TransformNode(transform), 240, 0);
     }
@@ -191,39 +207,50 @@ private slots:
     }
 
     // A column choice that can no longer be honoured is not passed off as an option never
-    // set: with every chosen column gone the item fails naming the option; with some gone it
-    // warns naming them; an option never set stays quiet. Document texts are checked when
-    // they resolve, and the failure stands on later runs while the option is unchanged.
+    // set: a gone column of an option the transform leaves them out of is named in a warning
+    // and the item runs, all of them gone or some; one of an option whose gone columns fail
+    // the item, or of an option on neither list, fails it naming the column; an option never
+    // set stays quiet. Document texts are checked when they resolve, and the outcome stands
+    // on later runs while the option is unchanged.
     void columnChoicesThatAreGone_data()
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("documentText"); // empty: the value below is set instead
         QTest::addColumn<QList<int>>("serials");   // of the input's columns; 0 = a lost one
+        QTest::addColumn<GoneList>("list");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("warning");
         const QString cities = QStringLiteral("City,n\nOslo,1\nRome,2\nLima,3\n");
         const QString lost =
             QStringLiteral("Option 'Columns': a column of item 99 not found in the input");
-        QTest::newRow("never set")
-            << cities << QString() << QList<int>() << int(StatusDone) << QString();
-        QTest::newRow("all there")
-            << cities << QString() << QList<int>{2} << int(StatusDone) << QString();
-        QTest::newRow("one of two gone")
-            << cities << QString() << QList<int>{2, 0} << int(StatusDone) << lost;
-        QTest::newRow("all gone") << cities << QString() << QList<int>{0} << int(StatusError)
-                                  << lost;
-        QTest::newRow("document text, one of two gone")
-            << cities
-            << QStringLiteral("1\x1f"
-                              "9")
-            << QList<int>() << int(StatusDone)
-            << QStringLiteral("Option 'Columns': column 9 not found in the input");
-        QTest::newRow("document text, all gone")
-            << cities << QStringLiteral("9") << QList<int>() << int(StatusError)
-            << QStringLiteral("Option 'Columns': column 9 not found in the input");
+        const QString nine = QStringLiteral("Option 'Columns': column 9 not found in the input");
+        const QString oneAndNine = QStringLiteral("1\x1f"
+                                                  "9");
+        const QList<QPair<const char *, GoneList>> lists{{"left out", GoneList::LeftOut},
+                                                         {"fails", GoneList::Fails},
+                                                         {"on neither list", GoneList::Neither}};
+        for (const auto &list : lists) {
+            const auto row = [&list](const char *name) {
+                return &QTest::newRow(qPrintable(
+                    QStringLiteral("%1, %2").arg(QLatin1String(name), QLatin1String(list.first))));
+            };
+            const int gone = list.second == GoneList::LeftOut ? int(StatusDone) : int(StatusError);
+            *row("never set") << cities << QString() << QList<int>() << list.second
+                              << int(StatusDone) << QString();
+            *row("all there") << cities << QString() << QList<int>{2} << list.second
+                              << int(StatusDone) << QString();
+            *row("one of two gone")
+                << cities << QString() << QList<int>{2, 0} << list.second << gone << lost;
+            *row("all gone") << cities << QString() << QList<int>{0} << list.second << gone << lost;
+            *row("document text, one of two gone")
+                << cities << oneAndNine << QList<int>() << list.second << gone << nine;
+            *row("document text, all gone")
+                << cities << QStringLiteral("9") << QList<int>() << list.second << gone << nine;
+        }
         // An input without a single column still misses the columns the document names.
-        QTest::newRow("document text, input without columns")
-            << QStringLiteral("\n") << QStringLiteral("2") << QList<int>() << int(StatusError)
+        QTest::newRow("document text, input without columns, fails")
+            << QStringLiteral("\n") << QStringLiteral("2") << QList<int>() << GoneList::Fails
+            << int(StatusError)
             << QStringLiteral("Option 'Columns': column 2 not found in the input");
     }
 
@@ -232,10 +259,11 @@ private slots:
         QFETCH(QString, input);
         QFETCH(QString, documentText);
         QFETCH(QList<int>, serials);
+        QFETCH(GoneList, list);
         QFETCH(int, status);
         QFETCH(QString, warning);
         InputNode *source = addInput(input);
-        TransformNode *node = addTransform();
+        TransformNode *node = addTransform(1, 1, list);
         link(source, node);
         if (!documentText.isEmpty()) {
             columns(node)->setPendingText(documentText, 86);

@@ -167,6 +167,7 @@ private slots:
     void everyPrototypeHasARow();
     void everyPrototype_data();
     void everyPrototype();
+    void everyColumnOptionOnOneGoneColumnList();
 };
 
 void TstRegistry::registered_data()
@@ -266,6 +267,40 @@ void TstRegistry::everyPrototype()
     for (const Parameter *option : copy->parameters())
         copyNames.append(option->name());
     QCOMPARE(copyNames, optionNames);
+}
+
+void TstRegistry::everyColumnOptionOnOneGoneColumnList()
+{
+    // What a chosen column gone from the input does is decided by the descriptor alone: every
+    // column option of every kind is left out or fails the item, never both, never neither.
+    // Each list names only column options of its kind. A script names columns in its own
+    // text, which it reads itself: it holds no chosen column for the check to judge.
+    const Prototypes prototypes;
+    QStringList wrong;
+    for (const auto &prototype : prototypes.all) {
+        std::unique_ptr<Transform> item(prototype->clone());
+        item->createParameters({}, false);
+        const QString kind = item->name();
+        const QStringList leftOut = item->descriptor().m_leavesOutGoneColumns;
+        const QStringList fails = item->descriptor().m_failsOnGoneColumns;
+        QSet<QString> columnOptions;
+        for (const Parameter *option : item->parameters()) {
+            if (!option->isColumnRelated() || option->type() == ParameterType::Script)
+                continue;
+            columnOptions.insert(option->name());
+            const bool out = leftOut.contains(option->name());
+            const bool failing = fails.contains(option->name());
+            if (out == failing) {
+                wrong << QStringLiteral("%1 '%2' on %3")
+                             .arg(kind, option->name(), out ? "both lists" : "neither list");
+            }
+        }
+        for (const QString &name : leftOut + fails) {
+            if (!columnOptions.contains(name))
+                wrong << QStringLiteral("%1 '%2' listed, no column option").arg(kind, name);
+        }
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
 }
 
 QTEST_GUILESS_MAIN(TstRegistry)

@@ -283,6 +283,7 @@ TransformBin::TransformBin()
               .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown |
                       TransformTrait::HidesDisabledParameters)
               .mayBeEmpty({DelimiterName})
+              .failsOnGoneColumns({ColumnName})
               .description(QStringLiteral("Count the number of numeric values in discrete ranges."))
               .keywords({"binning", "buckets", "group", "classify", "discrete", "discretizes",
                          "intervals", "ranges", "histograms"}))

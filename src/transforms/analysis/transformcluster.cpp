@@ -110,6 +110,7 @@ TransformCluster::TransformCluster()
     : Transform(TransformDescriptor(5, QStringLiteral("Cluster"), QStringLiteral("Cluster"),
                                     CategoryAnalysis)
                     .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+                    .leavesOutGoneColumns({ColumnName})
                     .description(QStringLiteral("Classify rows with related text into clusters."))
                     .keywords({"clustering", "classify", "classification", "categorize", "matching",
                                "fuzzy"}))

@@ -31,6 +31,7 @@ TransformCorrelate::TransformCorrelate()
           TransformDescriptor(10, QStringLiteral("Correlate"), QStringLiteral("Correlate"),
                               CategoryAnalysis)
               .traits(TransformTrait::Advanced)
+              .leavesOutGoneColumns({ColumnsName})
               .description(QStringLiteral(
                   "Calculate the Pearson correlation of numerical values in selected columns."))
               .keywords(

@@ -45,6 +45,7 @@ TransformNgram::TransformNgram()
           TransformDescriptor(35, QStringLiteral("Ngram"), QStringLiteral("Ngram"),
                               CategoryAnalysis)
               .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown)
+              .failsOnGoneColumns({ColumnName, SumName})
               .description(QStringLiteral(
                   "Count sequences of consecutive words in text values in the selected column."))
               .keywords({"count", "sequences", "grams", "ngrams", "bigrams", "trigrams", "words",

@@ -170,7 +170,7 @@ TransformPivot::TransformPivot()
                               CategoryAnalysis)
               .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown |
                       TransformTrait::HidesDisabledParameters)
-              .failsOnGoneColumns({RowsName, ColumnsName})
+              .failsOnGoneColumns({RowsName, ColumnsName, SumName})
               .description(QStringLiteral("Create a pivot table to summarize selected columns."))
               .keywords({"pivots", "summarises", "tables", "totals", "minimum", "maximum",
                          "averages", "mean", "median", "mode", "standard", "deviation", "crosstabs",

@@ -157,6 +157,7 @@ TransformSummary::TransformSummary()
     : Transform(TransformDescriptor(67, QStringLiteral("Summary"), QStringLiteral("Summary"),
                                     CategoryAnalysis)
                     .traits(TransformTrait::UsesDateFormats)
+                    .leavesOutGoneColumns({ColumnsName})
                     .description(QStringLiteral("Summarise values in the selected columns."))
                     .keywords({"summary",  "summarises", "summarizes", "statistics", "empty",
                                "numeric",  "text",       "counts",     "integers",   "dates",

@@ -25,6 +25,8 @@ TransformTotal::TransformTotal()
           TransformDescriptor(68, QStringLiteral("Total"), QStringLiteral("Total"),
                               CategoryAnalysis)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .leavesOutGoneColumns({ColumnName})
+              .failsOnGoneColumns({ByName})
               .description(
                   QStringLiteral("Calculate a running (cumulative) total for the selected column."))
               .keywords({"totals", "running", "cumulative", "by", "rows", "columns", "sumif"}))

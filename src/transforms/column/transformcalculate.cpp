@@ -326,6 +326,38 @@ Dataset TransformCalculate::execute(const QList<SourceItem *> &inputs, bool &fai
             value->columnName = upstream.columnName(value->index);
         }
     }
+    // The new column's name: the one given, or one made of the operation and its values. A
+    // chosen column gone since is named by the name it was last seen under (none when it
+    // never was), never by a column number standing in for a name.
+    const auto nameNewColumn = [&]() {
+        QStringList names = result.columnNames();
+        QString name;
+        if (autoName->boolValue()) {
+            const auto named = [&names](const Parameter *type, const Parameter *column,
+                                        const CalculateValue &value, const QString &constant) {
+                if (type->selectionIndex() != 0 || value.number >= 1)
+                    return valueName(type, names, value.number, constant);
+                const ColumnRef chosen =
+                    ColumnRef::fromVariant(column->columnText().keptValue(*column));
+                return column->columnNames().value(chosen);
+            };
+            const QString key = operationKey(operation);
+            if (binary) {
+                const QString a = named(type1, column1, value1, constant1->stringValue().trimmed());
+                const QString b = named(type2, column2, value2, constant2->stringValue().trimmed());
+                // One pass: a name holding "%2" stays as it is.
+                name = key.size() == 1 ? QStringLiteral("%1%2%3").arg(a, key, b)
+                                       : QStringLiteral("%1(%2,%3)").arg(key, a, b);
+            } else {
+                name = QStringLiteral("%1(%2)").arg(
+                    key, named(type1, column1, value1, constant1->stringValue()));
+            }
+        } else {
+            name = newName->stringValue();
+        }
+        names.last() = name;
+        result.setHeader(names);
+    };
     const auto unresolved = [binary](const CalculateValue &value, int place) {
         return value.isColumn && value.number == 0 && (place == 1 || binary);
     };
@@ -338,8 +370,10 @@ Dataset TransformCalculate::execute(const QList<SourceItem *> &inputs, bool &fai
             return !ColumnRef::fromVariant(column.columnText().keptValue(column)).isNull();
         };
         if ((unresolved(value1, 1) && chosen(*column1)) ||
-            (unresolved(value2, 2) && chosen(*column2)))
+            (unresolved(value2, 2) && chosen(*column2))) {
             summary(0, rowCount);
+            nameNewColumn();
+        }
         return result;
     }
 
@@ -357,28 +391,7 @@ Dataset TransformCalculate::execute(const QList<SourceItem *> &inputs, bool &fai
         values.append(run.evaluate(r));
     }
     result.setCompactColumn(last, values.finish());
-
-    QStringList names = result.columnNames();
-    QString name;
-    if (autoName->boolValue()) {
-        const QString key = operationKey(operation);
-        if (binary) {
-            const QString a =
-                valueName(type1, names, value1.number, constant1->stringValue().trimmed());
-            const QString b =
-                valueName(type2, names, value2.number, constant2->stringValue().trimmed());
-            // One pass: a name holding "%2" stays as it is.
-            name = key.size() == 1 ? QStringLiteral("%1%2%3").arg(a, key, b)
-                                   : QStringLiteral("%1(%2,%3)").arg(key, a, b);
-        } else {
-            name = QStringLiteral("%1(%2)").arg(
-                key, valueName(type1, names, value1.number, constant1->stringValue()));
-        }
-    } else {
-        name = newName->stringValue();
-    }
-    names.last() = name;
-    result.setHeader(names);
+    nameNewColumn();
 
     m_warnings << run.warningLines();
     summary(run.successCount(), rowCount);

@@ -75,8 +75,8 @@ Dataset TransformIf::execute(const QList<SourceItem *> &inputs, bool &failed)
     if (!newName || !ifOption || !caseSensitive)
         return result;
 
-    // A condition on a column the input no longer has never holds, so neither does its
-    // clause; a document read on a narrower input keeps it in its text, as a stand-in column.
+    // The rules as kept: a condition on a column the input lacks fails the item at the column
+    // check before the run, and never counts here as a condition on no column.
     const IfRules rules = ifRulesFromVariant(ifOption->columnText().keptValue(*ifOption));
     const QString problem = rulesProblem(*ifOption, rules, data);
     if (!problem.isEmpty()) {

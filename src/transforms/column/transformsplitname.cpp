@@ -127,6 +127,7 @@ TransformSplitName::TransformSplitName()
           TransformDescriptor(59, QStringLiteral("Split_Name"), QStringLiteral("Split Name"),
                               CategoryColumn)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
+              .leavesOutGoneColumns({ColumnName})
               .description(QStringLiteral("Split a column containing people's names into "
                                           "separate columns for first name, last name "
                                           "etc."))

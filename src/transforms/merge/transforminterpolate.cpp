@@ -89,6 +89,8 @@ TransformInterpolate::TransformInterpolate()
                               CategoryMerge)
               .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
               .inputs(2, 2)
+              .leavesOutGoneColumns({ValueName})
+              .failsOnGoneColumns({TopSampleName, BottomSampleName})
               .description(QStringLiteral(
                   "Interpolate values based on numerical samples in the top upstream dataset (by "
                   "vertical position) and values in the bottom upstream dataset. "))

@@ -14,6 +14,7 @@ TransformIntersect::TransformIntersect()
                               CategoryMerge)
               .traits(TransformTrait::Advanced | TransformTrait::KeyBased)
               .inputs(2, 2)
+              .failsOnGoneColumns({QStringLiteral("Column_1"), QStringLiteral("Column_2")})
               .description(QStringLiteral(
                   "Keep only rows from the top upstream dataset (by vertical position) whose key "
                   "values are also in the bottom upstream dataset."))

@@ -193,6 +193,7 @@ TransformJoin::TransformJoin()
           TransformDescriptor(29, QStringLiteral("Join"), QStringLiteral("Join"), CategoryMerge)
               .traits(TransformTrait::KeyBased | TransformTrait::HidesDisabledParameters)
               .inputs(2, 2)
+              .failsOnGoneColumns({QStringLiteral("Column_1"), QStringLiteral("Column_2")})
               .description(QStringLiteral(
                   "Merge 2 upstream datasets side by side using common (key) columns or row "
                   "numbers. The bottom upstream dataset (by vertical position) is joined to the "

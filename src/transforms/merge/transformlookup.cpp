@@ -80,6 +80,8 @@ TransformLookup::TransformLookup()
               .traits(TransformTrait::KeyBased | TransformTrait::HidesDisabledParameters)
               .inputs(2, 2)
               .mayBeEmpty({DelimName})
+              .leavesOutGoneColumns({ValueName})
+              .failsOnGoneColumns({TopKeyName, BottomKeyName})
               .description(QStringLiteral(
                   "Look up the values from the top upstream dataset (by vertical position) by "
                   "key in the bottom upstream dataset."))

@@ -29,7 +29,7 @@ TransformHash::TransformHash()
           TransformDescriptor(21, QStringLiteral("Hash"), QStringLiteral("Hash"), CategoryOther)
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
-              .leavesOutGoneColumns({ColumnsName})
+              .failsOnGoneColumns({ColumnsName})
               .description(QStringLiteral("One-way hash selected columns."))
               .keywords({"hashing", "sha1", "sha2", "sha3", "sha256", "sha512", "keccak", "md5",
                          "hmac", "anonymize", "anonimise", "cryptographic", "pseudonymise",

@@ -94,6 +94,7 @@ TransformImpute::TransformImpute()
               .traits(TransformTrait::Advanced | TransformTrait::CanCompareChanges |
                       TransformTrait::HidesDisabledParameters)
               .leavesOutGoneColumns({ColumnsName})
+              .failsOnGoneColumns({MatchingColumnsName})
               .description(QStringLiteral("Infer missing numerical values from other values."))
               .keywords({"impute", "imputation", "guess", "fill", "missing", "empty", "completes"}))
 {

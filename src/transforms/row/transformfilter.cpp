@@ -67,31 +67,6 @@ QList<QPair<QString, bool>> TransformFilter::parameterStates() const
     return {{ColumnsName, on}, {CaseSensitiveName, on}, {DisableName, true}};
 }
 
-void TransformFilter::warnAboutMissingColumns(const Parameter &option, const FilterTerms &terms,
-                                              const Dataset &data)
-{
-    const QHash<ColumnRef, QString> rememberedNames = option.columnNames();
-    QList<ColumnRef> reported;
-    for (const ColumnCondition &term : terms.terms) {
-        const ColumnRef ref = term.column();
-        if (ref.isNull() || reported.contains(ref))
-            continue;
-        if (term.value().isEmpty() && !compareOperatorAllowsEmptyValue(term.compareOperator()))
-            continue;
-        if (data.columnIndexForRef(ref).isValid())
-            continue;
-        reported.append(ref);
-        QString name = rememberedNames.value(ref);
-        if (name.isEmpty()) {
-            const int number = ColumnOptionText::storedColumnNumber(ref);
-            name = number > 0 ? QString::number(number) : ref.toString();
-        }
-        m_warnings.append(
-            QStringLiteral("Filter column '%1' no longer exists: its term never matches")
-                .arg(name));
-    }
-}
-
 bool TransformFilter::hasInvalidPattern(const FilterTerms &terms, QString &message)
 {
     for (const ColumnCondition &term : terms.terms) {
@@ -126,8 +101,8 @@ Dataset TransformFilter::execute(const QList<SourceItem *> &inputs, bool &failed
         result = data;
         m_warnings.append(QStringLiteral("Filtering is disabled"));
     } else {
-        // A term on a column the input no longer has stays a term of its own, never satisfied:
-        // a document read on a narrower input keeps it in its text, as a stand-in column.
+        // The terms as kept: a term on a column the input lacks fails the item at the column
+        // check before the run, and never counts here as a term on no column (any column).
         const FilterTerms terms = filterTermsFromVariant(columns->columnText().keptValue(*columns));
         QString badPattern;
         if (terms.isDefault()) {
@@ -139,7 +114,6 @@ Dataset TransformFilter::execute(const QList<SourceItem *> &inputs, bool &failed
             m_warnings.append(badPattern);
             return result;
         } else {
-            warnAboutMissingColumns(*columns, terms, data);
             result.setColumnCount(data.columnCount());
             if (data.hasRows()) {
                 const QHash<QString, ColumnIndex> names = data.columnIndexByName();

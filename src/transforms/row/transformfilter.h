@@ -23,9 +23,6 @@ public:
     QList<QPair<QString, bool>> parameterStates() const override;
 
 private:
-    // Warnings for the active terms whose column the dataset lacks, one per column.
-    void warnAboutMissingColumns(const Parameter &option, const FilterTerms &terms,
-                                 const Dataset &data);
     // True, with a message naming it, when a term's regular expression does not compile.
     static bool hasInvalidPattern(const FilterTerms &terms, QString &message);
 };

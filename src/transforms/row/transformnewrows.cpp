@@ -134,7 +134,7 @@ TransformNewRows::TransformNewRows()
     : Transform(TransformDescriptor(34, QStringLiteral("New_Rows"), QStringLiteral("New Rows"),
                                     CategoryRow)
                     .traits(TransformTrait::Advanced | TransformTrait::HidesDisabledParameters)
-                    .failsOnGoneColumns({NumberColumnName})
+                    .failsOnGoneColumns({NumberColumnName, MatchColumnName})
                     .description(QStringLiteral("Add new rows."))
                     .keywords({"new", "inserts", "duplicate", "blank", "above", "below",
                                "separators", "copy"}))

@@ -137,9 +137,9 @@ void TransformSlice::createParameters(const QList<SourceItem *> &upstream, bool 
 namespace
 {
 
-// One bound's condition, as the only term of a keep / match-any selection. A column the input
-// no longer has stays the condition's column (a document read on a narrower input keeps it in
-// its text, as a stand-in): no row passes it, where no column at all would be any column.
+// One bound's condition, as the only term of a keep / match-any selection, on the column as
+// kept: a bound column the input lacks fails the item at the column check before the run, and
+// never counts here as no column (which would be any column).
 FilterTerms boundTerms(const Parameter &column, const Parameter &operation, const Parameter &value)
 {
     FilterTerms terms;
@@ -251,8 +251,7 @@ bool TransformSlice::emptyValueHasMeaning(const Parameter &option) const
 namespace
 {
 
-// Checks one bound's condition options before any row is tested. A column the input no longer
-// has is no problem of the bound: no row passes its condition.
+// Checks one bound's condition options before any row is tested.
 bool checkBound(const Parameter &operation, const FilterTerms &terms, QString *error)
 {
     return checkSelection(operation, error) && checkConstantPattern(terms.terms.first(), error);

@@ -26,6 +26,7 @@ TransformSort::TransformSort()
           TransformDescriptor(57, QStringLiteral("Sort"), QStringLiteral("Sort"), CategoryRow)
               .traits(TransformTrait::UsesDateFormats | TransformTrait::HidesDisabledParameters)
               .leavesOutGoneColumns({ColumnsName})
+              .failsOnGoneColumns({RankByName})
               .description(
                   QStringLiteral("Sort rows by text, numeric and date values in selected columns."))
               .keywords({"sorts", "sorting", "levels", "ordering", "ascending", "arrange",

@@ -6,6 +6,7 @@
 #include "data/dataset.h"
 #include "data/enumerations.h"
 #include "data/numbertext.h"
+#include "transform/columnoptiontext.h"
 #include "transform/parameter.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/sourceitem.h"
@@ -246,7 +247,7 @@ TransformUnique::TransformUnique()
           TransformDescriptor(72, QStringLiteral("Unique"), QStringLiteral("Unique"), CategoryRow)
               .traits(TransformTrait::Advanced | TransformTrait::KeepsDrilldown)
               .mayBeEmpty({DelimName})
-              .failsOnGoneColumns({ColumnOptionsName})
+              .leavesOutGoneColumns({ColumnOptionsName})
               .description(
                   QStringLiteral("Aggregate rows that have matching values in selected columns."))
               .keywords({"unique",     "deduplication", "dedupe",     "dupe",       "removes",
@@ -310,6 +311,16 @@ QList<QPair<QString, bool>> TransformUnique::parameterStates() const
                         0;
     return {{ColumnOptionsName, true}, {DelimName, concat},       {ConcatIgnoreEmptyName, concat},
             {CountName, true},         {CaseSensitiveName, true}, {DrilldownName, true}};
+}
+
+bool TransformUnique::goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const
+{
+    if (option.name() != ColumnOptionsName)
+        return false;
+    if (gone.isNull() || ColumnOptionText::storedColumnNumber(gone) > 0)
+        return true;
+    return uniqueColumnsWithOperation(option.uniqueColumnOptions(), UniqueKeepUnique)
+        .contains(gone);
 }
 
 Dataset TransformUnique::execute(const QList<SourceItem *> &inputs, bool &failed)

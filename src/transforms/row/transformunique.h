@@ -26,4 +26,8 @@ public:
     // "Delim" and "Concat_Ignore_Empty" are enabled while some column is Concat or Concat
     // distinct.
     QList<QPair<QString, bool>> parameterStates() const override;
+    // A gone key column fails the item; a gone column with another operation only fills its
+    // own column and is left out with the warning. A column a document names by its place
+    // beyond the input's cannot be told from the one that took its place: it fails too.
+    bool goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const override;
 };

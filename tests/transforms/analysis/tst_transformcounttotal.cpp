@@ -149,8 +149,9 @@ void TstTransformCountTotal::lostColumns_data()
     QTest::addColumn<QString>("option");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("status");
-    // The counted column decides the result's rows: gone, it fails the item; Total has no
-    // rule for one.
+    // The counted column decides the result's rows and Total's "By" which rows a total runs
+    // over: gone, either fails the item. The totalled column only fills the new column: it is
+    // left out, and the new column stays empty.
     QTest::newRow("counted column")
         << "Count"
         << "Column"
@@ -158,7 +159,7 @@ void TstTransformCountTotal::lostColumns_data()
     QTest::newRow("totalled column")
         << "Total"
         << "Column"
-        << "Option 'Column': 'G' not found in the input" << int(StatusError);
+        << "Option 'Column': 'G' not found in the input" << int(StatusDone);
     QTest::newRow("by column") << "Total"
                                << "By"
                                << "Option 'By': 'G' not found in the input" << int(StatusError);

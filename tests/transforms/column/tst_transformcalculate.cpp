@@ -537,12 +537,22 @@ void TstTransformCalculate::evaluation_data()
         << one << QStringList{"-1"} << QStringList{op("Abs"), "Column1=1", "Type2=Konstant"}
         << IsoFormat << done << QStringList{"1"} << "Abs(A)" << QStringList{}
         << "1 calculations succeeded, 0 failed";
-    // A value whose column is gone fails every row: an empty, unnamed new column.
+    // A value whose column is gone fails every row: the new column stays empty and keeps a
+    // name, never the column number standing in for one; a gone column a document names by
+    // its number alone has no name to give.
     QTest::newRow("value 2 column gone")
         << two << QStringList{"1|2"} << QStringList{op("+ Add"), "Column1=1", "Column2=5"}
-        << IsoFormat << done << QStringList{""} << ""
+        << IsoFormat << done << QStringList{""} << "A+"
         << QStringList{"Option 'Value 2': column 5 not found in the input",
                        "1 option not set ('Value 2')"}
+        << "0 calculations succeeded, 1 failed";
+    QTest::newRow("value 1 column gone, named by the user")
+        << two << QStringList{"1|2"}
+        << QStringList{op("* Multiply"), "Auto_New_Name=0", "New_Name=fee", "Column1=5",
+                       "Column2=2"}
+        << IsoFormat << done << QStringList{""} << "fee"
+        << QStringList{"Option 'Value 1': column 5 not found in the input",
+                       "1 option not set ('Value 1')"}
         << "0 calculations succeeded, 1 failed";
     QTest::newRow("value 1 never chosen")
         << two << QStringList{"1|2", "3|4"} << QStringList{op("+ Add"), "Column2=2"} << IsoFormat

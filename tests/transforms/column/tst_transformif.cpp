@@ -25,7 +25,6 @@ private slots:
     void options();
     void templates_data();
     void templates();
-    void lostConditionColumnNeverHolds();
     void countsUseGroupSeparators();
     void emptyUpstream();
     void guards();
@@ -113,38 +112,6 @@ void TstTransformIf::templates()
         const RowIndex row(r);
         QCOMPARE(compiled.text(r), data.substituteColumnVariables(names, row, text));
     }
-}
-
-void TstTransformIf::lostConditionColumnNeverHolds()
-{
-    // A condition on a column the input no longer has never holds, so neither does its clause:
-    // the next clause decides (had the gone column been read as any column, "ink" would be
-    // big), and the run reports nothing of it (the column check names the column).
-    StubItem node(1);
-    node.setData({"name", "qty"}, {{"pen", "3"}, {"ink", "12"}});
-    TransformIf transform;
-    transform.createParameters({&node}, false);
-    Parameter *option = transform.parameter("If");
-    const ColumnRef gone(77, 7);
-    IfRules rules;
-    IfClause clause;
-    clause.conditions << ColumnCondition(node.ref(0), CompareContains, "n")
-                      << ColumnCondition(gone, CompareGreater, "10");
-    clause.thenValue = "big";
-    IfClause pens;
-    pens.conditions << ColumnCondition(node.ref(0), CompareEqual, "pen");
-    pens.thenValue = "pen";
-    rules.clauses << clause << pens;
-    rules.elseValue = "small";
-    option->setValue(ifRulesToVariant(rules));
-    option->setColumnNames({{gone, "Amount"}});
-
-    bool failed = false;
-    const Dataset result = transform.execute({&node}, failed);
-    QVERIFY(!failed);
-    QCOMPARE(columnOf(result, 2), (QStringList{"pen", "small"}));
-    QVERIFY(transform.warnings().isEmpty());
-    QCOMPARE(transform.summary(), QStringLiteral("1 match(es) IF/ELSE IF, 1 match(es) ELSE"));
 }
 
 void TstTransformIf::countsUseGroupSeparators()

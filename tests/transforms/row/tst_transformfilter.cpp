@@ -19,9 +19,6 @@
 namespace
 {
 
-// Column 9 of a term stands for a column the upstream dataset no longer has.
-const int MissingColumn = 9;
-
 // Terms as [column index or -1 for every column, operator, value] lists.
 FilterTerms makeTerms(const StubItem &node, const QVariantList &termList, bool keep, bool matchAny)
 {
@@ -31,9 +28,7 @@ FilterTerms makeTerms(const StubItem &node, const QVariantList &termList, bool k
     for (const QVariant &item : termList) {
         const QVariantList parts = item.toList();
         const int column = parts.at(0).toInt();
-        const ColumnRef ref = column == MissingColumn ? ColumnRef(77, 7)
-                              : column < 0            ? ColumnRef()
-                                                      : node.ref(column);
+        const ColumnRef ref = column < 0 ? ColumnRef() : node.ref(column);
         terms.terms.append(ColumnCondition(ref, parts.at(1).toInt(), parts.at(2).toString()));
     }
     return terms;
@@ -57,7 +52,6 @@ private slots:
     void terms_data();
     void terms();
     void negationOnEveryColumn();
-    void missingColumnWarns();
     void patterns_data();
     void patterns();
     void defaultAndDisabledPassThrough();
@@ -149,10 +143,6 @@ void TstTransformFilter::terms_data()
     QTest::newRow("keep any of two")
         << QVariantList{term(1, CompareLess, "50"), term(0, CompareContains, "p")} << true << true
         << true << QStringList{"apple", "xABCx", "pear", ""};
-    QTest::newRow("missing column, keep") << QVariantList{term(MissingColumn, CompareEqual, "x")}
-                                          << true << true << true << QStringList{};
-    QTest::newRow("missing column, remove")
-        << QVariantList{term(MissingColumn, CompareEqual, "x")} << false << true << true << all;
 }
 
 void TstTransformFilter::terms()
@@ -223,40 +213,6 @@ void TstTransformFilter::negationOnEveryColumn()
         filterTermsToVariant(makeTerms(node, {term(-1, CompareNotContains, "a")}, true, true)));
     bool failed = false;
     QCOMPARE(columnOf(filter.execute({&node}, failed), 0), (QStringList{"xa", "c"}));
-}
-
-void TstTransformFilter::missingColumnWarns()
-{
-    StubItem node(1);
-    setUpNode(node);
-    TransformFilter filter;
-    filter.createParameters({&node}, false);
-    Parameter *columns = filter.parameter("Columns");
-    columns->setColumnNames({{ColumnRef(77, 7), QStringLiteral("price")}});
-    columns->setValue(filterTermsToVariant(
-        makeTerms(node,
-                  {term(MissingColumn, CompareEqual, "1"), term(MissingColumn, CompareLess, "5"),
-                   term(0, CompareEqual, "pear")},
-                  true, true)));
-    bool failed = false;
-    const Dataset result = filter.execute({&node}, failed);
-    QCOMPARE(columnOf(result, 0), QStringList{"pear"});
-    QCOMPARE(filter.warnings(),
-             QStringList{"Filter column 'price' no longer exists: its term never matches"});
-
-    // Without a remembered name the reference stands in; an inactive term says nothing.
-    filter.clearMessages();
-    columns->setColumnNames({});
-    columns->setValue(filterTermsToVariant(
-        makeTerms(node, {term(MissingColumn, CompareContains, ""), term(0, CompareEqual, "pear")},
-                  true, true)));
-    filter.execute({&node}, failed);
-    QVERIFY(filter.warnings().isEmpty());
-    columns->setValue(filterTermsToVariant(
-        makeTerms(node, {term(MissingColumn, CompareIsEmpty, "")}, true, true)));
-    filter.execute({&node}, failed);
-    QCOMPARE(filter.warnings(),
-             QStringList{"Filter column '77*7' no longer exists: its term never matches"});
 }
 
 void TstTransformFilter::defaultAndDisabledPassThrough()

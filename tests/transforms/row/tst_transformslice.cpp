@@ -22,7 +22,7 @@ private slots:
     void options();
     void states_data();
     void states();
-    void lostColumnFindsNoSlice();
+    void positionBoundNeedsNoColumn();
     void groupSeparatorsAndProgress();
     void noRowsKeepsHeader();
 
@@ -127,10 +127,10 @@ void TstTransformSlice::states()
     QCOMPARE(on, enabled);
 }
 
-void TstTransformSlice::lostColumnFindsNoSlice()
+void TstTransformSlice::positionBoundNeedsNoColumn()
 {
-    // A bound on a column the input no longer has matches no row (never any column): no
-    // slice, so "Keep" gives no rows and "Remove" every row.
+    // A bound by position does not read the bound column a condition would: one the input
+    // lacks is not looked at.
     StubItem node(1);
     node.setData({"k"}, {{"a"}, {"b"}});
     TransformSlice transform;
@@ -140,20 +140,6 @@ void TstTransformSlice::lostColumnFindsNoSlice()
     transform.parameter("To_Column")->setColumnNames({{gone, "End marker"}});
     transform.parameter("To_Value")->setValue(QStringLiteral("b"));
     bool failed = false;
-    const Dataset kept = transform.execute({&node}, failed);
-    QVERIFY(!failed);
-    QCOMPARE(kept.rowCount(), 0);
-    QVERIFY(transform.warnings().isEmpty());
-    QCOMPARE(transform.summary(), QStringLiteral("2 rows removed"));
-    transform.parameter("Keep_Remove")->setValue(QStringLiteral("Remove"));
-    const Dataset removed = transform.execute({&node}, failed);
-    QVERIFY(!failed);
-    QCOMPARE(rowTexts(removed), (QStringList{"a", "b"}));
-    QCOMPARE(transform.summary(), QStringLiteral("No changes"));
-    transform.parameter("Keep_Remove")->setValue(QStringLiteral("Keep"));
-
-    // The same column is not needed when the bound is a position.
-    transform.clearMessages();
     transform.parameter("To_Mode")->setValue(QStringLiteral("End"));
     const Dataset whole = transform.execute({&node}, failed);
     QVERIFY(!failed);
