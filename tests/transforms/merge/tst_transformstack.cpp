@@ -217,8 +217,7 @@ void TstTransformStack::exactNameWinsOverLooserMatch_data()
 
     QTest::newRow("a case match before the exact name")
         << QStringList{"id", "Amount"} << "1|10" << QStringList{"id", "amount", "Amount"}
-        << "3|1|100" << QStringList{"id", "Amount", "amount"}
-        << QStringList{"1|10|", "3|100|1"};
+        << "3|1|100" << QStringList{"id", "Amount", "amount"} << QStringList{"1|10|", "3|100|1"};
     QTest::newRow("a spaced match before the exact name")
         << QStringList{"Amount"} << "10" << QStringList{" Amount", "Amount"} << "1|100"
         << QStringList{"Amount", " Amount"} << QStringList{"10|", "100|1"};
