@@ -389,10 +389,60 @@ struct HeldCellsRange {
     int firstCol;
     int lastRow;
     int lastCol;
+    // With onlyRowsRead, only the sheet rows of rowsRead (ascending) are made into rows: the
+    // others hold no value and are left out as empty rows before any of their cells is made.
+    bool onlyRowsRead = false;
+    std::vector<int> rowsRead;
 
-    qint64 rowCount() const { return qMax(0, lastRow - firstRead); }
+    qint64 sheetRowCount() const { return qMax(0, lastRow - firstRead); }
+    qint64 rowCount() const { return onlyRowsRead ? qint64(rowsRead.size()) : sheetRowCount(); }
     int width() const { return lastCol - firstCol; }
+    // The sheet row of the dataset's row r.
+    int sheetRow(int r) const { return onlyRowsRead ? rowsRead[size_t(r)] : r + firstRead; }
 };
+
+// Where empty rows are left out, picks the sheet rows that hold a value in the columns read,
+// so that a sheet whose few cells lie far apart (its used range, or a stray cell, spanning
+// thousands of rows) costs the rows it holds, not the rows it spans. The rows passed over are
+// counted as the later steps would count them: hidden (when hidden rows are left out), else
+// empty. Not done when a hyperlink puts its target into cells: it may fill a row of no value.
+void pickRowsWithValues(const XlSheet &sheet, const ExcelReadOptions &options,
+                        HeldCellsRange &range, ExcelReadResult &result)
+{
+    if (!options.ignoreEmptyRows || range.sheetRowCount() <= 0 || range.width() <= 0)
+        return;
+    for (int h = 0; h < sheet.hyperlinkSize(); ++h) {
+        if (linkGoesIntoCells(sheet.hyperlink(h), range.firstRead, range.firstCol))
+            return;
+    }
+    // With every column hidden and left out nothing is left, and no row is counted as empty.
+    if (options.ignoreHiddenColumns) {
+        int c = range.firstCol;
+        while (c < range.lastCol && sheet.colHidden(c))
+            ++c;
+        if (c == range.lastCol)
+            return;
+    }
+    int hidden = 0;
+    for (const XlRow &row : sheet.rows()) {
+        if (row.index < range.firstRead)
+            continue;
+        if (row.index >= range.lastRow)
+            break;
+        const bool holdsValue =
+            std::any_of(row.cells.begin(), row.cells.end(), [&range](const XlCell &cell) {
+                return xlCellHoldsValue(cell) && int(cell.column) >= range.firstCol &&
+                       int(cell.column) < range.lastCol;
+            });
+        if (holdsValue)
+            range.rowsRead.push_back(row.index);
+        else if (options.ignoreHiddenRows && row.hidden)
+            ++hidden;
+    }
+    range.onlyRowsRead = true;
+    result.hiddenRows += hidden;
+    result.emptyRows += int(range.sheetRowCount() - qint64(range.rowsRead.size())) - hidden;
+}
 
 // Makes a sheet's held cells into the dataset's columns, column by column on the helper
 // threads (each column's pool is its own), a slice of rows at a time with progress and Stop
@@ -425,14 +475,28 @@ public:
         m_dataset.internCell(ColumnIndex(m_width - 1), none); // every column's pool made here
         const size_t firstHeld = heldRowAt(m_range.firstRead);
         const size_t endHeld = heldRowAt(m_range.lastRow);
-        const qint64 totalCells = rowCount * m_width;
+        m_firstHeld = firstHeld;
+        // The dataset row of each held row, -1 for a row not read.
+        m_rowOf.assign(endHeld - firstHeld, -1);
+        if (!m_range.onlyRowsRead) {
+            for (size_t i = firstHeld; i < endHeld; ++i)
+                m_rowOf[i - firstHeld] = m_rows[i].index - m_range.firstRead;
+        } else {
+            size_t i = firstHeld;
+            for (size_t r = 0; r < m_range.rowsRead.size(); ++r) {
+                while (i < endHeld && m_rows[i].index < m_range.rowsRead[r])
+                    ++i;
+                if (i < endHeld && m_rows[i].index == m_range.rowsRead[r])
+                    m_rowOf[i - firstHeld] = int(r);
+            }
+        }
+        const qint64 heldCount = qint64(qMax<size_t>(endHeld - firstHeld, 1));
         constexpr size_t sliceRows = 65536;
         for (size_t slice = firstHeld;; slice += sliceRows) {
             // The cells are the second half of the read, after the load.
-            const qint64 rowsDone =
-                slice < endHeld ? m_rows[slice].index - m_range.firstRead : rowCount;
-            if (!progress.keepReading(0.5 +
-                                      0.5 * double(rowsDone * m_width) / double(totalCells))) {
+            const double done =
+                slice < endHeld ? double(qint64(slice - firstHeld)) / double(heldCount) : 1.0;
+            if (!progress.keepReading(0.5 + 0.5 * done)) {
                 m_dataset.clear();
                 return false;
             }
@@ -534,6 +598,9 @@ private:
         QString *cells = m_cellsOf[size_t(c)];
         OutOfRange &dates = m_outOfRange[size_t(c)];
         for (size_t i = fromRow; i < toRow; ++i) {
+            const int at = m_rowOf[i - m_firstHeld];
+            if (at < 0)
+                continue;
             const XlRow &row = m_rows[i];
             const XlCell *cell = cellAt(row, c, column);
             if (!cell)
@@ -545,7 +612,7 @@ private:
                 dates.first.emplace_back(row.index, column);
             if (changed)
                 m_dataset.internCell(ColumnIndex(c), text);
-            cells[row.index - m_range.firstRead] = std::move(text);
+            cells[at] = std::move(text);
         }
     }
 
@@ -559,6 +626,8 @@ private:
     QVector<int> m_precisionOf;
     std::vector<QString *> m_cellsOf;
     std::vector<OutOfRange> m_outOfRange;
+    size_t m_firstHeld = 0;
+    std::vector<int> m_rowOf;
 };
 
 // Makes the sheet's held cells into the dataset's columns and warns of date cells whose
@@ -586,7 +655,7 @@ void leaveOutIgnored(const XlSheet &sheet, const HeldCellsRange &range,
         // Dropped in one pass: removing them one by one moved every later row each time.
         QVector<bool> keep(dataset.rowCount(), true);
         for (int r = 0; r < dataset.rowCount(); ++r)
-            keep[r] = !sheet.rowHidden(r + range.firstRead);
+            keep[r] = !sheet.rowHidden(range.sheetRow(r));
         result.hiddenRows += dataset.keepRows(keep);
     }
     if (options.ignoreHiddenColumns) {
@@ -598,7 +667,7 @@ void leaveOutIgnored(const XlSheet &sheet, const HeldCellsRange &range,
         }
     }
     if (options.ignoreEmptyRows)
-        result.emptyRows = dataset.removeEmptyRows();
+        result.emptyRows += dataset.removeEmptyRows();
 }
 
 } // namespace
@@ -724,6 +793,7 @@ bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelRead
 
     HeldCellsRange range{read.firstRead(), xs->firstCol(), 0, xs->firstCol()};
     valueEnds(*xs, &range.lastRow, &range.lastCol);
+    pickRowsWithValues(*xs, options, range, *result);
     if (!sheetSizeAllowed(xs->name(), path, range.rowCount(), range.width(), &result->error))
         return false;
     if (!readHeldCells(*book, *xs, range, read, dataset))

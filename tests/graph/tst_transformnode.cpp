@@ -501,7 +501,8 @@ private slots:
         QTest::addColumn<bool>("runAgain");
         QTest::addColumn<double>("stopAt");
         for (bool again : {false, true}) {
-            for (double at : {0.05, 0.25, 0.5, 0.75, 0.95})
+            // The first two looks come before the reads (the item's start, the options' turn).
+            for (double at : {0.15, 0.25, 0.5, 0.75, 0.95})
                 QTest::newRow(qPrintable(QStringLiteral("%1, stop at %2 of the looks")
                                              .arg(again ? "run again" : "first run")
                                              .arg(at)))
@@ -513,8 +514,10 @@ private slots:
     {
         QFETCH(bool, runAgain);
         QFETCH(double, stopAt);
+        // Sixteen stretches of 4,096 columns (the reads look for a stop once a stretch): enough
+        // looks to stop at each place of the table, and small enough for a sanitizer build.
         QStringList numbers;
-        for (int n = 3; n < 300003; ++n)
+        for (int n = 3; n < 3 + 16 * 4096; ++n)
             numbers << QString::number(n);
         const QString text = numbers.join(QLatin1Char('^'));
         // Two like items on inputs of their own: the first's run counts the looks, the

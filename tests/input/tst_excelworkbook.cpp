@@ -487,6 +487,13 @@ void TstExcelWorkbook::readIntoColumnsAsThroughCells_data()
                       "<hyperlinks><hyperlink ref=\"A3:B3\" location=\"S!A1\"/><hyperlink "
                       "ref=\"C5\" location=\"S!A2\"/></hyperlinks>")
         << QStringList();
+    QTest::newRow("a stray value far below and to the right")
+        << QByteArray("<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"B1\"><v>2</v>"
+                      "</c></row><row r=\"2\" hidden=\"1\"/><row r=\"3\"><c r=\"B3\" "
+                      "s=\"1\"/></row><row r=\"4\" hidden=\"1\"><c r=\"A4\"><v>4</v></c>"
+                      "</row><row r=\"900\" hidden=\"1\"/><row r=\"3000\"><c "
+                      "r=\"AD3000\"><v>9</v></c></row></sheetData>")
+        << QStringList();
     // Dates take the finest time part of the first 1,000 rows read of their column.
     QByteArray rows;
     for (int r = 1; r <= 1300; ++r) {

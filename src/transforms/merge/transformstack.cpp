@@ -241,22 +241,32 @@ void TransformStack::alignByName(Run &run, const Dataset &data, int input)
     // Per result column, the input's column whose cells go below it (-1: empty cells).
     std::vector<int> sourceOf(size_t(resultNames.size()), -1);
 
-    for (int c = 0; c < data.columnCount(); ++c) {
-        int target = -1;
-        for (size_t form = 0; form < targets.size() && target < 0; ++form) {
+    // Each form is tried for every column before the next, looser one: a column whose name
+    // matches exactly is never pushed aside by an earlier column that matches it only without
+    // regard to case or spaces ("amount" before "Amount" below "Amount"). Within a form the
+    // columns take the first untaken match in column order, so repeated names pair in order.
+    std::vector<int> targetOf(size_t(data.columnCount()), -1);
+    for (size_t form = 0; form < targets.size(); ++form) {
+        for (int c = 0; c < data.columnCount(); ++c) {
+            if (targetOf[size_t(c)] >= 0)
+                continue;
             for (int j = 0; j < targets[form].size(); ++j) {
                 if (!taken.at(j) && targets[form].at(j) == sources[form].at(c)) {
-                    target = j;
+                    targetOf[size_t(c)] = j;
+                    taken[j] = true;
                     break;
                 }
             }
         }
+    }
+
+    for (int c = 0; c < data.columnCount(); ++c) {
+        const int target = targetOf[size_t(c)];
         if (target >= 0) {
             sourceOf[size_t(target)] = c;
             run.addInfo(QStringLiteral("Aligned '%1' (column %2) under '%3' (column %4)")
                             .arg(dataNames.at(c), QString::number(c + 1), resultNames.at(target),
                                  QString::number(target + 1)));
-            taken[target] = true;
         } else if (run.allCols || input == 0) {
             result.addColumn();
             const ColumnIndex added = result.lastColumn();

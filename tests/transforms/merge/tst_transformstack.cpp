@@ -73,6 +73,8 @@ private slots:
     void compactInputsStayCompact();
     void headerNameMatching_data();
     void headerNameMatching();
+    void exactNameWinsOverLooserMatch_data();
+    void exactNameWinsOverLooserMatch();
     void repeatedNames();
     void columnNumberAlignment_data();
     void columnNumberAlignment();
@@ -198,6 +200,48 @@ void TstTransformStack::headerNameMatching()
     const int secondWidth = qMax(1, secondHeader.size());
     f.add(firstHeader, {QStringList(QVector<QString>(firstWidth, "a").toList()).join('|')});
     f.add(secondHeader, {QStringList(QVector<QString>(secondWidth, "b").toList()).join('|')});
+    f.create();
+    const Dataset result = f.run();
+    QCOMPARE(result.columnNames(), expectedNames);
+    QCOMPARE(rowTexts(result), expectedRows);
+}
+
+void TstTransformStack::exactNameWinsOverLooserMatch_data()
+{
+    QTest::addColumn<QStringList>("topHeader");
+    QTest::addColumn<QString>("topRow");
+    QTest::addColumn<QStringList>("bottomHeader");
+    QTest::addColumn<QString>("bottomRow");
+    QTest::addColumn<QStringList>("expectedNames");
+    QTest::addColumn<QStringList>("expectedRows");
+
+    QTest::newRow("a case match before the exact name")
+        << QStringList{"id", "Amount"} << "1|10" << QStringList{"id", "amount", "Amount"}
+        << "3|1|100" << QStringList{"id", "Amount", "amount"} << QStringList{"1|10|", "3|100|1"};
+    QTest::newRow("a spaced match before the exact name")
+        << QStringList{"Amount"} << "10" << QStringList{" Amount", "Amount"} << "1|100"
+        << QStringList{"Amount", " Amount"} << QStringList{"10|", "100|1"};
+    QTest::newRow("two names of one spelling without case, each finds its own")
+        << QStringList{"a", "A"} << "1|2" << QStringList{"A", "a"} << "20|10"
+        << QStringList{"a", "A"} << QStringList{"1|2", "10|20"};
+    QTest::newRow("without an exact name the case match still aligns")
+        << QStringList{"id", "Amount"} << "1|10" << QStringList{"id", "amount"} << "3|100"
+        << QStringList{"id", "Amount"} << QStringList{"1|10", "3|100"};
+}
+
+// An exact name is matched before any looser form, whatever the order of the columns.
+void TstTransformStack::exactNameWinsOverLooserMatch()
+{
+    QFETCH(QStringList, topHeader);
+    QFETCH(QString, topRow);
+    QFETCH(QStringList, bottomHeader);
+    QFETCH(QString, bottomRow);
+    QFETCH(QStringList, expectedNames);
+    QFETCH(QStringList, expectedRows);
+
+    StackFixture f;
+    f.add(topHeader, {topRow});
+    f.add(bottomHeader, {bottomRow});
     f.create();
     const Dataset result = f.run();
     QCOMPARE(result.columnNames(), expectedNames);
