@@ -410,10 +410,10 @@ bool TableWidget::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusIn && !m_placingFocus &&
             static_cast<QFocusEvent *>(event)->reason() == Qt::BacktabFocusReason &&
             watched->isWidgetType() && isAncestorOf(static_cast<QWidget *>(watched))) {
-            // The cell as it is now; the focus moved once this focus change is over (one made
-            // inside it does not hold).
-            const QPersistentModelIndex cell(currentIndex().isValid() ? currentIndex()
-                                                                      : keyboardEntryCell(false));
+            // The last cell, whichever was current (Tab's path in is the same every time);
+            // the focus moved once this focus change is over (one made inside it does not
+            // hold).
+            const QPersistentModelIndex cell(keyboardEntryCell(false));
             QMetaObject::invokeMethod(
                 this, [this, cell] { enterBackwards(cell); }, Qt::QueuedConnection);
         }
@@ -483,6 +483,8 @@ void TableWidget::currentChanged(const QModelIndex &current, const QModelIndex &
     QWidget *focus = QApplication::focusWidget();
     if (!focus || (focus != this && !isAncestorOf(focus)))
         return;
+    // Moved by the table within itself: the cell made current keeps the focus.
+    const QScopedValueRollback<bool> placing(m_placingFocus, true);
     QWidget *widget = cellEntryControl(current, !m_tabbingBack);
     if (widget) {
         if (focus != widget)
@@ -587,21 +589,28 @@ QWidget *TableWidget::nextControlInCell(QWidget *focus, bool next) const
 
 void TableWidget::focusInEvent(QFocusEvent *event)
 {
+    // The table moving the focus between its own cells (Tab from cell to cell) keeps the cell
+    // it chose; the keyboard bringing the focus in from outside enters at an end.
+    const bool fromOutside = !m_placingFocus;
     const QScopedValueRollback<bool> placing(m_placingFocus, true);
     const bool back = event->reason() == Qt::BacktabFocusReason;
-    // Shift+Tab enters at the last cell: made current before the view's own handling, which
-    // would make the first one current.
-    if (back && !currentIndex().isValid()) {
-        const QModelIndex entry = keyboardEntryCell(false);
-        if (entry.isValid()) {
-            const QScopedValueRollback<bool> backwards(m_tabbingBack, true);
+    const bool byKey =
+        event->reason() == Qt::TabFocusReason || back || event->reason() == Qt::ShortcutFocusReason;
+    // Tab enters at the first cell and Shift+Tab at the last, whichever cell was current: the
+    // path of keys into the table is the same every time (the current row, left where the
+    // user last was, would make the same keys land in another cell). Made current before the
+    // view's own handling, which keeps a current cell and makes the first one current
+    // otherwise.
+    if (byKey && (fromOutside || !currentIndex().isValid())) {
+        const QModelIndex entry = keyboardEntryCell(!back);
+        if (entry.isValid() && entry != currentIndex()) {
+            const QScopedValueRollback<bool> backwards(m_tabbingBack, back);
             selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
         }
     }
     TableWidgetWithBorders::focusInEvent(event);
     // Entered by the keyboard: Tab, Shift+Tab or a key that moves the focus into the table.
-    if (event->reason() != Qt::TabFocusReason && !back &&
-        event->reason() != Qt::ShortcutFocusReason)
+    if (!byKey)
         return;
     if (!currentIndex().isValid()) {
         const QModelIndex entry = keyboardEntryCell(true);
