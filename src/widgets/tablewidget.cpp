@@ -669,6 +669,35 @@ bool TableWidget::viewportEvent(QEvent *event)
                     if (!widget || widget->parentWidget() != viewport())
                         return;
                     QWidget::setTabOrder(this, widget);
+                    if (widget->focusPolicy() == Qt::NoFocus) {
+                        // A frame of controls that takes no focus itself (a path field with
+                        // its browse button) is not moved by setTabOrder: it and its controls
+                        // would stay where it was made, at the end of the window's chain, and
+                        // Tab from the window's last control would jump into the cell (the
+                        // frame hands the focus to its proxy) instead of going round to the
+                        // first. They follow the table, the frame before its controls; the
+                        // table leads Tab through its cells itself.
+                        QWidget *previous = this;
+                        for (QWidget *control : widget->findChildren<QWidget *>()) {
+                            if (control->focusPolicy() == Qt::NoFocus || control->isWindow())
+                                continue;
+                            bool inner = false;
+                            for (QWidget *up = control->parentWidget(); up && up != widget;
+                                 up = up->parentWidget())
+                                inner = inner || up->focusPolicy() != Qt::NoFocus;
+                            if (inner)
+                                continue;
+                            QWidget::setTabOrder(previous, control);
+                            previous = control;
+                        }
+                        // Moved alone, as a plain stop for the moment of the move.
+                        const QPointer<QWidget> proxy = widget->focusProxy();
+                        widget->setFocusProxy(nullptr);
+                        widget->setFocusPolicy(Qt::TabFocus);
+                        QWidget::setTabOrder(this, widget);
+                        widget->setFocusPolicy(Qt::NoFocus);
+                        widget->setFocusProxy(proxy);
+                    }
                     // Its controls tell when Shift+Tab brings the focus in from behind.
                     widget->installEventFilter(this);
                     for (QWidget *control : widget->findChildren<QWidget *>())
