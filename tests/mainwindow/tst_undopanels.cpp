@@ -476,10 +476,14 @@ void TestUndoPanels::historyKeepsWhatItHandsBack_data()
                        "edit 7", "edit 8", "edit 9", "edit 10", "edit 11", "undo",
                        "panel",  "undo",   "redo",   "redo"}
         << "late" << true;
-    // A Ctrl+Z let through while a step lets pending events run is refused: the step ends on
-    // the scene it began on, and a later undo takes it back.
+    // A Ctrl+Z let through while a step lets pending events run waits: the step ends on the
+    // scene it began on, then the waiting undo takes it back, and a later undo the one before.
     QTest::newRow("undo inside an open step")
-        << QStringList{"edit one", "undo inside a step", "undo"} << "one" << true;
+        << QStringList{"edit one", "undo inside a step"} << "one" << true;
+    QTest::newRow("undo inside an open step, undo")
+        << QStringList{"edit one", "undo inside a step", "undo"} << "" << true;
+    QTest::newRow("undo inside an open step, undo, redo twice")
+        << QStringList{"edit one", "undo inside a step", "undo", "redo", "redo"} << "" << true;
     QTest::newRow("delete, run, duplicate between undos")
         << QStringList{"edit one",  "delete Random", "undo", "run",
                        "duplicate", "undo",          "undo", "redo"}
@@ -511,6 +515,8 @@ void TestUndoPanels::historyKeepsWhatItHandsBack()
     DeletedScenes deleted(window);
     const auto settle = [&window] {
         QTRY_VERIFY_WITH_TIMEOUT(!window.scene()->isBusy(), 10000);
+        // What the step posted (an undo that waited for it) goes through.
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     const auto select = [&window, &item](const char *kind) {
