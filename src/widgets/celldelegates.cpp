@@ -256,9 +256,28 @@ QWidget *TextCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     edit->setAttribute(Qt::WA_MacSmallSize);
     edit->setToolTip(m_toolTip);
     auto *self = const_cast<TextCellDelegate *>(this);
-    connect(edit, &QLineEdit::textEdited, self, [self, edit] { emit self->commitData(edit); });
+    connect(edit, &QLineEdit::textEdited, self, [self, edit] { self->commitTyped(edit, 0); });
     forwardOpeningClick(edit);
     return edit;
+}
+
+void TextCellDelegate::commitTyped(QLineEdit *edit, int tries)
+{
+    m_committed = false;
+    emit commitData(edit);
+    // Refused while the view is inside the commit of a key before, or not the view's editor
+    // any more: tried again once the events in hand are through, a bounded number of times.
+    const int maxTries = 50;
+    if (m_committed || tries >= maxTries)
+        return;
+    const QPointer<QLineEdit> later(edit);
+    QMetaObject::invokeMethod(
+        this,
+        [this, later, tries] {
+            if (later)
+                commitTyped(later, tries + 1);
+        },
+        Qt::QueuedConnection);
 }
 
 void TextCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -275,6 +294,7 @@ void TextCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
 void TextCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                     const QModelIndex &index) const
 {
+    m_committed = true;
     if (auto *edit = qobject_cast<QLineEdit *>(editor))
         model->setData(index, edit->text(), Qt::EditRole);
 }
