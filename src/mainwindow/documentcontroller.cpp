@@ -795,12 +795,16 @@ void DocumentController::onFileOpenRecentAction()
 
 void DocumentController::onFileSaveAction()
 {
+    // An undo or redo pressed before the save and still waiting goes first: the save writes
+    // what the user saw last.
+    m_window->onWaitingSwaps();
     if (!scene()->isBusy() && saveOrSaveAs())
         removeAutoRecoveryFile();
 }
 
 void DocumentController::onFileSaveAsAction()
 {
+    m_window->onWaitingSwaps();
     if (!scene()->isBusy() && saveAs())
         removeAutoRecoveryFile();
 }

@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/documentcontroller.h"
+
 #include "app/application.h"
 #include "app/settings.h"
 #include "charts/chartnode.h"
@@ -134,6 +136,7 @@ private slots:
     void undoRedoLeaveAWaitingItemEditable();
     void historyKeepsWhatItHandsBack_data();
     void historyKeepsWhatItHandsBack();
+    void saveWritesTheUndoThatWaited();
 
 private:
     // Input -> Random -> Sort -> output, a chart of the input and a note, run; the ids of
@@ -562,6 +565,35 @@ void TestUndoPanels::historyKeepsWhatItHandsBack()
     QCOMPARE(item("Random") != nullptr, randomThere);
     QVERIFY(item("Sort"));
     QCOMPARE(item("Sort")->comment(), comment);
+}
+
+// Ctrl+Z pressed while a step was open waits for it; a save pressed before the undo has been
+// made makes it first and writes the document as the undo left it.
+void TestUndoPanels::saveWritesTheUndoThatWaited()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QMap<QString, int> ids = addItems(window);
+    const QString document = m_dir.filePath(QStringLiteral("waited.transform"));
+    QVERIFY(window.documentController()->saveAsPath(document));
+    Node *sort = window.scene()->nodeById(ids.value("Sort"));
+    {
+        UndoStep step(QStringLiteral("comment"));
+        sort->setComment(QStringLiteral("kept"));
+    }
+    {
+        UndoStep open(QStringLiteral("comment"));
+        window.onEditUndo();
+        sort->setComment(QStringLiteral("undone"));
+    }
+    window.documentController()->onFileSaveAction();
+    QFile saved(document);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY(text.contains("kept"));
+    QVERIFY(!text.contains("undone"));
+    QCOMPARE(window.scene()->nodeById(ids.value("Sort"))->comment(), QStringLiteral("kept"));
 }
 
 int main(int argc, char **argv)
