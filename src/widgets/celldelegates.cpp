@@ -256,28 +256,29 @@ QWidget *TextCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     edit->setAttribute(Qt::WA_MacSmallSize);
     edit->setToolTip(m_toolTip);
     auto *self = const_cast<TextCellDelegate *>(this);
-    connect(edit, &QLineEdit::textEdited, self, [self, edit] { self->commitTyped(edit, 0); });
+    connect(edit, &QLineEdit::textEdited, self, [self, edit] { self->commitTyped(edit); });
     forwardOpeningClick(edit);
     return edit;
 }
 
-void TextCellDelegate::commitTyped(QLineEdit *edit, int tries)
+void TextCellDelegate::commitTyped(QLineEdit *edit)
 {
     m_committed = false;
     emit commitData(edit);
-    // Refused while the view is inside the commit of a key before, or not the view's editor
-    // any more: tried again once the events in hand are through, a bounded number of times.
-    const int maxTries = 50;
-    if (m_committed || tries >= maxTries)
+    if (m_committed)
         return;
-    const QPointer<QLineEdit> later(edit);
-    QMetaObject::invokeMethod(
-        this,
-        [this, later, tries] {
-            if (later)
-                commitTyped(later, tries + 1);
-        },
-        Qt::QueuedConnection);
+    // Refused: the view is still inside the commit of the key before (its change handlers let
+    // pending events run, and this key was handled there). The text goes in now rather than
+    // later: the pending events may start a run that makes the table anew, editor and all,
+    // before a later commit could be made, and the key would be gone.
+    QWidget *viewport = edit->parentWidget();
+    auto *view = viewport ? qobject_cast<QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+    if (!view || !view->model() || view->viewport() != viewport)
+        return;
+    const QModelIndex index = view->indexAt(edit->geometry().center());
+    // Only the view's own editor of that cell (one being closed is left alone).
+    if (index.isValid() && view->indexWidget(index) == edit)
+        setModelData(edit, view->model(), index);
 }
 
 void TextCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const

@@ -109,11 +109,9 @@ protected:
     virtual QLineEdit *newLineEdit(QWidget *parent) const;
 
 private:
-    // Hands the editor's text to the view: a key typed while the view is still committing
-    // the one before (its change handlers let pending events run) is refused by the view, and
-    // so is committed again once that commit is over (`tries` so far), for the cell to hold
-    // every key typed.
-    void commitTyped(QLineEdit *edit, int tries);
+    // Hands the editor's text to the view, or, when the view refuses it because it is still
+    // committing the key before, to the model directly: the cell holds every key typed.
+    void commitTyped(QLineEdit *edit);
 
     QString m_toolTip;
     // Set by setModelData: the view took the commit asked for.
