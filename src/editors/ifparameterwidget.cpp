@@ -551,24 +551,10 @@ IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
     updateTheme();
 
     connect(m_commands.add, &QToolButton::clicked, m_table, &IfTableWidget::onAddIf);
-    // The buttons stay enabled whatever the selection (see onSelectionChanged): a click where
-    // the selection allows nothing does nothing.
-    connect(m_andButton, &QToolButton::clicked, m_table, [this] {
-        if (m_table->canAddAnd())
-            m_table->onAddAnd();
-    });
-    connect(m_commands.up, &QToolButton::clicked, m_table, [this] {
-        if (m_table->canMoveUp())
-            m_table->onUp();
-    });
-    connect(m_commands.down, &QToolButton::clicked, m_table, [this] {
-        if (m_table->canMoveDown())
-            m_table->onDown();
-    });
-    connect(m_commands.remove, &QToolButton::clicked, m_table, [this] {
-        if (m_table->canDelete())
-            m_table->onDel();
-    });
+    connect(m_andButton, &QToolButton::clicked, m_table, &IfTableWidget::onAddAnd);
+    connect(m_commands.up, &QToolButton::clicked, m_table, &IfTableWidget::onUp);
+    connect(m_commands.down, &QToolButton::clicked, m_table, &IfTableWidget::onDown);
+    connect(m_commands.remove, &QToolButton::clicked, m_table, &IfTableWidget::onDel);
     connect(m_table, &TableWidget::contentChanged, this, &IfParameterWidget::onChanged);
     connect(m_table, &QTableWidget::itemSelectionChanged, this,
             &IfParameterWidget::onSelectionChanged);
@@ -635,13 +621,9 @@ void IfParameterWidget::onChanged()
 
 void IfParameterWidget::onSelectionChanged()
 {
-    // Enabled whatever the selection, as long as the table has rows: buttons that came and
-    // went with the selection (AND only for one IF, remove never for the ELSE) would move
-    // every Tab stop after them, and the same keys would reach another cell.
-    const bool rows = m_table->rowCount() > 0;
-    m_andButton->setEnabled(rows);
-    m_commands.remove->setEnabled(rows);
-    m_commands.up->setEnabled(rows);
-    m_commands.down->setEnabled(rows);
+    m_andButton->setEnabled(m_table->canAddAnd());
+    m_commands.remove->setEnabled(m_table->canDelete());
+    m_commands.up->setEnabled(m_table->canMoveUp());
+    m_commands.down->setEnabled(m_table->canMoveDown());
     m_commands.add->setEnabled(true);
 }

@@ -629,15 +629,13 @@ void TstRuleEditors::ifDeleteKeys()
     option.setValue(ifRulesToVariant(twoClauses(m_source->ref(0), m_source->ref(1))));
     IfParameterWidget editor(nullptr, &option);
     IfTableWidget *table = editor.table();
-    // ELSE selected: remove stays a Tab stop, but neither it nor Delete removes anything.
-    RecordingUndoHooks undo;
+    // ELSE selected: remove disabled, Delete does nothing.
     selectRow(table, 4);
-    QVERIFY(editor.removeButton()->isEnabled());
-    editor.removeButton()->click();
+    QVERIFY(!editor.removeButton()->isEnabled());
     QTest::keyClick(table, Qt::Key_Delete);
     QCOMPARE(table->rowCount(), 5);
-    QVERIFY(undo.steps.isEmpty());
     // THEN of the first clause: the whole clause goes and the next is relabelled "IF".
+    RecordingUndoHooks undo;
     selectRow(table, 1);
     QVERIFY(editor.removeButton()->isEnabled());
     QTest::keyClick(table, Qt::Key_Delete);
@@ -660,19 +658,8 @@ void TstRuleEditors::ifAndAndMoves()
     option.setValue(ifRulesToVariant(twoClauses(m_source->ref(0), m_source->ref(1))));
     IfParameterWidget editor(nullptr, &option);
     IfTableWidget *table = editor.table();
-    // The buttons stay enabled whatever the selection (their Tab stops stay where they are);
-    // one the selection allows nothing for changes nothing.
-    const auto clickChangesNothing = [&](QToolButton *button) {
-        const QString before = option.documentText();
-        const QStringList labels = ifLabels(table);
-        RecordingUndoHooks none;
-        if (!button->isEnabled())
-            return false;
-        button->click();
-        return option.documentText() == before && ifLabels(table) == labels && none.steps.isEmpty();
-    };
     selectRow(table, 0);
-    QVERIFY(clickChangesNothing(editor.upButton()));
+    QVERIFY(!editor.upButton()->isEnabled());
     QVERIFY(editor.downButton()->isEnabled());
     QVERIFY(editor.andButton()->isEnabled());
     // AND from the THEN row goes last among the clause's conditions.
@@ -683,15 +670,11 @@ void TstRuleEditors::ifAndAndMoves()
     QCOMPARE(option.ifRules().clauses.at(0).conditions.size(), 2);
     // A selection holding an AND row moves nothing.
     selectRow(table, 1);
-    QVERIFY(clickChangesNothing(editor.upButton()));
-    QVERIFY(clickChangesNothing(editor.downButton()));
+    QVERIFY(!editor.upButton()->isEnabled());
+    QVERIFY(!editor.downButton()->isEnabled());
     selectRow(table, 3);
     QVERIFY(editor.upButton()->isEnabled());
-    QVERIFY(clickChangesNothing(editor.downButton()));
-    // Nor does AND with the ELSE row among the selection.
-    selectRow(table, 5);
-    QVERIFY(clickChangesNothing(editor.andButton()));
-    selectRow(table, 3);
+    QVERIFY(!editor.downButton()->isEnabled());
     RecordingUndoHooks undo;
     editor.upButton()->click();
     QCOMPARE(undo.steps.size(), 1);

@@ -769,15 +769,20 @@ void TstTermEditors::tabPathIntoTableIgnoresCurrentRow()
     QVERIFY2(forward.startsWith(QLatin1String("0,")), qPrintable(forward));
     QVERIFY2(backward.startsWith(QStringLiteral("%1,").arg(table->rowCount() - 1)),
              qPrintable(backward));
-    // Each row current and selected in turn (the way Tab through the cells leaves it).
-    for (int current = table->rowCount() - 1; current >= 0; --current) {
-        table->setFocus(Qt::MouseFocusReason);
-        table->setCurrentCell(current, 1);
-        table->selectRow(current);
+    // Each row current in turn (as the user left the table; the current row is the selected
+    // one). The If's buttons follow the selection (AND and remove for a condition), so there
+    // the ELSE row, which leaves them as a fresh panel has them, is the case.
+    const int last = table->rowCount() - 1;
+    const int first = type == int(T::If) ? last : 0;
+    for (int current = last; current >= first; --current) {
+        const auto makeCurrent = [&] {
+            before->setFocus(Qt::MouseFocusReason);
+            table->setCurrentCell(current, 1);
+            table->selectRow(current);
+        };
+        makeCurrent();
         QCOMPARE(placeOf(reach(before, Qt::Key_Tab, &tabs)), forward);
-        table->setFocus(Qt::MouseFocusReason);
-        table->setCurrentCell(current, 1);
-        table->selectRow(current);
+        makeCurrent();
         QCOMPARE(placeOf(reach(after, Qt::Key_Backtab, &backtabs)), backward);
     }
 }
