@@ -16,6 +16,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QToolButton>
@@ -53,8 +54,12 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override
     {
+        // The write lets pending events run, among them a run that may make the table anew
+        // and delete this editor: its font is set only while it is still there.
+        const QPointer<QWidget> alive(editor);
         TextCellDelegate::setModelData(editor, model, index);
-        updateEditorFont(editor, index);
+        if (alive)
+            updateEditorFont(alive, index);
     }
 
     static void updateEditorFont(QWidget *editor, const QModelIndex &index)

@@ -317,6 +317,19 @@ void BatchProcessDialog::buildForm()
     setTabOrder(m_verbosityComboBox, m_buttonBox);
 }
 
+void BatchProcessDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The focus is drawn only once the keyboard has moved it: a dialog opened by Ctrl+B shows
+    // where the first Tab starts from (on Add, the first control, unless one has the focus).
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    QWidget *focus = focusWidget();
+    if (!focus || !focus->isVisible() || !focus->isEnabled())
+        m_addButton->setFocus(Qt::ShortcutFocusReason);
+    else
+        focus->update();
+}
+
 void BatchProcessDialog::keyPressEvent(QKeyEvent *event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;

@@ -104,6 +104,8 @@ public slots:
 protected:
     // Enter in a cell of the table ends the edit of that cell and leaves the dialog open.
     void keyPressEvent(QKeyEvent *event) override;
+    // The dialog opens with the keyboard's focus shown on its first control.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildForm();

@@ -356,31 +356,28 @@ bool DocumentController::writeDocumentFile(DocumentLock *held, const QString &pa
     return true;
 }
 
-void DocumentController::runAgainAfterSave(const QList<Node *> &items)
+void DocumentController::markToDoAfterSave(const QList<Node *> &items)
 {
     if (items.isEmpty())
         return;
+    // A save writes the document and nothing else: the items wait for the next run (Auto run
+    // or the run commands), which writes their files then.
     Node::setStatusWithDownstream(items, StatusToDo);
     m_window->runController()->onUpdateRunStatus();
-    // Once the save is over (and not when the window closes after it).
-    QTimer::singleShot(0, m_window, [this] {
-        if (!scene()->isBusy())
-            scene()->runChangesIfAutoRun();
-    });
 }
 
 void DocumentController::retryOutputsAfterFolderChange()
 {
     // Paths relative to the document (a "Multiple files" output's file names) mean other
     // files now, or something at last (the first save): outputs and charts that failed are to
-    // be written again, at once with Auto run on.
+    // be written again by the next run.
     QList<Node *> failed;
     for (Node *item : scene()->nodes(false)) {
         if ((item->type() == OutputItemType || item->type() == ChartItemType) &&
             item->status() == StatusError)
             failed << item;
     }
-    runAgainAfterSave(failed);
+    markToDoAfterSave(failed);
 }
 
 // --- opening -----------------------------------------------------------------------------------
@@ -798,12 +795,16 @@ void DocumentController::onFileOpenRecentAction()
 
 void DocumentController::onFileSaveAction()
 {
+    // An undo or redo pressed before the save and still waiting goes first: the save writes
+    // what the user saw last.
+    m_window->onWaitingSwaps();
     if (!scene()->isBusy() && saveOrSaveAs())
         removeAutoRecoveryFile();
 }
 
 void DocumentController::onFileSaveAsAction()
 {
+    m_window->onWaitingSwaps();
     if (!scene()->isBusy() && saveAs())
         removeAutoRecoveryFile();
 }

@@ -142,12 +142,11 @@ private:
     // new document or the auto-recovery file), and whether a plain save may replace the file
     // now: when another program changed it since, the user is asked first.
     void rememberDiskState(const QString &absolutePath);
-    // The document's folder changed with a save: outputs and charts in Error are to do again
-    // (and run with Auto run on), since their relative paths now resolve.
+    // The document's folder changed with a save: outputs and charts in Error are to do again,
+    // since their relative paths now resolve; the next run writes them (a save runs nothing).
     void retryOutputsAfterFolderChange();
-    // The items (and those below them) are to do, and run once the save is over with Auto run
-    // on.
-    void runAgainAfterSave(const QList<Node *> &items);
+    // The items (and those below them) are to do; nothing runs.
+    void markToDoAfterSave(const QList<Node *> &items);
     bool confirmReplaceChangedFile(const QString &absolutePath);
 
     MainWindow *m_window;

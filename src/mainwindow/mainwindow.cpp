@@ -213,6 +213,7 @@ MainWindow::~MainWindow()
     if (undoHooks() == this)
         setUndoHooks(nullptr);
     m_undoTimer.stop();
+    m_waitingSwapTimer.stop();
     // The find window reports its end to this window: it goes while the window is whole.
     delete m_findDialog.data();
     // A command-line run ends without writing back the window's settings.
@@ -442,6 +443,9 @@ void MainWindow::connectPanes()
     connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
             &MainWindow::onClipboardChanged);
     connect(&m_undoTimer, &QTimer::timeout, this, &MainWindow::onProcessUndoRedoChanges);
+    m_waitingSwapTimer.setSingleShot(true);
+    m_waitingSwapTimer.setInterval(50);
+    connect(&m_waitingSwapTimer, &QTimer::timeout, this, &MainWindow::onWaitingSwaps);
     connect(m_logPane, &LogPane::sizeChange, view, &ViewStateController::onLogPaneSizeChanged);
     connect(m_statusBar->statusCountsWidget(), &NodeStatusWidget::selectIconsOfType,
             m_runController.get(), &RunController::onSelectIconsOfType);

@@ -286,6 +286,13 @@ public:
     // Whether Undo or Redo may replace the scene now: not while it runs, while an undo step
     // is open or while a swap is under way.
     bool canSwapScenes() const;
+    // Undo (true) or redo (false) now, or, when the scene cannot be swapped yet, once it can:
+    // a key pressed during a run or while a step is open waits its turn instead of being lost.
+    void requestSwap(bool undo);
+    // Makes the undo or redo swap; canSwapScenes() holds.
+    void swapScenes(bool undo);
+    // Makes the waiting undos and redos, in the order pressed, as far as the scene allows.
+    void onWaitingSwaps();
     // Writes the panel's waiting edits (as steps of their own) and, when there is a state
     // for the undo (or redo) to go to, lets the panel go before the index moves; false when
     // the swap is not to be made.
@@ -459,6 +466,10 @@ private:
     // Set while activateScene replaces the scene: steps then leave the history alone.
     bool m_swappingScenes = false;
     QTimer m_undoTimer;
+    // Undos (true) and redos (false) pressed while the scene could not be swapped, and the
+    // timer that tries them again while a run goes on.
+    QList<bool> m_waitingSwaps;
+    QTimer m_waitingSwapTimer;
     int m_appliedTheme = 0;
     bool m_themeChangeRunning = false;
     QPointer<QWidget> m_findDialog;

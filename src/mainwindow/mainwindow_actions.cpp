@@ -65,6 +65,13 @@ void MainWindow::installShortcuts()
     m_viewCompareDataAction->setShortcut(QKeySequence(QStringLiteral("Alt+D")));
     // The desktop's key for quitting (Ctrl+Q here).
     m_fileExitAction->setShortcut(QKeySequence::Quit);
+    // Del deletes canvas items only while the canvas has the focus: pressed in a panel's cell,
+    // an editor or a field (read-only or not) it belongs there and never takes an item away.
+    // The menu entry and the toolbar button still delete wherever the focus is.
+    if (m_graphPane) {
+        m_editDeleteAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        m_graphPane->addAction(m_editDeleteAction);
+    }
 
     // Application-wide, so that they also work while the floating item pane is active.
     using Slot = void (MainWindow::*)();

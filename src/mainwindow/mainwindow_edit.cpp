@@ -123,6 +123,10 @@ void MainWindow::onPrepareUndo(QString name)
     m_undoList.prepend(snapshot);
     if (m_heldUndoStates.isEmpty())
         dropHeldUndoStates();
+    // Undo is there from the moment the step opens: a Ctrl+Z pressed while the edit still
+    // runs (a delete that waits on an input being read) waits for it instead of meeting a
+    // disabled command, as it would in a new document.
+    updateUndoRedoActions();
 }
 
 void MainWindow::discardUndoState(GraphScene *state)
@@ -171,6 +175,10 @@ void MainWindow::onFinishUndo()
         dropHeldUndoStates();
     }
     updateUndoRedoActions();
+    // An undo or redo pressed while the step was open goes next, once the caller that closed
+    // the step is done with the scene.
+    if (!m_waitingSwaps.isEmpty())
+        QMetaObject::invokeMethod(this, &MainWindow::onWaitingSwaps, Qt::QueuedConnection);
 }
 
 bool MainWindow::canSwapScenes() const
@@ -202,43 +210,63 @@ bool MainWindow::releasePanelBeforeSwap(bool undo)
 
 void MainWindow::onEditUndo()
 {
-    if (!canSwapScenes())
-        return;
-    if (!releasePanelBeforeSwap(true)) {
-        updateUndoRedoActions();
-        return;
-    }
-    BusyCursor busy;
-    const ViewStateController::ViewState view = m_viewStateController->saveViewState();
-    if (m_undoIndex == -1) {
-        // The live state goes in front so that Redo can return to it.
-        onPrepareUndo(QString());
-        if (m_undoList.size() >= 2)
-            m_undoIndex = 1;
-    } else if (m_undoIndex < m_undoList.size() - 1) {
-        ++m_undoIndex;
-    }
-    if (m_undoIndex >= 0 && m_undoIndex < m_undoList.size()) {
-        // Entry [index] is the state before the change it names: its settings go back too.
-        applyUndoSettings(m_undoList.at(m_undoIndex), true);
-        activateScene();
-        setWindowModified(true);
-    }
-    updateUndoRedoActions();
-    m_viewStateController->restoreViewState(view);
+    requestSwap(true);
 }
 
 void MainWindow::onEditRedo()
 {
-    if (!canSwapScenes())
+    requestSwap(false);
+}
+
+void MainWindow::requestSwap(bool undo)
+{
+    if (!m_scene)
         return;
-    if (!releasePanelBeforeSwap(false)) {
+    // Not now (a run under way, a step still open while an edit lets pending events run, a
+    // swap under way): the key waits its turn, behind any that wait already, rather than
+    // being lost; what the user saw undone comes back once the scene is free.
+    if (!m_waitingSwaps.isEmpty() || !canSwapScenes()) {
+        m_waitingSwaps.append(undo);
+        if (!m_waitingSwapTimer.isActive())
+            m_waitingSwapTimer.start();
+        return;
+    }
+    swapScenes(undo);
+}
+
+void MainWindow::onWaitingSwaps()
+{
+    while (!m_waitingSwaps.isEmpty() && canSwapScenes())
+        swapScenes(m_waitingSwaps.takeFirst());
+    if (!m_waitingSwaps.isEmpty())
+        m_waitingSwapTimer.start();
+}
+
+void MainWindow::swapScenes(bool undo)
+{
+    if (!releasePanelBeforeSwap(undo)) {
         updateUndoRedoActions();
         return;
     }
     BusyCursor busy;
     const ViewStateController::ViewState view = m_viewStateController->saveViewState();
-    if (m_undoIndex > 0 && m_undoIndex < m_undoList.size()) {
+    if (undo) {
+        if (m_undoIndex == -1) {
+            // The live state goes in front so that Redo can return to it.
+            onPrepareUndo(QString());
+            if (m_undoList.size() >= 2)
+                m_undoIndex = 1;
+        } else if (m_undoIndex < m_undoList.size() - 1) {
+            ++m_undoIndex;
+        }
+        if (m_undoIndex >= 0 && m_undoIndex < m_undoList.size()) {
+            // Entry [index] is the state before the change it names: its settings go back
+            // too.
+            applyUndoSettings(m_undoList.at(m_undoIndex), true);
+            activateScene();
+            setWindowModified(true);
+        }
+    } else if (m_undoIndex > 0 && m_undoIndex < m_undoList.size()) {
         // The change named by entry [index] is made again, with its settings.
         applyUndoSettings(m_undoList.at(m_undoIndex), false);
         --m_undoIndex;
@@ -271,6 +299,9 @@ void MainWindow::updateUndoRedoActions()
 void MainWindow::clearUndoHistory()
 {
     m_undoTimer.stop();
+    // Keys pressed for the history that goes go with it.
+    m_waitingSwaps.clear();
+    m_waitingSwapTimer.stop();
     FieldUndoKeys::endTyping();
     dropHeldUndoStates();
     while (!m_undoList.isEmpty())

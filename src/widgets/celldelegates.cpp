@@ -256,9 +256,29 @@ QWidget *TextCellDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     edit->setAttribute(Qt::WA_MacSmallSize);
     edit->setToolTip(m_toolTip);
     auto *self = const_cast<TextCellDelegate *>(this);
-    connect(edit, &QLineEdit::textEdited, self, [self, edit] { emit self->commitData(edit); });
+    connect(edit, &QLineEdit::textEdited, self, [self, edit] { self->commitTyped(edit); });
     forwardOpeningClick(edit);
     return edit;
+}
+
+void TextCellDelegate::commitTyped(QLineEdit *edit)
+{
+    m_committed = false;
+    emit commitData(edit);
+    if (m_committed)
+        return;
+    // Refused: the view is still inside the commit of the key before (its change handlers let
+    // pending events run, and this key was handled there). The text goes in now rather than
+    // later: the pending events may start a run that makes the table anew, editor and all,
+    // before a later commit could be made, and the key would be gone.
+    QWidget *viewport = edit->parentWidget();
+    auto *view = viewport ? qobject_cast<QAbstractItemView *>(viewport->parentWidget()) : nullptr;
+    if (!view || !view->model() || view->viewport() != viewport)
+        return;
+    const QModelIndex index = view->indexAt(edit->geometry().center());
+    // Only the view's own editor of that cell (one being closed is left alone).
+    if (index.isValid() && view->indexWidget(index) == edit)
+        setModelData(edit, view->model(), index);
 }
 
 void TextCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -275,6 +295,7 @@ void TextCellDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
 void TextCellDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                     const QModelIndex &index) const
 {
+    m_committed = true;
     if (auto *edit = qobject_cast<QLineEdit *>(editor))
         model->setData(index, edit->text(), Qt::EditRole);
 }

@@ -109,5 +109,11 @@ protected:
     virtual QLineEdit *newLineEdit(QWidget *parent) const;
 
 private:
+    // Hands the editor's text to the view, or, when the view refuses it because it is still
+    // committing the key before, to the model directly: the cell holds every key typed.
+    void commitTyped(QLineEdit *edit);
+
     QString m_toolTip;
+    // Set by setModelData: the view took the commit asked for.
+    mutable bool m_committed = false;
 };

@@ -410,10 +410,10 @@ bool TableWidget::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::FocusIn && !m_placingFocus &&
             static_cast<QFocusEvent *>(event)->reason() == Qt::BacktabFocusReason &&
             watched->isWidgetType() && isAncestorOf(static_cast<QWidget *>(watched))) {
-            // The cell as it is now; the focus moved once this focus change is over (one made
-            // inside it does not hold).
-            const QPersistentModelIndex cell(currentIndex().isValid() ? currentIndex()
-                                                                      : keyboardEntryCell(false));
+            // The last cell, whichever was current (Tab's path in is the same every time);
+            // the focus moved once this focus change is over (one made inside it does not
+            // hold).
+            const QPersistentModelIndex cell(keyboardEntryCell(false));
             QMetaObject::invokeMethod(
                 this, [this, cell] { enterBackwards(cell); }, Qt::QueuedConnection);
         }
@@ -483,6 +483,8 @@ void TableWidget::currentChanged(const QModelIndex &current, const QModelIndex &
     QWidget *focus = QApplication::focusWidget();
     if (!focus || (focus != this && !isAncestorOf(focus)))
         return;
+    // Moved by the table within itself: the cell made current keeps the focus.
+    const QScopedValueRollback<bool> placing(m_placingFocus, true);
     QWidget *widget = cellEntryControl(current, !m_tabbingBack);
     if (widget) {
         if (focus != widget)
@@ -587,21 +589,28 @@ QWidget *TableWidget::nextControlInCell(QWidget *focus, bool next) const
 
 void TableWidget::focusInEvent(QFocusEvent *event)
 {
+    // The table moving the focus between its own cells (Tab from cell to cell) keeps the cell
+    // it chose; the keyboard bringing the focus in from outside enters at an end.
+    const bool fromOutside = !m_placingFocus;
     const QScopedValueRollback<bool> placing(m_placingFocus, true);
     const bool back = event->reason() == Qt::BacktabFocusReason;
-    // Shift+Tab enters at the last cell: made current before the view's own handling, which
-    // would make the first one current.
-    if (back && !currentIndex().isValid()) {
-        const QModelIndex entry = keyboardEntryCell(false);
-        if (entry.isValid()) {
-            const QScopedValueRollback<bool> backwards(m_tabbingBack, true);
+    const bool byKey =
+        event->reason() == Qt::TabFocusReason || back || event->reason() == Qt::ShortcutFocusReason;
+    // Tab enters at the first cell and Shift+Tab at the last, whichever cell was current: the
+    // path of keys into the table is the same every time (the current row, left where the
+    // user last was, would make the same keys land in another cell). Made current before the
+    // view's own handling, which keeps a current cell and makes the first one current
+    // otherwise.
+    if (byKey && (fromOutside || !currentIndex().isValid())) {
+        const QModelIndex entry = keyboardEntryCell(!back);
+        if (entry.isValid() && entry != currentIndex()) {
+            const QScopedValueRollback<bool> backwards(m_tabbingBack, back);
             selectionModel()->setCurrentIndex(entry, QItemSelectionModel::NoUpdate);
         }
     }
     TableWidgetWithBorders::focusInEvent(event);
     // Entered by the keyboard: Tab, Shift+Tab or a key that moves the focus into the table.
-    if (event->reason() != Qt::TabFocusReason && !back &&
-        event->reason() != Qt::ShortcutFocusReason)
+    if (!byKey)
         return;
     if (!currentIndex().isValid()) {
         const QModelIndex entry = keyboardEntryCell(true);
@@ -660,6 +669,35 @@ bool TableWidget::viewportEvent(QEvent *event)
                     if (!widget || widget->parentWidget() != viewport())
                         return;
                     QWidget::setTabOrder(this, widget);
+                    if (widget->focusPolicy() == Qt::NoFocus) {
+                        // A frame of controls that takes no focus itself (a path field with
+                        // its browse button) is not moved by setTabOrder: it and its controls
+                        // would stay where it was made, at the end of the window's chain, and
+                        // Tab from the window's last control would jump into the cell (the
+                        // frame hands the focus to its proxy) instead of going round to the
+                        // first. They follow the table, the frame before its controls; the
+                        // table leads Tab through its cells itself.
+                        QWidget *previous = this;
+                        for (QWidget *control : widget->findChildren<QWidget *>()) {
+                            if (control->focusPolicy() == Qt::NoFocus || control->isWindow())
+                                continue;
+                            bool inner = false;
+                            for (QWidget *up = control->parentWidget(); up && up != widget;
+                                 up = up->parentWidget())
+                                inner = inner || up->focusPolicy() != Qt::NoFocus;
+                            if (inner)
+                                continue;
+                            QWidget::setTabOrder(previous, control);
+                            previous = control;
+                        }
+                        // Moved alone, as a plain stop for the moment of the move.
+                        const QPointer<QWidget> proxy = widget->focusProxy();
+                        widget->setFocusProxy(nullptr);
+                        widget->setFocusPolicy(Qt::TabFocus);
+                        QWidget::setTabOrder(this, widget);
+                        widget->setFocusPolicy(Qt::NoFocus);
+                        widget->setFocusProxy(proxy);
+                    }
                     // Its controls tell when Shift+Tab brings the focus in from behind.
                     widget->installEventFilter(this);
                     for (QWidget *control : widget->findChildren<QWidget *>())

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace T = ParameterType;
 
@@ -55,6 +56,7 @@ private slots:
     void tabStopsOnTheFramedCell_data() { tabPassesThroughTables_data(); }
     void tabStopsOnTheFramedCell();
     void renameNewNameFromKeys();
+    void keyTypedWhileTheLastCommitsIsKept();
     void newRowTakesTheFocusWhereUsersChoose_data();
     void newRowTakesTheFocusWhereUsersChoose();
     void verifyTreeFromKeys_data();
@@ -476,6 +478,41 @@ void TstTableKeyboard::renameNewNameFromKeys()
     QCOMPARE(table->newName(1), QStringLiteral("Y"));
     QVERIFY(option.documentText().contains(QStringLiteral("Zed")));
     QVERIFY(!undo.steps.isEmpty());
+}
+
+// A key typed while the option is still being written for the key before (the panel lets
+// pending events run as it writes, and a key waiting there is handled inside) lands in the
+// option as well, not only in the cell's editor: a re-run that makes the table anew from the
+// option would otherwise take the key away.
+void TstTableKeyboard::keyTypedWhileTheLastCommitsIsKept()
+{
+    Parameter option(T::RenameColumns, "Columns", "Columns", m_source.get());
+    option.setValue(columnRenamesToVariant({}));
+    EditorWindow w(option);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    auto *editor = static_cast<RenameColumnsParameterWidget *>(w.editor);
+    RenameColumnsTableWidget *table = editor->table();
+    w.before->setFocus();
+    for (int i = 0; i < 20 && !w.focusInside(table); ++i)
+        QTest::keyClick(w.focus(), Qt::Key_Tab);
+    QVERIFY(w.focusInside(table));
+    QTest::keyClick(w.focus(), Qt::Key_A, Qt::ControlModifier);
+    auto *edit = qobject_cast<QLineEdit *>(w.focus());
+    QVERIFY(edit);
+    // The first write lets the next key through, as the panel's pending events do.
+    bool nested = false;
+    QObject::connect(table, &QTableWidget::itemChanged, table, [&] {
+        if (std::exchange(nested, true))
+            return;
+        QTest::keyClick(edit, Qt::Key_2);
+    });
+    QTest::keyClick(edit, Qt::Key_C);
+    QVERIFY(nested);
+    QCOMPARE(edit->text(), QStringLiteral("c2"));
+    // Once the events in hand are through.
+    QTRY_COMPARE(table->newName(0), QStringLiteral("c2"));
+    QVERIFY2(option.documentText().contains(QStringLiteral("c2")),
+             qPrintable(option.documentText()));
 }
 
 void TstTableKeyboard::verifyTreeFromKeys_data()

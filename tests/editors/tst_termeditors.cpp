@@ -18,6 +18,7 @@
 #include "support/stubitem.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
@@ -66,6 +67,8 @@ private slots:
     void filterKeepsColumnsItCannotShow();
     void filterUnaryOperatorDisablesValue();
     void filterTabStopsKeepWithoutASelectedRow();
+    void tabPathIntoTableIgnoresCurrentRow_data();
+    void tabPathIntoTableIgnoresCurrentRow();
     void deleteInCellComboKeepsRow();
     void filterCellEditorsWriteOncePerChange_data();
     void filterCellEditorsWriteOncePerChange();
@@ -695,6 +698,93 @@ void TstTermEditors::filterTabStopsKeepWithoutASelectedRow()
     editor->table()->clearSelection();
     QCOMPARE(editor->table()->selectedRowCount(), 0);
     QCOMPARE(stops(), withSelection);
+}
+
+void TstTermEditors::tabPathIntoTableIgnoresCurrentRow_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::newRow("If") << int(T::If);
+    QTest::newRow("Filter") << int(T::FilterColumns);
+}
+
+// A keyboard user counts Tabs from the field before the editor (Shift+Tabs from the one after
+// it): they reach the same control whichever row of the table was current, the first row's
+// first control forwards and the last row's last control backwards, so that what is typed
+// there lands in the cell meant.
+void TstTermEditors::tabPathIntoTableIgnoresCurrentRow()
+{
+    QFETCH(int, type);
+    Parameter option(ParameterType::Type(type), "Columns", "Terms", m_source.get());
+    if (type == int(T::FilterColumns))
+        option.setValue(
+            filterTermsToVariant(filterOf({ColumnCondition(m_source->ref(0), 1, "N"),
+                                           ColumnCondition(m_source->ref(1), 1, "x")})));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *before = new QLineEdit(&window);
+    layout->addWidget(before);
+    auto *editor = dynamic_cast<QWidget *>(createOptionEditor(option, &window));
+    QVERIFY(editor);
+    layout->addWidget(editor);
+    auto *after = new QLineEdit(&window);
+    layout->addWidget(after);
+    auto *table = editor->findChild<TableWidget *>();
+    QVERIFY(table && table->rowCount() >= 2);
+    window.resize(600, 500);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // Presses `key` from `from` until the focus is in the table (at most `*presses` times), or
+    // exactly `*presses` times once they are counted; the control reached.
+    const auto reach = [&](QWidget *from, Qt::Key key, int *presses) -> QWidget * {
+        from->setFocus(Qt::MouseFocusReason);
+        const bool counting = *presses == 0;
+        for (int i = 0; counting ? i < 12 : i < *presses; ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &window, key);
+            if (counting && QApplication::focusWidget() &&
+                table->isAncestorOf(QApplication::focusWidget())) {
+                *presses = i + 1;
+                break;
+            }
+        }
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    // Where the focus is: the cell holding it and the kind of control (a cell's editor is made
+    // anew as the cells change).
+    const auto placeOf = [table](QWidget *widget) {
+        QWidget *top = widget;
+        while (top && top->parentWidget() != table->viewport())
+            top = top->parentWidget();
+        const QModelIndex cell = top ? table->indexAt(top->geometry().center()) : QModelIndex();
+        return QStringLiteral("%1,%2 %3")
+            .arg(cell.row())
+            .arg(cell.column())
+            .arg(widget ? QString::fromLatin1(widget->metaObject()->className()) : QString());
+    };
+    int tabs = 0;
+    int backtabs = 0;
+    const QString forward = placeOf(reach(before, Qt::Key_Tab, &tabs));
+    const QString backward = placeOf(reach(after, Qt::Key_Backtab, &backtabs));
+    QVERIFY2(forward.startsWith(QLatin1String("0,")), qPrintable(forward));
+    QVERIFY2(backward.startsWith(QStringLiteral("%1,").arg(table->rowCount() - 1)),
+             qPrintable(backward));
+    // Each row current in turn (as the user left the table; the current row is the selected
+    // one). The If's buttons follow the selection (AND and remove for a condition), so there
+    // the ELSE row, which leaves them as a fresh panel has them, is the case.
+    const int last = table->rowCount() - 1;
+    const int first = type == int(T::If) ? last : 0;
+    for (int current = last; current >= first; --current) {
+        const auto makeCurrent = [&] {
+            before->setFocus(Qt::MouseFocusReason);
+            table->setCurrentCell(current, 1);
+            table->selectRow(current);
+        };
+        makeCurrent();
+        QCOMPARE(placeOf(reach(before, Qt::Key_Tab, &tabs)), forward);
+        makeCurrent();
+        QCOMPARE(placeOf(reach(after, Qt::Key_Backtab, &backtabs)), backward);
+    }
 }
 
 void TstTermEditors::filterUnaryOperatorDisablesValue()

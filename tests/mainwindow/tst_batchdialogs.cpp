@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
@@ -96,6 +97,7 @@ private slots:
     void sheetQuestionAnsweredByKeysKeepsTheDialogOpen();
     void tableEditedByKeyboard_data();
     void tableEditedByKeyboard();
+    void tabCycleReachesEveryControl();
     void stopInSecondOfFiveRuns();
     void rowReplacingAnotherRowsFilesAsks_data();
     void rowReplacingAnotherRowsFilesAsks();
@@ -709,6 +711,50 @@ void TestBatchDialogs::replaceQuestionNamesTheRowOfEachFile()
              qPrintable(answers.boxText));
     QVERIFY(dialog->resultsText().contains(
         QStringLiteral("Not written: the files of batch rows 1, 2 were kept")));
+}
+
+// Forward Tab goes round every control of the dialog, again and again, in the same order as
+// Shift+Tab goes back; a control shows the focus as soon as the dialog opens.
+void TestBatchDialogs::tabCycleReachesEveryControl()
+{
+    writeCsv(QStringLiteral("in.csv"));
+    loadSimple(path("in.csv"), path("out.csv"));
+    auto dialog = makeDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    // The first control has the focus, drawn as the keyboard's.
+    QTRY_VERIFY(QApplication::focusWidget() && dialog->isAncestorOf(QApplication::focusWidget()));
+    auto *opened = qobject_cast<QPushButton *>(QApplication::focusWidget());
+    QVERIFY(opened && opened->text() == QStringLiteral("Add"));
+    QStyleOptionButton look;
+    look.initFrom(opened);
+    QVERIFY(look.state.testFlag(QStyle::State_HasFocus));
+    QVERIFY(look.state.testFlag(QStyle::State_KeyboardFocusChange));
+    const auto name = [&dialog](QWidget *widget) {
+        if (!widget)
+            return QStringLiteral("none");
+        QString text = QString::fromLatin1(widget->metaObject()->className());
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            text += QLatin1Char(' ') + button->text();
+        const QModelIndex cell = dialog->tableWidget()->indexAt(
+            dialog->tableWidget()->viewport()->mapFromGlobal(widget->mapToGlobal(QPoint(1, 1))));
+        if (dialog->tableWidget()->isAncestorOf(widget))
+            text += QStringLiteral(" cell %1,%2").arg(cell.row()).arg(cell.column());
+        return text;
+    };
+    QStringList forward;
+    for (int i = 0; i < 60; ++i) {
+        forward << name(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    // Round after round (Remove takes part once Tab through the cells has selected a row).
+    const int round = forward.indexOf(forward.first(), 1);
+    QVERIFY2(round > 0, qPrintable(forward.join(QStringLiteral(", "))));
+    for (const QString &control :
+         {QStringLiteral("QPushButton Add"), QStringLiteral("QPushButton Remove"),
+          QStringLiteral("QPushButton Clear"), QStringLiteral("QCheckBox show tips"),
+          QStringLiteral("QPushButton Process"), QStringLiteral("QPushButton Help")})
+        QVERIFY2(forward.mid(round).count(control) >= 2, qPrintable(control));
 }
 
 void TestBatchDialogs::stopInSecondOfFiveRuns()

@@ -26,6 +26,7 @@
 #include "support/stubitem.h"
 #include "support/testfiles.h"
 #include "support/testtransform.h"
+#include "support/transformfixture.h"
 #include "transforms/column/transformcompare.h"
 #include "transforms/registry.h"
 #include "transforms/row/transformdedupe.h"
@@ -33,6 +34,7 @@
 #include "views/datatableview.h"
 #include "widgets/delimwidget.h"
 #include "widgets/inputfromfolderdialog.h"
+#include "widgets/tablewidget.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -137,6 +139,8 @@ private slots:
     void copyPasteAndCut();
     void editKeysActOnFocusedTable_data();
     void editKeysActOnFocusedTable();
+    void deleteKeyDeletesOnlyOnTheCanvas_data();
+    void deleteKeyDeletesOnlyOnTheCanvas();
     void undoKeysInAFieldWithNothingToUndo_data();
     void undoKeysInAFieldWithNothingToUndo();
     void pasteOfForeignDataAddsNothing_data();
@@ -757,6 +761,81 @@ void TestMainWindowEdit::editKeysActOnFocusedTable()
         QCOMPARE(table->selectionModel()->selectedIndexes().size(),
                  table->model()->rowCount() * table->model()->columnCount());
         QCOMPARE(window.scene()->nodes(true), QList<Node *>{items.source});
+    }
+}
+
+void TestMainWindowEdit::deleteKeyDeletesOnlyOnTheCanvas_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("the canvas") << "canvas" << true;
+    QTest::newRow("a greyed old-name cell") << "old name" << false;
+    QTest::newRow("a new-name cell, not edited") << "new name" << false;
+    QTest::newRow("a new-name cell's editor") << "editor" << false;
+    QTest::newRow("the panel's comment") << "comment" << false;
+}
+
+// Del deletes the selected canvas items only while the canvas has the focus: pressed anywhere
+// in the item's panel (a read-only cell of an option table included) it leaves the item.
+void TestMainWindowEdit::deleteKeyDeletesOnlyOnTheCanvas()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, deleted);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto *source = new InputNode(FormatDelimited, QStringLiteral("x,y\n1,2\n"));
+    source->setHeader(true);
+    window.scene()->addItem(source);
+    source->connectToScene(window.scene());
+    window.scene()->run(RunEverything, true);
+    std::unique_ptr<Transform> transform = createRegisteredTransform(QStringLiteral("Rename_Cols"));
+    QVERIFY(transform);
+    transform->createParameters({source}, false);
+    auto *item = new TransformNode(transform.release());
+    item->setPos(240, 0);
+    window.scene()->addItem(item);
+    item->connectToScene(window.scene());
+    window.scene()->addItem(new Connection(source, item));
+    Connection::updatePaths({source, item});
+    item->setUpstream(true);
+    window.scene()->run(RunEverything, true);
+    window.onNodesChanged();
+    item->setSelected(true);
+    auto *panel = qobject_cast<TransformItemWidget *>(window.itemPane()->itemWidget());
+    QVERIFY(panel);
+    QWidget *editor = panel->findEditor(QStringLiteral("RenameColumns"));
+    auto *table = editor ? editor->findChild<TableWidget *>() : nullptr;
+    QVERIFY(table && table->rowCount() == 2);
+    QVERIFY(window.deleteAction()->isEnabled());
+
+    QApplication::setActiveWindow(&window);
+    if (focus == QLatin1String("canvas")) {
+        window.graphPane()->setFocus(Qt::MouseFocusReason);
+    } else if (focus == QLatin1String("comment")) {
+        QVERIFY(panel->commentEdit());
+        panel->commentEdit()->setFocus(Qt::MouseFocusReason);
+    } else {
+        table->setFocus(Qt::MouseFocusReason);
+        table->setCurrentCell(0, focus == QLatin1String("old name") ? 0 : 1);
+        if (focus == QLatin1String("editor"))
+            QTest::keyClick(table, Qt::Key_F2);
+    }
+    if (focus == QLatin1String("canvas"))
+        QTRY_VERIFY(window.graphPane()->hasFocus());
+    else
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    panel->isAncestorOf(QApplication::focusWidget()));
+    if (focus == QLatin1String("editor"))
+        QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QCoreApplication::processEvents();
+    QCOMPARE(!window.scene()->nodes(false).contains(item), deleted);
+    // The menu's Delete still deletes, wherever the focus is.
+    if (!deleted) {
+        window.deleteAction()->trigger();
+        QVERIFY(!window.scene()->nodes(false).contains(item));
     }
 }
 

@@ -192,7 +192,8 @@ void TestMainWindowRun::multipleFilesBeforeAndAfterTheFirstSave_data()
 
 // A "Multiple files" output naming its files by relative paths, in a document not saved yet,
 // says so once (not once per row) and fails; once the document is saved it is to do again, and
-// F5 (or Auto run) writes its files beside the document.
+// the next run writes its files beside the document. The save itself runs nothing, Auto run
+// on or off.
 void TestMainWindowRun::multipleFilesBeforeAndAfterTheFirstSave()
 {
     QFETCH(bool, autoRun);
@@ -224,7 +225,16 @@ void TestMainWindowRun::multipleFilesBeforeAndAfterTheFirstSave()
     QVERIFY(
         window.documentController()->saveAsPath(folder.filePath(QStringLiteral("d.transform"))));
     QCOMPARE(output->status(), int(StatusToDo));
-    if (!autoRun)
+    // Whatever the save posted is handled: the output still waits and wrote nothing.
+    QCoreApplication::processEvents();
+    QCOMPARE(output->status(), int(StatusToDo));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("a.csv"))));
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("b.csv"))));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{"d.transform"});
+    // The next run: F5, or with Auto run on the run an edit starts.
+    if (autoRun)
+        window.scene()->runChangesIfAutoRun();
+    else
         window.m_runEverythingAction->trigger();
     QTRY_COMPARE(output->status(), int(StatusDone));
     QVERIFY(QFile::exists(folder.filePath(QStringLiteral("a.csv"))));

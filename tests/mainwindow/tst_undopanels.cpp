@@ -1,5 +1,7 @@
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/documentcontroller.h"
+
 #include "app/application.h"
 #include "app/settings.h"
 #include "charts/chartnode.h"
@@ -134,6 +136,7 @@ private slots:
     void undoRedoLeaveAWaitingItemEditable();
     void historyKeepsWhatItHandsBack_data();
     void historyKeepsWhatItHandsBack();
+    void saveWritesTheUndoThatWaited();
 
 private:
     // Input -> Random -> Sort -> output, a chart of the input and a note, run; the ids of
@@ -476,10 +479,14 @@ void TestUndoPanels::historyKeepsWhatItHandsBack_data()
                        "edit 7", "edit 8", "edit 9", "edit 10", "edit 11", "undo",
                        "panel",  "undo",   "redo",   "redo"}
         << "late" << true;
-    // A Ctrl+Z let through while a step lets pending events run is refused: the step ends on
-    // the scene it began on, and a later undo takes it back.
+    // A Ctrl+Z let through while a step lets pending events run waits: the step ends on the
+    // scene it began on, then the waiting undo takes it back, and a later undo the one before.
     QTest::newRow("undo inside an open step")
-        << QStringList{"edit one", "undo inside a step", "undo"} << "one" << true;
+        << QStringList{"edit one", "undo inside a step"} << "one" << true;
+    QTest::newRow("undo inside an open step, undo")
+        << QStringList{"edit one", "undo inside a step", "undo"} << "" << true;
+    QTest::newRow("undo inside an open step, undo, redo twice")
+        << QStringList{"edit one", "undo inside a step", "undo", "redo", "redo"} << "" << true;
     QTest::newRow("delete, run, duplicate between undos")
         << QStringList{"edit one",  "delete Random", "undo", "run",
                        "duplicate", "undo",          "undo", "redo"}
@@ -511,6 +518,8 @@ void TestUndoPanels::historyKeepsWhatItHandsBack()
     DeletedScenes deleted(window);
     const auto settle = [&window] {
         QTRY_VERIFY_WITH_TIMEOUT(!window.scene()->isBusy(), 10000);
+        // What the step posted (an undo that waited for it) goes through.
+        QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
     const auto select = [&window, &item](const char *kind) {
@@ -556,6 +565,35 @@ void TestUndoPanels::historyKeepsWhatItHandsBack()
     QCOMPARE(item("Random") != nullptr, randomThere);
     QVERIFY(item("Sort"));
     QCOMPARE(item("Sort")->comment(), comment);
+}
+
+// Ctrl+Z pressed while a step was open waits for it; a save pressed before the undo has been
+// made makes it first and writes the document as the undo left it.
+void TestUndoPanels::saveWritesTheUndoThatWaited()
+{
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const QMap<QString, int> ids = addItems(window);
+    const QString document = m_dir.filePath(QStringLiteral("waited.transform"));
+    QVERIFY(window.documentController()->saveAsPath(document));
+    Node *sort = window.scene()->nodeById(ids.value("Sort"));
+    {
+        UndoStep step(QStringLiteral("comment"));
+        sort->setComment(QStringLiteral("kept"));
+    }
+    {
+        UndoStep open(QStringLiteral("comment"));
+        window.onEditUndo();
+        sort->setComment(QStringLiteral("undone"));
+    }
+    window.documentController()->onFileSaveAction();
+    QFile saved(document);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QByteArray text = saved.readAll();
+    QVERIFY(text.contains("kept"));
+    QVERIFY(!text.contains("undone"));
+    QCOMPARE(window.scene()->nodeById(ids.value("Sort"))->comment(), QStringLiteral("kept"));
 }
 
 int main(int argc, char **argv)
