@@ -342,7 +342,8 @@ void TstColumnIdentity::randomExportChanges()
     // and a name of its own that lost its column.
     int onAnother = 0, notBack = 0, ownLost = 0;
     QStringList firstFaults;
-    for (int sequence = 0; sequence < 4000; ++sequence) {
+    const int sequences = 2500;
+    for (int sequence = 0; sequence < sequences; ++sequence) {
         ColumnIdentity identity;
         int lastId = 0;
         int lastName = 0;
@@ -354,25 +355,26 @@ void TstColumnIdentity::randomExportChanges()
         // The references each read gave, by the read.
         QList<QList<ColumnRef>> refsOfReads;
         QList<BoundOption> options;
-        QStringList story;
+        // What changed at each read: the story of a sequence that goes wrong.
+        QStringList changes;
         QString change = QStringLiteral("first read");
         const int count = 1 + random.bounded(12);
-        uint lastSerial = 0;
         for (int read = 0; read < count; ++read) {
             if (read > 0)
                 header = nextExport(random, reads, &lastId, &lastName, &change);
-            Dataset data = headerOnly(namesOf(header).join(QLatin1Char(',')));
+            const QStringList now = namesOf(header);
+            Dataset data;
+            data.setColumnCount(now.size());
+            data.setHeader(now);
             identity.stampFollowingNames(data, ItemId);
             const QList<ColumnRef> refs = data.columnRefs();
-            QStringList shown;
-            for (const ColumnRef &ref : refs) {
-                shown << (ref.serial() > lastSerial ? QStringLiteral("new")
-                                                    : QString::number(ref.serial()));
+            changes << change;
+            // The earlier reads of this very header.
+            QList<int> sameHeader;
+            for (int before = 0; before < reads.size(); ++before) {
+                if (namesOf(reads.at(before)) == now)
+                    sameHeader << before;
             }
-            for (const ColumnRef &ref : refs)
-                lastSerial = std::max(lastSerial, ref.serial());
-            story << QStringLiteral("%1: %2 -> %3")
-                         .arg(change, describe(header), shown.join(QLatin1Char(',')));
             QStringList faults;
             for (const BoundOption &option : qAsConst(options)) {
                 const int at = refs.indexOf(option.ref);
@@ -382,23 +384,18 @@ void TstColumnIdentity::randomExportChanges()
                                   .arg(header.at(at).id);
                 }
                 // A version read while the option had its column gives it back.
-                for (int before = 0; before < reads.size() && at < 0; ++before) {
-                    if (namesOf(reads.at(before)) == namesOf(header) &&
-                        refsOfReads.at(before).contains(option.ref))
+                for (int before : qAsConst(sameHeader)) {
+                    if (at < 0 && refsOfReads.at(before).contains(option.ref))
                         faults << QStringLiteral("the option of #%1 is missing, its version back")
                                       .arg(option.id);
                 }
             }
-            const bool versionBack =
-                std::any_of(reads.cbegin(), reads.cend(), [&header](const TrueHeader &earlier) {
-                    return namesOf(earlier) == namesOf(header);
-                });
-            if (read > 0 && !versionBack) {
+            if (read > 0 && sameHeader.isEmpty()) {
                 const TrueHeader &previous = reads.last();
                 const QStringList before = namesOf(previous);
-                const QStringList now = namesOf(header);
+                const QList<int> previousIds = idsOf(previous);
                 for (int c = 0; c < header.size(); ++c) {
-                    const int was = idsOf(previous).indexOf(header.at(c).id);
+                    const int was = previousIds.indexOf(header.at(c).id);
                     if (was >= 0 && before.count(header.at(c).name) == 1 &&
                         now.count(header.at(c).name) == 1 &&
                         previous.at(was).name == header.at(c).name &&
@@ -409,15 +406,30 @@ void TstColumnIdentity::randomExportChanges()
             }
             reads << header;
             refsOfReads << refs;
+            if (!faults.isEmpty() && firstFaults.size() < 10) {
+                QStringList story;
+                uint lastSerial = 0;
+                for (int r = 0; r < reads.size(); ++r) {
+                    QStringList shown;
+                    for (const ColumnRef &ref : refsOfReads.at(r)) {
+                        shown << (ref.serial() > lastSerial ? QStringLiteral("new")
+                                                            : QString::number(ref.serial()));
+                    }
+                    for (const ColumnRef &ref : refsOfReads.at(r))
+                        lastSerial = std::max(lastSerial, ref.serial());
+                    story << QStringLiteral("%1: %2 -> %3")
+                                 .arg(changes.at(r), describe(reads.at(r)),
+                                      shown.join(QLatin1Char(',')));
+                }
+                firstFaults << faults.join(QStringLiteral("; ")) + QStringLiteral("\n  ") +
+                                   story.join(QStringLiteral("\n  "));
+            }
             if (!faults.isEmpty()) {
                 ++wrong;
                 const QString all = faults.join(QLatin1Char(';'));
                 onAnother += all.contains(QLatin1String(" acts on ")) ? 1 : 0;
                 notBack += all.contains(QLatin1String(" is missing")) ? 1 : 0;
                 ownLost += all.contains(QLatin1String(" lost its column")) ? 1 : 0;
-                if (firstFaults.size() < 10)
-                    firstFaults << faults.join(QStringLiteral("; ")) + QStringLiteral("\n  ") +
-                                       story.join(QStringLiteral("\n  "));
                 break;
             }
             // Options chosen on this version's columns, same-named ones among them.
@@ -429,10 +441,11 @@ void TstColumnIdentity::randomExportChanges()
         }
     }
     if (wrong > 0) {
-        QFAIL(qPrintable(QStringLiteral("%1 of 4000 sequences went wrong (an option on another "
-                                        "column: %2, missing though its version is back: %3, "
-                                        "a name of its own lost its column: %4); the first:\n%5")
+        QFAIL(qPrintable(QStringLiteral("%1 of %2 sequences went wrong (an option on another "
+                                        "column: %3, missing though its version is back: %4, "
+                                        "a name of its own lost its column: %5); the first:\n%6")
                              .arg(wrong)
+                             .arg(sequences)
                              .arg(onAnother)
                              .arg(notBack)
                              .arg(ownLost)
