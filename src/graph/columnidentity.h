@@ -14,8 +14,8 @@
 //
 // The identity of the columns an item gave. Two uses: an item that gives columns of its own
 // again (an input reading its file, a transform whose columns are named from the data or by its
-// options, as a Pivot's value columns) gives each of a name it gave before the reference it had
-// (a column taken out, moved, or put back, leaves the others theirs and gets its own back), and an
+// options, as a Pivot's value columns) gives each column it is sure of the reference it had (a
+// column taken out or moved leaves the others theirs; a header put back gives each its own), and an
 // item whose new result holds a column of an earlier name under another reference (a Stack whose
 // top input changed) tells the items below to find their columns again by name. The identity goes
 // with the item's result: a copy of the item in the session (an undo state, a duplicate, a batch
@@ -47,16 +47,16 @@ public:
     // carry the references of the items above) the reference of the column it is, by the rule
     // atop this file: the names of a header read before (in any read since the item was made,
     // up to a bound on the columns kept) give that read's references; else a name of its own
-    // in the last read and this one takes its column's; a name of its own new to the last read
-    // takes the one column it was ever read with; a column whose name is new takes that of the
-    // last read's column at its place whose name is gone (a column renamed in the file); the
-    // columns left (names several bear, now or in the last read; renames by case, trailing
-    // blanks or to an empty name) are lined up between the columns of names of their own that
-    // kept their order, and each takes the last read's column it is in every cheapest lining-up
-    // (kept in order, taken out, added, renamed by case, blank or empty name), else a new one
-    // of `itemId` numbered past every one given before: the options of the columns it cannot
-    // tell apart are missing, never handed to a neighbour. The work grows with the columns
-    // names do not pair, not with the width. Without a header or anything read before the own
+    // in the last read and this one takes its column's; a column whose name is new takes that
+    // of the last read's column at its place whose name is gone (a column renamed in the
+    // file); the columns left (names several bear, now or in the last read; renames by case,
+    // trailing blanks or to an empty name) each take the last read's column they are in every
+    // cheapest lining-up of the two headers (kept in order, taken out, added, renamed by case,
+    // blank or empty name; a column paired by its own name only with its partner, or moved),
+    // else a new one of `itemId` numbered past every one given before: the options of the
+    // columns it cannot tell apart are missing, never handed to a neighbour or found again by
+    // name. Runs of columns paired by name weigh as one: the work grows with the columns names
+    // do not pair, not with the width. Without a header or anything read before the own
     // columns are numbered in order (Dataset::assignColumnRefs); a result without columns (a
     // failed run) is not noted.
     // An input calls it on the columns as read, before any is taken out; a transform on its

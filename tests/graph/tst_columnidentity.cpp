@@ -1,7 +1,9 @@
-// The identity an input gives the columns of a file read again, where columns share a name:
-// each is the column it lines up with in the last read (kept, renamed at its place, others
-// added or taken out around it), and a new column where the reads cannot tell which one went,
-// never a neighbour of its name.
+// The identity an input gives the columns of a file read again: a name of its own follows its
+// column, a name gone and one new at a place are a rename, columns of a shared name are the
+// columns of the last read every cheapest explanation lines them up with (else new columns,
+// never a neighbour), and a header read before gives its columns back. Fixed cases, sequences
+// of reads, and thousands of export changes made at random against each column's true
+// identity.
 
 #include "data/dataset.h"
 #include "graph/columnidentity.h"
