@@ -29,7 +29,7 @@ QStringList namesOfColumns(const Dataset &data)
 // is never taken for a rename).
 const int RenameCost = 3;
 const int TakenOrAddedCost = 2;
-// Beyond this many pairs of stretches to weigh, the columns that names leave unpaired are not
+// Beyond this many pairs of columns to weigh, the columns that names leave unpaired are not
 // lined up at all: each is a new column (its options missing), never another's.
 const qint64 MostPairsWeighed = 4000000;
 
@@ -57,40 +57,89 @@ struct OwnSide {
     }
 };
 
-// A stretch of columns lined up as one: a run of columns paired by their names that follow
-// each other in both reads, or a single column.
-struct Stretch {
-    int first = 0;
-    int length = 1;
-};
-
-// The stretches of one read: `pairedWith` gives each column's partner in the other read (-1
-// for none); a run of partners that follow each other is one stretch.
-QList<Stretch> stretchesOf(const QList<int> &pairedWith)
+// Between two columns paired by name that are neighbours in both reads: the columns `before`
+// (indexes into the last read's own columns) and `now` (into this read's) that names alone do
+// not pair. Sets partner[now] to the column of
+// `before` it lines up with in every cheapest explanation (kept in order, taken out, added,
+// renamed by case, a trailing blank or an empty name); -1 stays where they differ. `budget`
+// counts down the pairs weighed.
+void lineUpBetween(const OwnSide &last, const OwnSide &read, const QList<int> &before,
+                   const QList<int> &now, QList<int> &partner, qint64 &budget)
 {
-    QList<Stretch> stretches;
-    for (int i = 0; i < pairedWith.size();) {
-        Stretch stretch;
-        stretch.first = i;
-        if (pairedWith.at(i) >= 0) {
-            while (i + stretch.length < pairedWith.size() &&
-                   pairedWith.at(i + stretch.length) == pairedWith.at(i) + stretch.length)
-                ++stretch.length;
+    const int n = before.size();
+    const int m = now.size();
+    if (n == 0 || m == 0)
+        return;
+    const qint64 pairs = qint64(n + 1) * (m + 1);
+    if (pairs > budget)
+        return;
+    budget -= pairs;
+    const int never = std::numeric_limits<int>::max() / 4;
+    auto cost = [&](int i, int j) {
+        const int b = before.at(i - 1);
+        const int r = now.at(j - 1);
+        if (last.names.at(b) == read.names.at(r))
+            return 0;
+        if (last.unnamed.at(b) || read.unnamed.at(r) ||
+            looseName(last.names.at(b)) == looseName(read.names.at(r)))
+            return RenameCost;
+        return never;
+    };
+    const int width = m + 1;
+    std::vector<int> to(size_t(n + 1) * size_t(width));
+    std::vector<int> from(size_t(n + 1) * size_t(width));
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= m; ++j) {
+            int best = i == 0 && j == 0 ? 0 : never;
+            if (i > 0)
+                best = std::min(best, to[size_t(i - 1) * width + j] + TakenOrAddedCost);
+            if (j > 0)
+                best = std::min(best, to[size_t(i) * width + j - 1] + TakenOrAddedCost);
+            if (i > 0 && j > 0)
+                best = std::min(best, to[size_t(i - 1) * width + j - 1] + cost(i, j));
+            to[size_t(i) * width + j] = best;
         }
-        stretches.append(stretch);
-        i += stretch.length;
     }
-    return stretches;
+    for (int i = n; i >= 0; --i) {
+        for (int j = m; j >= 0; --j) {
+            int best = i == n && j == m ? 0 : never;
+            if (i < n)
+                best = std::min(best, from[size_t(i + 1) * width + j] + TakenOrAddedCost);
+            if (j < m)
+                best = std::min(best, from[size_t(i) * width + j + 1] + TakenOrAddedCost);
+            if (i < n && j < m)
+                best = std::min(best, from[size_t(i + 1) * width + j + 1] + cost(i + 1, j + 1));
+            from[size_t(i) * width + j] = best;
+        }
+    }
+    const int total = to[size_t(n) * width + m];
+    for (int i = 1; i <= n; ++i) {
+        int ways = 0;
+        int only = -1;
+        for (int j = 0; j <= m && ways < 2; ++j) {
+            // Column i taken out, or lined up with column j.
+            if (to[size_t(i - 1) * width + j] + TakenOrAddedCost + from[size_t(i) * width + j] ==
+                total)
+                ways += 2;
+            if (j > 0 &&
+                to[size_t(i - 1) * width + j - 1] + cost(i, j) + from[size_t(i) * width + j] ==
+                    total) {
+                ++ways;
+                only = j;
+            }
+        }
+        if (ways == 1)
+            partner[now.at(only - 1)] = before.at(i - 1);
+    }
 }
 
 // For each own column of this read, the own column of the last read it is, or -1. A name of
 // its own in both reads pairs its columns wherever they stand; a name gone from the read and
-// one new to it pair at the same place. The others pair where every cheapest explanation of
-// the new header agrees: columns kept in order (those paired by name only with each other),
-// taken out, added, renamed by case, a trailing blank or to or from an empty name; a column
-// paired by name that does not keep its order moved. A run of columns paired by name that
-// follow each other in both reads is weighed as one, so the work grows with the columns
-// names leave unpaired, not with the width.
+// one new to it pair at the same place. The others pair only between two columns so paired
+// (or an end of the header) that are neighbours among those columns in both reads, where
+// every cheapest explanation there agrees (lineUpBetween): a column of a shared name that a
+// column of a name of its own moved across may have moved itself, and cannot be told. The work
+// grows with the columns names leave unpaired, not with the width.
 QList<int> lineUp(const OwnSide &last, const OwnSide &read)
 {
     const int n = last.names.size();
@@ -112,81 +161,55 @@ QList<int> lineUp(const OwnSide &last, const OwnSide &read)
             fixedOf[partner.at(j)] = j;
         }
     }
+    // A name gone and one new at a place are a rename unless either is a re-case or a blank
+    // of another name gone or new (a column lost beside one re-cased): the lining-up decides.
+    QHash<QString, int> looseGone, looseNew;
+    for (int i = 0; i < n; ++i) {
+        if (!read.count.contains(last.names.at(i)))
+            ++looseGone[looseName(last.names.at(i))];
+    }
+    for (int j = 0; j < m; ++j) {
+        if (!last.count.contains(read.names.at(j)))
+            ++looseNew[looseName(read.names.at(j))];
+    }
     for (int p = 0; p < std::min(n, m); ++p) {
+        const QString before = looseName(last.names.at(p));
+        const QString now = looseName(read.names.at(p));
+        const bool plain =
+            before == now || (looseGone.value(now) == 0 && looseNew.value(before) == 0);
         if (partner.at(p) < 0 && fixedOf.at(p) < 0 && !read.count.contains(last.names.at(p)) &&
-            !last.count.contains(read.names.at(p))) {
+            !last.count.contains(read.names.at(p)) && plain) {
             partner[p] = p;
             fixedOf[p] = p;
         }
     }
-    const QList<Stretch> before = stretchesOf(fixedOf);
-    const QList<Stretch> now = stretchesOf(partner);
-    const int rows = before.size();
-    const int cols = now.size();
-    if (qint64(rows + 1) * (cols + 1) > MostPairsWeighed)
-        return partner;
-    const int never = std::numeric_limits<int>::max() / 4;
-    auto cost = [&](int i, int j) {
-        const int b = before.at(i - 1).first;
-        const int r = now.at(j - 1).first;
-        if (fixedOf.at(b) >= 0 || partner.at(r) >= 0)
-            return fixedOf.at(b) == r ? 0 : never;
-        if (last.names.at(b) == read.names.at(r))
-            return 0;
-        if (last.unnamed.at(b) || read.unnamed.at(r) ||
-            looseName(last.names.at(b)) == looseName(read.names.at(r)))
-            return RenameCost;
-        return never;
-    };
-    auto taken = [&](int i) { return TakenOrAddedCost * before.at(i - 1).length; };
-    auto added = [&](int j) { return TakenOrAddedCost * now.at(j - 1).length; };
-    // Cheapest cost from the start to (i, j), and from (i, j) to the end.
-    const int width = cols + 1;
-    std::vector<int> to(size_t(rows + 1) * size_t(width));
-    std::vector<int> from(size_t(rows + 1) * size_t(width));
-    for (int i = 0; i <= rows; ++i) {
-        for (int j = 0; j <= cols; ++j) {
-            int best = i == 0 && j == 0 ? 0 : never;
-            if (i > 0)
-                best = std::min(best, to[size_t(i - 1) * width + j] + taken(i));
-            if (j > 0)
-                best = std::min(best, to[size_t(i) * width + j - 1] + added(j));
-            if (i > 0 && j > 0)
-                best = std::min(best, to[size_t(i - 1) * width + j - 1] + cost(i, j));
-            to[size_t(i) * width + j] = best;
-        }
+    // The paired columns of each read in order, and the rank of each of this read's.
+    QList<int> fixedBefore;
+    for (int i = 0; i < n; ++i) {
+        if (fixedOf.at(i) >= 0)
+            fixedBefore.append(i);
     }
-    for (int i = rows; i >= 0; --i) {
-        for (int j = cols; j >= 0; --j) {
-            int best = i == rows && j == cols ? 0 : never;
-            if (i < rows)
-                best = std::min(best, from[size_t(i + 1) * width + j] + taken(i + 1));
-            if (j < cols)
-                best = std::min(best, from[size_t(i) * width + j + 1] + added(j + 1));
-            if (i < rows && j < cols)
-                best = std::min(best, from[size_t(i + 1) * width + j + 1] + cost(i + 1, j + 1));
-            from[size_t(i) * width + j] = best;
-        }
+    QHash<int, int> rankNow;
+    for (int j = 0; j < m; ++j) {
+        if (partner.at(j) >= 0)
+            rankNow.insert(j, rankNow.size());
     }
-    const int total = to[size_t(rows) * width + cols];
-    for (int i = 1; i <= rows; ++i) {
-        if (fixedOf.at(before.at(i - 1).first) >= 0)
+    qint64 budget = MostPairsWeighed;
+    for (int g = 0; g <= fixedBefore.size(); ++g) {
+        const int lowBefore = g > 0 ? fixedBefore.at(g - 1) : -1;
+        const int highBefore = g < fixedBefore.size() ? fixedBefore.at(g) : n;
+        const int lowNow = g > 0 ? fixedOf.at(lowBefore) : -1;
+        const int highNow = g < fixedBefore.size() ? fixedOf.at(highBefore) : m;
+        const int lowRank = g > 0 ? rankNow.value(lowNow) : -1;
+        const int highRank = g < fixedBefore.size() ? rankNow.value(highNow) : rankNow.size();
+        if (highRank != lowRank + 1)
             continue;
-        int ways = 0;
-        int only = -1;
-        for (int j = 0; j <= cols && ways < 2; ++j) {
-            // Column i taken out, or lined up with column j.
-            if (to[size_t(i - 1) * width + j] + taken(i) + from[size_t(i) * width + j] == total)
-                ways += 2;
-            if (j > 0 &&
-                to[size_t(i - 1) * width + j - 1] + cost(i, j) + from[size_t(i) * width + j] ==
-                    total) {
-                ++ways;
-                only = j;
-            }
-        }
-        if (ways == 1)
-            partner[now.at(only - 1).first] = before.at(i - 1).first;
+        QList<int> before, now;
+        for (int i = lowBefore + 1; i < highBefore; ++i)
+            before.append(i);
+        for (int j = lowNow + 1; j < highNow; ++j)
+            now.append(j);
+        lineUpBetween(last, read, before, now, partner, budget);
     }
     return partner;
 }

@@ -164,13 +164,22 @@ void TstColumnIdentity::readsInTurn_data()
     QTest::newRow("a name of its own moved among same-named columns, then back at the end while "
                   "an a is re-cased")
         << "id,a,a,a,note|id,a,note,a,a|id,a,A,a,note"
-        << "new,new,new,new,new|1,2,5,3,4|1,2,3,4,5";
+        << "new,new,new,new,new|1,new,5,new,new|1,new,new,new,5";
     QTest::newRow("an x added at the left for one read, then the file as it was")
         << "id,x,y|x,id,x,y|id,x,y"
         << "new,new,new|new,1,2,3|1,2,3";
     QTest::newRow("a name of its own renamed in place, then renamed back")
         << "id,x,x,a|id,x,x,b|id,x,x,a"
         << "new,new,new,new|1,2,3,4|1,2,3,4";
+    QTest::newRow("the name of its own first and an x last swapped: the x's cannot be told")
+        << "id,x,x|x,x,id"
+        << "new,new,new|new,new,1";
+    QTest::newRow("two names of their own and two x, the first and the last swapped")
+        << "a,q,x,x|x,q,x,a"
+        << "new,new,new,new|new,2,new,1";
+    QTest::newRow("the first lost and the second re-cased: a re-case, not a rename of the first")
+        << "x,y,z|Y,z"
+        << "new,new,new|2,3";
     QTest::newRow("a column lost and another of its name added elsewhere: not given back by name")
         << "id,a,b|id,b|a,id,b"
         << "new,new,new|1,3|new,1,3";
