@@ -51,12 +51,12 @@ public:
     // of the last read's column at its place whose name is gone (a column renamed in the
     // file); the columns left (names several bear, now or in the last read; renames by case,
     // trailing blanks or to an empty name) each take the last read's column they are in every
-    // cheapest lining-up of the two headers (kept in order, taken out, added, renamed by case,
-    // blank or empty name; a column paired by its own name only with its partner, or moved),
-    // else a new one of `itemId` numbered past every one given before: the options of the
-    // columns it cannot tell apart are missing, never handed to a neighbour or found again by
-    // name. Runs of columns paired by name weigh as one: the work grows with the columns names
-    // do not pair, not with the width. Without a header or anything read before the own
+    // cheapest lining-up (kept in order, taken out, added, renamed by case, blank or empty
+    // name) of the stretch between two columns paired by name that are neighbours in both
+    // reads (or an end of the header), else a new one of `itemId` numbered past every one
+    // given before: the options of the columns it cannot tell apart (a name of its own moved
+    // across them, one lost) are missing, never handed to a neighbour or found again by name.
+    // The work grows with the columns names do not pair, not with the width. Without a header or anything read before the own
     // columns are numbered in order (Dataset::assignColumnRefs); a result without columns (a
     // failed run) is not noted.
     // An input calls it on the columns as read, before any is taken out; a transform on its
