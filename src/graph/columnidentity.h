@@ -56,11 +56,10 @@ public:
     // reads (or an end of the header), else a new one of `itemId` numbered past every one
     // given before: the options of the columns it cannot tell apart (a name of its own moved
     // across them, one lost) are missing, never handed to a neighbour or found again by name.
-    // The work grows with the columns names do not pair, not with the width. Without a header or anything read before the own
-    // columns are numbered in order (Dataset::assignColumnRefs); a result without columns (a
-    // failed run) is not noted.
-    // An input calls it on the columns as read, before any is taken out; a transform on its
-    // result.
+    // The work grows with the columns names do not pair, not with the width. Without a header or
+    // anything read before the own columns are numbered in order (Dataset::assignColumnRefs); a
+    // result without columns (a failed run) is not noted. An input calls it on the columns as read,
+    // before any is taken out; a transform on its result.
     void stampFollowingNames(Dataset &data, int itemId);
     // The reference the column `ref` of this item has once the item runs afresh (a document
     // opened): a fresh run numbers the item's own columns in order. Its number among the own
