@@ -23,54 +23,74 @@ QStringList namesOfColumns(const Dataset &data)
     return names;
 }
 
-// The cost of lining a column of the last read up with one read now: the same column under
-// its name costs nothing, a column renamed at its place costs less than one taken out and one
-// added (so a rename in place is one), and more than either alone (so a name found again is
-// never taken for a rename).
-const int SameNameCost = 0;
+// The cost of an explanation of a new header: a column kept under its name costs nothing, one
+// renamed by case, a trailing blank or to or from an empty name costs less than one taken out
+// and one added (so such a rename is one), and more than either alone (so a name found again
+// is never taken for a rename).
 const int RenameCost = 3;
 const int TakenOrAddedCost = 2;
-// Beyond this many pairs of columns to weigh, columns that share a name are not matched at
-// all: each is a new column (its options missing), never another's.
+// Beyond this many pairs of columns to weigh, the columns that names leave unpaired are not
+// lined up at all: each is a new column (its options missing), never another's.
 const qint64 MostPairsWeighed = 4000000;
 
-// For each column of `before`, the column of `now` it is in every cheapest lining-up of the
-// two lists (columns kept in order, taken out, added or renamed in place), or -1 where the
-// cheapest ones differ (two of a name, one gone: which one went cannot be told) or it has
-// none. Columns of equal names at both ends whose names occur once are lined up first.
-QList<int> certainPartners(const QStringList &before, const QStringList &now,
-                           const QSet<QString> &shared)
+// A name as a rename by case or by trailing blanks leaves it.
+QString looseName(const QString &name)
 {
-    QList<int> partner;
-    for (int i = 0; i < before.size(); ++i)
-        partner.append(-1);
-    int head = 0;
-    while (head < before.size() && head < now.size() && before.at(head) == now.at(head) &&
-           !shared.contains(before.at(head))) {
-        partner[head] = head;
-        ++head;
+    int end = name.size();
+    while (end > 0 && name.at(end - 1).isSpace())
+        --end;
+    return name.left(end).toCaseFolded();
+}
+
+// One side of a lining-up: the own columns' names, whether each had no header name, and the
+// count of each name.
+struct OwnSide {
+    QStringList names;
+    QList<bool> unnamed;
+    QHash<QString, int> count;
+
+    void add(const QString &name, bool noName)
+    {
+        names.append(name);
+        unnamed.append(noName);
+        ++count[name];
     }
-    int tail = 0;
-    while (tail < before.size() - head && tail < now.size() - head &&
-           before.at(before.size() - 1 - tail) == now.at(now.size() - 1 - tail) &&
-           !shared.contains(now.at(now.size() - 1 - tail))) {
-        partner[before.size() - 1 - tail] = now.size() - 1 - tail;
-        ++tail;
-    }
-    const int n = before.size() - head - tail;
-    const int m = now.size() - head - tail;
-    if (n == 0 || m == 0 || qint64(n + 1) * (m + 1) > MostPairsWeighed)
-        return partner;
-    const int width = m + 1;
+};
+
+// Between two columns paired by name that are neighbours in both reads: the columns `before`
+// (indexes into the last read's own columns) and `now` (into this read's) that names alone do
+// not pair. Sets partner[now] to the column of
+// `before` it lines up with in every cheapest explanation (kept in order, taken out, added,
+// renamed by case, a trailing blank or an empty name); -1 stays where they differ. `budget`
+// counts down the pairs weighed.
+void lineUpBetween(const OwnSide &last, const OwnSide &read, const QList<int> &before,
+                   const QList<int> &now, QList<int> &partner, qint64 &budget)
+{
+    const int n = before.size();
+    const int m = now.size();
+    if (n == 0 || m == 0)
+        return;
+    const qint64 pairs = qint64(n + 1) * (m + 1);
+    if (pairs > budget)
+        return;
+    budget -= pairs;
+    const int never = std::numeric_limits<int>::max() / 4;
     auto cost = [&](int i, int j) {
-        return before.at(head + i - 1) == now.at(head + j - 1) ? SameNameCost : RenameCost;
+        const int b = before.at(i - 1);
+        const int r = now.at(j - 1);
+        if (last.names.at(b) == read.names.at(r))
+            return 0;
+        if (last.unnamed.at(b) || read.unnamed.at(r) ||
+            looseName(last.names.at(b)) == looseName(read.names.at(r)))
+            return RenameCost;
+        return never;
     };
-    // Cheapest cost from the start to (i, j), and from (i, j) to the end.
+    const int width = m + 1;
     std::vector<int> to(size_t(n + 1) * size_t(width));
     std::vector<int> from(size_t(n + 1) * size_t(width));
     for (int i = 0; i <= n; ++i) {
         for (int j = 0; j <= m; ++j) {
-            int best = i == 0 && j == 0 ? 0 : std::numeric_limits<int>::max();
+            int best = i == 0 && j == 0 ? 0 : never;
             if (i > 0)
                 best = std::min(best, to[size_t(i - 1) * width + j] + TakenOrAddedCost);
             if (j > 0)
@@ -82,7 +102,7 @@ QList<int> certainPartners(const QStringList &before, const QStringList &now,
     }
     for (int i = n; i >= 0; --i) {
         for (int j = m; j >= 0; --j) {
-            int best = i == n && j == m ? 0 : std::numeric_limits<int>::max();
+            int best = i == n && j == m ? 0 : never;
             if (i < n)
                 best = std::min(best, from[size_t(i + 1) * width + j] + TakenOrAddedCost);
             if (j < m)
@@ -109,7 +129,87 @@ QList<int> certainPartners(const QStringList &before, const QStringList &now,
             }
         }
         if (ways == 1)
-            partner[head + i - 1] = head + only - 1;
+            partner[now.at(only - 1)] = before.at(i - 1);
+    }
+}
+
+// For each own column of this read, the own column of the last read it is, or -1. A name of
+// its own in both reads pairs its columns wherever they stand; a name gone from the read and
+// one new to it pair at the same place. The others pair only between two columns so paired
+// (or an end of the header) that are neighbours among those columns in both reads, where
+// every cheapest explanation there agrees (lineUpBetween): a column of a shared name that a
+// column of a name of its own moved across may have moved itself, and cannot be told. The work
+// grows with the columns names leave unpaired, not with the width.
+QList<int> lineUp(const OwnSide &last, const OwnSide &read)
+{
+    const int n = last.names.size();
+    const int m = read.names.size();
+    QList<int> partner, fixedOf;
+    partner.reserve(m);
+    fixedOf.reserve(n);
+    for (int j = 0; j < m; ++j)
+        partner.append(-1);
+    for (int i = 0; i < n; ++i)
+        fixedOf.append(-1);
+    QHash<QString, int> placeBefore;
+    for (int i = 0; i < n; ++i)
+        placeBefore.insert(last.names.at(i), i);
+    for (int j = 0; j < m; ++j) {
+        const QString &name = read.names.at(j);
+        if (read.count.value(name) == 1 && last.count.value(name) == 1) {
+            partner[j] = placeBefore.value(name);
+            fixedOf[partner.at(j)] = j;
+        }
+    }
+    // A name gone and one new at a place are a rename unless either is a re-case or a blank
+    // of another name gone or new (a column lost beside one re-cased): the lining-up decides.
+    QHash<QString, int> looseGone, looseNew;
+    for (int i = 0; i < n; ++i) {
+        if (!read.count.contains(last.names.at(i)))
+            ++looseGone[looseName(last.names.at(i))];
+    }
+    for (int j = 0; j < m; ++j) {
+        if (!last.count.contains(read.names.at(j)))
+            ++looseNew[looseName(read.names.at(j))];
+    }
+    for (int p = 0; p < std::min(n, m); ++p) {
+        const QString before = looseName(last.names.at(p));
+        const QString now = looseName(read.names.at(p));
+        const bool plain =
+            before == now || (looseGone.value(now) == 0 && looseNew.value(before) == 0);
+        if (partner.at(p) < 0 && fixedOf.at(p) < 0 && !read.count.contains(last.names.at(p)) &&
+            !last.count.contains(read.names.at(p)) && plain) {
+            partner[p] = p;
+            fixedOf[p] = p;
+        }
+    }
+    // The paired columns of each read in order, and the rank of each of this read's.
+    QList<int> fixedBefore;
+    for (int i = 0; i < n; ++i) {
+        if (fixedOf.at(i) >= 0)
+            fixedBefore.append(i);
+    }
+    QHash<int, int> rankNow;
+    for (int j = 0; j < m; ++j) {
+        if (partner.at(j) >= 0)
+            rankNow.insert(j, rankNow.size());
+    }
+    qint64 budget = MostPairsWeighed;
+    for (int g = 0; g <= fixedBefore.size(); ++g) {
+        const int lowBefore = g > 0 ? fixedBefore.at(g - 1) : -1;
+        const int highBefore = g < fixedBefore.size() ? fixedBefore.at(g) : n;
+        const int lowNow = g > 0 ? fixedOf.at(lowBefore) : -1;
+        const int highNow = g < fixedBefore.size() ? fixedOf.at(highBefore) : m;
+        const int lowRank = g > 0 ? rankNow.value(lowNow) : -1;
+        const int highRank = g < fixedBefore.size() ? rankNow.value(highNow) : rankNow.size();
+        if (highRank != lowRank + 1)
+            continue;
+        QList<int> before, now;
+        for (int i = lowBefore + 1; i < highBefore; ++i)
+            before.append(i);
+        for (int j = lowNow + 1; j < highNow; ++j)
+            now.append(j);
+        lineUpBetween(last, read, before, now, partner, budget);
     }
     return partner;
 }
@@ -167,7 +267,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
     // them: the next result follows the names of the last that had some.
     if (!data.hasColumns())
         return;
-    if (m_refsByName.isEmpty() || !m_readHeader || !data.hasHeader()) {
+    if (m_layouts.isEmpty() || !m_readHeader || !data.hasHeader()) {
         data.assignColumnRefs(itemId);
         noteRead(data, itemId);
         return;
@@ -180,79 +280,39 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
         if (it.key().itemId() == itemId)
             lastSerial = std::max(lastSerial, it.key().serial());
     }
-    // The own columns of the last read and of this one, by name.
-    QStringList ownBefore, ownNow;
-    QList<ColumnRef> ownBeforeRefs;
-    QList<int> ownNowPlaces;
+    // The own columns of the last read and of this one.
+    OwnSide last, read;
+    QList<ColumnRef> lastRefs;
+    QList<int> places;
     for (int i = 0; i < m_readRefs.size(); ++i) {
         if (m_readRefs.at(i).itemId() == itemId && !m_readRefs.at(i).isNull()) {
-            ownBefore.append(m_readNames.value(i));
-            ownBeforeRefs.append(m_readRefs.at(i));
+            last.add(m_readNames.value(i), m_readUnnamed.value(i));
+            lastRefs.append(m_readRefs.at(i));
         }
     }
     for (int c = 0; c < refs.size(); ++c) {
         if (refs.at(c).isNull()) {
-            ownNow.append(names.value(c));
-            ownNowPlaces.append(c);
+            read.add(names.value(c), data.headerNames().value(c).isEmpty());
+            places.append(c);
         }
     }
-    const QSet<QString> shared = sharedNames(ownBefore, ownNow);
-    if (!shared.isEmpty()) {
-        // Columns that share a name are not told apart by the order of the name: a column
-        // added before one of them would take its options. The same names as a read before
-        // are the same columns again; else each is the column of the last read it lines up
-        // with in every cheapest way (in place, renamed in place, or with columns added or
-        // taken out around it), and a new column where that cannot be told.
-        QList<ColumnRef> byLayout;
-        for (const OwnLayout &layout : qAsConst(m_layouts)) {
-            if (layout.names == ownNow) {
-                byLayout = layout.refs;
-                break;
-            }
-        }
-        QList<int> partner;
-        if (byLayout.isEmpty())
-            partner = certainPartners(ownBefore, ownNow, shared);
-        QHash<int, int> beforeOf;
-        for (int i = 0; i < partner.size(); ++i) {
-            if (partner.at(i) >= 0)
-                beforeOf.insert(partner.at(i), i);
-        }
-        for (int k = 0; k < ownNow.size(); ++k) {
-            const int i = beforeOf.value(k, -1);
-            ColumnRef ref;
-            if (!byLayout.isEmpty() && shared.contains(ownNow.at(k)))
-                ref = byLayout.value(k);
-            else if (i >= 0 && (shared.contains(ownNow.at(k)) || shared.contains(ownBefore.at(i))))
-                ref = ownBeforeRefs.at(i);
-            if (!ref.isNull() && ref.itemId() == itemId && !given.contains(ref)) {
-                refs[ownNowPlaces.at(k)] = ref;
-                given.insert(ref);
-            }
-        }
-    }
-    for (int c = 0; c < refs.size(); ++c) {
-        // A shared name's columns that are left are new columns.
-        if (!refs.at(c).isNull() || shared.contains(names.value(c)))
-            continue;
-        for (const ColumnRef &ref : m_refsByName.value(names.value(c))) {
-            if (ref.itemId() == itemId && !given.contains(ref)) {
-                refs[c] = ref;
-                given.insert(ref);
-                break;
-            }
-        }
-    }
-    // A column whose name is new takes the reference of the last read's column at its place
-    // whose name is gone: the file renamed it.
-    const QSet<QString> present(names.cbegin(), names.cend());
-    for (int c = 0; c < refs.size() && c < m_readRefs.size(); ++c) {
-        const ColumnRef &before = m_readRefs.at(c);
-        if (refs.at(c).isNull() && before.itemId() == itemId && !given.contains(before) &&
-            !m_refsByName.contains(names.value(c)) && !present.contains(m_readNames.value(c)) &&
-            !shared.contains(names.value(c)) && !shared.contains(m_readNames.value(c))) {
-            refs[c] = before;
-            given.insert(before);
+    auto give = [&](int k, const ColumnRef &ref) {
+        if (ref.isNull() || ref.itemId() != itemId || given.contains(ref))
+            return false;
+        refs[places.at(k)] = ref;
+        given.insert(ref);
+        return true;
+    };
+    // A header read before gives its columns the references they had then.
+    const auto before = m_layouts.constFind(read.names);
+    if (before != m_layouts.cend()) {
+        for (int k = 0; k < read.names.size(); ++k)
+            give(k, before->value(k));
+    } else {
+        const QList<int> partner = lineUp(last, read);
+        for (int k = 0; k < partner.size(); ++k) {
+            if (partner.at(k) >= 0)
+                give(k, lastRefs.at(partner.at(k)));
         }
     }
     for (ColumnRef &ref : refs) {
@@ -267,8 +327,13 @@ void ColumnIdentity::noteRead(const Dataset &data, int itemId)
 {
     m_readRefs = data.columnRefs();
     m_readNames = namesOfColumns(data);
+    m_readUnnamed.clear();
+    for (int i = 0; i < m_readNames.size(); ++i)
+        m_readUnnamed.append(data.headerNames().value(i).isEmpty());
     m_readHeader = data.hasHeader();
     m_readOwnRefs.clear();
+    QStringList ownNames;
+    QList<ColumnRef> ownRefs;
     // Only the item's own columns: those of the items above keep their references whatever
     // this item does, and a wide result passed on is not remembered name by name.
     for (int i = 0; i < m_readRefs.size(); ++i) {
@@ -279,45 +344,26 @@ void ColumnIdentity::noteRead(const Dataset &data, int itemId)
         m_readPlaces.insert(ref, m_readOwnRefs.size());
         if (!m_readHeader)
             continue;
-        QList<ColumnRef> &known = m_refsByName[m_readNames.value(i)];
-        if (!known.contains(ref))
-            known.append(ref);
+        ownNames.append(m_readNames.value(i));
+        ownRefs.append(ref);
     }
     if (!m_readHeader)
         return;
-    OwnLayout layout;
-    for (int i = 0; i < m_readRefs.size(); ++i) {
-        if (!m_readRefs.at(i).isNull() && m_readRefs.at(i).itemId() == itemId) {
-            layout.names.append(m_readNames.value(i));
-            layout.refs.append(m_readRefs.at(i));
-        }
+    // Every header read is kept (the oldest go past a bound on their columns), so that one
+    // read again gives each column its own reference back, however long ago it was read.
+    if (m_layouts.contains(ownNames)) {
+        m_layoutOrder.removeOne(ownNames);
+        m_layoutColumns -= ownNames.size();
     }
-    // Only reads with a name shared by several columns are kept, the last few of them.
-    if (sharedNames(layout.names, {}).isEmpty())
-        return;
-    for (int i = 0; i < m_layouts.size(); ++i) {
-        if (m_layouts.at(i).names == layout.names) {
-            m_layouts.removeAt(i);
-            break;
-        }
+    m_layouts.insert(ownNames, ownRefs);
+    m_layoutOrder.append(ownNames);
+    m_layoutColumns += ownNames.size();
+    while (m_layoutOrder.size() > 1 &&
+           (m_layoutColumns > MostLayoutColumns || m_layoutOrder.size() > MostLayouts)) {
+        const QStringList oldest = m_layoutOrder.takeFirst();
+        m_layoutColumns -= oldest.size();
+        m_layouts.remove(oldest);
     }
-    m_layouts.prepend(layout);
-    while (m_layouts.size() > MostLayouts)
-        m_layouts.removeLast();
-}
-
-QSet<QString> ColumnIdentity::sharedNames(const QStringList &before, const QStringList &now)
-{
-    QSet<QString> shared;
-    for (const QStringList *names : {&before, &now}) {
-        QSet<QString> seen;
-        for (const QString &name : *names) {
-            if (seen.contains(name))
-                shared.insert(name);
-            seen.insert(name);
-        }
-    }
-    return shared;
 }
 
 void ColumnIdentity::remapItemId(int from, int to)
@@ -336,10 +382,8 @@ void ColumnIdentity::remapItemId(int from, int to)
     remapList(m_refs);
     remapList(m_readRefs);
     remapList(m_readOwnRefs);
-    for (QList<ColumnRef> &refs : m_refsByName)
+    for (QList<ColumnRef> &refs : m_layouts)
         remapList(refs);
-    for (OwnLayout &layout : m_layouts)
-        remapList(layout.refs);
     QHash<ColumnRef, int> places;
     for (auto it = m_readPlaces.cbegin(); it != m_readPlaces.cend(); ++it)
         places.insert(remapped(it.key()), it.value());

@@ -3,19 +3,19 @@
 // Which column an option follows, in five lines:
 // 1. Places: a document names columns by place; its first read binds each option to the column
 //    at that place (a Unique text with column names, to the column of that name).
-// 2. Names: in a session an option follows its column's identity; an input read again gives each
-//    known name its column's identity; columns that share a name are lined up with the last read
-//    (added, taken out, renamed in place), and one that cannot be told apart is a new column.
-// 3. Renames: a column whose name is new takes the identity of the one at its place whose name is
-//    gone; after a new connection lost columns re-bind to the first of their name (rebindByName).
-// 4. Missing: a gone column stays the option's, named missing, never handed to a column the item
-//    knew; a save writes its last place unless another column holds it, else names it.
-// 5. Copies: undo and redo states and saves carry the session's binding, places as of now.
+// 2. Own names: a column whose name no other bears (last read or this one) follows its name; a
+//    name gone and one new at the same place is a rename, and so are a re-case, a trailing blank.
+// 3. Shared names: their columns keep their options where every cheapest explanation of the new
+//    header agrees (kept in order, taken out, added, such renames); the others' go missing.
+// 4. Missing: an option stays on its column, warned missing, never moved to another; a header
+//    read before (however long ago) gives each column its own back. Cost: the unpaired columns.
+// 5. Copies: undo and redo states and saves carry the session's binding, places as of now; a new
+//    connection re-binds lost columns by name (rebindByName).
 //
 // The identity of the columns an item gave. Two uses: an item that gives columns of its own
 // again (an input reading its file, a transform whose columns are named from the data or by its
-// options, as a Pivot's value columns) gives each of a name it gave before the reference it had
-// (a column taken out, moved, or put back, leaves the others theirs and gets its own back), and an
+// options, as a Pivot's value columns) gives each column it is sure of the reference it had (a
+// column taken out or moved leaves the others theirs; a header put back gives each its own), and an
 // item whose new result holds a column of an earlier name under another reference (a Stack whose
 // top input changed) tells the items below to find their columns again by name. The identity goes
 // with the item's result: a copy of the item in the session (an undo state, a duplicate, a batch
@@ -44,20 +44,22 @@ public:
     // would be lost. A column under a remembered reference is the column it was.
     bool remadeIn(const Dataset &data) const;
     // Gives each column `data` read without a reference (the item's own columns; the others
-    // carry the references of the items above) the reference the column of its name had in
-    // the reads before (the first not yet given, in order), else that of the last read's own
-    // column at its place when that one's name is nowhere in `data` (a column renamed in the
-    // file, a new column's name edited), else a new one of `itemId` numbered past every one
-    // given before. Columns of a name that several bear (now or in the last read) are not
-    // taken in the order of the name: the names as a recent read had them give that read's
-    // references again; else each is the last read's column it lines up with in every
-    // cheapest way (kept in order, renamed in place, others added or taken out around it),
-    // and a new column where the ways differ: the options of those it cannot tell are
-    // missing, never handed to a neighbour. Without a header or anything read before the own
-    // columns are numbered in order (Dataset::assignColumnRefs); a result without columns (a
-    // failed run) is not noted.
-    // An input calls it on the columns as read, before any is taken out; a transform on its
-    // result.
+    // carry the references of the items above) the reference of the column it is, by the rule
+    // atop this file: the names of a header read before (in any read since the item was made,
+    // up to a bound on the columns kept) give that read's references; else a name of its own
+    // in the last read and this one takes its column's; a column whose name is new takes that
+    // of the last read's column at its place whose name is gone (a column renamed in the
+    // file); the columns left (names several bear, now or in the last read; renames by case,
+    // trailing blanks or to an empty name) each take the last read's column they are in every
+    // cheapest lining-up (kept in order, taken out, added, renamed by case, blank or empty
+    // name) of the stretch between two columns paired by name that are neighbours in both
+    // reads (or an end of the header), else a new one of `itemId` numbered past every one
+    // given before: the options of the columns it cannot tell apart (a name of its own moved
+    // across them, one lost) are missing, never handed to a neighbour or found again by name.
+    // The work grows with the columns names do not pair, not with the width. Without a header or
+    // anything read before the own columns are numbered in order (Dataset::assignColumnRefs); a
+    // result without columns (a failed run) is not noted. An input calls it on the columns as read,
+    // before any is taken out; a transform on its result.
     void stampFollowingNames(Dataset &data, int itemId);
     // The reference the column `ref` of this item has once the item runs afresh (a document
     // opened): a fresh run numbers the item's own columns in order. Its number among the own
@@ -74,10 +76,8 @@ private:
     // (as Dataset::columnName gives it).
     QString nameAt(int i) const;
     // Notes the columns of a read: their references, names and the places of those of
-    // `itemId`.
+    // `itemId`, and the header of its own columns with their references.
     void noteRead(const Dataset &data, int itemId);
-    // The names that more than one column bears in `before` or in `now`.
-    static QSet<QString> sharedNames(const QStringList &before, const QStringList &now);
 
     // The last result's references and header names (shared, not copied).
     QList<ColumnRef> m_refs;
@@ -85,23 +85,21 @@ private:
     bool m_hasHeader = false;
     // Kept only for an item that stamps its columns by name: the columns of its last read, in
     // the order of the file's (before empty columns are taken out), and whether the read had a
-    // header; the references of its own columns in order; every name of an own column read
-    // with a header, with the references of its columns in order; the number each own
-    // reference was last read at among the own columns (from 1).
+    // header; the references of its own columns in order; the number each own reference was
+    // last read at among the own columns (from 1).
     bool m_followsNames = false;
     QList<ColumnRef> m_readRefs;
     QStringList m_readNames;
+    // Which columns of the last read had no header name (m_readNames gives their numbers).
+    QList<bool> m_readUnnamed;
     bool m_readHeader = false;
     QList<ColumnRef> m_readOwnRefs;
-    QHash<QString, QList<ColumnRef>> m_refsByName;
     QHash<ColumnRef, int> m_readPlaces;
-    // The names and references of the own columns of the last few reads with a name shared
-    // by several columns, the latest first: a read with the same names as one of them gives
-    // those columns their references again.
-    struct OwnLayout {
-        QStringList names;
-        QList<ColumnRef> refs;
-    };
-    static const int MostLayouts = 8;
-    QList<OwnLayout> m_layouts;
+    // The own columns' names of every header read (up to the bounds, the oldest dropped
+    // first) with the references they were given: a header read again gives them back.
+    static const int MostLayouts = 1000;
+    static const qint64 MostLayoutColumns = 1000000;
+    QHash<QStringList, QList<ColumnRef>> m_layouts;
+    QList<QStringList> m_layoutOrder;
+    qint64 m_layoutColumns = 0;
 };

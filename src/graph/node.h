@@ -202,6 +202,7 @@ public:
     bool passesOutputOnError() const override;
     QList<const Dataset *> datasetsAboveError() const override;
     QList<ColumnsAbove> columnsChangedAbove() const override;
+    bool columnsMovedAbove() const override;
     virtual bool isReadyToProcess() const = 0;
     // 0 rounded box, 1 less rounded (transforms, charts).
     virtual int boxStyle() const;

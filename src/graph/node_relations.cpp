@@ -409,6 +409,34 @@ QList<SourceItem::ColumnsAbove> Node::columnsChangedAbove() const
     return changed;
 }
 
+bool Node::columnsMovedAbove() const
+{
+    const GraphScene *s = graphScene();
+    if (!s || itemPassesRows(this))
+        return false;
+    // Up through the items that wait, to the nearest that pass their rows on.
+    QList<const Node *> pending{this};
+    QSet<const Node *> seen{this};
+    while (!pending.isEmpty()) {
+        const Node *item = pending.takeFirst();
+        for (const Node *up : item->upstreamNodes(true)) {
+            if (seen.contains(up))
+                continue;
+            seen.insert(up);
+            if (!itemPassesRows(up)) {
+                pending.append(up);
+                continue;
+            }
+            for (const ColumnRef &ref : up->dataset()->columnRefs()) {
+                const Node *owner = ref.isNull() ? nullptr : s->nodeById(ref.itemId());
+                if (owner && owner->columnRefRunAfresh(ref) != ref)
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
 bool Node::canStartConnection() const
 {
     if (connections(ConnectionOutgoing).size() >= maxOutputs())

@@ -314,9 +314,10 @@ bool DocumentController::confirmColumnsLeftOut()
         lines << tr("... and %1 more").arg(more);
     }
     const QString text =
-        tr("These columns cannot be saved: the items' inputs lack them now, and other columns "
-           "stand at their places. A save leaves them out of the options.\n\n%1\n\nSave anyway, "
-           "or cancel and put the columns back first?")
+        tr("These columns cannot be saved: the items' inputs lack them now, or moved them while "
+           "the items using them have not run since, and other columns stand at the places the "
+           "document would give them. A save leaves them out of the options.\n\n%1\n\nSave "
+           "anyway, or cancel and put the columns back first?")
             .arg(lines.join(QLatin1Char('\n')));
     return warningMessageBox(m_window, text, QMessageBox::Save | QMessageBox::Cancel,
                              QMessageBox::Cancel) == QMessageBox::Save;

@@ -157,6 +157,11 @@ QString ColumnOptionText::write(const Parameter &option) const
                 return bound.m_text.write(bound);
             }
         }
+        // Its places are not the columns' places now: written without them.
+        if (pendingPlacesLost(option)) {
+            const Parameter reader = pendingTextWithoutPlaces(option);
+            return reader.m_text.write(reader);
+        }
         // Written back as read, in today's form.
         bool stopped = false;
         return textInTodaysForm(option.m_type, m_pendingText, m_pendingVersion, false, &stopped);
@@ -525,8 +530,28 @@ int ColumnOptionText::storedColumnNumber(const ColumnRef &ref)
 
 // --- the columns a text names ----------------------------------------------------------------
 
+bool ColumnOptionText::pendingPlacesLost(const Parameter &option) const
+{
+    return m_hasPendingText && !m_held.value.isValid() && option.isColumnRelated() &&
+           option.m_sourceNode && !option.sourceResolves() &&
+           option.m_sourceNode->columnsMovedAbove();
+}
+
+Parameter ColumnOptionText::pendingTextWithoutPlaces(const Parameter &option) const
+{
+    Parameter reader(option);
+    reader.m_text = ColumnOptionText();
+    reader.m_text.m_storedColumns = true;
+    reader.fromString(m_pendingText, m_pendingVersion);
+    reader.m_text.m_storedColumns = false;
+    reader.m_text.m_placesLost = true;
+    return reader;
+}
+
 bool ColumnOptionText::placesUnknown(const Parameter &option) const
 {
+    if (m_placesLost)
+        return true;
     if (!option.isColumnRelated() || !option.m_sourceNode || m_storedColumns ||
         option.sourceResolves())
         return false;
@@ -658,6 +683,8 @@ ColumnNumber ColumnOptionText::documentColumnNumber(const Parameter &option,
 {
     if (m_storedColumns)
         return option.columnNumberOf(ref);
+    if (m_placesLost)
+        return ColumnNumber(0);
     // An editor's stand-in of a column the source lacks keeps its number (setEditedValue),
     // unless a column of the source stands there now.
     if (const int number = storedColumnNumber(ref)) {
@@ -677,6 +704,12 @@ bool ColumnOptionText::leavesOutColumn(const Parameter &option, const ColumnRef 
 QList<ColumnRef> ColumnOptionText::columnsLeftOut(const Parameter &option) const
 {
     QList<ColumnRef> out;
+    // A text never read whose places are lost: each column it names (a stand-in of its
+    // number) is left out.
+    if (pendingPlacesLost(option)) {
+        const Parameter reader = pendingTextWithoutPlaces(option);
+        return reader.m_text.columnsLeftOut(reader);
+    }
     if (!option.isColumnRelated() || !option.m_sourceNode || m_hasPendingText || m_storedColumns)
         return out;
     // A text kept as read is written as read.

@@ -229,6 +229,13 @@ private:
     // columns will stand is not known, so a text names none of them (a save leaves them out
     // and its question names them).
     bool placesUnknown(const Parameter &option) const;
+    // A pending document text never read whose source waits below items whose columns moved
+    // since they were first read (SourceItem::columnsMovedAbove): the places it names are not
+    // the columns' places now, and where the columns will stand is not known.
+    bool pendingPlacesLost(const Parameter &option) const;
+    // The option as its pending text stands for it, every column a stand-in whose place is not
+    // known (placesUnknown): what a save writes and leaves out while pendingPlacesLost().
+    Parameter pendingTextWithoutPlaces(const Parameter &option) const;
     // A Unique option whose text goes with its columns' names (documentColumnNames): a
     // column the source lacks may stand in a field of its own beyond the source's columns.
     bool writesColumnNames(const Parameter &option) const;
@@ -250,4 +257,6 @@ private:
     QStringList m_heldColumnNames;
     // Set on the copy that storedValue() reads with: column numbers read as stand-ins.
     bool m_storedColumns = false;
+    // Set on the copy pendingTextWithoutPlaces() gives: no column has a known place.
+    bool m_placesLost = false;
 };

@@ -55,6 +55,12 @@ public:
     // those the items below them last ran on (an input read again), each with the columns it
     // gave then. Empty when none changed, and for an item that knows no items above it.
     virtual QList<ColumnsAbove> columnsChangedAbove() const { return {}; }
+    // When the item does not pass its rows on (in Error, below an Error, not run): a column
+    // of the nearest items above it that do stands where a document opened now would number
+    // it otherwise (an input read again moved it since it was first read). A document text
+    // that waits for this item, never read, names its columns by places they no longer hold.
+    // False for an item that knows no items above it.
+    virtual bool columnsMovedAbove() const { return false; }
 
 protected:
     // Items are deleted as what they are, never through this interface.

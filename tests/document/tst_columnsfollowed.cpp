@@ -749,8 +749,11 @@ void TstColumnsFollowed::ownColumnsFollowNames_data()
         << Runs{{"up:A", "R", "x"}, {"up:A", "x"}} << true << "3:1,7:2";
     QTest::newRow("without a header, by place")
         << Runs{{"a", "b", "c"}, {"b", "c"}} << false << "7:1,7:2";
+    // y moved across the x's, or the x's across y (in either order): names cannot tell them.
+    QTest::newRow("duplicate names, a name of its own moved across them")
+        << Runs{{"x", "x", "y"}, {"y", "x", "x"}} << true << "7:3,7:4,7:5";
     QTest::newRow("duplicate names in order")
-        << Runs{{"x", "x", "y"}, {"y", "x", "x"}} << true << "7:3,7:1,7:2";
+        << Runs{{"x", "x", "y"}, {"x", "x", "y", "z"}} << true << "7:1,7:2,7:3,7:4";
     // A name new in the place of one gone is the same column renamed (an option's name edited).
     QTest::newRow("a name replaced in its place")
         << Runs{{"R", "a", "b"}, {"R", "c", "b"}} << true << "7:1,7:2,7:3";

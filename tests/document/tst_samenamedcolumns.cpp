@@ -244,6 +244,8 @@ private slots:
     void secondOfTwo();
     void eachOfTwoKeepsItsColumn_data();
     void eachOfTwoKeepsItsColumn();
+    void hashNeverOnAnotherColumn_data();
+    void hashNeverOnAnotherColumn();
 
 private:
     ScratchSettings m_settings;
@@ -399,6 +401,87 @@ void TstSameNamedColumns::eachOfTwoKeepsItsColumn()
     const QString saved = dir.filePath(QStringLiteral("saved.transform"));
     QCOMPARE(followedSavedFields(scene, saved, 2, QStringLiteral("Columns")).join('^'), first);
     QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")).join('^'), second);
+}
+
+void TstSameNamedColumns::hashNeverOnAnotherColumn_data()
+{
+    // The files read in turn ("|" between them): a header, then one row whose cells name the
+    // column they truly belong to. The Hash is on `chosen`'s column of the first file.
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("x,x,x to x,x,q") << "x,x,x;c1,c2,c3|x,x,q;c1,c2,c4|x,x,x;c1,c2,c3"
+                                    << "c2";
+    QTest::newRow("id,x,x to id,x,q") << "id,x,x;c1,c2,c3|id,x,q;c1,c2,c4|id,x,x;c1,c2,c3"
+                                      << "c3";
+    QTest::newRow("x,x,y,y to y,x,y,x")
+        << "x,x,y,y;c1,c2,c3,c4|y,x,y,x;c3,c1,c4,c2|x,x,y,y;c1,c2,c3,c4"
+        << "c1";
+    QTest::newRow("the second amount lost, the first re-cased, the file back")
+        << "id,amount,amount,qty;c1,c2,c3,c4|id,amount,qty;c1,c2,c4|id,AMOUNT,qty;c1,c2,c4|"
+           "id,amount,amount,qty;c1,c2,c3,c4"
+        << "c2";
+    QTest::newRow("a name of its own moved among same-named columns and back")
+        << "id,a,a,a,note;c1,c2,c3,c4,c5|id,a,note,a,a;c1,c2,c5,c3,c4|"
+           "id,a,A,a,note;c1,c2,c3,c4,c5"
+        << "c5";
+    QTest::newRow("an x added at the left for one read, then the file as it was")
+        << "id,x,y;c1,c2,c3|x,id,x,y;c9,c1,c2,c3|id,x,y;c1,c2,c3"
+        << "c2";
+}
+
+void TstSameNamedColumns::hashNeverOnAnotherColumn()
+{
+    // An input whose file is rewritten in turn, a Hash on one column below it: at every read
+    // it hashes its own column or, where names cannot tell that column, none (warned, or an
+    // Error); never another. The last file is the first again: it hashes its column again.
+    QFETCH(QString, files);
+    QFETCH(QString, chosen);
+    const QStringList reads = files.split(QLatin1Char('|'));
+    auto fileBytes = [](const QString &file) {
+        return file.section(QLatin1Char(';'), 0, 0).toUtf8() + '\n' +
+               file.section(QLatin1Char(';'), 1, 1).toUtf8() + '\n';
+    };
+    const QStringList firstCells = reads.first().section(QLatin1Char(';'), 1, 1).split(',');
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), fileBytes(reads.first()), 120}},
+        {{2,
+          QStringLiteral("Hash"),
+          {{QStringLiteral("Columns"), 1, QString::number(firstCells.indexOf(chosen) + 1),
+            QString()},
+           {QStringLiteral("Hashing"), 6, QStringLiteral("SHA-256"), QString()}},
+          {1},
+          120}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, path));
+    for (int r = 0; r < reads.size(); ++r) {
+        if (r > 0) {
+            QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
+                                          fileBytes(reads.at(r))));
+        }
+        const QStringList cells = reads.at(r).section(QLatin1Char(';'), 1, 1).split(',');
+        Node *hash = storedOptionsItem(scene, 2);
+        if (hash->status() != StatusDone) {
+            QCOMPARE(nodeStatusName(hash->status()), nodeStatusName(StatusError));
+            QVERIFY(r + 1 < reads.size());
+            continue;
+        }
+        const QStringList out = followedRows(scene, 2).section(QLatin1Char('\n'), 1, 1).split(',');
+        QCOMPARE(out.size(), cells.size());
+        QStringList hashed;
+        for (int c = 0; c < cells.size(); ++c) {
+            if (out.at(c) != cells.at(c))
+                hashed << cells.at(c);
+        }
+        QVERIFY2(hashed == QStringList{chosen} ||
+                     (hashed.isEmpty() && r + 1 < reads.size() && !hash->warnings().isEmpty()),
+                 qPrintable(QStringLiteral("read %1 hashed '%2', warned '%3'")
+                                .arg(r + 1)
+                                .arg(hashed.join(QLatin1Char(',')),
+                                     hash->warnings().join(QLatin1Char(' ')))));
+    }
 }
 
 QTEST_MAIN(TstSameNamedColumns)

@@ -63,6 +63,8 @@ private slots:
     void saveBelowAnErrorNamesWhatTheFileLeavesOut();
     void saveBeforeTheRunWithAutoRunOff_data();
     void saveBeforeTheRunWithAutoRunOff();
+    void saveOfAnItemThatNeverRan_data();
+    void saveOfAnItemThatNeverRan();
     void uniqueReopenedNarrow_data();
     void uniqueReopenedNarrow();
 };
@@ -295,6 +297,58 @@ void TstSessionColumns::saveBeforeTheRunWithAutoRunOff()
     const int nameAt = QString::fromLatin1(file).section('\n', 0, 0).split(',').indexOf("name");
     QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")).join('^'),
              QStringLiteral("%1^%2").arg(nameAt + 1).arg(nameAt + 2));
+}
+
+void TstSessionColumns::saveOfAnItemThatNeverRan_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    // The Sort's saved text, and whether the save's question names its column.
+    QTest::addColumn<QString>("sortSaved");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("a column added at the left")
+        << QByteArray("W,A,B,C\n0,1,x,p\n0,2,y,q\n") << "" << true;
+    QTest::newRow("the first two swapped") << QByteArray("B,A,C\nx,1,p\ny,2,q\n") << "" << true;
+    QTest::newRow("the first lost") << QByteArray("B,C\nx,p\ny,q\n") << "" << true;
+    QTest::newRow("the file as it was") << QByteArray("A,B,C\n1,x,p\n2,y,q\n") << "2" << false;
+    QTest::newRow("the last lost") << QByteArray("A,B\n1,x\n2,y\n") << "2" << false;
+}
+
+void TstSessionColumns::saveOfAnItemThatNeverRan()
+{
+    // A, B, C under a Dedupe on column 5, in Error since the document was opened, and a Sort on
+    // B below it that never ran: its text was never read. The file's columns move: a save
+    // names the Sort's column and leaves it out, never writes it at its old place (another
+    // column's now) in silence. Columns that stand where they stood are saved as they were.
+    QFETCH(QByteArray, file);
+    QFETCH(QString, sortSaved);
+    QFETCH(bool, named);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("a.csv"), "A,B,C\n1,x,p\n2,y,q\n", 120}},
+        {{2,
+          QStringLiteral("Dedupe"),
+          {{QStringLiteral("Columns"), 1, QStringLiteral("5"), QString()}},
+          {1},
+          120},
+         {3,
+          QStringLiteral("Sort"),
+          {{QStringLiteral("Columns"), 2, QStringLiteral("2"), QString()}},
+          {2},
+          240}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, path));
+    QCOMPARE(nodeStatusName(storedOptionsItem(scene, 2)->status()), nodeStatusName(StatusError));
+    const QString saved = dir.filePath(QStringLiteral("saved.transform"));
+    QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")).join('^'),
+             QStringLiteral("2"));
+    QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("a.csv")), file));
+    QCOMPARE(nodeStatusName(storedOptionsItem(scene, 2)->status()), nodeStatusName(StatusError));
+    const QStringList lines = columnChoicesASaveLeavesOut(scene).filter(QStringLiteral("(Id=3)"));
+    QCOMPARE(lines,
+             named ? QStringList{"'Sort' (Id=3), option 'Sorting': column 2"} : QStringList());
+    QCOMPARE(followedSavedFields(scene, saved, 3, QStringLiteral("Columns")).join('^'), sortSaved);
 }
 
 void TstSessionColumns::uniqueReopenedNarrow_data()

@@ -1,12 +1,17 @@
-// The identity an input gives the columns of a file read again, where columns share a name:
-// each is the column it lines up with in the last read (kept, renamed at its place, others
-// added or taken out around it), and a new column where the reads cannot tell which one went,
-// never a neighbour of its name.
+// The identity an input gives the columns of a file read again: a name of its own follows its
+// column, a name gone and one new at a place are a rename, columns of a shared name are the
+// columns of the last read every cheapest explanation lines them up with (else new columns,
+// never a neighbour), and a header read before gives its columns back. Fixed cases, sequences
+// of reads, and thousands of export changes made at random against each column's true
+// identity.
 
 #include "data/dataset.h"
 #include "graph/columnidentity.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace
 {
@@ -44,6 +49,10 @@ private slots:
     void fileReadAgain_data();
     void fileReadAgain();
     void sameNamesAgainGiveTheirColumnsBack();
+    void readsInTurn_data();
+    void readsInTurn();
+    void widePairKeepsItsColumns();
+    void randomExportChanges();
 };
 
 void TstColumnIdentity::fileReadAgain_data()
@@ -125,6 +134,334 @@ void TstColumnIdentity::sameNamesAgainGiveTheirColumnsBack()
     QCOMPARE(stamped(identity, QStringLiteral("id,amount,qty"), 4), QStringLiteral("1,new,4"));
     QCOMPARE(stamped(identity, QStringLiteral("id,amount,amount,qty"), 5),
              QStringLiteral("1,2,3,4"));
+}
+
+void TstColumnIdentity::readsInTurn_data()
+{
+    // The headers read in turn ("|" between reads) and the serials each read gives ("new" for
+    // one never given before).
+    QTest::addColumn<QString>("headers");
+    QTest::addColumn<QString>("serials");
+    QTest::newRow("three x, one lost and q added at the end: which x went cannot be told")
+        << "x,x,x|x,x,q"
+        << "new,new,new|new,new,new";
+    QTest::newRow("id and two x, the last lost and q added") << "id,x,x|id,x,q"
+                                                             << "new,new,new|1,new,new";
+    QTest::newRow("names of their own, the first lost and q added: q is new")
+        << "a,b,c|b,c,q"
+        << "new,new,new|2,3,new";
+    QTest::newRow("x,x,y,y to y,x,y,x: no rename of a name still read")
+        << "x,x,y,y|y,x,y,x"
+        << "new,new,new,new|new,new,new,new";
+    QTest::newRow("the second amount lost, the first re-cased, the whole file back")
+        << "id,amount,amount,qty|id,amount,qty|id,AMOUNT,qty|id,amount,amount,qty"
+        << "new,new,new,new|1,new,4|1,5,4|1,2,3,4";
+    QTest::newRow("the first file back after nine other reads")
+        << "id,a,a,qty|id,a,qty|id,a,qty,b1|id,a,qty,b2|id,a,qty,b3|id,a,qty,b4|id,a,qty,b5|"
+           "id,a,qty,b6|id,a,qty,b7|id,a,qty,b8|id,a,a,qty"
+        << "new,new,new,new|1,new,4|1,5,4,new|1,5,4,6|1,5,4,6|1,5,4,6|1,5,4,6|1,5,4,6|1,5,4,6|"
+           "1,5,4,6|1,2,3,4";
+    QTest::newRow("a name of its own moved among same-named columns, then back at the end while "
+                  "an a is re-cased")
+        << "id,a,a,a,note|id,a,note,a,a|id,a,A,a,note"
+        << "new,new,new,new,new|1,new,5,new,new|1,new,new,new,5";
+    QTest::newRow("an x added at the left for one read, then the file as it was")
+        << "id,x,y|x,id,x,y|id,x,y"
+        << "new,new,new|new,1,2,3|1,2,3";
+    QTest::newRow("a name of its own renamed in place, then renamed back")
+        << "id,x,x,a|id,x,x,b|id,x,x,a"
+        << "new,new,new,new|1,2,3,4|1,2,3,4";
+    QTest::newRow("the name of its own first and an x last swapped: the x's cannot be told")
+        << "id,x,x|x,x,id"
+        << "new,new,new|new,new,1";
+    QTest::newRow("two names of their own and two x, the first and the last swapped")
+        << "a,q,x,x|x,q,x,a"
+        << "new,new,new,new|new,2,new,1";
+    QTest::newRow("the first lost and the second re-cased: a re-case, not a rename of the first")
+        << "x,y,z|Y,z"
+        << "new,new,new|2,3";
+    QTest::newRow("a column lost and another of its name added elsewhere: not given back by name")
+        << "id,a,b|id,b|a,id,b"
+        << "new,new,new|1,3|new,1,3";
+}
+
+void TstColumnIdentity::readsInTurn()
+{
+    QFETCH(QString, headers);
+    QFETCH(QString, serials);
+    ColumnIdentity identity;
+    QStringList given;
+    uint lastSerial = 0;
+    for (const QString &header : headers.split(QLatin1Char('|'))) {
+        given << stamped(identity, header, lastSerial);
+        lastSerial += uint(given.last().count(QStringLiteral("new")));
+    }
+    QCOMPARE(given.join(QLatin1Char('|')), serials);
+}
+
+void TstColumnIdentity::widePairKeepsItsColumns()
+{
+    // 2,100 columns of names of their own but the first and the last, both "x": a column added
+    // at the end, the last re-cased, the first file again. The columns between have names of
+    // their own and hold the pair where it is, however many they are.
+    QStringList names;
+    names << QStringLiteral("x");
+    for (int c = 2; c < 2100; ++c)
+        names << QStringLiteral("c%1").arg(c);
+    names << QStringLiteral("x");
+    ColumnIdentity identity;
+    Dataset first = headerOnly(names.join(QLatin1Char(',')));
+    identity.stampFollowingNames(first, ItemId);
+    const QList<ColumnRef> firstRefs = first.columnRefs();
+    QStringList wider = names;
+    wider << QStringLiteral("q");
+    Dataset again = headerOnly(wider.join(QLatin1Char(',')));
+    identity.stampFollowingNames(again, ItemId);
+    QCOMPARE(again.columnRefs().mid(0, 2100), firstRefs);
+    QStringList recased = names;
+    recased.last() = QStringLiteral("X");
+    Dataset third = headerOnly(recased.join(QLatin1Char(',')));
+    identity.stampFollowingNames(third, ItemId);
+    QCOMPARE(third.columnRefs(), firstRefs);
+}
+
+// --- export changes at random ------------------------------------------------------------------
+
+namespace
+{
+
+// A column of the generated file: its header name and the column it truly is.
+struct TrueColumn {
+    QString name;
+    int id = 0;
+};
+using TrueHeader = QList<TrueColumn>;
+
+QStringList namesOf(const TrueHeader &header)
+{
+    QStringList names;
+    for (const TrueColumn &column : header)
+        names << column.name;
+    return names;
+}
+
+QList<int> idsOf(const TrueHeader &header)
+{
+    QList<int> ids;
+    for (const TrueColumn &column : header)
+        ids << column.id;
+    return ids;
+}
+
+QString describe(const TrueHeader &header)
+{
+    QStringList parts;
+    for (const TrueColumn &column : header)
+        parts << QStringLiteral("%1#%2").arg(column.name).arg(column.id);
+    return parts.join(QLatin1Char(','));
+}
+
+// An option bound to the column `id` as the identity gave it: `ref`.
+struct BoundOption {
+    int id = 0;
+    ColumnRef ref;
+};
+
+// Makes the next version of an export from `reads` (the versions read so far, the last one
+// latest): a column of a new or of a present name added anywhere, one taken out, one renamed in
+// place to a new name, re-cased, given a trailing blank, a column of a name of its own moved, or
+// an earlier version back. A version whose names equal an earlier version's but whose columns
+// are others (same-named columns swapped) is outside what names can tell: never made.
+TrueHeader nextExport(QRandomGenerator &random, const QList<TrueHeader> &reads, int *lastId,
+                      int *lastName, QString *change)
+{
+    const TrueHeader &last = reads.last();
+    for (;;) {
+        TrueHeader next = last;
+        const int kind = random.bounded(8);
+        const int place = random.bounded(next.size());
+        switch (kind) {
+        case 0:
+            next.insert(random.bounded(next.size() + 1),
+                        {QStringLiteral("n%1").arg(++*lastName), ++*lastId});
+            *change = QStringLiteral("new name added");
+            break;
+        case 1:
+            next.insert(random.bounded(next.size() + 1), {next.at(place).name, ++*lastId});
+            *change = QStringLiteral("present name added");
+            break;
+        case 2:
+            if (next.size() < 2)
+                continue;
+            next.removeAt(place);
+            *change = QStringLiteral("taken out");
+            break;
+        case 3:
+            next[place].name = QStringLiteral("n%1").arg(++*lastName);
+            *change = QStringLiteral("renamed");
+            break;
+        case 4: {
+            const QString name = next.at(place).name;
+            next[place].name =
+                name != name.toLower() ? name.toLower() : name.left(1).toUpper() + name.mid(1);
+            if (next.at(place).name == name)
+                continue;
+            *change = QStringLiteral("re-cased");
+            break;
+        }
+        case 5:
+            next[place].name += QLatin1Char(' ');
+            *change = QStringLiteral("trailing blank");
+            break;
+        case 6: {
+            if (namesOf(next).count(next.at(place).name) > 1 || next.size() < 2)
+                continue;
+            const TrueColumn moved = next.takeAt(place);
+            next.insert(random.bounded(next.size() + 1), moved);
+            *change = QStringLiteral("own name moved");
+            break;
+        }
+        default:
+            if (reads.size() < 2)
+                continue;
+            next = reads.at(random.bounded(reads.size() - 1));
+            *change = QStringLiteral("earlier version back");
+            break;
+        }
+        bool outside = false;
+        for (const TrueHeader &read : reads) {
+            if (namesOf(read) == namesOf(next) && idsOf(read) != idsOf(next))
+                outside = true;
+        }
+        if (!outside)
+            return next;
+    }
+}
+
+} // namespace
+
+void TstColumnIdentity::randomExportChanges()
+{
+    // Each option acts on its own column or is missing, never on another; one bound while a
+    // version was read has its column again when that version comes back; a name of its own
+    // in the last read and this one keeps its column.
+    QRandomGenerator random(20261217);
+    const QStringList pool{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("y"),
+                           QStringLiteral("id"), QStringLiteral("amount")};
+    int wrong = 0;
+    // Sequences with an option on another column, one missing though its version came back,
+    // and a name of its own that lost its column.
+    int onAnother = 0, notBack = 0, ownLost = 0;
+    QStringList firstFaults;
+    const int sequences = 2500;
+    for (int sequence = 0; sequence < sequences; ++sequence) {
+        ColumnIdentity identity;
+        int lastId = 0;
+        int lastName = 0;
+        TrueHeader header;
+        const int width = 1 + random.bounded(7);
+        for (int i = 0; i < width; ++i)
+            header.append({pool.at(random.bounded(pool.size())), ++lastId});
+        QList<TrueHeader> reads;
+        // The references each read gave, by the read.
+        QList<QList<ColumnRef>> refsOfReads;
+        QList<BoundOption> options;
+        // What changed at each read: the story of a sequence that goes wrong.
+        QStringList changes;
+        QString change = QStringLiteral("first read");
+        const int count = 1 + random.bounded(12);
+        for (int read = 0; read < count; ++read) {
+            if (read > 0)
+                header = nextExport(random, reads, &lastId, &lastName, &change);
+            const QStringList now = namesOf(header);
+            Dataset data;
+            data.setColumnCount(now.size());
+            data.setHeader(now);
+            identity.stampFollowingNames(data, ItemId);
+            const QList<ColumnRef> refs = data.columnRefs();
+            changes << change;
+            // The earlier reads of this very header.
+            QList<int> sameHeader;
+            for (int before = 0; before < reads.size(); ++before) {
+                if (namesOf(reads.at(before)) == now)
+                    sameHeader << before;
+            }
+            QStringList faults;
+            for (const BoundOption &option : qAsConst(options)) {
+                const int at = refs.indexOf(option.ref);
+                if (at >= 0 && header.at(at).id != option.id) {
+                    faults << QStringLiteral("the option of #%1 acts on #%2")
+                                  .arg(option.id)
+                                  .arg(header.at(at).id);
+                }
+                // A version read while the option had its column gives it back.
+                for (int before : qAsConst(sameHeader)) {
+                    if (at < 0 && refsOfReads.at(before).contains(option.ref))
+                        faults << QStringLiteral("the option of #%1 is missing, its version back")
+                                      .arg(option.id);
+                }
+            }
+            if (read > 0 && sameHeader.isEmpty()) {
+                const TrueHeader &previous = reads.last();
+                const QStringList before = namesOf(previous);
+                const QList<int> previousIds = idsOf(previous);
+                for (int c = 0; c < header.size(); ++c) {
+                    const int was = previousIds.indexOf(header.at(c).id);
+                    if (was >= 0 && before.count(header.at(c).name) == 1 &&
+                        now.count(header.at(c).name) == 1 &&
+                        previous.at(was).name == header.at(c).name &&
+                        refsOfReads.last().at(was) != refs.at(c))
+                        faults << QStringLiteral("'%1' of its own lost its column")
+                                      .arg(header.at(c).name);
+                }
+            }
+            reads << header;
+            refsOfReads << refs;
+            if (!faults.isEmpty() && firstFaults.size() < 10) {
+                QStringList story;
+                uint lastSerial = 0;
+                for (int r = 0; r < reads.size(); ++r) {
+                    QStringList shown;
+                    for (const ColumnRef &ref : refsOfReads.at(r)) {
+                        shown << (ref.serial() > lastSerial ? QStringLiteral("new")
+                                                            : QString::number(ref.serial()));
+                    }
+                    for (const ColumnRef &ref : refsOfReads.at(r))
+                        lastSerial = std::max(lastSerial, ref.serial());
+                    story << QStringLiteral("%1: %2 -> %3")
+                                 .arg(changes.at(r), describe(reads.at(r)),
+                                      shown.join(QLatin1Char(',')));
+                }
+                firstFaults << faults.join(QStringLiteral("; ")) + QStringLiteral("\n  ") +
+                                   story.join(QStringLiteral("\n  "));
+            }
+            if (!faults.isEmpty()) {
+                ++wrong;
+                const QString all = faults.join(QLatin1Char(';'));
+                onAnother += all.contains(QLatin1String(" acts on ")) ? 1 : 0;
+                notBack += all.contains(QLatin1String(" is missing")) ? 1 : 0;
+                ownLost += all.contains(QLatin1String(" lost its column")) ? 1 : 0;
+                break;
+            }
+            // Options chosen on this version's columns, same-named ones among them.
+            const int chosen = random.bounded(3);
+            for (int i = 0; i < chosen; ++i) {
+                const int c = random.bounded(header.size());
+                options.append({header.at(c).id, refs.at(c)});
+            }
+        }
+    }
+    if (wrong > 0) {
+        QFAIL(qPrintable(QStringLiteral("%1 of %2 sequences went wrong (an option on another "
+                                        "column: %3, missing though its version is back: %4, "
+                                        "a name of its own lost its column: %5); the first:\n%6")
+                             .arg(wrong)
+                             .arg(sequences)
+                             .arg(onAnother)
+                             .arg(notBack)
+                             .arg(ownLost)
+                             .arg(firstFaults.join(QStringLiteral("\n")))));
+    }
 }
 
 QTEST_GUILESS_MAIN(TstColumnIdentity)
