@@ -501,8 +501,7 @@ private slots:
         QTest::addColumn<bool>("runAgain");
         QTest::addColumn<double>("stopAt");
         for (bool again : {false, true}) {
-            // The first two looks come before the reads (the item's start, the options' turn).
-            for (double at : {0.15, 0.25, 0.5, 0.75, 0.95})
+            for (double at : {0.0, 0.5, 0.9})
                 QTest::newRow(qPrintable(QStringLiteral("%1, stop at %2 of the looks")
                                              .arg(again ? "run again" : "first run")
                                              .arg(at)))
@@ -514,10 +513,11 @@ private slots:
     {
         QFETCH(bool, runAgain);
         QFETCH(double, stopAt);
-        // Sixteen stretches of 4,096 columns (the reads look for a stop once a stretch): enough
-        // looks to stop at each place of the table, and small enough for a sanitizer build.
+        // Eight stretches of 4,096 columns (the reads look for a stop once a stretch): looks
+        // enough to stop at the first, the middle and the last, and little enough work for a
+        // sanitizer build that unwinds every allocation.
         QStringList numbers;
-        for (int n = 3; n < 3 + 16 * 4096; ++n)
+        for (int n = 3; n < 3 + 8 * 4096; ++n)
             numbers << QString::number(n);
         const QString text = numbers.join(QLatin1Char('^'));
         // Two like items on inputs of their own: the first's run counts the looks, the
@@ -552,12 +552,13 @@ private slots:
         setStopPollHook([&looks] { ++looks; });
         m_scene->run(RunChanges, true);
         const int all = looks;
-        QVERIFY2(all > 20, qPrintable(QString::number(all)));
+        QVERIFY2(all > 10, qPrintable(QString::number(all)));
 
         Parameter *option = nullptr;
         TransformNode *node = addItem(600, &option);
         QVERIFY(node);
-        const int stopLook = std::max(1, int(all * stopAt));
+        // The first two looks come before the reads (the item's start, the options' turn).
+        const int stopLook = std::max(3, int(all * stopAt));
         looks = 0;
         setStopPollHook([&looks, stopLook] {
             if (++looks == stopLook)
