@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -338,6 +339,27 @@ int depthOf(const Node *node, QHash<const Node *, int> &memo)
     return depth;
 }
 
+// Calls `reached(below, up)` for every item `up` that passes its rows on and is the nearest
+// such item above `from`, through the items that do not (each walked once); `below` is the
+// item `up` feeds. An item above reached through two items is passed once for each.
+void forEachNearestPassingRows(const Node *from,
+                               const std::function<void(const Node *, const Node *)> &reached)
+{
+    QList<const Node *> pending{from};
+    QSet<const Node *> seen{from};
+    while (!pending.isEmpty()) {
+        const Node *item = pending.takeFirst();
+        for (const Node *up : item->upstreamNodes(true)) {
+            if (itemPassesRows(up)) {
+                reached(item, up);
+            } else if (!seen.contains(up)) {
+                seen.insert(up);
+                pending.append(up);
+            }
+        }
+    }
+}
+
 } // namespace
 
 int Node::depth() const
@@ -367,20 +389,13 @@ QList<const Dataset *> Node::datasetsAboveError() const
     if (!failed(this) && std::none_of(closure.cbegin(), closure.cend(), failed))
         return above;
     // Up through the items that do not pass their rows on, to the nearest that do.
-    QList<const Node *> pending{this};
-    QSet<const Node *> seen;
-    while (!pending.isEmpty()) {
-        const Node *item = pending.takeFirst();
-        for (const Node *up : item->upstreamNodes(true)) {
-            if (seen.contains(up))
-                continue;
-            seen.insert(up);
-            if (itemPassesRows(up))
-                above.append(up->dataset());
-            else
-                pending.append(up);
+    QSet<const Node *> taken;
+    forEachNearestPassingRows(this, [&above, &taken](const Node *, const Node *up) {
+        if (!taken.contains(up)) {
+            taken.insert(up);
+            above.append(up->dataset());
         }
-    }
+    });
     return above;
 }
 
@@ -390,22 +405,11 @@ QList<SourceItem::ColumnsAbove> Node::columnsChangedAbove() const
     if (itemPassesRows(this))
         return changed;
     // Up through the items that wait, to the nearest that pass their rows on.
-    QList<const Node *> pending{this};
-    QSet<const Node *> seen{this};
-    while (!pending.isEmpty()) {
-        const Node *item = pending.takeFirst();
-        for (const Node *up : item->upstreamNodes(true)) {
-            if (itemPassesRows(up)) {
-                const auto then = item->m_upstreamColumnsAtRun.constFind(up->id());
-                if (then != item->m_upstreamColumnsAtRun.cend() &&
-                    *then != up->dataset()->columnRefs())
-                    changed.append({up->dataset(), *then});
-            } else if (!seen.contains(up)) {
-                seen.insert(up);
-                pending.append(up);
-            }
-        }
-    }
+    forEachNearestPassingRows(this, [&changed](const Node *item, const Node *up) {
+        const auto then = item->m_upstreamColumnsAtRun.constFind(up->id());
+        if (then != item->m_upstreamColumnsAtRun.cend() && *then != up->dataset()->columnRefs())
+            changed.append({up->dataset(), *then});
+    });
     return changed;
 }
 
@@ -415,26 +419,16 @@ bool Node::columnsMovedAbove() const
     if (!s || itemPassesRows(this))
         return false;
     // Up through the items that wait, to the nearest that pass their rows on.
-    QList<const Node *> pending{this};
-    QSet<const Node *> seen{this};
-    while (!pending.isEmpty()) {
-        const Node *item = pending.takeFirst();
-        for (const Node *up : item->upstreamNodes(true)) {
-            if (seen.contains(up))
-                continue;
-            seen.insert(up);
-            if (!itemPassesRows(up)) {
-                pending.append(up);
-                continue;
-            }
-            for (const ColumnRef &ref : up->dataset()->columnRefs()) {
-                const Node *owner = ref.isNull() ? nullptr : s->nodeById(ref.itemId());
-                if (owner && owner->columnRefRunAfresh(ref) != ref)
-                    return true;
-            }
+    bool moved = false;
+    forEachNearestPassingRows(this, [s, &moved](const Node *, const Node *up) {
+        for (const ColumnRef &ref : up->dataset()->columnRefs()) {
+            if (moved)
+                return;
+            const Node *owner = ref.isNull() ? nullptr : s->nodeById(ref.itemId());
+            moved = owner && owner->columnRefRunAfresh(ref) != ref;
         }
-    }
-    return false;
+    });
+    return moved;
 }
 
 bool Node::canStartConnection() const
