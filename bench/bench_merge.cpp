@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include "support/stubitem.h"
 
 #include <benchmark/benchmark.h>
@@ -80,6 +82,40 @@ void BM_StackTwoHalves(benchmark::State &state)
     }
 }
 BENCHMARK(BM_StackTwoHalves)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Two inputs of state.range(0) columns and one row, the second's columns in the reverse order,
+// stacked by header name: finding each name should not grow with the width.
+void BM_StackWideReversedByName(benchmark::State &state)
+{
+    const int width = int(state.range(0));
+    QStringList names;
+    QStringList row;
+    for (int c = 0; c < width; ++c) {
+        names.append(QStringLiteral("column %1").arg(c));
+        row.append(QString::number(c));
+    }
+    QStringList reversedNames = names;
+    std::reverse(reversedNames.begin(), reversedNames.end());
+    StubItem first;
+    StubItem second;
+    first.setData(names, {row});
+    second.setData(reversedNames, {row});
+    first.setPos(0, 0);
+    second.setPos(0, 100);
+    TransformStack stack;
+    stack.createParameters({&first, &second}, false);
+    for (auto _ : state) {
+        bool failed = false;
+        stack.clearMessages();
+        const Dataset result = stack.execute({&first, &second}, failed);
+        benchmark::DoNotOptimize(result.columnCount());
+    }
+}
+BENCHMARK(BM_StackWideReversedByName)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -227,10 +227,16 @@ bool addHyperlinks(const XlSheet &sheet, const QString &path, int firstRead, int
 
 // Whether a sheet's rows from the first one read fit the memory limit and the cell limit;
 // false with *error when not. Checked before the dataset is made: a used range declared to
-// the last row would otherwise take all memory.
+// the last row would otherwise take all memory. `rowCount` is the rows the dataset will
+// have: with empty rows left out, those holding a value, so that one stray cell far down
+// does not refuse a small sheet. With empty rows kept (`emptyRowsKept`) the refusal says
+// which option reads the sheet.
 bool sheetSizeAllowed(const QString &name, const QString &path, qint64 rowCount, int width,
-                      QString *error)
+                      bool emptyRowsKept, QString *error)
 {
+    const QString hint = emptyRowsKept ? QStringLiteral(" With \"Ignore empty rows\" on, only "
+                                                        "the rows that hold values are read.")
+                                       : QString();
     const double neededGB = (double(rowCount) * qMax(1, width) * 12.0 + rowCount * 64.0) / 1e9;
     const double limitGB = settings() ? settings()->maxMemoryUsage() : 4.0;
     if (neededGB > 0.01 && currentMemoryUsageGB() + neededGB > limitGB) {
@@ -240,14 +246,16 @@ bool sheetSizeAllowed(const QString &name, const QString &path, qint64 rowCount,
                      .arg(rowCount)
                      .arg(width)
                      .arg(neededGB, 0, 'f', 1)
-                     .arg(limitGB, 0, 'f', 1);
+                     .arg(limitGB, 0, 'f', 1) +
+                 hint;
         return false;
     }
     if (rowCount * qMax(1, width) > XlBook::maxCells) {
         *error = QStringLiteral("Sheet '%1' of '%2' is too large to read (%3 rows x %4 columns).")
                      .arg(name, path)
                      .arg(rowCount)
-                     .arg(width);
+                     .arg(width) +
+                 hint;
         return false;
     }
     return true;
@@ -357,7 +365,9 @@ ColumnsRead readSheetColumns(XlBook &book, int index, SheetRead &read, Dataset &
         book.unloadSheet(index);
         return ColumnsNotRead;
     }
-    if (!sheetSizeAllowed(xs->name(), path, rowCount, width, &result.error))
+    // Empty rows left out were never stored: the rows the sheet spans are no measure of it.
+    const qint64 rowsMade = o.ignoreEmptyRows ? qint64(columns.rowCount()) : rowCount;
+    if (!sheetSizeAllowed(xs->name(), path, rowsMade, width, !o.ignoreEmptyRows, &result.error))
         return ColumnsFailed;
     if (rowCount > 0 && width > 0) {
         // A stop asked for while the rows were read (a small sheet is read before any check).
@@ -794,7 +804,8 @@ bool readExcelSheet(const ExcelReadOptions &options, Dataset &dataset, ExcelRead
     HeldCellsRange range{read.firstRead(), xs->firstCol(), 0, xs->firstCol()};
     valueEnds(*xs, &range.lastRow, &range.lastCol);
     pickRowsWithValues(*xs, options, range, *result);
-    if (!sheetSizeAllowed(xs->name(), path, range.rowCount(), range.width(), &result->error))
+    if (!sheetSizeAllowed(xs->name(), path, range.rowCount(), range.width(),
+                          !options.ignoreEmptyRows, &result->error))
         return false;
     if (!readHeldCells(*book, *xs, range, read, dataset))
         return false;

@@ -857,6 +857,72 @@ private slots:
         QCOMPARE(read->status(), int(StatusDone));
     }
 
+    // A chart, an output and a transform added one after the other from the middle item of a
+    // row, in each order, with the grid off and on: each goes to a free place, no item is
+    // moved, and no two items overlap.
+    void addedFromTheMiddleOfARow_data()
+    {
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<bool>("grid");
+        for (const bool grid : {false, true}) {
+            for (const char *order : {"cot", "cto", "oct", "otc", "tco", "toc", "ccc", "ttt"})
+                QTest::addRow("%s%s", order, grid ? ", grid on" : "") << QString(order) << grid;
+        }
+    }
+    void addedFromTheMiddleOfARow()
+    {
+        QFETCH(QString, order);
+        QFETCH(bool, grid);
+        scene()->restoreSnapToGrid(grid);
+        auto *input = m_fixture->add(new InputNode(FormatDelimited, "/d/small.csv", {}, "small"));
+        input->setCenter(QPointF(0, 0));
+        TestTransform prototype;
+        QList<Node *> row{input};
+        for (int i = 0; i < 3; ++i) {
+            scene()->clearSelection();
+            row.last()->setSelected(true);
+            row << scene()->addTransform(&prototype);
+            QVERIFY(row.last());
+        }
+        scene()->clearSelection();
+        row.last()->setSelected(true);
+        scene()->addOutput(QStringLiteral("/o/last.csv"), FormatDelimited);
+        scene()->clearSelection();
+        row.last()->setSelected(true);
+        scene()->addChart();
+        QHash<Node *, QPointF> before;
+        for (Node *node : scene()->nodes(false))
+            before.insert(node, node->center());
+        Node *middle = row.at(2);
+        for (const QChar kind : order) {
+            scene()->clearSelection();
+            middle->setSelected(true);
+            if (kind == QLatin1Char('c'))
+                scene()->addChart();
+            else if (kind == QLatin1Char('o'))
+                scene()->addOutput(QStringLiteral("/o/%1.csv").arg(scene()->nodes(false).size()),
+                                   FormatDelimited);
+            else
+                QVERIFY(scene()->addTransform(&prototype));
+        }
+        const QList<Node *> all = scene()->nodes(false);
+        QCOMPARE(all.size(), before.size() + order.size());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(it.key()->center(), it.value());
+        for (Node *node : all) {
+            const QList<Node *> hits = scene()->collidingNodes(node);
+            if (!hits.isEmpty()) {
+                QFAIL(qPrintable(QStringLiteral("%1 at (%2, %3) covers %4 at (%5, %6)")
+                                     .arg(node->label())
+                                     .arg(node->center().x())
+                                     .arg(node->center().y())
+                                     .arg(hits.first()->label())
+                                     .arg(hits.first()->center().x())
+                                     .arg(hits.first()->center().y())));
+            }
+        }
+    }
+
     void newItemsSnapWhenTheGridIsOn()
     {
         scene()->restoreSnapToGrid(true);

@@ -158,6 +158,8 @@ private slots:
     void readIntoColumnsAsThroughCells_data();
     void readIntoColumnsAsThroughCells();
     void stopWhileReading();
+    void farCellWithEmptyRowsLeftOut_data();
+    void farCellWithEmptyRowsLeftOut();
     void progressStopsTheRead_data();
     void progressStopsTheRead();
     void numberInLocale_data();
@@ -534,6 +536,56 @@ void TstExcelWorkbook::readIntoColumnsAsThroughCells()
         QVERIFY2(columns == cells, qPrintable(QStringLiteral("options %1:\n%2\n%3")
                                                   .arg(options)
                                                   .arg(columns.describe(), cells.describe())));
+    }
+}
+
+void TstExcelWorkbook::farCellWithEmptyRowsLeftOut_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("ignoreEmpty");
+    QTest::addColumn<bool>("reads");
+
+    QTest::newRow("column 300, empty rows left out") << 300 << true << true;
+    QTest::newRow("last column, empty rows left out") << 16384 << true << true;
+    QTest::newRow("column 300, empty rows kept") << 300 << false << false;
+}
+
+// A small sheet with one value in the sheet's last row, far to the right: with empty rows left
+// out it is the rows that hold values, whatever the rows and columns it spans; kept, it is
+// refused as too large, and the refusal says which option reads it. Both ways of reading.
+void TstExcelWorkbook::farCellWithEmptyRowsLeftOut()
+{
+    QFETCH(int, column);
+    QFETCH(bool, ignoreEmpty);
+    QFETCH(bool, reads);
+    QByteArray letters;
+    for (int c = column; c > 0; c = (c - 1) / 26)
+        letters.prepend(char('A' + (c - 1) % 26));
+    QByteArray body = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"C1\"><v>3</v></c>"
+                      "</row>";
+    for (int r = 2; r <= 5; ++r) {
+        const QByteArray n = QByteArray::number(r);
+        body += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>" + n + "</v></c></row>";
+    }
+    body += "<row r=\"1048576\"><c r=\"" + letters + "1048576\"><v>9</v></c></row></sheetData>";
+    const QString file = path("far.xlsx");
+    QVERIFY(xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {body}, {})));
+    for (const bool intoColumns : {true, false}) {
+        setExcelReadsIntoColumns(intoColumns);
+        const FullRead r = fullRead(file, false, false, ignoreEmpty, 0, false);
+        setExcelReadsIntoColumns(true);
+        QCOMPARE(r.ok, reads);
+        if (reads) {
+            QCOMPARE(r.columns, column);
+            QCOMPARE(r.rows.size(), 6);
+            QVERIFY(r.rows.last().endsWith(QLatin1Char('9')));
+        } else {
+            QVERIFY2(r.error.startsWith(QStringLiteral("Sheet 'S' of '%1' ").arg(file)),
+                     qPrintable(r.error));
+            QVERIFY2(r.error.endsWith(QStringLiteral("With \"Ignore empty rows\" on, only the rows "
+                                                     "that hold values are read.")),
+                     qPrintable(r.error));
+        }
     }
 }
 
@@ -1097,8 +1149,10 @@ void TstExcelWorkbook::badPackage_data()
     QTest::newRow("huge shared string table") << QByteArray("strings") << "shared string table";
     QTest::newRow("hyperlink over the whole sheet")
         << QByteArray("link") << "covers too many cells";
-    QTest::newRow("used range to the last row, near the memory limit")
-        << QByteArray("range") << "more than the memory limit";
+    // With empty rows left out the two rows are read (farCellWithEmptyRowsLeftOut).
+    QTest::newRow("used range to the last row, empty rows kept, near the memory limit")
+        << QByteArray("range")
+        << "more than the memory limit of 4.0 GB allows. With \"Ignore empty rows\" on";
     QTest::newRow("part read whole past the memory limit")
         << QByteArray("bigpart") << "expands to 70 MB, more than the memory limit";
     QTest::newRow("sheet not found") << QByteArray("nosheet") << "Sheet 'nope' not found.";
@@ -1123,6 +1177,7 @@ void TstExcelWorkbook::badPackage()
     const QString file = path("bad.xlsx");
     const QByteArray cell = "<sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>";
     QString sheet;
+    bool ignoreEmpty = true;
     if (kind == "empty" || kind == "text") {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
@@ -1240,6 +1295,7 @@ void TstExcelWorkbook::badPackage()
                         "<row r=\"1048576\"><c r=\"Z1048576\"><v>1</v></c></row></sheetData>"})));
         resetGraphGlobals();
         setMemoryUsageReader([] { return 3.9; });
+        ignoreEmpty = false;
     } else if (kind == "bigpart") {
         // White space that compresses to almost nothing, in the workbook part (read whole).
         xlsxfixture::Parts parts = xlsxfixture::workbookParts({"S"}, {cell});
@@ -1254,7 +1310,7 @@ void TstExcelWorkbook::badPackage()
         QVERIFY(xlsxfixture::writeZip(file, xlsxfixture::workbookParts({"S"}, {cell})));
         sheet = "nope";
     }
-    const ReadResult r = readBack(file, sheet);
+    const ReadResult r = readBack(file, sheet, 0, false, ignoreEmpty);
     setMemoryUsageReader({});
     resetGraphGlobals();
     QVERIFY(!r.ok);

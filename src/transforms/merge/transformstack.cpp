@@ -6,7 +6,9 @@
 #include "transform/sourceitem.h"
 #include "transforms/merge/mergecolumns.h"
 
+#include <QHash>
 #include <QMap>
+#include <QPair>
 #include <QVector>
 
 #include <array>
@@ -22,6 +24,9 @@ const QString SeparatorTextName = QStringLiteral("User_Defined_Row_Value");
 // Each message list stops growing at this many lines (then gets one "...etc" line).
 const int MaxLines = 1000;
 const QString EtcLine = QStringLiteral("\n...etc");
+
+// Wide inputs are aligned by name with a look at Stop every this many columns.
+const int StopCheckColumns = 4096;
 
 // The four forms in which names are compared, strictest first.
 std::array<QStringList, 4> nameForms(const QStringList &names)
@@ -42,6 +47,7 @@ std::array<QStringList, 4> nameForms(const QStringList &names)
 struct TransformStack::Run {
     Dataset result;
     bool allCols = true;
+    int inputCount = 1;
     bool infoFull = false;
     bool warningFull = false;
     // Column names of the final dataset that each input lacks (header-name mode).
@@ -123,7 +129,7 @@ Transform *TransformStack::clone() const
     return copy;
 }
 
-Dataset TransformStack::execute(const QList<SourceItem *> &inputs, bool & /*failed*/)
+Dataset TransformStack::execute(const QList<SourceItem *> &inputs, bool &failed)
 {
     if (inputs.isEmpty())
         return Dataset();
@@ -144,6 +150,7 @@ Dataset TransformStack::execute(const QList<SourceItem *> &inputs, bool & /*fail
     const bool addSeparators = separators->boolValue();
     Run run;
     run.allCols = !onlyFirst->boolValue();
+    run.inputCount = count;
     run.lacking.resize(count);
     run.info = &m_info;
     run.warnings = &m_warnings;
@@ -169,9 +176,10 @@ Dataset TransformStack::execute(const QList<SourceItem *> &inputs, bool & /*fail
                 run.addInfo(QStringLiteral("Added '%1' (column %2)")
                                 .arg(data.columnName(ColumnIndex(c)), QString::number(c + 1)));
         } else if (data.hasColumns()) {
-            if (byName)
-                alignByName(run, data, i);
-            else
+            if (byName) {
+                if (!alignByName(run, data, i))
+                    return stopped(failed);
+            } else
                 alignByNumber(run, data, i);
         }
         if (byName) {
@@ -181,7 +189,7 @@ Dataset TransformStack::execute(const QList<SourceItem *> &inputs, bool & /*fail
             for (auto it = nameCounts.cbegin(); it != nameCounts.cend(); ++it) {
                 if (it.value() > 1)
                     run.addWarning(
-                        QStringLiteral("%1 column(s) named '%2' in upstream datatset %3")
+                        QStringLiteral("%1 column(s) named '%2' in upstream dataset %3")
                             .arg(QString::number(it.value()), it.key(), QString::number(i + 1)));
             }
         }
@@ -224,7 +232,7 @@ Dataset TransformStack::execute(const QList<SourceItem *> &inputs, bool & /*fail
     return result;
 }
 
-void TransformStack::alignByName(Run &run, const Dataset &data, int input)
+bool TransformStack::alignByName(Run &run, const Dataset &data, int input)
 {
     Dataset &result = run.result;
     const int rows = data.rowCount();
@@ -245,22 +253,45 @@ void TransformStack::alignByName(Run &run, const Dataset &data, int input)
     // matches exactly is never pushed aside by an earlier column that matches it only without
     // regard to case or spaces ("amount" before "Amount" below "Amount"). Within a form the
     // columns take the first untaken match in column order, so repeated names pair in order.
-    std::vector<int> targetOf(size_t(data.columnCount()), -1);
+    // The result's columns of each name are listed once per form, so that finding a match
+    // takes the same time however wide the inputs are.
+    const int columns = data.columnCount();
+    const double share = 1.0 / run.inputCount;
+    const double start = input * share;
+    std::vector<int> targetOf(size_t(columns), -1);
     for (size_t form = 0; form < targets.size(); ++form) {
-        for (int c = 0; c < data.columnCount(); ++c) {
+        // Per name, the result's columns of that name in order and how many of them at the
+        // front are known to be taken (a column once taken stays taken).
+        QHash<QString, QPair<int, std::vector<int>>> byName;
+        for (int j = 0; j < targets[form].size(); ++j) {
+            if (!taken.at(j))
+                byName[targets[form].at(j)].second.push_back(j);
+        }
+        for (int c = 0; c < columns; ++c) {
+            if (c % StopCheckColumns == 0 &&
+                progressStops(start + share * (double(form) + double(c) / columns) / 5.0))
+                return false;
             if (targetOf[size_t(c)] >= 0)
                 continue;
-            for (int j = 0; j < targets[form].size(); ++j) {
-                if (!taken.at(j) && targets[form].at(j) == sources[form].at(c)) {
-                    targetOf[size_t(c)] = j;
-                    taken[j] = true;
-                    break;
-                }
+            const auto found = byName.find(sources[form].at(c));
+            if (found == byName.end())
+                continue;
+            int &front = found->first;
+            const std::vector<int> &candidates = found->second;
+            while (front < int(candidates.size()) && taken.at(candidates[size_t(front)]))
+                ++front;
+            if (front < int(candidates.size())) {
+                const int j = candidates[size_t(front++)];
+                targetOf[size_t(c)] = j;
+                taken[j] = true;
             }
         }
     }
 
-    for (int c = 0; c < data.columnCount(); ++c) {
+    for (int c = 0; c < columns; ++c) {
+        if (c % StopCheckColumns == 0 &&
+            progressStops(start + share * (4.0 + double(c) / columns) / 5.0))
+            return false;
         const int target = targetOf[size_t(c)];
         if (target >= 0) {
             sourceOf[size_t(target)] = c;
@@ -272,11 +303,8 @@ void TransformStack::alignByName(Run &run, const Dataset &data, int input)
             const ColumnIndex added = result.lastColumn();
             result.setColumnRef(added, data.columnRef(ColumnIndex(c)));
             sourceOf.push_back(c);
-            if (result.hasHeader() && data.hasHeader()) {
-                QStringList names = result.headerNames();
-                names.last() = data.headerNames().value(c);
-                result.setHeader(names);
-            }
+            if (result.hasHeader() && data.hasHeader())
+                result.setColumnName(added, data.headerNames().value(c));
             const QString addedName = result.columnName(added);
             run.addInfo(QStringLiteral("Added '%1' (column %2) from dataset %3")
                             .arg(addedName, QString::number(added.value() + 1), inputNumber));
@@ -310,6 +338,7 @@ void TransformStack::alignByName(Run &run, const Dataset &data, int input)
     Dataset aligned;
     aligned.setCompactColumns(std::move(below), rows);
     result.appendRows(aligned);
+    return true;
 }
 
 void TransformStack::alignByNumber(Run &run, const Dataset &data, int input)

@@ -19,7 +19,8 @@ public:
     void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     // Copies the options and the remembered upstream ids.
     Transform *clone() const override;
-    // Never fails; no input gives an empty dataset, inputs without columns are skipped.
+    // Fails only when stopped; no input gives an empty dataset, inputs without columns are
+    // skipped.
     Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // True (and remembers the new order) when the upstream ids differ from those last seen.
     bool inputOrderChanged(const QList<SourceItem *> &inputs) override;
@@ -31,7 +32,9 @@ public:
 
 private:
     struct Run;
-    void alignByName(Run &run, const Dataset &data, int input);
+    // Puts `data`'s rows below the result, each column under the result's column of its name,
+    // adding the columns without one; false when the user pressed Stop meanwhile.
+    bool alignByName(Run &run, const Dataset &data, int input);
     void alignByNumber(Run &run, const Dataset &data, int input);
 
     QList<int> m_rememberedUpstreamIds;

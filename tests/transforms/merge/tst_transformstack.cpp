@@ -2,11 +2,13 @@
 #include "support/testdatasets.h"
 
 #include "data/dataset.h"
+#include "graph/runstate.h"
 #include "transform/parameter.h"
 #include "transforms/merge/transformstack.h"
 
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -83,6 +85,8 @@ private slots:
     void separatorAfterInputWithoutColumns();
     void inputOrder();
     void messageCap();
+    void wideInputsInAnotherOrder();
+    void stopWhileAligningWideInputs();
 };
 
 void TstTransformStack::identityAndOptions()
@@ -258,8 +262,8 @@ void TstTransformStack::repeatedNames()
     QCOMPARE(result.columnNames(), (QStringList{"id", "id", "v"}));
     QCOMPARE(rowTexts(result), (QStringList{"1|2|", "3|4|x"}));
     QCOMPARE(f.stack->warnings(),
-             (QStringList{"2 column(s) named 'id' in upstream datatset 1",
-                          "2 column(s) named 'id' in upstream datatset 2",
+             (QStringList{"2 column(s) named 'id' in upstream dataset 1",
+                          "2 column(s) named 'id' in upstream dataset 2",
                           f.heading(0) + " missing 1 column(s) in the final dataset:", "v", ""}));
 }
 
@@ -392,6 +396,75 @@ void TstTransformStack::messageCap()
     const QStringList info = f.stack->info();
     QCOMPARE(info.size(), 1001);
     QCOMPARE(info.last(), QStringLiteral("\n...etc"));
+}
+
+// Wide inputs whose columns come in the reverse order, with a name of two columns and names that
+// match only by case or spaces: every column lands under its own, repeated names pair in order.
+void TstTransformStack::wideInputsInAnotherOrder()
+{
+    const int width = 3000;
+    QStringList top;
+    QStringList topRow;
+    for (int c = 0; c < width; ++c) {
+        top.append(QStringLiteral("c%1").arg(c));
+        topRow.append(QStringLiteral("t%1").arg(c));
+    }
+    top << "x"
+        << "x"
+        << "Amount";
+    topRow << "tx1"
+           << "tx2"
+           << "ta";
+    QStringList bottom{" amount ", "x"};
+    QStringList bottomRow{"ba", "bx1"};
+    for (int c = width - 1; c >= 0; --c) {
+        bottom.append(QStringLiteral("c%1").arg(c));
+        bottomRow.append(QStringLiteral("b%1").arg(c));
+    }
+    bottom << "x";
+    bottomRow << "bx2";
+    StackFixture f;
+    f.add(top, {topRow.join(QLatin1Char('|'))});
+    f.add(bottom, {bottomRow.join(QLatin1Char('|'))});
+    f.create();
+    const Dataset result = f.run();
+    QCOMPARE(result.columnNames(), top);
+    QCOMPARE(result.rowCount(), 2);
+    for (int c = 0; c < width; ++c)
+        QCOMPARE(result.cell(RowIndex(1), ColumnIndex(c)), QStringLiteral("b%1").arg(c));
+    QCOMPARE(result.cell(RowIndex(1), ColumnIndex(width)), QStringLiteral("bx1"));
+    QCOMPARE(result.cell(RowIndex(1), ColumnIndex(width + 1)), QStringLiteral("bx2"));
+    QCOMPARE(result.cell(RowIndex(1), ColumnIndex(width + 2)), QStringLiteral("ba"));
+}
+
+// Stop pressed while wide inputs are aligned by name ends the run there: no result, the item
+// failed with the stop's warning.
+void TstTransformStack::stopWhileAligningWideInputs()
+{
+    QStringList header;
+    for (int c = 0; c < 10000; ++c)
+        header.append(QStringLiteral("c%1").arg(c));
+    QStringList reversed = header;
+    std::reverse(reversed.begin(), reversed.end());
+    StackFixture f;
+    f.add(header);
+    f.add(reversed);
+    f.create();
+    QList<double> fractions;
+    connect(f.stack.get(), &Transform::processed, this, [&fractions](double fraction) {
+        fractions << fraction;
+        // Pressed while the second input's columns are looked up.
+        if (fraction > 0.5)
+            stopRequested = true;
+    });
+    bool failed = false;
+    const Dataset result = f.stack->execute(f.inputs(), failed);
+    stopRequested = false;
+    QVERIFY(failed);
+    QVERIFY(result.hasNoColumns());
+    QCOMPARE(f.stack->warnings().last(), QStringLiteral("Stopped before the result was complete"));
+    QCOMPARE(fractions.size(), 4);
+    QVERIFY(fractions.last() > 0.5 && fractions.last() < 1.0);
 }
 
 QTEST_GUILESS_MAIN(TstTransformStack)
