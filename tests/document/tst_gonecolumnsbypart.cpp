@@ -15,6 +15,7 @@
 
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "document/batchrun.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "transform/transform.h"
@@ -145,7 +146,7 @@ bool nameUniqueColumns(const QString &path, const QString &names)
 }
 
 // How a document naming its Unique columns comes to lack one.
-enum class NamedRoad { Session, OpenedInWindow, NoWindow, CommandLine };
+enum class NamedRoad { Session, OpenedInWindow, NoWindow, CommandLine, Batch };
 
 } // namespace GoneColumnsByPart
 
@@ -678,7 +679,8 @@ void TstGoneColumnsByPart::uniqueByColumnNames_data()
         {NamedRoad::Session, "input rewritten after a run"},
         {NamedRoad::OpenedInWindow, "opened on the narrowed input"},
         {NamedRoad::NoWindow, "opened without a window"},
-        {NamedRoad::CommandLine, "-cli"}};
+        {NamedRoad::CommandLine, "-cli"},
+        {NamedRoad::Batch, "batch row"}};
     for (const Case &c : cases) {
         for (const auto &road : roads) {
             // Within a session the column is known by its reference, whatever the text.
@@ -740,6 +742,26 @@ void TstGoneColumnsByPart::uniqueByColumnNames()
     }
 
     SceneFixture fixture;
+    if (road == NamedRoad::Batch) {
+        // The document as opened (on the full input), its row run on the narrowed file.
+        QVERIFY(loadDocumentFile(document, fixture.scene()));
+        const QString rowInput = dir.filePath(QStringLiteral("row.csv"));
+        QVERIFY(writeFileBytes(rowInput, narrowedInput));
+        const QString rowOutput = dir.filePath(QStringLiteral("row-result.csv"));
+        BatchRowRun row(*fixture.scene(), {{QStringLiteral("input1"), {rowInput}}}, {rowInput});
+        row.setOutputTarget(StoredOptionsOutputId, rowOutput, QString());
+        const BatchRunOutcome outcome = row.run(nullptr);
+        QCOMPARE(outcome.errors > 0, expected.isEmpty());
+        QCOMPARE(QFile::exists(rowOutput), !expected.isEmpty());
+        if (!expected.isEmpty()) {
+            QCOMPARE(outcome.warnings, 1);
+            Dataset output;
+            QString error;
+            QVERIFY2(readGoldenCsv(rowOutput, &output, &error), qPrintable(error));
+            QCOMPARE(goldenCsvText(output), expected);
+        }
+        return;
+    }
     if (road == NamedRoad::Session) {
         QVERIFY(loadDocumentFile(document, fixture.scene()));
         fixture.runAll();
