@@ -26,6 +26,8 @@ namespace
 
 // The item id of the stand-in references of storedValue(): no item has a negative id.
 const int StoredColumnItemId = -2;
+// The item id of the references of columns a Unique text names by a name its source lacks.
+const int GoneNamedColumnItemId = -3;
 
 // Options whose text is one field: never split, so a literal "^" stays in the value.
 bool isSingleFieldType(int type)
@@ -265,9 +267,14 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
     noteColumnPlaces(option);
     // Any message says the text did not read as it stands: a field not readable, a column
     // not found by its name or found at another place, operations applied by position to
-    // another number of columns.
-    outcome.exact =
-        outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty() && outcome.info.isEmpty();
+    // another number of columns. So does a column named by a name the source lacks: the
+    // column check names it, and the text is read again at each run until it is back.
+    bool namesGoneColumn = false;
+    option.forEachColumnRef([&namesGoneColumn](const ColumnRef &ref) {
+        namesGoneColumn = namesGoneColumn || isGoneNamedColumn(ref);
+    });
+    outcome.exact = outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty() &&
+                    outcome.info.isEmpty() && !namesGoneColumn;
     if (option.isColumnRelated() && !heldValueTaken) {
         m_kept = KeptText();
         m_kept.text = written;
@@ -526,6 +533,16 @@ ColumnRef ColumnOptionText::storedColumnRef(int number)
 int ColumnOptionText::storedColumnNumber(const ColumnRef &ref)
 {
     return ref.itemId() == StoredColumnItemId ? int(ref.serial()) : 0;
+}
+
+ColumnRef ColumnOptionText::goneNamedColumnRef(int number)
+{
+    return number < 1 ? ColumnRef() : ColumnRef(GoneNamedColumnItemId, uint(number));
+}
+
+bool ColumnOptionText::isGoneNamedColumn(const ColumnRef &ref)
+{
+    return ref.itemId() == GoneNamedColumnItemId;
 }
 
 // --- the columns a text names ----------------------------------------------------------------

@@ -148,6 +148,14 @@ public:
     static ColumnRef storedColumnRef(int number);
     // The column number of a stand-in reference; 0 for every other reference.
     static int storedColumnNumber(const ColumnRef &ref);
+    // The reference a Unique entry gets when its text names its column (the n-th field,
+    // from 1) by a name the source has nowhere and its place is beyond the source's columns
+    // or held by another column the text names: no column bears it, so the column check
+    // names the column gone by its name and the transform judges it by its operation, as it
+    // does a column gone from the source within a session. Null for n < 1.
+    static ColumnRef goneNamedColumnRef(int number);
+    // True for a reference made by goneNamedColumnRef().
+    static bool isGoneNamedColumn(const ColumnRef &ref);
 
     // --- the columns a text names ---
     // Unique options: the names of the columns the document text names by position, in the

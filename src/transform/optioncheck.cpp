@@ -74,6 +74,21 @@ QList<ColumnRef> optionColumnRefs(const Parameter &option)
     return refs;
 }
 
+bool choiceGoneWithColumns(const Parameter &option)
+{
+    const SourceItem *source = option.sourceNode();
+    if (!source || !itemPassesRows(source))
+        return false;
+    const Dataset &data = *itemDataset(source);
+    bool gone = option.columnText().keepsInexactText(option);
+    for (const ColumnRef &ref : optionColumnRefs(option)) {
+        if (data.columnIndexForRef(ref).isValid())
+            return false;
+        gone = true;
+    }
+    return gone;
+}
+
 ColumnOptionProblems checkColumnOptions(const Transform &transform,
                                         const QHash<QString, QStringList> &lostOnResolve)
 {

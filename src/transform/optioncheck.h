@@ -40,6 +40,12 @@ QString columnsNotFoundLine(const QString &option, const QStringList &missing);
 // most are used).
 QString columnsNotFoundLine(const QString &option, const QStringList &firstNames, int count);
 
+// True when the option's choice is gone with its columns: it holds columns its source lacks
+// now (or its kept text names columns beyond the source's) and none that the source has. An
+// option not set for that reason is the column check's to judge; one that holds none of its
+// columns gone was never set. False while the source does not pass on its rows.
+bool choiceGoneWithColumns(const Parameter &option);
+
 // What the check found for one transform.
 struct ColumnOptionProblems {
     // One line per enabled option with a gone column that fails the item: one that decides

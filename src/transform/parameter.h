@@ -328,7 +328,9 @@ private:
 
     // The entries of a positional Unique text whose fields were written for the columns
     // `names`: an entry whose name now stands at another place follows it (information
-    // line); one whose name is nowhere keeps its place (warning).
+    // line); one whose name is nowhere keeps its place (warning) when the column there bears
+    // a name the text does not know (a rename), else it is a gone column
+    // (ColumnOptionText::goneNamedColumnRef) that the column check names.
     QList<UniqueColumnOption> uniqueOptionsByName(const QStringList &fields,
                                                   const QStringList &names);
     QString sortSummary() const;

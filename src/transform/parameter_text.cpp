@@ -14,6 +14,8 @@
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/sourceitem.h"
 
+#include <QSet>
+
 bool documentTextStopAskedAt(int field)
 {
     return (field & 0xFFFF) == 0xFFFF && pollStopSignal();
@@ -61,20 +63,31 @@ QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fiel
                                                          const QStringList &names)
 {
     const Dataset *source = sourceDataset();
+    const QSet<QString> namedByText(names.cbegin(), names.cend());
     QList<UniqueColumnOption> options;
     for (int i = 0; i < fields.size(); ++i) {
         bool ok = false;
         const int code = fields.at(i).toInt(&ok, 10);
         UniqueColumnOption entry{columnRefAt(i + 1), ok ? code : UniqueUnreadableOperation};
         const QString name = names.value(i);
-        const bool samePlace =
-            i < source->columnCount() && source->columnName(ColumnIndex(i)) == name;
-        // An entry whose name is nowhere keeps its place.
+        const bool inSource = i < source->columnCount();
+        const bool samePlace = inSource && source->columnName(ColumnIndex(i)) == name;
         if (!name.isEmpty() && !samePlace) {
-            const ColumnRef found =
-                rebindByName(*source, name, m_name, m_resolveWarnings, m_resolveInfo);
-            if (!found.isNull())
+            QStringList notFound;
+            const ColumnRef found = rebindByName(*source, name, m_name, notFound, m_resolveInfo);
+            if (!found.isNull()) {
                 entry.column = found;
+            } else if (!m_text.readsStandIns() &&
+                       (!inSource || namedByText.contains(source->columnName(ColumnIndex(i))))) {
+                // Neither its name nor its place is there (its place is beyond the source's
+                // columns, or another column the text names holds it): the column is gone,
+                // and the column check judges it by its name and operation.
+                entry.column = ColumnOptionText::goneNamedColumnRef(i + 1);
+            } else {
+                // A name that is nowhere at a place whose column bears a name the text does
+                // not know: read as the column renamed, it keeps its place.
+                m_resolveWarnings += notFound;
+            }
         }
         if (!entry.column.isNull())
             m_columnNames.insert(entry.column, name);

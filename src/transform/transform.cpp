@@ -317,11 +317,10 @@ bool Transform::addUnsetWarnings()
         if (option->isUnset() && !disabled.contains(option->name())) {
             labels.append(QStringLiteral("'%1'").arg(option->label()));
             // A column chosen and gone since is named by the column check; the transform's
-            // own rule for it is how the choice is carried out.
+            // own rule for it is how the choice is carried out. An option that holds columns
+            // its source has is not set for a reason of its own (a Unique without a key).
             needed = needed || !(emptyValueHasMeaning(*option) ||
-                                 (leavesOutGoneColumns(*option) &&
-                                  (!optionColumnRefs(*option).isEmpty() ||
-                                   option->columnText().keepsInexactText(*option))));
+                                 (leavesOutGoneColumns(*option) && choiceGoneWithColumns(*option)));
         }
     }
     if (labels.isEmpty())

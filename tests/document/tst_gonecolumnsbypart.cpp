@@ -15,6 +15,7 @@
 
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
+#include "document/batchrun.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
 #include "transform/transform.h"
@@ -115,9 +116,43 @@ bool namesGoneColumn(const QStringList &warnings)
     });
 }
 
+// The input of the Unique cases: two rows per key "x", so that the result shows the merge.
+const QByteArray MergedInput = "x,y,z,g\na,1,p,1\na,1,q,2\nb,2,,1\nb,2,r,3\n";
+
+// `input` (CSV text quoting no comma) without its column named `column`.
+QByteArray withoutColumn(const QByteArray &input, const QByteArray &column)
+{
+    QList<QByteArray> lines = input.split('\n');
+    const int gone = lines.first().split(',').indexOf(column);
+    for (QByteArray &line : lines) {
+        QList<QByteArray> cells = line.split(',');
+        if (gone >= 0 && gone < cells.size())
+            cells.removeAt(gone);
+        line = cells.join(',');
+    }
+    return lines.join('\n');
+}
+
+// Gives the Unique options of the document at `path` the column names `names` (text form),
+// as the window writes them beside the operations.
+bool nameUniqueColumns(const QString &path, const QString &names)
+{
+    QString text = QString::fromUtf8(fileBytes(path));
+    const QString option = QStringLiteral("name=\"Column_Options\"");
+    if (!text.contains(option))
+        return false;
+    text.replace(option, option + QStringLiteral(" column_names=\"%1\"").arg(names));
+    return writeFileBytes(path, text.toUtf8());
+}
+
+// How a document naming its Unique columns comes to lack one.
+enum class NamedRoad { Session, OpenedInWindow, NoWindow, CommandLine, Batch };
+
 } // namespace GoneColumnsByPart
 
 using namespace GoneColumnsByPart;
+
+Q_DECLARE_METATYPE(GoneColumnsByPart::NamedRoad)
 
 Q_DECLARE_METATYPE(GoneColumnsByPart::GoneRoad)
 Q_DECLARE_METATYPE(GoneColumnsByPart::GoneRule)
@@ -134,6 +169,8 @@ private slots:
     void commandLineRunFollowsTheRule();
     void lineNamesTwentyGoneColumnsAtMost_data();
     void lineNamesTwentyGoneColumnsAtMost();
+    void uniqueByColumnNames_data();
+    void uniqueByColumnNames();
 
 private:
     void addCases(bool everyRoad);
@@ -610,6 +647,152 @@ void TstGoneColumnsByPart::lineNamesTwentyGoneColumnsAtMost()
     QVERIFY2(lines.first().endsWith(tail + QStringLiteral(" in the input")),
              qPrintable(lines.first()));
     QCOMPARE(lines.first().count(QStringLiteral("column ")), 20);
+}
+
+void TstGoneColumnsByPart::uniqueByColumnNames_data()
+{
+    QTest::addColumn<QString>("operations"); // of x, y, z, g, saved with their names
+    QTest::addColumn<QString>("names");      // empty: the text names its columns by place
+    QTest::addColumn<QByteArray>("gone");
+    QTest::addColumn<NamedRoad>("road");
+    QTest::addColumn<QString>("expected"); // empty: the item fails and nothing is written
+    struct Case {
+        const char *name;
+        QString operations;
+        QString names;
+        QByteArray gone;
+        QString expected;
+    };
+    const QString named = QStringLiteral("x^y^z^g");
+    // Key x; y keeps the first value, z and g the last.
+    const QList<Case> cases{
+        {"a gone last column that only gets a value", "0^1^2^2", named, "g", "x,y,z\na,1,q\nb,2,r"},
+        {"a gone middle column that only gets a value", "0^1^2^2", named, "z",
+         "x,y,g\na,1,2\nb,2,3"},
+        {"a gone last key column", "0^1^2^0", named, "g", QString()},
+        {"a gone middle key column", "0^1^0^2", named, "z", QString()},
+        // Read by place, the fourth operation may have been any column's: it fails.
+        {"by place, a gone last column that only gets a value", "0^1^2^2", QString(), "g",
+         QString()},
+    };
+    const QList<QPair<NamedRoad, const char *>> roads{
+        {NamedRoad::Session, "input rewritten after a run"},
+        {NamedRoad::OpenedInWindow, "opened on the narrowed input"},
+        {NamedRoad::NoWindow, "opened without a window"},
+        {NamedRoad::CommandLine, "-cli"},
+        {NamedRoad::Batch, "batch row"}};
+    for (const Case &c : cases) {
+        for (const auto &road : roads) {
+            // Within a session the column is known by its reference, whatever the text.
+            const QString expected = road.first == NamedRoad::Session && c.names.isEmpty()
+                                         ? QStringLiteral("x,y,z\na,1,q\nb,2,r")
+                                         : c.expected;
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(c.name, road.second)))
+                << c.operations << c.names << c.gone << road.first << expected;
+        }
+    }
+}
+
+void TstGoneColumnsByPart::uniqueByColumnNames()
+{
+    // A Unique saved with its columns' names (as the window saves it) on an export that lost
+    // one of them: a column that only gets a value is left out, named in a warning, and the
+    // rows are merged by the keys; a gone key fails the item and nothing is written below.
+    QFETCH(QString, operations);
+    QFETCH(QString, names);
+    QFETCH(QByteArray, gone);
+    QFETCH(NamedRoad, road);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString document = writeCaseDocument(QStringLiteral("Unique"),
+                                               {{QStringLiteral("Column_Options"), operations}},
+                                               {MergedInput}, dir.path());
+    QVERIFY(!document.isEmpty());
+    if (!names.isEmpty())
+        QVERIFY(nameUniqueColumns(document, names));
+    const QString input = dir.filePath(QStringLiteral("input1.csv"));
+    const QString written = dir.filePath(QStringLiteral("result.csv"));
+    const QByteArray narrowedInput = withoutColumn(MergedInput, gone);
+
+    if (road == NamedRoad::CommandLine) {
+        QVERIFY(writeFileBytes(input, narrowedInput));
+        QuarrowRunOptions run;
+        run.workingDirectory = dir.path();
+        run.home = dir.path();
+        run.configHome = dir.filePath(QStringLiteral("config"));
+        const QuarrowRunResult result = runQuarrow(
+            {QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("3")},
+            run);
+        const QString lines = result.lines().join(QLatin1Char('\n'));
+        QVERIFY2(lines.contains(QStringLiteral("'%1'").arg(QString::fromLatin1(gone))) ||
+                     lines.contains(QStringLiteral("column 4")),
+                 qPrintable(lines));
+        if (expected.isEmpty()) {
+            QVERIFY2(result.exitCode == 1, qPrintable(lines));
+            QVERIFY(!QFile::exists(written));
+            return;
+        }
+        QVERIFY2(result.exitCode == 0, qPrintable(lines));
+        Dataset output;
+        QString error;
+        QVERIFY2(readGoldenCsv(written, &output, &error), qPrintable(error));
+        QCOMPARE(goldenCsvText(output), expected);
+        return;
+    }
+
+    SceneFixture fixture;
+    if (road == NamedRoad::Batch) {
+        // The document as opened (on the full input), its row run on the narrowed file.
+        QVERIFY(loadDocumentFile(document, fixture.scene()));
+        const QString rowInput = dir.filePath(QStringLiteral("row.csv"));
+        QVERIFY(writeFileBytes(rowInput, narrowedInput));
+        const QString rowOutput = dir.filePath(QStringLiteral("row-result.csv"));
+        BatchRowRun row(*fixture.scene(), {{QStringLiteral("input1"), {rowInput}}}, {rowInput});
+        row.setOutputTarget(StoredOptionsOutputId, rowOutput, QString());
+        const BatchRunOutcome outcome = row.run(nullptr);
+        QCOMPARE(outcome.errors > 0, expected.isEmpty());
+        QCOMPARE(QFile::exists(rowOutput), !expected.isEmpty());
+        if (!expected.isEmpty()) {
+            QCOMPARE(outcome.warnings, 1);
+            Dataset output;
+            QString error;
+            QVERIFY2(readGoldenCsv(rowOutput, &output, &error), qPrintable(error));
+            QCOMPARE(goldenCsvText(output), expected);
+        }
+        return;
+    }
+    if (road == NamedRoad::Session) {
+        QVERIFY(loadDocumentFile(document, fixture.scene()));
+        fixture.runAll();
+        QCOMPARE(nodeStatusName(storedOptionsTransformRun(fixture.scene()).status),
+                 nodeStatusName(StatusDone));
+        QVERIFY(writeFileBytes(input, narrowedInput));
+        storedOptionsItem(fixture.scene(), 1)->setStatus(StatusToDo, true);
+    } else {
+        QVERIFY(writeFileBytes(input, narrowedInput));
+        fixture.scene()->setOptionProblemsFail(road == NamedRoad::NoWindow);
+        QVERIFY(loadDocumentFile(document, fixture.scene()));
+    }
+    fixture.runAll();
+    const StoredOptionsRun narrowed = storedOptionsTransformRun(fixture.scene());
+    const Node *item = storedOptionsItem(fixture.scene(), StoredOptionsTransformId);
+    const QStringList warnings = item->warnings();
+    const QString shown = warnings.join(QLatin1Char('\n'));
+    // The warning names the column by its name wherever a name is known.
+    const QString goneName = names.isEmpty() && road != NamedRoad::Session
+                                 ? QStringLiteral("column 4")
+                                 : QStringLiteral("'%1'").arg(QString::fromLatin1(gone));
+    QVERIFY2(!warnings.filter(goneName).filter(GoneLine).isEmpty(), qPrintable(shown));
+    const Node *output = storedOptionsItem(fixture.scene(), StoredOptionsOutputId);
+    if (expected.isEmpty()) {
+        QVERIFY2(narrowed.status == StatusError, qPrintable(shown));
+        QVERIFY(output->status() != StatusDone);
+        return;
+    }
+    QVERIFY2(narrowed.status == StatusDone, qPrintable(shown));
+    QCOMPARE(narrowed.rows, expected);
+    QCOMPARE(nodeStatusName(output->status()), nodeStatusName(StatusDone));
 }
 
 QTEST_MAIN(TstGoneColumnsByPart)

@@ -94,6 +94,8 @@ void TstEmptyOptions::unattendedRun_data()
     error("Bin: no column", "Bin", {});
     error("Cluster: manual without terms", "Cluster", {"Column=1"});
     error("Slice: a value the operator needs", "Slice", {"From_Column=1", "To_Mode=End"});
+    // Every column there, none a key: never set, not a choice gone with its columns.
+    error("Unique: no key column", "Unique", {"Column_Options=1^3^2^7"});
 }
 
 void TstEmptyOptions::unattendedRun()

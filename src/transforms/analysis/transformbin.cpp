@@ -487,9 +487,8 @@ Dataset TransformBin::execute(const QList<SourceItem *> &inputs, bool &failed)
     result.resize(0, 2);
     const bool autoName = options.autoName;
     const int number = options.column->columnNumber().value();
-    // A chosen column the input lacks is reported before a choice that names nothing.
     QString error = options.choiceProblem;
-    if (!checkChosenColumn(*options.column, data, &error) || !error.isEmpty()) {
+    if (!error.isEmpty()) {
         failed = true;
         m_warnings.append(error);
         return finish();

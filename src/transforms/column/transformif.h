@@ -14,9 +14,11 @@ public:
     void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformIf>(); }
     // The upstream copy plus the new column. Without exactly one upstream item the result is
-    // empty; with an option missing it is the unchanged copy; neither sets a summary. Rules
-    // that cannot be honoured (an operator code naming no operator, a condition column the
-    // input no longer has, a regular expression that does not compile) set `failed` with a
-    // warning naming them and give an empty result.
+    // empty; with an option missing it is the unchanged copy; neither sets a summary. A
+    // condition on a column the input lacks fails the item at the column check before the
+    // run (checkColumnOptions); the run reads the rules as kept, so such a condition never
+    // tests every column. Rules that cannot be honoured (an operator code naming no
+    // operator, a regular expression that does not compile) set `failed` with a warning
+    // naming them and give an empty result.
     Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
 };

@@ -27,23 +27,6 @@ bool checkSelection(const Parameter &option, QString *error)
     return false;
 }
 
-QString rememberedColumnName(const Parameter &option, const ColumnRef &ref)
-{
-    const QString name = option.columnNames().value(ref);
-    return name.isEmpty() ? ref.toString() : name;
-}
-
-bool checkChosenColumn(const Parameter &option, const Dataset &data, QString *error)
-{
-    const ColumnRef ref = option.columnRef();
-    if (ref.isNull() || data.columnIndexForRef(ref).isValid())
-        return true;
-    if (error)
-        *error = QStringLiteral("Option '%1': column '%2' no longer exists")
-                     .arg(option.label(), rememberedColumnName(option, ref));
-    return false;
-}
-
 bool isRegexOperator(int op)
 {
     return op == CompareMatchesRegex || op == CompareNotMatchesRegex;

@@ -1,9 +1,10 @@
 #pragma once
 
 // Checks shared by the transforms that test rows against conditions set in their options
-// (If, Compare Cols, Slice, New Rows): a stored choice or operator that names nothing, a
-// chosen column the input no longer has, and regular expressions that do not compile. Each
-// check reports a message instead of letting the transform work on a silent fallback.
+// (If, Compare Cols, Slice, New Rows): a stored choice or operator that names nothing, and
+// regular expressions that do not compile. Each check reports a message instead of letting
+// the transform work on a silent fallback. A chosen column the input lacks is the column
+// check's (transform/optioncheck.h), which fails or warns before the transform runs.
 
 #include "data/columnref.h"
 #include "data/indexes.h"
@@ -19,14 +20,6 @@ class ColumnCondition;
 // False, with `error` naming the option and the text, when the selection option holds (or
 // was last read from a document as) a text that is none of its choices.
 bool checkSelection(const Parameter &option, QString *error);
-
-// The name the user knew a column by: the option's remembered name for the reference, else
-// the reference's own text.
-QString rememberedColumnName(const Parameter &option, const ColumnRef &ref);
-
-// False, with `error` naming the column, when the option chose a column (a non-null
-// reference) that `data` no longer has. A column never chosen passes.
-bool checkChosenColumn(const Parameter &option, const Dataset &data, QString *error);
 
 // True for the two regular-expression operators.
 bool isRegexOperator(int op);

@@ -371,18 +371,11 @@ bool TransformConcatRows::concatByKey(const Dataset &data, Dataset &result, bool
 {
     const int n = data.columnCount();
     const int rowCount = data.rowCount();
-    QString error;
     const Parameter *key = parameter(KeyColumnName);
     const Parameter *repeat = parameter(RepeatKeyName);
     const Parameter *caseSensitive = parameter(CaseSensitiveName);
     if (!key || !repeat || !caseSensitive)
         return true;
-    if (!checkChosenColumn(*key, data, &error)) {
-        failed = true;
-        m_warnings.append(error);
-        result = Dataset();
-        return false;
-    }
     const int number = key->columnNumber().value();
     if (number < 1 || number > n) {
         result = data;

@@ -16,8 +16,10 @@ public:
     void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformFilter>(); }
     // The upstream rows that pass the terms, in order. Without exactly one upstream item or
-    // with an option missing the result is empty and no summary is set. A term naming a
-    // column the upstream dataset no longer has adds a warning naming that column.
+    // with an option missing the result is empty and no summary is set. A term on a column
+    // the input lacks fails the item at the column check before the run (checkColumnOptions);
+    // the run reads the terms as kept, so such a term never tests every column. A regular
+    // expression that does not compile sets `failed` with a warning quoting it.
     Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "Columns" and "Case_Sensitive" are enabled while "Disable" is off.
     QList<QPair<QString, bool>> parameterStates() const override;

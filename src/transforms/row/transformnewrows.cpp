@@ -239,11 +239,8 @@ Dataset TransformNewRows::execute(const QList<SourceItem *> &inputs, bool &faile
     const FilterTerms &terms = options.terms;
     QString error = options.choiceProblem;
     bool valid = error.isEmpty();
-    if (valid && !same)
-        valid = checkChosenColumn(numberColumn, data, &error);
     if (valid && forRows == RowsWhere)
         valid = checkSelection(*options.matchType, &error) &&
-                checkChosenColumn(*options.matchColumn, data, &error) &&
                 checkConstantPattern(terms.terms.first(), &error);
     if (!valid) {
         failed = true;

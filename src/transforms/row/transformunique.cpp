@@ -317,6 +317,9 @@ bool TransformUnique::goneColumnFailsItem(const Parameter &option, const ColumnR
 {
     if (option.name() != ColumnOptionsName)
         return false;
+    // Null: the columns a text names by place beyond the input's; a stand-in of a stored
+    // column: one such column. Which column went cannot be told, so neither is judged by the
+    // operation stored for its place. A column known by its reference or by its name is.
     if (gone.isNull() || ColumnOptionText::storedColumnNumber(gone) > 0)
         return true;
     return uniqueColumnsWithOperation(option.uniqueColumnOptions(), UniqueKeepUnique)

@@ -17,9 +17,10 @@ public:
     // "Drilldown".
     void createParameters(const QList<SourceItem *> &upstream, bool useUserDefaults) override;
     Transform *clone() const override { return cloneAs<TransformUnique>(); }
-    // One row per key. Without a key column the input passes through. A key column that the
-    // input no longer holds fails the item naming it; an operation code this program does
-    // not know leaves its column empty with a warning.
+    // One row per key. Without a key column the input passes through (the option counts as
+    // not set: a run without a window fails the item). A key column that the input no longer
+    // holds fails the item naming it; an operation code this program does not know leaves
+    // its column empty with a warning.
     Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // True while some column is Maximum or Minimum (they may compare dates).
     bool usesDateFormats() const override;
@@ -27,7 +28,9 @@ public:
     // distinct.
     QList<QPair<QString, bool>> parameterStates() const override;
     // A gone key column fails the item; a gone column with another operation only fills its
-    // own column and is left out with the warning. A column a document names by its place
-    // beyond the input's cannot be told from the one that took its place: it fails too.
+    // own column and is left out with the warning. That holds for a column gone within the
+    // session and for one a document names by a name the input lacks (the window saves its
+    // Unique with the columns' names). A column a document names only by its place beyond
+    // the input's cannot be told from the one that took its place: it fails too.
     bool goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const override;
 };

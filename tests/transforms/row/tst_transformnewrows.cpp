@@ -25,7 +25,6 @@ private slots:
     void options();
     void states_data();
     void states();
-    void lostMatchColumnFails();
     void manyAddedRowsReportProgress();
     void documentFromCommandLine();
 
@@ -136,24 +135,6 @@ void TstTransformNewRows::states()
     std::sort(on.begin(), on.end());
     std::sort(enabled.begin(), enabled.end());
     QCOMPARE(on, enabled);
-}
-
-void TstTransformNewRows::lostMatchColumnFails()
-{
-    StubItem node(1);
-    node.setData({"k"}, {{"a"}, {""}});
-    TransformNewRows transform;
-    transform.createParameters({&node}, false);
-    const ColumnRef gone(77, 7);
-    transform.parameter("Number_Const_Name")->setValue(1);
-    transform.parameter("For_Name")->setValue(QStringLiteral("Rows where"));
-    transform.parameter("Match_Column_Name")->setValue(gone.toVariant());
-    transform.parameter("Match_Column_Name")->setColumnNames({{gone, "Group"}});
-    bool failed = false;
-    const Dataset result = transform.execute({&node}, failed);
-    QVERIFY(failed);
-    QCOMPARE(result.rowCount(), 0);
-    QCOMPARE(transform.warnings(), QStringList{"Option 'Column': column 'Group' no longer exists"});
 }
 
 void TstTransformNewRows::manyAddedRowsReportProgress()
