@@ -509,12 +509,6 @@ bool IfTableWidget::event(QEvent *event)
 
 void IfTableWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
-        if (canDelete())
-            onDel();
-        event->accept();
-        return;
-    }
     if (isInsertKey(event)) {
         if (!(event->modifiers() & Qt::ControlModifier))
             onAddIf();

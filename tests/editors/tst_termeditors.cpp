@@ -802,8 +802,8 @@ void TstTermEditors::filterUnaryOperatorDisablesValue()
     QCOMPARE(editor.summaryLabel()->text(), QString::fromUtf8("Keep (A \u2205) AND (A !\u2205)"));
 }
 
-// Delete pressed in a cell's combo is the combo's key; in the table it removes the selected
-// rows.
+// Delete pressed in a cell's combo is the combo's key; in the table, once rows are chosen by
+// their numbers, it removes them.
 void TstTermEditors::deleteInCellComboKeepsRow()
 {
     Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
@@ -822,8 +822,10 @@ void TstTermEditors::deleteInCellComboKeepsRow()
     QTest::keyClick(combo, Qt::Key_Delete);
     QTest::keyClick(combo, Qt::Key_Backspace);
     QCOMPARE(editor.table()->rowCount(), 2);
-    editor.table()->setFocus();
-    selectRows(editor.table(), {0});
+    // Row 1 chosen by its number.
+    QHeaderView *numbers = editor.table()->verticalHeader();
+    QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(numbers->width() / 2, numbers->sectionViewportPosition(0) + 5));
     QTest::keyClick(editor.table(), Qt::Key_Delete);
     QCOMPARE(editor.table()->rowCount(), 1);
 }
