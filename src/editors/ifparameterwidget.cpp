@@ -540,6 +540,7 @@ IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
     m_table = new IfTableWidget(this);
     installSelfEventFilter(m_table);
     layout->addWidget(m_table);
+    m_commands.followTableInTabOrder(m_table, m_andButton);
 
     updateFromParameter();
     updateTheme();

@@ -453,6 +453,8 @@ void TableWidget::enterBackwards(const QModelIndex &cell)
     QWidget *target = cellEntryControl(cell, false);
     if (target && target != QApplication::focusWidget())
         target->setFocus(Qt::BacktabFocusReason);
+    else if (!target)
+        openEntryEditor();
 }
 
 QWidget *TableWidget::cellEntryControl(const QModelIndex &cell, bool first) const
@@ -635,6 +637,21 @@ void TableWidget::focusInEvent(QFocusEvent *event)
     }
     if (QWidget *widget = cellEntryControl(currentIndex(), !back))
         widget->setFocus(event->reason());
+    else
+        openEntryEditor();
+}
+
+void TableWidget::openEntryEditor()
+{
+    // A cell entered by the keyboard that was current already (the row chosen before) opened
+    // no editor with the move: it opens now, as a cell Tab moves to does.
+    const QModelIndex cell = currentIndex();
+    const QTableWidgetItem *cellItem = cell.isValid() ? item(cell.row(), cell.column()) : nullptr;
+    if (state() == EditingState || indexWidget(cell) || !cellItem ||
+        !(cellItem->flags() & Qt::ItemIsEnabled) || !(cellItem->flags() & Qt::ItemIsEditable) ||
+        !(editTriggers() & QAbstractItemView::CurrentChanged))
+        return;
+    edit(cell, QAbstractItemView::CurrentChanged, nullptr);
 }
 
 bool TableWidget::tabLeavesTable(bool next) const

@@ -232,6 +232,9 @@ private:
     void clearCell(int row, int column);
     void reselectRows(const QList<int> &rows);
 
+    // Opens the editor of the current cell, an item cell whose editor is made on demand, when
+    // the keyboard entered the table at it without moving there.
+    void openEntryEditor();
     // Enters the table backwards from the widget after it at `cell` (the current cell, else
     // the last keyboard cell), at its last control.
     void enterBackwards(const QModelIndex &cell);
