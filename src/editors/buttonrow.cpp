@@ -78,3 +78,14 @@ void TableCommandButtons::connectTo(TableWidget *table) const
     if (clear)
         QObject::connect(clear, &QToolButton::clicked, table, &TableWidget::onClear);
 }
+
+void TableCommandButtons::followTableInTabOrder(TableWidget *table, QToolButton *first) const
+{
+    QWidget *previous = table;
+    for (QToolButton *button : {first, up, down, remove}) {
+        if (!button)
+            continue;
+        QWidget::setTabOrder(previous, button);
+        previous = button;
+    }
+}

@@ -52,4 +52,9 @@ struct TableCommandButtons {
     // row delete run only while some row is selected: a click with none selected changes
     // nothing.
     void connectTo(TableWidget *table) const;
+    // Puts `first` (an editor's own button that follows the selection, or null), then up, down
+    // and remove right after the table in the Tab order. These buttons are enabled by the
+    // selected rows: before the table they would join and leave the keys' path into it as
+    // the current row changes, and the same Tabs would land elsewhere.
+    void followTableInTabOrder(TableWidget *table, QToolButton *first = nullptr) const;
 };

@@ -509,12 +509,6 @@ bool IfTableWidget::event(QEvent *event)
 
 void IfTableWidget::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
-        if (canDelete())
-            onDel();
-        event->accept();
-        return;
-    }
     if (isInsertKey(event)) {
         if (!(event->modifiers() & Qt::ControlModifier))
             onAddIf();
@@ -546,6 +540,7 @@ IfParameterWidget::IfParameterWidget(QWidget *parent, Parameter *parameter)
     m_table = new IfTableWidget(this);
     installSelfEventFilter(m_table);
     layout->addWidget(m_table);
+    m_commands.followTableInTabOrder(m_table, m_andButton);
 
     updateFromParameter();
     updateTheme();

@@ -35,7 +35,7 @@ public:
                   const QHash<ColumnRef, QString> &missingTexts = {});
     IfRules rules() const;
     bool canAddAnd() const;
-    bool canDelete() const;
+    bool canDelete() const override;
     bool canMoveUp() const override;
     bool canMoveDown() const override;
     // The kind of a row; -1 for a row without label item.
@@ -48,7 +48,7 @@ public slots:
     void onAddAnd();
     void onUp();
     void onDown();
-    void onDel();
+    void onDel() override;
     void onOperatorChanged();
 
 protected:

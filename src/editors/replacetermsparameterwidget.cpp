@@ -220,6 +220,7 @@ ReplaceTermsParameterWidget::ReplaceTermsParameterWidget(QWidget *parent, Parame
     m_table = new ReplaceTableWidget(this);
     installSelfEventFilter(m_table);
     layout->addWidget(m_table);
+    m_commands.followTableInTabOrder(m_table);
     updateTheme();
     updateFromParameter();
     m_commands.copy->setEnabled(m_table->rowCount() > 0);

@@ -184,6 +184,7 @@ SortColumnsParameterWidget::SortColumnsParameterWidget(QWidget *parent, Paramete
                             .arg(word, titleCase(word, false)));
     layout->addWidget(m_table);
     installSelfEventFilter(m_table);
+    m_commands.followTableInTabOrder(m_table);
 
     updateFromParameter();
     updateTheme();

@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScopedValueRollback>
@@ -57,6 +58,12 @@ TableWidget::TableWidget(QWidget *parent, bool deleteKeys)
     QuestionKeyGuard::install();
     connect(ApplicationFocus::instance(), &ApplicationFocus::focusChanged, this,
             &TableWidget::onFocusChanged);
+    verticalHeader()->viewport()->installEventFilter(this);
+    // After the view's own selection of the rows (connected when the header was made).
+    connect(verticalHeader(), &QHeaderView::sectionPressed, this,
+            &TableWidget::onRowsChosenByHeader);
+    connect(verticalHeader(), &QHeaderView::sectionEntered, this,
+            &TableWidget::onRowsChosenByHeader);
 }
 
 TableWidget::~TableWidget()
@@ -394,6 +401,15 @@ bool TableWidget::event(QEvent *event)
 
 bool TableWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == verticalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress ||
+            (event->type() == QEvent::MouseMove &&
+             (static_cast<QMouseEvent *>(event)->buttons() & Qt::LeftButton)))
+            m_choosingRows = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_choosingRows = false;
+        return TableWidgetWithBorders::eventFilter(watched, event);
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -437,6 +453,8 @@ void TableWidget::enterBackwards(const QModelIndex &cell)
     QWidget *target = cellEntryControl(cell, false);
     if (target && target != QApplication::focusWidget())
         target->setFocus(Qt::BacktabFocusReason);
+    else if (!target)
+        openEntryEditor();
 }
 
 QWidget *TableWidget::cellEntryControl(const QModelIndex &cell, bool first) const
@@ -619,6 +637,21 @@ void TableWidget::focusInEvent(QFocusEvent *event)
     }
     if (QWidget *widget = cellEntryControl(currentIndex(), !back))
         widget->setFocus(event->reason());
+    else
+        openEntryEditor();
+}
+
+void TableWidget::openEntryEditor()
+{
+    // A cell entered by the keyboard that was current already (the row chosen before) opened
+    // no editor with the move: it opens now, as a cell Tab moves to does.
+    const QModelIndex cell = currentIndex();
+    const QTableWidgetItem *cellItem = cell.isValid() ? item(cell.row(), cell.column()) : nullptr;
+    if (state() == EditingState || indexWidget(cell) || !cellItem ||
+        !(cellItem->flags() & Qt::ItemIsEnabled) || !(cellItem->flags() & Qt::ItemIsEditable) ||
+        !(editTriggers() & QAbstractItemView::CurrentChanged))
+        return;
+    edit(cell, QAbstractItemView::CurrentChanged, nullptr);
 }
 
 bool TableWidget::tabLeavesTable(bool next) const
@@ -768,8 +801,12 @@ void TableWidget::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (m_deleteKeys && isDeleteKey(event->key())) {
-        if (selectedRowCount() > 0)
-            onDel();
+        if (deleteKeysActOnRows()) {
+            if (canDelete())
+                onDel();
+        } else {
+            sendKeyToCurrentCell(event);
+        }
         event->accept();
         return;
     }
@@ -797,6 +834,63 @@ void TableWidget::keyPressEvent(QKeyEvent *event)
         }
     }
     TableWidgetWithBorders::keyPressEvent(event);
+}
+
+bool TableWidget::deleteKeysActOnRows() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && focus != viewport())
+        return false;
+    if (selectedRowCount() == 0)
+        return false;
+    // Moving into a cell (Tab, Shift+Tab, a click, the arrows) selects its row as well: that
+    // row alone is not chosen for removal while the cell is current. Rows chosen besides it
+    // (Shift with the arrows or a click) are.
+    const QModelIndex current = currentIndex();
+    return !current.isValid() || !isKeyboardCell(current) ||
+           selectedRows() != QList<int>{current.row()};
+}
+
+void TableWidget::sendKeyToCurrentCell(QKeyEvent *event)
+{
+    // A key the cell passes back up (a combo box ignores Delete) ends here.
+    if (m_sendingToCell)
+        return;
+    const QScopedValueRollback<bool> sending(m_sendingToCell, true);
+    const QModelIndex cell = currentIndex();
+    if (QWidget *control = cellEntryControl(cell, true)) {
+        control->setFocus(Qt::OtherFocusReason);
+        QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+        QApplication::sendEvent(control, &copy);
+        return;
+    }
+    // An item cell: its editor opens and takes the key (a text cell's Backspace removes the
+    // character before the cursor); a cell without editor ignores it.
+    if (cell.isValid() && state() != EditingState)
+        edit(cell, QAbstractItemView::AnyKeyPressed, event);
+}
+
+void TableWidget::onRowsChosenByHeader()
+{
+    // The row's first cell became current with the choice (and opened its editor): the rows
+    // are chosen, not a cell, and Backspace and Delete are for them.
+    // The focus first: taken without a current cell, the view would make one current.
+    setFocus(Qt::MouseFocusReason);
+    resetCurrentIndex();
+    m_choosingRows = false;
+}
+
+bool TableWidget::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (m_choosingRows && trigger == QAbstractItemView::CurrentChanged)
+        return false;
+    return TableWidgetWithBorders::edit(index, trigger, event);
+}
+
+void TableWidget::selectAll()
+{
+    TableWidgetWithBorders::selectAll();
+    resetCurrentIndex();
 }
 
 void TableWidget::onUp()

@@ -38,6 +38,8 @@ class TableWidget : public TableWidgetWithBorders
     Q_OBJECT
 
 public:
+    using TableWidgetWithBorders::edit;
+
     explicit TableWidget(QWidget *parent = nullptr, bool deleteKeys = false);
     // Cuts the application's focus changes (and its cells' signals) first: they come while the
     // cells are deleted, after the table is no longer whole.
@@ -99,6 +101,15 @@ public:
     // when the cell is gone or has nothing to edit. False when the table cannot take it.
     bool restoreCellFocus(int row, int column, const TextCursorPlace &place);
 
+    // Whether Backspace and Delete pressed now act on the table's rows: the table itself has
+    // the focus (not a cell's widget or editor), whole rows are selected and the user is not
+    // in a cell: no current cell, or a current cell that takes no keys (a label). A cell the
+    // keyboard or a click made current (shown in its frame, its row selected along with it)
+    // keeps these keys for its text. The one decision every table with deleteKeys makes.
+    bool deleteKeysActOnRows() const;
+    // Whether the selected rows may be removed (some row is selected; subclasses restrict).
+    virtual bool canDelete() const { return selectedRowCount() > 0; }
+
     bool deleteKeys() const { return m_deleteKeys; }
     void setDeleteKeysRemoveRows(bool on) { m_deleteKeys = on; }
     // Whether Insert adds a row through onAdd() (the option tables of terms and levels).
@@ -117,7 +128,8 @@ signals:
 public slots:
     // The shared row delete of the option tables: the selected rows are removed with the
     // table's signals blocked, the geometry is updated and contentChanged() is emitted once.
-    void onDel();
+    // Subclasses with rows that belong together (an If clause) remove them their own way.
+    virtual void onDel();
     // The other editing commands of the option tables, each emitting contentChanged() once:
     // the selected rows up or down by one (only while they can move), every row removed, and
     // a new row (a subclass's own; nothing here).
@@ -145,7 +157,13 @@ protected:
     // that widget's keys, never the removal of its row.
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Backspace and Delete remove the selected rows (canDelete(), onDel()) only while
+    // deleteKeysActOnRows(); in a cell they are the cell's keys: its editor opens with them.
     void keyPressEvent(QKeyEvent *event) override;
+    // Ctrl+A chooses every row: no cell stays current, so Delete removes them.
+    void selectAll() override;
+    // No cell editor opens for the cell that choosing rows by their numbers makes current.
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     // Tab and the arrow keys move the current cell; the keyboard focus follows it into a
     // cell's own widget (a combo box, a column chooser) and back to the table.
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
@@ -205,15 +223,27 @@ private:
     // The next (or previous) keyboard cell after `from` in reading order, wrapping around at
     // the table's ends; a spanned cell counts once. Invalid when there is none.
     QModelIndex keyboardNeighbour(const QModelIndex &from, bool next) const;
+    // Rows chosen by their numbers (a click or a drag on the row header): the cell that the
+    // choice made current (and the editor it opened) is let go, the table keeps the focus.
+    void onRowsChosenByHeader();
+    // Gives a key to the current cell: into its widget, or into its editor opened by the key.
+    void sendKeyToCurrentCell(QKeyEvent *event);
     // Takes and deletes (later, for a widget) what the cell holds.
     void clearCell(int row, int column);
     void reselectRows(const QList<int> &rows);
 
+    // Opens the editor of the current cell, an item cell whose editor is made on demand, when
+    // the keyboard entered the table at it without moving there.
+    void openEntryEditor();
     // Enters the table backwards from the widget after it at `cell` (the current cell, else
     // the last keyboard cell), at its last control.
     void enterBackwards(const QModelIndex &cell);
 
     bool m_deleteKeys = false;
+    // Set while a press or drag on the row header chooses rows.
+    bool m_choosingRows = false;
+    // Set while a key is given to the current cell.
+    bool m_sendingToCell = false;
     bool m_insertAddsRow = false;
     // Set while Shift+Tab moves the current cell: the new cell is entered at its last control.
     bool m_tabbingBack = false;

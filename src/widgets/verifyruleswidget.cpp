@@ -180,8 +180,82 @@ void VerifyRulesWidget::makeSeverityCombo(QTreeWidgetItem *row, int severity)
     setItemWidget(row, 2, combo);
 }
 
+namespace
+{
+
+// A row of the tree by what it shows, the same across builds: its kind, its column's reference
+// and its rule code.
+QString rowKey(const QTreeWidgetItem *row)
+{
+    if (!row)
+        return QString();
+    const QTreeWidgetItem *column = row->type() == VerifyColumnRow ? row : row->parent();
+    QString ref;
+    if (column && column->type() == VerifyColumnRow) {
+        const ColumnRef columnRef = ColumnRef::fromVariant(column->data(0, Qt::UserRole));
+        ref = QStringLiteral("%1.%2").arg(columnRef.itemId()).arg(columnRef.serial());
+    }
+    const QString code = isRuleRow(row) ? row->data(0, Qt::UserRole).toString() : QString();
+    return QStringLiteral("%1|%2|%3").arg(row->type()).arg(ref, code);
+}
+
+} // namespace
+
 void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStringList &columnNames,
                                  const QStringList &columnExamples, const VerifyRuleSet &rules)
+{
+    // A rebuild (after a run) keeps what the user sees: the rows expanded, the current row,
+    // the scroll position and the filter.
+    QSet<QString> expanded;
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        if ((*it)->isExpanded())
+            expanded.insert(rowKey(*it));
+    }
+    const bool rebuild = datasetItem != nullptr;
+    const QString currentKey = rowKey(currentItem());
+    const int column = currentColumn();
+    const QString topKey = rowKey(itemAt(viewport()->rect().topLeft() + QPoint(1, 1)));
+    const int horizontal = horizontalScrollBar()->value();
+    const QString filter = filterEdit ? filterEdit->text() : QString();
+    buildRules(columnRefs, columnNames, columnExamples, rules);
+    if (!rebuild)
+        return;
+    QTreeWidgetItem *current = nullptr;
+    QTreeWidgetItem *top = nullptr;
+    {
+        UpdateBlocker updates(this);
+        const QSignalBlocker blocker(this);
+        if (!filter.isEmpty() && filterEdit) {
+            filterEdit->setText(filter);
+            onFilterChanged();
+        }
+        for (QTreeWidgetItemIterator it(this); *it; ++it) {
+            const QString key = rowKey(*it);
+            if ((*it)->childCount() > 0) {
+                const bool open = expanded.contains(key);
+                if (open)
+                    onItemExpanded(*it);
+                (*it)->setExpanded(open);
+            }
+            if (key == currentKey)
+                current = *it;
+            if (key == topKey)
+                top = *it;
+        }
+        if (current)
+            selectionModel()->setCurrentIndex(indexFromItem(current, qMax(column, 0)),
+                                              QItemSelectionModel::NoUpdate);
+    }
+    executeDelayedItemsLayout();
+    if (top)
+        scrollToItem(top, QAbstractItemView::PositionAtTop);
+    horizontalScrollBar()->setValue(horizontal);
+    updateGeometry();
+}
+
+void VerifyRulesWidget::buildRules(const QList<ColumnRef> &columnRefs,
+                                   const QStringList &columnNames,
+                                   const QStringList &columnExamples, const VerifyRuleSet &rules)
 {
     BusyCursor busy;
     UpdateBlocker updates(this);

@@ -34,6 +34,8 @@ class VerifyRulesWidget : public QTreeWidget
 public:
     explicit VerifyRulesWidget(QWidget *parent = nullptr);
 
+    // Builds the tree anew. A rebuild (after a run) keeps the rows expanded, the current row,
+    // the row at the top of the view and the filter, as far as the new tree has them.
     void setRules(const QList<ColumnRef> &columnRefs, const QStringList &columnNames,
                   const QStringList &columnExamples, const VerifyRuleSet &rules);
     VerifyRuleSet rules() const;
@@ -96,6 +98,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void buildRules(const QList<ColumnRef> &columnRefs, const QStringList &columnNames,
+                    const QStringList &columnExamples, const VerifyRuleSet &rules);
     QWidget *makeValueEditor(QTreeWidgetItem *row, int kind, const QVariant &value,
                              const QString &toolTip);
     void makeSeverityCombo(QTreeWidgetItem *row, int severity);

@@ -17,6 +17,8 @@
 #include "support/scratchsettings.h"
 #include "support/stubitem.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -29,6 +31,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -56,6 +59,7 @@ private slots:
     void verifySummariesAndCount();
     void verifyUncheckAllWritesOnce();
     void verifyFilterAndCollapse();
+    void verifyRebuildKeepsTheView();
     void verifyTreeOpensToItsContent_data();
     void verifyTreeOpensToItsContent();
 
@@ -524,6 +528,94 @@ void TstRuleEditors::verifyFilterAndCollapse()
     QVERIFY(tree->columnsHeading()->isExpanded());
     QVERIFY(!tree->datasetHeading()->isExpanded());
     QVERIFY(!columnRow(tree, 0)->isExpanded());
+}
+
+// A run builds the tree anew from the option: the user's view stays as it was (the columns
+// expanded, the current row, the scroll position), and a value typed after a tick goes into
+// the ticked rule and stays.
+void TstRuleEditors::verifyRebuildKeepsTheView()
+{
+    QStringList names;
+    QStringList cells;
+    for (int i = 0; i < 8; ++i) {
+        names << QStringLiteral("c%1").arg(i);
+        cells << QString::number(i);
+    }
+    m_source->setData(names, {cells});
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *editor = new VerifyRulesParameterWidget(&window, &option);
+    layout->addWidget(editor);
+    VerifyRulesWidget *tree = editor->tree();
+    tree->setMinimumHeight(0);
+    tree->setFixedHeight(300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    columnRow(tree, 2)->setExpanded(true);
+    columnRow(tree, 5)->setExpanded(true);
+    // A rule of column 6 with a value of its own (a spin box or a text).
+    QTreeWidgetItem *column = columnRow(tree, 5);
+    QTreeWidgetItem *rule = nullptr;
+    for (int i = 1; i < column->childCount() && !rule; ++i) {
+        QWidget *value = tree->itemWidget(column->child(i), 1);
+        if (!column->child(i)->isHidden() &&
+            (qobject_cast<QAbstractSpinBox *>(value) || qobject_cast<QLineEdit *>(value)))
+            rule = column->child(i);
+    }
+    QVERIFY(rule);
+    const int code = rule->data(0, Qt::UserRole).toInt();
+    rule->setCheckState(0, Qt::Checked);
+    tree->setCurrentItem(rule, 1);
+    tree->scrollToItem(rule, QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    const int scrolled = tree->verticalScrollBar()->value();
+    QVERIFY(scrolled > 0);
+
+    editor->updateFromParameter();
+    QApplication::processEvents();
+
+    QVERIFY(tree->datasetHeading()->isExpanded());
+    QVERIFY(columnRow(tree, 2)->isExpanded());
+    QVERIFY(columnRow(tree, 5)->isExpanded());
+    QVERIFY(!columnRow(tree, 4)->isExpanded());
+    QCOMPARE(tree->verticalScrollBar()->value(), scrolled);
+    QTreeWidgetItem *current = tree->currentItem();
+    QVERIFY(current);
+    QCOMPARE(current->parent(), columnRow(tree, 5));
+    QCOMPARE(current->data(0, Qt::UserRole).toInt(), code);
+    QCOMPARE(current->checkState(0), Qt::Checked);
+    QCOMPARE(tree->currentColumn(), 1);
+    // The value typed now lands in the ticked rule of that column.
+    QWidget *value = tree->itemWidget(current, 1);
+    QVERIFY(value && value->isEnabled());
+    QVariant typed;
+    if (auto *real = qobject_cast<QDoubleSpinBox *>(value)) {
+        real->setValue(0.01);
+        typed = 0.01;
+    } else if (auto *integer = qobject_cast<QSpinBox *>(value)) {
+        integer->setValue(7);
+        typed = 7;
+    } else {
+        auto *line = qobject_cast<QLineEdit *>(value);
+        QVERIFY(line);
+        line->setText(QStringLiteral("x"));
+        emit line->textEdited(line->text());
+        typed = QStringLiteral("x");
+    }
+    const ColumnRef ref = m_source->ref(5);
+    const auto stored = [&] {
+        for (const VerifyRule &held : option.verifyRules().columnRules(ref)) {
+            if (held.code == code)
+                return held;
+        }
+        return VerifyRule();
+    };
+    QVERIFY(stored().active);
+    QCOMPARE(stored().value.toString(), typed.toString());
+    editor->updateFromParameter();
+    QCOMPARE(stored().value.toString(), typed.toString());
+    QCOMPARE(tree->ruleValue(tree->currentItem()).toString(), typed.toString());
 }
 
 void TstRuleEditors::verifyTreeOpensToItsContent_data()

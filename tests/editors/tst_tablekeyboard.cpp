@@ -67,6 +67,8 @@ private slots:
     void keyThatAskedEndsWithTheQuestion();
     void keyTypedBeforeQuestionShownDoesNotAnswer_data();
     void keyTypedBeforeQuestionShownDoesNotAnswer();
+    void deleteKeysRemoveOnlyChosenRows_data();
+    void deleteKeysRemoveOnlyChosenRows();
 
 private:
     std::unique_ptr<StubItem> m_source;
@@ -759,6 +761,128 @@ void TstTableKeyboard::keyTypedBeforeQuestionShownDoesNotAnswer()
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     QTest::keyClick(box.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_COMPARE_WITH_TIMEOUT(box.clickedButton(), answerButton, 10000);
+}
+
+void TstTableKeyboard::deleteKeysRemoveOnlyChosenRows_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<KeyboardOptionValue>("valueOf");
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("removes");
+    // The editors of tabPassesThroughTables; the rename and unique tables never remove rows.
+    const auto add = [](const char *editor, int type, const KeyboardOptionValue &value,
+                        bool deleteKeys) {
+        const struct {
+            const char *road;
+            bool chosen;
+        } roads[] = {{"row header", true},
+                     {"Tab into a cell", false},
+                     {"Shift+Tab into a cell", false},
+                     {"cell current, table focused", false}};
+        for (const auto &road : roads) {
+            for (int key : {int(Qt::Key_Delete), int(Qt::Key_Backspace)}) {
+                QTest::addRow("%s, %s, %s", editor, road.road,
+                              key == Qt::Key_Delete ? "Delete" : "Backspace")
+                    << type << value << QString::fromLatin1(road.road) << key
+                    << (road.chosen && deleteKeys);
+            }
+        }
+    };
+    add("Filter", int(T::FilterColumns), KeyboardOptionValue{[](const StubItem &s) {
+            FilterTerms terms;
+            terms.terms << ColumnCondition(s.ref(0), CompareContains, "1")
+                        << ColumnCondition(s.ref(2), CompareGreaterOrEqual, "2");
+            return filterTermsToVariant(terms);
+        }},
+        true);
+    add("Replace", int(T::ReplaceTerms), KeyboardOptionValue{[](const StubItem &) {
+            return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}, ReplaceTerm{1, "c", "d"}});
+        }},
+        true);
+    add("Sort", int(T::SortColumns), KeyboardOptionValue{[](const StubItem &s) {
+            return sortColumnsToVariant({{s.ref(0), true}, {s.ref(1), false}});
+        }},
+        true);
+    add("If", int(T::If), KeyboardOptionValue{[](const StubItem &s) {
+            IfRules rules;
+            IfClause clause;
+            clause.conditions << ColumnCondition(s.ref(0), CompareContains, "3");
+            clause.thenValue = "big";
+            rules.clauses << clause;
+            rules.elseValue = "small";
+            return ifRulesToVariant(rules);
+        }},
+        true);
+    add("Rename", int(T::RenameColumns),
+        KeyboardOptionValue{[](const StubItem &) { return columnRenamesToVariant({}); }}, false);
+    add("Unique", int(T::Unique), KeyboardOptionValue{[](const StubItem &s) {
+            return uniqueColumnOptionsToVariant({{s.ref(0), 0}, {s.ref(1), 1}});
+        }},
+        false);
+}
+
+// Backspace and Delete remove rows only where the user chose whole rows (by their numbers);
+// in a cell, however the cell was reached and although its row is selected along with it,
+// they are the cell's keys and every row stays.
+void TstTableKeyboard::deleteKeysRemoveOnlyChosenRows()
+{
+    QFETCH(int, type);
+    QFETCH(KeyboardOptionValue, valueOf);
+    QFETCH(QString, road);
+    QFETCH(int, key);
+    QFETCH(bool, removes);
+    Parameter option(type, "Option", "Option", m_source.get());
+    option.setValue(valueOf.make(*m_source));
+    EditorWindow w(option);
+    TableWidget *table = w.reloadedTable();
+    QVERIFY(table);
+    const int rows = table->rowCount();
+    const QString before = option.documentText();
+    const auto press = [&w](Qt::Key pressed, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(w.focus(), pressed, modifiers);
+        QApplication::processEvents();
+    };
+    if (road == QLatin1String("row header")) {
+        QHeaderView *numbers = table->verticalHeader();
+        if (numbers->isHidden())
+            QSKIP("the table shows no row numbers");
+        w.after->setFocus();
+        QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(numbers->width() / 2, numbers->sectionViewportPosition(0) + 5));
+        QApplication::processEvents();
+        QCOMPARE(table->selectedRows(), QList<int>{0});
+    } else if (road == QLatin1String("Tab into a cell")) {
+        w.before->setFocus();
+        for (int i = 0; i < 20 && !w.focusInside(table); ++i)
+            press(Qt::Key_Tab);
+    } else if (road == QLatin1String("Shift+Tab into a cell")) {
+        // Into the first row's cells, out past the table, and back.
+        w.before->setFocus();
+        for (int i = 0; i < 20 && !w.focusInside(table); ++i)
+            press(Qt::Key_Tab);
+        for (int i = 0; i < 40 && w.focusInside(table); ++i)
+            press(Qt::Key_Tab);
+        QVERIFY(!w.focusInside(table));
+        for (int i = 0; i < 20 && !w.focusInside(table); ++i)
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+    } else {
+        w.before->setFocus();
+        const QModelIndex entry = table->model()->index(table->rowCount() - 1, 1);
+        table->setCurrentIndex(entry);
+        table->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QVERIFY(!table->selectedRows().isEmpty());
+    }
+    QVERIFY(w.focusInside(table));
+    press(Qt::Key(key));
+    if (removes) {
+        QVERIFY(table->rowCount() < rows);
+    } else {
+        QCOMPARE(table->rowCount(), rows);
+        // The option holds every row still (a cell's text may have lost a character).
+        QCOMPARE(option.documentText().count(QChar(0x1f)), before.count(QChar(0x1f)));
+    }
 }
 
 QTEST_MAIN(TstTableKeyboard)

@@ -5,6 +5,7 @@
 #include "editors/sortcolumnsparameterwidget.h"
 #include "transform/parameter.h"
 #include "transform/records/filterterms.h"
+#include "transform/records/ifrules.h"
 #include "transform/records/replaceterm.h"
 #include "transform/records/sortcolumn.h"
 #include "widgets/balloontip.h"
@@ -703,8 +704,19 @@ void TstTermEditors::filterTabStopsKeepWithoutASelectedRow()
 void TstTermEditors::tabPathIntoTableIgnoresCurrentRow_data()
 {
     QTest::addColumn<int>("type");
-    QTest::newRow("If") << int(T::If);
-    QTest::newRow("Filter") << int(T::FilterColumns);
+    QTest::addColumn<int>("current"); // the row current and selected as the user left it
+    // If: IF, AND, THEN, then ELSE IF, THEN, ELSE.
+    QTest::newRow("If, IF row") << int(T::If) << 0;
+    QTest::newRow("If, AND row") << int(T::If) << 1;
+    QTest::newRow("If, THEN row") << int(T::If) << 2;
+    QTest::newRow("If, ELSE IF row") << int(T::If) << 3;
+    QTest::newRow("If, ELSE row") << int(T::If) << 5;
+    QTest::newRow("Sort, first level") << int(T::SortColumns) << 0;
+    QTest::newRow("Sort, last level") << int(T::SortColumns) << 1;
+    QTest::newRow("Replace, first term") << int(T::ReplaceTerms) << 0;
+    QTest::newRow("Replace, last term") << int(T::ReplaceTerms) << 1;
+    QTest::newRow("Filter, first term") << int(T::FilterColumns) << 0;
+    QTest::newRow("Filter, last term") << int(T::FilterColumns) << 1;
 }
 
 // A keyboard user counts Tabs from the field before the editor (Shift+Tabs from the one after
@@ -714,11 +726,31 @@ void TstTermEditors::tabPathIntoTableIgnoresCurrentRow_data()
 void TstTermEditors::tabPathIntoTableIgnoresCurrentRow()
 {
     QFETCH(int, type);
+    QFETCH(int, current);
     Parameter option(ParameterType::Type(type), "Columns", "Terms", m_source.get());
     if (type == int(T::FilterColumns))
         option.setValue(
             filterTermsToVariant(filterOf({ColumnCondition(m_source->ref(0), 1, "N"),
                                            ColumnCondition(m_source->ref(1), 1, "x")})));
+    if (type == int(T::SortColumns))
+        option.setValue(
+            sortColumnsToVariant({{m_source->ref(0), true}, {m_source->ref(1), false}}));
+    if (type == int(T::ReplaceTerms))
+        option.setValue(
+            replaceTermsToVariant({ReplaceTerm{0, "a", "b"}, ReplaceTerm{1, "c", "d"}}));
+    if (type == int(T::If)) {
+        IfRules rules;
+        IfClause first;
+        first.conditions << ColumnCondition(m_source->ref(0), CompareContains, "1")
+                         << ColumnCondition(m_source->ref(1), CompareEqual, "2");
+        first.thenValue = "one";
+        IfClause second;
+        second.conditions << ColumnCondition(m_source->ref(2), CompareContains, "3");
+        second.thenValue = "two";
+        rules.clauses << first << second;
+        rules.elseValue = "none";
+        option.setValue(ifRulesToVariant(rules));
+    }
     QWidget window;
     auto *layout = new QVBoxLayout(&window);
     auto *before = new QLineEdit(&window);
@@ -769,22 +801,23 @@ void TstTermEditors::tabPathIntoTableIgnoresCurrentRow()
     QVERIFY2(forward.startsWith(QLatin1String("0,")), qPrintable(forward));
     QVERIFY2(backward.startsWith(QStringLiteral("%1,").arg(table->rowCount() - 1)),
              qPrintable(backward));
-    // Each row current in turn (as the user left the table; the current row is the selected
-    // one). The If's buttons follow the selection (AND and remove for a condition), so there
-    // the ELSE row, which leaves them as a fresh panel has them, is the case.
-    const int last = table->rowCount() - 1;
-    const int first = type == int(T::If) ? last : 0;
-    for (int current = last; current >= first; --current) {
-        const auto makeCurrent = [&] {
-            before->setFocus(Qt::MouseFocusReason);
-            table->setCurrentCell(current, 1);
-            table->selectRow(current);
-        };
-        makeCurrent();
-        QCOMPARE(placeOf(reach(before, Qt::Key_Tab, &tabs)), forward);
-        makeCurrent();
-        QCOMPARE(placeOf(reach(after, Qt::Key_Backtab, &backtabs)), backward);
-    }
+    // The row current and selected (as the user left the table): the buttons that follow the
+    // selection (move, remove, the If's AND) are enabled now, and the same number of Tabs
+    // reaches the same control. They come after the table, where Shift+Tab from behind meets
+    // them first, and it still enters the table at its last control.
+    QVERIFY(current < table->rowCount());
+    const auto makeCurrent = [&] {
+        before->setFocus(Qt::MouseFocusReason);
+        table->setCurrentCell(current, 1);
+        table->selectRow(current);
+    };
+    makeCurrent();
+    int tabsNow = 0;
+    QCOMPARE(placeOf(reach(before, Qt::Key_Tab, &tabsNow)), forward);
+    QCOMPARE(tabsNow, tabs);
+    makeCurrent();
+    int backtabsNow = 0;
+    QCOMPARE(placeOf(reach(after, Qt::Key_Backtab, &backtabsNow)), backward);
 }
 
 void TstTermEditors::filterUnaryOperatorDisablesValue()
@@ -802,8 +835,8 @@ void TstTermEditors::filterUnaryOperatorDisablesValue()
     QCOMPARE(editor.summaryLabel()->text(), QString::fromUtf8("Keep (A \u2205) AND (A !\u2205)"));
 }
 
-// Delete pressed in a cell's combo is the combo's key; in the table it removes the selected
-// rows.
+// Delete pressed in a cell's combo is the combo's key; in the table, once rows are chosen by
+// their numbers, it removes them.
 void TstTermEditors::deleteInCellComboKeepsRow()
 {
     Parameter option(T::FilterColumns, "Columns", "Filtering", m_source.get());
@@ -822,8 +855,10 @@ void TstTermEditors::deleteInCellComboKeepsRow()
     QTest::keyClick(combo, Qt::Key_Delete);
     QTest::keyClick(combo, Qt::Key_Backspace);
     QCOMPARE(editor.table()->rowCount(), 2);
-    editor.table()->setFocus();
-    selectRows(editor.table(), {0});
+    // Row 1 chosen by its number.
+    QHeaderView *numbers = editor.table()->verticalHeader();
+    QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(numbers->width() / 2, numbers->sectionViewportPosition(0) + 5));
     QTest::keyClick(editor.table(), Qt::Key_Delete);
     QCOMPARE(editor.table()->rowCount(), 1);
 }

@@ -228,8 +228,11 @@ void TstOptionTables::deleteKeysStayInTable()
     window.setCentralWidget(table);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    table->setFocus();
-    table->selectRow(1);
+    // Row 2 chosen by its number.
+    QHeaderView *numbers = table->verticalHeader();
+    QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(numbers->width() / 2, numbers->sectionViewportPosition(1) + 5));
+    QCOMPARE(table->selectedRows(), QList<int>{1});
     QSignalSpy content(table, &TableWidget::contentChanged);
     QTest::keyClick(table, Qt::Key_Delete);
     QCOMPARE(canvasDeletes, 0);
