@@ -93,8 +93,15 @@ QList<Node *> GraphScene::snapNodes(const QList<Node *> &items)
         if (!order.contains(node))
             order << node;
     }
+    // Notes are left where they snapped, and an item never moves for a note: a note sits
+    // beside the item it is about, and its place is the user's.
+    QList<Node *> notes;
+    for (Node *node : nodes(false)) {
+        if (node->type() == NoteItemType)
+            notes << node;
+    }
     for (Node *node : qAsConst(order)) {
-        if (overlapsOtherNode(node, {})) {
+        if (node->type() != NoteItemType && overlapsOtherNode(node, notes)) {
             const QPointF c = node->center();
             const QPointF grid(gridCoordinate(c.x(), GridColumnStep),
                                gridCoordinate(c.y(), GridRowStep));
@@ -104,7 +111,7 @@ QList<Node *> GraphScene::snapNodes(const QList<Node *> &items)
                 const QList<QPointF> candidates = gridRing(grid, ring);
                 for (const QPointF &candidate : candidates) {
                     node->setCenter(candidate);
-                    if (!overlapsOtherNode(node, {})) {
+                    if (!overlapsOtherNode(node, notes)) {
                         placed = true;
                         break;
                     }

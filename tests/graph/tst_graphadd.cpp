@@ -890,6 +890,18 @@ private slots:
         QCOMPARE(coveredItem(), QString());
     }
 
+    // A note snapped over an item stays where it snapped, and the item stays too: notes
+    // neither move nor move items out of their way.
+    void snappingMovesNoteAndNoItemForANote()
+    {
+        Node *item = source("x", QPointF(0, 0));
+        NoteNode *note = scene()->addNote(QPointF(0, 0), ArrowLeft);
+        note->setCenter(QPointF(40, 10));
+        scene()->snapNodes({note, item});
+        QCOMPARE(item->center(), QPointF(0, 0));
+        QCOMPARE(note->center(), QPointF(0, 0));
+    }
+
     void snapToGridOnSnapsEverythingOffMovesNothing()
     {
         Node *item = source("x", QPointF(100, 50));
