@@ -242,8 +242,8 @@ public:
     QGraphicsView *view() const;
 
     // --- Grid and moves (graphscene_grid.cpp) -----------------------------------------
-    // Snaps the items to the grid (239.4 x 119.7), staggering items that land on one
-    // another, and returns the ones that moved.
+    // Snaps the items to the grid (239.4 x 119.7) and returns the ones that moved. An item
+    // that would cover another there goes on to the nearest free grid point.
     QList<Node *> snapNodes(const QList<Node *> &nodes);
     void snapNode(Node *node);
     // After items moved: snap everything when snapToGrid, mark transforms whose input order

@@ -11,6 +11,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -20,10 +21,6 @@ const double GridColumnStep = 239.4;
 const double GridRowStep = 119.7;
 // Within this distance of a grid point in x and y an item counts as on it.
 const double OnGrid = 0.2394;
-// Colliding items whose centres are closer than this in x and y lie on one another ...
-const double OnOneAnother = 11.8503;
-// ... and the later one moves away by this step in x and y.
-const double StaggerStep = 11.97;
 
 // qRound's rounding: to the nearest integer, halves up.
 double gridCoordinate(double v, double step)
@@ -35,6 +32,33 @@ double gridCoordinate(double v, double step)
 bool isLightBackground(const QColor &c)
 {
     return 299 * c.red() + 587 * c.green() + 114 * c.blue() > 127999;
+}
+
+// The grid points around `point` at `ring` cells' distance (a column counts as two rows, so
+// that a ring is as wide as it is high), nearest first; on equal distance below before
+// above and right before left.
+QList<QPointF> gridRing(const QPointF &point, int ring)
+{
+    QList<QPair<double, QPointF>> ranked;
+    for (int column = -ring; column <= ring; ++column) {
+        for (int row = -2 * ring; row <= 2 * ring; ++row) {
+            if (std::max(std::abs(column), (std::abs(row) + 1) / 2) != ring)
+                continue;
+            const QPointF offset(column * GridColumnStep, row * GridRowStep);
+            ranked.append({std::hypot(offset.x(), offset.y()), offset});
+        }
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const auto &a, const auto &b) {
+        if (a.first != b.first)
+            return a.first < b.first;
+        if (a.second.y() != b.second.y())
+            return a.second.y() > b.second.y();
+        return a.second.x() > b.second.x();
+    });
+    QList<QPointF> points;
+    for (const auto &candidate : qAsConst(ranked))
+        points << point + candidate.second;
+    return points;
 }
 
 } // namespace
@@ -61,22 +85,38 @@ QList<Node *> GraphScene::snapNodes(const QList<Node *> &items)
         node->setCenter(grid);
         moved << node;
     }
+    // Two items can round to one grid point (they stood less than a cell apart), and an item
+    // on a grid point covers any other item there. The one the snap brought there moves on to
+    // the nearest free grid point and the one that was there stays: no item ends on another.
+    QList<Node *> order = moved;
     for (Node *node : items) {
-        for (;;) {
-            bool onAnother = false;
+        if (!order.contains(node))
+            order << node;
+    }
+    // Notes are left where they snapped, and an item never moves for a note: a note sits
+    // beside the item it is about, and its place is the user's.
+    QList<Node *> notes;
+    for (Node *node : nodes(false)) {
+        if (node->type() == NoteItemType)
+            notes << node;
+    }
+    for (Node *node : qAsConst(order)) {
+        if (node->type() != NoteItemType && overlapsOtherNode(node, notes)) {
             const QPointF c = node->center();
-            const QList<Node *> hits = collidingNodes(node);
-            for (Node *other : hits) {
-                const QPointF o = other->center();
-                if (std::abs(o.x() - c.x()) < OnOneAnother &&
-                    std::abs(o.y() - c.y()) < OnOneAnother) {
-                    onAnother = true;
-                    break;
+            const QPointF grid(gridCoordinate(c.x(), GridColumnStep),
+                               gridCoordinate(c.y(), GridRowStep));
+            // Ring n holds a free place once n exceeds the number of items, so this ends.
+            bool placed = false;
+            for (int ring = 1; !placed; ++ring) {
+                const QList<QPointF> candidates = gridRing(grid, ring);
+                for (const QPointF &candidate : candidates) {
+                    node->setCenter(candidate);
+                    if (!overlapsOtherNode(node, notes)) {
+                        placed = true;
+                        break;
+                    }
                 }
             }
-            if (!onAnother)
-                break;
-            node->moveBy(StaggerStep, StaggerStep);
             if (!moved.contains(node))
                 moved << node;
         }

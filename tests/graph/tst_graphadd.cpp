@@ -86,6 +86,27 @@ private:
         m_fixture->link(upstream, item);
         return item;
     }
+    // The first two items whose boxes overlap, described; empty when no item covers another.
+    QString coveredItem() const
+    {
+        const QList<Node *> all = scene()->nodes(false);
+        for (int i = 0; i < all.size(); ++i) {
+            for (int j = i + 1; j < all.size(); ++j) {
+                Node *a = all.at(i);
+                Node *b = all.at(j);
+                if (a->sceneBoundingRect().intersects(b->sceneBoundingRect())) {
+                    return QStringLiteral("%1 at (%2, %3) covers %4 at (%5, %6)")
+                        .arg(a->label())
+                        .arg(a->center().x())
+                        .arg(a->center().y())
+                        .arg(b->label())
+                        .arg(b->center().x())
+                        .arg(b->center().y());
+                }
+            }
+        }
+        return QString();
+    }
     QStringList aliases(int type) const
     {
         QList<Node *> items = scene()->nodesOfType(type, false);
@@ -812,19 +833,73 @@ private slots:
         QVERIFY(std::abs(item->center().y() - expected.y()) < 1e-9);
     }
 
-    void snappingStaggersItemsOnOnePoint()
+    // Items that round to one grid point: the one the snap brought there goes on to the
+    // nearest free grid point (on equal distance below before above, right before left); an
+    // item already on the point stays.
+    void snappingNeverLeavesAnItemOnAnother_data()
     {
-        Node *first = source("a", QPointF(0, 0));
-        Node *second = source("b", QPointF(3, 3));
-        Node *third = source("c", QPointF(-3, 2));
-        scene()->snapNode(second);
-        QCOMPARE(second->center(), QPointF(11.97, 11.97));
-        // Snapped together onto one point, the first in the order given moves away (past
-        // the second item) and the other stays.
-        const QList<Node *> moved = scene()->snapNodes({first, third});
-        QCOMPARE(third->center(), QPointF(0, 0));
-        QVERIFY(moved.contains(first));
-        QCOMPARE(first->center(), QPointF(23.94, 23.94));
+        QTest::addColumn<QList<QPointF>>("centres");
+        QTest::addColumn<QList<int>>("given");
+        QTest::addColumn<QList<QPointF>>("expected");
+        const double c = 239.4;
+        const double r = 119.7;
+        QTest::newRow("snapped alone onto an item")
+            << QList<QPointF>{{0, 0}, {3, 3}} << QList<int>{1} << QList<QPointF>{{0, 0}, {0, r}};
+        QTest::newRow("below taken, above")
+            << QList<QPointF>{{0, 0}, {0, r}, {3, 3}} << QList<int>{2}
+            << QList<QPointF>{{0, 0}, {0, r}, {0, -r}};
+        QTest::newRow("rows next to it taken, two rows below")
+            << QList<QPointF>{{0, 0}, {0, r}, {0, -r}, {3, 3}} << QList<int>{3}
+            << QList<QPointF>{{0, 0}, {0, r}, {0, -r}, {0, 2 * r}};
+        QTest::newRow("the column taken, a column right")
+            << QList<QPointF>{{0, 0}, {0, r}, {0, -r}, {0, 2 * r}, {0, -2 * r}, {3, 3}}
+            << QList<int>{5}
+            << QList<QPointF>{{0, 0}, {0, r}, {0, -r}, {0, 2 * r}, {0, -2 * r}, {c, 0}};
+        QTest::newRow("both snapped onto one point, the first moves on")
+            << QList<QPointF>{{5, -4}, {-3, 2}} << QList<int>{0, 1}
+            << QList<QPointF>{{0, r}, {0, 0}};
+        QTest::newRow("the one on the point stays, whatever the order")
+            << QList<QPointF>{{0, 0}, {3, 3}} << QList<int>{0, 1} << QList<QPointF>{{0, 0}, {0, r}};
+        // Side by side 180 apart: no overlap before, one grid point after rounding.
+        QTest::newRow("side by side less than a column apart")
+            << QList<QPointF>{{125, 0}, {310, 0}} << QList<int>{0, 1}
+            << QList<QPointF>{{c, r}, {c, 0}};
+        QTest::newRow("one above the other less than a row apart")
+            << QList<QPointF>{{0, 65}, {0, 160}} << QList<int>{0, 1}
+            << QList<QPointF>{{0, 2 * r}, {0, r}};
+    }
+    void snappingNeverLeavesAnItemOnAnother()
+    {
+        QFETCH(QList<QPointF>, centres);
+        QFETCH(QList<int>, given);
+        QFETCH(QList<QPointF>, expected);
+        QList<Node *> items;
+        for (const QPointF &centre : centres)
+            items << source(QString::number(items.size()), centre);
+        QList<Node *> toSnap;
+        for (int i : given)
+            toSnap << items.at(i);
+        const QList<Node *> moved = scene()->snapNodes(toSnap);
+        for (int i = 0; i < items.size(); ++i) {
+            const QPointF at = items.at(i)->center();
+            QVERIFY2(
+                QLineF(at, expected.at(i)).length() < 1e-9,
+                qPrintable(QStringLiteral("item %1 at (%2, %3)").arg(i).arg(at.x()).arg(at.y())));
+            QCOMPARE(moved.contains(items.at(i)), centres.at(i) != expected.at(i));
+        }
+        QCOMPARE(coveredItem(), QString());
+    }
+
+    // A note snapped over an item stays where it snapped, and the item stays too: notes
+    // neither move nor move items out of their way.
+    void snappingMovesNoteAndNoItemForANote()
+    {
+        Node *item = source("x", QPointF(0, 0));
+        NoteNode *note = scene()->addNote(QPointF(0, 0), ArrowLeft);
+        note->setCenter(QPointF(40, 10));
+        scene()->snapNodes({note, item});
+        QCOMPARE(item->center(), QPointF(0, 0));
+        QCOMPARE(note->center(), QPointF(0, 0));
     }
 
     void snapToGridOnSnapsEverythingOffMovesNothing()
@@ -921,6 +996,70 @@ private slots:
                                      .arg(hits.first()->center().y())));
             }
         }
+    }
+
+    // The same row with its items closer than a grid column, as a user may leave them with
+    // the grid off: the Total and the Calculate round to one grid point when the grid comes
+    // on, or when the Calculate is dragged onto the Total with the grid on. Neither road
+    // leaves one on the other (a dragged Calculate moves on, the Total stays), and the adds
+    // from the middle that follow (a transform snaps every item) move and cover nothing.
+    void addedFromTheMiddleOfARowCloserThanAColumn_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("order");
+        for (const char *road : {"grid turned on", "dragged onto it"}) {
+            for (const char *order : {"cot", "tco", "ttt"})
+                QTest::addRow("%s, %s", road, order) << QString(road) << QString(order);
+        }
+    }
+    void addedFromTheMiddleOfARowCloserThanAColumn()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, order);
+        const bool dragged = road == QLatin1String("dragged onto it");
+        scene()->restoreSnapToGrid(dragged);
+        auto *input = m_fixture->add(new InputNode(FormatDelimited, "/d/small.csv", {}, "small"));
+        input->setCenter(QPointF(0, 0));
+        TestTransform prototype;
+        QList<Node *> row{input};
+        for (int i = 0; i < 3; ++i) {
+            scene()->clearSelection();
+            row.last()->setSelected(true);
+            row << scene()->addTransform(&prototype);
+            QVERIFY(row.last());
+        }
+        Node *total = row.at(2);
+        Node *calculate = row.at(3);
+        scene()->clearSelection();
+        if (dragged) {
+            // Released a little right of the Total's grid point.
+            calculate->setCenter(total->center() + QPointF(60, 5));
+            calculate->setSelected(true);
+            scene()->onPosChanged({calculate});
+        } else {
+            // 185 apart: side by side without touching.
+            for (int i = 1; i < row.size(); ++i)
+                row.at(i)->setCenter(QPointF(185 * i, 0));
+            scene()->setSnapToGrid(true);
+            scene()->onNodesMoved(scene()->nodes(false));
+        }
+        const QPointF totalAt = total->center();
+        if (dragged)
+            QCOMPARE(totalAt, QPointF(478.8, 0));
+        QCOMPARE(coveredItem(), QString());
+        for (const QChar kind : order) {
+            scene()->clearSelection();
+            total->setSelected(true);
+            if (kind == QLatin1Char('c'))
+                scene()->addChart();
+            else if (kind == QLatin1Char('o'))
+                scene()->addOutput(QStringLiteral("/o/%1.csv").arg(scene()->nodes(false).size()),
+                                   FormatDelimited);
+            else
+                QVERIFY(scene()->addTransform(&prototype));
+            QCOMPARE(coveredItem(), QString());
+        }
+        QCOMPARE(total->center(), totalAt);
     }
 
     void newItemsSnapWhenTheGridIsOn()
