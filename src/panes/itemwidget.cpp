@@ -889,6 +889,10 @@ void ItemWidget::restoreFocus(const FocusPlace &place, bool evenInPanel)
     if (place.view && isAncestorOf(place.view) && place.view->isVisible() &&
         place.view->isEnabled()) {
         auto *table = qobject_cast<TableWidget *>(place.view.data());
+        // A tree that made its rows anew gives the focus back to the new widget of the cell
+        // itself, with the text typed there: it keeps it.
+        if (!table && now && now != place.view && place.view->isAncestorOf(now))
+            return;
         if (!table || place.row < 0 ||
             !table->restoreCellFocus(place.row, place.column, place.text))
             place.view->setFocus(Qt::OtherFocusReason);

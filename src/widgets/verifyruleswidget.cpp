@@ -22,6 +22,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <cfloat>
+#include <optional>
 
 namespace
 {
@@ -217,11 +218,42 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
     const QString topKey = rowKey(itemAt(viewport()->rect().topLeft() + QPoint(1, 1)));
     const int horizontal = horizontalScrollBar()->value();
     const QString filter = filterEdit ? filterEdit->text() : QString();
+    // A value the user is typing goes on in the row's new editor: its text as typed (perhaps
+    // not yet a value), its cursor and the focus.
+    QString typingKey;
+    int typingColumn = -1;
+    std::optional<QString> typed;
+    int typedCursor = 0;
+    int typedSelection = -1;
+    int typedSelectionLength = 0;
+    QWidget *focus = QApplication::focusWidget();
+    for (QWidget *cell = focus; rebuild && cell && cell != this; cell = cell->parentWidget()) {
+        if (cell->parentWidget() != viewport())
+            continue;
+        const QModelIndex index = indexAt(cell->geometry().center());
+        QTreeWidgetItem *row = itemFromIndex(index);
+        if (row && itemWidget(row, index.column()) == cell) {
+            typingKey = rowKey(row);
+            typingColumn = index.column();
+            // A spin box holds the focus itself, its text in a line edit of its own.
+            auto *edit = qobject_cast<QLineEdit *>(focus);
+            if (!edit)
+                edit = focus->findChild<QLineEdit *>();
+            if (edit) {
+                typed = edit->text();
+                typedCursor = edit->cursorPosition();
+                typedSelection = edit->selectionStart();
+                typedSelectionLength = edit->selectedText().size();
+            }
+        }
+        break;
+    }
     buildRules(columnRefs, columnNames, columnExamples, rules);
     if (!rebuild)
         return;
     QTreeWidgetItem *current = nullptr;
     QTreeWidgetItem *top = nullptr;
+    QTreeWidgetItem *typing = nullptr;
     {
         UpdateBlocker updates(this);
         const QSignalBlocker blocker(this);
@@ -241,6 +273,8 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
                 current = *it;
             if (key == topKey)
                 top = *it;
+            if (!typingKey.isEmpty() && key == typingKey)
+                typing = *it;
         }
         if (current)
             selectionModel()->setCurrentIndex(indexFromItem(current, qMax(column, 0)),
@@ -251,6 +285,28 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
         scrollToItem(top, QAbstractItemView::PositionAtTop);
     horizontalScrollBar()->setValue(horizontal);
     updateGeometry();
+    QWidget *cell = typing && !typing->isHidden() ? itemWidget(typing, typingColumn) : nullptr;
+    if (cell && cell->isEnabled()) {
+        auto *edit = qobject_cast<QLineEdit *>(cell);
+        if (!edit)
+            edit = cell->findChild<QLineEdit *>();
+        if (edit && typed && edit->text() != *typed) {
+            // What was typed is in the option already as far as it is a value.
+            const QSignalBlocker blocker(this);
+            edit->setText(*typed);
+        }
+        // Not by Tab's reason: a line edit would select its whole text.
+        cell->setFocus(Qt::OtherFocusReason);
+        if (edit && typed) {
+            // The cursor at the end a selection was made to.
+            if (typedSelection < 0 || typedSelectionLength <= 0)
+                edit->setCursorPosition(typedCursor);
+            else if (typedCursor == typedSelection)
+                edit->setSelection(typedSelection + typedSelectionLength, -typedSelectionLength);
+            else
+                edit->setSelection(typedSelection, typedSelectionLength);
+        }
+    }
 }
 
 void VerifyRulesWidget::buildRules(const QList<ColumnRef> &columnRefs,

@@ -60,6 +60,8 @@ private slots:
     void verifyUncheckAllWritesOnce();
     void verifyFilterAndCollapse();
     void verifyRebuildKeepsTheView();
+    void verifyRebuildKeepsTheTyping_data();
+    void verifyRebuildKeepsTheTyping();
     void verifyTreeOpensToItsContent_data();
     void verifyTreeOpensToItsContent();
 
@@ -616,6 +618,104 @@ void TstRuleEditors::verifyRebuildKeepsTheView()
     editor->updateFromParameter();
     QCOMPARE(stored().value.toString(), typed.toString());
     QCOMPARE(tree->ruleValue(tree->currentItem()).toString(), typed.toString());
+}
+
+void TstRuleEditors::verifyRebuildKeepsTheTyping_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("stored");
+    // Typed, the rebuild, typed on: the cursor stays where it was (left of the last keys).
+    QTest::newRow("text") << int(VerifyColumnText) << 21 << "ab" << 1 << "x"
+                          << "axb"
+                          << "axb";
+    QTest::newRow("count") << int(VerifyColumnText) << 15 << "70" << 1 << "5"
+                           << "750"
+                           << "750";
+    // "0." is no value yet: only the field holds it.
+    QTest::newRow("real") << int(VerifyColumnReal) << 9 << "0." << 0 << "01"
+                          << "0.01"
+                          << "0.01";
+}
+
+// A run that builds the tree anew while the user types a rule's value: the new field of that
+// rule has the text as typed, its cursor and the focus, and the keys typed next go on there.
+void TstRuleEditors::verifyRebuildKeepsTheTyping()
+{
+    QFETCH(int, type);
+    QFETCH(int, code);
+    QFETCH(QString, before);
+    QFETCH(int, left);
+    QFETCH(QString, after);
+    QFETCH(QString, shown);
+    QFETCH(QString, stored);
+    QStringList names;
+    QStringList cells;
+    for (int i = 0; i < 8; ++i) {
+        names << QStringLiteral("c%1").arg(i);
+        cells << QString::number(i);
+    }
+    m_source->setData(names, {cells});
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *editor = new VerifyRulesParameterWidget(&window, &option);
+    layout->addWidget(editor);
+    VerifyRulesWidget *tree = editor->tree();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTreeWidgetItem *column = columnRow(tree, 4);
+    column->setExpanded(true);
+    auto *typeCombo = qobject_cast<QComboBox *>(tree->itemWidget(column->child(0), 1));
+    QVERIFY(typeCombo);
+    typeCombo->setCurrentIndex(verifyColumnTypeValues().indexOf(type));
+    QTreeWidgetItem *rule = tree->columnRuleRow(column, code);
+    QVERIFY(rule && !rule->isHidden());
+    rule->setCheckState(0, Qt::Checked);
+    tree->scrollToItem(rule);
+    QWidget *field = tree->itemWidget(rule, 1);
+    QVERIFY(field && field->isEnabled());
+    field->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && (focus == field || field->isAncestorOf(focus)));
+    QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focus, before);
+    for (int i = 0; i < left; ++i)
+        QTest::keyClick(focus, Qt::Key_Left);
+
+    editor->updateFromParameter();
+    QApplication::processEvents();
+
+    rule = tree->columnRuleRow(columnRow(tree, 4), code);
+    QVERIFY(rule);
+    field = tree->itemWidget(rule, 1);
+    QVERIFY(field && field != focus);
+    focus = QApplication::focusWidget();
+    QVERIFY(focus && (focus == field || field->isAncestorOf(focus)));
+    // A spin box holds the focus itself, its text in a line edit of its own.
+    auto *edit = qobject_cast<QLineEdit *>(focus);
+    if (!edit)
+        edit = focus->findChild<QLineEdit *>();
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), before);
+    QCOMPARE(edit->cursorPosition(), before.size() - left);
+    QTest::keyClicks(focus, after);
+    QCOMPARE(edit->text(), shown);
+    const auto held = [&] {
+        for (const VerifyRule &rule : option.verifyRules().columnRules(m_source->ref(4))) {
+            if (rule.code == code)
+                return rule;
+        }
+        return VerifyRule();
+    };
+    QVERIFY(held().active);
+    QCOMPARE(held().value.toString(), stored);
 }
 
 void TstRuleEditors::verifyTreeOpensToItsContent_data()
