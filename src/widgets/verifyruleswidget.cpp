@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -36,6 +37,32 @@ void markEdited(QObject *control)
 {
     control->setProperty(EditedProperty, true);
 }
+
+// A double-click in a number field chooses its whole text, so that what is typed next
+// replaces the number: a word's choice would take only the digits on one side of the
+// point, and the point and the digits typed after it would be refused.
+class WholeNumberOnDoubleClick : public QObject
+{
+public:
+    explicit WholeNumberOnDoubleClick(QAbstractSpinBox *spin) : QObject(spin), m_spin(spin)
+    {
+        if (QLineEdit *line = spin->findChild<QLineEdit *>())
+            line->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick || !m_spin->isEnabled())
+            return QObject::eventFilter(watched, event);
+        m_spin->setFocus(Qt::MouseFocusReason);
+        m_spin->selectAll();
+        return true;
+    }
+
+private:
+    QAbstractSpinBox *m_spin;
+};
 
 int rowCode(const QTreeWidgetItem *row, int missing)
 {
@@ -124,6 +151,7 @@ QWidget *VerifyRulesWidget::makeValueEditor(QTreeWidgetItem *row, int kind, cons
                 [spin] { markEdited(spin); });
         connect(spin, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
                 &VerifyRulesWidget::onRuleValueChanged);
+        new WholeNumberOnDoubleClick(spin);
         editor = spin;
         break;
     }
@@ -136,6 +164,7 @@ QWidget *VerifyRulesWidget::makeValueEditor(QTreeWidgetItem *row, int kind, cons
                 [spin] { markEdited(spin); });
         connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
                 &VerifyRulesWidget::onRuleValueChanged);
+        new WholeNumberOnDoubleClick(spin);
         editor = spin;
         break;
     }

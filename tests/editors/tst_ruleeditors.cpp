@@ -62,6 +62,8 @@ private slots:
     void verifyRebuildKeepsTheView();
     void verifyRebuildKeepsTheTyping_data();
     void verifyRebuildKeepsTheTyping();
+    void verifyDoubleClickTypesOverTheNumber_data();
+    void verifyDoubleClickTypesOverTheNumber();
     void verifyTreeOpensToItsContent_data();
     void verifyTreeOpensToItsContent();
 
@@ -716,6 +718,66 @@ void TstRuleEditors::verifyRebuildKeepsTheTyping()
     };
     QVERIFY(held().active);
     QCOMPARE(held().value.toString(), stored);
+}
+
+void TstRuleEditors::verifyDoubleClickTypesOverTheNumber_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("typed");
+    // A word's choice took "00" of "0.00": the point and the 1 were refused, 0.00 kept.
+    QTest::newRow("real") << int(VerifyColumnReal) << 9 << "0.01";
+    QTest::newRow("count") << int(VerifyColumnText) << 15 << "12";
+}
+
+// A double-click in a rule's number field chooses the whole number: what is typed replaces it.
+void TstRuleEditors::verifyDoubleClickTypesOverTheNumber()
+{
+    QFETCH(int, type);
+    QFETCH(int, code);
+    QFETCH(QString, typed);
+    QStringList names;
+    QStringList cells;
+    for (int i = 0; i < 8; ++i) {
+        names << QStringLiteral("c%1").arg(i);
+        cells << QString::number(i);
+    }
+    m_source->setData(names, {cells});
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *editor = new VerifyRulesParameterWidget(&window, &option);
+    layout->addWidget(editor);
+    VerifyRulesWidget *tree = editor->tree();
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTreeWidgetItem *column = columnRow(tree, 4);
+    column->setExpanded(true);
+    auto *typeCombo = qobject_cast<QComboBox *>(tree->itemWidget(column->child(0), 1));
+    QVERIFY(typeCombo);
+    typeCombo->setCurrentIndex(verifyColumnTypeValues().indexOf(type));
+    QTreeWidgetItem *rule = tree->columnRuleRow(column, code);
+    QVERIFY(rule && !rule->isHidden());
+    rule->setCheckState(0, Qt::Checked);
+    tree->scrollToItem(rule);
+    QApplication::processEvents();
+    auto *spin = qobject_cast<QAbstractSpinBox *>(tree->itemWidget(rule, 1));
+    QVERIFY(spin && spin->isEnabled());
+    auto *line = spin->findChild<QLineEdit *>();
+    QVERIFY(line);
+    // Aimed at the last digit, where a word's choice would take the digits after the point.
+    QTest::mouseDClick(line, Qt::LeftButton, Qt::NoModifier,
+                       QPoint(line->width() - 4, line->height() / 2));
+    QTest::keyClicks(line, typed);
+    QCOMPARE(line->text(), typed);
+    QTest::keyClick(line, Qt::Key_Tab);
+    QString stored;
+    for (const VerifyRule &held : option.verifyRules().columnRules(m_source->ref(4))) {
+        if (held.code == code)
+            stored = held.value.toString();
+    }
+    QCOMPARE(stored, typed);
 }
 
 void TstRuleEditors::verifyTreeOpensToItsContent_data()
