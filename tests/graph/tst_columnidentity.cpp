@@ -10,6 +10,7 @@
 
 #include <QRandomGenerator>
 #include <QSet>
+#include <QVector>
 #include <QtTest>
 
 #include <algorithm>
@@ -316,11 +317,136 @@ bool ownNameIn(const QStringList &names, const QString &name)
     return !name.isEmpty() && names.count(name) == 1;
 }
 
+// A name as a rename by case or by trailing blanks leaves it.
+QString looseName(QString name)
+{
+    while (!name.isEmpty() && name.back().isSpace())
+        name.chop(1);
+    return name.toCaseFolded();
+}
+
+// The cost of a story of an export change, as the lining-up weighs it: a column kept under its
+// name costs nothing, one renamed by case, a trailing blank or to or from no name 3, one taken
+// out or added 2; another rename cannot be told (-1).
+int pairCost(const QString &before, const QString &now)
+{
+    if (before == now)
+        return 0;
+    if (before.isEmpty() || now.isEmpty() || looseName(before) == looseName(now))
+        return 3;
+    return -1;
+}
+
+// True when, between two columns paired by names (a name of its own in both, or renamed at its
+// place) that are neighbours in both headers, the true story of `next` costs more than another
+// the names allow, or is none they allow (columns crossed, renamed otherwise): names tell
+// another story there.
+bool costlierThanNamesTell(const TrueHeader &last, const TrueHeader &next)
+{
+    const QStringList before = namesOf(last);
+    const QStringList now = namesOf(next);
+    QList<int> fixedOf, partnerOf;
+    for (int i = 0; i < last.size(); ++i)
+        fixedOf << -1;
+    for (int j = 0; j < next.size(); ++j)
+        partnerOf << -1;
+    for (int j = 0; j < next.size(); ++j) {
+        if (ownNameIn(now, now.at(j)) && ownNameIn(before, now.at(j))) {
+            partnerOf[j] = before.indexOf(now.at(j));
+            fixedOf[partnerOf.at(j)] = j;
+        }
+    }
+    // A rename at a place, unless either name is a re-case or a blank of another gone or new.
+    QStringList looseGone, looseNew;
+    for (const QString &name : before) {
+        if (!now.contains(name))
+            looseGone << looseName(name);
+    }
+    for (const QString &name : now) {
+        if (!before.contains(name))
+            looseNew << looseName(name);
+    }
+    for (int p = 0; p < std::min(last.size(), next.size()); ++p) {
+        const bool plain = looseName(before.at(p)) == looseName(now.at(p)) ||
+                           (!looseGone.contains(looseName(now.at(p))) &&
+                            !looseNew.contains(looseName(before.at(p))));
+        if (fixedOf.at(p) < 0 && partnerOf.at(p) < 0 && !before.at(p).isEmpty() &&
+            !now.at(p).isEmpty() && !now.contains(before.at(p)) && !before.contains(now.at(p)) &&
+            plain) {
+            fixedOf[p] = p;
+            partnerOf[p] = p;
+        }
+    }
+    QList<int> fixedBefore, fixedNow;
+    for (int i = 0; i < last.size(); ++i) {
+        if (fixedOf.at(i) >= 0)
+            fixedBefore << i;
+    }
+    for (int j = 0; j < next.size(); ++j) {
+        if (partnerOf.at(j) >= 0)
+            fixedNow << j;
+    }
+    for (int g = 0; g <= fixedBefore.size(); ++g) {
+        const int lowBefore = g > 0 ? fixedBefore.at(g - 1) : -1;
+        const int highBefore = g < fixedBefore.size() ? fixedBefore.at(g) : last.size();
+        const int lowNow = g > 0 ? fixedOf.at(lowBefore) : -1;
+        const int highNow = g < fixedBefore.size() ? fixedOf.at(highBefore) : next.size();
+        const int lowRank = g > 0 ? fixedNow.indexOf(lowNow) : -1;
+        const int highRank =
+            g < fixedBefore.size() ? fixedNow.indexOf(highNow) : fixedNow.size();
+        if (highRank != lowRank + 1)
+            continue;
+        const int n = highBefore - lowBefore - 1;
+        const int m = highNow - lowNow - 1;
+        // The cheapest story of the stretch.
+        const int never = 1 << 20;
+        QVector<QVector<int>> best(n + 1, QVector<int>(m + 1, never));
+        best[0][0] = 0;
+        for (int i = 0; i <= n; ++i) {
+            for (int j = 0; j <= m; ++j) {
+                if (i > 0)
+                    best[i][j] = std::min(best[i][j], best[i - 1][j] + 2);
+                if (j > 0)
+                    best[i][j] = std::min(best[i][j], best[i][j - 1] + 2);
+                const int cost =
+                    i > 0 && j > 0 ? pairCost(before.at(lowBefore + i), now.at(lowNow + j)) : -1;
+                if (cost >= 0)
+                    best[i][j] = std::min(best[i][j], best[i - 1][j - 1] + cost);
+            }
+        }
+        // The true story: the columns of the stretch in both, in order, each at the cost of its
+        // rename; the others taken out or added.
+        int truth = 0;
+        int lastMatched = 0;
+        int matched = 0;
+        for (int i = 1; i <= n; ++i) {
+            int j = 0;
+            for (int k = 1; k <= m; ++k) {
+                if (next.at(lowNow + k).id == last.at(lowBefore + i).id)
+                    j = k;
+            }
+            if (j == 0)
+                continue;
+            const int cost = pairCost(before.at(lowBefore + i), now.at(lowNow + j));
+            if (j < lastMatched || cost < 0)
+                return true;
+            lastMatched = j;
+            truth += cost;
+            ++matched;
+        }
+        truth += 2 * (n - matched) + 2 * (m - matched);
+        if (truth > best[n][m])
+            return true;
+    }
+    return false;
+}
+
 // True when names cannot tell `next` from another story of the same header, so that no rule
 // could follow its columns: a name of its own in `last` and `next` on another column (names
 // say it is that column); a name gone and one new at a place that are other columns (names say
-// it was renamed); the names of an earlier version on other columns, but where a name of its own
-// in the last read holds its column (the last binding wins).
+// it was renamed); a stretch whose true story is not among the cheapest (costlierThanNamesTell);
+// the names of an earlier version on other columns, but where a name of its own in the last
+// read holds its column (the last binding wins).
 bool outsideNames(const QList<TrueHeader> &reads, const TrueHeader &next)
 {
     const TrueHeader &last = reads.last();
@@ -332,15 +458,23 @@ bool outsideNames(const QList<TrueHeader> &reads, const TrueHeader &next)
             return true;
         ids.insert(column.id);
     }
-    for (int c = 0; c < next.size(); ++c) {
+    for (int c = 0; c < next.size() && c < last.size(); ++c) {
         const QString &name = now.at(c);
         if (ownNameIn(now, name) && ownNameIn(before, name) &&
             last.at(before.indexOf(name)).id != next.at(c).id)
             return true;
-        if (c < last.size() && last.at(c).id != next.at(c).id && !now.contains(before.at(c)) &&
-            !before.contains(name))
+        if (last.at(c).id != next.at(c).id && !now.contains(before.at(c)) &&
+            !before.contains(name) && !name.isEmpty() && !before.at(c).isEmpty())
             return true;
     }
+    for (int c = last.size(); c < next.size(); ++c) {
+        const QString &name = now.at(c);
+        if (ownNameIn(now, name) && ownNameIn(before, name) &&
+            last.at(before.indexOf(name)).id != next.at(c).id)
+            return true;
+    }
+    if (costlierThanNamesTell(last, next))
+        return true;
     for (const TrueHeader &read : reads) {
         if (namesOf(read) != now)
             continue;
@@ -511,9 +645,9 @@ void TstColumnIdentity::randomExportChanges()
             identity.stampFollowingNames(data, ItemId);
             const QList<ColumnRef> refs = data.columnRefs();
             changes << change;
-            // The earlier reads of this very header.
+            // The last earlier read of this very header: it gives its columns back.
             QList<int> sameHeader;
-            for (int before = 0; before < reads.size(); ++before) {
+            for (int before = reads.size() - 1; before >= 0 && sameHeader.isEmpty(); --before) {
                 if (namesOf(reads.at(before)) == now)
                     sameHeader << before;
             }
