@@ -1,7 +1,6 @@
 #include "document/documentwriter.h"
 
 #include "charts/chartnode.h"
-#include "data/dataset.h"
 #include "data/documentkeys.h"
 #include "data/enumerationsio.h"
 #include "data/textutils.h"
@@ -356,31 +355,6 @@ bool writeDocument(QIODevice *device, const GraphScene *scene, const QString &do
     return true;
 }
 
-namespace
-{
-
-// True when the column a save's question names `shown` ('name', as missingColumnName gives it)
-// may stand in `data` under another reference: a column bears that name, or the name is a
-// column's number (one chosen without a header name) and a column has no header name.
-bool nameBorneIn(const QString &shown, const Dataset &data)
-{
-    if (shown.size() < 2 || !shown.startsWith(QLatin1Char('\'')) ||
-        !shown.endsWith(QLatin1Char('\'')))
-        return false;
-    const QString name = shown.mid(1, shown.size() - 2);
-    bool number = false;
-    name.toInt(&number);
-    for (int c = 0; c < data.columnCount(); ++c) {
-        if (data.columnName(ColumnIndex(c)) == name)
-            return true;
-        if (number && data.hasHeader() && data.headerNames().value(c).isEmpty())
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 QStringList columnChoicesASaveLeavesOut(const GraphScene *scene, QStringList *cannotTellApart)
 {
     QStringList lines;
@@ -395,28 +369,12 @@ QStringList columnChoicesASaveLeavesOut(const GraphScene *scene, QStringList *ca
                  names.join(QStringLiteral(", ")));
     };
     for (const Node *item : qAsConst(items)) {
-        const QList<QPair<QString, QStringList>> leftOut = item->columnsASaveLeavesOut();
-        if (leftOut.isEmpty())
-            continue;
-        // Columns the inputs moved while the item has not run since keep that reason; the
-        // others whose names a column of the inputs bears are lost among columns of one name
-        // (or without a name), which the inputs may well have.
-        const bool moved = item->columnsMovedAbove() || !item->columnsChangedAbove().isEmpty();
-        const QList<Node *> above = item->upstreamNodes(false);
-        for (const auto &option : leftOut) {
-            QStringList told, untold;
-            for (const QString &name : option.second) {
-                const bool borne =
-                    cannotTellApart && !moved &&
-                    std::any_of(above.cbegin(), above.cend(), [&name](const Node *up) {
-                        return nameBorneIn(name, *up->dataset());
-                    });
-                (borne ? untold : told) << name;
-            }
-            if (!told.isEmpty())
-                lines << line(item, option.first, told);
-            if (!untold.isEmpty())
-                *cannotTellApart << line(item, option.first, untold);
+        const LeftOutColumns which = cannotTellApart ? LeftOutColumns::Others : LeftOutColumns::All;
+        for (const auto &option : item->columnsASaveLeavesOut(which))
+            lines << line(item, option.first, option.second);
+        if (cannotTellApart) {
+            for (const auto &option : item->columnsASaveLeavesOut(LeftOutColumns::SameNamed))
+                *cannotTellApart << line(item, option.first, option.second);
         }
     }
     return lines;

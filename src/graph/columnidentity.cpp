@@ -58,10 +58,7 @@ struct OwnSide {
         ++count[name];
     }
     // A name only one column bears: columns without a name are never told by it, however few.
-    bool ownName(const QString &name) const
-    {
-        return !name.isEmpty() && count.value(name) == 1;
-    }
+    bool ownName(const QString &name) const { return !name.isEmpty() && count.value(name) == 1; }
 };
 
 // Between two columns paired by name that are neighbours in both reads: the columns `before`
@@ -187,9 +184,9 @@ QList<int> lineUp(const OwnSide &last, const OwnSide &read)
         const QString now = looseName(read.names.at(p));
         const bool plain =
             before == now || (looseGone.value(now) == 0 && looseNew.value(before) == 0);
-        if (partner.at(p) < 0 && fixedOf.at(p) < 0 && !last.unnamed.at(p) &&
-            !read.unnamed.at(p) && !read.count.contains(last.names.at(p)) &&
-            !last.count.contains(read.names.at(p)) && plain) {
+        if (partner.at(p) < 0 && fixedOf.at(p) < 0 && !last.unnamed.at(p) && !read.unnamed.at(p) &&
+            !read.count.contains(last.names.at(p)) && !last.count.contains(read.names.at(p)) &&
+            plain) {
             partner[p] = p;
             fixedOf[p] = p;
         }
@@ -260,8 +257,7 @@ bool ColumnIdentity::remadeIn(const Dataset &data) const
     for (int i = 0; i < m_refs.size(); ++i) {
         const QString name = nameAt(i);
         const ColumnRef &ref = m_refs.at(i);
-        if (ref.isNull() || present.contains(ref) || name.isEmpty() ||
-            remembered.value(name) > 1)
+        if (ref.isNull() || present.contains(ref) || name.isEmpty() || remembered.value(name) > 1)
             continue;
         const QList<int> places = placesOfName.value(name);
         if (places.size() != 1)

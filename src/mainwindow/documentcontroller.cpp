@@ -332,9 +332,8 @@ bool DocumentController::confirmColumnsLeftOut()
                     "them out of the options.\n\n%1")
                      .arg(shorten(sameNamed, shown - std::min<int>(lines.size(), shown / 2)));
     }
-    const QString text =
-        tr("%1\n\nSave anyway, or cancel and put the columns back first?")
-            .arg(parts.join(QStringLiteral("\n\n")));
+    const QString text = tr("%1\n\nSave anyway, or cancel and put the columns back first?")
+                             .arg(parts.join(QStringLiteral("\n\n")));
     return warningMessageBox(m_window, text, QMessageBox::Save | QMessageBox::Cancel,
                              QMessageBox::Cancel) == QMessageBox::Save;
 }

@@ -510,10 +510,9 @@ void TstSameNamedColumns::columnWithoutName_data()
     QTest::newRow("no name first, region added at the left: Hash") << regionAdded << "Hash"
                                                                    << "c1"
                                                                    << "c1|c1|c1";
-    QTest::newRow("no name first, region added at the left: Remove Cols")
-        << regionAdded << "Remove"
-        << "c1,c3"
-        << "c1,c3|c1,c3|c1,c3";
+    QTest::newRow("no name first, region added at the left: Remove Cols") << regionAdded << "Remove"
+                                                                          << "c1,c3"
+                                                                          << "c1,c3|c1,c3|c1,c3";
     const QString emailLost = "id,email,,phone;c1,c2,c3,c4|id,,phone;c1,c3,c4|"
                               "id,email,,phone;c1,c2,c3,c4";
     QTest::newRow("email lost before no name: the Hash of email") << emailLost << "Hash"

@@ -392,8 +392,7 @@ bool costlierThanNamesTell(const TrueHeader &last, const TrueHeader &next)
         const int lowNow = g > 0 ? fixedOf.at(lowBefore) : -1;
         const int highNow = g < fixedBefore.size() ? fixedOf.at(highBefore) : next.size();
         const int lowRank = g > 0 ? fixedNow.indexOf(lowNow) : -1;
-        const int highRank =
-            g < fixedBefore.size() ? fixedNow.indexOf(highNow) : fixedNow.size();
+        const int highRank = g < fixedBefore.size() ? fixedNow.indexOf(highNow) : fixedNow.size();
         if (highRank != lowRank + 1)
             continue;
         const int n = highBefore - lowBefore - 1;
@@ -494,9 +493,7 @@ bool changeOnce(QRandomGenerator &random, const QStringList &earlierNames, TrueH
                 int *lastId, int *lastName, QString *change)
 {
     const int place = random.bounded(next.size());
-    auto earlierName = [&]() {
-        return earlierNames.at(random.bounded(earlierNames.size()));
-    };
+    auto earlierName = [&]() { return earlierNames.at(random.bounded(earlierNames.size())); };
     switch (random.bounded(10)) {
     case 0:
         next.insert(random.bounded(next.size() + 1),
@@ -601,9 +598,9 @@ void TstColumnIdentity::randomExportChanges()
     // its own in the last read holds another); a name of its own in the last read and this one
     // keeps its column.
     QRandomGenerator random(20261217);
-    const QStringList pool{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("y"),
-                           QStringLiteral("id"), QStringLiteral("amount"), QString(),
-                           QString(), QStringLiteral(" ")};
+    const QStringList pool{
+        QStringLiteral("x"),      QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("id"),
+        QStringLiteral("amount"), QString(),           QString(),           QStringLiteral(" ")};
     // Exports whose columns without a name are known to have been followed by their numbers.
     const QStringList starts{QStringLiteral(",name,amount"), QStringLiteral("id,email,,phone"),
                              QStringLiteral("n1,,,m"), QStringLiteral("a,b,,c")};
