@@ -327,10 +327,16 @@ bool DocumentController::confirmColumnsLeftOut()
                      .arg(shorten(lines, shown - std::min<int>(sameNamed.size(), shown / 2)));
     }
     if (!sameNamed.isEmpty()) {
-        parts << tr("These columns cannot be saved: they cannot be told apart from columns of the "
-                    "same name, or without a name, that the items' inputs have now. A save leaves "
-                    "them out of the options.\n\n%1")
-                     .arg(shorten(sameNamed, shown - std::min<int>(lines.size(), shown / 2)));
+        // Lost among columns of one name, they may be in the inputs still: not "lack them".
+        const QString reason =
+            lines.isEmpty()
+                ? tr("These columns cannot be saved: they cannot be told apart from columns of "
+                     "the same name, or without a name, that the items' inputs have now. A save "
+                     "leaves them out of the options.\n\n%1")
+                : tr("These columns cannot be saved either: they cannot be told apart from "
+                     "columns of the same name, or without a name, that the items' inputs have "
+                     "now.\n\n%1");
+        parts << reason.arg(shorten(sameNamed, shown - std::min<int>(lines.size(), shown / 2)));
     }
     const QString text = tr("%1\n\nSave anyway, or cancel and put the columns back first?")
                              .arg(parts.join(QStringLiteral("\n\n")));
