@@ -457,19 +457,13 @@ bool outsideNames(const QList<TrueHeader> &reads, const TrueHeader &next)
             return true;
         ids.insert(column.id);
     }
-    for (int c = 0; c < next.size() && c < last.size(); ++c) {
+    for (int c = 0; c < next.size(); ++c) {
         const QString &name = now.at(c);
         if (ownNameIn(now, name) && ownNameIn(before, name) &&
             last.at(before.indexOf(name)).id != next.at(c).id)
             return true;
-        if (last.at(c).id != next.at(c).id && !now.contains(before.at(c)) &&
+        if (c < last.size() && last.at(c).id != next.at(c).id && !now.contains(before.at(c)) &&
             !before.contains(name) && !name.isEmpty() && !before.at(c).isEmpty())
-            return true;
-    }
-    for (int c = last.size(); c < next.size(); ++c) {
-        const QString &name = now.at(c);
-        if (ownNameIn(now, name) && ownNameIn(before, name) &&
-            last.at(before.indexOf(name)).id != next.at(c).id)
             return true;
     }
     if (costlierThanNamesTell(last, next))
