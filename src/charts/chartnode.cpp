@@ -449,13 +449,19 @@ ChartSettings ChartNode::documentSettings() const
     return s;
 }
 
-QList<QPair<QString, QStringList>> ChartNode::columnsASaveLeavesOut() const
+QList<QPair<QString, QStringList>> ChartNode::columnsASaveLeavesOut(LeftOutColumns which) const
 {
-    auto leftOut = [this](const QList<ColumnRef> &refs) {
+    const Node *up = singleUpstreamNode();
+    auto leftOut = [this, up, which](const QList<ColumnRef> &refs) {
         QStringList names;
         for (const ColumnRef &ref : refs) {
-            if (!ref.isNull() && documentColumnRef(ref).isNull())
-                names << missingColumnName(ref, m_columnNames);
+            if (ref.isNull() || !documentColumnRef(ref).isNull())
+                continue;
+            if (which != LeftOutColumns::All &&
+                (which == LeftOutColumns::SameNamed) !=
+                    lostAmongSameNamed(up ? up->dataset() : nullptr, ref, m_columnNames.value(ref)))
+                continue;
+            names << missingColumnName(ref, m_columnNames);
         }
         return names;
     };

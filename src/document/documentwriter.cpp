@@ -355,7 +355,7 @@ bool writeDocument(QIODevice *device, const GraphScene *scene, const QString &do
     return true;
 }
 
-QStringList columnChoicesASaveLeavesOut(const GraphScene *scene)
+QStringList columnChoicesASaveLeavesOut(const GraphScene *scene, QStringList *cannotTellApart)
 {
     QStringList lines;
     if (!scene)
@@ -363,11 +363,18 @@ QStringList columnChoicesASaveLeavesOut(const GraphScene *scene)
     QList<Node *> items = scene->nodes(false);
     std::sort(items.begin(), items.end(),
               [](const Node *a, const Node *b) { return a->id() < b->id(); });
+    auto line = [](const Node *item, const QString &option, const QStringList &names) {
+        return QStringLiteral("'%1' (Id=%2), option '%3': %4")
+            .arg(item->label(), QString::number(item->id()), option,
+                 names.join(QStringLiteral(", ")));
+    };
     for (const Node *item : qAsConst(items)) {
-        for (const auto &option : item->columnsASaveLeavesOut()) {
-            lines << QStringLiteral("'%1' (Id=%2), option '%3': %4")
-                         .arg(item->label(), QString::number(item->id()), option.first,
-                              option.second.join(QStringLiteral(", ")));
+        const LeftOutColumns which = cannotTellApart ? LeftOutColumns::Others : LeftOutColumns::All;
+        for (const auto &option : item->columnsASaveLeavesOut(which))
+            lines << line(item, option.first, option.second);
+        if (cannotTellApart) {
+            for (const auto &option : item->columnsASaveLeavesOut(LeftOutColumns::SameNamed))
+                *cannotTellApart << line(item, option.first, option.second);
         }
     }
     return lines;

@@ -41,8 +41,11 @@ void appendBatchSections(QDomDocument &document, QDomElement &root,
 // The columns the user chose that a save of the scene leaves out of the document now (the
 // items' sources lack them, and their places hold other columns: Node::columnsASaveLeavesOut),
 // one line per item and option: "'Filter' (Id=7), option 'Filter terms': 'qty'", by item id.
-// Empty when a save keeps every column.
-QStringList columnChoicesASaveLeavesOut(const GraphScene *scene);
+// Empty when a save keeps every column. With `cannotTellApart`, the columns lost among columns
+// of one name or without a name that the sources have now (lostAmongSameNamed) go there
+// instead: the sources may have them still.
+QStringList columnChoicesASaveLeavesOut(const GraphScene *scene,
+                                        QStringList *cannotTellApart = nullptr);
 // The text form of a document tree: 4 blanks per level, "\n" line ends, raw U+001F kept.
 QString documentToText(const QDomDocument &document);
 // The whole text of a saved document (with the batch sections) for the scene.

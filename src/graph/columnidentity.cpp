@@ -11,15 +11,17 @@
 namespace
 {
 
-// The name of each column, as Dataset::columnName gives it: a header may name fewer columns
-// than the data has (a fixed width read whose header line was ignored), and those go by
-// their numbers.
-QStringList namesOfColumns(const Dataset &data)
+// The header name of each column, empty where it has none (a header may also name fewer
+// columns than the data has, as a fixed width read whose header line was ignored). The lining-up
+// goes by these, never by the number a column without a name is shown by: a column added or
+// taken out before it would hand its number, and its options, to another column.
+QStringList headerNamesOfColumns(const Dataset &data)
 {
     QStringList names;
     names.reserve(data.columnCount());
+    const QStringList &header = data.headerNames();
     for (int c = 0; c < data.columnCount(); ++c)
-        names.append(data.columnName(ColumnIndex(c)));
+        names.append(data.hasHeader() ? header.value(c) : QString());
     return names;
 }
 
@@ -42,19 +44,21 @@ QString looseName(const QString &name)
     return name.left(end).toCaseFolded();
 }
 
-// One side of a lining-up: the own columns' names, whether each had no header name, and the
-// count of each name.
+// One side of a lining-up: the own columns' header names (empty where a column has none),
+// whether each had none, and the count of each name.
 struct OwnSide {
     QStringList names;
     QList<bool> unnamed;
     QHash<QString, int> count;
 
-    void add(const QString &name, bool noName)
+    void add(const QString &name)
     {
         names.append(name);
-        unnamed.append(noName);
+        unnamed.append(name.isEmpty());
         ++count[name];
     }
+    // A name only one column bears: columns without a name are never told by it, however few.
+    bool ownName(const QString &name) const { return !name.isEmpty() && count.value(name) == 1; }
 };
 
 // Between two columns paired by name that are neighbours in both reads: the columns `before`
@@ -80,6 +84,7 @@ void lineUpBetween(const OwnSide &last, const OwnSide &read, const QList<int> &b
         const int r = now.at(j - 1);
         if (last.names.at(b) == read.names.at(r))
             return 0;
+        // Renamed to or from no name, by case or by trailing blanks.
         if (last.unnamed.at(b) || read.unnamed.at(r) ||
             looseName(last.names.at(b)) == looseName(read.names.at(r)))
             return RenameCost;
@@ -135,11 +140,12 @@ void lineUpBetween(const OwnSide &last, const OwnSide &read, const QList<int> &b
 
 // For each own column of this read, the own column of the last read it is, or -1. A name of
 // its own in both reads pairs its columns wherever they stand; a name gone from the read and
-// one new to it pair at the same place. The others pair only between two columns so paired
-// (or an end of the header) that are neighbours among those columns in both reads, where
-// every cheapest explanation there agrees (lineUpBetween): a column of a shared name that a
-// column of a name of its own moved across may have moved itself, and cannot be told. The work
-// grows with the columns names leave unpaired, not with the width.
+// one new to it pair at the same place. The others (names several bear, columns without a
+// name) pair only between two columns so paired (or an end of the header) that are neighbours
+// among those columns in both reads, where every cheapest explanation there agrees
+// (lineUpBetween): a column of a shared name that a column of a name of its own moved across
+// may have moved itself, and cannot be told. The work grows with the columns names leave
+// unpaired, not with the width.
 QList<int> lineUp(const OwnSide &last, const OwnSide &read)
 {
     const int n = last.names.size();
@@ -156,13 +162,14 @@ QList<int> lineUp(const OwnSide &last, const OwnSide &read)
         placeBefore.insert(last.names.at(i), i);
     for (int j = 0; j < m; ++j) {
         const QString &name = read.names.at(j);
-        if (read.count.value(name) == 1 && last.count.value(name) == 1) {
+        if (read.ownName(name) && last.ownName(name)) {
             partner[j] = placeBefore.value(name);
             fixedOf[partner.at(j)] = j;
         }
     }
     // A name gone and one new at a place are a rename unless either is a re-case or a blank
-    // of another name gone or new (a column lost beside one re-cased): the lining-up decides.
+    // of another name gone or new (a column lost beside one re-cased), or either is no name
+    // (which column lost or gained its name the neighbours tell): the lining-up decides.
     QHash<QString, int> looseGone, looseNew;
     for (int i = 0; i < n; ++i) {
         if (!read.count.contains(last.names.at(i)))
@@ -177,8 +184,9 @@ QList<int> lineUp(const OwnSide &last, const OwnSide &read)
         const QString now = looseName(read.names.at(p));
         const bool plain =
             before == now || (looseGone.value(now) == 0 && looseNew.value(before) == 0);
-        if (partner.at(p) < 0 && fixedOf.at(p) < 0 && !read.count.contains(last.names.at(p)) &&
-            !last.count.contains(read.names.at(p)) && plain) {
+        if (partner.at(p) < 0 && fixedOf.at(p) < 0 && !last.unnamed.at(p) && !read.unnamed.at(p) &&
+            !read.count.contains(last.names.at(p)) && !last.count.contains(read.names.at(p)) &&
+            plain) {
             partner[p] = p;
             fixedOf[p] = p;
         }
@@ -236,17 +244,20 @@ bool ColumnIdentity::remadeIn(const Dataset &data) const
     const QSet<ColumnRef> known(m_refs.cbegin(), m_refs.cend());
     // Columns that share a name (remembered or given now) cannot be told apart by their
     // name: one of them under a new reference is a new column, and the options on the others
-    // stay theirs (missing when gone) rather than find a neighbour of the name.
+    // stay theirs (missing when gone) rather than find a neighbour of the name. Nor can
+    // columns without a header name, whose numbers are places, not names.
     QHash<QString, QList<int>> placesOfName;
-    for (int i = 0; i < data.columnCount(); ++i)
-        placesOfName[data.columnName(ColumnIndex(i))].append(i);
+    for (int i = 0; i < data.columnCount(); ++i) {
+        placesOfName[data.hasHeader() ? data.headerNames().value(i) : QString::number(i + 1)]
+            .append(i);
+    }
     QHash<QString, int> remembered;
     for (int i = 0; i < m_refs.size(); ++i)
         ++remembered[nameAt(i)];
     for (int i = 0; i < m_refs.size(); ++i) {
         const QString name = nameAt(i);
         const ColumnRef &ref = m_refs.at(i);
-        if (ref.isNull() || present.contains(ref) || remembered.value(name) > 1)
+        if (ref.isNull() || present.contains(ref) || name.isEmpty() || remembered.value(name) > 1)
             continue;
         const QList<int> places = placesOfName.value(name);
         if (places.size() != 1)
@@ -273,26 +284,21 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
         return;
     }
     QList<ColumnRef> refs = data.columnRefs();
-    const QStringList names = namesOfColumns(data);
+    const QStringList names = headerNamesOfColumns(data);
     QSet<ColumnRef> given(refs.cbegin(), refs.cend());
-    uint lastSerial = 0;
-    for (auto it = m_readPlaces.cbegin(); it != m_readPlaces.cend(); ++it) {
-        if (it.key().itemId() == itemId)
-            lastSerial = std::max(lastSerial, it.key().serial());
-    }
     // The own columns of the last read and of this one.
     OwnSide last, read;
     QList<ColumnRef> lastRefs;
     QList<int> places;
     for (int i = 0; i < m_readRefs.size(); ++i) {
         if (m_readRefs.at(i).itemId() == itemId && !m_readRefs.at(i).isNull()) {
-            last.add(m_readNames.value(i), m_readUnnamed.value(i));
+            last.add(m_readNames.value(i));
             lastRefs.append(m_readRefs.at(i));
         }
     }
     for (int c = 0; c < refs.size(); ++c) {
         if (refs.at(c).isNull()) {
-            read.add(names.value(c), data.headerNames().value(c).isEmpty());
+            read.add(names.value(c));
             places.append(c);
         }
     }
@@ -303,11 +309,24 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
         given.insert(ref);
         return true;
     };
-    // A header read before gives its columns the references they had then.
     const auto before = m_layouts.constFind(read.names);
     if (before != m_layouts.cend()) {
-        for (int k = 0; k < read.names.size(); ++k)
-            give(k, before->value(k));
+        // A name of its own in the last read and this one keeps its column first: the header
+        // read before gives the others the references they had then.
+        QHash<QString, int> lastPlaces;
+        for (int i = 0; i < last.names.size(); ++i) {
+            if (last.ownName(last.names.at(i)))
+                lastPlaces.insert(last.names.at(i), i);
+        }
+        for (int k = 0; k < read.names.size(); ++k) {
+            const auto own = lastPlaces.constFind(read.names.at(k));
+            if (own != lastPlaces.cend() && read.ownName(read.names.at(k)))
+                give(k, lastRefs.at(*own));
+        }
+        for (int k = 0; k < read.names.size(); ++k) {
+            if (refs.at(places.at(k)).isNull())
+                give(k, before->value(k));
+        }
     } else {
         const QList<int> partner = lineUp(last, read);
         for (int k = 0; k < partner.size(); ++k) {
@@ -317,7 +336,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
     }
     for (ColumnRef &ref : refs) {
         if (ref.isNull())
-            ref = ColumnRef(itemId, ++lastSerial);
+            ref = ColumnRef(itemId, ++m_lastSerial);
     }
     data.setColumnRefs(refs);
     noteRead(data, itemId);
@@ -326,10 +345,7 @@ void ColumnIdentity::stampFollowingNames(Dataset &data, int itemId)
 void ColumnIdentity::noteRead(const Dataset &data, int itemId)
 {
     m_readRefs = data.columnRefs();
-    m_readNames = namesOfColumns(data);
-    m_readUnnamed.clear();
-    for (int i = 0; i < m_readNames.size(); ++i)
-        m_readUnnamed.append(data.headerNames().value(i).isEmpty());
+    m_readNames = headerNamesOfColumns(data);
     m_readHeader = data.hasHeader();
     m_readOwnRefs.clear();
     QStringList ownNames;
@@ -342,27 +358,43 @@ void ColumnIdentity::noteRead(const Dataset &data, int itemId)
             continue;
         m_readOwnRefs.append(ref);
         m_readPlaces.insert(ref, m_readOwnRefs.size());
+        m_lastSerial = std::max(m_lastSerial, ref.serial());
         if (!m_readHeader)
             continue;
         ownNames.append(m_readNames.value(i));
         ownRefs.append(ref);
     }
-    if (!m_readHeader)
-        return;
-    // Every header read is kept (the oldest go past a bound on their columns), so that one
-    // read again gives each column its own reference back, however long ago it was read.
-    if (m_layouts.contains(ownNames)) {
-        m_layoutOrder.removeOne(ownNames);
-        m_layoutColumns -= ownNames.size();
+    if (m_readHeader) {
+        // Every header read is kept (the oldest go past a bound on their columns), so that one
+        // read again gives each column its own reference back, however long ago it was read.
+        if (m_layouts.contains(ownNames)) {
+            m_layoutOrder.removeOne(ownNames);
+            m_layoutColumns -= ownNames.size();
+        }
+        m_layouts.insert(ownNames, ownRefs);
+        m_layoutOrder.append(ownNames);
+        m_layoutColumns += ownNames.size();
+        while (m_layoutOrder.size() > 1 &&
+               (m_layoutColumns > MostLayoutColumns || m_layoutOrder.size() > MostLayouts)) {
+            const QStringList oldest = m_layoutOrder.takeFirst();
+            m_layoutColumns -= oldest.size();
+            m_layouts.remove(oldest);
+        }
     }
-    m_layouts.insert(ownNames, ownRefs);
-    m_layoutOrder.append(ownNames);
-    m_layoutColumns += ownNames.size();
-    while (m_layoutOrder.size() > 1 &&
-           (m_layoutColumns > MostLayoutColumns || m_layoutOrder.size() > MostLayouts)) {
-        const QStringList oldest = m_layoutOrder.takeFirst();
-        m_layoutColumns -= oldest.size();
-        m_layouts.remove(oldest);
+    // The places of references neither the last read nor a header kept holds are forgotten
+    // once they are as many as those: the table stays within twice the columns kept, and is
+    // walked whole only after it has doubled.
+    const qint64 kept = m_layoutColumns + m_readOwnRefs.size();
+    if (m_readPlaces.size() > 2 * kept + 64) {
+        QSet<ColumnRef> held(m_readOwnRefs.cbegin(), m_readOwnRefs.cend());
+        for (const QList<ColumnRef> &layout : qAsConst(m_layouts))
+            held.unite(QSet<ColumnRef>(layout.cbegin(), layout.cend()));
+        for (auto it = m_readPlaces.begin(); it != m_readPlaces.end();) {
+            if (held.contains(it.key()))
+                ++it;
+            else
+                it = m_readPlaces.erase(it);
+        }
     }
 }
 
@@ -395,8 +427,10 @@ ColumnRef ColumnIdentity::refReadAfresh(const ColumnRef &ref) const
     if (!m_followsNames || ref.isNull())
         return ref;
     const int place = m_readPlaces.value(ref);
+    // A reference given past the last one given never stood here (a document's column beyond
+    // those read): it keeps its number. One given and forgotten has no place to give.
     if (place == 0)
-        return ref;
+        return ref.serial() > m_lastSerial ? ref : ColumnRef();
     if (m_readOwnRefs.value(place - 1) == ref || place > m_readOwnRefs.size())
         return ColumnRef(ref.itemId(), uint(place));
     return ColumnRef();
@@ -404,6 +438,7 @@ ColumnRef ColumnIdentity::refReadAfresh(const ColumnRef &ref) const
 
 QString ColumnIdentity::nameAt(int i) const
 {
-    const QString name = m_hasHeader ? m_headerNames.value(i) : QString();
-    return name.isEmpty() ? QString::number(i + 1) : name;
+    if (!m_hasHeader)
+        return QString::number(i + 1);
+    return m_headerNames.value(i);
 }

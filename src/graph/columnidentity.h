@@ -3,12 +3,17 @@
 // Which column an option follows, in five lines:
 // 1. Places: a document names columns by place; its first read binds each option to the column
 //    at that place (a Unique text with column names, to the column of that name).
-// 2. Own names: a column whose name no other bears (last read or this one) follows its name; a
-//    name gone and one new at the same place is a rename, and so are a re-case, a trailing blank.
-// 3. Shared names: their columns keep their options where every cheapest explanation of the new
-//    header agrees (kept in order, taken out, added, such renames); the others' go missing.
+// 2. Own names: a column whose header name no other bears (last read or this one) follows its
+//    name, before anything else; a name gone and one new at the same place is a rename, and so
+//    are a re-case, a trailing blank.
+// 3. Shared names and no name: columns of a name several bear, and columns without a header name
+//    (their shown number is a place, not a name), keep their options where every cheapest
+//    explanation of the new header agrees (kept in order, taken out, added, renamed by case, by
+//    a trailing blank, to or from no name); the others' go missing.
 // 4. Missing: an option stays on its column, warned missing, never moved to another; a header
-//    read before (however long ago) gives each column its own back. Cost: the unpaired columns.
+//    read before gives the columns line 2 does not keep their own back, before a rename or
+//    line 3. Kept: the last 1,000 headers up to 1,000,000 columns, the places of at most twice
+//    their references; cost: the unpaired columns (at most 4,000,000 pairs weighed a read).
 // 5. Copies: undo and redo states and saves carry the session's binding, places as of now; a new
 //    connection re-binds lost columns by name (rebindByName).
 //
@@ -40,40 +45,43 @@ public:
     // True when `data` gives a name of the remembered columns, whose reference it no longer
     // holds, under a reference not remembered (a name that several columns bear, remembered
     // or now, tells nothing: which one is new cannot be told, and each keeps its options,
-    // missing when gone): its columns were made anew, and references to the remembered ones
-    // would be lost. A column under a remembered reference is the column it was.
+    // missing when gone; nor does a column without a header name): its columns were made anew,
+    // and references to the remembered ones would be lost. A column under a remembered
+    // reference is the column it was.
     bool remadeIn(const Dataset &data) const;
     // Gives each column `data` read without a reference (the item's own columns; the others
     // carry the references of the items above) the reference of the column it is, by the rule
-    // atop this file: the names of a header read before (in any read since the item was made,
-    // up to a bound on the columns kept) give that read's references; else a name of its own
-    // in the last read and this one takes its column's; a column whose name is new takes that
+    // atop this file, by header names (a column without one has no name here, whatever number it
+    // is shown by): a name of its own in the last read and this one takes its column's; the
+    // names of a header read before (in any read since the item was made, up to the bounds)
+    // give the other columns that read's references; else a column whose name is new takes that
     // of the last read's column at its place whose name is gone (a column renamed in the
-    // file); the columns left (names several bear, now or in the last read; renames by case,
-    // trailing blanks or to an empty name) each take the last read's column they are in every
-    // cheapest lining-up (kept in order, taken out, added, renamed by case, blank or empty
-    // name) of the stretch between two columns paired by name that are neighbours in both
-    // reads (or an end of the header), else a new one of `itemId` numbered past every one
-    // given before: the options of the columns it cannot tell apart (a name of its own moved
-    // across them, one lost) are missing, never handed to a neighbour or found again by name.
-    // The work grows with the columns names do not pair, not with the width. Without a header or
-    // anything read before the own columns are numbered in order (Dataset::assignColumnRefs); a
-    // result without columns (a failed run) is not noted. An input calls it on the columns as read,
-    // before any is taken out; a transform on its result.
+    // file); the columns left (names several bear, now or in the last read; columns without a
+    // name; renames by case, trailing blanks or to or from no name) each take the last read's
+    // column they are in every cheapest lining-up (kept in order, taken out, added, renamed by
+    // case, blank or to or from no name) of the stretch between two columns paired by name that
+    // are neighbours in both reads (or an end of the header), else a new one of `itemId`
+    // numbered past every one given before: the options of the columns it cannot tell apart (a
+    // name of its own moved across them, one lost) are missing, never handed to a neighbour or
+    // found again by name. The work grows with the columns names do not pair, not with the
+    // width. Without a header or anything read before the own columns are numbered in order
+    // (Dataset::assignColumnRefs); a result without columns (a failed run) is not noted. An
+    // input calls it on the columns as read, before any is taken out; a transform on its result.
     void stampFollowingNames(Dataset &data, int itemId);
     // The reference the column `ref` of this item has once the item runs afresh (a document
     // opened): a fresh run numbers the item's own columns in order. Its number among the own
     // columns of the last read; the number it was last read at when that lies beyond them
     // (taken from the end, it has that number again once it is back); null when another column
-    // stands at that number now. `ref` itself for an item that does not stamp its columns by
-    // name, whose references are those a fresh run gives.
+    // stands at that number now, or its place is forgotten (past the bounds). `ref` itself for
+    // an item that does not stamp its columns by name, whose references are those a fresh run
+    // gives, and for one past every reference given (a document's column beyond those read).
     ColumnRef refReadAfresh(const ColumnRef &ref) const;
     // The item's id changed (a duplicated item takes a new one): its references follow.
     void remapItemId(int from, int to);
 
 private:
-    // The name of the last result's column i: its header name, or its number when it has none
-    // (as Dataset::columnName gives it).
+    // The name of the last result's column i: its header name (empty where it has none), its
+    // number in a result without a header.
     QString nameAt(int i) const;
     // Notes the columns of a read: their references, names and the places of those of
     // `itemId`, and the header of its own columns with their references.
@@ -84,17 +92,18 @@ private:
     QStringList m_headerNames;
     bool m_hasHeader = false;
     // Kept only for an item that stamps its columns by name: the columns of its last read, in
-    // the order of the file's (before empty columns are taken out), and whether the read had a
-    // header; the references of its own columns in order; the number each own reference was
-    // last read at among the own columns (from 1).
+    // the order of the file's (before empty columns are taken out), with their header names
+    // (empty where a column has none), and whether the read had a header; the references of its
+    // own columns in order; the number each own reference was last read at among the own
+    // columns (from 1), for those of the last read and of the headers kept (others are
+    // forgotten once they are as many); the highest serial given.
     bool m_followsNames = false;
     QList<ColumnRef> m_readRefs;
     QStringList m_readNames;
-    // Which columns of the last read had no header name (m_readNames gives their numbers).
-    QList<bool> m_readUnnamed;
     bool m_readHeader = false;
     QList<ColumnRef> m_readOwnRefs;
     QHash<ColumnRef, int> m_readPlaces;
+    uint m_lastSerial = 0;
     // The own columns' names of every header read (up to the bounds, the oldest dropped
     // first) with the references they were given: a header read again gives them back.
     static const int MostLayouts = 1000;

@@ -7,6 +7,7 @@
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "graph/columnidentity.h"
+#include "transform/optioncheck.h"
 #include "transform/sourceitem.h"
 
 #include <QDateTime>
@@ -309,9 +310,11 @@ public:
     // Marks this item's own options; nothing for an item without options of that kind.
     virtual void markOwnOptionsNeedUpdating();
     // The columns the user chose that a save of this item leaves out of its document text
-    // now (the source lacks them, and their places are other columns' now): one entry per
-    // option, its label and its columns as the warnings name them ('NAME'). None by default.
-    virtual QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const;
+    // now (the source lacks them, and their places are other columns' now; or they are lost
+    // among columns of one name): one entry per option, its label and `which` of its columns
+    // as the warnings name them ('NAME'). None by default.
+    virtual QList<QPair<QString, QStringList>>
+    columnsASaveLeavesOut(LeftOutColumns which = LeftOutColumns::All) const;
 
     // --- Geometry of the box ----------------------------------------------------------
     virtual QRectF contentRect() const;

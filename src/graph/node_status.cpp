@@ -185,8 +185,9 @@ void Node::markOptionsNeedUpdating()
 
 void Node::markOwnOptionsNeedUpdating() {}
 
-QList<QPair<QString, QStringList>> Node::columnsASaveLeavesOut() const
+QList<QPair<QString, QStringList>> Node::columnsASaveLeavesOut(LeftOutColumns which) const
 {
+    Q_UNUSED(which)
     return {};
 }
 

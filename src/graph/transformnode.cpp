@@ -448,13 +448,13 @@ void TransformNode::markOwnOptionsNeedUpdating()
     }
 }
 
-QList<QPair<QString, QStringList>> TransformNode::columnsASaveLeavesOut() const
+QList<QPair<QString, QStringList>> TransformNode::columnsASaveLeavesOut(LeftOutColumns which) const
 {
     QList<QPair<QString, QStringList>> leftOut;
     if (!m_transform)
         return leftOut;
     for (const Parameter *option : m_transform->parameters()) {
-        const QStringList names = option->columnText().columnNamesLeftOut(*option);
+        const QStringList names = option->columnText().columnNamesLeftOut(*option, which);
         if (!names.isEmpty())
             leftOut.append({option->label().isEmpty() ? option->name() : option->label(), names});
     }

@@ -54,7 +54,8 @@ public:
     void resolvePendingOptions() override;
     void remapSourceIds(const QMap<int, int> &idMap) override;
     void markOwnOptionsNeedUpdating() override;
-    QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const override;
+    QList<QPair<QString, QStringList>>
+    columnsASaveLeavesOut(LeftOutColumns which = LeftOutColumns::All) const override;
     QList<PropertyRow> typeRows(bool brief, bool withOptions) override;
     QList<PropertyRow> propertyRows(bool toolTip) override;
     QString statusText() const override;

@@ -304,21 +304,42 @@ bool DocumentController::confirmReplaceChangedFile(const QString &absolutePath)
 
 bool DocumentController::confirmColumnsLeftOut()
 {
-    QStringList lines = columnChoicesASaveLeavesOut(scene());
-    if (lines.isEmpty())
+    QStringList sameNamed;
+    QStringList lines = columnChoicesASaveLeavesOut(scene(), &sameNamed);
+    if (lines.isEmpty() && sameNamed.isEmpty())
         return true;
     const int shown = 15;
-    if (lines.size() > shown) {
-        const int more = lines.size() - shown;
-        lines = lines.mid(0, shown);
-        lines << tr("... and %1 more").arg(more);
+    auto shorten = [shown](QStringList list, int room) {
+        room = std::max(1, room);
+        if (list.size() > room) {
+            const int more = list.size() - room;
+            list = list.mid(0, room);
+            list << tr("... and %1 more").arg(more);
+        }
+        return list.join(QLatin1Char('\n'));
+    };
+    QStringList parts;
+    if (!lines.isEmpty()) {
+        parts << tr("These columns cannot be saved: the items' inputs lack them now, or moved them "
+                    "while the items using them have not run since, and other columns stand at "
+                    "the places the document would give them. A save leaves them out of the "
+                    "options.\n\n%1")
+                     .arg(shorten(lines, shown - std::min<int>(sameNamed.size(), shown / 2)));
     }
-    const QString text =
-        tr("These columns cannot be saved: the items' inputs lack them now, or moved them while "
-           "the items using them have not run since, and other columns stand at the places the "
-           "document would give them. A save leaves them out of the options.\n\n%1\n\nSave "
-           "anyway, or cancel and put the columns back first?")
-            .arg(lines.join(QLatin1Char('\n')));
+    if (!sameNamed.isEmpty()) {
+        // Lost among columns of one name, they may be in the inputs still: not "lack them".
+        const QString reason =
+            lines.isEmpty()
+                ? tr("These columns cannot be saved: they cannot be told apart from columns of "
+                     "the same name, or without a name, that the items' inputs have now. A save "
+                     "leaves them out of the options.\n\n%1")
+                : tr("These columns cannot be saved either: they cannot be told apart from "
+                     "columns of the same name, or without a name, that the items' inputs have "
+                     "now.\n\n%1");
+        parts << reason.arg(shorten(sameNamed, shown - std::min<int>(lines.size(), shown / 2)));
+    }
+    const QString text = tr("%1\n\nSave anyway, or cancel and put the columns back first?")
+                             .arg(parts.join(QStringLiteral("\n\n")));
     return warningMessageBox(m_window, text, QMessageBox::Save | QMessageBox::Cancel,
                              QMessageBox::Cancel) == QMessageBox::Save;
 }

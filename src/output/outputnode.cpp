@@ -631,7 +631,7 @@ QString OutputNode::codesDocumentText(Parameter &option, bool manual,
     return joinUnitSeparated(codes);
 }
 
-QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut() const
+QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut(LeftOutColumns which) const
 {
     QList<QPair<QString, QStringList>> leftOut;
     // Each option counts where the document holds it: the files column for files by value,
@@ -641,9 +641,9 @@ QList<QPair<QString, QStringList>> OutputNode::columnsASaveLeavesOut() const
         {&optionNow(m_excelFormatsOption), m_options.excel.formatsMode == ExcelFormatsManual},
         {&optionNow(m_jsonTypesOption), m_options.json.typesMode == JsonTypesManual}};
     for (const auto &option : options) {
-        const QStringList names = option.second
-                                      ? option.first->columnText().columnNamesLeftOut(*option.first)
-                                      : QStringList();
+        const QStringList names =
+            option.second ? option.first->columnText().columnNamesLeftOut(*option.first, which)
+                          : QStringList();
         if (!names.isEmpty())
             leftOut.append({option.first->label(), names});
     }

@@ -86,7 +86,8 @@ public:
     void markOwnOptionsNeedUpdating() override;
     // The files column, and the columns of manual Excel formats and JSON types, that the
     // column options' texts (columnOptionTexts) leave out.
-    QList<QPair<QString, QStringList>> columnsASaveLeavesOut() const override;
+    QList<QPair<QString, QStringList>>
+    columnsASaveLeavesOut(LeftOutColumns which = LeftOutColumns::All) const override;
 
     // --- Options ------------------------------------------------------------------------
     // All options in one value: the writers, the option groups and the output panel take

@@ -780,13 +780,18 @@ QList<ColumnRef> ColumnOptionText::columnsLeftOut(const Parameter &option) const
     return out;
 }
 
-QStringList ColumnOptionText::columnNamesLeftOut(const Parameter &option) const
+QStringList ColumnOptionText::columnNamesLeftOut(const Parameter &option,
+                                                 LeftOutColumns which) const
 {
     QStringList names;
     for (const ColumnRef &ref : columnsLeftOut(option)) {
         const int number = storedColumnNumber(ref);
         const QString name =
             number > 0 ? m_heldColumnNames.value(number - 1) : option.m_columnNames.value(ref);
+        if (which != LeftOutColumns::All &&
+            (which == LeftOutColumns::SameNamed) !=
+                (number == 0 && lostAmongSameNamed(option.sourceDataset(), ref, name)))
+            continue;
         names << (name.isEmpty() && number > 0 ? QStringLiteral("column %1").arg(number)
                                                : missingColumnName(ref, {{ref, name}}));
     }

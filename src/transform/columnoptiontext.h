@@ -3,6 +3,7 @@
 #include "data/columnplaces.h"
 #include "data/columnref.h"
 #include "data/indexes.h"
+#include "transform/optioncheck.h"
 
 #include <QList>
 #include <QString>
@@ -183,8 +184,9 @@ public:
     // read (pending, or kept).
     QList<ColumnRef> columnsLeftOut(const Parameter &option) const;
     // The same as the warnings name them: 'NAME' by the name each was last seen by, or "a
-    // column of item N" when none is known.
-    QStringList columnNamesLeftOut(const Parameter &option) const;
+    // column of item N" when none is known; `which` of them (lostAmongSameNamed or not).
+    QStringList columnNamesLeftOut(const Parameter &option,
+                                   LeftOutColumns which = LeftOutColumns::All) const;
     // The option has met the column: it knows the name the column was seen by or the place it
     // was found at. A reference it never met is no column the user chose here.
     bool hasMetColumn(const Parameter &option, const ColumnRef &ref) const;

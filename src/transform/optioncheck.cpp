@@ -35,6 +35,21 @@ QString missingColumnName(const ColumnRef &ref, const QHash<ColumnRef, QString> 
                           : QStringLiteral("'%1'").arg(name);
 }
 
+bool lostAmongSameNamed(const Dataset *source, const ColumnRef &ref, const QString &name)
+{
+    if (!source || ref.isNull() || name.isEmpty() || source->columnIndexForRef(ref).isValid())
+        return false;
+    bool number = false;
+    name.toInt(&number);
+    for (int c = 0; c < source->columnCount(); ++c) {
+        if (source->columnName(ColumnIndex(c)) == name)
+            return true;
+        if (number && source->hasHeader() && source->headerNames().value(c).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QString columnsNotFoundLine(const QString &option, const QStringList &missing)
 {
     return columnsNotFoundLine(option, missing.mid(0, NamedColumnsAtMost), missing.size());

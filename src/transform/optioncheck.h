@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 
+class Dataset;
 class Parameter;
 class Transform;
 
@@ -32,6 +33,15 @@ QList<ColumnRef> optionColumnRefs(const Parameter &option);
 
 // How a column the data lacks is named: its last known name quoted, else the item it came from.
 QString missingColumnName(const ColumnRef &ref, const QHash<ColumnRef, QString> &names);
+// Which of the columns a save leaves out to give: all, those lost among columns of one name (or
+// without a name) that the source has now (lostAmongSameNamed), or the others (the source lacks
+// them, or moved them).
+enum class LeftOutColumns { All, SameNamed, Others };
+// True when the column `ref`, last seen by the name `name` (as Dataset::columnName gave it), is
+// not in `source` though it may be one of its columns: a column bears that name, or the name is
+// a number (a column chosen without a header name) and a column has no header name. Names
+// cannot tell which, if any, is `ref`.
+bool lostAmongSameNamed(const Dataset *source, const ColumnRef &ref, const QString &name);
 // The line of an option whose columns are missing: "Option 'label': 'a', 'b' not found in the
 // input". Charts name their axes' columns the same way. At most the first twenty are named,
 // then "and N more".

@@ -246,6 +246,8 @@ private slots:
     void eachOfTwoKeepsItsColumn();
     void hashNeverOnAnotherColumn_data();
     void hashNeverOnAnotherColumn();
+    void columnWithoutName_data();
+    void columnWithoutName();
 
 private:
     ScratchSettings m_settings;
@@ -314,6 +316,14 @@ void TstSameNamedColumns::secondOfTwo()
         const QStringList leftOut = columnChoicesASaveLeavesOut(scene);
         QVERIFY2(leftOut.filter(QStringLiteral("(Id=%1)").arg(id)).size() == 1,
                  qPrintable(leftOut.join(QLatin1Char('\n'))));
+        // Its reason: not that the input lacks it, but that it is lost among the columns of
+        // its name, which the input has.
+        if (road == QLatin1String("file read again")) {
+            QStringList apart;
+            const QStringList lacking = columnChoicesASaveLeavesOut(scene, &apart);
+            QCOMPARE(lacking.filter(QStringLiteral("(Id=%1)").arg(id)), QStringList());
+            QCOMPARE(apart.filter(QStringLiteral("(Id=%1)").arg(id)).size(), 1);
+        }
     }
     std::unique_ptr<GraphScene> undoState;
     if (road == QLatin1String("undo"))
@@ -482,6 +492,122 @@ void TstSameNamedColumns::hashNeverOnAnotherColumn()
                                 .arg(hashed.join(QLatin1Char(',')),
                                      hash->warnings().join(QLatin1Char(' ')))));
     }
+}
+
+void TstSameNamedColumns::columnWithoutName_data()
+{
+    // The files read in turn ("|" between them): a header, then one row whose cells name the
+    // column they truly belong to. A Hash on the column of the cell `chosen` of the first file,
+    // or a Remove Cols keeping the columns of the cells `chosen`; per read, the cells it acts on
+    // (hashed, or kept), "-" where the column cannot be told (the Hash in Error) with the reason
+    // the save's question gives. The last file is the first again.
+    QTest::addColumn<QString>("files");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("acted");
+    const QString regionAdded = ",name,amount;c1,c2,c3|region,,name,amount;c9,c1,c2,c3|"
+                                ",name,amount;c1,c2,c3";
+    QTest::newRow("no name first, region added at the left: Hash") << regionAdded << "Hash"
+                                                                   << "c1"
+                                                                   << "c1|c1|c1";
+    QTest::newRow("no name first, region added at the left: Remove Cols") << regionAdded << "Remove"
+                                                                          << "c1,c3"
+                                                                          << "c1,c3|c1,c3|c1,c3";
+    const QString emailLost = "id,email,,phone;c1,c2,c3,c4|id,,phone;c1,c3,c4|"
+                              "id,email,,phone;c1,c2,c3,c4";
+    QTest::newRow("email lost before no name: the Hash of email") << emailLost << "Hash"
+                                                                  << "c2"
+                                                                  << "c2|-lacking|c2";
+    QTest::newRow("email lost before no name: the Hash of no name") << emailLost << "Hash"
+                                                                    << "c3"
+                                                                    << "c3|c3|c3";
+    const QString qAdded = "n1,,,m;c1,c2,c3,c4|n1,q,,,m;c1,c9,c2,c3,c4|n1,,,m;c1,c2,c3,c4";
+    QTest::newRow("two without a name, q added before them: the first") << qAdded << "Hash"
+                                                                        << "c2"
+                                                                        << "c2|c2|c2";
+    QTest::newRow("two without a name, q added before them: the second") << qAdded << "Hash"
+                                                                         << "c3"
+                                                                         << "c3|c3|c3";
+    const QString bLost = "a,b,,c;c1,c2,c3,c4|a,,c;c1,c3,c4|a,b,,c;c1,c2,c3,c4";
+    QTest::newRow("b lost before no name: the Hash of b") << bLost << "Hash"
+                                                          << "c2"
+                                                          << "c2|-lacking|c2";
+    QTest::newRow("b lost before no name: Remove Cols keeping b") << bLost << "Remove"
+                                                                  << "c1,c2"
+                                                                  << "c1,c2|c1|c1,c2";
+    QTest::newRow("two without a name, one lost: which cannot be told")
+        << "n1,,,m;c1,c2,c3,c4|n1,,m;c1,c3,c4|n1,,,m;c1,c2,c3,c4"
+        << "Hash"
+        << "c3"
+        << "c3|-apart|c3";
+}
+
+void TstSameNamedColumns::columnWithoutName()
+{
+    // A column without a header name is shown by its number, but is not followed by it: a
+    // column added or taken out before it leaves the options on their own columns.
+    QFETCH(QString, files);
+    QFETCH(QString, kind);
+    QFETCH(QString, chosen);
+    QFETCH(QString, acted);
+    const QStringList reads = files.split(QLatin1Char('|'));
+    const QStringList expected = acted.split(QLatin1Char('|'));
+    QCOMPARE(expected.size(), reads.size());
+    auto fileBytes = [](const QString &file) {
+        return file.section(QLatin1Char(';'), 0, 0).toUtf8() + '\n' +
+               file.section(QLatin1Char(';'), 1, 1).toUtf8() + '\n';
+    };
+    const QStringList firstCells = reads.first().section(QLatin1Char(';'), 1, 1).split(',');
+    QStringList places;
+    for (const QString &cell : chosen.split(QLatin1Char(',')))
+        places << QString::number(firstCells.indexOf(cell) + 1);
+    const bool hash = kind == QLatin1String("Hash");
+    QList<std::tuple<QString, int, QString, QString>> options{
+        {QStringLiteral("Columns"), 1, places.join(QLatin1Char('^')), QString()}};
+    if (hash)
+        options.append({QStringLiteral("Hashing"), 6, QStringLiteral("SHA-256"), QString()});
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFollowedDocument(
+        dir.path(), {{1, QStringLiteral("in.csv"), fileBytes(reads.first()), 120}},
+        {{2, kind, options, {1}, 120}});
+    SceneFixture fixture;
+    GraphScene *scene = fixture.scene();
+    QVERIFY(openFollowedDocument(fixture, path));
+    QStringList got;
+    for (int r = 0; r < reads.size(); ++r) {
+        if (r > 0) {
+            QVERIFY(readFollowedFileAgain(fixture, dir.filePath(QStringLiteral("in.csv")),
+                                          fileBytes(reads.at(r))));
+        }
+        const Node *item = storedOptionsItem(scene, 2);
+        if (item->status() != StatusDone) {
+            // The reason the save's question gives for leaving the column out: the input
+            // lacks it, or it cannot be told apart from columns of its name or without one.
+            QStringList apart;
+            const QStringList lacking = columnChoicesASaveLeavesOut(scene, &apart);
+            got << (lacking.size() == 1 && apart.isEmpty()   ? QStringLiteral("-lacking")
+                    : lacking.isEmpty() && apart.size() == 1 ? QStringLiteral("-apart")
+                                                             : QStringLiteral("-"));
+            continue;
+        }
+        const QStringList cells = reads.at(r).section(QLatin1Char(';'), 1, 1).split(',');
+        const QStringList out = followedRows(scene, 2).section(QLatin1Char('\n'), 1, 1).split(',');
+        QStringList done;
+        if (hash) {
+            for (int c = 0; c < cells.size() && c < out.size(); ++c) {
+                if (out.at(c) != cells.at(c))
+                    done << cells.at(c);
+            }
+            // A Hash that hashed nothing while it was done would leave its column in clear.
+            if (done.isEmpty())
+                done << QStringLiteral("nothing");
+        } else {
+            done = out;
+        }
+        got << done.join(QLatin1Char(','));
+    }
+    QCOMPARE(got.join(QLatin1Char('|')), acted);
 }
 
 QTEST_MAIN(TstSameNamedColumns)

@@ -9,6 +9,8 @@
 #include "graph/columnidentity.h"
 
 #include <QRandomGenerator>
+#include <QSet>
+#include <QVector>
 #include <QtTest>
 
 #include <algorithm>
@@ -110,6 +112,38 @@ void TstColumnIdentity::fileReadAgain_data()
     QTest::newRow("lone names still follow their names when moved") << "id,amount,amount,qty,note"
                                                                     << "note,id,amount,amount,qty"
                                                                     << "5,1,2,3,4";
+    // Columns without a header name go by their neighbours, never by the number they are
+    // shown by.
+    QTest::newRow("no name first, a column added at the left") << ",name,amount"
+                                                               << "region,,name,amount"
+                                                               << "new,1,2,3";
+    QTest::newRow("the named column before no name lost") << "id,email,,phone"
+                                                          << "id,,phone"
+                                                          << "1,3,4";
+    QTest::newRow("two without a name, a column added before them") << "n1,,,m"
+                                                                    << "n1,q,,,m"
+                                                                    << "1,new,2,3,4";
+    QTest::newRow("a name lost before no name") << "a,b,,c"
+                                                << "a,,c"
+                                                << "1,3,4";
+    QTest::newRow("two without a name, one lost: which cannot be told") << "n1,,,m"
+                                                                        << "n1,,m"
+                                                                        << "1,new,4";
+    QTest::newRow("no name moved from the first place to the last") << ",name,amount"
+                                                                    << "name,amount,"
+                                                                    << "2,3,new";
+    QTest::newRow("a name of its own renamed to no name") << "a,b,c"
+                                                          << "a,,c"
+                                                          << "1,2,3";
+    QTest::newRow("no name given a name") << "a,,c"
+                                          << "a,b,c"
+                                          << "1,2,3";
+    QTest::newRow("no name given the name of a number") << ",x"
+                                                        << "1,x"
+                                                        << "1,2";
+    QTest::newRow("a blank name is a name") << " ,name,amount"
+                                            << "region, ,name,amount"
+                                            << "new,1,2,3";
 }
 
 void TstColumnIdentity::fileReadAgain()
@@ -183,6 +217,16 @@ void TstColumnIdentity::readsInTurn_data()
     QTest::newRow("a column lost and another of its name added elsewhere: not given back by name")
         << "id,a,b|id,b|a,id,b"
         << "new,new,new|1,3|new,1,3";
+    // Where a name of its own in the last read and a header read before disagree, the name
+    // wins: an option set on the last read's "a" keeps acting on it.
+    QTest::newRow("a header read before against a name of its own: the name wins")
+        << "a,c|c|c,a|a,c"
+        << "new,new|2|2,new|3,2";
+    QTest::newRow("a header read before gives same-named columns back beside names of their own")
+        << "x,x,a|x,a|a,x,x|x,x,a"
+        << "new,new,new|new,3|3,new,new|1,2,3";
+    QTest::newRow("columns without a name put back") << "id,,,v|id,,v|id,,,v"
+                                                     << "new,new,new,new|1,new,4|1,2,3,4";
 }
 
 void TstColumnIdentity::readsInTurn()
@@ -267,73 +311,274 @@ struct BoundOption {
     ColumnRef ref;
 };
 
+// A name only one column of `names` bears; a column without a name never has one of its own.
+bool ownNameIn(const QStringList &names, const QString &name)
+{
+    return !name.isEmpty() && names.count(name) == 1;
+}
+
+// A name as a rename by case or by trailing blanks leaves it.
+QString looseName(QString name)
+{
+    while (!name.isEmpty() && name.back().isSpace())
+        name.chop(1);
+    return name.toCaseFolded();
+}
+
+// The cost of a story of an export change, as the lining-up weighs it: a column kept under its
+// name costs nothing, one renamed by case, a trailing blank or to or from no name 3, one taken
+// out or added 2; another rename cannot be told (-1).
+int pairCost(const QString &before, const QString &now)
+{
+    if (before == now)
+        return 0;
+    if (before.isEmpty() || now.isEmpty() || looseName(before) == looseName(now))
+        return 3;
+    return -1;
+}
+
+// True when, between two columns paired by names (a name of its own in both, or renamed at its
+// place) that are neighbours in both headers, the true story of `next` costs more than another
+// the names allow, or is none they allow (columns crossed, renamed otherwise): names tell
+// another story there.
+bool costlierThanNamesTell(const TrueHeader &last, const TrueHeader &next)
+{
+    const QStringList before = namesOf(last);
+    const QStringList now = namesOf(next);
+    QList<int> fixedOf, partnerOf;
+    for (int i = 0; i < last.size(); ++i)
+        fixedOf << -1;
+    for (int j = 0; j < next.size(); ++j)
+        partnerOf << -1;
+    for (int j = 0; j < next.size(); ++j) {
+        if (ownNameIn(now, now.at(j)) && ownNameIn(before, now.at(j))) {
+            partnerOf[j] = before.indexOf(now.at(j));
+            fixedOf[partnerOf.at(j)] = j;
+        }
+    }
+    // A rename at a place, unless either name is a re-case or a blank of another gone or new.
+    QStringList looseGone, looseNew;
+    for (const QString &name : before) {
+        if (!now.contains(name))
+            looseGone << looseName(name);
+    }
+    for (const QString &name : now) {
+        if (!before.contains(name))
+            looseNew << looseName(name);
+    }
+    for (int p = 0; p < std::min(last.size(), next.size()); ++p) {
+        const bool plain = looseName(before.at(p)) == looseName(now.at(p)) ||
+                           (!looseGone.contains(looseName(now.at(p))) &&
+                            !looseNew.contains(looseName(before.at(p))));
+        if (fixedOf.at(p) < 0 && partnerOf.at(p) < 0 && !before.at(p).isEmpty() &&
+            !now.at(p).isEmpty() && !now.contains(before.at(p)) && !before.contains(now.at(p)) &&
+            plain) {
+            fixedOf[p] = p;
+            partnerOf[p] = p;
+        }
+    }
+    QList<int> fixedBefore, fixedNow;
+    for (int i = 0; i < last.size(); ++i) {
+        if (fixedOf.at(i) >= 0)
+            fixedBefore << i;
+    }
+    for (int j = 0; j < next.size(); ++j) {
+        if (partnerOf.at(j) >= 0)
+            fixedNow << j;
+    }
+    for (int g = 0; g <= fixedBefore.size(); ++g) {
+        const int lowBefore = g > 0 ? fixedBefore.at(g - 1) : -1;
+        const int highBefore = g < fixedBefore.size() ? fixedBefore.at(g) : last.size();
+        const int lowNow = g > 0 ? fixedOf.at(lowBefore) : -1;
+        const int highNow = g < fixedBefore.size() ? fixedOf.at(highBefore) : next.size();
+        const int lowRank = g > 0 ? fixedNow.indexOf(lowNow) : -1;
+        const int highRank = g < fixedBefore.size() ? fixedNow.indexOf(highNow) : fixedNow.size();
+        if (highRank != lowRank + 1)
+            continue;
+        const int n = highBefore - lowBefore - 1;
+        const int m = highNow - lowNow - 1;
+        // The cheapest story of the stretch.
+        const int never = 1 << 20;
+        QVector<QVector<int>> best(n + 1, QVector<int>(m + 1, never));
+        best[0][0] = 0;
+        for (int i = 0; i <= n; ++i) {
+            for (int j = 0; j <= m; ++j) {
+                if (i > 0)
+                    best[i][j] = std::min(best[i][j], best[i - 1][j] + 2);
+                if (j > 0)
+                    best[i][j] = std::min(best[i][j], best[i][j - 1] + 2);
+                const int cost =
+                    i > 0 && j > 0 ? pairCost(before.at(lowBefore + i), now.at(lowNow + j)) : -1;
+                if (cost >= 0)
+                    best[i][j] = std::min(best[i][j], best[i - 1][j - 1] + cost);
+            }
+        }
+        // The true story: the columns of the stretch in both, in order, each at the cost of its
+        // rename; the others taken out or added.
+        int truth = 0;
+        int lastMatched = 0;
+        int matched = 0;
+        for (int i = 1; i <= n; ++i) {
+            int j = 0;
+            for (int k = 1; k <= m; ++k) {
+                if (next.at(lowNow + k).id == last.at(lowBefore + i).id)
+                    j = k;
+            }
+            if (j == 0)
+                continue;
+            const int cost = pairCost(before.at(lowBefore + i), now.at(lowNow + j));
+            if (j < lastMatched || cost < 0)
+                return true;
+            lastMatched = j;
+            truth += cost;
+            ++matched;
+        }
+        truth += 2 * (n - matched) + 2 * (m - matched);
+        if (truth > best[n][m])
+            return true;
+    }
+    return false;
+}
+
+// True when names cannot tell `next` from another story of the same header, so that no rule
+// could follow its columns: a name of its own in `last` and `next` on another column (names
+// say it is that column); a name gone and one new at a place that are other columns (names say
+// it was renamed); a stretch whose true story is not among the cheapest (costlierThanNamesTell);
+// the names of an earlier version on other columns, but where a name of its own in the last
+// read holds its column (the last binding wins).
+bool outsideNames(const QList<TrueHeader> &reads, const TrueHeader &next)
+{
+    const TrueHeader &last = reads.last();
+    const QStringList before = namesOf(last);
+    const QStringList now = namesOf(next);
+    QSet<int> ids;
+    for (const TrueColumn &column : next) {
+        if (ids.contains(column.id))
+            return true;
+        ids.insert(column.id);
+    }
+    for (int c = 0; c < next.size(); ++c) {
+        const QString &name = now.at(c);
+        if (ownNameIn(now, name) && ownNameIn(before, name) &&
+            last.at(before.indexOf(name)).id != next.at(c).id)
+            return true;
+        if (c < last.size() && last.at(c).id != next.at(c).id && !now.contains(before.at(c)) &&
+            !before.contains(name) && !name.isEmpty() && !before.at(c).isEmpty())
+            return true;
+    }
+    if (costlierThanNamesTell(last, next))
+        return true;
+    for (const TrueHeader &read : reads) {
+        if (namesOf(read) != now)
+            continue;
+        for (int c = 0; c < next.size(); ++c) {
+            if (read.at(c).id != next.at(c).id &&
+                !(ownNameIn(now, now.at(c)) && ownNameIn(before, now.at(c))))
+                return true;
+        }
+    }
+    return false;
+}
+
+// One change of an export: a column of a new, a present, an earlier or no name added anywhere,
+// one taken out, one renamed in place to a new, an earlier or no name, re-cased, given a
+// trailing blank, or any column moved (same-named ones too). False when it cannot be made.
+bool changeOnce(QRandomGenerator &random, const QStringList &earlierNames, TrueHeader &next,
+                int *lastId, int *lastName, QString *change)
+{
+    const int place = random.bounded(next.size());
+    auto earlierName = [&]() { return earlierNames.at(random.bounded(earlierNames.size())); };
+    switch (random.bounded(10)) {
+    case 0:
+        next.insert(random.bounded(next.size() + 1),
+                    {QStringLiteral("n%1").arg(++*lastName), ++*lastId});
+        *change = QStringLiteral("new name added");
+        return true;
+    case 1:
+        next.insert(random.bounded(next.size() + 1), {next.at(place).name, ++*lastId});
+        *change = QStringLiteral("present name added");
+        return true;
+    case 2:
+        next.insert(random.bounded(next.size() + 1), {QString(), ++*lastId});
+        *change = QStringLiteral("column without a name added");
+        return true;
+    case 3:
+        if (next.size() < 2)
+            return false;
+        next.removeAt(place);
+        *change = QStringLiteral("taken out");
+        return true;
+    case 4:
+        next[place].name = QStringLiteral("n%1").arg(++*lastName);
+        *change = QStringLiteral("renamed");
+        return true;
+    case 5: {
+        const QString name = random.bounded(3) == 0 ? QString() : earlierName();
+        if (name == next.at(place).name)
+            return false;
+        next[place].name = name;
+        *change = name.isEmpty() ? QStringLiteral("name taken away")
+                                 : QStringLiteral("renamed to an earlier name");
+        return true;
+    }
+    case 6: {
+        const QString name = next.at(place).name;
+        next[place].name =
+            name != name.toLower() ? name.toLower() : name.left(1).toUpper() + name.mid(1);
+        *change = QStringLiteral("re-cased");
+        return next.at(place).name != name;
+    }
+    case 7:
+        next[place].name += QLatin1Char(' ');
+        *change = QStringLiteral("trailing blank");
+        return true;
+    default: {
+        if (next.size() < 2)
+            return false;
+        const TrueColumn moved = next.takeAt(place);
+        next.insert(random.bounded(next.size() + 1), moved);
+        *change = QStringLiteral("moved");
+        return true;
+    }
+    }
+}
+
 // Makes the next version of an export from `reads` (the versions read so far, the last one
-// latest): a column of a new or of a present name added anywhere, one taken out, one renamed in
-// place to a new name, re-cased, given a trailing blank, a column of a name of its own moved, or
-// an earlier version back. A version whose names equal an earlier version's but whose columns
-// are others (same-named columns swapped) is outside what names can tell: never made.
+// latest): one change or two, or an earlier version back (whose columns of a name of their own
+// in the last read are the last read's). A version that names cannot tell (outsideNames) is
+// never made.
 TrueHeader nextExport(QRandomGenerator &random, const QList<TrueHeader> &reads, int *lastId,
                       int *lastName, QString *change)
 {
     const TrueHeader &last = reads.last();
+    QStringList earlierNames;
+    for (const TrueHeader &read : reads)
+        earlierNames << namesOf(read);
     for (;;) {
         TrueHeader next = last;
-        const int kind = random.bounded(8);
-        const int place = random.bounded(next.size());
-        switch (kind) {
-        case 0:
-            next.insert(random.bounded(next.size() + 1),
-                        {QStringLiteral("n%1").arg(++*lastName), ++*lastId});
-            *change = QStringLiteral("new name added");
-            break;
-        case 1:
-            next.insert(random.bounded(next.size() + 1), {next.at(place).name, ++*lastId});
-            *change = QStringLiteral("present name added");
-            break;
-        case 2:
-            if (next.size() < 2)
-                continue;
-            next.removeAt(place);
-            *change = QStringLiteral("taken out");
-            break;
-        case 3:
-            next[place].name = QStringLiteral("n%1").arg(++*lastName);
-            *change = QStringLiteral("renamed");
-            break;
-        case 4: {
-            const QString name = next.at(place).name;
-            next[place].name =
-                name != name.toLower() ? name.toLower() : name.left(1).toUpper() + name.mid(1);
-            if (next.at(place).name == name)
-                continue;
-            *change = QStringLiteral("re-cased");
-            break;
-        }
-        case 5:
-            next[place].name += QLatin1Char(' ');
-            *change = QStringLiteral("trailing blank");
-            break;
-        case 6: {
-            if (namesOf(next).count(next.at(place).name) > 1 || next.size() < 2)
-                continue;
-            const TrueColumn moved = next.takeAt(place);
-            next.insert(random.bounded(next.size() + 1), moved);
-            *change = QStringLiteral("own name moved");
-            break;
-        }
-        default:
-            if (reads.size() < 2)
-                continue;
+        if (reads.size() >= 2 && random.bounded(8) == 0) {
             next = reads.at(random.bounded(reads.size() - 1));
+            const QStringList before = namesOf(last);
+            const QStringList now = namesOf(next);
+            for (int c = 0; c < next.size(); ++c) {
+                if (ownNameIn(now, now.at(c)) && ownNameIn(before, now.at(c)))
+                    next[c].id = last.at(before.indexOf(now.at(c))).id;
+            }
             *change = QStringLiteral("earlier version back");
-            break;
+        } else {
+            const int changes = random.bounded(3) == 0 ? 2 : 1;
+            QStringList made;
+            bool ok = true;
+            for (int i = 0; i < changes && ok; ++i) {
+                QString one;
+                ok = changeOnce(random, earlierNames, next, lastId, lastName, &one);
+                made << one;
+            }
+            if (!ok)
+                continue;
+            *change = made.join(QStringLiteral(" and "));
         }
-        bool outside = false;
-        for (const TrueHeader &read : reads) {
-            if (namesOf(read) == namesOf(next) && idsOf(read) != idsOf(next))
-                outside = true;
-        }
-        if (!outside)
+        if (!outsideNames(reads, next))
             return next;
     }
 }
@@ -343,11 +588,16 @@ TrueHeader nextExport(QRandomGenerator &random, const QList<TrueHeader> &reads, 
 void TstColumnIdentity::randomExportChanges()
 {
     // Each option acts on its own column or is missing, never on another; one bound while a
-    // version was read has its column again when that version comes back; a name of its own
-    // in the last read and this one keeps its column.
+    // version was read has its column again when that version comes back (but where a name of
+    // its own in the last read holds another); a name of its own in the last read and this one
+    // keeps its column.
     QRandomGenerator random(20261217);
-    const QStringList pool{QStringLiteral("x"), QStringLiteral("x"), QStringLiteral("y"),
-                           QStringLiteral("id"), QStringLiteral("amount")};
+    const QStringList pool{
+        QStringLiteral("x"),      QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("id"),
+        QStringLiteral("amount"), QString(),           QString(),           QStringLiteral(" ")};
+    // Exports whose columns without a name are known to have been followed by their numbers.
+    const QStringList starts{QStringLiteral(",name,amount"), QStringLiteral("id,email,,phone"),
+                             QStringLiteral("n1,,,m"), QStringLiteral("a,b,,c")};
     int wrong = 0;
     // Sequences with an option on another column, one missing though its version came back,
     // and a name of its own that lost its column.
@@ -359,9 +609,15 @@ void TstColumnIdentity::randomExportChanges()
         int lastId = 0;
         int lastName = 0;
         TrueHeader header;
-        const int width = 1 + random.bounded(7);
-        for (int i = 0; i < width; ++i)
-            header.append({pool.at(random.bounded(pool.size())), ++lastId});
+        if (random.bounded(4) == 0) {
+            const QString start = starts.at(random.bounded(starts.size()));
+            for (const QString &name : start.split(QLatin1Char(',')))
+                header.append({name, ++lastId});
+        } else {
+            const int width = 1 + random.bounded(12);
+            for (int i = 0; i < width; ++i)
+                header.append({pool.at(random.bounded(pool.size())), ++lastId});
+        }
         QList<TrueHeader> reads;
         // The references each read gave, by the read.
         QList<QList<ColumnRef>> refsOfReads;
@@ -380,9 +636,9 @@ void TstColumnIdentity::randomExportChanges()
             identity.stampFollowingNames(data, ItemId);
             const QList<ColumnRef> refs = data.columnRefs();
             changes << change;
-            // The earlier reads of this very header.
+            // The last earlier read of this very header: it gives its columns back.
             QList<int> sameHeader;
-            for (int before = 0; before < reads.size(); ++before) {
+            for (int before = reads.size() - 1; before >= 0 && sameHeader.isEmpty(); --before) {
                 if (namesOf(reads.at(before)) == now)
                     sameHeader << before;
             }
@@ -394,21 +650,25 @@ void TstColumnIdentity::randomExportChanges()
                                   .arg(option.id)
                                   .arg(header.at(at).id);
                 }
-                // A version read while the option had its column gives it back.
+                // A version read while the option had its column gives it back, where a name
+                // of its own in the last read and this one does not hold another column.
                 for (int before : qAsConst(sameHeader)) {
-                    if (at < 0 && refsOfReads.at(before).contains(option.ref))
+                    const int then = refsOfReads.at(before).indexOf(option.ref);
+                    if (at < 0 && then >= 0 && header.at(then).id == option.id &&
+                        !(ownNameIn(now, now.at(then)) &&
+                          ownNameIn(namesOf(reads.last()), now.at(then))))
                         faults << QStringLiteral("the option of #%1 is missing, its version back")
                                       .arg(option.id);
                 }
             }
-            if (read > 0 && sameHeader.isEmpty()) {
+            if (read > 0) {
                 const TrueHeader &previous = reads.last();
                 const QStringList before = namesOf(previous);
                 const QList<int> previousIds = idsOf(previous);
                 for (int c = 0; c < header.size(); ++c) {
                     const int was = previousIds.indexOf(header.at(c).id);
-                    if (was >= 0 && before.count(header.at(c).name) == 1 &&
-                        now.count(header.at(c).name) == 1 &&
+                    if (was >= 0 && ownNameIn(before, header.at(c).name) &&
+                        ownNameIn(now, header.at(c).name) &&
                         previous.at(was).name == header.at(c).name &&
                         refsOfReads.last().at(was) != refs.at(c))
                         faults << QStringLiteral("'%1' of its own lost its column")
