@@ -126,6 +126,54 @@ QTreeWidgetItem *columnRow(VerifyRulesWidget *tree, int index)
     return tree->columnsHeading()->child(index);
 }
 
+// Eight column names c0 ... c7, or (`names` false) a row of their numbers.
+QStringList eightColumns(bool names = true)
+{
+    QStringList texts;
+    for (int i = 0; i < 8; ++i)
+        texts << (names ? QStringLiteral("c%1").arg(i) : QString::number(i));
+    return texts;
+}
+
+// A Verify editor shown in a window of its own, whose fifth column has a type and one of its
+// rules ticked and scrolled to.
+struct TickedVerifyRule {
+    Parameter option;
+    QWidget window;
+    VerifyRulesParameterWidget *editor = nullptr;
+    VerifyRulesWidget *tree = nullptr;
+    QTreeWidgetItem *rule = nullptr;
+
+    explicit TickedVerifyRule(StubItem *source)
+        : option(T::VerifyRules, "Rules", "Verify rules", source)
+    {
+    }
+    // False when the window did not come up or the rule is not offered for the type.
+    bool tick(int type, int code)
+    {
+        auto *layout = new QVBoxLayout(&window);
+        editor = new VerifyRulesParameterWidget(&window, &option);
+        layout->addWidget(editor);
+        tree = editor->tree();
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        QTreeWidgetItem *column = columnRow(tree, 4);
+        column->setExpanded(true);
+        auto *typeCombo = qobject_cast<QComboBox *>(tree->itemWidget(column->child(0), 1));
+        if (!typeCombo)
+            return false;
+        typeCombo->setCurrentIndex(verifyColumnTypeValues().indexOf(type));
+        rule = tree->columnRuleRow(column, code);
+        if (!rule || rule->isHidden())
+            return false;
+        rule->setCheckState(0, Qt::Checked);
+        tree->scrollToItem(rule);
+        return true;
+    }
+};
+
 VerifyRule ruleOf(const QList<VerifyRule> &rules, int code)
 {
     for (const VerifyRule &rule : rules) {
@@ -655,31 +703,13 @@ void TstRuleEditors::verifyRebuildKeepsTheTyping()
     QFETCH(QString, after);
     QFETCH(QString, shown);
     QFETCH(QString, stored);
-    QStringList names;
-    QStringList cells;
-    for (int i = 0; i < 8; ++i) {
-        names << QStringLiteral("c%1").arg(i);
-        cells << QString::number(i);
-    }
-    m_source->setData(names, {cells});
-    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *editor = new VerifyRulesParameterWidget(&window, &option);
-    layout->addWidget(editor);
-    VerifyRulesWidget *tree = editor->tree();
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTreeWidgetItem *column = columnRow(tree, 4);
-    column->setExpanded(true);
-    auto *typeCombo = qobject_cast<QComboBox *>(tree->itemWidget(column->child(0), 1));
-    QVERIFY(typeCombo);
-    typeCombo->setCurrentIndex(verifyColumnTypeValues().indexOf(type));
-    QTreeWidgetItem *rule = tree->columnRuleRow(column, code);
-    QVERIFY(rule && !rule->isHidden());
-    rule->setCheckState(0, Qt::Checked);
-    tree->scrollToItem(rule);
+    m_source->setData(eightColumns(), {eightColumns(false)});
+    TickedVerifyRule ticked(m_source.get());
+    QVERIFY(ticked.tick(type, code));
+    Parameter &option = ticked.option;
+    VerifyRulesParameterWidget *editor = ticked.editor;
+    VerifyRulesWidget *tree = ticked.tree;
+    QTreeWidgetItem *rule = ticked.rule;
     QWidget *field = tree->itemWidget(rule, 1);
     QVERIFY(field && field->isEnabled());
     field->setFocus(Qt::MouseFocusReason);
@@ -736,31 +766,13 @@ void TstRuleEditors::verifyDoubleClickTypesOverTheNumber()
     QFETCH(int, type);
     QFETCH(int, code);
     QFETCH(QString, typed);
-    QStringList names;
-    QStringList cells;
-    for (int i = 0; i < 8; ++i) {
-        names << QStringLiteral("c%1").arg(i);
-        cells << QString::number(i);
-    }
-    m_source->setData(names, {cells});
-    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
-    QWidget window;
-    auto *layout = new QVBoxLayout(&window);
-    auto *editor = new VerifyRulesParameterWidget(&window, &option);
-    layout->addWidget(editor);
-    VerifyRulesWidget *tree = editor->tree();
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    QTreeWidgetItem *column = columnRow(tree, 4);
-    column->setExpanded(true);
-    auto *typeCombo = qobject_cast<QComboBox *>(tree->itemWidget(column->child(0), 1));
-    QVERIFY(typeCombo);
-    typeCombo->setCurrentIndex(verifyColumnTypeValues().indexOf(type));
-    QTreeWidgetItem *rule = tree->columnRuleRow(column, code);
-    QVERIFY(rule && !rule->isHidden());
-    rule->setCheckState(0, Qt::Checked);
-    tree->scrollToItem(rule);
+    m_source->setData(eightColumns(), {eightColumns(false)});
+    TickedVerifyRule ticked(m_source.get());
+    QVERIFY(ticked.tick(type, code));
+    Parameter &option = ticked.option;
+    VerifyRulesParameterWidget *editor = ticked.editor;
+    VerifyRulesWidget *tree = ticked.tree;
+    QTreeWidgetItem *rule = ticked.rule;
     QApplication::processEvents();
     auto *spin = qobject_cast<QAbstractSpinBox *>(tree->itemWidget(rule, 1));
     QVERIFY(spin && spin->isEnabled());

@@ -107,6 +107,20 @@ private:
         }
         return QString();
     }
+    // An input at the origin and three transforms added one after the other, each after the
+    // last, as from the transform pane: the row, null where an add failed.
+    QList<Node *> addRow(const Transform &prototype)
+    {
+        auto *input = m_fixture->add(new InputNode(FormatDelimited, "/d/small.csv", {}, "small"));
+        input->setCenter(QPointF(0, 0));
+        QList<Node *> row{input};
+        for (int i = 0; i < 3 && row.last(); ++i) {
+            scene()->clearSelection();
+            row.last()->setSelected(true);
+            row << scene()->addTransform(&prototype);
+        }
+        return row;
+    }
     QStringList aliases(int type) const
     {
         QList<Node *> items = scene()->nodesOfType(type, false);
@@ -949,16 +963,9 @@ private slots:
         QFETCH(QString, order);
         QFETCH(bool, grid);
         scene()->restoreSnapToGrid(grid);
-        auto *input = m_fixture->add(new InputNode(FormatDelimited, "/d/small.csv", {}, "small"));
-        input->setCenter(QPointF(0, 0));
         TestTransform prototype;
-        QList<Node *> row{input};
-        for (int i = 0; i < 3; ++i) {
-            scene()->clearSelection();
-            row.last()->setSelected(true);
-            row << scene()->addTransform(&prototype);
-            QVERIFY(row.last());
-        }
+        const QList<Node *> row = addRow(prototype);
+        QVERIFY(!row.contains(nullptr));
         scene()->clearSelection();
         row.last()->setSelected(true);
         scene()->addOutput(QStringLiteral("/o/last.csv"), FormatDelimited);
@@ -1018,16 +1025,9 @@ private slots:
         QFETCH(QString, order);
         const bool dragged = road == QLatin1String("dragged onto it");
         scene()->restoreSnapToGrid(dragged);
-        auto *input = m_fixture->add(new InputNode(FormatDelimited, "/d/small.csv", {}, "small"));
-        input->setCenter(QPointF(0, 0));
         TestTransform prototype;
-        QList<Node *> row{input};
-        for (int i = 0; i < 3; ++i) {
-            scene()->clearSelection();
-            row.last()->setSelected(true);
-            row << scene()->addTransform(&prototype);
-            QVERIFY(row.last());
-        }
+        const QList<Node *> row = addRow(prototype);
+        QVERIFY(!row.contains(nullptr));
         Node *total = row.at(2);
         Node *calculate = row.at(3);
         scene()->clearSelection();
