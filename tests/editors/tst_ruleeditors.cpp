@@ -769,12 +769,8 @@ void TstRuleEditors::verifyDoubleClickTypesOverTheNumber()
     m_source->setData(eightColumns(), {eightColumns(false)});
     TickedVerifyRule ticked(m_source.get());
     QVERIFY(ticked.tick(type, code));
-    Parameter &option = ticked.option;
-    VerifyRulesParameterWidget *editor = ticked.editor;
-    VerifyRulesWidget *tree = ticked.tree;
-    QTreeWidgetItem *rule = ticked.rule;
     QApplication::processEvents();
-    auto *spin = qobject_cast<QAbstractSpinBox *>(tree->itemWidget(rule, 1));
+    auto *spin = qobject_cast<QAbstractSpinBox *>(ticked.tree->itemWidget(ticked.rule, 1));
     QVERIFY(spin && spin->isEnabled());
     auto *line = spin->findChild<QLineEdit *>();
     QVERIFY(line);
@@ -785,7 +781,7 @@ void TstRuleEditors::verifyDoubleClickTypesOverTheNumber()
     QCOMPARE(line->text(), typed);
     QTest::keyClick(line, Qt::Key_Tab);
     QString stored;
-    for (const VerifyRule &held : option.verifyRules().columnRules(m_source->ref(4))) {
+    for (const VerifyRule &held : ticked.option.verifyRules().columnRules(m_source->ref(4))) {
         if (held.code == code)
             stored = held.value.toString();
     }

@@ -121,6 +121,21 @@ private:
         }
         return row;
     }
+    // Adds after `from` alone selected a chart ('c'), an output ('o') or a transform ('t'),
+    // as the buttons do; false when nothing was added.
+    bool addAfter(Node *from, QChar kind, const Transform &prototype)
+    {
+        const int before = scene()->nodes(false).size();
+        scene()->clearSelection();
+        from->setSelected(true);
+        if (kind == QLatin1Char('c'))
+            scene()->addChart();
+        else if (kind == QLatin1Char('o'))
+            scene()->addOutput(QStringLiteral("/o/%1.csv").arg(before), FormatDelimited);
+        else
+            scene()->addTransform(&prototype);
+        return scene()->nodes(false).size() == before + 1;
+    }
     QStringList aliases(int type) const
     {
         QList<Node *> items = scene()->nodesOfType(type, false);
@@ -977,15 +992,7 @@ private slots:
             before.insert(node, node->center());
         Node *middle = row.at(2);
         for (const QChar kind : order) {
-            scene()->clearSelection();
-            middle->setSelected(true);
-            if (kind == QLatin1Char('c'))
-                scene()->addChart();
-            else if (kind == QLatin1Char('o'))
-                scene()->addOutput(QStringLiteral("/o/%1.csv").arg(scene()->nodes(false).size()),
-                                   FormatDelimited);
-            else
-                QVERIFY(scene()->addTransform(&prototype));
+            QVERIFY(addAfter(middle, kind, prototype));
         }
         const QList<Node *> all = scene()->nodes(false);
         QCOMPARE(all.size(), before.size() + order.size());
@@ -1048,15 +1055,7 @@ private slots:
             QCOMPARE(totalAt, QPointF(478.8, 0));
         QCOMPARE(coveredItem(), QString());
         for (const QChar kind : order) {
-            scene()->clearSelection();
-            total->setSelected(true);
-            if (kind == QLatin1Char('c'))
-                scene()->addChart();
-            else if (kind == QLatin1Char('o'))
-                scene()->addOutput(QStringLiteral("/o/%1.csv").arg(scene()->nodes(false).size()),
-                                   FormatDelimited);
-            else
-                QVERIFY(scene()->addTransform(&prototype));
+            QVERIFY(addAfter(total, kind, prototype));
             QCOMPARE(coveredItem(), QString());
         }
         QCOMPARE(total->center(), totalAt);
