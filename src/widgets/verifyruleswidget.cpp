@@ -46,7 +46,7 @@ class WholeNumberOnDoubleClick : public QObject
 public:
     explicit WholeNumberOnDoubleClick(QAbstractSpinBox *spin) : QObject(spin), m_spin(spin)
     {
-        if (QLineEdit *line = spin->findChild<QLineEdit *>())
+        if (QLineEdit *line = lineEditBehind(spin))
             line->installEventFilter(this);
     }
 
@@ -252,9 +252,7 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
     QString typingKey;
     int typingColumn = -1;
     std::optional<QString> typed;
-    int typedCursor = 0;
-    int typedSelection = -1;
-    int typedSelectionLength = 0;
+    TextCursorPlace typedPlace;
     QWidget *focus = QApplication::focusWidget();
     for (QWidget *cell = focus; rebuild && cell && cell != this; cell = cell->parentWidget()) {
         if (cell->parentWidget() != viewport())
@@ -264,15 +262,9 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
         if (row && itemWidget(row, index.column()) == cell) {
             typingKey = rowKey(row);
             typingColumn = index.column();
-            // A spin box holds the focus itself, its text in a line edit of its own.
-            auto *edit = qobject_cast<QLineEdit *>(focus);
-            if (!edit)
-                edit = focus->findChild<QLineEdit *>();
-            if (edit) {
+            if (const QLineEdit *edit = lineEditBehind(focus)) {
                 typed = edit->text();
-                typedCursor = edit->cursorPosition();
-                typedSelection = edit->selectionStart();
-                typedSelectionLength = edit->selectedText().size();
+                typedPlace = textCursorPlace(edit);
             }
         }
         break;
@@ -316,9 +308,7 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
     updateGeometry();
     QWidget *cell = typing && !typing->isHidden() ? itemWidget(typing, typingColumn) : nullptr;
     if (cell && cell->isEnabled()) {
-        auto *edit = qobject_cast<QLineEdit *>(cell);
-        if (!edit)
-            edit = cell->findChild<QLineEdit *>();
+        QLineEdit *edit = lineEditBehind(cell);
         if (edit && typed && edit->text() != *typed) {
             // What was typed is in the option already as far as it is a value.
             const QSignalBlocker blocker(this);
@@ -326,15 +316,8 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
         }
         // Not by Tab's reason: a line edit would select its whole text.
         cell->setFocus(Qt::OtherFocusReason);
-        if (edit && typed) {
-            // The cursor at the end a selection was made to.
-            if (typedSelection < 0 || typedSelectionLength <= 0)
-                edit->setCursorPosition(typedCursor);
-            else if (typedCursor == typedSelection)
-                edit->setSelection(typedSelection + typedSelectionLength, -typedSelectionLength);
-            else
-                edit->setSelection(typedSelection, typedSelectionLength);
-        }
+        if (edit && typed)
+            restoreTextCursorPlace(edit, typedPlace);
     }
 }
 

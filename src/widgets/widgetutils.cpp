@@ -7,6 +7,7 @@
 #include "widgets/applicationfocus.h"
 #include "widgets/mousewheeleventfilter.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -359,15 +360,15 @@ void installSelfEventFilter(QWidget *widget)
         widget->installEventFilter(widget);
 }
 
-namespace
-{
 QLineEdit *lineEditBehind(const QWidget *widget)
 {
     while (widget && widget->focusProxy())
         widget = widget->focusProxy();
+    // A spin box holds the focus itself, its text in a line edit of its own.
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        return spin->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly);
     return qobject_cast<QLineEdit *>(const_cast<QWidget *>(widget));
 }
-} // namespace
 
 const char TextCursorPlacedProperty[] = "textCursorPlaced";
 

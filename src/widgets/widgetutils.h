@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QString>
 
+class QLineEdit;
 class QListWidget;
 class QComboBox;
 class QMimeData;
@@ -122,14 +123,16 @@ void installSelfEventFilter(QWidget *widget);
 // Where the text cursor and the selection of a line edit stand: a focus-out deselects, and a
 // cell editor or a widget made anew starts elsewhere, so the place is taken before and put
 // back after (a run's lock of the window, for one).
+// The line edit that holds the text of `widget`: the widget itself, the one its focus proxies
+// lead to, or a spin box's own; null for a widget without one.
+QLineEdit *lineEditBehind(const QWidget *widget);
 struct TextCursorPlace {
     bool valid = false;
     int cursor = 0;
     int selectionStart = -1;
     int selectionLength = 0;
 };
-// The place in the widget, or the widget its focus proxies lead to, when that is a line edit;
-// not valid otherwise.
+// The place in the line edit behind the widget (lineEditBehind); not valid without one.
 TextCursorPlace textCursorPlace(const QWidget *widget);
 // Puts the cursor and the selection back, clamped to the text the line edit holds now;
 // nothing for a place that is not valid or a widget that is no line edit. Marks the line
