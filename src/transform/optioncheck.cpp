@@ -41,10 +41,12 @@ bool lostAmongSameNamed(const Dataset *source, const ColumnRef &ref, const QStri
         return false;
     bool number = false;
     name.toInt(&number);
+    // A number is the shown name of a column without a header name: any such column may be it.
+    const bool unnamedMayBeIt = number && source->hasHeader();
+    const QStringList header = unnamedMayBeIt ? source->headerNames() : QStringList();
     for (int c = 0; c < source->columnCount(); ++c) {
-        if (source->columnName(ColumnIndex(c)) == name)
-            return true;
-        if (number && source->hasHeader() && source->headerNames().value(c).isEmpty())
+        if (source->columnName(ColumnIndex(c)) == name ||
+            (unnamedMayBeIt && header.value(c).isEmpty()))
             return true;
     }
     return false;
