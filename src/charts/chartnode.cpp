@@ -459,7 +459,8 @@ QList<QPair<QString, QStringList>> ChartNode::columnsASaveLeavesOut(LeftOutColum
                 continue;
             if (which != LeftOutColumns::All &&
                 (which == LeftOutColumns::SameNamed) !=
-                    lostAmongSameNamed(up ? up->dataset() : nullptr, ref, m_columnNames.value(ref)))
+                    lostAmongSameNamed(up ? up->dataset() : nullptr, ref, m_columnNames.value(ref),
+                                       0))
                 continue;
             names << missingColumnName(ref, m_columnNames);
         }

@@ -1,19 +1,24 @@
 #pragma once
 
-// Which column an option follows, in five lines:
+// Which column an option follows, in five lines (src/data/headerlineup.h lines headers up by
+// them):
 // 1. Places: a document names columns by place; its first read binds each option to the column
-//    at that place (a Unique text with column names, to the column of that name).
+//    at that place. A Unique text saved with its columns' names lines the saved header up with
+//    the input's by lines 2 to 4, as a file read again.
 // 2. Own names: a column whose header name no other bears (last read or this one) follows its
-//    name, before anything else; a name gone and one new at the same place is a rename, and so
-//    are a re-case, a trailing blank.
+//    name wherever it moves, before anything else; a name gone and one new at the same place is
+//    a rename, and so are a re-case, a trailing blank.
 // 3. Shared names and no name: columns of a name several bear, and columns without a header name
 //    (their shown number is a place, not a name), keep their options where every cheapest
-//    explanation of the new header agrees (kept in order, taken out, added, renamed by case, by
-//    a trailing blank, to or from no name); the others' go missing.
+//    explanation of the new header agrees. An explanation counts each change once: a column
+//    taken out, one added, one renamed (by case, a trailing blank, to or from no name); a
+//    column of a name of its own moved is one taken out and one added. Where cheapest
+//    explanations tie and differ on a column, its options go missing.
 // 4. Missing: an option stays on its column, warned missing, never moved to another; a header
 //    read before gives the columns line 2 does not keep their own back, before a rename or
 //    line 3. Kept: the last 1,000 headers up to 1,000,000 columns, the places of at most twice
-//    their references; cost: the unpaired columns (at most 4,000,000 pairs weighed a read).
+//    their references; cost: the columns names leave unpaired and the changes (at most
+//    4,000,000 pairs weighed a read).
 // 5. Copies: undo and redo states and saves carry the session's binding, places as of now; a new
 //    connection re-binds lost columns by name (rebindByName).
 //
@@ -58,11 +63,9 @@ public:
     // of the last read's column at its place whose name is gone (a column renamed in the
     // file); the columns left (names several bear, now or in the last read; columns without a
     // name; renames by case, trailing blanks or to or from no name) each take the last read's
-    // column they are in every cheapest lining-up (kept in order, taken out, added, renamed by
-    // case, blank or to or from no name) of the stretch between two columns paired by name that
-    // are neighbours in both reads (or an end of the header), else a new one of `itemId`
-    // numbered past every one given before: the options of the columns it cannot tell apart (a
-    // name of its own moved across them, one lost) are missing, never handed to a neighbour or
+    // column they are lined up with in every cheapest explanation (lineUpHeaders), else a new
+    // one of `itemId` numbered past every one given before: the options of the columns it
+    // cannot tell apart (two of a name, one lost) are missing, never handed to a neighbour or
     // found again by name. The work grows with the columns names do not pair, not with the
     // width. Without a header or anything read before the own columns are numbered in order
     // (Dataset::assignColumnRefs); a result without columns (a failed run) is not noted. An

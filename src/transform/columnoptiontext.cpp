@@ -8,6 +8,7 @@
 #include "app/runstate.h"
 #include "data/dataset.h"
 #include "data/documentkeys.h"
+#include "data/headerlineup.h"
 #include "data/textutils.h"
 #include "transform/columnrebind.h"
 #include "transform/optioncheck.h"
@@ -285,6 +286,13 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
         m_kept.valid = true;
         const Dataset *source = option.sourceDataset();
         m_kept.sourceWidth = source ? source->columnCount() : 0;
+        // A Unique text without names read exactly (as many fields as columns) acts on the
+        // source's columns at their places: it is kept with their names, so that a save writes
+        // them and a later export that loses or moves one is read by them, not by place.
+        if (option.m_type == ParameterType::Unique && m_kept.columnNames.isEmpty() &&
+            outcome.exact && source && source->hasHeader() && !m_kept.text.isEmpty())
+            m_kept.columnNames =
+                joinUnitSeparated(percentEncodeList(headerNamesOfColumns(*source)));
     }
     clearPendingText();
     return outcome;
@@ -790,7 +798,8 @@ QStringList ColumnOptionText::columnNamesLeftOut(const Parameter &option,
             number > 0 ? m_heldColumnNames.value(number - 1) : option.m_columnNames.value(ref);
         if (which != LeftOutColumns::All &&
             (which == LeftOutColumns::SameNamed) !=
-                (number == 0 && lostAmongSameNamed(option.sourceDataset(), ref, name)))
+                (number == 0 &&
+                 lostAmongSameNamed(option.sourceDataset(), ref, name, m_columnPlaces.noted(ref))))
             continue;
         names << (name.isEmpty() && number > 0 ? QStringLiteral("column %1").arg(number)
                                                : missingColumnName(ref, {{ref, name}}));

@@ -2,8 +2,8 @@
 
 // Re-binding a column an option (a transform's, an output's or a chart's) has lost to the
 // column of the name it was last seen by. Every road that re-binds by name passes here: the
-// reconnection pass after a new connection or a result made anew above, and the columns a
-// Unique text names by name.
+// reconnection pass after a new connection or a result made anew above. (A Unique text saved
+// with its columns' names lines its header up with the source's instead: lineUpHeaders.)
 
 #include "data/columnref.h"
 

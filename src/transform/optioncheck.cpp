@@ -35,14 +35,18 @@ QString missingColumnName(const ColumnRef &ref, const QHash<ColumnRef, QString> 
                           : QStringLiteral("'%1'").arg(name);
 }
 
-bool lostAmongSameNamed(const Dataset *source, const ColumnRef &ref, const QString &name)
+bool lostAmongSameNamed(const Dataset *source, const ColumnRef &ref, const QString &name,
+                        int lastPlace)
 {
     if (!source || ref.isNull() || name.isEmpty() || source->columnIndexForRef(ref).isValid())
         return false;
     bool number = false;
-    name.toInt(&number);
-    // A number is the shown name of a column without a header name: any such column may be it.
-    const bool unnamedMayBeIt = number && source->hasHeader();
+    const int shown = name.toInt(&number);
+    // A column without a header name is shown by its place: a number it was last found at may
+    // be such a column's, and any column without a name now may be it. A header name that is a
+    // number ("2024", the column standing elsewhere) is a name like any other.
+    const bool unnamedMayBeIt =
+        number && source->hasHeader() && (lastPlace == 0 || lastPlace == shown);
     const QStringList header = unnamedMayBeIt ? source->headerNames() : QStringList();
     for (int c = 0; c < source->columnCount(); ++c) {
         if (source->columnName(ColumnIndex(c)) == name ||
@@ -128,7 +132,7 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
         // Only the first gone columns are named; the others are counted.
         QStringList named = lost.mid(0, NamedColumnsAtMost);
         int missing = lost.size();
-        bool fails = false;
+        QList<ColumnRef> gone;
         QHash<ColumnRef, QString> names;
         bool namesRead = false;
         for (const ColumnRef &ref : optionColumnRefs(*option)) {
@@ -141,14 +145,15 @@ ColumnOptionProblems checkColumnOptions(const Transform &transform,
             }
             if (named.size() < NamedColumnsAtMost)
                 named << missingColumnName(ref, names);
-            fails = fails || transform.goneColumnFailsItem(*option, ref);
+            gone << ref;
         }
         if (missing == 0)
             continue;
         // Columns a document names beyond the source's are no references of the value: the
-        // transform judges them all at once.
-        if (!fails && !lost.isEmpty())
-            fails = transform.goneColumnFailsItem(*option, ColumnRef());
+        // transform judges them as one, by a null reference.
+        if (!lost.isEmpty())
+            gone << ColumnRef();
+        const bool fails = transform.goneColumnsFailItem(*option, gone);
         const QString line = columnsNotFoundLine(option->label(), named, missing);
         // The transform leaves the gone columns out and runs on what remains. An option the
         // descriptor does not list as left out fails: a choice that cannot be honoured never

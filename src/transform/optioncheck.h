@@ -5,7 +5,7 @@
 // the command line and batch runs alike. A choice that was made but can no longer be honoured
 // never passes as an option that was never set; the gone columns are named in a line, and:
 // - a column that decides which rows are kept or what they get (Transform::
-//   goneColumnFailsItem: a filter term, a condition, a key column, a bound) fails the item;
+//   goneColumnsFailItem: a filter term, a condition, a key column, a bound) fails the item;
 // - a column the transform leaves out (Transform::leavesOutGoneColumns: a column of a list
 //   whose values it changes or describes, a single column whose own values or new column
 //   are all that changes) is a warning, and the item runs on what remains.
@@ -39,9 +39,11 @@ QString missingColumnName(const ColumnRef &ref, const QHash<ColumnRef, QString> 
 enum class LeftOutColumns { All, SameNamed, Others };
 // True when the column `ref`, last seen by the name `name` (as Dataset::columnName gave it), is
 // not in `source` though it may be one of its columns: a column bears that name, or the name is
-// a number (a column chosen without a header name) and a column has no header name. Names
-// cannot tell which, if any, is `ref`.
-bool lostAmongSameNamed(const Dataset *source, const ColumnRef &ref, const QString &name);
+// a number that may be the one a column without a header name is shown by (its place: the place
+// `ref` was last found at, `lastPlace` from 1, is that number, or is not known, 0) and a column
+// has no header name. Names cannot tell which, if any, is `ref`.
+bool lostAmongSameNamed(const Dataset *source, const ColumnRef &ref, const QString &name,
+                        int lastPlace);
 // The line of an option whose columns are missing: "Option 'label': 'a', 'b' not found in the
 // input". Charts name their axes' columns the same way. At most the first twenty are named,
 // then "and N more".

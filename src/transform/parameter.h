@@ -327,10 +327,11 @@ private:
     friend class ColumnOptionText;
 
     // The entries of a positional Unique text whose fields were written for the columns
-    // `names`: an entry whose name now stands at another place follows it (information
-    // line); one whose name is nowhere keeps its place (warning) when the column there bears
-    // a name the text does not know (a rename), else it is a gone column
-    // (ColumnOptionText::goneNamedColumnRef) that the column check names.
+    // `names`: the saved header is lined up with the source's as a file read again is
+    // (lineUpHeaders), and each entry takes the column its field lines up with (an information
+    // line where that column moved or was renamed); one that lines up with none is a gone
+    // column (ColumnOptionText::goneNamedColumnRef) that the column check names, never the
+    // column at its place.
     QList<UniqueColumnOption> uniqueOptionsByName(const QStringList &fields,
                                                   const QStringList &names);
     QString sortSummary() const;

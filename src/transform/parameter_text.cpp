@@ -8,13 +8,13 @@
 #include "app/runstate.h"
 #include "data/dataset.h"
 #include "data/documentkeys.h"
+#include "data/headerlineup.h"
 #include "data/textutils.h"
-#include "transform/columnrebind.h"
 #include "transform/parameterkinds.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/sourceitem.h"
 
-#include <QSet>
+#include <QVector>
 
 bool documentTextStopAskedAt(int field)
 {
@@ -63,31 +63,34 @@ QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fiel
                                                          const QStringList &names)
 {
     const Dataset *source = sourceDataset();
-    const QSet<QString> namedByText(names.cbegin(), names.cend());
+    // The header the text was saved for, one name per field (a field without one read as a
+    // column without a name), lined up with the source's as a file read again is.
+    QStringList saved = names.mid(0, fields.size());
+    while (saved.size() < fields.size())
+        saved.append(QString());
+    const QList<int> partner = lineUpHeaders(saved, headerNamesOfColumns(*source));
+    QVector<int> columnOfField(fields.size(), -1);
+    for (int c = 0; c < partner.size(); ++c) {
+        if (partner.at(c) >= 0)
+            columnOfField[partner.at(c)] = c;
+    }
     QList<UniqueColumnOption> options;
+    options.reserve(fields.size());
     for (int i = 0; i < fields.size(); ++i) {
         bool ok = false;
         const int code = fields.at(i).toInt(&ok, 10);
-        UniqueColumnOption entry{columnRefAt(i + 1), ok ? code : UniqueUnreadableOperation};
-        const QString name = names.value(i);
-        const bool inSource = i < source->columnCount();
-        const bool samePlace = inSource && source->columnName(ColumnIndex(i)) == name;
-        if (!name.isEmpty() && !samePlace) {
-            QStringList notFound;
-            const ColumnRef found = rebindByName(*source, name, m_name, notFound, m_resolveInfo);
-            if (!found.isNull()) {
-                entry.column = found;
-            } else if (!m_text.readsStandIns() &&
-                       (!inSource || namedByText.contains(source->columnName(ColumnIndex(i))))) {
-                // Neither its name nor its place is there (its place is beyond the source's
-                // columns, or another column the text names holds it): the column is gone,
-                // and the column check judges it by its name and operation.
-                entry.column = ColumnOptionText::goneNamedColumnRef(i + 1);
-            } else {
-                // A name that is nowhere at a place whose column bears a name the text does
-                // not know: read as the column renamed, it keeps its place.
-                m_resolveWarnings += notFound;
-            }
+        const int column = columnOfField.at(i);
+        // A field whose column cannot be found is a gone column, named by the name it was
+        // saved with (a column without one by the number it was shown by): the column check
+        // names it and the transform judges it by its operation. Its place never gives it the
+        // column that stands there now.
+        const QString name = saved.at(i).isEmpty() ? QString::number(i + 1) : saved.at(i);
+        UniqueColumnOption entry{column >= 0 ? columnRefAt(column + 1)
+                                             : ColumnOptionText::goneNamedColumnRef(i + 1),
+                                 ok ? code : UniqueUnreadableOperation};
+        if (column >= 0 && (column != i || source->headerNames().value(column) != saved.at(i))) {
+            m_resolveInfo.append(
+                QStringLiteral("Reconnected to column '%1' for '%2'").arg(name, m_name));
         }
         if (!entry.column.isNull())
             m_columnNames.insert(entry.column, name);

@@ -343,9 +343,9 @@ bool Transform::leavesOutGoneColumns(const Parameter &option) const
     return m_descriptor.m_leavesOutGoneColumns.contains(option.name());
 }
 
-bool Transform::goneColumnFailsItem(const Parameter &option, const ColumnRef & /*gone*/) const
+bool Transform::goneColumnsFailItem(const Parameter &option, const QList<ColumnRef> &gone) const
 {
-    return m_descriptor.m_failsOnGoneColumns.contains(option.name());
+    return !gone.isEmpty() && m_descriptor.m_failsOnGoneColumns.contains(option.name());
 }
 
 void Transform::addParameter(Parameter *option)

@@ -152,11 +152,12 @@ public:
     // True when the run leaves out the columns of `option` that are gone from its source,
     // with a warning naming them: the descriptor's leavesOutGoneColumns list.
     bool leavesOutGoneColumns(const Parameter &option) const;
-    // True when `gone`, a column of `option` that its source lacks (a stand-in for one a
-    // document names beyond the source's columns, or null when which one is not known),
-    // decides which rows the result keeps or what they get: the item fails naming it. By
-    // default every column of an option of the descriptor's failsOnGoneColumns list.
-    virtual bool goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const;
+    // True when a column of `gone`, the columns of `option` that its source lacks (a stand-in
+    // for one a document names beyond the source's columns, or null for those when which
+    // they are is not known), decides which rows the result keeps or what they get: the item
+    // fails naming them. By default any column of an option of the descriptor's
+    // failsOnGoneColumns list. Judged all at once, so that a wide option costs one pass.
+    virtual bool goneColumnsFailItem(const Parameter &option, const QList<ColumnRef> &gone) const;
 
     // Appends an option; the transform owns it from then on. Transforms build their
     // options with addOption(), which ends here.

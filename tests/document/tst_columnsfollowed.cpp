@@ -330,9 +330,10 @@ void TstColumnsFollowed::uniqueNamesAreTheColumnsOwn_data()
     // Written with the columns' names, K stands in a field of its own beyond the others.
     QTest::newRow("by name") << "K^C^D^N" << QStringList{"1", "1", "5", "0"}
                              << QStringList{"C", "D", "N", "K"} << QStringList();
-    // Written by place, the text has no field for K: the save says so first.
-    QTest::newRow("by place") << QString() << QStringList{"1", "1", "5"} << QStringList()
-                              << QStringList{"'Unique' (Id=2), option 'Column options': 'K'"};
+    // Written by place and read onto as many columns, the text goes with the columns' names
+    // from then on: K keeps a field of its own too, and nothing is left out.
+    QTest::newRow("by place") << QString() << QStringList{"1", "1", "5", "0"}
+                              << QStringList{"C", "D", "N", "K"} << QStringList();
 }
 
 void TstColumnsFollowed::uniqueNamesAreTheColumnsOwn()
@@ -749,9 +750,10 @@ void TstColumnsFollowed::ownColumnsFollowNames_data()
         << Runs{{"up:A", "R", "x"}, {"up:A", "x"}} << true << "3:1,7:2";
     QTest::newRow("without a header, by place")
         << Runs{{"a", "b", "c"}, {"b", "c"}} << false << "7:1,7:2";
-    // y moved across the x's, or the x's across y (in either order): names cannot tell them.
+    // y moved across the x's (one out and one in) costs less than both x's out and in: the
+    // x's keep theirs.
     QTest::newRow("duplicate names, a name of its own moved across them")
-        << Runs{{"x", "x", "y"}, {"y", "x", "x"}} << true << "7:3,7:4,7:5";
+        << Runs{{"x", "x", "y"}, {"y", "x", "x"}} << true << "7:3,7:1,7:2";
     QTest::newRow("duplicate names in order")
         << Runs{{"x", "x", "y"}, {"x", "x", "y", "z"}} << true << "7:1,7:2,7:3,7:4";
     // A name new in the place of one gone is the same column renamed (an option's name edited).

@@ -18,6 +18,7 @@
 #include "document/batchrun.h"
 #include "graph/graphscene.h"
 #include "graph/node.h"
+#include "transform/parameter.h"
 #include "transform/transform.h"
 
 #include <QDir>
@@ -145,6 +146,15 @@ bool nameUniqueColumns(const QString &path, const QString &names)
     return writeFileBytes(path, text.toUtf8());
 }
 
+// True when a line of `messages` says that the column `name` ('g', column 4) is not found.
+bool warnsGone(const QString &messages, const QString &name)
+{
+    const QStringList lines = messages.split(QLatin1Char('\n'));
+    return std::any_of(lines.cbegin(), lines.cend(), [&name](const QString &line) {
+        return line.contains(name) && line.contains(GoneLine);
+    });
+}
+
 // How a document naming its Unique columns comes to lack one.
 enum class NamedRoad { Session, OpenedInWindow, NoWindow, CommandLine, Batch };
 
@@ -171,8 +181,21 @@ private slots:
     void lineNamesTwentyGoneColumnsAtMost();
     void uniqueByColumnNames_data();
     void uniqueByColumnNames();
+    void uniqueSavedNamesLineUp_data();
+    void uniqueSavedNamesLineUp();
 
 private:
+    // What a Unique document gave on one road: whether the item failed (nothing written
+    // below it), the rows written otherwise, and its warnings (the -cli log).
+    struct UniqueRoadOutcome {
+        bool failed = false;
+        QString rows;
+        QString messages;
+    };
+    // Runs the Unique document of `operations` (with the column names `names`, text form,
+    // when given) saved for the export `full`, on the export `changed`, by `road`.
+    void runUniqueRoad(const QString &operations, const QString &names, const QByteArray &full,
+                       const QByteArray &changed, NamedRoad road, UniqueRoadOutcome *outcome);
     void addCases(bool everyRoad);
     ScratchSettings m_settings;
 };
@@ -703,20 +726,127 @@ void TstGoneColumnsByPart::uniqueByColumnNames()
     QFETCH(QByteArray, gone);
     QFETCH(NamedRoad, road);
     QFETCH(QString, expected);
+    UniqueRoadOutcome outcome;
+    runUniqueRoad(operations, names, MergedInput, withoutColumn(MergedInput, gone), road, &outcome);
+    if (QTest::currentTestFailed())
+        return;
+    // The warning names the column by its name wherever a name is known.
+    const QString goneName = names.isEmpty() && road != NamedRoad::Session
+                                 ? QStringLiteral("column 4")
+                                 : QStringLiteral("'%1'").arg(QString::fromLatin1(gone));
+    QVERIFY2(warnsGone(outcome.messages, goneName), qPrintable(outcome.messages));
+    QVERIFY2(outcome.failed == expected.isEmpty(), qPrintable(outcome.messages));
+    if (!expected.isEmpty())
+        QCOMPARE(outcome.rows, expected);
+}
+
+void TstGoneColumnsByPart::uniqueSavedNamesLineUp_data()
+{
+    QTest::addColumn<QString>("operations");
+    QTest::addColumn<QString>("names");
+    QTest::addColumn<QByteArray>("changed"); // the export as it is now
+    QTest::addColumn<NamedRoad>("road");
+    // Empty: the item fails and nothing is written (a column without a name is written by
+    // its number).
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("warned"); // a column a warning names; empty: none is warned
+    struct Case {
+        const char *name;
+        QString operations;
+        QString names;
+        QByteArray changed;
+        QString expected;
+        QString warned;
+    };
+    // 0 key, 1 Keep first, 2 Keep last, 3 Sum.
+    const QList<Case> cases{
+        {"a column re-cased at its place", "0^1^3^2", "x^y^z^g",
+         "x,y,Z,g\na,1,1,p\na,2,2,q\nb,3,3,r\n", "x,y,Z,g\na,1,3,q\nb,3,3,r", QString()},
+        {"a column renamed at its place", "0^1^1^2", "x^y^z^g",
+         "x,y,z,h\na,1,p,1\na,1,q,2\nb,2,,3\nb,2,r,4\n", "x,y,z,h\na,1,p,2\nb,2,,4", QString()},
+        {"a column without a name and a named one swapped", "0^2^3", "x^g^",
+         "x,,g\na,5,p\na,6,q\nb,7,r\n", "x,2,g\na,5,q\nb,7,r", "'3'"},
+        {"a column added before the key without a name", "0^1^3", "^name^amount",
+         "region,,name,amount\nnorth,k1,Ann,10\nsouth,k1,Ann,5\nnorth,k2,Bob,7\n",
+         "region,2,name,amount\nnorth,k1,Ann,15\nnorth,k2,Bob,7", QString()},
+        {"one of two keys of a name lost", "0^3^3", "x^x^g", "x,g\na,1\na,2\nb,5\n", QString(),
+         "'x'"},
+        {"a name of its own moved away from two of a name", "0^3^3", "x^x^g",
+         "g,x,x\n1,a,1\n2,a,2\n5,b,3\n", "g,x,x\n3,a,3\n5,b,3", QString()},
+        {"a name of its own moved across two without a name", "1^0^3^2", "a^^^b",
+         ",,a,b\nk1,1,p,x\nk1,2,q,y\nk2,5,r,z\n", "1,2,a,b\nk1,3,p,y\nk2,5,r,z", QString()},
+        // Two renames, or one column taken out and one added: a tie; the summed column
+        // without a name is missing, never summed on the e-mails.
+        {"a name emptied and its unnamed neighbour named", "0^1^3^3", "id^region^^amount",
+         "id,,email,amount\n1,north,a@x,10\n1,south,b@x,5\n", "id,2,email,amount\n1,north,a@x,15",
+         "'3'"},
+    };
+    const QList<QPair<NamedRoad, const char *>> roads{
+        {NamedRoad::Session, "input rewritten after a run"},
+        {NamedRoad::OpenedInWindow, "opened on the new export"},
+        {NamedRoad::NoWindow, "opened without a window"},
+        {NamedRoad::CommandLine, "-cli"},
+        {NamedRoad::Batch, "batch row"}};
+    for (const Case &c : cases) {
+        for (const auto &road : roads) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(c.name, road.second)))
+                << c.operations << c.names << c.changed << road.first << c.expected << c.warned;
+        }
+    }
+}
+
+void TstGoneColumnsByPart::uniqueSavedNamesLineUp()
+{
+    // A Unique saved with its columns' names, on an export whose header changed otherwise than
+    // by a column lost: the saved header lines up with the new one as a file read again does,
+    // on every road alike. A column lined up with none is missing (warned; a key fails the
+    // item), and no operation lands on another column.
+    QFETCH(QString, operations);
+    QFETCH(QString, names);
+    QFETCH(QByteArray, changed);
+    QFETCH(NamedRoad, road);
+    QFETCH(QString, expected);
+    QFETCH(QString, warned);
+    // The export the document was saved for: the saved header over rows of one key.
+    QByteArray full = Parameter::documentTextFields(names).join(QLatin1Char(',')).toUtf8();
+    const int width = full.count(',') + 1;
+    for (int row = 0; row < 2; ++row) {
+        QList<QByteArray> cells;
+        for (int c = 0; c < width; ++c)
+            cells << QByteArray::number(c == 0 ? 1 : row + c);
+        full += '\n' + cells.join(',');
+    }
+    full += '\n';
+    UniqueRoadOutcome outcome;
+    runUniqueRoad(operations, names, full, changed, road, &outcome);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(outcome.failed == expected.isEmpty(), qPrintable(outcome.messages));
+    if (!expected.isEmpty())
+        QCOMPARE(outcome.rows, expected);
+    if (warned.isEmpty())
+        QVERIFY2(!outcome.messages.contains(GoneLine), qPrintable(outcome.messages));
+    else
+        QVERIFY2(warnsGone(outcome.messages, warned), qPrintable(outcome.messages));
+}
+
+void TstGoneColumnsByPart::runUniqueRoad(const QString &operations, const QString &names,
+                                         const QByteArray &full, const QByteArray &changed,
+                                         NamedRoad road, UniqueRoadOutcome *outcome)
+{
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString document = writeCaseDocument(QStringLiteral("Unique"),
-                                               {{QStringLiteral("Column_Options"), operations}},
-                                               {MergedInput}, dir.path());
+    const QString document =
+        writeCaseDocument(QStringLiteral("Unique"),
+                          {{QStringLiteral("Column_Options"), operations}}, {full}, dir.path());
     QVERIFY(!document.isEmpty());
     if (!names.isEmpty())
         QVERIFY(nameUniqueColumns(document, names));
     const QString input = dir.filePath(QStringLiteral("input1.csv"));
     const QString written = dir.filePath(QStringLiteral("result.csv"));
-    const QByteArray narrowedInput = withoutColumn(MergedInput, gone);
 
     if (road == NamedRoad::CommandLine) {
-        QVERIFY(writeFileBytes(input, narrowedInput));
+        QVERIFY(writeFileBytes(input, changed));
         QuarrowRunOptions run;
         run.workingDirectory = dir.path();
         run.home = dir.path();
@@ -724,41 +854,40 @@ void TstGoneColumnsByPart::uniqueByColumnNames()
         const QuarrowRunResult result = runQuarrow(
             {QStringLiteral("-cli"), document, QStringLiteral("-verbosity"), QStringLiteral("3")},
             run);
-        const QString lines = result.lines().join(QLatin1Char('\n'));
-        QVERIFY2(lines.contains(QStringLiteral("'%1'").arg(QString::fromLatin1(gone))) ||
-                     lines.contains(QStringLiteral("column 4")),
-                 qPrintable(lines));
-        if (expected.isEmpty()) {
-            QVERIFY2(result.exitCode == 1, qPrintable(lines));
-            QVERIFY(!QFile::exists(written));
-            return;
+        outcome->messages = result.lines().join(QLatin1Char('\n'));
+        outcome->failed = !QFile::exists(written);
+        QVERIFY2(result.exitCode == (outcome->failed ? 1 : 0), qPrintable(outcome->messages));
+        if (!outcome->failed) {
+            Dataset output;
+            QString error;
+            QVERIFY2(readGoldenCsv(written, &output, &error), qPrintable(error));
+            outcome->rows = goldenCsvText(output);
         }
-        QVERIFY2(result.exitCode == 0, qPrintable(lines));
-        Dataset output;
-        QString error;
-        QVERIFY2(readGoldenCsv(written, &output, &error), qPrintable(error));
-        QCOMPARE(goldenCsvText(output), expected);
         return;
     }
 
     SceneFixture fixture;
     if (road == NamedRoad::Batch) {
-        // The document as opened (on the full input), its row run on the narrowed file.
+        // The document as opened (on the export it was saved for), its row run on the new one.
         QVERIFY(loadDocumentFile(document, fixture.scene()));
         const QString rowInput = dir.filePath(QStringLiteral("row.csv"));
-        QVERIFY(writeFileBytes(rowInput, narrowedInput));
+        QVERIFY(writeFileBytes(rowInput, changed));
         const QString rowOutput = dir.filePath(QStringLiteral("row-result.csv"));
         BatchRowRun row(*fixture.scene(), {{QStringLiteral("input1"), {rowInput}}}, {rowInput});
         row.setOutputTarget(StoredOptionsOutputId, rowOutput, QString());
-        const BatchRunOutcome outcome = row.run(nullptr);
-        QCOMPARE(outcome.errors > 0, expected.isEmpty());
-        QCOMPARE(QFile::exists(rowOutput), !expected.isEmpty());
-        if (!expected.isEmpty()) {
-            QCOMPARE(outcome.warnings, 1);
+        QStringList warnings;
+        const BatchRunOutcome result = row.run([&warnings](Node *item) {
+            if (item->id() == StoredOptionsTransformId)
+                warnings += item->warnings();
+        });
+        outcome->messages = warnings.join(QLatin1Char('\n'));
+        outcome->failed = result.errors > 0;
+        QCOMPARE(QFile::exists(rowOutput), !outcome->failed);
+        if (!outcome->failed) {
             Dataset output;
             QString error;
             QVERIFY2(readGoldenCsv(rowOutput, &output, &error), qPrintable(error));
-            QCOMPARE(goldenCsvText(output), expected);
+            outcome->rows = goldenCsvText(output);
         }
         return;
     }
@@ -767,32 +896,26 @@ void TstGoneColumnsByPart::uniqueByColumnNames()
         fixture.runAll();
         QCOMPARE(nodeStatusName(storedOptionsTransformRun(fixture.scene()).status),
                  nodeStatusName(StatusDone));
-        QVERIFY(writeFileBytes(input, narrowedInput));
+        QVERIFY(writeFileBytes(input, changed));
         storedOptionsItem(fixture.scene(), 1)->setStatus(StatusToDo, true);
     } else {
-        QVERIFY(writeFileBytes(input, narrowedInput));
+        QVERIFY(writeFileBytes(input, changed));
         fixture.scene()->setOptionProblemsFail(road == NamedRoad::NoWindow);
         QVERIFY(loadDocumentFile(document, fixture.scene()));
     }
     fixture.runAll();
-    const StoredOptionsRun narrowed = storedOptionsTransformRun(fixture.scene());
+    const StoredOptionsRun run = storedOptionsTransformRun(fixture.scene());
     const Node *item = storedOptionsItem(fixture.scene(), StoredOptionsTransformId);
-    const QStringList warnings = item->warnings();
-    const QString shown = warnings.join(QLatin1Char('\n'));
-    // The warning names the column by its name wherever a name is known.
-    const QString goneName = names.isEmpty() && road != NamedRoad::Session
-                                 ? QStringLiteral("column 4")
-                                 : QStringLiteral("'%1'").arg(QString::fromLatin1(gone));
-    QVERIFY2(!warnings.filter(goneName).filter(GoneLine).isEmpty(), qPrintable(shown));
+    outcome->messages = item->warnings().join(QLatin1Char('\n'));
     const Node *output = storedOptionsItem(fixture.scene(), StoredOptionsOutputId);
-    if (expected.isEmpty()) {
-        QVERIFY2(narrowed.status == StatusError, qPrintable(shown));
+    outcome->failed = run.status == StatusError;
+    if (outcome->failed) {
         QVERIFY(output->status() != StatusDone);
         return;
     }
-    QVERIFY2(narrowed.status == StatusDone, qPrintable(shown));
-    QCOMPARE(narrowed.rows, expected);
+    QVERIFY2(run.status == StatusDone, qPrintable(outcome->messages));
     QCOMPARE(nodeStatusName(output->status()), nodeStatusName(StatusDone));
+    outcome->rows = run.rows;
 }
 
 QTEST_MAIN(TstGoneColumnsByPart)

@@ -540,6 +540,40 @@ void TstSameNamedColumns::columnWithoutName_data()
         << "Hash"
         << "c3"
         << "c3|-apart|c3";
+    // A name emptied and the unnamed neighbour named, every column in place: two renames or
+    // one column out and one in cost the same, and neither column's Hash goes to the other.
+    const QString emailNamed = "id,region,,amount;c1,c2,c3,c4|id,,email,amount;c1,c2,c3,c4|"
+                               "id,region,,amount;c1,c2,c3,c4";
+    QTest::newRow("region emptied and no name named email: the Hash of no name")
+        << emailNamed << "Hash"
+        << "c3"
+        << "c3|-apart|c3";
+    QTest::newRow("region emptied and no name named email: the Hash of region")
+        << emailNamed << "Hash"
+        << "c2"
+        << "c2|-lacking|c2";
+    QTest::newRow("a blank name emptied and no name named email: the Hash of no name")
+        << "id, ,,amount;c1,c2,c3,c4|id,,email,amount;c1,c2,c3,c4|id, ,,amount;c1,c2,c3,c4"
+        << "Hash"
+        << "c3"
+        << "c3|-apart|c3";
+    // A name of its own moved across or away from a run: the run keeps its options.
+    QTest::newRow("a name of its own moved across two without a name")
+        << "a,,,b;c1,c2,c3,c4|,,a,b;c2,c3,c1,c4|a,,,b;c1,c2,c3,c4"
+        << "Hash"
+        << "c3"
+        << "c3|c3|c3";
+    QTest::newRow("a name of its own moved away from two of a name")
+        << "x,x,g;c1,c2,c3|g,x,x;c3,c1,c2|x,x,g;c1,c2,c3"
+        << "Hash"
+        << "c2"
+        << "c2|c2|c2";
+    // A header name that is a number is a name: lost, the input lacks it.
+    QTest::newRow("a column named by a number lost beside no name")
+        << "id,2024,,x;c1,c2,c3,c4|id,,x;c1,c3,c4|id,2024,,x;c1,c2,c3,c4"
+        << "Hash"
+        << "c2"
+        << "c2|-lacking|c2";
 }
 
 void TstSameNamedColumns::columnWithoutName()

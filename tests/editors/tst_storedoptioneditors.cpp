@@ -431,7 +431,8 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()
     QTest::addColumn<bool>("reopen");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("widened");
-    // Open, a column keeps the name it was chosen by; opened again, only its place is known.
+    // Open, a column keeps the name it was chosen by; opened again, only its place is known (a
+    // Unique's text is saved with its columns' names, so the name is known there too).
     const struct {
         const char *editor, *transform, *option, *open, *reopened, *widened;
     } rows[] = {
@@ -444,8 +445,7 @@ void TstStoredOptionEditors::keptColumnsShownByEachEditor_data()
         {"column order", "Reorder", "Columns", "B (missing)", "column 2 (unknown)", "B"},
         {"verify rules", "Verify", "Rules", "Column 2: code (missing)",
          "Column 2: column 2 (unknown)", "Column 2: code"},
-        {"aggregate per column", "Unique", "Column_Options", "V (missing)", "column 2 (unknown)",
-         "V"},
+        {"aggregate per column", "Unique", "Column_Options", "V (missing)", "V (missing)", "V"},
         // B renamed to A.
         {"column renames", "Rename_Cols", "RenameColumns", "B (missing)", "column 2 (unknown)",
          "B"},
@@ -547,8 +547,8 @@ void TstStoredOptionEditors::keptUniqueColumnTakenOut()
         auto *table = editor ? editor->widget()->findChild<UniqueTableWidget *>() : nullptr;
         QVERIFY(table);
         QCOMPARE(table->rowCount(), 2);
-        QCOMPARE(table->item(1, 0)->text(),
-                 reopen ? QStringLiteral("column 2 (unknown)") : QStringLiteral("V (missing)"));
+        // Saved, the text goes with its columns' names: V is known by its name either way.
+        QCOMPARE(table->item(1, 0)->text(), QStringLiteral("V (missing)"));
         QComboBox *combo = table->optionCombo(1);
         QVERIFY(combo);
         QCOMPARE(combo->currentText(), QStringLiteral("Keep last"));

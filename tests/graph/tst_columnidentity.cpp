@@ -144,6 +144,26 @@ void TstColumnIdentity::fileReadAgain_data()
     QTest::newRow("a blank name is a name") << " ,name,amount"
                                             << "region, ,name,amount"
                                             << "new,1,2,3";
+    // A name emptied and the neighbour without one named, every column in place: two renames,
+    // or one column taken out and one added, cost the same; neither gets the other's options.
+    QTest::newRow("a name emptied and its unnamed neighbour named: a tie") << "id,region,,amount"
+                                                                           << "id,,email,amount"
+                                                                           << "1,new,new,4";
+    QTest::newRow("a blank name emptied and its unnamed neighbour named: a tie")
+        << "id, ,,amount"
+        << "id,,email,amount"
+        << "1,new,new,4";
+    // A name of its own that moved was taken out and added (two changes): cheaper than taking
+    // out and adding the columns it moved across, which stay theirs.
+    QTest::newRow("a name of its own moved across two without a name") << "a,,,b"
+                                                                       << ",,a,b"
+                                                                       << "2,3,1,4";
+    QTest::newRow("a name of its own moved away from two of a name") << "x,x,g"
+                                                                     << "g,x,x"
+                                                                     << "3,1,2";
+    QTest::newRow("a name of its own moved away from two of a name, one lost: a tie") << "x,x,g"
+                                                                                      << "g,x"
+                                                                                      << "3,new";
 }
 
 void TstColumnIdentity::fileReadAgain()
@@ -195,19 +215,19 @@ void TstColumnIdentity::readsInTurn_data()
            "id,a,qty,b6|id,a,qty,b7|id,a,qty,b8|id,a,a,qty"
         << "new,new,new,new|1,new,4|1,5,4,new|1,5,4,6|1,5,4,6|1,5,4,6|1,5,4,6|1,5,4,6|1,5,4,6|"
            "1,5,4,6|1,2,3,4";
-    QTest::newRow("a name of its own moved among same-named columns, then back at the end while "
-                  "an a is re-cased")
+    QTest::newRow("a name of its own moved among same-named columns, which keep theirs, then back "
+                  "at the end while an a is re-cased")
         << "id,a,a,a,note|id,a,note,a,a|id,a,A,a,note"
-        << "new,new,new,new,new|1,new,5,new,new|1,new,new,new,5";
+        << "new,new,new,new,new|1,2,5,3,4|1,2,3,4,5";
     QTest::newRow("an x added at the left for one read, then the file as it was")
         << "id,x,y|x,id,x,y|id,x,y"
         << "new,new,new|new,1,2,3|1,2,3";
     QTest::newRow("a name of its own renamed in place, then renamed back")
         << "id,x,x,a|id,x,x,b|id,x,x,a"
         << "new,new,new,new|1,2,3,4|1,2,3,4";
-    QTest::newRow("the name of its own first and an x last swapped: the x's cannot be told")
+    QTest::newRow("the name of its own first moved last: the x's keep theirs")
         << "id,x,x|x,x,id"
-        << "new,new,new|new,new,1";
+        << "new,new,new|2,3,1";
     QTest::newRow("two names of their own and two x, the first and the last swapped")
         << "a,q,x,x|x,q,x,a"
         << "new,new,new,new|new,2,new,1";
@@ -326,21 +346,82 @@ QString looseName(QString name)
 }
 
 // The cost of a story of an export change, as the lining-up weighs it: a column kept under its
-// name costs nothing, one renamed by case, a trailing blank or to or from no name 3, one taken
-// out or added 2; another rename cannot be told (-1).
+// name costs nothing, one renamed by case, a trailing blank or to or from no name 1; another
+// rename cannot be told (-1). A column taken out or added costs 1, a column of a name of its
+// own moved 2 (taken out and added).
 int pairCost(const QString &before, const QString &now)
 {
     if (before == now)
         return 0;
     if (before.isEmpty() || now.isEmpty() || looseName(before) == looseName(now))
-        return 3;
+        return 1;
     return -1;
 }
 
-// True when, between two columns paired by names (a name of its own in both, or renamed at its
-// place) that are neighbours in both headers, the true story of `next` costs more than another
-// the names allow, or is none they allow (columns crossed, renamed otherwise): names tell
-// another story there.
+// What a story lines up: a column names do not pair, or a column paired by names (kept in
+// order, or taken out and added: moved).
+struct StoryToken {
+    int column = -1;
+    int block = -1;
+    int size = 1;
+};
+
+// The cheapest cost of lining `before` up with `now`. With `sameColumn`, a story that lines up
+// only columns that are one column and leaves none of those out: the true story (-1 when there
+// is none, the columns crossed).
+int cheapestStory(const TrueHeader &last, const TrueHeader &next, const QVector<StoryToken> &before,
+                  const QVector<StoryToken> &now, bool sameColumn)
+{
+    const int never = 1 << 20;
+    QSet<int> idsInBoth;
+    if (sameColumn) {
+        QSet<int> lastIds;
+        for (const StoryToken &t : before) {
+            if (t.column >= 0)
+                lastIds.insert(last.at(t.column).id);
+        }
+        for (const StoryToken &t : now) {
+            if (t.column >= 0 && lastIds.contains(next.at(t.column).id))
+                idsInBoth.insert(next.at(t.column).id);
+        }
+    }
+    auto leaves = [&](const StoryToken &t, bool inLast) {
+        if (t.column < 0)
+            return t.size;
+        const int id = inLast ? last.at(t.column).id : next.at(t.column).id;
+        return idsInBoth.contains(id) ? never : 1;
+    };
+    auto lined = [&](const StoryToken &a, const StoryToken &b) {
+        if (a.block >= 0 || b.block >= 0)
+            return a.block == b.block ? 0 : never;
+        if (sameColumn && last.at(a.column).id != next.at(b.column).id)
+            return never;
+        const int cost = pairCost(last.at(a.column).name, next.at(b.column).name);
+        return cost < 0 ? never : cost;
+    };
+    const int n = before.size();
+    const int m = now.size();
+    QVector<QVector<int>> best(n + 1, QVector<int>(m + 1, never));
+    best[0][0] = 0;
+    for (int i = 0; i <= n; ++i) {
+        for (int j = 0; j <= m; ++j) {
+            if (i > 0)
+                best[i][j] = std::min(best[i][j], best[i - 1][j] + leaves(before.at(i - 1), true));
+            if (j > 0)
+                best[i][j] = std::min(best[i][j], best[i][j - 1] + leaves(now.at(j - 1), false));
+            if (i > 0 && j > 0)
+                best[i][j] = std::min(best[i][j],
+                                      best[i - 1][j - 1] + lined(before.at(i - 1), now.at(j - 1)));
+            best[i][j] = std::min(best[i][j], never);
+        }
+    }
+    return best[n][m] >= never ? -1 : best[n][m];
+}
+
+// True when the true story of `next` costs more than another the names allow, or is none they
+// allow (columns of shared names or without a name crossed, renamed otherwise): names tell
+// another story. Columns paired by names (a name of its own in both, or renamed at its place)
+// may move, a change each; the others are kept in order, taken out, added or renamed.
 bool costlierThanNamesTell(const TrueHeader &last, const TrueHeader &next)
 {
     const QStringList before = namesOf(last);
@@ -377,73 +458,22 @@ bool costlierThanNamesTell(const TrueHeader &last, const TrueHeader &next)
             partnerOf[p] = p;
         }
     }
-    QList<int> fixedBefore, fixedNow;
-    for (int i = 0; i < last.size(); ++i) {
-        if (fixedOf.at(i) >= 0)
-            fixedBefore << i;
-    }
-    for (int j = 0; j < next.size(); ++j) {
-        if (partnerOf.at(j) >= 0)
-            fixedNow << j;
-    }
-    for (int g = 0; g <= fixedBefore.size(); ++g) {
-        const int lowBefore = g > 0 ? fixedBefore.at(g - 1) : -1;
-        const int highBefore = g < fixedBefore.size() ? fixedBefore.at(g) : last.size();
-        const int lowNow = g > 0 ? fixedOf.at(lowBefore) : -1;
-        const int highNow = g < fixedBefore.size() ? fixedOf.at(highBefore) : next.size();
-        const int lowRank = g > 0 ? fixedNow.indexOf(lowNow) : -1;
-        const int highRank = g < fixedBefore.size() ? fixedNow.indexOf(highNow) : fixedNow.size();
-        if (highRank != lowRank + 1)
-            continue;
-        const int n = highBefore - lowBefore - 1;
-        const int m = highNow - lowNow - 1;
-        // The cheapest story of the stretch.
-        const int never = 1 << 20;
-        QVector<QVector<int>> best(n + 1, QVector<int>(m + 1, never));
-        best[0][0] = 0;
-        for (int i = 0; i <= n; ++i) {
-            for (int j = 0; j <= m; ++j) {
-                if (i > 0)
-                    best[i][j] = std::min(best[i][j], best[i - 1][j] + 2);
-                if (j > 0)
-                    best[i][j] = std::min(best[i][j], best[i][j - 1] + 2);
-                const int cost =
-                    i > 0 && j > 0 ? pairCost(before.at(lowBefore + i), now.at(lowNow + j)) : -1;
-                if (cost >= 0)
-                    best[i][j] = std::min(best[i][j], best[i - 1][j - 1] + cost);
-            }
-        }
-        // The true story: the columns of the stretch in both, in order, each at the cost of its
-        // rename; the others taken out or added.
-        int truth = 0;
-        int lastMatched = 0;
-        int matched = 0;
-        for (int i = 1; i <= n; ++i) {
-            int j = 0;
-            for (int k = 1; k <= m; ++k) {
-                if (next.at(lowNow + k).id == last.at(lowBefore + i).id)
-                    j = k;
-            }
-            if (j == 0)
-                continue;
-            const int cost = pairCost(before.at(lowBefore + i), now.at(lowNow + j));
-            if (j < lastMatched || cost < 0)
-                return true;
-            lastMatched = j;
-            truth += cost;
-            ++matched;
-        }
-        truth += 2 * (n - matched) + 2 * (m - matched);
-        if (truth > best[n][m])
-            return true;
-    }
-    return false;
+    // The tokens: each paired column stands alone here (a run of them moved whole costs what
+    // its columns moved one by one do).
+    QVector<StoryToken> beforeTokens, nowTokens;
+    for (int i = 0; i < last.size(); ++i)
+        beforeTokens.append(fixedOf.at(i) < 0 ? StoryToken{i, -1, 1} : StoryToken{-1, i, 1});
+    for (int j = 0; j < next.size(); ++j)
+        nowTokens.append(partnerOf.at(j) < 0 ? StoryToken{j, -1, 1}
+                                             : StoryToken{-1, partnerOf.at(j), 1});
+    const int truth = cheapestStory(last, next, beforeTokens, nowTokens, true);
+    return truth < 0 || truth > cheapestStory(last, next, beforeTokens, nowTokens, false);
 }
 
 // True when names cannot tell `next` from another story of the same header, so that no rule
 // could follow its columns: a name of its own in `last` and `next` on another column (names
 // say it is that column); a name gone and one new at a place that are other columns (names say
-// it was renamed); a stretch whose true story is not among the cheapest (costlierThanNamesTell);
+// it was renamed); a true story that is not among the cheapest (costlierThanNamesTell);
 // the names of an earlier version on other columns, but where a name of its own in the last
 // read holds its column (the last binding wins).
 bool outsideNames(const QList<TrueHeader> &reads, const TrueHeader &next)
@@ -483,23 +513,43 @@ bool outsideNames(const QList<TrueHeader> &reads, const TrueHeader &next)
 // One change of an export: a column of a new, a present, an earlier or no name added anywhere,
 // one taken out, one renamed in place to a new, an earlier or no name, re-cased, given a
 // trailing blank, or any column moved (same-named ones too). False when it cannot be made.
+// A place among `count` places (the columns, or the gaps before and after them with `gaps`):
+// anywhere, or one time in two, where `header` has columns without a name, at one of them or
+// beside one, where explanations tie most often.
+int placeIn(QRandomGenerator &random, const TrueHeader &header, bool gaps)
+{
+    const int count = header.size() + (gaps ? 1 : 0);
+    QList<int> near;
+    for (int c = 0; c < header.size(); ++c) {
+        if (!header.at(c).name.isEmpty())
+            continue;
+        for (int p = c - 1; p <= c + (gaps ? 2 : 1); ++p) {
+            if (p >= 0 && p < count && !near.contains(p))
+                near << p;
+        }
+    }
+    if (near.isEmpty() || random.bounded(2) == 0)
+        return random.bounded(count);
+    return near.at(random.bounded(near.size()));
+}
+
 bool changeOnce(QRandomGenerator &random, const QStringList &earlierNames, TrueHeader &next,
                 int *lastId, int *lastName, QString *change)
 {
-    const int place = random.bounded(next.size());
+    const int place = placeIn(random, next, false);
     auto earlierName = [&]() { return earlierNames.at(random.bounded(earlierNames.size())); };
     switch (random.bounded(10)) {
     case 0:
-        next.insert(random.bounded(next.size() + 1),
+        next.insert(placeIn(random, next, true),
                     {QStringLiteral("n%1").arg(++*lastName), ++*lastId});
         *change = QStringLiteral("new name added");
         return true;
     case 1:
-        next.insert(random.bounded(next.size() + 1), {next.at(place).name, ++*lastId});
+        next.insert(placeIn(random, next, true), {next.at(place).name, ++*lastId});
         *change = QStringLiteral("present name added");
         return true;
     case 2:
-        next.insert(random.bounded(next.size() + 1), {QString(), ++*lastId});
+        next.insert(placeIn(random, next, true), {QString(), ++*lastId});
         *change = QStringLiteral("column without a name added");
         return true;
     case 3:
@@ -536,7 +586,7 @@ bool changeOnce(QRandomGenerator &random, const QStringList &earlierNames, TrueH
         if (next.size() < 2)
             return false;
         const TrueColumn moved = next.takeAt(place);
-        next.insert(random.bounded(next.size() + 1), moved);
+        next.insert(placeIn(random, next, true), moved);
         *change = QStringLiteral("moved");
         return true;
     }
@@ -544,8 +594,8 @@ bool changeOnce(QRandomGenerator &random, const QStringList &earlierNames, TrueH
 }
 
 // Makes the next version of an export from `reads` (the versions read so far, the last one
-// latest): one change or two, or an earlier version back (whose columns of a name of their own
-// in the last read are the last read's). A version that names cannot tell (outsideNames) is
+// latest): one change, two or three, or an earlier version back (whose columns of a name of their
+// own in the last read are the last read's). A version that names cannot tell (outsideNames) is
 // never made.
 TrueHeader nextExport(QRandomGenerator &random, const QList<TrueHeader> &reads, int *lastId,
                       int *lastName, QString *change)
@@ -566,7 +616,9 @@ TrueHeader nextExport(QRandomGenerator &random, const QList<TrueHeader> &reads, 
             }
             *change = QStringLiteral("earlier version back");
         } else {
-            const int changes = random.bounded(3) == 0 ? 2 : 1;
+            // One change, two or three.
+            const int roll = random.bounded(6);
+            const int changes = roll < 3 ? 1 : roll < 5 ? 2 : 3;
             QStringList made;
             bool ok = true;
             for (int i = 0; i < changes && ok; ++i) {

@@ -14,9 +14,10 @@ public:
     Transform *clone() const override { return cloneAs<TransformCompare>(); }
     // The upstream copy plus the comparison column, named "first symbol second" or by
     // "New_Name"; the summary counts true and false rows. Without exactly one upstream item
-    // the result is empty and no summary is set. A column never chosen leaves the new column
-    // empty and unnamed. A chosen column the input no longer has, or a "Comparison" text
-    // naming no operator, sets `failed` with a warning naming it and claims no counts.
+    // the result is empty and no summary is set. A column never chosen, or a chosen column the
+    // input no longer has, leaves the new column empty and unnamed (the unset warning or the
+    // column check names it). A "Comparison" text naming no operator sets `failed` with a warning
+    // naming it and claims no counts.
     Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // "New_Name" is enabled only while "Auto_New_Name" is off.
     QList<QPair<QString, bool>> parameterStates() const override;

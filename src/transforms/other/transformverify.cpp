@@ -303,12 +303,21 @@ QList<QPair<QString, bool>> TransformVerify::parameterStates() const
             {NoErrorName, filtering}};
 }
 
-bool TransformVerify::goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const
+bool TransformVerify::goneColumnsFailItem(const Parameter &option,
+                                          const QList<ColumnRef> &gone) const
 {
-    if (option.name() != RulesName)
+    if (option.name() != RulesName || gone.isEmpty())
         return false;
-    if (!gone.isNull())
-        return !option.verifyRules().activeColumnRules(gone).isEmpty();
+    const VerifyRuleSet rules = option.verifyRules();
+    bool beyond = false;
+    for (const ColumnRef &ref : gone) {
+        if (ref.isNull())
+            beyond = true;
+        else if (!rules.activeColumnRules(ref).isEmpty())
+            return true;
+    }
+    if (!beyond)
+        return false;
     // The columns a document names beyond the input's: the kept value holds them as
     // stand-ins, with their rules.
     const VerifyRuleSet kept = verifyRulesFromVariant(option.columnText().keptValue(option));

@@ -22,5 +22,5 @@ public:
     bool usesDateFormats() const override;
     // A gone column with a ticked rule fails the item: its rows would pass unchecked. One
     // with none is left out with the warning.
-    bool goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const override;
+    bool goneColumnsFailItem(const Parameter &option, const QList<ColumnRef> &gone) const override;
 };

@@ -16,9 +16,10 @@ public:
     // The input rows with the new rows in place. Without exactly one upstream item the result
     // is empty; with an option missing it is empty with the summary "No changes". Number
     // cells that are not numbers, negative or above the "Number value" maximum add no rows
-    // and are listed in warnings. A choice or operator text naming nothing, a match column
-    // the input no longer has, a regular expression that does not compile, or a result
-    // beyond the row limit sets `failed` with a warning naming it.
+    // and are listed in warnings. A choice or operator text naming nothing, a regular
+    // expression that does not compile, or a result beyond the row limit sets `failed` with a
+    // warning naming it. A number or match column the input no longer has fails the item
+    // before it runs: the column check names it.
     Dataset execute(const QList<SourceItem *> &inputs, bool &failed) override;
     // Options shown only where they apply (see the options' descriptions in the help).
     QList<QPair<QString, bool>> parameterStates() const override;

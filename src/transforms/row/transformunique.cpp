@@ -313,17 +313,20 @@ QList<QPair<QString, bool>> TransformUnique::parameterStates() const
             {CountName, true},         {CaseSensitiveName, true}, {DrilldownName, true}};
 }
 
-bool TransformUnique::goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const
+bool TransformUnique::goneColumnsFailItem(const Parameter &option,
+                                          const QList<ColumnRef> &gone) const
 {
-    if (option.name() != ColumnOptionsName)
+    if (option.name() != ColumnOptionsName || gone.isEmpty())
         return false;
+    const QList<ColumnRef> keyList =
+        uniqueColumnsWithOperation(option.uniqueColumnOptions(), UniqueKeepUnique);
+    const QSet<ColumnRef> keys(keyList.cbegin(), keyList.cend());
     // Null: the columns a text names by place beyond the input's; a stand-in of a stored
     // column: one such column. Which column went cannot be told, so neither is judged by the
     // operation stored for its place. A column known by its reference or by its name is.
-    if (gone.isNull() || ColumnOptionText::storedColumnNumber(gone) > 0)
-        return true;
-    return uniqueColumnsWithOperation(option.uniqueColumnOptions(), UniqueKeepUnique)
-        .contains(gone);
+    return std::any_of(gone.cbegin(), gone.cend(), [&keys](const ColumnRef &ref) {
+        return ref.isNull() || ColumnOptionText::storedColumnNumber(ref) > 0 || keys.contains(ref);
+    });
 }
 
 Dataset TransformUnique::execute(const QList<SourceItem *> &inputs, bool &failed)

@@ -32,5 +32,5 @@ public:
     // session and for one a document names by a name the input lacks (the window saves its
     // Unique with the columns' names). A column a document names only by its place beyond
     // the input's cannot be told from the one that took its place: it fails too.
-    bool goneColumnFailsItem(const Parameter &option, const ColumnRef &gone) const override;
+    bool goneColumnsFailItem(const Parameter &option, const QList<ColumnRef> &gone) const override;
 };

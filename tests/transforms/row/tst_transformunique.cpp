@@ -63,6 +63,7 @@ private slots:
     void optionsFollowMovedColumns_data();
     void optionsFollowMovedColumns();
     void namesWrittenBesideThePositions();
+    void positionalTextSavedWithNames();
 
 private:
     std::unique_ptr<ScratchSettings> m_scratch;
@@ -323,8 +324,11 @@ void TstTransformUnique::optionsFollowMovedColumns_data()
                               << QStringList{"Reconnected to column 'B' for 'Column_Options'",
                                              "Reconnected to column 'C' for 'Column_Options'"};
     QTest::newRow("renamed keeps its place")
-        << QStringList{"A", "Amount", "C"} << text << names << QStringList{"a|3|x"}
-        << QStringList{"Cannot reconnect to column 'B' for 'Column_Options'"} << QStringList{};
+        << QStringList{"A", "Amount", "C"} << text << names << QStringList{"a|3|x"} << QStringList{}
+        << QStringList{"Reconnected to column 'B' for 'Column_Options'"};
+    QTest::newRow("re-cased keeps its place")
+        << QStringList{"A", "b", "C"} << text << names << QStringList{"a|3|x"} << QStringList{}
+        << QStringList{"Reconnected to column 'B' for 'Column_Options'"};
     QTest::newRow("no names, other count")
         << QStringList{"A", "B", "C", "D"} << text << QString() << QStringList{"a|3|x|d"}
         << QStringList{"'Column options' was saved for 3 columns and the input has 4: the "
@@ -340,10 +344,10 @@ void TstTransformUnique::optionsFollowMovedColumns()
     QFETCH(QStringList, expected);
     QFETCH(QStringList, warnings);
     QFETCH(QStringList, info);
-    // Two rows of one key: A a, B 1 and 2, C x (N, D and Amount as other columns).
-    const QHash<QString, QStringList> cells{{"A", {"a", "a"}}, {"B", {"1", "2"}},
-                                            {"C", {"x", "y"}}, {"N", {"1", "1"}},
-                                            {"D", {"d", "e"}}, {"Amount", {"1", "2"}}};
+    // Two rows of one key: A a, B 1 and 2, C x (N, D, Amount and b as other columns).
+    const QHash<QString, QStringList> cells{
+        {"A", {"a", "a"}}, {"B", {"1", "2"}},      {"C", {"x", "y"}}, {"N", {"1", "1"}},
+        {"D", {"d", "e"}}, {"Amount", {"1", "2"}}, {"b", {"1", "2"}}};
     QList<QStringList> rows{{}, {}};
     for (const QString &name : header) {
         rows[0] << cells.value(name).at(0);
@@ -392,6 +396,30 @@ void TstTransformUnique::namesWrittenBesideThePositions()
     QCOMPARE(option->columnText().documentColumnNames(*option), QStringLiteral("A\x1f"
                                                                                "B\x1f"
                                                                                "C"));
+}
+
+void TstTransformUnique::positionalTextSavedWithNames()
+{
+    // A text without names read onto as many columns as it has acts on the columns at its
+    // places: a save writes their names beside it, so that the next export that loses or
+    // moves one is read by its names. Read onto another count, it keeps its text as read.
+    TransformFixture fixture;
+    StubItem *input = fixture.addInput(makeDataset({{"a", "1", "x"}}, {"A", "B", "C"}));
+    QVERIFY(fixture.create(QStringLiteral("Unique")));
+    Parameter *option = fixture.transform()->parameter(QStringLiteral("Column_Options"));
+    QVERIFY(fixture.setOption(QStringLiteral("Column_Options"), QStringLiteral("0^3^1")));
+    QCOMPARE(option->columnText().documentColumnNames(*option), QString());
+    fixture.run();
+    QCOMPARE(option->toString(), QStringLiteral("0\x1f"
+                                                "3\x1f"
+                                                "1"));
+    QCOMPARE(option->columnText().documentColumnNames(*option), QStringLiteral("A\x1f"
+                                                                               "B\x1f"
+                                                                               "C"));
+    input->setData(makeDataset({{"a", "1", "x", "d"}}, {"A", "B", "C", "D"}));
+    QVERIFY(fixture.setOption(QStringLiteral("Column_Options"), QStringLiteral("0^3^1")));
+    fixture.run();
+    QCOMPARE(option->columnText().documentColumnNames(*option), QString());
 }
 
 QTEST_MAIN(TstTransformUnique)
