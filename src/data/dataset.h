@@ -386,6 +386,9 @@ public:
                          int sampleSize = 100) const;
     // Times "h:m:s" or "h:m", first 100 rows; a cell of spaces fails.
     bool isTimeColumn(ColumnIndex column) const;
+    // True when some cell of the column, in every row and not a sample, is a number code
+    // (isNumberCode with maxSignificantDigits): a text a number would not give back.
+    bool holdsNumberCodes(ColumnIndex column, int maxSignificantDigits = 0) const;
     // No space, full stop or comma in the first 50 cells, and not a date column.
     bool isKeyCandidateColumn(ColumnIndex column, const QStringList &dateFormats) const;
     // True when one of dateFormats reads all of the first sampleSize non-empty cells. The

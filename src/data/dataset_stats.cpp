@@ -31,9 +31,9 @@ const QString &cellText(const Dataset &data, int row, int column)
                : empty;
 }
 
-// The cells of one column read for the type tests, which look at a few rows from the top: a
-// compact column is read from its arenas, so that guessing a column's type (before a sort,
-// say) does not make all its cells. Empty texts for a column outside the dataset.
+// The cells of one column read for the type tests, which mostly look at a few rows from the
+// top: a compact column is read from its arenas, so that guessing a column's type (before a
+// sort, say) does not make all its cells. Empty texts for a column outside the dataset.
 class ColumnSample
 {
 public:
@@ -54,10 +54,21 @@ public:
             return m_reader->text(row).toString();
         return m_cells ? m_cells->at(row) : QString();
     }
+    // text(row) without a copy of a cell (a compact column's text goes into one buffer reused
+    // from row to row), for tests that read every row; valid until the next call.
+    QStringView textView(int row)
+    {
+        if (m_reader) {
+            m_reader->text(row).assignTo(m_buffer);
+            return m_buffer;
+        }
+        return m_cells ? QStringView(m_cells->at(row)) : QStringView();
+    }
 
 private:
     std::optional<CompactColumn::Reader> m_reader;
     const QVector<QString> *m_cells = nullptr;
+    QString m_buffer;
 };
 
 // Keeps best as the smallest (or, without smallest, the largest) value met so far with its
@@ -127,6 +138,17 @@ bool Dataset::isNumericColumn(ColumnIndex column, bool removeCurrency, int sampl
             return false;
     }
     return passed;
+}
+
+bool Dataset::holdsNumberCodes(ColumnIndex column, int maxSignificantDigits) const
+{
+    // Every row: a code far down a column of numbers is lost as surely as one at the top.
+    ColumnSample sample(*this, column.value());
+    for (int r = 0; r < m_rowCount; ++r) {
+        if (isNumberCode(sample.textView(r), maxSignificantDigits))
+            return true;
+    }
+    return false;
 }
 
 bool Dataset::isTimeColumn(ColumnIndex column) const

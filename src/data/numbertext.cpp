@@ -234,8 +234,34 @@ void removeCurrencySymbols(QString &text)
 bool isPlainNumber(const QString &text)
 {
     static const QRegularExpression pattern(
-        QStringLiteral("^-?(?:0|[1-9]\\d*)(?:\\.\\d+)?(?:[eE][+-]?\\d+)?$"));
-    return pattern.match(text.trimmed()).hasMatch();
+        QStringLiteral("^-?\\d+(?:\\.\\d+)?(?:[eE][+-]?\\d+)?$"));
+    return pattern.match(text.trimmed()).hasMatch() && !isNumberCode(text);
+}
+
+bool isNumberCode(QStringView text, int maxSignificantDigits)
+{
+    const QStringView trimmed = text.trimmed();
+    const qsizetype n = trimmed.size();
+    bool firstDigit = true;
+    int counted = 0; // digits from the first non-zero one on
+    int significant = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = trimmed[i];
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (!c.isDigit())
+            continue;
+        const bool zero = c == QLatin1Char('0') || (c.unicode() >= 0x80 && c.digitValue() == 0);
+        if (firstDigit && zero && i + 1 < n && trimmed[i + 1].isDigit())
+            return true;
+        firstDigit = false;
+        if (counted > 0 || !zero) {
+            ++counted;
+            if (!zero)
+                significant = counted;
+        }
+    }
+    return maxSignificantDigits > 0 && significant > maxSignificantDigits;
 }
 
 QDate textToDate(const QString &text, const QString &format)

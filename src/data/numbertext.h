@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QTime>
 
 // Reading text
@@ -55,8 +56,16 @@ bool textToBool(const QString &text, bool rejectEmpty = true, bool allowNumbers 
                 bool *ok = nullptr);
 // Removes every character of Unicode category Symbol, currency, in place.
 void removeCurrencySymbols(QString &text);
-// True when the trimmed text follows the JSON number grammar (locale-independent).
+// True when the trimmed text follows the JSON number grammar (locale-independent): digits
+// without a leading zero (isNumberCode), an optional minus, fraction and exponent.
 bool isPlainNumber(const QString &text);
+// True when a number read from the text would not give its digits back, as with codes and
+// identifiers written in digits: a zero before another digit at the start ("0012", "-007",
+// "00.5"), or, with maxSignificantDigits above 0, more significant digits than that (from
+// the first to the last non-zero digit before an exponent: 19 in "12345678901234567890").
+// Signs, points, group separators and other characters are passed over; the text is not
+// read as a number, so callers ask it of texts they know to be numbers.
+bool isNumberCode(QStringView text, int maxSignificantDigits = 0);
 // The trimmed text read with a Qt date format; a null date when it does not match.
 // Two-digit years ("yy") read as 2000-2029 for 00-29 and 1930-1999 for 30-99.
 QDate textToDate(const QString &text, const QString &format);

@@ -227,7 +227,8 @@ public:
                         const QMap<int, ExcelFormat> &excelFormats,
                         const QMap<int, QString> &dateFormats);
     // Column index -> Excel format for every upstream column, Automatic resolved from the
-    // data; the date format of each Date column goes to dateFormats.
+    // data (a column of numbers holding a number code, in any row, is Text); the date format
+    // of each Date column goes to dateFormats.
     void excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
                               QMap<int, QString> &dateFormats) const;
 
@@ -266,6 +267,16 @@ private:
     QString m_lastWrittenPath;
     QString m_lastWrittenSheet;
     QSet<QString> m_writtenFiles;
+    // The Excel formats excelFormatsForWrite chose, held while writeOutput runs: every
+    // workbook of the write and its information lines take that one choice, which reads every
+    // row of a column of numbers (the upstream data does not change during the write).
+    struct HeldExcelFormats {
+        bool holding = false;
+        bool held = false;
+        QMap<int, ExcelFormat> formats;
+        QMap<int, QString> dateFormats;
+    };
+    mutable HeldExcelFormats m_heldExcelFormats;
 };
 
 // How `output` writes its file now, and how a new output of `format` would (the default

@@ -23,6 +23,8 @@ const int xlsxMaxRows = 1048576;
 const int xlsxMaxColumns = 16384;
 const int xlsOutputMaxRows = 65536;
 const int xlsOutputMaxColumns = 256;
+// The significant digits a spreadsheet keeps of a number.
+const int spreadsheetDigits = 15;
 
 // Whether the path's extension stands for the file type: the type's own, or one the output
 // extensions (the user's, else the defaults) map to it.
@@ -38,6 +40,11 @@ bool extensionMatchesType(const QString &path, int fileType)
 void OutputNode::excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
                                       QMap<int, QString> &dateFormats) const
 {
+    if (m_heldExcelFormats.held) {
+        formats = m_heldExcelFormats.formats;
+        dateFormats = m_heldExcelFormats.dateFormats;
+        return;
+    }
     formats.clear();
     dateFormats.clear();
     const Node *up = singleUpstreamNode();
@@ -51,7 +58,10 @@ void OutputNode::excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
             QString dateFormat;
             switch (data.guessColumnType(ColumnIndex(c), known, &dateFormat)) {
             case 1:
-                format = ExcelNumber;
+                // Codes and ids in digits (a postcode "0012", a 20-digit id) would come back
+                // from number cells as other texts: such a column keeps its texts.
+                format = data.holdsNumberCodes(ColumnIndex(c), spreadsheetDigits) ? ExcelText
+                                                                                  : ExcelNumber;
                 break;
             case 2:
                 format = ExcelBoolean;
@@ -72,6 +82,11 @@ void OutputNode::excelFormatsForWrite(QMap<int, ExcelFormat> &formats,
             dateFormats.insert(c, dateFormat);
         }
         formats.insert(c, format);
+    }
+    if (m_heldExcelFormats.holding) {
+        m_heldExcelFormats.formats = formats;
+        m_heldExcelFormats.dateFormats = dateFormats;
+        m_heldExcelFormats.held = true;
     }
 }
 

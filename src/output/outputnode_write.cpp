@@ -212,6 +212,12 @@ void OutputNode::process(bool propagate, bool releaseUpstreamData)
 
 bool OutputNode::writeOutput()
 {
+    struct HoldExcelFormats {
+        HeldExcelFormats &held;
+        ~HoldExcelFormats() { held = HeldExcelFormats(); }
+    } hold{m_heldExcelFormats};
+    m_heldExcelFormats = HeldExcelFormats();
+    m_heldExcelFormats.holding = true;
     if (!isExcel() && m_options.lineEndings == LineEndingAutomatic) {
         addInfo({QStringLiteral("Line endings=Automatic sets line endings as %1, set 'Line "
                                 "endings' option to change")

@@ -38,6 +38,8 @@ private slots:
     void textToBool();
     void isPlainNumber_data();
     void isPlainNumber();
+    void isNumberCode_data();
+    void isNumberCode();
     void doubleText_data();
     void doubleText();
     void otherWriters();
@@ -226,6 +228,9 @@ void TestNumberText::isPlainNumber_data()
     QTest::newRow("padded") << " 12 " << true;
     QTest::newRow("zero") << "0" << true;
     QTest::newRow("leading zero") << "01" << false;
+    QTest::newRow("negative leading zero") << "-007.5" << false;
+    QTest::newRow("zero exponent") << "0e5" << true;
+    QTest::newRow("20 digits") << "12345678901234567890" << true;
     QTest::newRow("plus") << "+1" << false;
     QTest::newRow("bare point") << "1." << false;
     QTest::newRow("no integer part") << ".5" << false;
@@ -238,6 +243,37 @@ void TestNumberText::isPlainNumber()
     QFETCH(QString, text);
     QFETCH(bool, plain);
     QCOMPARE(::isPlainNumber(text), plain);
+}
+
+void TestNumberText::isNumberCode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("maxDigits");
+    QTest::addColumn<bool>("code");
+    QTest::newRow("postcode") << "0012" << 0 << true;
+    QTest::newRow("negative, padded") << " -007 " << 0 << true;
+    QTest::newRow("zeros") << "00" << 0 << true;
+    QTest::newRow("zero before a point") << "0.5" << 0 << false;
+    QTest::newRow("zero") << "0" << 0 << false;
+    QTest::newRow("zero before a decimal comma") << "0,5" << 0 << false;
+    QTest::newRow("leading zero, digits unlimited") << "0012" << 15 << true;
+    QTest::newRow("20-digit id") << "12345678901234567890" << 15 << true;
+    QTest::newRow("20-digit id, digits unlimited") << "12345678901234567890" << 0 << false;
+    QTest::newRow("16 digits") << "1234567890123456" << 15 << true;
+    QTest::newRow("15 digits") << "123456789012345" << 15 << false;
+    QTest::newRow("16 digits in a fraction") << "0.1234567890123456" << 15 << true;
+    QTest::newRow("15 digits after zeros") << "0.000123456789012345" << 15 << false;
+    QTest::newRow("trailing zeros do not count") << "1200000000000000000000" << 15 << false;
+    QTest::newRow("16 digits between group separators") << "1,234,567,890,123,456" << 15 << true;
+    QTest::newRow("exponent digits do not count") << "1.23456789012345e100" << 15 << false;
+}
+
+void TestNumberText::isNumberCode()
+{
+    QFETCH(QString, text);
+    QFETCH(int, maxDigits);
+    QFETCH(bool, code);
+    QCOMPARE(::isNumberCode(text, maxDigits), code);
 }
 
 void TestNumberText::doubleText_data()

@@ -10,10 +10,12 @@
 #include "support/scratchsettings.h"
 #include "support/sheetwrite.h"
 #include "support/stubitem.h"
+#include "support/testdatasets.h"
 #include "support/testfiles.h"
 
 #include "data/dataset.h"
 #include "data/fileformat.h"
+#include "data/numbertext.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
@@ -679,6 +681,99 @@ private slots:
         QCOMPARE(d.cell(RowIndex(0), ColumnIndex(2)), xls ? longName.left(32767) : longName);
         QCOMPARE(d.row(RowIndex(0)).constLast(), QStringLiteral("after"));
         QCOMPARE(d.row(RowIndex(4)).mid(2), (QStringList{"x", "y"}));
+    }
+
+    // Codes and ids written in digits keep their texts under Formatting Automatic: a column
+    // that holds one in any row (a zero before another digit at the start, more than the 15
+    // significant digits a spreadsheet keeps) is written as Text and the information line says
+    // so, while plain numbers stay number cells. A format chosen by hand is written as chosen.
+    void numberCodesKeepTheirTexts_data()
+    {
+        QTest::addColumn<int>("fileType");
+        QTest::addColumn<int>("formatsMode");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("numbers"); // number cells of the texts' values, else the texts
+        QStringList farDown; // numbers in the rows the type guess looks at, a code below them
+        for (int i = 1; i <= 120; ++i)
+            farDown << QString::number(i);
+        farDown << "0012";
+        const struct {
+            const char *name;
+            int mode;
+            QStringList texts;
+            bool numbers;
+        } cases[] = {
+            {"postcodes", ExcelFormatsAutomatic, {"0012", "00501", "02134"}, false},
+            {"account among plain numbers", ExcelFormatsAutomatic, {"007", "0", "12"}, false},
+            {"negative code and zeros", ExcelFormatsAutomatic, {"5", "-007", "00"}, false},
+            {"20-digit ids",
+             ExcelFormatsAutomatic,
+             {"12345678901234567890", "98765432109876543210", "1"},
+             false},
+            {"16 significant digits", ExcelFormatsAutomatic, {"1234567890123456", "7"}, false},
+            {"16 significant digits in a fraction",
+             ExcelFormatsAutomatic,
+             {"0.5", "0.1234567890123456"},
+             false},
+            {"code below the rows the guess reads", ExcelFormatsAutomatic, farDown, false},
+            {"plain numbers", ExcelFormatsAutomatic, {"12", "0.5", "1000"}, true},
+            {"zero and negatives", ExcelFormatsAutomatic, {"0", "7", "-3", "-0.25"}, true},
+            {"15 significant digits",
+             ExcelFormatsAutomatic,
+             {"123456789012345", "0.000123456789012345", "1200000000000000000"},
+             true},
+            {"Number chosen by hand", ExcelFormatsManual, {"0012", "12345678901234567890"}, true},
+        };
+        for (const auto &c : cases) {
+            QTest::addRow("xlsx, %s", c.name)
+                << int(FormatExcelXlsx) << c.mode << c.texts << c.numbers;
+            QTest::addRow("xls, %s", c.name)
+                << int(FormatExcelXls) << c.mode << c.texts << c.numbers;
+        }
+    }
+    void numberCodesKeepTheirTexts()
+    {
+        QFETCH(int, fileType);
+        QFETCH(int, formatsMode);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, numbers);
+        const bool xls = fileType == FormatExcelXls;
+        const QString file = path(xls ? "codes.xls" : "codes.xlsx");
+        QList<QStringList> rows;
+        for (const QString &text : texts)
+            rows << QStringList{text};
+        // Held as a reader leaves its columns.
+        OutputNode *out = addOutput(compactDataset(makeDataset(rows, {"v"})), file, fileType);
+        OutputOptions options = out->options();
+        options.excel.formatsMode = formatsMode;
+        out->setOptions(options);
+        if (formatsMode == ExcelFormatsManual) {
+            // Formats are chosen for the columns the upstream item has made.
+            run();
+            out->setExcelColumnFormats({ExcelNumber});
+            QCOMPARE(out->excelColumnFormats(), QList<ExcelFormat>{ExcelNumber});
+        }
+        run();
+        QCOMPARE(out->status(), int(StatusDone));
+        if (formatsMode == ExcelFormatsAutomatic) {
+            const QStringList info = out->info();
+            QVERIFY2(info.contains(numbers ? "v: Number" : "v: Text"), qPrintable(info.join('|')));
+        }
+        XlBook book(xls ? XlBook::Xls : XlBook::Xlsx);
+        QVERIFY2(book.load(file), qPrintable(book.errorMessage()));
+        const XlSheet *sheet = book.getSheet(0);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->readStr(0, 0), QStringLiteral("v"));
+        for (int r = 0; r < texts.size(); ++r) {
+            const QString &text = texts.at(r);
+            if (numbers) {
+                QCOMPARE(sheet->cellType(r + 1, 0), XlCellNumber);
+                QCOMPARE(sheet->readNum(r + 1, 0), textToDouble(text));
+            } else {
+                QCOMPARE(sheet->cellType(r + 1, 0), XlCellString);
+                QCOMPARE(sheet->readStr(r + 1, 0), text);
+            }
+        }
     }
 
     // Adding, appending to and overwriting a sheet of a workbook that another writer laid out

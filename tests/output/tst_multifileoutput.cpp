@@ -11,6 +11,8 @@
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
 #include "graph/runstate.h"
+#include "input/xl/xlbook.h"
+#include "input/xl/xlsheet.h"
 #include "output/outputnode.h"
 
 #include <QDir>
@@ -19,6 +21,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <utility>
 
 // Not file-local: the test class below holds one, and a class in a unity batch may not hold
 // a member of a type of no linkage.
@@ -42,6 +45,7 @@ private slots:
     void cleanup();
     void groupsRowsByTarget();
     void sheetsAreTargets();
+    void codesKeepTheirColumnTextInEveryWorkbook();
     void relativePaths();
     void newModeWithEveryTargetExisting();
     void cancel();
@@ -133,6 +137,29 @@ void TstMultiFileOutput::sheetsAreTargets()
                  .arg(file("w.xlsx")));
     QCOMPARE(output->status(), int(StatusDone));
     QVERIFY(output->info().contains(QStringLiteral("2 file(s) written")));
+}
+
+// The Excel formats are chosen once for the whole column: a code in the rows of one workbook
+// keeps the column Text in every workbook of the write.
+void TstMultiFileOutput::codesKeepTheirColumnTextInEveryWorkbook()
+{
+    OutputNode *output = setUp({file("plain.xlsx"), file("codes.xlsx")}, FormatExcelXlsx);
+    m_input->setData(
+        {QStringLiteral("path"), QStringLiteral("v")},
+        {{file("plain.xlsx"), QStringLiteral("12")}, {file("codes.xlsx"), QStringLiteral("0012")}});
+    m_scene->runAll();
+    QCOMPARE(output->status(), int(StatusDone));
+    QCOMPARE(output->info().filter(QStringLiteral("v: ")),
+             (QStringList{QStringLiteral("v: Text"), QStringLiteral("v: Text")}));
+    for (const auto &[name, text] : {std::pair<QString, QString>{"plain.xlsx", "12"},
+                                     std::pair<QString, QString>{"codes.xlsx", "0012"}}) {
+        XlBook book(XlBook::Xlsx);
+        QVERIFY2(book.load(file(name)), qPrintable(book.errorMessage()));
+        const XlSheet *sheet = book.getSheet(0);
+        QVERIFY(sheet);
+        QCOMPARE(sheet->cellType(1, 0), XlCellString);
+        QCOMPARE(sheet->readStr(1, 0), text);
+    }
 }
 
 void TstMultiFileOutput::relativePaths()
