@@ -68,7 +68,8 @@ QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fiel
     QStringList saved = names.mid(0, fields.size());
     while (saved.size() < fields.size())
         saved.append(QString());
-    const QList<int> partner = lineUpHeaders(saved, headerNamesOfColumns(*source));
+    const QStringList header = headerNamesOfColumns(*source);
+    const QList<int> partner = lineUpHeaders(saved, header);
     QVector<int> columnOfField(fields.size(), -1);
     for (int c = 0; c < partner.size(); ++c) {
         if (partner.at(c) >= 0)
@@ -80,21 +81,25 @@ QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fiel
         bool ok = false;
         const int code = fields.at(i).toInt(&ok, 10);
         const int column = columnOfField.at(i);
-        // A field whose column cannot be found is a gone column, named by the name it was
-        // saved with (a column without one by the number it was shown by): the column check
-        // names it and the transform judges it by its operation. Its place never gives it the
-        // column that stands there now.
-        const QString name = saved.at(i).isEmpty() ? QString::number(i + 1) : saved.at(i);
-        UniqueColumnOption entry{column >= 0 ? columnRefAt(column + 1)
-                                             : ColumnOptionText::goneNamedColumnRef(i + 1),
-                                 ok ? code : UniqueUnreadableOperation};
-        if (column >= 0 && (column != i || source->headerNames().value(column) != saved.at(i))) {
-            m_resolveInfo.append(
-                QStringLiteral("Reconnected to column '%1' for '%2'").arg(name, m_name));
+        // The name the field was saved with; a column without one is shown by its number.
+        const QString savedName = saved.at(i).isEmpty() ? QString::number(i + 1) : saved.at(i);
+        if (column < 0) {
+            // A field whose column cannot be found is a gone column, named by its saved name:
+            // the column check names it and the transform judges it by its operation. Its place
+            // never gives it the column that stands there now.
+            const ColumnRef gone = ColumnOptionText::goneNamedColumnRef(i + 1);
+            m_columnNames.insert(gone, savedName);
+            options.append({gone, ok ? code : UniqueUnreadableOperation});
+            continue;
         }
-        if (!entry.column.isNull())
-            m_columnNames.insert(entry.column, name);
-        options.append(entry);
+        if (column != i || header.at(column) != saved.at(i)) {
+            m_resolveInfo.append(
+                QStringLiteral("Reconnected to column '%1' for '%2'").arg(savedName, m_name));
+        }
+        const ColumnRef found = columnRefAt(column + 1);
+        if (!found.isNull())
+            m_columnNames.insert(found, source->columnName(ColumnIndex(column)));
+        options.append({found, ok ? code : UniqueUnreadableOperation});
     }
     return options;
 }
