@@ -11,11 +11,12 @@
 namespace
 {
 
-// The cost of an explanation of the new header: every change counts once (a column taken out,
-// one added, one renamed by case, a trailing blank or to or from no name); a column of a name of
-// its own that moved was taken out of one place and added at another, a change on each side. A
-// column kept under its name costs nothing.
-const int ChangeCost = 1;
+// The cost of an explanation of the new header: every change counts once, a column taken out,
+// one added, one renamed by case, a trailing blank or to or from no name, and one of a name of
+// its own moved. Costs are counted in halves: a moved column leaves one place and comes to
+// another, half a change on each side. A column kept under its name costs nothing.
+const int ChangeCost = 2;
+const int MovedHalfCost = 1;
 // Beyond this many pairs of tokens to weigh, the columns that names leave unpaired are not
 // lined up at all: each is a new column (its options missing), never another's.
 const qint64 MostPairsWeighed = 4000000;
@@ -48,8 +49,7 @@ struct Side {
 
 // What the weighing lines up: a column that names do not pair (`column`), or a run of columns
 // paired by names that stand side by side, in the same order, in both headers (`block`, of
-// `size` columns): a run either stays in order or moves, a change on each side for each of its
-// columns.
+// `size` columns): a run either stays in order or moves, a change for each of its columns.
 struct Token {
     int column = -1;
     int block = -1;
@@ -147,7 +147,9 @@ void lineUpTokens(const Side &last, const Side &read, const std::vector<Token> &
 {
     const int n = int(before.size());
     const int m = int(now.size());
-    auto leaves = [](const Token &t) { return ChangeCost * t.size; };
+    auto leaves = [](const Token &t) {
+        return t.column >= 0 ? ChangeCost : MovedHalfCost * t.size;
+    };
     auto lined = [&](const Token &a, const Token &b) {
         if (a.block >= 0 || b.block >= 0)
             return a.block == b.block ? 0 : Never;
@@ -162,7 +164,7 @@ void lineUpTokens(const Side &last, const Side &read, const std::vector<Token> &
     const int delta = m - n;
     qint64 budget = MostPairsWeighed;
     // A path through the pair (i, j) costs at least |j - i| + |delta - (j - i)|: each token
-    // taken out or added costs one at least.
+    // taken out or added costs one half at least.
     int bound = std::abs(delta);
     for (;;) {
         const int slack = (bound - std::abs(delta)) / 2;

@@ -11,9 +11,9 @@
 // 3. Shared names and no name: columns of a name several bear, and columns without a header name
 //    (their shown number is a place, not a name), keep their options where every cheapest
 //    explanation of the new header agrees. An explanation counts each change once: a column
-//    taken out, one added, one renamed (by case, a trailing blank, to or from no name); a
-//    column of a name of its own moved is one taken out and one added. Where cheapest
-//    explanations tie and differ on a column, its options go missing.
+//    taken out, one added, one renamed (by case, a trailing blank, to or from no name), one of
+//    a name of its own moved. Where cheapest explanations tie and differ on a column, its
+//    options go missing.
 // 4. Missing: an option stays on its column, warned missing, never moved to another; a header
 //    read before gives the columns line 2 does not keep their own back, before a rename or
 //    line 3. Kept: the last 1,000 headers up to 1,000,000 columns, the places of at most twice

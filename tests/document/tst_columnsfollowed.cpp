@@ -750,8 +750,8 @@ void TstColumnsFollowed::ownColumnsFollowNames_data()
         << Runs{{"up:A", "R", "x"}, {"up:A", "x"}} << true << "3:1,7:2";
     QTest::newRow("without a header, by place")
         << Runs{{"a", "b", "c"}, {"b", "c"}} << false << "7:1,7:2";
-    // y moved across the x's (one out and one in) costs less than both x's out and in: the
-    // x's keep theirs.
+    // y moved across the x's (one change) costs less than both x's out and in: the x's keep
+    // theirs.
     QTest::newRow("duplicate names, a name of its own moved across them")
         << Runs{{"x", "x", "y"}, {"y", "x", "x"}} << true << "7:3,7:1,7:2";
     QTest::newRow("duplicate names in order")

@@ -765,7 +765,7 @@ void TstGoneColumnsByPart::uniqueSavedNamesLineUp_data()
         {"a column renamed at its place", "0^1^1^2", "x^y^z^g",
          "x,y,z,h\na,1,p,1\na,1,q,2\nb,2,,3\nb,2,r,4\n", "x,y,z,h\na,1,p,2\nb,2,,4", QString()},
         {"a column without a name and a named one swapped", "0^2^3", "x^g^",
-         "x,,g\na,5,p\na,6,q\nb,7,r\n", "x,2,g\na,5,q\nb,7,r", "'3'"},
+         "x,,g\na,5,p\na,6,q\nb,7,r\n", "x,2,g\na,11,q\nb,7,r", QString()},
         {"a column added before the key without a name", "0^1^3", "^name^amount",
          "region,,name,amount\nnorth,k1,Ann,10\nsouth,k1,Ann,5\nnorth,k2,Bob,7\n",
          "region,2,name,amount\nnorth,k1,Ann,15\nnorth,k2,Bob,7", QString()},

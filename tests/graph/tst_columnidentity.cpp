@@ -153,8 +153,11 @@ void TstColumnIdentity::fileReadAgain_data()
         << "id, ,,amount"
         << "id,,email,amount"
         << "1,new,new,4";
-    // A name of its own that moved was taken out and added (two changes): cheaper than taking
-    // out and adding the columns it moved across, which stay theirs.
+    // A name of its own that moved is one change: cheaper than taking out and adding the
+    // columns it moved across, which stay theirs.
+    QTest::newRow("a name of its own moved across an index without a name") << ",a,b"
+                                                                            << "a,,b"
+                                                                            << "2,1,3";
     QTest::newRow("a name of its own moved across two without a name") << "a,,,b"
                                                                        << ",,a,b"
                                                                        << "2,3,1,4";
@@ -228,9 +231,10 @@ void TstColumnIdentity::readsInTurn_data()
     QTest::newRow("the name of its own first moved last: the x's keep theirs")
         << "id,x,x|x,x,id"
         << "new,new,new|2,3,1";
-    QTest::newRow("two names of their own and two x, the first and the last swapped")
-        << "a,q,x,x|x,q,x,a"
-        << "new,new,new,new|new,2,new,1";
+    // Two moves (a to the end, q between the x's) cost less than a moved and an x taken out
+    // and added: the x's keep theirs in order.
+    QTest::newRow("two names of their own moved, the x's in order") << "a,q,x,x|x,q,x,a"
+                                                                    << "new,new,new,new|3,2,4,1";
     QTest::newRow("the first lost and the second re-cased: a re-case, not a rename of the first")
         << "x,y,z|Y,z"
         << "new,new,new|2,3";
@@ -345,21 +349,21 @@ QString looseName(QString name)
     return name.toCaseFolded();
 }
 
-// The cost of a story of an export change, as the lining-up weighs it: a column kept under its
-// name costs nothing, one renamed by case, a trailing blank or to or from no name 1; another
-// rename cannot be told (-1). A column taken out or added costs 1, a column of a name of its
-// own moved 2 (taken out and added).
+// The cost of a story of an export change, in halves of a change as the lining-up weighs it:
+// a column kept under its name costs nothing, one renamed by case, a trailing blank or to or
+// from no name a change (2); another rename cannot be told (-1). A column taken out or added
+// costs a change, a column of a name of its own moved half a change on each side.
 int pairCost(const QString &before, const QString &now)
 {
     if (before == now)
         return 0;
     if (before.isEmpty() || now.isEmpty() || looseName(before) == looseName(now))
-        return 1;
+        return 2;
     return -1;
 }
 
 // What a story lines up: a column names do not pair, or a column paired by names (kept in
-// order, or taken out and added: moved).
+// order, or moved: half a change on each side).
 struct StoryToken {
     int column = -1;
     int block = -1;
@@ -389,7 +393,7 @@ int cheapestStory(const TrueHeader &last, const TrueHeader &next, const QVector<
         if (t.column < 0)
             return t.size;
         const int id = inLast ? last.at(t.column).id : next.at(t.column).id;
-        return idsInBoth.contains(id) ? never : 1;
+        return idsInBoth.contains(id) ? never : 2;
     };
     auto lined = [&](const StoryToken &a, const StoryToken &b) {
         if (a.block >= 0 || b.block >= 0)
