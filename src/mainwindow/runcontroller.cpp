@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
 #include <QTimer>
@@ -268,6 +269,7 @@ void RunController::restoreFocusAndKeys()
     // A run under way hands the rest over at its end.
     if (m_runLocked)
         return;
+    m_clickedDuringRun = false;
     qApp->removeEventFilter(this);
 }
 
@@ -282,6 +284,11 @@ void RunController::restoreKeptFocus()
     QWidget *focus = QApplication::focusWidget();
     const bool moved = !focus || focus == kept.view || (kept.widget && focus != kept.widget);
     if (!m_window->isActiveWindow())
+        return;
+    // The user clicked into a field during the run, and the panel kept the click: the focus
+    // is where the user clicked, and the keys typed after the click belong there.
+    if (focus && m_clickedDuringRun && focus->isVisible() &&
+        QRect(focus->mapToGlobal(QPoint(0, 0)), focus->size()).contains(m_keptClick))
         return;
     // Never by Tab's reason: a line edit would select its whole text, and the next key would
     // replace it.
@@ -309,6 +316,16 @@ void RunController::restoreKeptFocus()
 
 bool RunController::eventFilter(QObject *watched, QEvent *event)
 {
+    if ((m_runLocked || m_restorePending) &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        event->spontaneous() && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == m_window) {
+        // Only noted: the disabled panes drop the click, unless one keeps it; once they take
+        // input again, the click itself moves the focus.
+        m_keptClick = static_cast<QMouseEvent *>(event)->globalPos();
+        m_clickedDuringRun = true;
+    }
     if ((m_runLocked || m_restorePending || m_handingOverKeys) &&
         (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == m_window) {
@@ -331,6 +348,7 @@ void RunController::onAllowUserInteraction(bool allow)
         // A run begun while kept keys are handed over keeps them: its own follow them.
         if (!m_handingOverKeys) {
             m_keptKeys.clear();
+            m_clickedDuringRun = false;
             qApp->installEventFilter(this);
         }
     }

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPixmap>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 
@@ -58,7 +59,8 @@ public slots:
     // A run's start (false) disables every action and pane but Stop; its end (true) enables
     // again what was enabled and closes the window when a close waited for the run. The
     // keyboard focus goes back where it was (the same cell of an option table, when the
-    // table was filled again) and the keys typed during the run are then handed to it, in
+    // table was filled again), or stays where a click made during the run put it (a panel
+    // that kept the click), and the keys typed during the run are then handed to it, in
     // order, rather than lost on the disabled panes.
     void onAllowUserInteraction(bool allow);
     void onCompletedTransforms();
@@ -67,7 +69,8 @@ public slots:
     void onSelectIconsOfType(NodeStatusIcon icon);
 
 protected:
-    // While the run holds the lock: keeps the keys typed in the window.
+    // While the run holds the lock: keeps the keys typed in the window, and notes where the
+    // last click landed.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -112,6 +115,11 @@ private:
         bool autoRepeat;
     };
     QList<KeptKey> m_keptKeys;
+    // Where the last click made during the run (or before the focus is back) landed, in
+    // global coordinates: a panel that keeps such a click (the Verify rule tree's value
+    // fields) puts the focus there as the run ends, and the kept keys follow it.
+    QPoint m_keptClick;
+    bool m_clickedDuringRun = false;
     // From a run's end until the focus is back: keys typed meanwhile are kept as well, so
     // that none goes to the window while no widget has the focus.
     bool m_restorePending = false;

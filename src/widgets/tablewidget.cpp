@@ -800,15 +800,22 @@ void TableWidget::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (m_deleteKeys && isDeleteKey(event->key())) {
-        if (deleteKeysActOnRows()) {
+    if (isDeleteKey(event->key())) {
+        // A framed cell (current, the table itself holding the focus) takes these keys in
+        // every table, whether or not its rows can be removed by them.
+        const bool framed =
+            (hasFocus() || viewport()->hasFocus()) && isKeyboardCell(currentIndex());
+        if (m_deleteKeys && deleteKeysActOnRows()) {
             if (canDelete())
                 onDel();
-        } else {
-            sendKeyToCurrentCell(event);
+            event->accept();
+            return;
         }
-        event->accept();
-        return;
+        if (m_deleteKeys || framed) {
+            sendKeyToCurrentCell(event);
+            event->accept();
+            return;
+        }
     }
     if (m_insertAddsRow && event->key() == Qt::Key_Insert) {
         onAdd();
@@ -860,6 +867,10 @@ void TableWidget::sendKeyToCurrentCell(QKeyEvent *event)
     const QModelIndex cell = currentIndex();
     if (QWidget *control = cellEntryControl(cell, true)) {
         control->setFocus(Qt::OtherFocusReason);
+        // The text of a framed cell is the cell's whole text, as in an editor that a key opens
+        // (below): Backspace and Delete empty it.
+        if (auto *line = qobject_cast<QLineEdit *>(control))
+            line->selectAll();
         QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
         QApplication::sendEvent(control, &copy);
         return;

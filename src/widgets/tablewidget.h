@@ -158,7 +158,9 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Backspace and Delete remove the selected rows (canDelete(), onDel()) only while
-    // deleteKeysActOnRows(); in a cell they are the cell's keys: its editor opens with them.
+    // deleteKeysActOnRows(); in a cell they are the cell's keys. In a framed cell (current,
+    // the table holding the focus) of any table they empty the cell's text: its editor opens
+    // with them, or its line edit takes them with its whole text chosen.
     void keyPressEvent(QKeyEvent *event) override;
     // Ctrl+A chooses every row: no cell stays current, so Delete removes them.
     void selectAll() override;
@@ -226,7 +228,8 @@ private:
     // Rows chosen by their numbers (a click or a drag on the row header): the cell that the
     // choice made current (and the editor it opened) is let go, the table keeps the focus.
     void onRowsChosenByHeader();
-    // Gives a key to the current cell: into its widget, or into its editor opened by the key.
+    // Gives a delete key to the current cell: into its widget (a line edit with its whole text
+    // chosen), or into its editor opened by the key.
     void sendKeyToCurrentCell(QKeyEvent *event);
     // Takes and deletes (later, for a widget) what the cell holds.
     void clearCell(int row, int column);

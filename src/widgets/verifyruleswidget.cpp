@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -24,6 +25,7 @@
 
 #include <cfloat>
 #include <optional>
+#include <utility>
 
 namespace
 {
@@ -247,6 +249,10 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
     const QString topKey = rowKey(itemAt(viewport()->rect().topLeft() + QPoint(1, 1)));
     const int horizontal = horizontalScrollBar()->value();
     const QString filter = filterEdit ? filterEdit->text() : QString();
+    // The rows a tick keeps in view stay so while the pointer is still over the tree.
+    QSet<QString> keptInView = std::exchange(m_keptInView, {});
+    if (!rebuild || !underMouse())
+        keptInView.clear();
     // A value the user is typing goes on in the row's new editor: its text as typed (perhaps
     // not yet a value), its cursor and the focus.
     QString typingKey;
@@ -289,6 +295,13 @@ void VerifyRulesWidget::setRules(const QList<ColumnRef> &columnRefs, const QStri
                 if (open)
                     onItemExpanded(*it);
                 (*it)->setExpanded(open);
+            }
+            if (keptInView.contains(key) && (*it)->isHidden() && isExcludedInColumn(*it) &&
+                (*it)->checkState(0) != Qt::Checked &&
+                verifyRuleCodesForColumnType(columnTypeOf((*it)->parent()))
+                    .contains(rowCode(*it, VerifyNoColumnRule))) {
+                (*it)->setHidden(false);
+                m_keptInView.insert(key);
             }
             if (key == currentKey)
                 current = *it;
@@ -614,8 +627,9 @@ void VerifyRulesWidget::onItemChanged(QTreeWidgetItem *item, int col)
     if (item && col == 0 && (item->flags() & Qt::ItemIsUserCheckable)) {
         const bool checked = item->checkState(0) == Qt::Checked;
         if (isRuleRow(item) && checked != wasChecked(item)) {
+            // Ticked under the pointer: the row stays where the pointer is.
             if (item->type() == VerifyColumnRuleRow)
-                applyExclusions(item);
+                applyExclusions(item, checked && !m_bulkChange && underMouse());
             if (checked)
                 checkedItems.insert(item);
             else
@@ -637,6 +651,11 @@ void VerifyRulesWidget::onItemChanged(QTreeWidgetItem *item, int col)
 
 void VerifyRulesWidget::applyExclusions(QTreeWidgetItem *row)
 {
+    applyExclusions(row, false);
+}
+
+void VerifyRulesWidget::applyExclusions(QTreeWidgetItem *row, bool keepAboveInView)
+{
     BusyCursor busy;
     UpdateBlocker updates(this);
     QTreeWidgetItem *column = row ? row->parent() : nullptr;
@@ -645,6 +664,7 @@ void VerifyRulesWidget::applyExclusions(QTreeWidgetItem *row)
     const QList<int> offered = verifyRuleCodesForColumnType(columnTypeOf(column));
     const QList<int> excluded = verifyExclusiveRuleCodes(rowCode(row, VerifyNoColumnRule));
     const bool checked = row->checkState(0) == Qt::Checked;
+    const int place = column->indexOfChild(row);
     for (int i = 0; i < column->childCount(); ++i) {
         QTreeWidgetItem *sibling = column->child(i);
         if (sibling == row || sibling->type() != VerifyColumnRuleRow)
@@ -659,19 +679,123 @@ void VerifyRulesWidget::applyExclusions(QTreeWidgetItem *row)
                 setRowEditorsEnabled(sibling, false);
                 checkedItems.remove(sibling);
             }
-            sibling->setHidden(true);
-        } else if (sibling->isHidden() && offered.contains(code)) {
-            // Another active rule of the column may still exclude it.
-            bool stillExcluded = false;
-            for (int j = 0; j < column->childCount() && !stillExcluded; ++j) {
-                QTreeWidgetItem *other = column->child(j);
-                stillExcluded =
-                    other != row && other->type() == VerifyColumnRuleRow && isActive(other) &&
-                    verifyExclusiveRuleCodes(rowCode(other, VerifyNoColumnRule)).contains(code);
-            }
-            if (!stillExcluded)
-                sibling->setHidden(false);
+            if (keepAboveInView && i < place && !sibling->isHidden())
+                m_keptInView.insert(rowKey(sibling));
+            else
+                sibling->setHidden(true);
+        } else if (sibling->isHidden() && offered.contains(code) && !isExcludedInColumn(sibling)) {
+            // Shown again unless another active rule of the column still excludes it.
+            sibling->setHidden(false);
         }
+    }
+}
+
+bool VerifyRulesWidget::isExcludedInColumn(QTreeWidgetItem *row) const
+{
+    QTreeWidgetItem *column = row ? row->parent() : nullptr;
+    if (!column || column->type() != VerifyColumnRow)
+        return false;
+    const int code = rowCode(row, VerifyNoColumnRule);
+    for (int i = 0; i < column->childCount(); ++i) {
+        QTreeWidgetItem *other = column->child(i);
+        if (other != row && other->type() == VerifyColumnRuleRow && isActive(other) &&
+            verifyExclusiveRuleCodes(rowCode(other, VerifyNoColumnRule)).contains(code))
+            return true;
+    }
+    return false;
+}
+
+void VerifyRulesWidget::hideRowsKeptInView()
+{
+    if (m_keptInView.isEmpty())
+        return;
+    const QSet<QString> kept = std::exchange(m_keptInView, {});
+    UpdateBlocker updates(this);
+    for (QTreeWidgetItemIterator it(this); *it; ++it) {
+        QTreeWidgetItem *row = *it;
+        if (row->type() == VerifyColumnRuleRow && !row->isHidden() && kept.contains(rowKey(row)) &&
+            isExcludedInColumn(row))
+            row->setHidden(true);
+    }
+    updateGeometry();
+}
+
+void VerifyRulesWidget::leaveEvent(QEvent *event)
+{
+    QTreeWidget::leaveEvent(event);
+    hideRowsKeptInView();
+}
+
+void VerifyRulesWidget::hideEvent(QHideEvent *event)
+{
+    QTreeWidget::hideEvent(event);
+    hideRowsKeptInView();
+}
+
+bool VerifyRulesWidget::viewportEvent(QEvent *event)
+{
+    // Greyed by its window, not by itself (a tree that may not write is greyed for good).
+    if ((event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonDblClick) &&
+        !isEnabled() && !testAttribute(Qt::WA_ForceDisabled)) {
+        // The event comes up from the field, which drops it while greyed.
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        const QModelIndex cell = indexAt(mouse->pos());
+        QTreeWidgetItem *row = itemFromIndex(cell);
+        if (isRuleRow(row) && cell.column() == 1 && itemWidget(row, 1)) {
+            m_keptClick = KeptClick{rowKey(row), 1, mouse->pos() - visualRect(cell).topLeft(),
+                                    event->type() == QEvent::MouseButtonDblClick};
+        } else {
+            // A later click elsewhere in the tree is the user's last word.
+            m_keptClick.reset();
+        }
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
+void VerifyRulesWidget::changeEvent(QEvent *event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange && isEnabled())
+        handOverKeptClick();
+}
+
+void VerifyRulesWidget::handOverKeptClick()
+{
+    if (!m_keptClick)
+        return;
+    const KeptClick click = *std::exchange(m_keptClick, std::nullopt);
+    // Not when the user has gone on elsewhere meanwhile.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != this && !isAncestorOf(focus))
+        return;
+    QTreeWidgetItem *row = nullptr;
+    for (QTreeWidgetItemIterator it(this); *it && !row; ++it) {
+        if (rowKey(*it) == click.row)
+            row = *it;
+    }
+    // A field greyed now (its rule not ticked) or out of sight takes no click, as ever.
+    QWidget *field = row ? itemWidget(row, click.column) : nullptr;
+    if (!field || !field->isEnabled() || !field->isVisible())
+        return;
+    const QPoint point = visualRect(indexFromItem(row, click.column)).topLeft() + click.offset;
+    QWidget *target = viewport()->childAt(point);
+    if (!target || (target != field && !field->isAncestorOf(target)))
+        return;
+    // The click as the user made it: the cursor put where it landed, or a double-click's
+    // choice (a number field's whole number).
+    field->setFocus(Qt::MouseFocusReason);
+    const QPoint at = target->mapFrom(viewport(), point);
+    const auto send = [target, at](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent mouse(type, at, target->mapToGlobal(at), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &mouse);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    if (click.doubleClick) {
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QSet>
 #include <QTreeWidget>
 
+#include <optional>
+
 class DelayedFilterEdit;
 
 // Row kinds of the Verify rules tree (the item type of each row).
@@ -27,6 +29,11 @@ enum VerifyRowType : int {
 // back the stored value until the user edits it (a spin box cannot hold every stored value:
 // -2147483648, a null date, reals finer than its decimals), and the columns of the stored set
 // that the tree has no row for (source unfinished, column gone) are read back as stored.
+//
+// A value typed right after a tick lands in the ticked rule: the rules a tick excludes above
+// the ticked row leave the view only once the pointer leaves the tree (the ticked row stays
+// under the pointer), and a click into a value field while a run greys the tree is given to
+// that field when the run ends.
 class VerifyRulesWidget : public QTreeWidget
 {
     Q_OBJECT
@@ -35,7 +42,8 @@ public:
     explicit VerifyRulesWidget(QWidget *parent = nullptr);
 
     // Builds the tree anew. A rebuild (after a run) keeps the rows expanded, the current row,
-    // the row at the top of the view and the filter, as far as the new tree has them.
+    // the row at the top of the view, the filter and, while the pointer is over the tree, the
+    // excluded rows a tick keeps in view, as far as the new tree has them.
     void setRules(const QList<ColumnRef> &columnRefs, const QStringList &columnNames,
                   const QStringList &columnExamples, const VerifyRuleSet &rules);
     VerifyRuleSet rules() const;
@@ -96,6 +104,14 @@ protected:
     // Space ticks or unticks the current rule row, whichever of its columns is current.
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    // The pointer leaving the tree, or the tree hidden: the rules a tick excluded above the
+    // ticked row leave the view now.
+    void leaveEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    // A click into a value field while the tree is greyed by its window (a run holds it) is
+    // kept, and given to the field once the tree takes input again (changeEvent).
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildRules(const QList<ColumnRef> &columnRefs, const QStringList &columnNames,
@@ -107,6 +123,13 @@ private:
     static QVariant readBack(const QWidget *control, const QVariant &shown);
     int severityOf(QTreeWidgetItem *row) const;
     int columnTypeOf(QTreeWidgetItem *column) const;
+    // applyExclusions; with `keepAboveInView`, the rows it would hide above `row` stay in view
+    // (unticked) until the pointer leaves the tree, so that the ticked row stays under it.
+    void applyExclusions(QTreeWidgetItem *row, bool keepAboveInView);
+    // Whether an active rule of the row's column excludes the row's rule.
+    bool isExcludedInColumn(QTreeWidgetItem *row) const;
+    void hideRowsKeptInView();
+    void handOverKeptClick();
     void setRowEditorsEnabled(QTreeWidgetItem *row, bool enabled);
     void emitNumChecked();
     // Makes the first row in view current (in its first column) when the current row is
@@ -124,4 +147,17 @@ private:
     VerifyRuleSet m_storedRules;
     // Inside uncheckAll(): the per-row writes and checks wait for its single one.
     bool m_bulkChange = false;
+    // The rows (by rowKey) that a tick excluded above the ticked row and that stay in view
+    // until the pointer leaves the tree: hiding them at once would move the ticked row up
+    // under the pointer, and a double-click aimed at its value would land on another rule.
+    QSet<QString> m_keptInView;
+    // A click into a value field made while the tree was greyed: the cell (row by rowKey,
+    // column), where in it, and whether it was a double-click.
+    struct KeptClick {
+        QString row;
+        int column = -1;
+        QPoint offset;
+        bool doubleClick = false;
+    };
+    std::optional<KeptClick> m_keptClick;
 };

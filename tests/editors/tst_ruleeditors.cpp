@@ -29,10 +29,14 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <functional>
 #include <memory>
 
 namespace T = ParameterType;
@@ -64,6 +68,8 @@ private slots:
     void verifyRebuildKeepsTheTyping();
     void verifyDoubleClickTypesOverTheNumber_data();
     void verifyDoubleClickTypesOverTheNumber();
+    void verifyTickKeepsTheRowUnderThePointer_data();
+    void verifyTickKeepsTheRowUnderThePointer();
     void verifyTreeOpensToItsContent_data();
     void verifyTreeOpensToItsContent();
 
@@ -173,6 +179,28 @@ struct TickedVerifyRule {
         return true;
     }
 };
+
+// The centre of a tree row's check box, in the coordinates of the tree's viewport.
+QPoint checkBoxOf(QTreeWidget *tree, QTreeWidgetItem *row)
+{
+    struct Delegate : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    const std::function<QModelIndex(QTreeWidgetItem *)> indexOf = [&](QTreeWidgetItem *item) {
+        QTreeWidgetItem *parent = item->parent();
+        return parent ? tree->model()->index(parent->indexOfChild(item), 0, indexOf(parent))
+                      : tree->model()->index(tree->indexOfTopLevelItem(item), 0);
+    };
+    const QModelIndex index = indexOf(row);
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.rect = tree->visualRect(index);
+    option.widget = tree;
+    Delegate().initStyleOption(&option, index);
+    return tree->style()
+        ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, tree)
+        .center();
+}
 
 VerifyRule ruleOf(const QList<VerifyRule> &rules, int code)
 {
@@ -786,6 +814,91 @@ void TstRuleEditors::verifyDoubleClickTypesOverTheNumber()
             stored = held.value.toString();
     }
     QCOMPARE(stored, typed);
+}
+
+void TstRuleEditors::verifyTickKeepsTheRowUnderThePointer_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("typed");
+    // "Minimum characters" excludes the three rules above it, "Minimum value" one.
+    QTest::newRow("three rows above") << int(VerifyColumnText) << 15 << "5";
+    QTest::newRow("one row above") << int(VerifyColumnReal) << 9 << "0.01";
+}
+
+// A tick that excludes rules above the ticked one leaves the ticked row under the pointer: a
+// double-click at its value field, as the user aimed it before the tick, types into the
+// ticked rule. The excluded rules leave the view once the pointer leaves the tree.
+void TstRuleEditors::verifyTickKeepsTheRowUnderThePointer()
+{
+    QFETCH(int, type);
+    QFETCH(int, code);
+    QFETCH(QString, typed);
+    m_source->setData(eightColumns(), {eightColumns(false)});
+    Parameter option(T::VerifyRules, "Rules", "Verify rules", m_source.get());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *editor = new VerifyRulesParameterWidget(&window, &option);
+    layout->addWidget(editor);
+    auto *below = new QLabel(QStringLiteral("below the tree"), &window);
+    layout->addWidget(below);
+    VerifyRulesWidget *tree = editor->tree();
+    tree->setMinimumHeight(0);
+    tree->setFixedHeight(520);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The first column's rules, the tree at its top: no room to scroll the rows above away.
+    tree->datasetHeading()->setExpanded(false);
+    QTreeWidgetItem *column = columnRow(tree, 0);
+    column->setExpanded(true);
+    auto *typeCombo = qobject_cast<QComboBox *>(tree->itemWidget(column->child(0), 1));
+    QVERIFY(typeCombo);
+    typeCombo->setCurrentIndex(verifyColumnTypeValues().indexOf(type));
+    QTreeWidgetItem *rule = tree->columnRuleRow(column, code);
+    QVERIFY(rule && !rule->isHidden());
+    QList<QTreeWidgetItem *> above;
+    for (int i = 0; i < column->indexOfChild(rule); ++i) {
+        QTreeWidgetItem *row = column->child(i);
+        if (!row->isHidden() &&
+            verifyExclusiveRuleCodes(code).contains(row->data(0, Qt::UserRole).toInt()))
+            above << row;
+    }
+    QVERIFY(!above.isEmpty());
+    QApplication::processEvents();
+    QVERIFY(tree->visualItemRect(rule).bottom() < tree->viewport()->height());
+    QCOMPARE(tree->verticalScrollBar()->value(), 0);
+    QWidget *field = tree->itemWidget(rule, 1);
+    QVERIFY(field);
+    const QPoint aimed = field->mapTo(&window, QPoint(field->width() / 3, field->height() / 2));
+    const QPoint checkBox = tree->viewport()->mapTo(&window, checkBoxOf(tree, rule));
+
+    // From below the tree onto the check box, as a pointer comes (moves within the label
+    // first: the window learns where the pointer is).
+    QTest::mouseMove(window.windowHandle(), below->geometry().topLeft() + QPoint(2, 2));
+    QTest::mouseMove(window.windowHandle(), below->geometry().center());
+    QTest::mouseMove(window.windowHandle(), checkBox);
+    QVERIFY(tree->underMouse());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, checkBox);
+    QCOMPARE(rule->checkState(0), Qt::Checked);
+    for (QTreeWidgetItem *row : qAsConst(above))
+        QCOMPARE(row->checkState(0), Qt::Unchecked);
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, aimed);
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    const auto held = [&] {
+        return ruleOf(option.verifyRules().storedColumnRules(m_source->ref(0)), code);
+    };
+    QVERIFY(held().active);
+    QCOMPARE(held().value.toString(), typed);
+
+    // Out of the tree, the rules the tick excluded leave the view, read back inactive.
+    QTest::mouseMove(window.windowHandle(), below->geometry().center());
+    for (QTreeWidgetItem *row : qAsConst(above)) {
+        QVERIFY(row->isHidden());
+        const int excluded = row->data(0, Qt::UserRole).toInt();
+        QVERIFY(!ruleOf(option.verifyRules().storedColumnRules(m_source->ref(0)), excluded).active);
+    }
 }
 
 void TstRuleEditors::verifyTreeOpensToItsContent_data()

@@ -69,6 +69,8 @@ private slots:
     void keyTypedBeforeQuestionShownDoesNotAnswer();
     void deleteKeysRemoveOnlyChosenRows_data();
     void deleteKeysRemoveOnlyChosenRows();
+    void deleteInAFramedCellEmptiesIt_data();
+    void deleteInAFramedCellEmptiesIt();
 
 private:
     std::unique_ptr<StubItem> m_source;
@@ -771,12 +773,14 @@ void TstTableKeyboard::deleteKeysRemoveOnlyChosenRows_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("removes");
     // The editors of tabPassesThroughTables; the rename and unique tables never remove rows.
+    // Rows are chosen by their numbers, or, in a table that shows none (the rows are columns
+    // of the dataset), all at once by Ctrl+A.
     const auto add = [](const char *editor, int type, const KeyboardOptionValue &value,
-                        bool deleteKeys) {
+                        bool deleteKeys, bool numbered = true) {
         const struct {
             const char *road;
             bool chosen;
-        } roads[] = {{"row header", true},
+        } roads[] = {{numbered ? "row header" : "every row, Ctrl+A", true},
                      {"Tab into a cell", false},
                      {"Shift+Tab into a cell", false},
                      {"cell current, table focused", false}};
@@ -815,11 +819,12 @@ void TstTableKeyboard::deleteKeysRemoveOnlyChosenRows_data()
         }},
         true);
     add("Rename", int(T::RenameColumns),
-        KeyboardOptionValue{[](const StubItem &) { return columnRenamesToVariant({}); }}, false);
+        KeyboardOptionValue{[](const StubItem &) { return columnRenamesToVariant({}); }}, false,
+        false);
     add("Unique", int(T::Unique), KeyboardOptionValue{[](const StubItem &s) {
             return uniqueColumnOptionsToVariant({{s.ref(0), 0}, {s.ref(1), 1}});
         }},
-        false);
+        false, false);
 }
 
 // Backspace and Delete remove rows only where the user chose whole rows (by their numbers);
@@ -845,13 +850,18 @@ void TstTableKeyboard::deleteKeysRemoveOnlyChosenRows()
     };
     if (road == QLatin1String("row header")) {
         QHeaderView *numbers = table->verticalHeader();
-        if (numbers->isHidden())
-            QSKIP("the table shows no row numbers");
+        QVERIFY(!numbers->isHidden());
         w.after->setFocus();
         QTest::mouseClick(numbers->viewport(), Qt::LeftButton, Qt::NoModifier,
                           QPoint(numbers->width() / 2, numbers->sectionViewportPosition(0) + 5));
         QApplication::processEvents();
         QCOMPARE(table->selectedRows(), QList<int>{0});
+    } else if (road == QLatin1String("every row, Ctrl+A")) {
+        QVERIFY(table->verticalHeader()->isHidden());
+        table->setFocus(Qt::MouseFocusReason);
+        press(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(table->selectedRows(), table->allRows());
+        QVERIFY(!table->currentIndex().isValid());
     } else if (road == QLatin1String("Tab into a cell")) {
         w.before->setFocus();
         for (int i = 0; i < 20 && !w.focusInside(table); ++i)
@@ -883,6 +893,90 @@ void TstTableKeyboard::deleteKeysRemoveOnlyChosenRows()
         // The option holds every row still (a cell's text may have lost a character).
         QCOMPARE(option.documentText().count(QChar(0x1f)), before.count(QChar(0x1f)));
     }
+}
+
+void TstTableKeyboard::deleteInAFramedCellEmptiesIt_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<KeyboardOptionValue>("valueOf");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("key");
+    const KeyboardOptionValue filter{[](const StubItem &s) {
+        FilterTerms terms;
+        terms.terms << ColumnCondition(s.ref(0), CompareContains, "1")
+                    << ColumnCondition(s.ref(2), CompareGreaterOrEqual, "25");
+        return filterTermsToVariant(terms);
+    }};
+    const KeyboardOptionValue replace{[](const StubItem &) {
+        return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}, ReplaceTerm{1, "cd", "e"}});
+    }};
+    const KeyboardOptionValue rename{[](const StubItem &) { return columnRenamesToVariant({}); }};
+    const KeyboardOptionValue ifRules{[](const StubItem &s) {
+        IfRules rules;
+        IfClause clause;
+        clause.conditions << ColumnCondition(s.ref(0), CompareContains, "37");
+        clause.thenValue = "big";
+        rules.clauses << clause;
+        rules.elseValue = "small";
+        return ifRulesToVariant(rules);
+    }};
+    const struct {
+        const char *cell;
+        int type;
+        KeyboardOptionValue value;
+        int row;
+        int column;
+        const char *text;
+    } cells[] = {{"Filter, value", int(T::FilterColumns), filter, 1, 2, "25"},
+                 {"Replace, find text", int(T::ReplaceTerms), replace, 1, 1, "cd"},
+                 {"Rename Cols, new name", int(T::RenameColumns), rename, 2, 1, "C"},
+                 {"If, condition value", int(T::If), ifRules, 0, 3, "37"},
+                 {"If, THEN value", int(T::If), ifRules, 1, 1, "big"},
+                 {"If, ELSE value", int(T::If), ifRules, 2, 1, "small"}};
+    for (const auto &cell : cells) {
+        for (int key : {int(Qt::Key_Delete), int(Qt::Key_Backspace)}) {
+            QTest::addRow("%s, %s", cell.cell, key == Qt::Key_Delete ? "Delete" : "Backspace")
+                << cell.type << cell.value << cell.row << cell.column
+                << QString::fromLatin1(cell.text) << key;
+        }
+    }
+}
+
+// Backspace and Delete in a framed cell (current, the table holding the focus, as Shift+Tab
+// or the end of a run leaves it) empty the cell, in every table: its text is the cell's whole
+// text, whether an editor opens with the key or the cell holds a line edit of its own.
+void TstTableKeyboard::deleteInAFramedCellEmptiesIt()
+{
+    QFETCH(int, type);
+    QFETCH(KeyboardOptionValue, valueOf);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(int, key);
+    Parameter option(type, "Option", "Option", m_source.get());
+    option.setValue(valueOf.make(*m_source));
+    EditorWindow w(option);
+    TableWidget *table = w.reloadedTable();
+    QVERIFY(table);
+    const int rows = table->rowCount();
+    const int at = row * table->columnCount() + column;
+    QCOMPARE(cellTexts(table).value(at), text);
+    w.before->setFocus();
+    table->setCurrentCell(row, column);
+    table->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    QVERIFY(w.focus() == table || w.focus() == table->viewport());
+    QTest::keyClick(w.focus(), Qt::Key(key));
+    QApplication::processEvents();
+    QCOMPARE(cellTexts(table).value(at), QString());
+    QCOMPARE(table->rowCount(), rows);
+    // Left, the emptied cell is written.
+    w.after->setFocus();
+    QApplication::processEvents();
+    QVERIFY(w.writes > 0);
+    QCOMPARE(cellTexts(table).value(at), QString());
 }
 
 QTEST_MAIN(TstTableKeyboard)

@@ -12,6 +12,7 @@
 #include "document/autorecovery.h"
 #include "document/documentfile.h"
 #include "document/documentreader.h"
+#include "editors/verifyrulesparameterwidget.h"
 #include "graph/connection.h"
 #include "graph/graphscene.h"
 #include "graph/runstate.h"
@@ -23,9 +24,12 @@
 #include "mainwindow/statusbar.h"
 #include "output/outputnode.h"
 #include "support/stubitem.h"
+#include "transform/parameter.h"
+#include "transform/records/verifyrule.h"
 #include "transforms/registry.h"
 #include "widgets/gettingstarteddialog.h"
 #include "widgets/tablewidget.h"
+#include "widgets/verifyruleswidget.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -120,6 +124,8 @@ private slots:
     void keysDuringRunKeptWithFocus_data();
     void keysDuringRunKeptWithFocus();
     void keysTypedWhileKeptKeysAreHandedOverWaitTheirTurn();
+    void verifyValueClickedDuringRunTakesTheKeys_data();
+    void verifyValueClickedDuringRunTakesTheKeys();
 
 private:
     // A source item at x feeding nothing, added to the window's scene.
@@ -1096,6 +1102,76 @@ void TestMainWindowRun::keysTypedWhileKeptKeysAreHandedOverWaitTheirTurn()
     QCOMPARE(second->currentIndex(), 0);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     QCOMPARE(second->currentIndex(), 1);
+    delete host;
+}
+
+void TestMainWindowRun::verifyValueClickedDuringRunTakesTheKeys_data()
+{
+    QTest::addColumn<bool>("treeMadeAnew");
+    QTest::newRow("same tree") << false;
+    QTest::newRow("tree made anew by the run") << true;
+}
+
+// Right after a tick the Verify tree is greyed while the run goes on: a double-click into the
+// ticked rule's value field is kept, and once the run ends the field has the focus with its
+// number chosen, and takes the keys typed during the run.
+void TestMainWindowRun::verifyValueClickedDuringRunTakesTheKeys()
+{
+    QFETCH(bool, treeMadeAnew);
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    StubItem source;
+    source.setData({"name", "amount"}, {{"a", "1"}});
+    source.setStatus(StatusDone, false);
+    Parameter option(ParameterType::VerifyRules, "Rules", "Verify rules", &source);
+    QWidget *host = new QWidget(window.graphPane());
+    auto *layout = new QVBoxLayout(host);
+    auto *editor = new VerifyRulesParameterWidget(host, &option);
+    layout->addWidget(editor);
+    VerifyRulesWidget *tree = editor->tree();
+    tree->setMinimumHeight(0);
+    tree->setFixedHeight(400);
+    host->resize(600, 460);
+    host->show();
+    tree->datasetHeading()->setExpanded(false);
+    QTreeWidgetItem *column = tree->columnsHeading()->child(0);
+    column->setExpanded(true);
+    // "Minimum characters", ticked as a click does: the tree has the focus.
+    QTreeWidgetItem *rule = tree->columnRuleRow(column, 15);
+    QVERIFY(rule);
+    rule->setCheckState(0, Qt::Checked);
+    tree->scrollToItem(rule);
+    tree->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QWidget *field = tree->itemWidget(rule, 1);
+    QVERIFY(field && field->isEnabled());
+    const QPoint aimed = field->mapTo(&window, QPoint(field->width() / 3, field->height() / 2));
+
+    window.runController()->onAllowUserInteraction(false);
+    QVERIFY(!field->isEnabled());
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, aimed);
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+    QTest::keyClicks(target, "12");
+    if (treeMadeAnew)
+        editor->updateFromParameter();
+    window.runController()->onAllowUserInteraction(true);
+
+    rule = tree->columnRuleRow(column = tree->columnsHeading()->child(0), 15);
+    QVERIFY(rule);
+    field = tree->itemWidget(rule, 1);
+    QVERIFY(field);
+    auto *line = field->findChild<QLineEdit *>();
+    QVERIFY(line);
+    QTRY_COMPARE(line->text(), QStringLiteral("12"));
+    QVERIFY(QApplication::focusWidget() == field ||
+            field->isAncestorOf(QApplication::focusWidget()));
+    int stored = -1;
+    for (const VerifyRule &held : option.verifyRules().storedColumnRules(source.ref(0))) {
+        if (held.code == 15 && held.active)
+            stored = held.value.toInt();
+    }
+    QCOMPARE(stored, 12);
     delete host;
 }
 
