@@ -86,6 +86,40 @@ Q_DECLARE_METATYPE(KeyboardOptionValue)
 namespace
 {
 
+// The option values several keyboard cases start from.
+KeyboardOptionValue replaceTwoTerms()
+{
+    return {[](const StubItem &) {
+        return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}, ReplaceTerm{1, "cd", "e"}});
+    }};
+}
+
+// IF the first column contains 37 THEN big ELSE small.
+KeyboardOptionValue ifOneClause()
+{
+    return {[](const StubItem &s) {
+        IfRules rules;
+        IfClause clause;
+        clause.conditions << ColumnCondition(s.ref(0), CompareContains, "37");
+        clause.thenValue = "big";
+        rules.clauses << clause;
+        rules.elseValue = "small";
+        return ifRulesToVariant(rules);
+    }};
+}
+
+KeyboardOptionValue uniqueKeyAndFirst()
+{
+    return {[](const StubItem &s) {
+        return uniqueColumnOptionsToVariant({{s.ref(0), 0}, {s.ref(1), 1}});
+    }};
+}
+
+KeyboardOptionValue noRenames()
+{
+    return {[](const StubItem &) { return columnRenamesToVariant({}); }};
+}
+
 // A window with a line edit before and after the option's editor.
 struct EditorWindow {
     EditorWindow(Parameter &option)
@@ -170,24 +204,10 @@ void TstTableKeyboard::tabPassesThroughTables_data()
                     << ColumnCondition(s.ref(1), CompareEqual, "2");
         return filterTermsToVariant(terms);
     }};
-    QTest::newRow("Replace") << int(T::ReplaceTerms) << KeyboardOptionValue{[](const StubItem &) {
-        return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}, ReplaceTerm{1, "c", "d"}});
-    }};
-    QTest::newRow("If") << int(T::If) << KeyboardOptionValue{[](const StubItem &s) {
-        IfRules rules;
-        IfClause clause;
-        clause.conditions << ColumnCondition(s.ref(0), CompareContains, "3");
-        clause.thenValue = "big";
-        rules.clauses << clause;
-        rules.elseValue = "small";
-        return ifRulesToVariant(rules);
-    }};
-    QTest::newRow("Unique") << int(T::Unique) << KeyboardOptionValue{[](const StubItem &s) {
-        return uniqueColumnOptionsToVariant({{s.ref(0), 0}, {s.ref(1), 1}});
-    }};
-    QTest::newRow("Rename") << int(T::RenameColumns) << KeyboardOptionValue{[](const StubItem &) {
-        return columnRenamesToVariant({});
-    }};
+    QTest::newRow("Replace") << int(T::ReplaceTerms) << replaceTwoTerms();
+    QTest::newRow("If") << int(T::If) << ifOneClause();
+    QTest::newRow("Unique") << int(T::Unique) << uniqueKeyAndFirst();
+    QTest::newRow("Rename") << int(T::RenameColumns) << noRenames();
 }
 
 void TstTableKeyboard::newRowTakesTheFocusWhereUsersChoose_data()
@@ -800,31 +820,14 @@ void TstTableKeyboard::deleteKeysRemoveOnlyChosenRows_data()
             return filterTermsToVariant(terms);
         }},
         true);
-    add("Replace", int(T::ReplaceTerms), KeyboardOptionValue{[](const StubItem &) {
-            return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}, ReplaceTerm{1, "c", "d"}});
-        }},
-        true);
+    add("Replace", int(T::ReplaceTerms), replaceTwoTerms(), true);
     add("Sort", int(T::SortColumns), KeyboardOptionValue{[](const StubItem &s) {
             return sortColumnsToVariant({{s.ref(0), true}, {s.ref(1), false}});
         }},
         true);
-    add("If", int(T::If), KeyboardOptionValue{[](const StubItem &s) {
-            IfRules rules;
-            IfClause clause;
-            clause.conditions << ColumnCondition(s.ref(0), CompareContains, "3");
-            clause.thenValue = "big";
-            rules.clauses << clause;
-            rules.elseValue = "small";
-            return ifRulesToVariant(rules);
-        }},
-        true);
-    add("Rename", int(T::RenameColumns),
-        KeyboardOptionValue{[](const StubItem &) { return columnRenamesToVariant({}); }}, false,
-        false);
-    add("Unique", int(T::Unique), KeyboardOptionValue{[](const StubItem &s) {
-            return uniqueColumnOptionsToVariant({{s.ref(0), 0}, {s.ref(1), 1}});
-        }},
-        false, false);
+    add("If", int(T::If), ifOneClause(), true);
+    add("Rename", int(T::RenameColumns), noRenames(), false, false);
+    add("Unique", int(T::Unique), uniqueKeyAndFirst(), false, false);
 }
 
 // Backspace and Delete remove rows only where the user chose whole rows (by their numbers);
@@ -909,19 +912,9 @@ void TstTableKeyboard::deleteInAFramedCellEmptiesIt_data()
                     << ColumnCondition(s.ref(2), CompareGreaterOrEqual, "25");
         return filterTermsToVariant(terms);
     }};
-    const KeyboardOptionValue replace{[](const StubItem &) {
-        return replaceTermsToVariant({ReplaceTerm{0, "a", "b"}, ReplaceTerm{1, "cd", "e"}});
-    }};
-    const KeyboardOptionValue rename{[](const StubItem &) { return columnRenamesToVariant({}); }};
-    const KeyboardOptionValue ifRules{[](const StubItem &s) {
-        IfRules rules;
-        IfClause clause;
-        clause.conditions << ColumnCondition(s.ref(0), CompareContains, "37");
-        clause.thenValue = "big";
-        rules.clauses << clause;
-        rules.elseValue = "small";
-        return ifRulesToVariant(rules);
-    }};
+    const KeyboardOptionValue replace = replaceTwoTerms();
+    const KeyboardOptionValue rename = noRenames();
+    const KeyboardOptionValue ifRules = ifOneClause();
     const struct {
         const char *cell;
         int type;
