@@ -105,8 +105,17 @@ bool hasNonPrintable(const QString &text)
 // Judged by code point, so that a pair (an emoji) is one character of its own category.
 template <class Pred> bool anyChar(const QString &text, Pred pred)
 {
-    const QVector<uint> points = codePoints(text);
-    return std::any_of(points.begin(), points.end(), pred);
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        uint c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (pred(c))
+            return true;
+    }
+    return false;
 }
 
 // Count of values strictly inside [min, max] not among `seen`, and the first five of them.
