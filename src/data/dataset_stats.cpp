@@ -1,5 +1,6 @@
 #include "data/dataset.h"
 
+#include "data/codepoints.h"
 #include "data/columnstatistics.h"
 #include "data/numberstatistics.h"
 #include "data/numbertext.h"
@@ -343,7 +344,8 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
             continue;
         ++rowsGiven;
         const QString &v = cellText(*this, row.value(), column.value());
-        const int length = v.size();
+        // Lengths count characters: a pair (an emoji) is one.
+        const int length = codePointCount(v);
 
         auto found = valueIndex.constFind(v);
         if (found == valueIndex.constEnd()) {
@@ -384,8 +386,14 @@ ColumnStatistics Dataset::columnStatistics(ColumnIndex column, const QList<RowIn
             trackExtreme(stats, M::MinNumericMetric, stats.minNumeric, x, true, row, exampleCap);
             trackExtreme(stats, M::MaxNumericMetric, stats.maxNumeric, x, false, row, exampleCap);
             numbers.append(x);
-            // Compared in double: converting through a 32-bit int is undefined beyond 2^31.
-            if (x == std::trunc(x)) {
+            // Compared in double: converting through a 32-bit int is undefined beyond 2^31. A
+            // whole number past 64 bits is no integer, as everywhere integers are read; at 2^63
+            // (where 2^63 - 1 rounds to) the text decides.
+            bool integer =
+                x == std::trunc(x) && x >= -9223372036854775808.0 && x < 9223372036854775808.0;
+            if (x == 9223372036854775808.0)
+                textToLongLong(v, false, true, &integer);
+            if (integer) {
                 ++stats.integerValues;
                 stats.addExampleRow(M::IntegerValuesMetric, row, exampleCap);
             } else {

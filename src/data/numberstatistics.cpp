@@ -201,11 +201,25 @@ double standardDeviation(int kind, const QList<double> &values, bool *ok)
     setStatisticsOk(ok, enough);
     if (!enough)
         return 0;
-    const double mean = sumValues(values) / n;
-    double squares = 0;
+    // Scaled by a power of two near the largest magnitude before squaring, so that values
+    // past 1e154 do not overflow the squares; a power of two scales exactly, so the result
+    // is otherwise the same.
+    double largest = 0;
     for (double v : values)
-        squares += (v - mean) * (v - mean);
-    return std::sqrt(squares / (kind == PopulationDeviation ? n : n - 1));
+        largest = std::max(largest, std::abs(v));
+    if (largest == 0 || !std::isfinite(largest))
+        return largest == 0 ? 0 : std::numeric_limits<double>::quiet_NaN();
+    const int exponent = std::ilogb(largest);
+    double mean = 0;
+    for (double v : values)
+        mean += std::ldexp(v, -exponent);
+    mean /= n;
+    double squares = 0;
+    for (double v : values) {
+        const double d = std::ldexp(v, -exponent) - mean;
+        squares += d * d;
+    }
+    return std::ldexp(std::sqrt(squares / (kind == PopulationDeviation ? n : n - 1)), exponent);
 }
 
 double pearsonSkewness(double mean, double median, double deviation, bool *ok)

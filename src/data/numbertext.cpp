@@ -46,6 +46,47 @@ bool hasTwoDigitYear(const QString &format)
     return false;
 }
 
+// The format with its two-digit year (a run of exactly two 'y' outside quotes) as "yyyy".
+QString withFourDigitYear(const QString &format)
+{
+    QString result;
+    bool quoted = false;
+    for (int i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        if (quoted || c != QLatin1Char('y')) {
+            result.append(c);
+            continue;
+        }
+        int run = 1;
+        while (i + run < format.size() && format.at(i + run) == QLatin1Char('y'))
+            ++run;
+        result.append(QString(run == 2 ? 4 : run, QLatin1Char('y')));
+        i += run - 1;
+    }
+    return result;
+}
+
+// 29 February 2000 when the text is that day written with a two-digit year, else a null date.
+// Qt reads "00" as 1900, which has no leap day, so such a text fails there; it is read again
+// with "20" put before each pair of digits in turn and the year written in four.
+QDate leapDayOf2000(const QString &text, const QString &format)
+{
+    if (text.size() > 64)
+        return QDate();
+    const QString fourDigits = withFourDigitYear(format);
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('0') || text.at(i + 1) != QLatin1Char('0'))
+            continue;
+        const QDate date =
+            QDate::fromString(text.left(i) + QLatin1String("20") + text.mid(i), fourDigits);
+        if (date == QDate(2000, 2, 29))
+            return date;
+    }
+    return QDate();
+}
+
 QString removeGroupSeparators(QString text, const QLocale &locale)
 {
     const QChar group = locale.groupSeparator();
@@ -242,13 +283,26 @@ bool isNumberCode(QStringView text, int maxSignificantDigits)
 {
     const QStringView trimmed = text.trimmed();
     const qsizetype n = trimmed.size();
+    // A point is the locale's decimal point, and "." too unless the locale groups with it.
+    const QLocale locale;
+    const QChar decimalPoint = locale.decimalPoint();
+    const bool fullStopIsPoint = locale.groupSeparator() != QLatin1Char('.');
     bool firstDigit = true;
-    int counted = 0; // digits from the first non-zero one on
+    bool whole = true; // no point and no exponent: an integer
+    int counted = 0;   // digits from the first non-zero one on
     int significant = 0;
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = trimmed[i];
-        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+        if (c == QLatin1Char('e') || c == QLatin1Char('E')) {
+            whole = false;
             break;
+        }
+        if (c == decimalPoint || (fullStopIsPoint && c == QLatin1Char('.'))) {
+            // A number starting with a point (".05") has no integer part to lead with zeros.
+            firstDigit = false;
+            whole = false;
+            continue;
+        }
         if (!c.isDigit())
             continue;
         const bool zero = c == QLatin1Char('0') || (c.unicode() >= 0x80 && c.digitValue() == 0);
@@ -261,15 +315,20 @@ bool isNumberCode(QStringView text, int maxSignificantDigits)
                 significant = counted;
         }
     }
-    return maxSignificantDigits > 0 && significant > maxSignificantDigits;
+    // Digits past the limit are lost only from an integer's text: a number with a point or an
+    // exponent reads back as the same double, which is what it says.
+    return whole && maxSignificantDigits > 0 && significant > maxSignificantDigits;
 }
 
 QDate textToDate(const QString &text, const QString &format)
 {
-    QDate date = QDate::fromString(text.trimmed(), format);
+    const QString value = text.trimmed();
+    QDate date = QDate::fromString(value, format);
     // Qt reads two-digit years as 1900-1999; use the usual spreadsheet window instead.
     if (date.isValid() && date.year() >= 1900 && date.year() < 1930 && hasTwoDigitYear(format))
         date = date.addYears(100);
+    else if (!date.isValid() && value.contains(QLatin1String("29")) && hasTwoDigitYear(format))
+        date = leapDayOf2000(value, format);
     return date;
 }
 

@@ -60,11 +60,14 @@ void removeCurrencySymbols(QString &text);
 // without a leading zero (isNumberCode), an optional minus, fraction and exponent.
 bool isPlainNumber(const QString &text);
 // True when a number read from the text would not give its digits back, as with codes and
-// identifiers written in digits: a zero before another digit at the start ("0012", "-007",
-// "00.5"), or, with maxSignificantDigits above 0, more significant digits than that (from
-// the first to the last non-zero digit before an exponent: 19 in "12345678901234567890").
-// Signs, points, group separators and other characters are passed over; the text is not
-// read as a number, so callers ask it of texts they know to be numbers.
+// identifiers written in digits: a zero before another digit at the start of the integer
+// part ("0012", "-007", "00.5"; never ".05" or "-.5", which have none), or, with
+// maxSignificantDigits above 0, an integer (no point, no exponent) of more significant digits
+// than that (from the first to the last non-zero digit: 19 in "12345678901234567890"). A
+// number with a point or an exponent reads back as the double it writes, however many digits
+// it has ("0.30000000000000004"). A point is the default locale's decimal point, or "." where
+// the locale does not group with it. Signs, group separators and other characters are passed
+// over; the text is not read as a number, so callers ask it of texts they know to be numbers.
 bool isNumberCode(QStringView text, int maxSignificantDigits = 0);
 // The trimmed text read with a Qt date format; a null date when it does not match.
 // Two-digit years ("yy") read as 2000-2029 for 00-29 and 1930-1999 for 30-99.

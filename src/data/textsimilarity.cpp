@@ -1,5 +1,7 @@
 #include "data/textsimilarity.h"
 
+#include "data/codepoints.h"
+
 #include <QVector>
 
 #include <algorithm>
@@ -245,4 +247,29 @@ bool similarTotalLengths(qint64 total, int closeness, qint64 *low, qint64 *high)
     *low = (total * closeness + 99) / 100;
     *high = total * 100 / closeness;
     return *low <= *high;
+}
+
+int codePointLevenshteinDistance(const QString &a, const QString &b)
+{
+    const QVector<uint> x = codePoints(a);
+    const QVector<uint> y = codePoints(b);
+    if (x.size() == a.size() && y.size() == b.size())
+        return fastLevenshteinDistance(a, b);
+    const QVector<uint> &s = x.size() > y.size() ? y : x;
+    const QVector<uint> &t = x.size() > y.size() ? x : y;
+    std::vector<int> row(size_t(s.size()) + 1);
+    for (int j = 0; j <= s.size(); ++j)
+        row[size_t(j)] = j;
+    for (int i = 1; i <= t.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = i;
+        for (int j = 1; j <= s.size(); ++j) {
+            const int old = row[size_t(j)];
+            row[size_t(j)] = t.at(i - 1) == s.at(j - 1)
+                                 ? diagonal
+                                 : 1 + std::min({old, row[size_t(j - 1)], diagonal});
+            diagonal = old;
+        }
+    }
+    return row[size_t(s.size())];
 }

@@ -15,6 +15,10 @@ int levenshteinDistance(const QString &a, const QString &b);
 // long, so that texts of 100,000 characters take a fraction of a second.
 int fastLevenshteinDistance(const QString &a, const QString &b);
 
+// The Levenshtein distance counted by code point, where a pair (an emoji) is one character:
+// fastLevenshteinDistance when neither text holds a pair.
+int codePointLevenshteinDistance(const QString &a, const QString &b);
+
 // The smaller of the Levenshtein distance of a and b and limit (limit >= 0; a negative limit
 // counts as 0). Stops as soon as the distance is known to exceed the limit.
 qint64 boundedLevenshteinDistance(const QString &a, const QString &b, int limit);

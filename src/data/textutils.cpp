@@ -1,5 +1,7 @@
 #include "data/textutils.h"
 
+#include "data/codepoints.h"
+
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -392,12 +394,16 @@ QString wrapText(const QString &text, int lineLength, bool breakAtWord)
     QString result;
     result.reserve(text.size() + (lineLength > 0 ? text.size() / lineLength : 0));
     int count = 0;
-    for (const QChar c : text) {
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         result.append(c);
         if (c == QLatin1Char('\n')) {
             count = 0;
             continue;
         }
+        // A pair (an emoji) is one character: the break never comes between its halves.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            result.append(text.at(++i));
         ++count;
         if (count >= lineLength && (!breakAtWord || c.isSpace() || c.isPunct())) {
             result.append(QLatin1Char('\n'));
@@ -409,11 +415,12 @@ QString wrapText(const QString &text, int lineLength, bool breakAtWord)
 
 QString elideText(const QString &text, int maxLength, bool ellipsis)
 {
-    if (maxLength < 0 || text.size() <= maxLength)
+    // Counted by character, so that a pair (an emoji) is kept or cut whole.
+    if (maxLength < 0 || text.size() <= maxLength || codePointCount(text) <= maxLength)
         return text;
     if (ellipsis && maxLength > 1)
-        return text.left(maxLength - 1) + ellipsisText();
-    return text.left(maxLength);
+        return codePointLeft(text, maxLength - 1) + ellipsisText();
+    return codePointLeft(text, maxLength);
 }
 
 int distinctCount(const QStringList &list, bool skipEmpty)

@@ -83,12 +83,14 @@ QStringList splitLines(const QString &text, bool skipEmpty);
 // Every line of the stream (LF or CR LF), each split again at a lone CR. With skipEmpty,
 // empty parts are not returned and skippedCount is raised by one for each (never reset).
 QStringList readStreamLines(QTextStream &stream, bool skipEmpty, int &skippedCount);
-// Inserts LF after every lineLength characters since the last line break; with breakAtWord
+// Inserts LF after every lineLength characters (a pair, such as an emoji, is one and never
+// split) since the last line break; with breakAtWord
 // the break waits for the next white-space or punctuation character. lineLength < 0 or ""
 // gives the text unchanged.
 QString wrapText(const QString &text, int lineLength, bool breakAtWord);
-// The text cut to maxLength characters, the last being "…" when ellipsis is set and
-// maxLength > 1. maxLength < 0 gives the text unchanged.
+// The text cut to maxLength characters (a pair, such as an emoji, is one and never cut), the
+// last being "…" when ellipsis is set and maxLength > 1. maxLength < 0 gives the text
+// unchanged.
 QString elideText(const QString &text, int maxLength, bool ellipsis = true);
 
 // --- counting and tests ---

@@ -1,5 +1,6 @@
 #include "editors/charparameterwidget.h"
 
+#include "data/codepoints.h"
 #include "transform/parameter.h"
 #include "widgets/highlightemptylineedit.h"
 #include "widgets/signalblocker.h"
@@ -29,7 +30,8 @@ CharParameterWidget::CharParameterWidget(QWidget *parent, Parameter *parameter)
         longest = std::max(longest, int(choice.size()));
     m_combo->setMinimumContentsLength(longest);
     m_edit = new HighlightEmptyLineEdit(this);
-    m_edit->setMaxLength(1);
+    // Two units: a character beyond the Basic Multilingual Plane (an emoji) is a pair.
+    m_edit->setMaxLength(2);
     m_edit->setMaximumWidth(3 * fontMetrics().horizontalAdvance(QLatin1Char('X')));
     m_edit->setSelectAllOnKeyPress(true);
     m_edit->setToolTip(tr("Type any single character."));
@@ -54,7 +56,7 @@ void CharParameterWidget::updateFromParameter()
     const QChar c = shownOption().charValue();
     const int choice = c == QLatin1Char('0') ? Zeros : c == QLatin1Char(' ') ? Spaces : Other;
     m_combo->setCurrentIndex(choice);
-    m_edit->setText(c.isNull() ? QString() : QString(c));
+    m_edit->setText(shownOption().charText());
     m_edit->setVisible(choice == Other);
     if (!m_parameter->toolTip().isEmpty())
         m_combo->setToolTip(m_parameter->toolTip());
@@ -73,7 +75,7 @@ QVariant CharParameterWidget::value() const
     case Spaces:
         return QChar(QLatin1Char(' '));
     default:
-        return m_edit->text().isEmpty() ? QChar() : m_edit->text().at(0);
+        return Parameter::charFromText(m_edit->text());
     }
 }
 
@@ -95,6 +97,10 @@ void CharParameterWidget::onComboChanged()
 
 void CharParameterWidget::onChanged()
 {
+    // One character: a pasted text keeps its first.
+    const QString first = firstCodePoint(m_edit->text());
+    if (first != m_edit->text())
+        m_edit->setText(first);
     updateParameter();
     focusOtherEdit();
     emit parameterValueChanged(true);

@@ -1,5 +1,6 @@
 #include "output/datatreewriters.h"
 
+#include "data/codepoints.h"
 #include "data/dataset.h"
 #include "data/datatree.h"
 #include "data/fileformat.h"
@@ -27,7 +28,8 @@ namespace
 QString shortName(const QString &name)
 {
     constexpr int Shown = 60;
-    return name.size() <= Shown ? name : name.left(Shown) + QStringLiteral("...");
+    return codePointCount(name) <= Shown ? name
+                                         : codePointLeft(name, Shown) + QStringLiteral("...");
 }
 
 void reportTreeRowsEvery1000(const WriteProgress &progress, int r, int rows)

@@ -1,5 +1,6 @@
 #include "output/markupwriters.h"
 
+#include "data/codepoints.h"
 #include "data/dataset.h"
 #include "data/enumerationsio.h"
 #include "data/fileformat.h"
@@ -69,7 +70,8 @@ QString markdownCell(const QString &text)
     return out;
 }
 
-// The length of markdownCell(text) once NUL is left out of it, without building it.
+// The length of markdownCell(text) in characters (a pair one) once NUL is left out of it,
+// without building it.
 int markdownLength(const QString &text)
 {
     const QChar *c = text.constData();
@@ -77,8 +79,14 @@ int markdownLength(const QString &text)
     int length = text.size();
     for (; c != end; ++c) {
         const ushort u = c->unicode();
-        if (u > '|')
+        if (u > '|') {
+            // A pair (an emoji) is one character wide.
+            if (QChar::isHighSurrogate(u) && c + 1 != end && c[1].isLowSurrogate()) {
+                --length;
+                ++c;
+            }
             continue;
+        }
         if (u == '|') {
             length += 1 + backslashesBefore(text.constData(), int(c - text.constData()));
         } else if (u == 0) {
@@ -216,7 +224,7 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
     QVector<int> widths(std::max(columns, 1), 3);
     for (int c = 0; c < columns; ++c) {
         if (writeHeader)
-            widths[c] = std::max(widths[c], int(names.value(c).size()));
+            widths[c] = std::max(widths[c], codePointCount(names.value(c)));
     }
     CellReader cells(dataset);
     EncodedCells lengths(cells, [](const QString &text, int) { return markdownLength(text); });
@@ -237,7 +245,8 @@ bool writeMarkdown(QTextStream &stream, const Dataset &dataset, bool byteOrderMa
             const int start = block.size();
             block += textOf(c);
             unwritable.clean(block, start);
-            const int size = block.size() - start;
+            // Padded by characters, so that a cell with an emoji lines up with the others.
+            const int size = codePointCount(QStringView(block).mid(start));
             if (size < widths[c])
                 block.append(spaces.constData(), widths[c] - size);
             block += QLatin1Char(' ');

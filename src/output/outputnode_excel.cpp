@@ -229,12 +229,13 @@ bool OutputNode::writeExcelFile(const QString &path, const QString &sheet, const
     }
 
     if (m_options.excel.formatsMode == ExcelFormatsAutomatic) {
-        QMap<int, ExcelFormat> chosen;
-        QMap<int, QString> chosenDates;
-        excelFormatsForWrite(chosen, chosenDates);
+        // The columns of the workbook written: a one-file-per-key write leaves its Files
+        // column out of every workbook, and of this line.
         QStringList lines{QStringLiteral("Formatting=Automatic sets Excel column formats as:")};
-        for (auto it = chosen.begin(); it != chosen.end(); ++it) {
-            lines << QStringLiteral("%1: %2").arg(m_dataset.columnName(ColumnIndex(it.key())),
+        for (auto it = excelFormats.begin(); it != excelFormats.end(); ++it) {
+            if (it.key() >= dataset.columnCount())
+                continue;
+            lines << QStringLiteral("%1: %2").arg(dataset.columnName(ColumnIndex(it.key())),
                                                   excelFormatName(it.value()));
         }
         lines << QStringLiteral("Set 'Formatting' option to change");

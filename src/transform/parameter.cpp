@@ -1,5 +1,6 @@
 #include "transform/parameter.h"
 
+#include "data/codepoints.h"
 #include "transform/parameterkinds.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/filterterms.h"
@@ -66,7 +67,27 @@ QString Parameter::stringValue() const
 
 QChar Parameter::charValue() const
 {
-    return m_value.toChar();
+    if (m_value.type() == QVariant::Char)
+        return m_value.toChar();
+    const QString text = m_value.toString();
+    return text.isEmpty() ? QChar() : text.at(0);
+}
+
+QString Parameter::charText() const
+{
+    if (m_value.type() == QVariant::Char) {
+        const QChar c = m_value.toChar();
+        return c.isNull() ? QString() : QString(c);
+    }
+    return firstCodePoint(m_value.toString());
+}
+
+QVariant Parameter::charFromText(const QString &text)
+{
+    const QString first = firstCodePoint(text);
+    if (first.size() == 2)
+        return first;
+    return first.isEmpty() ? QChar() : first.at(0);
 }
 
 QDate Parameter::dateValue() const

@@ -143,6 +143,11 @@ public:
     double realValue() const;
     QString stringValue() const;
     QChar charValue() const;
+    // Char: the character as text, a pair (an emoji) whole; "" when none is set.
+    QString charText() const;
+    // The stored form of a Char value read from text: its first character, a QChar within
+    // the Basic Multilingual Plane, the pair as text beyond it.
+    static QVariant charFromText(const QString &text);
     // An invalid or missing date reads as 2000-01-01.
     QDate dateValue() const;
     // A null or invalid value reads as the default locale.

@@ -83,8 +83,7 @@ QVariant readText(const Parameter & /*option*/, const QVariant &stored)
 
 QVariant readChar(const Parameter & /*option*/, const QVariant &stored)
 {
-    const QString text = stored.toString();
-    return text.isEmpty() ? QVariant(QChar()) : QVariant(text.at(0));
+    return Parameter::charFromText(stored.toString());
 }
 
 QVariant readDate(const Parameter & /*option*/, const QVariant &stored)
@@ -130,7 +129,11 @@ struct ParameterKindHandlers {
     static QString selectionSummary(const Parameter &o) { return o.selectionText(); }
     static QString textSummary(const Parameter &o) { return o.stringValue(); }
     static QString intSummary(const Parameter &o) { return intText(o.intValue(), true); }
-    static QString charSummaryOf(const Parameter &o) { return charSummary(o.charValue()); }
+    static QString charSummaryOf(const Parameter &o)
+    {
+        const QString text = o.charText();
+        return text.size() == 1 ? charSummary(text.at(0)) : text;
+    }
     static QString ifSummary(const Parameter &o)
     {
         return QStringLiteral("%1 if/elseif + else").arg(o.ifRules().clauses.size());

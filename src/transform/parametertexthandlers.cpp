@@ -320,13 +320,14 @@ QStringList ParameterTextHandlers::writeInt(const Parameter &o)
 bool ParameterTextHandlers::readChar(Parameter &o, const QString &text, int)
 {
     const QString field = percentDecode(text);
-    o.m_value = field.isEmpty() ? QChar(0) : field.at(0);
+    o.m_value = field.isEmpty() ? QVariant(QChar(0)) : Parameter::charFromText(field);
     return true;
 }
 
 QStringList ParameterTextHandlers::writeChar(const Parameter &o)
 {
-    return {percentEncode(QString(o.charValue()))};
+    const QString text = o.charText();
+    return {percentEncode(text.isEmpty() ? QString(o.charValue()) : text)};
 }
 
 bool ParameterTextHandlers::readReal(Parameter &o, const QString &text, int)

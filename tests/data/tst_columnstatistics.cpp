@@ -257,11 +257,14 @@ void TestColumnStatistics::mixedCounts()
 
 void TestColumnStatistics::integerTestBeyond32Bits()
 {
-    const ColumnStatistics stats =
-        statistics(statisticsColumn({"3000000000.5", "3000000000", "-1e300", "0.25"}));
-    QCOMPARE(stats.integerValues, 2);
-    QCOMPARE(stats.realValues, 2);
-    QCOMPARE(stats.examples.value(ColumnStatistics::RealValuesMetric), rowIndexes({0, 3}));
+    // Integers are whole numbers of 64 bits, as everywhere integers are read: a whole number
+    // past them is counted with the reals.
+    const ColumnStatistics stats = statistics(
+        statisticsColumn({"3000000000.5", "3000000000", "-1e300", "0.25", "9223372036854775807",
+                          "9223372036854775808", "-9223372036854775808"}));
+    QCOMPARE(stats.integerValues, 3);
+    QCOMPARE(stats.realValues, 4);
+    QCOMPARE(stats.examples.value(ColumnStatistics::IntegerValuesMetric), rowIndexes({1, 4, 6}));
 }
 
 void TestColumnStatistics::frequencies_data()

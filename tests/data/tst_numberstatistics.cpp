@@ -163,6 +163,13 @@ void TestNumberStatistics::deviation_data()
     QTest::newRow("population of one") << 1 << Values{3} << true << 0.0;
     QTest::newRow("sample of one") << 0 << Values{3} << false << 0.0;
     QTest::newRow("unknown kind") << 2 << eight << false << 0.0;
+    // Squares past the range of a double (and below it) neither overflow nor vanish.
+    QTest::newRow("sample of huge values")
+        << 0 << Values{1e200, 3e200} << true << std::sqrt(2.0) * 1e200;
+    QTest::newRow("sample of tiny values")
+        << 0 << Values{1e-200, 3e-200} << true << std::sqrt(2.0) * 1e-200;
+    QTest::newRow("population at the ends of the range")
+        << 1 << Values{1.7e308, -1.7e308} << true << 1.7e308;
 }
 
 void TestNumberStatistics::deviation()

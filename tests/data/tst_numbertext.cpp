@@ -261,7 +261,15 @@ void TestNumberText::isNumberCode_data()
     QTest::newRow("20-digit id, digits unlimited") << "12345678901234567890" << 0 << false;
     QTest::newRow("16 digits") << "1234567890123456" << 15 << true;
     QTest::newRow("15 digits") << "123456789012345" << 15 << false;
-    QTest::newRow("16 digits in a fraction") << "0.1234567890123456" << 15 << true;
+    QTest::newRow("16 digits in a fraction") << "0.1234567890123456" << 15 << false;
+    QTest::newRow("17 digits in a fraction") << "0.30000000000000004" << 15 << false;
+    QTest::newRow("17 digits with an exponent") << "3.0000000000000004e-1" << 15 << false;
+    QTest::newRow("17 digits before a point") << "12345678901234567.5" << 15 << false;
+    QTest::newRow("point first") << ".05" << 0 << false;
+    QTest::newRow("signed point first") << "-.5" << 0 << false;
+    QTest::newRow("point first, digits limited") << ".0500" << 15 << false;
+    QTest::newRow("zeros before a point") << "00.5" << 0 << true;
+    QTest::newRow("signed zeros before a point") << "-00.5" << 15 << true;
     QTest::newRow("15 digits after zeros") << "0.000123456789012345" << 15 << false;
     QTest::newRow("trailing zeros do not count") << "1200000000000000000000" << 15 << false;
     QTest::newRow("16 digits between group separators") << "1,234,567,890,123,456" << 15 << true;
@@ -359,6 +367,24 @@ void TestNumberText::textToDate_data()
                                    << "d/M/yy" << QDate(1930, 2, 1);
     QTest::newRow("two digits 99") << "1/2/99"
                                    << "d/M/yy" << QDate(1999, 2, 1);
+    QTest::newRow("leap day of 2000") << "29/2/00"
+                                      << "d/M/yy" << QDate(2000, 2, 29);
+    QTest::newRow("leap day of 2000, padded") << " 29/02/00 "
+                                              << "dd/MM/yy" << QDate(2000, 2, 29);
+    QTest::newRow("leap day of 2000, month first") << "02-29-00"
+                                                   << "MM-dd-yy" << QDate(2000, 2, 29);
+    QTest::newRow("leap day of 2000, no separators") << "290200"
+                                                     << "ddMMyy" << QDate(2000, 2, 29);
+    QTest::newRow("leap day of 2000, year first") << "00/2/29"
+                                                  << "yy/M/d" << QDate(2000, 2, 29);
+    QTest::newRow("leap day of 2004") << "29/2/04"
+                                      << "d/M/yy" << QDate(2004, 2, 29);
+    QTest::newRow("no leap day in 2001") << "29/2/01"
+                                         << "d/M/yy" << QDate();
+    QTest::newRow("no 30 February in 2000") << "30/2/00"
+                                            << "d/M/yy" << QDate();
+    QTest::newRow("leap day of 1900 in four digits") << "29/2/1900"
+                                                     << "d/M/yyyy" << QDate();
     QTest::newRow("four digits 1924") << "1/2/1924"
                                       << "d/M/yyyy" << QDate(1924, 2, 1);
     QTest::newRow("quoted yy") << "yy 1924"

@@ -46,6 +46,8 @@ private slots:
     void charLoad_data();
     void charLoad();
     void charOtherWithEmptyEditWritesNull();
+    void charOtherKeepsOneWholeCharacter_data();
+    void charOtherKeepsOneWholeCharacter();
     void realKeepsStoredDecimals_data();
     void realKeepsStoredDecimals();
     void textKeystrokesAreStepsEach();
@@ -317,6 +319,38 @@ void TstOptionEditors::charOtherWithEmptyEditWritesNull()
     QCOMPARE(undo.steps, QStringList{"'Pad' change"});
     QTest::keyClick(editor.lineEdit(), Qt::Key_Q);
     QCOMPARE(option.charValue(), QChar('q'));
+}
+
+// The Other field holds one character, an emoji whole: one pasted stays, a text of several
+// keeps its first character, and a stored emoji shows in the field.
+void TstOptionEditors::charOtherKeepsOneWholeCharacter_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("emoji") << emoji << emoji;
+    QTest::newRow("emoji before letters") << emoji + "ab" << emoji;
+    QTest::newRow("letters") << "xy"
+                             << "x";
+    QTest::newRow("letter before an emoji") << "x" + emoji << "x";
+}
+
+void TstOptionEditors::charOtherKeepsOneWholeCharacter()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    Parameter option(T::Char, QStringLiteral("Pad"), QStringLiteral("Pad"), QVariant(QChar('#')));
+    CharParameterWidget editor(nullptr, &option);
+    editor.show();
+    QVERIFY(editor.lineEdit()->isVisible());
+    editor.lineEdit()->selectAll();
+    editor.lineEdit()->insert(pasted);
+    QCOMPARE(option.charText(), kept);
+    QCOMPARE(editor.lineEdit()->text(), kept);
+    CharParameterWidget again(nullptr, &option);
+    again.show();
+    QCOMPARE(again.comboBox()->currentIndex(), 2);
+    QCOMPARE(again.lineEdit()->text(), kept);
 }
 
 void TstOptionEditors::realKeepsStoredDecimals_data()

@@ -684,9 +684,11 @@ private slots:
     }
 
     // Codes and ids written in digits keep their texts under Formatting Automatic: a column
-    // that holds one in any row (a zero before another digit at the start, more than the 15
-    // significant digits a spreadsheet keeps) is written as Text and the information line says
-    // so, while plain numbers stay number cells. A format chosen by hand is written as chosen.
+    // that holds one in any row (a zero before another digit at the start of the integer part,
+    // an integer of more than the 15 significant digits a spreadsheet keeps) is written as Text
+    // and the information line says so, while numbers stay number cells: plain ones, and those
+    // with a point or an exponent whatever their digits, whose cells give the same double back.
+    // A format chosen by hand is written as chosen.
     void numberCodesKeepTheirTexts_data()
     {
         QTest::addColumn<int>("fileType");
@@ -714,6 +716,21 @@ private slots:
             {"16 significant digits in a fraction",
              ExcelFormatsAutomatic,
              {"0.5", "0.1234567890123456"},
+             true},
+            {"fractions at a double's full precision",
+             ExcelFormatsAutomatic,
+             {"0.3333333333333333", "0.30000000000000004", "2.5", "83.33333333333334"},
+             true},
+            {"decimals without a leading zero",
+             ExcelFormatsAutomatic,
+             {".05", "-.5", "1.25"},
+             true},
+            {"exponents", ExcelFormatsAutomatic, {"1.2345678901234567e5", "1e-7", "3E20"}, true},
+            {"leading zeros before a point", ExcelFormatsAutomatic, {"00.5", "1.5"}, false},
+            {"signed code beside decimals", ExcelFormatsAutomatic, {".5", "-0012"}, false},
+            {"20-digit integer beside decimals",
+             ExcelFormatsAutomatic,
+             {"0.25", "12345678901234567890"},
              false},
             {"code below the rows the guess reads", ExcelFormatsAutomatic, farDown, false},
             {"plain numbers", ExcelFormatsAutomatic, {"12", "0.5", "1000"}, true},

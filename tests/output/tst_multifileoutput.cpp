@@ -151,6 +151,10 @@ void TstMultiFileOutput::codesKeepTheirColumnTextInEveryWorkbook()
     QCOMPARE(output->status(), int(StatusDone));
     QCOMPARE(output->info().filter(QStringLiteral("v: ")),
              (QStringList{QStringLiteral("v: Text"), QStringLiteral("v: Text")}));
+    // The information lines name the columns of the workbooks: never the Files column, which
+    // none holds.
+    QVERIFY2(output->info().filter(QStringLiteral("path: ")).isEmpty(),
+             qPrintable(output->info().join('|')));
     for (const auto &[name, text] : {std::pair<QString, QString>{"plain.xlsx", "12"},
                                      std::pair<QString, QString>{"codes.xlsx", "0012"}}) {
         XlBook book(XlBook::Xlsx);

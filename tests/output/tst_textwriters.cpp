@@ -193,6 +193,13 @@ void TstTextWriters::bytes_data()
         << int(LineEndingWindows) << true
         << b("<!-- c -->\r\n\r\n| value1 | value2 |\r\n|--------|--------|\r\n"
              "| a      | b      |\r\n");
+    // An emoji is one character wide: its column lines up with the others.
+    QTest::newRow("markdown emoji widths")
+        << int(FormatMarkdown) << QStringList{QString::fromUcs4(U"n\U0001F600")}
+        << QStringList{QString::fromUcs4(U"\U0001F600\U0001F600\U0001F600\U0001F600"), "ab"}
+        << QString() << lf << true
+        << b("| n\xF0\x9F\x98\x80   |\n|------|\n| \xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98"
+             "\x80\xF0\x9F\x98\x80 |\n| ab   |\n");
     QTest::newRow("plain text, old Mac line ends")
         << int(FormatPlainText) << QStringList{"x", "y"} << QStringList{"ab^cd"} << QString()
         << int(LineEndingOldMac) << true << b("xy\rabcd\r");

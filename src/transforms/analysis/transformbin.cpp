@@ -40,12 +40,25 @@ QString realText(double value, int precision)
     return QString::number(value, 'g', precision);
 }
 
-qint64 floorDivide(qint64 a, qint64 b)
+// floor((value - origin) / size) for size >= 1, in 128 bits so that the difference of two
+// 64-bit integers never wraps.
+__int128 floorIndex(qint64 value, qint64 origin, qint64 size)
 {
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
+    const __int128 a = __int128(value) - origin;
+    __int128 q = a / size;
+    if (a % size != 0 && a < 0)
         --q;
     return q;
+}
+
+// A 128-bit value clamped to the 64-bit range.
+qint64 clamped64(__int128 value)
+{
+    if (value > std::numeric_limits<qint64>::max())
+        return std::numeric_limits<qint64>::max();
+    if (value < std::numeric_limits<qint64>::min())
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
 }
 
 // The floored bin index of a real value; a double so that values far beyond the 64-bit
@@ -148,9 +161,12 @@ struct BinTally {
     qint64 nonNumeric = 0;
     // The warnings about the first cells that are not numbers.
     QStringList lines;
-    // The first and last regular bin index met.
+    // The first and last regular bin index met; in integer bins exactly, as keys, too.
     double first = 0.0;
     double last = -1.0;
+    qint64 firstKey = 0;
+    qint64 lastKey = -1;
+    bool integer = false;
     bool anyRegular = false;
     double smallest = std::numeric_limits<double>::max();
     double largest = std::numeric_limits<double>::lowest();
@@ -167,17 +183,25 @@ struct BinTally {
         } else if (options.useUpper && value >= options.upper) {
             bin = &above;
         } else {
-            const double index =
+            // An integer's bin index is kept exact (a double would merge neighbouring bins
+            // of values past 2^53).
+            const qint64 key =
                 options.integer
-                    ? double(floorDivide(intValue - intOrigin(options), qint64(options.size)))
-                    : realIndex(value, origin(options), options.size);
+                    ? clamped64(floorIndex(intValue, intOrigin(options), qint64(options.size)))
+                    : binKey(realIndex(value, origin(options), options.size));
+            const double index =
+                options.integer ? double(key) : realIndex(value, origin(options), options.size);
+            integer = options.integer;
             if (!anyRegular) {
                 first = last = index;
+                firstKey = lastKey = key;
                 anyRegular = true;
             }
             first = std::min(first, index);
             last = std::max(last, index);
-            bin = &bins[binKey(index)];
+            firstKey = std::min(firstKey, key);
+            lastKey = std::max(lastKey, key);
+            bin = &bins[key];
         }
         ++bin->count;
         if (options.drilldown)
@@ -185,7 +209,10 @@ struct BinTally {
     }
 
     // The regular bins from the first to the last occupied one.
-    double regularBins() const { return last - first + 1; }
+    double regularBins() const
+    {
+        return integer ? double(__int128(lastKey) - firstKey + 1) : last - first + 1;
+    }
 
     static qint64 intOrigin(const BinOptions &options)
     {
@@ -215,7 +242,7 @@ bool tallyRows(const Dataset &data, ColumnIndex column, const BinOptions &option
         double value = 0.0;
         qint64 intValue = 0;
         if (options.integer) {
-            intValue = textToInt(cell, false, false, &ok);
+            intValue = textToLongLong(cell, false, false, &ok);
             value = double(intValue);
         } else {
             value = textToDouble(cell, false, false, &ok);
@@ -377,8 +404,10 @@ QString TransformBin::integerBinLabel(qint64 value, qint64 origin, qint64 size, 
         return QStringLiteral("<%1").arg(lower);
     if (useUpper && value >= upper)
         return AtLeast + QString::number(upper);
-    const qint64 start = origin + size * floorDivide(value - origin, size);
-    qint64 end = start + size - 1;
+    // The edges in 128 bits: a bin at either end of the 64-bit range ends at that end.
+    const __int128 wideStart = origin + size * floorIndex(value, origin, size);
+    const qint64 start = clamped64(wideStart);
+    qint64 end = clamped64(wideStart + size - 1);
     if (useUpper && end >= upper)
         end = upper - 1;
     if (smallestStart)
@@ -441,10 +470,10 @@ void fillBins(Dataset &result, BinTally &tally, const BinOptions &options)
         const qint64 intSize = qint64(options.size);
         const qint64 intOrigin = BinTally::intOrigin(options);
         for (qint64 k = 0; k < n; ++k) {
-            const qint64 index = binKey(tally.first) + k;
-            labels << TransformBin::integerBinLabel(intOrigin + index * intSize, intOrigin, intSize,
-                                                    options.useLower, intLower, options.useUpper,
-                                                    intUpper, options.delimiter);
+            const qint64 index = tally.firstKey + k;
+            labels << TransformBin::integerBinLabel(
+                clamped64(__int128(intOrigin) + __int128(index) * intSize), intOrigin, intSize,
+                options.useLower, intLower, options.useUpper, intUpper, options.delimiter);
             counts << &tally.bins[index];
         }
     } else {

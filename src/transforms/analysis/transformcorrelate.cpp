@@ -10,6 +10,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -23,6 +24,20 @@ struct ParsedColumn {
     QVector<double> values;
     QVector<bool> isNumber;
 };
+
+// The values divided by the power of two at or below their largest magnitude: exact, and
+// leaving the largest between 1 and 2.
+void scaleByPowerOfTwo(QList<double> &values)
+{
+    double largest = 0;
+    for (double v : values)
+        largest = std::max(largest, std::abs(v));
+    if (largest == 0 || !std::isfinite(largest))
+        return;
+    const int exponent = std::ilogb(largest);
+    for (double &v : values)
+        v = std::ldexp(v, -exponent);
+}
 
 } // namespace
 
@@ -139,6 +154,11 @@ Dataset TransformCorrelate::execute(const QList<SourceItem *> &inputs, bool &fai
                                      .arg(nameA, nameB);
                         ++counted;
                     } else {
+                        // Each side scaled by a power of two near its largest magnitude (the
+                        // coefficient does not change), so that the squares of values past
+                        // 1e154 do not overflow, nor those below 1e-154 vanish.
+                        scaleByPowerOfTwo(xs);
+                        scaleByPowerOfTwo(ys);
                         const double meanX = meanValue(xs);
                         const double meanY = meanValue(ys);
                         double sxx = 0.0;

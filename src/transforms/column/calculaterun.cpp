@@ -1,5 +1,6 @@
 #include "transforms/column/calculaterun.h"
 
+#include "data/codepoints.h"
 #include "data/columnnumbering.h"
 #include "data/dataset.h"
 #include "data/numbertext.h"
@@ -175,19 +176,20 @@ bool CalculateRun::textRule(const QString &text1, const QString &text2, QString 
 {
     switch (m_operation) {
     case CalcLevDistance:
-        cell = intText(fastLevenshteinDistance(text1, text2));
+        cell = intText(codePointLevenshteinDistance(text1, text2));
         break;
     case CalcIndexOf: {
+        // Positions and lengths count characters: a pair (an emoji) is one.
         const int at = text2.indexOf(text1);
-        cell = at < 0 ? QString() : intText(at + 1);
+        cell = at < 0 ? QString() : intText(codePointIndexOfOffset(text2, at) + 1);
         break;
     }
     case CalcLastIndexOf: {
         if (text1.isEmpty()) {
-            cell = intText(qint64(text2.size()) + 1);
+            cell = intText(qint64(codePointCount(text2)) + 1);
         } else {
             const int at = text2.lastIndexOf(text1);
-            cell = at < 0 ? QString() : intText(at + 1);
+            cell = at < 0 ? QString() : intText(codePointIndexOfOffset(text2, at) + 1);
         }
         break;
     }
@@ -195,7 +197,7 @@ bool CalculateRun::textRule(const QString &text1, const QString &text2, QString 
         cell = text1.isEmpty() ? QString() : intText(occurrences(text1, text2));
         break;
     case CalcLength:
-        cell = intText(text1.size());
+        cell = intText(codePointCount(text1));
         break;
     case CalcWordCount:
         cell = intText(wordCount(text1));
@@ -233,13 +235,13 @@ bool CalculateRun::booleanRule(const QString &text1, const QString &text2, int r
 bool CalculateRun::integerRule(const QString &text1, const QString &text2, int row, QString &cell)
 {
     bool ok = false;
-    const int n1 = textToInt(text1, false, false, &ok);
+    const qint64 n1 = textToLongLong(text1, false, false, &ok);
     if (!ok) {
         fail(cell, InvalidOperation,
              valueMessage(m_value1, NotIntegerInColumn, NotInteger, text1, row));
         return false;
     }
-    const int n2 = textToInt(text2, false, false, &ok);
+    const qint64 n2 = textToLongLong(text2, false, false, &ok);
     if (!ok) {
         fail(cell, InvalidOperation,
              valueMessage(m_value2, NotIntegerInColumn, NotInteger, text2, row));
@@ -256,7 +258,7 @@ bool CalculateRun::integerRule(const QString &text1, const QString &text2, int r
                                    : QStringLiteral("Modulus by 0 at row %1").arg(rowText));
             return false;
         }
-        // The smallest int divided by -1 overflows (and traps); its remainder is 0.
+        // The smallest integer divided by -1 overflows (and traps); its remainder is 0.
         result = n2 == -1 ? 0 : n1 % n2;
         break;
     case CalcAndBitwise:
@@ -269,7 +271,8 @@ bool CalculateRun::integerRule(const QString &text1, const QString &text2, int r
         result = n1 ^ n2;
         break;
     }
-    cell = doubleText(double(result));
+    // Written as an integer: a double would round one past 2^53.
+    cell = intText(result);
     return true;
 }
 

@@ -164,7 +164,7 @@ bool CalculateRun::dateArithmetic(const QString &text1, const QString &text2, in
         return dateExpected(text1, m_value1, row, cell);
     if (m_operation == CalcAdd || m_operation == CalcSubtract) {
         bool ok = false;
-        const int days = textToInt(text2, false, false, &ok);
+        const qint64 days = textToLongLong(text2, false, false, &ok);
         if (!ok) {
             fail(cell, IntegerExpected,
                  valueMessage(m_value2,
@@ -172,8 +172,16 @@ bool CalculateRun::dateArithmetic(const QString &text1, const QString &text2, in
                               QStringLiteral("'%1' is not an integer at row %2"), text2, row));
             return false;
         }
-        cell =
-            dateText(d1.addDays(m_operation == CalcAdd ? qint64(days) : -qint64(days)), m_format1);
+        // A count of days past any date's reach gives no date: an overflow, never an empty cell.
+        // (Dates span fewer than 2e12 days, so a larger count is left out of the sum.)
+        const bool reachable = days > -2000000000000LL && days < 2000000000000LL;
+        const QDate moved = reachable ? d1.addDays(m_operation == CalcAdd ? days : -days) : QDate();
+        if (!moved.isValid()) {
+            fail(cell, QStringLiteral("Error: overflow"),
+                 QStringLiteral("Overflow at row %1").arg(row + 1));
+            return false;
+        }
+        cell = dateText(moved, m_format1);
         return true;
     }
     const QString rowText = QString::number(row + 1);

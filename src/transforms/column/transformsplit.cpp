@@ -1,6 +1,7 @@
 #include "transforms/column/transformsplit.h"
 
 #include "app/runstate.h"
+#include "data/codepoints.h"
 #include "data/columnnumbering.h"
 #include "data/compactcolumn.h"
 #include "data/dataset.h"
@@ -182,20 +183,21 @@ SplitLengths TransformSplit::parseLengths(const QString &text, QString *error)
 
 QStringList TransformSplit::splitByLengths(const QString &value, const SplitLengths &lengths)
 {
+    // Lengths count characters: a pair (an emoji) goes whole to one part.
     QStringView rest(value);
     QStringList front;
     for (int n : lengths.leading) {
-        const qint64 size = qAbs(qint64(n));
+        const int units = codePointOffset(rest, qAbs(qint64(n)));
         if (n > 0)
-            front << rest.left(int(qMin<qint64>(size, rest.size()))).toString();
-        rest = rest.mid(int(qMin<qint64>(size, rest.size())));
+            front << rest.left(units).toString();
+        rest = rest.mid(units);
     }
     QStringList back;
     for (int n : lengths.trailing) {
-        const qint64 size = qMin<qint64>(qAbs(qint64(n)), rest.size());
+        const int start = codePointOffsetFromEnd(rest, qAbs(qint64(n)));
         if (n > 0)
-            back.prepend(rest.right(int(size)).toString());
-        rest.chop(int(size));
+            back.prepend(rest.mid(start).toString());
+        rest = rest.left(start);
     }
     if (lengths.keepRest)
         front << rest.toString();

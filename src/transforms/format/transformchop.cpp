@@ -1,5 +1,6 @@
 #include "transforms/format/transformchop.h"
 
+#include "data/codepoints.h"
 #include "data/dataset.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
@@ -62,8 +63,9 @@ Dataset TransformChop::execute(const QList<SourceItem *> &inputs, bool &failed)
         counts = rewrite.run(
             result, *this,
             [=](const QString &text, RowIndex, ColumnIndex) {
-                const int kept = qMax(0, int(text.size()) - removed);
-                return fromEnd ? text.left(kept) : text.right(kept);
+                // By character, so that a pair (an emoji) is removed or kept whole.
+                return fromEnd ? text.left(codePointOffsetFromEnd(text, removed))
+                               : text.mid(codePointOffset(text, removed));
             },
             InPlaceRewrite::ByText);
     }

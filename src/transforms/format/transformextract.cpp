@@ -1,5 +1,6 @@
 #include "transforms/format/transformextract.h"
 
+#include "data/codepoints.h"
 #include "data/dataset.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
@@ -127,14 +128,12 @@ Dataset TransformExtract::execute(const QList<SourceItem *> &inputs, bool &faile
         const qint64 skip = offset->boundedInt(offset->intValue());
         const bool fromEnd = from->selectionIndex() == 1;
         counts = rewrite.run(result, *this, [=](const QString &text, RowIndex, ColumnIndex) {
-            const qint64 n = text.size();
-            if (skip >= n)
-                return QString();
+            // Counted by character: a pair (an emoji) is taken or left whole.
             if (!fromEnd)
-                return text.mid(int(skip), int(qMin(count, n - skip)));
-            const qint64 end = n - skip;
-            const qint64 start = qMax(qint64(0), end - count);
-            return text.mid(int(start), int(end - start));
+                return codePointMid(text, skip, count);
+            const int end = codePointOffsetFromEnd(text, skip);
+            const int start = codePointOffsetFromEnd(QStringView(text).left(end), count);
+            return text.mid(start, end - start);
         });
     }
     m_summary = InPlaceRewrite::summary(counts);

@@ -1,5 +1,6 @@
 #include "transforms/format/transformlist.h"
 
+#include "data/codepoints.h"
 #include "data/columnnumbering.h"
 #include "data/compactcolumn.h"
 #include "data/dataset.h"
@@ -147,11 +148,9 @@ QString listOperationResult(int operation, const QStringList &elements, const QS
         return elements.mid(0, qMax(0, int(elements.size()) - 1)).join(joiner);
     case ListReverseItems: {
         QStringList reversed;
-        for (const QString &element : elements) {
-            QString text = element;
-            std::reverse(text.begin(), text.end());
-            reversed << text;
-        }
+        // By character, so that a pair (an emoji) keeps its two halves in order.
+        for (const QString &element : elements)
+            reversed << codePointReversed(element);
         return reversed.join(joiner);
     }
     case ListReverseOrder: {

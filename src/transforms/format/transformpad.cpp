@@ -1,5 +1,6 @@
 #include "transforms/format/transformpad.h"
 
+#include "data/codepoints.h"
 #include "data/dataset.h"
 #include "transform/inplacerewrite.h"
 #include "transform/parameter.h"
@@ -66,14 +67,14 @@ Dataset TransformPad::execute(const QList<SourceItem *> &inputs, bool &failed)
     // Bounded again here: a value set by code skips the clamping of document reading.
     const int minimum = qBound(0, length->intValue(), int(MaximumLength));
     const bool right = leftRight->selectionIndex() == 1;
-    const QChar pad = padWith->charValue();
+    // The pad is one character, a pair (an emoji) whole; lengths count characters.
+    const QString pad =
+        padWith->charText().isEmpty() ? QString(padWith->charValue()) : padWith->charText();
     const InPlaceRewrite rewrite(columns->columnNumbers(true), result.columnCount());
     const InPlaceCounts counts = rewrite.run(
         result, *this,
         [=](const QString &text, RowIndex, ColumnIndex) {
-            if (text.size() >= minimum)
-                return text;
-            return right ? text.leftJustified(minimum, pad) : text.rightJustified(minimum, pad);
+            return codePointPadded(text, minimum, pad, right);
         },
         InPlaceRewrite::ByText);
     m_summary = InPlaceRewrite::summary(counts);

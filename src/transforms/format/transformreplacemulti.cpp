@@ -71,23 +71,24 @@ std::vector<ReplacementPiece> replacementPieces(const QString &replace, int capt
     return pieces;
 }
 
-bool inCharacterClass(int type, QChar c)
+// Judged by code point: a pair (an emoji) is one character of its own category.
+bool inCharacterClass(int type, uint c)
 {
     switch (type) {
     case ReplaceLetters:
-        return c.isLetter();
+        return QChar::isLetter(c);
     case ReplaceDigits:
-        return c.isDigit();
+        return QChar::isDigit(c);
     case ReplacePunctuation:
-        return c.isPunct();
+        return QChar::isPunct(c);
     case ReplaceSymbols:
-        return c.isSymbol();
+        return QChar::isSymbol(c);
     case ReplaceWhitespace:
-        return c.isSpace();
+        return QChar::isSpace(c);
     case ReplaceCurrency:
-        return c.category() == QChar::Symbol_Currency;
+        return QChar::category(c) == QChar::Symbol_Currency;
     case ReplaceNonAscii:
-        return c.unicode() > 255;
+        return c > 255;
     default:
         return false;
     }
@@ -238,10 +239,17 @@ private:
 
     static void replaceCharacters(int type, const QString &replace, QString &value)
     {
-        // From the last position to the first, so inserted text is never examined again.
+        // From the last position to the first, so inserted text is never examined again; a
+        // pair (an emoji) is replaced once, as one character.
         for (int i = value.size() - 1; i >= 0; --i) {
-            if (inCharacterClass(type, value.at(i)))
-                value.replace(i, 1, replace);
+            const bool pair =
+                i >= 1 && value.at(i).isLowSurrogate() && value.at(i - 1).isHighSurrogate();
+            const uint c =
+                pair ? QChar::surrogateToUcs4(value.at(i - 1), value.at(i)) : value.at(i).unicode();
+            if (pair)
+                --i;
+            if (inCharacterClass(type, c))
+                value.replace(i, pair ? 2 : 1, replace);
         }
     }
 

@@ -1,5 +1,6 @@
 #include "transforms/other/verifychecks.h"
 
+#include "data/codepoints.h"
 #include "data/dataset.h"
 #include "data/identifierchecks.h"
 #include "data/numbertext.h"
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace
@@ -100,9 +102,20 @@ bool hasNonPrintable(const QString &text)
     return false;
 }
 
+// Judged by code point, so that a pair (an emoji) is one character of its own category.
 template <class Pred> bool anyChar(const QString &text, Pred pred)
 {
-    return std::any_of(text.begin(), text.end(), pred);
+    const int n = text.size();
+    for (int i = 0; i < n; ++i) {
+        uint c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        if (pred(c))
+            return true;
+    }
+    return false;
 }
 
 // Count of values strictly inside [min, max] not among `seen`, and the first five of them.
@@ -112,8 +125,13 @@ qint64 missingValues(const QSet<qint64> &seen, QList<qint64> *firstMissing)
         return 0;
     QVector<qint64> sorted(seen.begin(), seen.end());
     std::sort(sorted.begin(), sorted.end());
-    const qint64 range = sorted.last() - sorted.first() + 1;
-    const qint64 missing = range - sorted.size();
+    // The gaps in unsigned arithmetic: between the two ends of the 64-bit range they hold more
+    // values than a signed count, which then stays at its largest.
+    const quint64 gaps =
+        quint64(sorted.last()) - quint64(sorted.first()) + 1 - quint64(sorted.size());
+    const qint64 missing = gaps > quint64(std::numeric_limits<qint64>::max())
+                               ? std::numeric_limits<qint64>::max()
+                               : qint64(gaps);
     // Walk the gaps between consecutive seen values; only the first five are needed.
     for (int i = 1; i < sorted.size() && firstMissing->size() < 6; ++i) {
         for (qint64 v = sorted.at(i - 1) + 1; v < sorted.at(i) && firstMissing->size() < 6; ++v)
@@ -258,7 +276,7 @@ bool VerifyColumnCheck::cellFails(const VerifyRule &rule, int index, int row, co
     }
     case 2: {
         bool ok = false;
-        textToInt(text, false, false, &ok);
+        textToLongLong(text, false, false, &ok);
         return !ok && !listContains(m_lists.at(index), text, m_case);
     }
     case 3:
@@ -274,7 +292,7 @@ bool VerifyColumnCheck::cellFails(const VerifyRule &rule, int index, int row, co
     case 47:
     case 5: {
         bool ok = false;
-        const int value = textToInt(text, false, false, &ok);
+        const qint64 value = textToLongLong(text, false, false, &ok);
         if (!ok)
             return false;
         if (rule.code == 5) {
@@ -323,7 +341,7 @@ bool VerifyColumnCheck::cellFails(const VerifyRule &rule, int index, int row, co
     case 11:
     case 12: {
         bool ok = false;
-        const int value = textToInt(text, false, false, &ok);
+        const qint64 value = textToLongLong(text, false, false, &ok);
         if (!ok)
             return false;
         return rule.code == 11 ? value < m_ints.at(index) : value > m_ints.at(index);
@@ -338,9 +356,9 @@ bool VerifyColumnCheck::cellFails(const VerifyRule &rule, int index, int row, co
         return rule.code == 13 ? date < m_dates.at(index) : date > m_dates.at(index);
     }
     case 15:
-        return text.size() < m_ints.at(index);
+        return codePointCount(text) < m_ints.at(index);
     case 16:
-        return text.size() > m_ints.at(index);
+        return codePointCount(text) > m_ints.at(index);
     case 17:
         return !listContains(m_lists.at(index), text, m_case);
     case 18:
@@ -389,17 +407,16 @@ bool VerifyColumnCheck::cellFails(const VerifyRule &rule, int index, int row, co
     case 33:
         return checkUpcA(text) != 0;
     case 34:
-        return anyChar(text, [](QChar c) { return c.isPunct(); });
+        return anyChar(text, [](uint c) { return QChar::isPunct(c); });
     case 35:
-        return anyChar(text, [](QChar c) {
-            const ushort u = c.unicode();
-            return (u >= '0' && u <= '9') ||
-                   (u > 0x7F && c.category() == QChar::Number_DecimalDigit);
+        return anyChar(text, [](uint c) {
+            return (c >= '0' && c <= '9') ||
+                   (c > 0x7F && QChar::category(c) == QChar::Number_DecimalDigit);
         });
     case 36:
-        return anyChar(text, [](QChar c) { return c.category() == QChar::Symbol_Currency; });
+        return anyChar(text, [](uint c) { return QChar::category(c) == QChar::Symbol_Currency; });
     case 37:
-        return anyChar(text, [](QChar c) { return c.isSpace(); });
+        return anyChar(text, [](uint c) { return QChar::isSpace(c); });
     case 38:
         return text.trimmed().size() != text.size();
     case 39:
@@ -413,9 +430,9 @@ bool VerifyColumnCheck::cellFails(const VerifyRule &rule, int index, int row, co
     case 43:
         return blankPattern().match(text).hasMatch();
     case 44:
-        return anyChar(text, [](QChar c) { return c.isSymbol(); });
+        return anyChar(text, [](uint c) { return QChar::isSymbol(c); });
     case 45:
-        return anyChar(text, [](QChar c) { return c.unicode() > 0xFF; });
+        return anyChar(text, [](uint c) { return c > 0xFF; });
     case 46:
         return hasNonPrintable(text);
     case 49:

@@ -308,8 +308,7 @@ Dataset TransformSequence::execute(const QList<SourceItem *> &inputs, bool &fail
             entry.valid = date.isValid();
             entry.key = entry.valid ? date.toJulianDay() : 0;
         } else {
-            const int value = textToInt(cell, false, true, &entry.valid);
-            entry.key = value;
+            entry.key = textToLongLong(cell, false, true, &entry.valid);
         }
         if (!entry.valid) {
             ++invalid;
@@ -346,11 +345,15 @@ Dataset TransformSequence::execute(const QList<SourceItem *> &inputs, bool &fail
 
     // Walk the members by count, in 64 bits; progress inside the walk lets Stop and the
     // memory check act on very wide spans.
+    // The span in 128 bits: between the ends of the 64-bit range it holds 2^64 members.
+    const __int128 rowsAfter =
+        __int128(n) + (__int128(maximum) - minimum + 1) - __int128(present.size());
+    if (rowsAfter > __int128(std::numeric_limits<int>::max()))
+        return fail(QStringLiteral("Too many rows (%1) for the sequence")
+                        .arg(rowsAfter <= __int128(std::numeric_limits<qint64>::max())
+                                 ? intText(qint64(rowsAfter), true)
+                                 : doubleText(double(rowsAfter), true)));
     const qint64 members = maximum - minimum + 1;
-    const qint64 rowsAfter = qint64(n) + members - present.size();
-    if (rowsAfter > qint64(std::numeric_limits<int>::max()))
-        return fail(
-            QStringLiteral("Too many rows (%1) for the sequence").arg(intText(rowsAfter, true)));
     for (qint64 k = 0; k < members; ++k) {
         if (k % 1000 == 0) {
             emit processed(0.3 + 0.3 * double(k) / double(members));

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QtTest>
 
+#include <limits>
+
 class TstTransformBin : public QObject
 {
     Q_OBJECT
@@ -21,6 +23,8 @@ private slots:
     void sizeBelowMinimumFails_data();
     void sizeBelowMinimumFails();
     void drilldownLinksRows();
+    void integersIn64Bits_data();
+    void integersIn64Bits();
 };
 
 void TstTransformBin::initTestCase()
@@ -50,6 +54,13 @@ void TstTransformBin::integerBinLabel_data()
                                  << "2147483640-2362232003";
     QTest::newRow("int minimum") << qint64(-2147483648LL) << qint64(214748364) << "-"
                                  << "-2362232004--2147483641";
+    QTest::newRow("past 32 bits") << qint64(3000000000LL) << qint64(10) << "-"
+                                  << "3000000000-3000000009";
+    // The bins at the ends of the 64-bit range end there.
+    QTest::newRow("64-bit maximum") << std::numeric_limits<qint64>::max() << qint64(10) << "-"
+                                    << "9223372036854775800-9223372036854775807";
+    QTest::newRow("64-bit minimum") << std::numeric_limits<qint64>::min() << qint64(10) << "-"
+                                    << "-9223372036854775808--9223372036854775801";
 }
 
 void TstTransformBin::integerBinLabel()
@@ -140,6 +151,56 @@ void TstTransformBin::drilldownLinksRows()
     QCOMPARE(result.drilldownRows(RowIndex(0), ColumnIndex(-1)),
              (QList<RowIndex>{RowIndex(0), RowIndex(3)}));
     QCOMPARE(result.drilldownRows(RowIndex(1), ColumnIndex(-1)), (QList<RowIndex>{RowIndex(2)}));
+}
+
+// Integer bins read their values in 64 bits: past 32 bits a value is binned as any other, past
+// 64 bits it is no integer (a warning, as for "x"), and neighbouring values past 2^53 keep bins
+// of their own.
+void TstTransformBin::integersIn64Bits_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QStringList>("bins");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::newRow("past 32 bits") << QStringList{"3000000000", "3000000005", "+3000000012"} << 10
+                                  << QStringList{"3000000000-3000000009|2",
+                                                 "3000000010-3000000019|1"}
+                                  << QStringList();
+    QTest::newRow("negative past 32 bits")
+        << QStringList{"-3000000000", "-2147483649"} << 1000000000
+        << QStringList{"-3000000000--2000000001|2"} << QStringList();
+    QTest::newRow("top of 64 bits")
+        << QStringList{"9223372036854775807", "9223372036854775800", "99999999999999999999"} << 10
+        << QStringList{"9223372036854775800-9223372036854775807|2"}
+        << QStringList{"'99999999999999999999' is not a integer value in row 3"};
+    QTest::newRow("bottom of 64 bits")
+        << QStringList{"-9223372036854775808", "-9223372036854775801", "-9223372036854775809"} << 10
+        << QStringList{"-9223372036854775808--9223372036854775801|2"}
+        << QStringList{"'-9223372036854775809' is not a integer value in row 3"};
+    QTest::newRow("neighbours past 2^53")
+        << QStringList{"9007199254740993", "9007199254740992", "9007199254740993"} << 1
+        << QStringList{"9007199254740992|1", "9007199254740993|2"} << QStringList();
+}
+
+void TstTransformBin::integersIn64Bits()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, size);
+    QFETCH(QStringList, bins);
+    QFETCH(QStringList, warnings);
+    QList<QStringList> rows;
+    for (const QString &value : values)
+        rows << QStringList{value};
+    StubItem node(makeDataset(rows, {"v"}));
+    TransformBin transform;
+    transform.createParameters({&node}, false);
+    transform.parameter("Type")->setValue(QStringLiteral("Integer"));
+    transform.parameter("Bin_Size_Int")->setValue(size);
+    bool failed = true;
+    const Dataset result = transform.execute({&node}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(rowTexts(result), bins);
+    QCOMPARE(transform.warnings(), warnings);
 }
 
 QTEST_GUILESS_MAIN(TstTransformBin)

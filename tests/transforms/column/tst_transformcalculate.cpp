@@ -272,6 +272,26 @@ void TstTransformCalculate::evaluation_data()
         << QStringList{"'1.5' is not an integer in column 'A' at row 2",
                        "'x' is not a valid value for this operation in column 'A' at row 3", ""}
         << "1 calculations succeeded, 2 failed";
+    // Integer operations read 64 bits and write every digit; past 64 bits a value is no
+    // integer.
+    QTest::newRow("modulus past 32 bits")
+        << two
+        << QStringList{"3000000000|7", "-9223372036854775808|-1", "9223372036854775807|10",
+                       "99999999999999999999|3"}
+        << (QStringList{op("%25 Modulus")} + columns) << IsoFormat << done
+        << QStringList{"4", "0", "7", "Error: invalid operation"} << "A%B"
+        << QStringList{"'99999999999999999999' is not an integer in column 'A' at row 4", ""}
+        << "3 calculations succeeded, 1 failed";
+    QTest::newRow("and bitwise past 32 bits")
+        << two << QStringList{"4294967297|4294967295", "-4294967296|9007199254740993"}
+        << (QStringList{op("AndBitwise")} + columns) << IsoFormat << done
+        << QStringList{"1", "9007199254740992"} << "AndBitwise(A,B)" << QStringList{}
+        << "2 calculations succeeded, 0 failed";
+    QTest::newRow("or bitwise past 2^53")
+        << two << QStringList{"9007199254740992|1", "4294967296|1"}
+        << (QStringList{op("OrBitwise")} + columns) << IsoFormat << done
+        << QStringList{"9007199254740993", "4294967297"} << "OrBitwise(A,B)" << QStringList{}
+        << "2 calculations succeeded, 0 failed";
     QTest::newRow("maximum") << two << QStringList{"3|12", "-1|-2"}
                              << (QStringList{op("Maximum")} + columns) << IsoFormat << done
                              << QStringList{"12", "-1"} << "Maximum(A,B)" << QStringList{}
@@ -347,6 +367,29 @@ void TstTransformCalculate::evaluation_data()
                             << QStringList{op("Length"), "Column1=1"} << IsoFormat << done
                             << QStringList{"5", "0"} << "Length(A)" << QStringList{}
                             << "2 calculations succeeded, 0 failed";
+    // Text functions count characters: an emoji is one. E and F stand for two emoji.
+    const auto emoji = [](const char *text) {
+        return QString::fromLatin1(text)
+            .replace(QLatin1Char('E'), QString::fromUcs4(U"\U0001F600"))
+            .replace(QLatin1Char('F'), QString::fromUcs4(U"\U0001F603"));
+    };
+    QTest::newRow("length of emoji")
+        << one << QStringList{emoji("aE"), emoji("EE")} << QStringList{op("Length"), "Column1=1"}
+        << IsoFormat << done << QStringList{"2", "2"} << "Length(A)" << QStringList{}
+        << "2 calculations succeeded, 0 failed";
+    QTest::newRow("index of after emoji")
+        << two << QStringList{emoji("b|EbEb"), emoji("E|aE")}
+        << (QStringList{op("IndexOf")} + columns) << IsoFormat << done << QStringList{"2", "2"}
+        << "IndexOf(A,B)" << QStringList{} << "2 calculations succeeded, 0 failed";
+    QTest::newRow("last index of after emoji")
+        << two << QStringList{emoji("b|EbEb"), emoji("|EE")}
+        << (QStringList{op("LastIndexOf")} + columns) << IsoFormat << done << QStringList{"4", "3"}
+        << "LastIndexOf(A,B)" << QStringList{} << "2 calculations succeeded, 0 failed";
+    QTest::newRow("edit distance of emoji")
+        << two << QStringList{emoji("E|F"), emoji("aE|a"), emoji("E|")}
+        << (QStringList{op("LevDistance")} + columns) << IsoFormat << done
+        << QStringList{"1", "1", "1"} << "LevDistance(A,B)" << QStringList{}
+        << "3 calculations succeeded, 0 failed";
     QTest::newRow("edit distance")
         << two << QStringList{"kitten|sitting", "|abc"}
         << (QStringList{op("LevDistance")} + columns) << IsoFormat << done << QStringList{"3", "3"}

@@ -45,6 +45,8 @@ private slots:
     void states_data();
     void states();
     void padLengthClampedOnReading();
+    void padCharacterKeptWhole_data();
+    void padCharacterKeptWhole();
     void singleColumnPreselected();
 
 private:
@@ -213,6 +215,44 @@ void TstFormatOptions::padLengthClampedOnReading()
     const Dataset result = item->execute({&input}, failed);
     QVERIFY(!failed);
     QCOMPARE(result.cell(RowIndex(0), ColumnIndex(0)).size(), 100000);
+}
+
+// "Pad with" holds one character, an emoji too: its document text gives it back whole, and
+// a text of several characters keeps its first.
+void TstFormatOptions::padCharacterKeptWhole_data()
+{
+    QTest::addColumn<QString>("text"); // the document text read
+    QTest::addColumn<QString>("pad");  // the character kept
+    QTest::addColumn<QString>("written");
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("letter") << "x"
+                            << "x"
+                            << "x";
+    QTest::newRow("emoji") << emoji << emoji << "%F0%9F%98%80";
+    QTest::newRow("emoji encoded") << "%F0%9F%98%80" << emoji << "%F0%9F%98%80";
+    QTest::newRow("emoji first of several") << emoji + "ab" << emoji << "%F0%9F%98%80";
+    QTest::newRow("letter before an emoji") << "a" + emoji << "a"
+                                            << "a";
+}
+
+void TstFormatOptions::padCharacterKeptWhole()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pad);
+    QFETCH(QString, written);
+    StubItem input(makeDataset({{"1"}}, {"v"}));
+    const std::unique_ptr<Transform> item = createTransformWithOptions("Pad", {&input});
+    Parameter *option = item->parameter("Pad_With");
+    QVERIFY(option->fromString(text, 0));
+    QCOMPARE(option->charText(), pad);
+    QCOMPARE(option->toString(), written);
+    std::unique_ptr<Transform> copy(item->clone());
+    QCOMPARE(copy->parameter("Pad_With")->charText(), pad);
+    item->parameter("Length")->fromString(QStringLiteral("3"), 0);
+    bool failed = true;
+    const Dataset result = item->execute({&input}, failed);
+    QVERIFY(!failed);
+    QCOMPARE(result.cell(RowIndex(0), ColumnIndex(0)), pad + pad + "1");
 }
 
 void TstFormatOptions::singleColumnPreselected()

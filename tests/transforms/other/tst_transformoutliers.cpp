@@ -23,6 +23,7 @@ private slots:
     void cases_data();
     void cases();
     void scoresGiveAHeader();
+    void deviationOfHugeValues();
     void progressOnLargeData();
 };
 
@@ -122,6 +123,28 @@ void TstTransformOutliers::cases()
     QVERIFY(!failed);
     QCOMPARE(columnOf(result, 0), expected);
     QCOMPARE(transform.summary(), summary);
+}
+
+// Values past 1e154 have a finite standard deviation and fences: the one far value is found.
+void TstTransformOutliers::deviationOfHugeValues()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 11; ++i)
+        rows << QStringList{QStringLiteral("1e200")};
+    rows << QStringList{QStringLiteral("1e202")};
+    TransformOutliers transform;
+    bool failed = true;
+    const Dataset result = runOn(transform, makeDataset(rows, {"v"}),
+                                 {{"Score_By", QStringLiteral("Standard Deviation")},
+                                  {"Threshold", 3.0},
+                                  {"Action", QStringLiteral("Set value")},
+                                  {"New_Value", QStringLiteral("far")}},
+                                 &failed);
+    QVERIFY(!failed);
+    QCOMPARE(columnOf(result, 0).last(), QStringLiteral("far"));
+    QCOMPARE(columnOf(result, 0).count(QStringLiteral("1e200")), 11);
+    QCOMPARE(transform.summary(), QStringLiteral("1 changed"));
+    QVERIFY2(transform.warnings().isEmpty(), qPrintable(transform.warnings().join('|')));
 }
 
 void TstTransformOutliers::scoresGiveAHeader()

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
+
 namespace
 {
 
@@ -172,6 +174,58 @@ void TstTransformVerify::cellRules_data()
                                   << qint64(4294967294LL)
                                   << "missing value(s)=-2147483647,-2147483646,-2147483645,"
                                      "-2147483644,-2147483643\u2026";
+    // Integers are read in 64 bits: past 32 bits they are judged as any other, and past 64
+    // bits they are no integers (as "x" is not one).
+    QTest::newRow("2 integer in 64 bits") << 2 << QVariant("") << true << none
+                                          << QStringList{"3000000000",
+                                                         "-3000000000",
+                                                         "9223372036854775807",
+                                                         "9223372036854775808",
+                                                         "-9223372036854775808",
+                                                         "-9223372036854775809",
+                                                         "1.5"}
+                                          << QList<int>{3, 5, 6} << qint64(0) << none;
+    QTest::newRow("12 maximum past 32 bits")
+        << 12 << QVariant(100) << true << none
+        << QStringList{"50", "3000000000", "+2147483648", "9223372036854775807",
+                       "99999999999999999999"}
+        << QList<int>{1, 2, 3} << qint64(0) << none;
+    QTest::newRow("11 minimum past 32 bits")
+        << 11 << QVariant(0) << true << none
+        << QStringList{"50", "-3000000000", "-2147483649", "-9223372036854775808"}
+        << QList<int>{1, 2, 3} << qint64(0) << none;
+    QTest::newRow("47 integers past 32 bits")
+        << 47 << QVariant() << true << none
+        << QStringList{"3000000000", "+3000000000", "4294967296", "0", "3000000001"}
+        << QList<int>{0, 1} << qint64(1) << none;
+    QTest::newRow("5 gap past 32 bits")
+        << 5 << QVariant() << true << none << QStringList{"1", "3000000000"} << QList<int>()
+        << qint64(2999999998LL) << "missing value(s)=2,3,4,5,6\u2026";
+    QTest::newRow("5 top of 64 bits")
+        << 5 << QVariant() << true << none
+        << QStringList{"9223372036854775805", "9223372036854775807"} << QList<int>() << qint64(1)
+        << "missing value(s)=9223372036854775806";
+    // More values are missing than a signed count holds: the count stays at its largest.
+    QTest::newRow("5 full 64-bit range")
+        << 5 << QVariant() << true << none
+        << QStringList{"-9223372036854775808", "9223372036854775807"} << QList<int>()
+        << std::numeric_limits<qint64>::max()
+        << "missing value(s)=-9223372036854775807,-9223372036854775806,-9223372036854775805,"
+           "-9223372036854775804,-9223372036854775803\u2026";
+    // Lengths count characters: an emoji is one.
+    QTest::newRow("16 maximum length of emoji")
+        << 16 << QVariant(1) << true << none
+        << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80"),
+                       QString::fromUtf8("a\xF0\x9F\x98\x80")}
+        << QList<int>{1} << qint64(0) << none;
+    QTest::newRow("15 minimum length of emoji")
+        << 15 << QVariant(2) << true << none
+        << QStringList{QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80"),
+                       QString::fromUtf8("\xF0\x9F\x98\x80")}
+        << QList<int>{1} << qint64(0) << none;
+    QTest::newRow("44 emoji is a symbol") << 44 << QVariant() << true << none
+                                          << QStringList{"a", QString::fromUtf8("\xF0\x9F\x98\x80")}
+                                          << QList<int>{1} << qint64(0) << none;
     QTest::newRow("6 dates") << 6 << QVariant() << true << "yyyy-MM-dd"
                              << QStringList{"2020-01-01", "2020-01-04", "x"} << QList<int>()
                              << qint64(2) << "missing value(s)=2020-01-02,2020-01-03";

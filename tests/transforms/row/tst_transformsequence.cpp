@@ -21,6 +21,8 @@ private slots:
     void stopActsInsideTheWalk();
     void addedRows_data();
     void addedRows();
+    void integersIn64Bits_data();
+    void integersIn64Bits();
 };
 
 void TstTransformSequence::initTestCase()
@@ -124,6 +126,52 @@ void TstTransformSequence::addedRows()
         QCOMPARE(result.compactColumns().size(), 2);
     QCOMPARE(result.columnNames(), (QStringList{"n", "t"}));
     QCOMPARE(rowTexts(result), expected);
+}
+
+void TstTransformSequence::integersIn64Bits_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("warning"); // the last warning, or empty for none
+    QTest::newRow("past 32 bits") << QStringList{"3000000000", "3000000003", "+3000000001"} << false
+                                  << QStringList{"3000000000", "+3000000001", "3000000002",
+                                                 "3000000003"}
+                                  << QString();
+    QTest::newRow("top of 64 bits")
+        << QStringList{"9223372036854775807", "9223372036854775805"} << false
+        << QStringList{"9223372036854775805", "9223372036854775806", "9223372036854775807"}
+        << QString();
+    QTest::newRow("past 64 bits is no integer")
+        << QStringList{"1", "3", "99999999999999999999"} << false
+        << QStringList{"1", "2", "3", "99999999999999999999"}
+        << "'99999999999999999999' at row 3 in the dataset is not a valid integer value.";
+    // The whole 64-bit range: more rows than any dataset holds, counted without wrapping.
+    QTest::newRow("the whole 64-bit range")
+        << QStringList{"-9223372036854775808", "9223372036854775807"} << true
+        << QStringList{"-9223372036854775808", "9223372036854775807"}
+        << "Too many rows (18,446,744,073,709,551,616) for the sequence";
+}
+
+// Integers are read in 64 bits; the span between the smallest and the largest never wraps.
+void TstTransformSequence::integersIn64Bits()
+{
+    QFETCH(QStringList, values);
+    QFETCH(bool, failed);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, warning);
+    QList<QStringList> cells;
+    for (const QString &value : values)
+        cells << QStringList{value};
+    StubItem node(makeDataset(cells, {"n"}));
+    TransformSequence transform;
+    transform.createParameters({&node}, false);
+    bool itemFailed = !failed;
+    const Dataset result = transform.execute({&node}, itemFailed);
+    QCOMPARE(itemFailed, failed);
+    if (!failed)
+        QCOMPARE(rowTexts(result), rows);
+    QCOMPARE(transform.warnings().value(transform.warnings().size() - 1), warning);
 }
 
 QTEST_GUILESS_MAIN(TstTransformSequence)
