@@ -128,6 +128,7 @@ private slots:
     void verifyValueClickedDuringRunTakesTheKeys();
     void fileKeysDuringRunActWhenItEnds_data();
     void fileKeysDuringRunActWhenItEnds();
+    void saveDuringRunMadeOnceTheRunIsOver_data();
     void saveDuringRunMadeOnceTheRunIsOver();
 
 private:
@@ -1281,11 +1282,19 @@ void TestMainWindowRun::fileKeysDuringRunActWhenItEnds()
     delete host;
 }
 
-// Ctrl+S pressed while a real run holds the window: the run's end lets pending events through
-// while the scene is still busy (the kept keys are handed over then), and the save waits until
-// the run is over instead of being refused.
+void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver_data()
+{
+    QTest::addColumn<bool>("byKeyDuringRun");
+    QTest::newRow("Ctrl+S during the run") << true;
+    QTest::newRow("Save as the run ends") << false;
+}
+
+// A save asked for while a real run holds the scene is made once the run is over, never
+// dropped: Ctrl+S pressed during the run (kept with the keys, handed over while the run's end
+// lets pending events through and the scene is still busy), or Save triggered in that moment.
 void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver()
 {
+    QFETCH(bool, byKeyDuringRun);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("d.transform"));
     MainWindow window(QStringList{"quarrow"});
@@ -1302,7 +1311,7 @@ void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver()
     GraphScene *scene = window.scene();
     bool pressed = false;
     connect(scene, &GraphScene::showProgress, &window, [&](int percent) {
-        if (percent != 0 || pressed)
+        if (!byKeyDuringRun || percent != 0 || pressed)
             return;
         pressed = true;
         QVERIFY(scene->isBusy());
@@ -1315,11 +1324,16 @@ void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver()
         if (!allow)
             return;
         QVERIFY(scene->isBusy());
+        if (!byKeyDuringRun) {
+            QVERIFY(window.m_fileSaveAction->isEnabled());
+            window.m_fileSaveAction->trigger();
+            QVERIFY(window.statusBarWidget()->currentMessage().contains(QStringLiteral("saved")));
+        }
         QCoreApplication::processEvents();
         unwound = true;
     });
     window.m_runEverythingAction->trigger();
-    QVERIFY(pressed);
+    QCOMPARE(pressed, byKeyDuringRun);
     QVERIFY(unwound);
     QVERIFY(!scene->isBusy());
     QTRY_VERIFY(!window.isWindowModified());
