@@ -54,11 +54,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace
 {
 
 constexpr int StatusMessageMs = 2000;
+// How soon a save asked for while the scene was busy looks again whether it is free.
+constexpr int BusySaveRetryMs = 50;
 constexpr int MaxOutputFileLines = 20;
 
 QString documentFilter()
@@ -815,18 +818,50 @@ void DocumentController::onFileOpenRecentAction()
     showOpenRecentDialog(false);
 }
 
+bool DocumentController::saveWaitsForRun(bool saveAs)
+{
+    if (!scene()->isBusy())
+        return false;
+    bool &waiting = saveAs ? m_saveAsWaiting : m_saveWaiting;
+    if (waiting)
+        return true;
+    waiting = true;
+    if (StatusBar *statusBar = m_window->statusBarWidget())
+        statusBar->showMessage(saveAs ? tr("Save As opens when the run ends")
+                                      : tr("The document will be saved when the run ends"));
+    if (!m_saveWaiting || !m_saveAsWaiting)
+        QTimer::singleShot(BusySaveRetryMs, this, &DocumentController::makeWaitingSaves);
+    return true;
+}
+
+void DocumentController::makeWaitingSaves()
+{
+    if (!m_saveWaiting && !m_saveAsWaiting)
+        return;
+    if (scene() && scene()->isBusy()) {
+        QTimer::singleShot(BusySaveRetryMs, this, &DocumentController::makeWaitingSaves);
+        return;
+    }
+    const bool save = std::exchange(m_saveWaiting, false);
+    const bool saveAsToo = std::exchange(m_saveAsWaiting, false);
+    if (save)
+        onFileSaveAction();
+    if (saveAsToo)
+        onFileSaveAsAction();
+}
+
 void DocumentController::onFileSaveAction()
 {
     // An undo or redo pressed before the save and still waiting goes first: the save writes
     // what the user saw last.
     m_window->onWaitingSwaps();
-    if (!scene()->isBusy() && saveOrSaveAs())
+    if (!saveWaitsForRun(false) && saveOrSaveAs())
         removeAutoRecoveryFile();
 }
 
 void DocumentController::onFileSaveAsAction()
 {
     m_window->onWaitingSwaps();
-    if (!scene()->isBusy() && saveAs())
+    if (!saveWaitsForRun(true) && saveAs())
         removeAutoRecoveryFile();
 }

@@ -112,6 +112,8 @@ public slots:
     void onFileNewAction();
     void onFileOpenAction();
     void onFileOpenRecentAction();
+    // Save and Save As asked for while the scene is busy (a run still unwinding) are made once
+    // it is free, never dropped; the status bar says so meanwhile.
     void onFileSaveAction();
     void onFileSaveAsAction();
     void onFileNewWindowAction();
@@ -149,7 +151,16 @@ private:
     void markToDoAfterSave(const QList<Node *> &items);
     bool confirmReplaceChangedFile(const QString &absolutePath);
 
+    // While the scene is busy: the save (as) waits for it (once, however often asked), and
+    // true; false when it is free.
+    bool saveWaitsForRun(bool saveAs);
+    // Makes the saves that waited, once the scene is free.
+    void makeWaitingSaves();
+
     MainWindow *m_window;
+    // A save (as) asked for while the scene was busy waits for it.
+    bool m_saveWaiting = false;
+    bool m_saveAsWaiting = false;
     QString m_documentPath;
     // See userDocumentPath(); cleared whenever the document path is set.
     QString m_recoveredPath;

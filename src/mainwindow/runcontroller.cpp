@@ -22,6 +22,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -37,6 +38,8 @@ namespace
 
 const int RunShortMessageMs = 2000;
 const int RunTipMs = 4000;
+// How soon the handing over of kept keys looks again whether a run has finished unwinding.
+const int UnwindingRunRetryMs = 20;
 
 // The toolbar's button for the action when the toolbar shows one.
 QWidget *visibleToolBarButton(QToolBar *toolBar, QAction *action)
@@ -252,9 +255,31 @@ void RunController::restoreFocusAndKeys()
     m_handingOverKeys = true;
     while (!m_keptKeys.isEmpty() && !m_runLocked) {
         const KeptKey key = m_keptKeys.takeFirst();
+        if (key.action && m_window->scene() && m_window->scene()->isBusy()) {
+            // The run is still unwinding (its end lets pending events through), and a save
+            // would be refused now: it waits, and the keys after it with it.
+            m_keptKeys.prepend(key);
+            m_handingOverKeys = false;
+            m_restorePending = true;
+            QTimer::singleShot(UnwindingRunRetryMs, this, &RunController::restoreFocusAndKeys);
+            return;
+        }
         QWidget *target = QApplication::focusWidget();
         if (!target)
             target = m_window;
+        if (key.action) {
+            // The key acts as it would now: a field that takes it for itself gets it, else its
+            // action goes, after what the keys before it changed. An action that asks (Save
+            // As, a question) lets events run meanwhile, and keys typed then wait their turn.
+            QKeyEvent override(QEvent::ShortcutOverride, key.key,
+                               Qt::KeyboardModifiers(key.modifiers), key.text);
+            QApplication::sendEvent(target, &override);
+            if (!override.isAccepted()) {
+                if (key.action->isEnabled())
+                    key.action->trigger();
+                continue;
+            }
+        }
         QKeyEvent event(QEvent::Type(key.type), key.key, Qt::KeyboardModifiers(key.modifiers),
                         key.text, key.autoRepeat);
         QApplication::sendEvent(target, &event);
@@ -333,11 +358,67 @@ bool RunController::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (!key->spontaneous())
             return false;
+        // The shortcut of a disabled action comes as a plain key: a save asked for now is
+        // made when the run is over, never dropped.
+        if (QAction *action = m_runLocked ? heldBackActionOf(key) : nullptr) {
+            if (key->type() == QEvent::KeyPress)
+                keepHeldBackAction(action, key);
+            return true;
+        }
         m_keptKeys.append({int(key->type()), key->key(), int(key->modifiers()), key->text(),
-                           key->isAutoRepeat()});
+                           key->isAutoRepeat(), nullptr});
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+QAction *RunController::heldBackActionOf(const QKeyEvent *key) const
+{
+    const int modifiers = int(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                  Qt::AltModifier | Qt::MetaModifier));
+    const QKeySequence pressed(key->key() | modifiers);
+    for (QAction *action :
+         {m_window->m_fileSaveAction, m_window->m_fileSaveAsAction, m_window->m_fileExitAction}) {
+        if (!action || !m_lockedActions.contains(action))
+            continue;
+        const QList<QKeySequence> shortcuts = action->shortcuts();
+        for (const QKeySequence &shortcut : shortcuts) {
+            if (shortcut.count() == 1 && shortcut == pressed)
+                return action;
+        }
+    }
+    return nullptr;
+}
+
+void RunController::keepHeldBackAction(QAction *action, const QKeyEvent *key)
+{
+    if (action == m_window->m_fileExitAction) {
+        // As the window's close button: the run is asked to stop, and the window closes
+        // through the save question once it has ended.
+        if (!key->isAutoRepeat())
+            QTimer::singleShot(0, m_window, &QWidget::close);
+        return;
+    }
+    const bool save =
+        action == m_window->m_fileSaveAction || action == m_window->m_fileSaveAsAction;
+    if (save) {
+        // Pressed again (the save seemed slow) with no other key between: one save.
+        for (int i = m_keptKeys.size() - 1; i >= 0; --i) {
+            const KeptKey &kept = m_keptKeys.at(i);
+            if (kept.action == action)
+                return;
+            const bool modifier = kept.key == Qt::Key_Control || kept.key == Qt::Key_Shift ||
+                                  kept.key == Qt::Key_Alt || kept.key == Qt::Key_Meta;
+            if (kept.action || (kept.type == QEvent::KeyPress && !modifier))
+                break;
+        }
+        if (StatusBar *statusBar = m_window->statusBarWidget())
+            statusBar->showMessage(action == m_window->m_fileSaveAction
+                                       ? tr("The document will be saved when the run ends")
+                                       : tr("Save As opens when the run ends"));
+    }
+    m_keptKeys.append({int(QEvent::KeyPress), key->key(), int(key->modifiers()), key->text(),
+                       key->isAutoRepeat(), action});
 }
 
 void RunController::onAllowUserInteraction(bool allow)

@@ -11,6 +11,7 @@
 
 class MainWindow;
 class QAction;
+class QKeyEvent;
 class QShortcut;
 enum NodeStatusIcon : int;
 
@@ -61,7 +62,11 @@ public slots:
     // keyboard focus goes back where it was (the same cell of an option table, when the
     // table was filled again), or stays where a click made during the run put it (a panel
     // that kept the click), and the keys typed during the run are then handed to it, in
-    // order, rather than lost on the disabled panes.
+    // order, rather than lost on the disabled panes. A key typed during the run for Save or
+    // Save As is kept in its place among them and acts once the run is over (the document is
+    // saved with what the keys typed before it changed); the status bar says so meanwhile.
+    // The key for Exit closes the window as its close button does (the run is stopped, the
+    // window closes once it has ended).
     void onAllowUserInteraction(bool allow);
     void onCompletedTransforms();
     void onShowProgress(int percent);
@@ -87,7 +92,9 @@ private:
     void keepFocus();
     // Gives the focus back and replays the kept keys in order, keeping the keys typed while
     // they are replayed until all are through; called once the run's consequences (panels
-    // filled again) are done.
+    // filled again) are done. A kept save met while the scene is still busy (the run's end
+    // lets pending events through before the scene is free) waits, with the keys after it,
+    // and the handing over goes on shortly after.
     void restoreFocusAndKeys();
     // Gives the focus back where the lock found it (a cell made anew: the same cell), when it
     // moved meanwhile; forgets that place.
@@ -106,14 +113,23 @@ private:
     bool m_runLocked = false;
     KeptFocus m_keptFocus;
     // Key presses and releases typed during the run, as (type, key, modifiers, text,
-    // auto-repeat) copies.
+    // auto-repeat) copies; a press of the shortcut of an action the run holds back (Save,
+    // Save As) with that action, which it asks for in its turn.
     struct KeptKey {
         int type;
         int key;
         int modifiers;
         QString text;
         bool autoRepeat;
+        QPointer<QAction> action;
     };
+    // The action the run holds back whose shortcut the key is (Save, Save As, Exit), when it
+    // was enabled as the run began; null otherwise.
+    QAction *heldBackActionOf(const QKeyEvent *key) const;
+    // Keeps a press of a held-back action's shortcut: Exit closes the window as its close
+    // button does; a save waits its turn among the kept keys (once, when pressed again with no
+    // other key between), and the status bar says that it will be made.
+    void keepHeldBackAction(QAction *action, const QKeyEvent *key);
     QList<KeptKey> m_keptKeys;
     // Where the last click made during the run (or before the focus is back) landed, in
     // global coordinates: a panel that keeps such a click (the Verify rule tree's value

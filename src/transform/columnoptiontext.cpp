@@ -14,6 +14,7 @@
 #include "transform/optioncheck.h"
 #include "transform/parameter.h"
 #include "transform/parameterkinds.h"
+#include "transform/parametertexthandlers.h"
 #include "transform/records/columnrename.h"
 #include "transform/records/uniquecolumnoption.h"
 #include "transform/sourceitem.h"
@@ -53,20 +54,23 @@ QString fieldsInTodaysForm(const QString &text, bool poll, bool *stopped)
 }
 
 // A document text of the format `version` as today's format writes it, to be written back as
-// read: a single field re-encoded; several fields re-encoded, joined by U+001F, and given
-// today's meaning where the kind's text has changed since (an operator's number).
+// read: a single field re-encoded; several fields re-encoded as the kind's writer encodes
+// them, joined by U+001F, and given today's meaning where the kind's text has changed since
+// (an operator's number).
 QString textInTodaysForm(int type, const QString &text, int version, bool poll, bool *stopped)
 {
     *stopped = false;
     if (isSingleFieldType(type))
         return percentEncode(percentDecode(text));
     const DocumentTextUpgrade upgrade = parameterKind(type).upgradeText;
-    if (!upgrade || version == DocumentKeys::CurrentVersion)
+    if (!upgrade)
         return fieldsInTodaysForm(text, poll, stopped);
-    // Kinds with an upgrade are short structures, never lists of millions.
+    // Kinds with an upgrade are short structures, never lists of millions; their fields are
+    // encoded as the kind's writer encodes them (the If's markers stand as they are).
     QStringList fields = Parameter::documentTextFields(text);
-    upgrade(fields, version);
-    return joinUnitSeparated(percentEncodeList(fields));
+    if (version != DocumentKeys::CurrentVersion)
+        upgrade(fields, version);
+    return ParameterTextHandlers::encodedText(type, fields);
 }
 
 // The columns a document text names beyond the source's `columns`, once each in text order,

@@ -105,8 +105,10 @@ bool takeVerifyRule(QStringList &fields, int &code, QString &value, int &severit
 // "*EndIf*" and the clause's value; the else value last. Calls condition(i) with the index of
 // each condition's column field (its operator and value follow) and clause(then value) per
 // clause that ends; fields outside a clause are skipped. Gives the else value.
-template <class Condition, class Clause>
-QString walkIfLayout(const QStringList &fields, const Condition &condition, const Clause &clause)
+// With marker, calls marker(i) with the index of each field read as a marker.
+template <class Condition, class Clause, class Marker>
+QString walkIfLayout(const QStringList &fields, const Condition &condition, const Clause &clause,
+                     const Marker &marker)
 {
     if (fields.isEmpty())
         return QString();
@@ -115,10 +117,12 @@ QString walkIfLayout(const QStringList &fields, const Condition &condition, cons
     while (i < end) {
         if (fields.at(i++) != QLatin1String(StartIfMarker))
             continue;
+        marker(i - 1);
         while (end - i > 4) {
             condition(i);
             i += 3;
             if (fields.at(i) == QLatin1String(EndIfMarker)) {
+                marker(i);
                 clause(fields.at(i + 1));
                 i += 2;
                 break;
@@ -126,6 +130,12 @@ QString walkIfLayout(const QStringList &fields, const Condition &condition, cons
         }
     }
     return fields.at(end);
+}
+
+template <class Condition, class Clause>
+QString walkIfLayout(const QStringList &fields, const Condition &condition, const Clause &clause)
+{
+    return walkIfLayout(fields, condition, clause, [](int) {});
 }
 
 // The layout of a Verify text: the number of dataset rules and the rules, then per column its
@@ -583,6 +593,17 @@ void ParameterTextHandlers::upgradeIf(QStringList &fields, int version)
             fields[i + 1] = QString::number(migratedOperator(fieldInt(read.at(i + 1)), version));
         },
         [](const QString &) {});
+}
+
+QString ParameterTextHandlers::encodedText(int type, const QStringList &fields)
+{
+    QStringList encoded = percentEncodeList(fields);
+    // Where the If's reader finds its markers, the writer put them as they are.
+    if (type == ParameterType::If) {
+        walkIfLayout(
+            fields, [](int) {}, [](const QString &) {}, [&](int i) { encoded[i] = fields.at(i); });
+    }
+    return joinUnitSeparated(encoded);
 }
 
 QStringList ParameterTextHandlers::writeIf(const Parameter &o)

@@ -80,6 +80,10 @@ struct ParameterTextHandlers {
     static void upgradeFilterColumns(QStringList &fields, int version);
     static void upgradeIf(QStringList &fields, int version);
 
+    // The decoded fields of a text of the kind, encoded as its writer writes them and joined
+    // by U+001F: every field percent-encoded, but the If's markers, which stand as they are.
+    static QString encodedText(int type, const QStringList &fields);
+
 private:
     // The decoded fields of a multi-field text; false when a stop was asked for while they
     // were read.

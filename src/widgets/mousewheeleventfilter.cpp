@@ -1,18 +1,17 @@
 #include "widgets/mousewheeleventfilter.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QEvent>
-#include <QSpinBox>
 
 MouseWheelEventFilter::MouseWheelEventFilter(QObject *parent) : QObject(parent) {}
 
 bool MouseWheelEventFilter::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
+    // Every spin box: number fields and date fields alike.
     const bool guarded =
-        widget && (qobject_cast<QComboBox *>(widget) || qobject_cast<QSpinBox *>(widget) ||
-                   qobject_cast<QDoubleSpinBox *>(widget));
+        widget && (qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractSpinBox *>(widget));
     if (!guarded)
         return QObject::eventFilter(watched, event);
 

@@ -2,9 +2,9 @@
 
 #include <QObject>
 
-// Keeps the mouse wheel away from combo and spin boxes that do not have the focus, so that
-// the wheel scrolls the enclosing pane instead of changing a value by accident. Install it
-// with installWheelFocusFilter.
+// Keeps the mouse wheel away from combo and spin boxes (number and date fields) that do not
+// have the focus, so that the wheel scrolls the enclosing pane or tree instead of changing a
+// value by accident. Install it with installWheelFocusFilter.
 class MouseWheelEventFilter : public QObject
 {
     Q_OBJECT

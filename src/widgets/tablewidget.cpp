@@ -410,6 +410,26 @@ bool TableWidget::eventFilter(QObject *watched, QEvent *event)
             m_choosingRows = false;
         return TableWidgetWithBorders::eventFilter(watched, event);
     }
+    // A click that enters a cell's line edit chooses its whole text, as a cell's editor opened
+    // by a click (or Tab) comes: Backspace and Delete then empty the cell. A click into the
+    // line edit that has the focus already, or a drag that chose some text, places the
+    // cursor as usual.
+    // The press gives the focus before it is delivered; its release follows.
+    if (event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason) {
+        auto *line = qobject_cast<QLineEdit *>(watched);
+        if (line && line->parentWidget() == viewport())
+            m_lineEnteredByClick = line;
+    } else if (event->type() == QEvent::FocusOut && watched == m_lineEnteredByClick.data()) {
+        m_lineEnteredByClick = nullptr;
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               watched == m_lineEnteredByClick.data() &&
+               static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        QLineEdit *line = m_lineEnteredByClick;
+        m_lineEnteredByClick = nullptr;
+        if (line->hasFocus() && !line->hasSelectedText())
+            line->selectAll();
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -497,6 +517,8 @@ QWidget *TableWidget::cellFocusTarget(int row, int column) const
 
 void TableWidget::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    const QWidget *before = QApplication::focusWidget();
+    // The view's own handling gives the focus to a cell's widget without a reason of its own.
     TableWidgetWithBorders::currentChanged(current, previous);
     QWidget *focus = QApplication::focusWidget();
     if (!focus || (focus != this && !isAncestorOf(focus)))
@@ -507,6 +529,10 @@ void TableWidget::currentChanged(const QModelIndex &current, const QModelIndex &
     if (widget) {
         if (focus != widget)
             widget->setFocus(Qt::TabFocusReason);
+        // A cell's line edit entered so comes with its whole text chosen, as the editor that
+        // such a move opens in a cell of text: Backspace and Delete empty the cell.
+        if (auto *line = qobject_cast<QLineEdit *>(widget); line && before != widget)
+            line->selectAll();
     } else if (focus != this && focus != viewport()) {
         // The focus was in the previous cell's widget: the table takes it back.
         setFocus(Qt::TabFocusReason);

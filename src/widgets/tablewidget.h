@@ -31,6 +31,7 @@
 
 class ColumnsTableWidget;
 class QComboBox;
+class QLineEdit;
 class SingleColumnFilteredWidget;
 
 class TableWidget : public TableWidgetWithBorders
@@ -156,6 +157,9 @@ protected:
     // cell): they never reach a dialog's default button. Delete and Backspace typed there are
     // that widget's keys, never the removal of its row.
     bool event(QEvent *event) override;
+    // The cells' widgets: a click that gives a cell's line edit the focus chooses its whole
+    // text, as a cell editor opened by a click or Tab has it (so Backspace and Delete empty
+    // the cell however it was reached).
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Backspace and Delete remove the selected rows (canDelete(), onDel()) only while
     // deleteKeysActOnRows(); in a cell they are the cell's keys. In a framed cell (current,
@@ -252,6 +256,9 @@ private:
     bool m_tabbingBack = false;
     // Set while the table itself moves the focus (Tab inside it, entering it).
     bool m_placingFocus = false;
+    // A cell's line edit that a click has just given the focus to: the click's release chooses
+    // its whole text.
+    QPointer<QLineEdit> m_lineEnteredByClick;
 };
 
 // The table of option tables whose rows are the columns of a dataset: cells are edited by any

@@ -186,6 +186,10 @@ QWidget *VerifyRulesWidget::makeValueEditor(QTreeWidgetItem *row, int kind, cons
         return nullptr;
     editor->setProperty(StoredProperty, value);
     editor->setAttribute(Qt::WA_MacSmallSize);
+    // A number or date field takes the wheel only once it has the focus: over a field the
+    // pointer merely passes, the wheel scrolls the tree.
+    if (qobject_cast<QAbstractSpinBox *>(editor))
+        installWheelFocusFilter(editor);
     editor->setEnabled(row->checkState(0) == Qt::Checked);
     setItemWidget(row, 1, editor);
     return editor;

@@ -35,6 +35,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <functional>
 #include <memory>
@@ -68,6 +70,8 @@ private slots:
     void verifyRebuildKeepsTheTyping();
     void verifyDoubleClickTypesOverTheNumber_data();
     void verifyDoubleClickTypesOverTheNumber();
+    void verifyWheelScrollsUntilTheFieldHasTheFocus_data();
+    void verifyWheelScrollsUntilTheFieldHasTheFocus();
     void verifyTickKeepsTheRowUnderThePointer_data();
     void verifyTickKeepsTheRowUnderThePointer();
     void verifyTreeOpensToItsContent_data();
@@ -814,6 +818,63 @@ void TstRuleEditors::verifyDoubleClickTypesOverTheNumber()
             stored = held.value.toString();
     }
     QCOMPARE(stored, typed);
+}
+
+void TstRuleEditors::verifyWheelScrollsUntilTheFieldHasTheFocus_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("code");
+    QTest::newRow("real, Minimum value") << int(VerifyColumnReal) << 9;
+    QTest::newRow("integer, Maximum value") << int(VerifyColumnInteger) << 12;
+    QTest::newRow("date, Minimum value") << int(VerifyColumnDate) << 13;
+    QTest::newRow("text, Minimum characters") << int(VerifyColumnText) << 15;
+}
+
+// The wheel turned over a ticked rule's number or date field while the focus is elsewhere
+// scrolls the tree and leaves the rule as it was; once the field has the focus, the wheel
+// changes its value.
+void TstRuleEditors::verifyWheelScrollsUntilTheFieldHasTheFocus()
+{
+    QFETCH(int, type);
+    QFETCH(int, code);
+    m_source->setData(eightColumns(), {eightColumns(false)});
+    TickedVerifyRule ticked(m_source.get());
+    QVERIFY(ticked.tick(type, code));
+    ticked.window.resize(500, 300);
+    QApplication::processEvents();
+    ticked.tree->scrollToItem(ticked.rule, QAbstractItemView::PositionAtCenter);
+    auto *field = qobject_cast<QAbstractSpinBox *>(ticked.tree->itemWidget(ticked.rule, 1));
+    QVERIFY(field && field->isEnabled());
+    auto *line = field->findChild<QLineEdit *>();
+    QVERIFY(line);
+    ticked.tree->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(ticked.tree->hasFocus());
+    const QVariant stored = ticked.option.value();
+    const QString shown = field->text();
+    QScrollBar *scroll = ticked.tree->verticalScrollBar();
+    const int top = scroll->value();
+    QVERIFY(top > 0);
+    const auto wheelUp = [line] {
+        const QPoint centre = line->rect().center();
+        QWheelEvent event(centre, line->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        // As the window system delivers it: to the widget under the pointer, going on to its
+        // parents while ignored.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(line, &event);
+        QApplication::processEvents();
+    };
+    for (int notch = 0; notch < 3; ++notch)
+        wheelUp();
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(ticked.option.value(), stored);
+    QVERIFY(scroll->value() < top);
+
+    ticked.tree->scrollToItem(ticked.rule);
+    field->setFocus(Qt::MouseFocusReason);
+    QTRY_VERIFY(field->hasFocus() || field->isAncestorOf(QApplication::focusWidget()));
+    wheelUp();
+    QVERIFY(field->text() != shown);
 }
 
 void TstRuleEditors::verifyTickKeepsTheRowUnderThePointer_data()

@@ -905,6 +905,7 @@ void TstTableKeyboard::deleteInAFramedCellEmptiesIt_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("road");
     QTest::addColumn<int>("key");
     const KeyboardOptionValue filter{[](const StubItem &s) {
         FilterTerms terms;
@@ -928,18 +929,23 @@ void TstTableKeyboard::deleteInAFramedCellEmptiesIt_data()
                  {"If, condition value", int(T::If), ifRules, 0, 3, "37"},
                  {"If, THEN value", int(T::If), ifRules, 1, 1, "big"},
                  {"If, ELSE value", int(T::If), ifRules, 2, 1, "small"}};
-    for (const auto &cell : cells) {
-        for (int key : {int(Qt::Key_Delete), int(Qt::Key_Backspace)}) {
-            QTest::addRow("%s, %s", cell.cell, key == Qt::Key_Delete ? "Delete" : "Backspace")
-                << cell.type << cell.value << cell.row << cell.column
-                << QString::fromLatin1(cell.text) << key;
+    // Framed: current, the table holding the focus (as the end of a run leaves it); the
+    // others as users reach a cell.
+    for (const char *road : {"framed", "Tab", "Shift+Tab", "click"}) {
+        for (const auto &cell : cells) {
+            for (int key : {int(Qt::Key_Delete), int(Qt::Key_Backspace)}) {
+                QTest::addRow("%s, %s, %s", cell.cell, road,
+                              key == Qt::Key_Delete ? "Delete" : "Backspace")
+                    << cell.type << cell.value << cell.row << cell.column
+                    << QString::fromLatin1(cell.text) << QString::fromLatin1(road) << key;
+            }
         }
     }
 }
 
-// Backspace and Delete in a framed cell (current, the table holding the focus, as Shift+Tab
-// or the end of a run leaves it) empty the cell, in every table: its text is the cell's whole
-// text, whether an editor opens with the key or the cell holds a line edit of its own.
+// Backspace and Delete in a cell empty it, in every table, however the cell was reached: its
+// text comes chosen whole, whether an editor opens for the cell or the cell holds a line edit
+// of its own.
 void TstTableKeyboard::deleteInAFramedCellEmptiesIt()
 {
     QFETCH(int, type);
@@ -947,6 +953,7 @@ void TstTableKeyboard::deleteInAFramedCellEmptiesIt()
     QFETCH(int, row);
     QFETCH(int, column);
     QFETCH(QString, text);
+    QFETCH(QString, road);
     QFETCH(int, key);
     Parameter option(type, "Option", "Option", m_source.get());
     option.setValue(valueOf.make(*m_source));
@@ -955,12 +962,41 @@ void TstTableKeyboard::deleteInAFramedCellEmptiesIt()
     QVERIFY(table);
     const int rows = table->rowCount();
     const int at = row * table->columnCount() + column;
+    const QModelIndex cell = table->model()->index(row, column);
     QCOMPARE(cellTexts(table).value(at), text);
-    w.before->setFocus();
-    table->setCurrentCell(row, column);
-    table->setFocus(Qt::OtherFocusReason);
-    QApplication::processEvents();
-    QVERIFY(w.focus() == table || w.focus() == table->viewport());
+    // In the cell: its own widget or its open editor has the focus.
+    const auto inCell = [&] {
+        return table->currentIndex() == cell && w.focusInside(table) && w.focus() != table &&
+               w.focus() != table->viewport();
+    };
+    if (road == QLatin1String("framed")) {
+        w.before->setFocus();
+        table->setCurrentCell(row, column);
+        table->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
+        QVERIFY(w.focus() == table || w.focus() == table->viewport());
+    } else if (road == QLatin1String("click")) {
+        w.before->setFocus();
+        QApplication::processEvents();
+        const QPoint centre = table->visualRect(cell).center();
+        QWidget *target = table->viewport()->childAt(centre);
+        if (!target)
+            target = table->viewport();
+        const QPoint point = target->mapFrom(table->viewport(), centre);
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+        QApplication::processEvents();
+        QVERIFY(inCell());
+    } else {
+        const bool back = road == QLatin1String("Shift+Tab");
+        (back ? w.after : w.before)->setFocus();
+        QApplication::processEvents();
+        for (int i = 0; i < 40 && !inCell(); ++i) {
+            QTest::keyClick(w.focus(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+                            back ? Qt::ShiftModifier : Qt::NoModifier);
+            QApplication::processEvents();
+        }
+        QVERIFY(inCell());
+    }
     QTest::keyClick(w.focus(), Qt::Key(key));
     QApplication::processEvents();
     QCOMPARE(cellTexts(table).value(at), QString());

@@ -126,6 +126,10 @@ private slots:
     void keysTypedWhileKeptKeysAreHandedOverWaitTheirTurn();
     void verifyValueClickedDuringRunTakesTheKeys_data();
     void verifyValueClickedDuringRunTakesTheKeys();
+    void fileKeysDuringRunActWhenItEnds_data();
+    void fileKeysDuringRunActWhenItEnds();
+    void saveDuringRunMadeOnceTheRunIsOver_data();
+    void saveDuringRunMadeOnceTheRunIsOver();
 
 private:
     // A source item at x feeding nothing, added to the window's scene.
@@ -1173,6 +1177,169 @@ void TestMainWindowRun::verifyValueClickedDuringRunTakesTheKeys()
     }
     QCOMPARE(stored, 12);
     delete host;
+}
+
+void TestMainWindowRun::fileKeysDuringRunActWhenItEnds_data()
+{
+    QTest::addColumn<QString>("typedBefore");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("Ctrl+S") << ""
+                            << "Ctrl+S"
+                            << "saved";
+    QTest::newRow("Ctrl+S pressed again") << ""
+                                          << "Ctrl+S,Ctrl+S"
+                                          << "saved";
+    QTest::newRow("Ctrl+S after typing") << ""
+                                         << "x,Ctrl+S"
+                                         << "saved";
+    QTest::newRow("Ctrl+Q") << ""
+                            << "Ctrl+Q"
+                            << "closed";
+    QTest::newRow("Ctrl+Z") << ""
+                            << "Ctrl+Z"
+                            << "undone";
+    QTest::newRow("Ctrl+Z in a field with typing of its own") << "ab"
+                                                              << "Ctrl+Z"
+                                                              << "field";
+}
+
+// The keys of the File and undo commands pressed while a run holds the window (their actions
+// disabled) act when it ends, as they would have then, in the order typed: Save saves the
+// document (the status bar says so meanwhile), Exit closes the window, Undo takes the last
+// step back, and Ctrl+Z in a field with typing of its own stays the field's.
+void TestMainWindowRun::fileKeysDuringRunActWhenItEnds()
+{
+    QFETCH(QString, typedBefore);
+    QFETCH(QString, keys);
+    QFETCH(QString, outcome);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("d.transform"));
+    MainWindow window(QStringList{"quarrow"});
+    // The desktop's key for quitting, which the offscreen platform leaves unset.
+    if (window.m_fileExitAction->shortcut().isEmpty())
+        window.m_fileExitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QWidget *host = new QWidget(window.graphPane());
+    auto *layout = new QVBoxLayout(host);
+    auto *edit = new QLineEdit(host);
+    layout->addWidget(edit);
+    host->show();
+    addInput(window.scene());
+    QVERIFY(window.documentController()->saveAsPath(path));
+    QVERIFY(!window.isWindowModified());
+    if (outcome != QLatin1String("closed")) {
+        // A change to save or to take back: one more input.
+        UndoStep step(QStringLiteral("add"));
+        addInput(window.scene());
+    }
+    QCOMPARE(window.scene()->nodes(false).size(), outcome == QLatin1String("closed") ? 1 : 2);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    QTest::keyClicks(edit, typedBefore);
+
+    window.runController()->onAllowUserInteraction(false);
+    QVERIFY(!window.m_fileSaveAction->isEnabled());
+    for (const QString &key : keys.split(QLatin1Char(','))) {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keySequence(target, QKeySequence(key));
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.scene()->nodes(false).size(), outcome == QLatin1String("closed") ? 1 : 2);
+    QCOMPARE(edit->text(), typedBefore);
+    if (outcome == QLatin1String("saved"))
+        QVERIFY(window.statusBarWidget()->currentMessage().contains(QStringLiteral("saved")));
+    window.runController()->onAllowUserInteraction(true);
+
+    if (outcome == QLatin1String("closed")) {
+        QTRY_VERIFY(!window.isVisible());
+        return;
+    }
+    if (outcome == QLatin1String("undone")) {
+        QTRY_COMPARE(window.scene()->nodes(false).size(), 1);
+    } else if (outcome == QLatin1String("field")) {
+        QTRY_COMPARE(edit->text(), QString());
+        QCOMPARE(window.scene()->nodes(false).size(), 2);
+    } else {
+        QTRY_VERIFY(!window.isWindowModified());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray after = file.readAll();
+        file.close();
+        QCOMPARE(after.count("<input "), 2);
+        // The keys typed before the save reached the field first.
+        QCOMPARE(edit->text(),
+                 keys.startsWith(QLatin1String("x,")) ? QStringLiteral("x") : QString());
+    }
+    QVERIFY(window.isVisible());
+    delete host;
+}
+
+void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver_data()
+{
+    QTest::addColumn<bool>("byKeyDuringRun");
+    QTest::newRow("Ctrl+S during the run") << true;
+    QTest::newRow("Save as the run ends") << false;
+}
+
+// A save asked for while a real run holds the scene is made once the run is over, never
+// dropped: Ctrl+S pressed during the run (kept with the keys, handed over while the run's end
+// lets pending events through and the scene is still busy), or Save triggered in that moment.
+void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver()
+{
+    QFETCH(bool, byKeyDuringRun);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("d.transform"));
+    MainWindow window(QStringList{"quarrow"});
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    setAutoRun(window, false);
+    addInput(window.scene());
+    QVERIFY(window.documentController()->saveAsPath(path));
+    {
+        UndoStep step(QStringLiteral("add"));
+        addInput(window.scene())->setPos(0, 300);
+    }
+    QVERIFY(window.isWindowModified());
+    GraphScene *scene = window.scene();
+    bool pressed = false;
+    connect(scene, &GraphScene::showProgress, &window, [&](int percent) {
+        if (!byKeyDuringRun || percent != 0 || pressed)
+            return;
+        pressed = true;
+        QVERIFY(scene->isBusy());
+        QVERIFY(!window.m_fileSaveAction->isEnabled());
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
+        QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+    });
+    bool unwound = false;
+    connect(scene, &GraphScene::allowUserInteraction, &window, [&](bool allow) {
+        if (!allow)
+            return;
+        QVERIFY(scene->isBusy());
+        if (!byKeyDuringRun) {
+            QVERIFY(window.m_fileSaveAction->isEnabled());
+            window.m_fileSaveAction->trigger();
+            QVERIFY(window.statusBarWidget()->currentMessage().contains(QStringLiteral("saved")));
+        }
+        QCoreApplication::processEvents();
+        unwound = true;
+    });
+    window.m_runEverythingAction->trigger();
+    QCOMPARE(pressed, byKeyDuringRun);
+    QVERIFY(unwound);
+    QVERIFY(!scene->isBusy());
+    QTRY_VERIFY(!window.isWindowModified());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().count("<input "), 2);
 }
 
 int main(int argc, char **argv)

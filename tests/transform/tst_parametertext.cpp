@@ -36,6 +36,8 @@ private slots:
     void writtenText();
     void textKeptWhileSourceNarrowed_data() { writtenText_data(); }
     void textKeptWhileSourceNarrowed();
+    void heldCopyWritesTheOriginalsText_data() { writtenText_data(); }
+    void heldCopyWritesTheOriginalsText();
     void readText_data();
     void readText();
     void sortLevelsOutOfRange_data();
@@ -165,6 +167,24 @@ void TstParameterText::writtenText()
     Parameter read = option(type, QVariant());
     read.fromString(text, 86);
     QCOMPARE(read.toString(), text);
+}
+
+// A copy of the option that holds its text as a load would (an undo state, a paste, a
+// duplicate) writes the text the option writes, and reads back to the same value and text.
+void TstParameterText::heldCopyWritesTheOriginalsText()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    QFETCH(QString, text);
+
+    const Parameter original = option(type, value);
+    std::unique_ptr<Parameter> copy(original.clone());
+    copy->columnText().holdDocumentText(*copy);
+    QCOMPARE(copy->toString(), text);
+    if (copy->hasPendingText())
+        QVERIFY(copy->resolvePendingText().resolved());
+    QCOMPARE(copy->value(), original.value());
+    QCOMPARE(copy->toString(), text);
 }
 
 // The source loses every column but the first (an edit upstream): each value still writes a
@@ -426,12 +446,22 @@ void TstParameterText::columnOptionsWithoutSource()
 
 void TstParameterText::pendingTextWrittenBack()
 {
-    // Pending fields are written in today's form: each re-encoded, joined by U+001F.
-    Parameter ifOption = option(T::If, QVariant());
-    ifOption.setPendingText(
-        QStringList{"*StartIf*", "1", "1", "a%20b", "*EndIf*", "t", "e"}.join(US), 86);
-    const QStringList reencoded{"%2AStartIf%2A", "1", "1", "a%20b", "%2AEndIf%2A", "t", "e"};
-    QCOMPARE(ifOption.toString(), reencoded.join(US));
+    // Pending fields are written in today's form: each re-encoded as the kind's writer
+    // encodes it, joined by U+001F; the If's markers are written as they are, however the
+    // text had them.
+    const QStringList today{"*StartIf*", "1", "1", "a%20b", "*EndIf*", "t", "e"};
+    for (const QStringList &pendingFields :
+         {today, QStringList{"%2AStartIf%2A", "1", "1", "a%20b", "%2AEndIf%2A", "t", "e"}}) {
+        Parameter ifOption = option(T::If, QVariant());
+        ifOption.setPendingText(pendingFields.join(US), 86);
+        QCOMPARE(ifOption.toString(), today.join(US));
+    }
+    // A value that reads as a marker is a value where it stands, and stays encoded.
+    Parameter markerValues = option(T::If, QVariant());
+    const QStringList values{"*StartIf*",     "1",          "1", "%2AEndIf%2A", "*EndIf*",
+                             "%2AStartIf%2A", "%2AEndIf%2A"};
+    markerValues.setPendingText(values.join(US), 86);
+    QCOMPARE(markerValues.toString(), values.join(US));
 
     // An older "^" list becomes a U+001F list, so it reads the same in a current document.
     Parameter columns = option(T::MultipleColumns, QVariant());
