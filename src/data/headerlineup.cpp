@@ -84,7 +84,9 @@ struct Renames {
     {
         const int n = last.names.size();
         const int m = read.names.size();
-        anyPaired = std::any_of(partner.cbegin(), partner.cend(), [](int i) { return i >= 0; });
+        // One column on each side is lined up with the other whatever its name.
+        anyPaired = std::any_of(partner.cbegin(), partner.cend(), [](int i) { return i >= 0; }) ||
+                    (n == 1 && m == 1);
         lastLeft.resize(size_t(n));
         lastRight.resize(size_t(n));
         readLeft.resize(size_t(m));
@@ -129,7 +131,8 @@ struct Renames {
         const QString &is = read.names.at(j);
         if (was == is)
             return 0;
-        // With no name of its own in common nothing is taken as renamed.
+        // With no name of its own in common (and more than one column) nothing is taken as
+        // renamed.
         if (!anyPaired)
             return Never;
         if (was.isEmpty() || is.isEmpty())

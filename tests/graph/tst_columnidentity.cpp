@@ -369,7 +369,9 @@ bool lineUpByTheLines(const QStringList &before, const QStringList &now, QList<i
     }
     if (leftBefore.size() + leftNow.size() > 12)
         return false;
-    const bool anyOwn = std::any_of(partner.cbegin(), partner.cend(), [](int i) { return i >= 0; });
+    const bool anyOwn =
+        std::any_of(partner.cbegin(), partner.cend(), [](int i) { return i >= 0; }) ||
+        (before.size() == 1 && now.size() == 1);
     // The name-paired neighbours a column stands between, as columns of `now` (-1: the start,
     // now.size(): the end).
     auto neighbours = [&](int i, bool inBefore) {
