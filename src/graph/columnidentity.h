@@ -14,9 +14,10 @@
 //    taken out, one added, one name-paired moved, one renamed: by case or a trailing blank (a
 //    name of blanks only has no such form), to or from no name, or a name gone to one new
 //    between the same name-paired neighbours (or the header's ends), neither a re-case or a
-//    trailing blank of a name of the other header. Nothing pairs across a name-paired column that
-//    stays; with no name of its own in common, nothing is renamed. Where cheapest
-//    explanations tie and differ on a column, its options go missing.
+//    trailing blank of a name of the other header. Nothing pairs across a name-paired column
+//    that stays; with no name of its own in common, nothing is renamed (but where each header
+//    is a single column). Where cheapest explanations tie and differ on a column, its options
+//    go missing.
 // 4. Missing: an option stays on its column, warned missing, never moved to another; a header
 //    read before gives the columns line 2 does not keep their own back, before line 3. Kept:
 //    the last 1,000 headers up to 1,000,000 columns, the places of at most twice their
@@ -95,6 +96,8 @@ public:
     // empty when the item was not bound to one.
     const QList<ColumnRef> &savedRefs() const { return m_savedRefs; }
     const QStringList &savedNames() const { return m_savedNames; }
+    // The references of the item's own columns in its last read, in order.
+    const QList<ColumnRef> &readOwnRefs() const { return m_readOwnRefs; }
 
 private:
     // The name of the last result's column i: its header name (empty where it has none), its

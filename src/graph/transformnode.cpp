@@ -136,8 +136,10 @@ void TransformNode::holdColumnsAsDocument(const Node &original)
     if (!m_transform)
         return;
     const QList<Parameter *> options = m_transform->parameters();
-    for (Parameter *option : options)
+    for (Parameter *option : options) {
         option->columnText().forgetHeldValue();
+        option->columnText().setPlacesAsSaved();
+    }
 }
 
 void TransformNode::takeResultsOf(const Node &other)

@@ -126,6 +126,7 @@ QString columnNamesInTodaysForm(const QString &names)
 
 void ColumnOptionText::setPendingText(const QString &text, int version)
 {
+    m_placesAsSaved = false;
     m_pendingText = text;
     m_hasPendingText = true;
     m_pendingVersion = version;
@@ -136,6 +137,7 @@ void ColumnOptionText::setPendingText(const QString &text, int version)
 
 void ColumnOptionText::clearPendingText()
 {
+    m_placesAsSaved = false;
     m_hasPendingText = false;
     m_pendingText.clear();
     m_pendingColumnNames.clear();
@@ -232,11 +234,24 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
         textInTodaysForm(option.m_type, m_pendingText, m_pendingVersion, true, &stopped);
     if (stopped)
         return outcome;
+    // A document's text whose source was bound to the header the document was saved with,
+    // and read another: its places name the columns of that header, wherever they stand now
+    // (an option found by its column names lines them up itself).
+    QHash<ColumnRef, QString> goneNames;
+    m_savedSlots.clear();
+    if (m_placesAsSaved && option.m_sourceNode && option.isColumnRelated() &&
+        m_pendingColumnNames.isEmpty())
+        m_savedSlots = option.m_sourceNode->columnsAsSaved(&goneNames);
+    const bool asSaved = !m_savedSlots.isEmpty();
+    struct SavedSlotsInUse {
+        QList<ColumnRef> &places;
+        ~SavedSlotsInUse() { places.clear(); }
+    } savedSlotsInUse{m_savedSlots};
     // Columns the text names beyond the source's are dropped from the value (an option found
     // by its column names is judged by those names instead).
     if (option.isColumnRelated() && m_pendingColumnNames.isEmpty()) {
         const Dataset *source = option.sourceDataset();
-        const int columns = source ? source->columnCount() : 0;
+        const int columns = asSaved ? m_savedSlots.size() : source ? source->columnCount() : 0;
         if (!lostColumnNumbers(option.m_type, m_pendingText, columns, &outcome.lostColumns)) {
             outcome.lostColumns.clear();
             return outcome;
@@ -255,6 +270,23 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
         return outcome;
     }
     outcome.state = OptionResolve::Resolved;
+    if (asSaved) {
+        // The columns the saved header had and the source lacks now are named by their saved
+        // names: the option keeps them, missing, as it does a column gone in the session.
+        option.forEachColumnRef([&](const ColumnRef &ref) {
+            const auto name = goneNames.constFind(ref);
+            if (name != goneNames.cend())
+                option.m_columnNames.insert(ref, *name);
+        });
+        m_savedSlots.clear();
+        noteColumnPlaces(option);
+        // The value holds the columns as they stand now: from here on its text is written
+        // from it, places as of now.
+        clearPendingText();
+        m_kept = KeptText();
+        keepWrittenText(option);
+        return outcome;
+    }
     // A copy takes the value it was copied from where its source allows (with the text that
     // stood for it, or none: its text is then written from the value).
     const bool heldValueTaken = takeHeldValue(option);

@@ -176,8 +176,13 @@ public:
     ColumnNumber columnNumber() const;
     QList<ColumnNumber> columnNumbers(bool sorted = false) const;
     ColumnNumber columnNumberOf(const ColumnRef &ref) const;
-    // Reference of column `number` (1-based); null when out of range.
+    // Reference of column `number` (1-based); null when out of range. While a document's text
+    // is read whose places name the columns as saved (ColumnOptionText::readsSavedSlots), the
+    // column that place named.
     ColumnRef columnRefAt(int number) const;
+    // The columns columnRefAt() numbers: the source's, or the places of a text being read as
+    // saved.
+    int documentColumnCount() const;
     QVariant columnRefVariantAt(int number) const;
     QHash<ColumnRef, ColumnNumber> columnNumbersByRef() const;
     // References of the given numbers in order; numbers out of range are left out.

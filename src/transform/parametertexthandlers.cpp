@@ -626,9 +626,10 @@ bool ParameterTextHandlers::readRenameColumns(Parameter &o, const QString &text,
                     ColumnRename{ColumnOptionText::storedColumnRef(i + 1), fields.at(i)});
         }
     } else if (!text.isEmpty() && source) {
-        for (int i = 0; i < fields.size() && i < source->columnCount(); ++i) {
+        const int columns = o.documentColumnCount();
+        for (int i = 0; i < fields.size() && i < columns; ++i) {
             if (fields.at(i) != noRenameMarker())
-                renames.append(ColumnRename{source->columnRef(ColumnIndex(i)), fields.at(i)});
+                renames.append(ColumnRename{o.columnRefAt(i + 1), fields.at(i)});
         }
     }
     o.m_value = columnRenamesToVariant(renames);
@@ -717,13 +718,13 @@ bool ParameterTextHandlers::readUnique(Parameter &o, const QString &text, int)
         options = o.uniqueOptionsByName(
             fields, Parameter::documentTextFields(o.m_text.pendingColumnNames()));
     } else if (!text.isEmpty()) {
-        if (source && source->hasColumns() && fields.size() != source->columnCount()) {
+        if (source && source->hasColumns() && fields.size() != o.documentColumnCount()) {
             o.m_resolveWarnings.append(
                 QStringLiteral("'%1' was saved for %2 columns and the input has %3: "
                                "the operations are applied by position")
                     .arg(o.m_label)
                     .arg(fields.size())
-                    .arg(source->columnCount()));
+                    .arg(o.documentColumnCount()));
         }
         for (int i = 0; i < fields.size(); ++i) {
             // A field that is no number stays an operation nobody knows: read as 0 it would
