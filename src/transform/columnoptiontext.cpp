@@ -831,7 +831,8 @@ QStringList ColumnOptionText::columnNamesLeftOut(const Parameter &option,
         if (which != LeftOutColumns::All &&
             (which == LeftOutColumns::SameNamed) !=
                 (number == 0 &&
-                 lostAmongSameNamed(option.sourceDataset(), ref, name, m_columnPlaces.noted(ref))))
+                 lostAmongSameNamed(option.sourceDataset(), ref, name, m_columnPlaces.noted(ref),
+                                    m_headerNamed.value(ref, -1))))
             continue;
         names << (name.isEmpty() && number > 0 ? QStringLiteral("column %1").arg(number)
                                                : missingColumnName(ref, {{ref, name}}));
@@ -853,10 +854,18 @@ void ColumnOptionText::noteColumnPlaces(Parameter &option)
     m_columnPlaces.note(data, held);
     // The names too: a column the source loses before the next run is named by the name it
     // was chosen by (in the warnings, the editors and the save's question), and found by it.
+    // Whether each had a header name, too: a lost column named by a number is told from one
+    // without a name shown by its place.
+    const QStringList header = data->hasHeader() ? data->headerNames() : QStringList();
     for (const ColumnRef &ref : held) {
         const ColumnIndex index = data->columnIndexForRef(ref);
-        if (index.isValid())
-            option.m_columnNames.insert(ref, data->columnName(index));
+        if (!index.isValid())
+            continue;
+        option.m_columnNames.insert(ref, data->columnName(index));
+        if (data->hasHeader())
+            m_headerNamed.insert(ref, header.value(index.value()).isEmpty() ? 0 : 1);
+        else
+            m_headerNamed.remove(ref);
     }
 }
 

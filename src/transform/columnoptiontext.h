@@ -279,6 +279,8 @@ private:
     KeptText m_kept;
     HeldValue m_held;
     ColumnPlaces m_columnPlaces;
+    // Per column noted: 1 when it was last found under a header name, 0 without one.
+    QHash<ColumnRef, int> m_headerNamed;
     QStringList m_heldColumnNames;
     // Set on the copy that storedValue() reads with: column numbers read as stand-ins.
     bool m_storedColumns = false;
