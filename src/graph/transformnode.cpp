@@ -153,6 +153,7 @@ void TransformNode::takeResultsOf(const Node &other)
     // to date they resolve as the item's own did at its run.
     resolvePendingOptions();
     m_resolveMessages.clear();
+    m_resolveNotices.clear();
 }
 
 QString TransformNode::label() const
@@ -287,6 +288,10 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         // Every warning so far says that a choice in the options cannot be honoured: a
         // column that cannot be found again, a value that does not read.
         m_optionProblems = m_warnings.size();
+        // The notices say how a text was read, and fail no run.
+        for (const Parameter *option : m_transform->parameters())
+            m_warnings += m_resolveNotices.take(option->name());
+        m_resolveNotices.clear();
         const QList<SourceItem *> inputs = sourceItems(upstreamNodes(true));
         m_transform->clearMessages();
         bool failed = false;
@@ -407,6 +412,7 @@ void TransformNode::resolvePendingOptions()
         if (!outcome.resolved())
             continue;
         m_resolveMessages.insert(option->name(), qMakePair(outcome.warnings, outcome.info));
+        m_resolveNotices.insert(option->name(), outcome.notices);
         // Columns the text named beyond the source's: a choice that was made must not pass
         // for one never made.
         if (outcome.lostColumns.isEmpty())

@@ -258,14 +258,18 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
         }
     }
     // Messages of an earlier fromString() stay for takeResolveMessages().
-    QStringList earlierWarnings, earlierInfo;
+    QStringList earlierWarnings, earlierInfo, earlierNotices;
     option.takeResolveMessages(earlierWarnings, earlierInfo);
+    option.takeResolveNotices(earlierNotices);
     const bool whole = option.fromString(m_pendingText, m_pendingVersion);
     option.takeResolveMessages(outcome.warnings, outcome.info);
+    option.takeResolveNotices(outcome.notices);
     option.m_resolveWarnings = earlierWarnings;
     option.m_resolveInfo = earlierInfo;
+    option.m_resolveNotices = earlierNotices;
     if (!whole) {
         outcome.warnings.clear();
+        outcome.notices.clear();
         outcome.info.clear();
         return outcome;
     }
@@ -295,6 +299,7 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
         // now: what the text lost or found elsewhere says nothing of it.
         outcome.lostColumns.clear();
         outcome.warnings.clear();
+        outcome.notices.clear();
         outcome.info.clear();
     }
     noteColumnPlaces(option);
@@ -307,7 +312,7 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
         namesGoneColumn = namesGoneColumn || isGoneNamedColumn(ref);
     });
     outcome.exact = outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty() &&
-                    outcome.info.isEmpty() && !namesGoneColumn;
+                    outcome.notices.isEmpty() && outcome.info.isEmpty() && !namesGoneColumn;
     if (option.isColumnRelated() && !heldValueTaken) {
         m_kept = KeptText();
         m_kept.text = written;

@@ -33,6 +33,10 @@ struct OptionResolve {
     // made of it.
     bool exact = true;
     QStringList warnings;
+    // Warnings that say how the text was read without a choice it makes going unhonoured (a
+    // Unique text read by position onto an input with more columns): shown as warnings, they
+    // fail no run.
+    QStringList notices;
     QStringList info;
 
     bool resolved() const { return state == Resolved; }

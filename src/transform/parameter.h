@@ -261,6 +261,8 @@ public:
     // Moves the warnings and information lines of the last fromString() outside a resolve
     // into the caller's lists (a resolve returns its own).
     void takeResolveMessages(QStringList &warnings, QStringList &info);
+    // The same for its notices (OptionResolve::notices).
+    void takeResolveNotices(QStringList &notices);
 
     // Remembered column names for reconnection by name.
     QHash<ColumnRef, QString> columnNames() const { return m_columnNames; }
@@ -336,9 +338,10 @@ private:
     // (lineUpHeaders), and each entry takes the column its field lines up with (an information
     // line where that column moved or was renamed); one that lines up with none is a gone
     // column (ColumnOptionText::goneNamedColumnRef) that the column check names, never the
-    // column at its place.
-    QList<UniqueColumnOption> uniqueOptionsByName(const QStringList &fields,
-                                                  const QStringList &names);
+    // column at its place. At most twenty columns are named in those lines, then one line
+    // says how many more. False when a stop asked for cut the reading short.
+    bool uniqueOptionsByName(const QStringList &fields, const QStringList &names,
+                             QList<UniqueColumnOption> *options);
     QString sortSummary() const;
     QString columnListSummary() const;
     // The source item is up to date (or passes its rows on) and has columns: column numbers
@@ -377,6 +380,7 @@ private:
     ColumnOptionText m_text;
     // Messages of the reading under way (fromString, a resolve).
     QStringList m_resolveWarnings;
+    QStringList m_resolveNotices;
     QStringList m_resolveInfo;
     // --- end of document text form ---
 };

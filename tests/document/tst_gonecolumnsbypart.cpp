@@ -186,6 +186,8 @@ private slots:
     void uniqueSavedNamesLineUp();
     void savedDocumentFollowsItsColumns_data();
     void savedDocumentFollowsItsColumns();
+    void uniqueByPlaceOnMoreColumns_data();
+    void uniqueByPlaceOnMoreColumns();
 
 private:
     // What a Unique document gave on one road: whether the item failed (nothing written
@@ -1042,6 +1044,32 @@ void TstGoneColumnsByPart::savedDocumentFollowsItsColumns()
         QVERIFY2(!outcome.messages.contains(GoneLine), qPrintable(outcome.messages));
     else
         QVERIFY2(warnsGone(outcome.messages, warned), qPrintable(outcome.messages));
+}
+
+void TstGoneColumnsByPart::uniqueByPlaceOnMoreColumns_data()
+{
+    QTest::addColumn<NamedRoad>("road");
+    QTest::newRow("opened in the window") << NamedRoad::OpenedInWindow;
+    QTest::newRow("opened without a window") << NamedRoad::NoWindow;
+    QTest::newRow("-cli") << NamedRoad::CommandLine;
+    QTest::newRow("batch row") << NamedRoad::Batch;
+}
+
+void TstGoneColumnsByPart::uniqueByPlaceOnMoreColumns()
+{
+    // A Unique text without names on an input with a column more: every road runs it as the
+    // window does, by position (the new last column at the default, Keep first), with the
+    // warning that says so.
+    QFETCH(NamedRoad, road);
+    UniqueRoadOutcome outcome;
+    runUniqueRoad(QStringLiteral("0^3"), QString(), "x,n\na,1\na,2\nb,5\n",
+                  "x,n,note\na,1,p\na,2,q\nb,5,r\n", road, &outcome);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!outcome.failed, qPrintable(outcome.messages));
+    QCOMPARE(outcome.rows, QStringLiteral("x,n,note\na,3,p\nb,5,r"));
+    QVERIFY2(outcome.messages.contains(QLatin1String("applied by position")),
+             qPrintable(outcome.messages));
 }
 
 QTEST_MAIN(TstGoneColumnsByPart)
