@@ -57,6 +57,8 @@ private slots:
     void readsInTurn_data();
     void readsInTurn();
     void widePairKeepsItsColumns();
+    void wideChangesWeighOnlyTheTable_data();
+    void wideChangesWeighOnlyTheTable();
     void randomExportChanges();
 };
 
@@ -326,6 +328,59 @@ void TstColumnIdentity::widePairKeepsItsColumns()
     Dataset third = headerOnly(recased.join(QLatin1Char(',')));
     identity.stampFollowingNames(third, ItemId);
     QCOMPARE(third.columnRefs(), firstRefs);
+}
+
+void TstColumnIdentity::wideChangesWeighOnlyTheTable_data()
+{
+    // The header before and after, built from runs: "name*count" stands for `count` columns
+    // named name1, name2, ... (or, for an empty name, without a name).
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("1,000 columns lost beside no name") << "id,*1,x*1000,end"
+                                                       << "id,*1,end";
+    QTest::newRow("5,000 columns lost beside no name") << "id,*1,x*5000,end"
+                                                       << "id,*1,end";
+    QTest::newRow("24 columns named at once among 20,000 without a name") << "id,*20000,end"
+                                                                          << "id,n*24,*19976,end";
+}
+
+void TstColumnIdentity::wideChangesWeighOnlyTheTable()
+{
+    // Far within the bound on the pairs weighed once only the cells of the table count: every
+    // column kept keeps its reference, each named column without a name included.
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    auto expand = [](const QString &runs) {
+        QStringList names;
+        for (const QString &run : runs.split(QLatin1Char(','))) {
+            if (!run.contains(QLatin1Char('*'))) {
+                names << run;
+                continue;
+            }
+            const QString name = run.section(QLatin1Char('*'), 0, 0);
+            const int count = run.section(QLatin1Char('*'), 1, 1).toInt();
+            for (int i = 1; i <= count; ++i)
+                names << (name.isEmpty() ? QString() : name + QString::number(i));
+        }
+        return names;
+    };
+    const QStringList first = expand(before);
+    const QStringList next = expand(after);
+    ColumnIdentity identity;
+    Dataset data;
+    data.setColumnCount(first.size());
+    data.setHeader(first);
+    identity.stampFollowingNames(data, ItemId);
+    Dataset again;
+    again.setColumnCount(next.size());
+    again.setHeader(next);
+    identity.stampFollowingNames(again, ItemId);
+    // Each column is the first read's at its place (the columns lost stood before the last),
+    // the named ones those without a name they named; the last is the first read's last.
+    for (int c = 0; c < next.size(); ++c) {
+        const int was = c == next.size() - 1 ? first.size() - 1 : c;
+        QCOMPARE(again.columnRefs().at(c), data.columnRefs().at(was));
+    }
 }
 
 // --- export changes at random ------------------------------------------------------------------
