@@ -391,9 +391,10 @@ public:
     {
         return m_columnIdentity.refReadAfresh(ref);
     }
-    // The header names of the item's own columns as a document names them by place
-    // (ColumnIdentity::boundHeader); false without one.
-    bool boundHeader(QStringList *names) const { return m_columnIdentity.boundHeader(names); }
+    // The header names of the item's own columns as a document names them by place: those of
+    // its result as it stands (an input's empty columns taken out), else those it was bound to
+    // (ColumnIdentity::boundHeader); false without a header.
+    bool boundHeader(QStringList *names) const;
     // Binds the item, before its first read, to the header a document was saved with
     // (ColumnIdentity::bindToSavedHeader).
     void bindToSavedHeader(const QStringList &names)

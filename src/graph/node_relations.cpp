@@ -432,6 +432,27 @@ bool Node::columnsMovedAbove() const
     return moved;
 }
 
+bool Node::boundHeader(QStringList *names) const
+{
+    QStringList held;
+    if (!m_columnIdentity.boundHeader(&held))
+        return false;
+    const Dataset *data = dataset();
+    if (data->hasColumns() && data->hasHeader()) {
+        const QList<ColumnRef> refs = data->columnRefs();
+        const QStringList header = data->headerNames();
+        held.clear();
+        for (int c = 0; c < refs.size(); ++c) {
+            if (refs.at(c).itemId() == m_id)
+                held.append(header.value(c));
+        }
+        if (held.isEmpty())
+            return false;
+    }
+    *names = held;
+    return true;
+}
+
 QList<ColumnRef> Node::columnsAsSaved(QHash<ColumnRef, QString> *names) const
 {
     const GraphScene *s = graphScene();
