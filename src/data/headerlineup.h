@@ -2,8 +2,9 @@
 
 // Lining up two headers of one table: which column of the earlier header each column of the
 // later one is, by the rule atop graph/columnidentity.h. Every road that follows columns by
-// their header names passes here: an input reading its file again, and a Unique text saved
-// with its columns' names read against the header its input has now.
+// their header names passes here: an input reading its file again (a document opened on an
+// export whose header changed is one: its input was bound to the header it was saved with),
+// and a Unique text saved with its columns' names read against the header its input has now.
 
 #include <QList>
 #include <QStringList>

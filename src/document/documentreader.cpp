@@ -291,6 +291,11 @@ void readInput(ReadState &state, const QDomElement &e)
                                path, readTextAttribute(e, documentKey(K::Worksheet)),
                                record.delimiter, record.customDelimiter, encoding, options,
                                readTextAttribute(e, documentKey(K::Alias)));
+    // The header the options were bound to when saved: the first read lines its own up
+    // with it. A document without one binds the options by place.
+    if (e.hasAttribute(documentKey(K::ColumnNames)))
+        item->bindToSavedHeader(
+            Parameter::documentTextFields(readRawAttribute(e, documentKey(K::ColumnNames))));
     state.addItem(item, readPosition(e, true), documentId, fresh);
 }
 
@@ -560,6 +565,7 @@ void applyPendingOptions(ReadState &state)
             option->setPendingText(text, state.result->version);
             option->columnText().setPendingColumnNames(
                 state.pendingColumnNames.value(item).value(pair.first));
+            option->columnText().setPlacesAsSaved();
         }
         // Options that name no columns read at once: the item holds what the document stores
         // before any run, for its editors, its checks and the next save, and the messages of

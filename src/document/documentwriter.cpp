@@ -64,6 +64,16 @@ template <typename Item> void writeSchema(QDomElement &element, const Item &, lo
     writeIntAttribute(element, K::SchemaExtraCols, 0);
 }
 
+// The header of the item's own columns its options are bound to (their places as of now), so
+// that a document opened on an export whose header changed lines it up with the one read.
+void writeBoundHeader(QDomElement &element, const Node *node)
+{
+    QStringList names;
+    if (node->boundHeader(&names))
+        writeTextAttribute(element, K::ColumnNames, joinUnitSeparated(percentEncodeList(names)),
+                           false, false);
+}
+
 void writePositions(QDomElement &element, const Node *node)
 {
     writePointAttribute(element, K::PosV12, node->pos());
@@ -106,6 +116,7 @@ QDomElement inputRecord(QDomDocument &document, const InputNode *input)
     writeTextAttribute(e, K::Text, input->clipboardText());
     for (const InputOptionsGroup *group : inputOptionsGroups())
         group->write(e, *input);
+    writeBoundHeader(e, input);
     writePositions(e, input);
     return e;
 }

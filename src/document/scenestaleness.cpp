@@ -20,7 +20,8 @@ namespace K = DocumentKeys;
 
 // Each item's settings as the document writer stores them, keyed by id, with the canvas
 // position left out (moving an item changes no result; the order of upstream items is
-// compared apart). Written from a copy of the scene, as an undo or redo state holds it: an item
+// compared apart), and an input's header its options are bound to (what it read last, no
+// setting). Written from a copy of the scene, as an undo or redo state holds it: an item
 // that ran writes some options from its upstream's columns (an output's per-column lists, one
 // entry for each column), which a copy, whose upstream has not run, leaves out. So an item
 // compares equal whether or not it and the items above it have run.
@@ -41,6 +42,8 @@ QHash<int, QString> settingsById(const GraphScene *scene)
                 continue;
             item.removeAttribute(K::Pos);
             item.removeAttribute(K::PosV12);
+            if (item.tagName() == K::Input)
+                item.removeAttribute(K::ColumnNames);
             QString text;
             QTextStream stream(&text);
             item.save(stream, 0);

@@ -138,6 +138,7 @@ void ColumnIdentity::noteRead(const Dataset &data, int itemId)
     m_readNames = headerNamesOfColumns(data);
     m_readHeader = data.hasHeader();
     m_readOwnRefs.clear();
+    m_readOwnNames.clear();
     QStringList ownNames;
     QList<ColumnRef> ownRefs;
     // Only the item's own columns: those of the items above keep their references whatever
@@ -155,6 +156,7 @@ void ColumnIdentity::noteRead(const Dataset &data, int itemId)
         ownRefs.append(ref);
     }
     if (m_readHeader) {
+        m_readOwnNames = ownNames;
         // Every header read is kept (the oldest go past a bound on their columns), so that one
         // read again gives each column its own reference back, however long ago it was read.
         if (m_layouts.contains(ownNames)) {
@@ -188,6 +190,31 @@ void ColumnIdentity::noteRead(const Dataset &data, int itemId)
     }
 }
 
+bool ColumnIdentity::boundHeader(QStringList *names) const
+{
+    if (!m_readHeader || m_readOwnRefs.isEmpty())
+        return false;
+    *names = m_readOwnNames;
+    return true;
+}
+
+void ColumnIdentity::bindToSavedHeader(const QStringList &names, int itemId)
+{
+    if (names.isEmpty())
+        return;
+    m_followsNames = true;
+    m_savedNames = names;
+    m_savedRefs.clear();
+    for (int i = 0; i < names.size(); ++i)
+        m_savedRefs.append(ColumnRef(itemId, uint(i + 1)));
+    // As a read of that header: the first read lines its own header up with it.
+    Dataset data;
+    data.setColumnCount(names.size());
+    data.setHeader(names);
+    data.setColumnRefs(m_savedRefs);
+    noteRead(data, itemId);
+}
+
 void ColumnIdentity::remapItemId(int from, int to)
 {
     if (from == to)
@@ -204,6 +231,7 @@ void ColumnIdentity::remapItemId(int from, int to)
     remapList(m_refs);
     remapList(m_readRefs);
     remapList(m_readOwnRefs);
+    remapList(m_savedRefs);
     for (QList<ColumnRef> &refs : m_layouts)
         remapList(refs);
     QHash<ColumnRef, int> places;

@@ -3,22 +3,26 @@
 // Which column an option follows, in five lines (src/data/headerlineup.h lines headers up by
 // them):
 // 1. Places: a document names columns by place; its first read binds each option to the column
-//    at that place. A Unique text saved with its columns' names lines the saved header up with
-//    the input's by lines 2 to 4, as a file read again.
+//    at that place. A document saved with an item's header (and a Unique text saved with its
+//    columns' names) lines the saved header up with the one read by lines 2 to 4, as a file
+//    read again: the options follow the columns the places named when it was saved.
 // 2. Own names: a column whose header name no other bears (last read or this one) follows its
-//    name wherever it moves, before anything else; a name gone and one new at the same place is
-//    a rename, and so are a re-case, a trailing blank.
-// 3. Shared names and no name: columns of a name several bear, and columns without a header name
-//    (their shown number is a place, not a name), keep their options where every cheapest
+//    name wherever it moves, before anything else: it is name-paired.
+// 3. The others (names several bear, no name, names gone or new; a column without a header
+//    name is shown by a number, a place, not a name) keep their options where every cheapest
 //    explanation of the new header agrees. An explanation counts each change once: a column
-//    taken out, one added, one renamed (by case, a trailing blank, to or from no name), one of
-//    a name of its own moved. Where cheapest explanations tie and differ on a column, its
-//    options go missing.
+//    taken out, one added, one name-paired moved, one renamed: by case or a trailing blank (a
+//    name of blanks only has no such form), to or from no name, or a name gone to one new
+//    between the same name-paired neighbours (or the header's ends), neither a re-case or a
+//    trailing blank of a name of the other header. Nothing pairs across a name-paired column
+//    that stays; with no name of its own in common, nothing is renamed (but where each header
+//    is a single column). Where cheapest explanations tie and differ on a column, its options
+//    go missing.
 // 4. Missing: an option stays on its column, warned missing, never moved to another; a header
-//    read before gives the columns line 2 does not keep their own back, before a rename or
-//    line 3. Kept: the last 1,000 headers up to 1,000,000 columns, the places of at most twice
-//    their references; cost: the columns names leave unpaired and the changes (at most
-//    4,000,000 pairs weighed a read).
+//    read before gives the columns line 2 does not keep their own back, before line 3. Kept:
+//    the last 1,000 headers up to 1,000,000 columns, the places of at most twice their
+//    references; cost: the columns names leave unpaired and the changes (at most 4,000,000
+//    pairs weighed a read: past that, those columns line up with none, their options missing).
 // 5. Copies: undo and redo states and saves carry the session's binding, places as of now; a new
 //    connection re-binds lost columns by name (rebindByName).
 //
@@ -56,20 +60,19 @@ public:
     bool remadeIn(const Dataset &data) const;
     // Gives each column `data` read without a reference (the item's own columns; the others
     // carry the references of the items above) the reference of the column it is, by the rule
-    // atop this file, by header names (a column without one has no name here, whatever number it
-    // is shown by): a name of its own in the last read and this one takes its column's; the
+    // atop this file, by header names (a column without one has no name here, whatever number
+    // it is shown by): a name of its own in the last read and this one takes its column's; the
     // names of a header read before (in any read since the item was made, up to the bounds)
-    // give the other columns that read's references; else a column whose name is new takes that
-    // of the last read's column at its place whose name is gone (a column renamed in the
-    // file); the columns left (names several bear, now or in the last read; columns without a
-    // name; renames by case, trailing blanks or to or from no name) each take the last read's
-    // column they are lined up with in every cheapest explanation (lineUpHeaders), else a new
-    // one of `itemId` numbered past every one given before: the options of the columns it
-    // cannot tell apart (two of a name, one lost) are missing, never handed to a neighbour or
-    // found again by name. The work grows with the columns names do not pair, not with the
-    // width. Without a header or anything read before the own columns are numbered in order
-    // (Dataset::assignColumnRefs); a result without columns (a failed run) is not noted. An
-    // input calls it on the columns as read, before any is taken out; a transform on its result.
+    // give the other columns that read's references; the columns left (names several bear,
+    // names gone or new, no name) each take the last read's column they are lined up with in
+    // every cheapest explanation (lineUpHeaders), else a new one of `itemId` numbered past
+    // every one given before: the options of the columns it cannot tell apart (two of a name,
+    // one lost; a column renamed beside one taken out) are missing, never handed to a
+    // neighbour or found again by name. The work grows with the columns names do not pair, not
+    // with the width. Without a header or anything read before (or a saved header it was bound
+    // to) the own columns are numbered in order (Dataset::assignColumnRefs); a result without
+    // columns (a failed run) is not noted. An input calls it on the columns as read, before any
+    // is taken out; a transform on its result.
     void stampFollowingNames(Dataset &data, int itemId);
     // The reference the column `ref` of this item has once the item runs afresh (a document
     // opened): a fresh run numbers the item's own columns in order. Its number among the own
@@ -81,6 +84,20 @@ public:
     ColumnRef refReadAfresh(const ColumnRef &ref) const;
     // The item's id changed (a duplicated item takes a new one): its references follow.
     void remapItemId(int from, int to);
+    // The header names of the item's own columns as a document names them by place (places
+    // as of now, refReadAfresh): the last read's, or the saved header the item was bound to
+    // while it has not read since. False without one (nothing read with a header).
+    bool boundHeader(QStringList *names) const;
+    // Binds an item that has not read yet to the header a document was saved with (its own
+    // columns, in order): the document's places name the references (itemId, 1) to (itemId,
+    // n), and the first read lines its header up with this one, as a file read again.
+    void bindToSavedHeader(const QStringList &names, int itemId);
+    // The references the saved header gave (bindToSavedHeader), in its order, and its names;
+    // empty when the item was not bound to one.
+    const QList<ColumnRef> &savedRefs() const { return m_savedRefs; }
+    const QStringList &savedNames() const { return m_savedNames; }
+    // The references of the item's own columns in its last read, in order.
+    const QList<ColumnRef> &readOwnRefs() const { return m_readOwnRefs; }
 
 private:
     // The name of the last result's column i: its header name (empty where it has none), its
@@ -105,6 +122,10 @@ private:
     QStringList m_readNames;
     bool m_readHeader = false;
     QList<ColumnRef> m_readOwnRefs;
+    QStringList m_readOwnNames;
+    // The saved header the item was bound to, and the references it gave.
+    QList<ColumnRef> m_savedRefs;
+    QStringList m_savedNames;
     QHash<ColumnRef, int> m_readPlaces;
     uint m_lastSerial = 0;
     // The own columns' names of every header read (up to the bounds, the oldest dropped

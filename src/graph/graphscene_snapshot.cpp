@@ -40,6 +40,17 @@ QVariantList editableState(const Node *node)
     return values;
 }
 
+// A copy that runs as the document opened afresh would (a batch row's): its options hold the
+// texts a save writes, and an input the header a save writes with them, which its first read
+// lines up with the one it reads.
+void holdAsDocument(Node &item, const Node &original)
+{
+    item.holdColumnsAsDocument(original);
+    QStringList names;
+    if (original.type() == InputItemType && original.boundHeader(&names))
+        item.bindToSavedHeader(names);
+}
+
 QMap<int, Node *> nodesById(const GraphScene *scene)
 {
     QMap<int, Node *> byId;
@@ -64,7 +75,7 @@ GraphScene *GraphScene::clone(CloneUse use) const
         if (use == SessionCopy)
             item->takeColumnIdentityOf(*original);
         else
-            item->holdColumnsAsDocument(*original);
+            holdAsDocument(*item, *original);
         copy->addItem(item);
         item->connectToScene(copy);
         copies.insert(original, item);

@@ -204,6 +204,7 @@ public:
     QList<const Dataset *> datasetsAboveError() const override;
     QList<ColumnsAbove> columnsChangedAbove() const override;
     bool columnsMovedAbove() const override;
+    QList<ColumnRef> columnsAsSaved(QHash<ColumnRef, QString> *names) const override;
     virtual bool isReadyToProcess() const = 0;
     // 0 rounded box, 1 less rounded (transforms, charts).
     virtual int boxStyle() const;
@@ -389,6 +390,16 @@ public:
     ColumnRef columnRefRunAfresh(const ColumnRef &ref) const
     {
         return m_columnIdentity.refReadAfresh(ref);
+    }
+    // The header names of the item's own columns as a document names them by place: those of
+    // its result as it stands (an input's empty columns taken out), else those it was bound to
+    // (ColumnIdentity::boundHeader); false without a header.
+    bool boundHeader(QStringList *names) const;
+    // Binds the item, before its first read, to the header a document was saved with
+    // (ColumnIdentity::bindToSavedHeader).
+    void bindToSavedHeader(const QStringList &names)
+    {
+        m_columnIdentity.bindToSavedHeader(names, m_id);
     }
     // A copy that runs as the document opened afresh would (a batch row's: without the
     // identity, its columns numbered by their places): holds the columns its settings name by

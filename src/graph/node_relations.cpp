@@ -17,6 +17,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -429,6 +430,108 @@ bool Node::columnsMovedAbove() const
         }
     });
     return moved;
+}
+
+bool Node::boundHeader(QStringList *names) const
+{
+    QStringList held;
+    if (!m_columnIdentity.boundHeader(&held))
+        return false;
+    const Dataset *data = dataset();
+    if (data->hasColumns() && data->hasHeader()) {
+        const QList<ColumnRef> refs = data->columnRefs();
+        const QStringList header = data->headerNames();
+        held.clear();
+        for (int c = 0; c < refs.size(); ++c) {
+            if (refs.at(c).itemId() == m_id)
+                held.append(header.value(c));
+        }
+        if (held.isEmpty())
+            return false;
+    }
+    *names = held;
+    return true;
+}
+
+QList<ColumnRef> Node::columnsAsSaved(QHash<ColumnRef, QString> *names) const
+{
+    const GraphScene *s = graphScene();
+    if (!s)
+        return {};
+    QList<ColumnRef> columns = dataset()->columnRefs();
+    QSet<int> owners;
+    for (const ColumnRef &ref : qAsConst(columns)) {
+        if (!ref.isNull())
+            owners.insert(ref.itemId());
+    }
+    bool changed = false;
+    for (int ownerId : qAsConst(owners)) {
+        const Node *owner = s->nodeById(ownerId);
+        if (!owner)
+            continue;
+        const QList<ColumnRef> &saved = owner->m_columnIdentity.savedRefs();
+        if (saved.isEmpty())
+            continue;
+        // The item read the header it was saved with: its columns stand where they stood.
+        const QList<ColumnRef> &read = owner->m_columnIdentity.readOwnRefs();
+        if (read == saved)
+            continue;
+        changed = true;
+        // The places the saved header's columns that were read hold, filled in its order; those
+        // it lacks now stand after the one before them in it (first, where none is), and the
+        // columns it did not have come after every other, in the order read: a text kept as
+        // read names them by places past the saved header's, as a text read again in the
+        // session does. Those the item read but that do not reach this item (taken out on the
+        // way) stood nowhere here then either.
+        const QSet<ColumnRef> savedSet(saved.cbegin(), saved.cend());
+        const QSet<ColumnRef> readSet(read.cbegin(), read.cend());
+        const QSet<ColumnRef> here(columns.cbegin(), columns.cend());
+        QList<ColumnRef> present;
+        for (const ColumnRef &ref : saved) {
+            if (here.contains(ref))
+                present.append(ref);
+        }
+        int next = 0;
+        for (ColumnRef &ref : columns) {
+            if (savedSet.contains(ref))
+                ref = present.at(next++);
+        }
+        const QStringList &savedNames = owner->m_columnIdentity.savedNames();
+        QList<ColumnRef> placed;
+        int k = 0;
+        auto placeGoneUpTo = [&](const ColumnRef &upTo) {
+            for (; k < saved.size() && saved.at(k) != upTo; ++k) {
+                // Only those the file lacks now are placed: gone, they are missing here.
+                if (!readSet.contains(saved.at(k))) {
+                    placed.append(saved.at(k));
+                    if (names)
+                        names->insert(saved.at(k), savedNames.value(k));
+                }
+            }
+        };
+        bool leading = present.isEmpty();
+        QList<ColumnRef> unsaved;
+        for (const ColumnRef &ref : qAsConst(columns)) {
+            if (ref.itemId() == ownerId && !savedSet.contains(ref)) {
+                unsaved.append(ref);
+                // Where nothing of the saved header was read, it stands at the first column
+                // the item read now.
+                if (leading) {
+                    placeGoneUpTo(ColumnRef());
+                    leading = false;
+                }
+                continue;
+            }
+            if (savedSet.contains(ref)) {
+                placeGoneUpTo(ref);
+                ++k;
+            }
+            placed.append(ref);
+        }
+        placeGoneUpTo(ColumnRef());
+        columns = placed + unsaved;
+    }
+    return changed ? columns : QList<ColumnRef>();
 }
 
 bool Node::canStartConnection() const

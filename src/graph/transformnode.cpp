@@ -136,8 +136,10 @@ void TransformNode::holdColumnsAsDocument(const Node &original)
     if (!m_transform)
         return;
     const QList<Parameter *> options = m_transform->parameters();
-    for (Parameter *option : options)
+    for (Parameter *option : options) {
         option->columnText().forgetHeldValue();
+        option->columnText().setPlacesAsSaved();
+    }
 }
 
 void TransformNode::takeResultsOf(const Node &other)
@@ -151,6 +153,7 @@ void TransformNode::takeResultsOf(const Node &other)
     // to date they resolve as the item's own did at its run.
     resolvePendingOptions();
     m_resolveMessages.clear();
+    m_resolveNotices.clear();
 }
 
 QString TransformNode::label() const
@@ -285,6 +288,10 @@ void TransformNode::process(bool propagate, bool releaseUpstreamData)
         // Every warning so far says that a choice in the options cannot be honoured: a
         // column that cannot be found again, a value that does not read.
         m_optionProblems = m_warnings.size();
+        // The notices say how a text was read, and fail no run.
+        for (const Parameter *option : m_transform->parameters())
+            m_warnings += m_resolveNotices.take(option->name());
+        m_resolveNotices.clear();
         const QList<SourceItem *> inputs = sourceItems(upstreamNodes(true));
         m_transform->clearMessages();
         bool failed = false;
@@ -405,6 +412,7 @@ void TransformNode::resolvePendingOptions()
         if (!outcome.resolved())
             continue;
         m_resolveMessages.insert(option->name(), qMakePair(outcome.warnings, outcome.info));
+        m_resolveNotices.insert(option->name(), outcome.notices);
         // Columns the text named beyond the source's: a choice that was made must not pass
         // for one never made.
         if (outcome.lostColumns.isEmpty())

@@ -115,6 +115,8 @@ private:
     // run (possibly before it began, as the item above finished or the document was read), by
     // option name: they belong to the next run. A text read again replaces its lines.
     QHash<QString, QPair<QStringList, QStringList>> m_resolveMessages;
+    // Their notices (OptionResolve::notices): warnings that fail no run.
+    QHash<QString, QStringList> m_resolveNotices;
     // Warnings of the current processing that say an option cannot be honoured as written.
     int m_optionProblems = 0;
 };

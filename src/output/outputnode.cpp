@@ -111,9 +111,13 @@ OutputNode::OutputNode(int id, int fileType, const QString &comment, const QStri
         {&m_filesColumnOption, columnTexts.filesColumn},
         {&m_excelFormatsOption, columnTexts.excelFormats},
         {&m_jsonTypesOption, columnTexts.jsonTypes}};
+    // Only a document gives texts here (a copy holds its own): their places name the columns
+    // as they stood when it was saved.
     for (const auto &text : texts) {
-        if (!text.second.isEmpty())
+        if (!text.second.isEmpty()) {
             text.first->setPendingText(text.second, DocumentKeys::CurrentVersion);
+            text.first->columnText().setPlacesAsSaved();
+        }
     }
 }
 
@@ -216,9 +220,10 @@ Node *OutputNode::clone()
 void OutputNode::holdColumnsAsDocument(const Node &original)
 {
     Q_UNUSED(original)
-    m_filesColumnOption.columnText().forgetHeldValue();
-    m_excelFormatsOption.columnText().forgetHeldValue();
-    m_jsonTypesOption.columnText().forgetHeldValue();
+    for (Parameter *option : {&m_filesColumnOption, &m_excelFormatsOption, &m_jsonTypesOption}) {
+        option->columnText().forgetHeldValue();
+        option->columnText().setPlacesAsSaved();
+    }
 }
 
 // --- Texts ---------------------------------------------------------------------------------

@@ -130,6 +130,7 @@ QString columnNamesInTodaysForm(const QString &names)
 
 void ColumnOptionText::setPendingText(const QString &text, int version)
 {
+    m_placesAsSaved = false;
     m_pendingText = text;
     m_hasPendingText = true;
     m_pendingVersion = version;
@@ -140,6 +141,7 @@ void ColumnOptionText::setPendingText(const QString &text, int version)
 
 void ColumnOptionText::clearPendingText()
 {
+    m_placesAsSaved = false;
     m_hasPendingText = false;
     m_pendingText.clear();
     m_pendingColumnNames.clear();
@@ -236,29 +238,63 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
         textInTodaysForm(option.m_type, m_pendingText, m_pendingVersion, true, &stopped);
     if (stopped)
         return outcome;
+    // A document's text whose source was bound to the header the document was saved with,
+    // and read another: its places name the columns of that header, wherever they stand now
+    // (an option found by its column names lines them up itself).
+    QHash<ColumnRef, QString> goneNames;
+    m_savedSlots.clear();
+    if (m_placesAsSaved && option.m_sourceNode && option.isColumnRelated() &&
+        m_pendingColumnNames.isEmpty())
+        m_savedSlots = option.m_sourceNode->columnsAsSaved(&goneNames);
+    const bool asSaved = !m_savedSlots.isEmpty();
+    struct SavedSlotsInUse {
+        QList<ColumnRef> &places;
+        ~SavedSlotsInUse() { places.clear(); }
+    } savedSlotsInUse{m_savedSlots};
     // Columns the text names beyond the source's are dropped from the value (an option found
     // by its column names is judged by those names instead).
     if (option.isColumnRelated() && m_pendingColumnNames.isEmpty()) {
         const Dataset *source = option.sourceDataset();
-        const int columns = source ? source->columnCount() : 0;
+        const int columns = asSaved ? m_savedSlots.size() : source ? source->columnCount() : 0;
         if (!lostColumnNumbers(option.m_type, m_pendingText, columns, &outcome.lostColumns)) {
             outcome.lostColumns.clear();
             return outcome;
         }
     }
     // Messages of an earlier fromString() stay for takeResolveMessages().
-    QStringList earlierWarnings, earlierInfo;
+    QStringList earlierWarnings, earlierInfo, earlierNotices;
     option.takeResolveMessages(earlierWarnings, earlierInfo);
+    option.takeResolveNotices(earlierNotices);
     const bool whole = option.fromString(m_pendingText, m_pendingVersion);
     option.takeResolveMessages(outcome.warnings, outcome.info);
+    option.takeResolveNotices(outcome.notices);
     option.m_resolveWarnings = earlierWarnings;
     option.m_resolveInfo = earlierInfo;
+    option.m_resolveNotices = earlierNotices;
     if (!whole) {
         outcome.warnings.clear();
+        outcome.notices.clear();
         outcome.info.clear();
         return outcome;
     }
     outcome.state = OptionResolve::Resolved;
+    if (asSaved) {
+        // The columns the saved header had and the source lacks now are named by their saved
+        // names: the option keeps them, missing, as it does a column gone in the session.
+        option.forEachColumnRef([&](const ColumnRef &ref) {
+            const auto name = goneNames.constFind(ref);
+            if (name != goneNames.cend())
+                option.m_columnNames.insert(ref, *name);
+        });
+        m_savedSlots.clear();
+        noteColumnPlaces(option);
+        // The value holds the columns as they stand now: from here on its text is written
+        // from it, places as of now.
+        clearPendingText();
+        m_kept = KeptText();
+        keepWrittenText(option);
+        return outcome;
+    }
     // A copy takes the value it was copied from where its source allows (with the text that
     // stood for it, or none: its text is then written from the value).
     const bool heldValueTaken = takeHeldValue(option);
@@ -267,6 +303,7 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
         // now: what the text lost or found elsewhere says nothing of it.
         outcome.lostColumns.clear();
         outcome.warnings.clear();
+        outcome.notices.clear();
         outcome.info.clear();
     }
     noteColumnPlaces(option);
@@ -279,7 +316,7 @@ OptionResolve ColumnOptionText::resolve(Parameter &option)
         namesGoneColumn = namesGoneColumn || isGoneNamedColumn(ref);
     });
     outcome.exact = outcome.lostColumns.isEmpty() && outcome.warnings.isEmpty() &&
-                    outcome.info.isEmpty() && !namesGoneColumn;
+                    outcome.notices.isEmpty() && outcome.info.isEmpty() && !namesGoneColumn;
     if (option.isColumnRelated() && !heldValueTaken) {
         m_kept = KeptText();
         m_kept.text = written;
@@ -803,7 +840,8 @@ QStringList ColumnOptionText::columnNamesLeftOut(const Parameter &option,
         if (which != LeftOutColumns::All &&
             (which == LeftOutColumns::SameNamed) !=
                 (number == 0 &&
-                 lostAmongSameNamed(option.sourceDataset(), ref, name, m_columnPlaces.noted(ref))))
+                 lostAmongSameNamed(option.sourceDataset(), ref, name, m_columnPlaces.noted(ref),
+                                    m_headerNamed.value(ref, -1))))
             continue;
         names << (name.isEmpty() && number > 0 ? QStringLiteral("column %1").arg(number)
                                                : missingColumnName(ref, {{ref, name}}));
@@ -825,10 +863,18 @@ void ColumnOptionText::noteColumnPlaces(Parameter &option)
     m_columnPlaces.note(data, held);
     // The names too: a column the source loses before the next run is named by the name it
     // was chosen by (in the warnings, the editors and the save's question), and found by it.
+    // Whether each had a header name, too: a lost column named by a number is told from one
+    // without a name shown by its place.
+    const QStringList header = data->hasHeader() ? data->headerNames() : QStringList();
     for (const ColumnRef &ref : held) {
         const ColumnIndex index = data->columnIndexForRef(ref);
-        if (index.isValid())
-            option.m_columnNames.insert(ref, data->columnName(index));
+        if (!index.isValid())
+            continue;
+        option.m_columnNames.insert(ref, data->columnName(index));
+        if (data->hasHeader())
+            m_headerNamed.insert(ref, header.value(index.value()).isEmpty() ? 0 : 1);
+        else
+            m_headerNamed.remove(ref);
     }
 }
 

@@ -33,6 +33,10 @@ struct OptionResolve {
     // made of it.
     bool exact = true;
     QStringList warnings;
+    // Warnings that say how the text was read without a choice it makes going unhonoured (a
+    // Unique text read by position onto an input with more columns): shown as warnings, they
+    // fail no run.
+    QStringList notices;
     QStringList info;
 
     bool resolved() const { return state == Resolved; }
@@ -60,6 +64,19 @@ public:
     // carries none.
     void setPendingText(const QString &text, int version);
     void clearPendingText();
+    // The pending text was read from a document (or a copy that runs as one): its places name
+    // the columns as its source's items above were saved (SourceItem::columnsAsSaved), not
+    // as they stand once read. Set after setPendingText(); cleared with the pending text.
+    void setPlacesAsSaved() { m_placesAsSaved = m_hasPendingText; }
+    // While a text with such places is read: the column of the source each place names
+    // (null past them).
+    bool readsSavedSlots() const { return !m_savedSlots.isEmpty(); }
+    int savedSlotCount() const { return m_savedSlots.size(); }
+    ColumnRef savedSlot(int number) const
+    {
+        return number >= 1 && number <= m_savedSlots.size() ? m_savedSlots.at(number - 1)
+                                                            : ColumnRef();
+    }
     // The column names (document text form) the pending text of a Unique option was
     // written for; when given, each positional entry follows its column's name.
     QString pendingColumnNames() const { return m_pendingColumnNames; }
@@ -259,11 +276,15 @@ private:
 
     int m_pendingVersion = -1;
     bool m_hasPendingText = false;
+    bool m_placesAsSaved = false;
+    QList<ColumnRef> m_savedSlots;
     QString m_pendingText;
     QString m_pendingColumnNames;
     KeptText m_kept;
     HeldValue m_held;
     ColumnPlaces m_columnPlaces;
+    // Per column noted: 1 when it was last found under a header name, 0 without one.
+    QHash<ColumnRef, int> m_headerNamed;
     QStringList m_heldColumnNames;
     // Set on the copy that storedValue() reads with: column numbers read as stand-ins.
     bool m_storedColumns = false;

@@ -36,10 +36,18 @@ QString missingColumnName(const ColumnRef &ref, const QHash<ColumnRef, QString> 
 }
 
 bool lostAmongSameNamed(const Dataset *source, const ColumnRef &ref, const QString &name,
-                        int lastPlace)
+                        int lastPlace, int headerNamed)
 {
     if (!source || ref.isNull() || name.isEmpty() || source->columnIndexForRef(ref).isValid())
         return false;
+    if (headerNamed >= 0 && source->hasHeader()) {
+        const QStringList header = source->headerNames();
+        for (int c = 0; c < source->columnCount(); ++c) {
+            if (headerNamed ? header.value(c) == name : header.value(c).isEmpty())
+                return true;
+        }
+        return false;
+    }
     bool number = false;
     const int shown = name.toInt(&number);
     // A column without a header name is shown by its place: a number it was last found at may

@@ -41,9 +41,12 @@ enum class LeftOutColumns { All, SameNamed, Others };
 // not in `source` though it may be one of its columns: a column bears that name, or the name is
 // a number that may be the one a column without a header name is shown by (its place: the place
 // `ref` was last found at, `lastPlace` from 1, is that number, or is not known, 0) and a column
-// has no header name. Names cannot tell which, if any, is `ref`.
+// has no header name. Names cannot tell which, if any, is `ref`. Where it is known whether the
+// column had a header name (`headerNamed`: 1 it had, 0 it had none, -1 not known), a column that
+// had one may only be a column of that header name, and one without may only be a column
+// without a header name.
 bool lostAmongSameNamed(const Dataset *source, const ColumnRef &ref, const QString &name,
-                        int lastPlace);
+                        int lastPlace, int headerNamed = -1);
 // The line of an option whose columns are missing: "Option 'label': 'a', 'b' not found in the
 // input". Charts name their axes' columns the same way. At most the first twenty are named,
 // then "and N more".

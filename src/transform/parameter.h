@@ -181,8 +181,13 @@ public:
     ColumnNumber columnNumber() const;
     QList<ColumnNumber> columnNumbers(bool sorted = false) const;
     ColumnNumber columnNumberOf(const ColumnRef &ref) const;
-    // Reference of column `number` (1-based); null when out of range.
+    // Reference of column `number` (1-based); null when out of range. While a document's text
+    // is read whose places name the columns as saved (ColumnOptionText::readsSavedSlots), the
+    // column that place named.
     ColumnRef columnRefAt(int number) const;
+    // The columns columnRefAt() numbers: the source's, or the places of a text being read as
+    // saved.
+    int documentColumnCount() const;
     QVariant columnRefVariantAt(int number) const;
     QHash<ColumnRef, ColumnNumber> columnNumbersByRef() const;
     // References of the given numbers in order; numbers out of range are left out.
@@ -261,6 +266,8 @@ public:
     // Moves the warnings and information lines of the last fromString() outside a resolve
     // into the caller's lists (a resolve returns its own).
     void takeResolveMessages(QStringList &warnings, QStringList &info);
+    // The same for its notices (OptionResolve::notices).
+    void takeResolveNotices(QStringList &notices);
 
     // Remembered column names for reconnection by name.
     QHash<ColumnRef, QString> columnNames() const { return m_columnNames; }
@@ -336,9 +343,10 @@ private:
     // (lineUpHeaders), and each entry takes the column its field lines up with (an information
     // line where that column moved or was renamed); one that lines up with none is a gone
     // column (ColumnOptionText::goneNamedColumnRef) that the column check names, never the
-    // column at its place.
-    QList<UniqueColumnOption> uniqueOptionsByName(const QStringList &fields,
-                                                  const QStringList &names);
+    // column at its place. At most twenty columns are named in those lines, then one line
+    // says how many more. False when a stop asked for cut the reading short.
+    bool uniqueOptionsByName(const QStringList &fields, const QStringList &names,
+                             QList<UniqueColumnOption> *options);
     QString sortSummary() const;
     QString columnListSummary() const;
     // The source item is up to date (or passes its rows on) and has columns: column numbers
@@ -377,6 +385,7 @@ private:
     ColumnOptionText m_text;
     // Messages of the reading under way (fromString, a resolve).
     QStringList m_resolveWarnings;
+    QStringList m_resolveNotices;
     QStringList m_resolveInfo;
     // --- end of document text form ---
 };

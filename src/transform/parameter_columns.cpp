@@ -45,10 +45,20 @@ ColumnRef Parameter::columnRefAt(int number) const
 {
     if (m_text.readsStandIns())
         return ColumnOptionText::storedColumnRef(number);
+    if (m_text.readsSavedSlots())
+        return m_text.savedSlot(number);
     const Dataset *data = sourceDataset();
     if (!data || number < 1 || number > data->columnCount())
         return ColumnRef();
     return data->columnRef(ColumnIndex(number - 1));
+}
+
+int Parameter::documentColumnCount() const
+{
+    if (m_text.readsSavedSlots())
+        return m_text.savedSlotCount();
+    const Dataset *data = sourceDataset();
+    return data ? data->columnCount() : 0;
 }
 
 QVariant Parameter::columnRefVariantAt(int number) const

@@ -59,8 +59,8 @@ bool Parameter::sourceResolves() const
     return m_sourceNode && itemPassesRows(m_sourceNode) && source && source->hasColumns();
 }
 
-QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fields,
-                                                         const QStringList &names)
+bool Parameter::uniqueOptionsByName(const QStringList &fields, const QStringList &names,
+                                    QList<UniqueColumnOption> *options)
 {
     const Dataset *source = sourceDataset();
     // The header the text was saved for, one name per field (a field without one read as a
@@ -69,15 +69,24 @@ QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fiel
     while (saved.size() < fields.size())
         saved.append(QString());
     const QStringList header = headerNamesOfColumns(*source);
+    if (pollStopSignal())
+        return false;
     const QList<int> partner = lineUpHeaders(saved, header);
+    if (pollStopSignal())
+        return false;
     QVector<int> columnOfField(fields.size(), -1);
     for (int c = 0; c < partner.size(); ++c) {
         if (partner.at(c) >= 0)
             columnOfField[partner.at(c)] = c;
     }
-    QList<UniqueColumnOption> options;
-    options.reserve(fields.size());
+    // The lines naming columns found elsewhere: the first twenty, then how many more.
+    const int namedAtMost = 20;
+    int reconnected = 0;
+    options->clear();
+    options->reserve(fields.size());
     for (int i = 0; i < fields.size(); ++i) {
+        if (documentTextStopAskedAt(i))
+            return false;
         bool ok = false;
         const int code = fields.at(i).toInt(&ok, 10);
         const int column = columnOfField.at(i);
@@ -89,19 +98,24 @@ QList<UniqueColumnOption> Parameter::uniqueOptionsByName(const QStringList &fiel
             // never gives it the column that stands there now.
             const ColumnRef gone = ColumnOptionText::goneNamedColumnRef(i + 1);
             m_columnNames.insert(gone, savedName);
-            options.append({gone, ok ? code : UniqueUnreadableOperation});
+            options->append({gone, ok ? code : UniqueUnreadableOperation});
             continue;
         }
         if (column != i || header.at(column) != saved.at(i)) {
-            m_resolveInfo.append(
-                QStringLiteral("Reconnected to column '%1' for '%2'").arg(savedName, m_name));
+            if (++reconnected <= namedAtMost)
+                m_resolveInfo.append(
+                    QStringLiteral("Reconnected to column '%1' for '%2'").arg(savedName, m_name));
         }
         const ColumnRef found = columnRefAt(column + 1);
         if (!found.isNull())
             m_columnNames.insert(found, source->columnName(ColumnIndex(column)));
-        options.append({found, ok ? code : UniqueUnreadableOperation});
+        options->append({found, ok ? code : UniqueUnreadableOperation});
     }
-    return options;
+    if (reconnected > namedAtMost)
+        m_resolveInfo.append(QStringLiteral("Reconnected %1 more columns for '%2'")
+                                 .arg(reconnected - namedAtMost)
+                                 .arg(m_name));
+    return true;
 }
 
 void Parameter::setValue(const QVariant &value)
@@ -138,6 +152,12 @@ void Parameter::setEditedValue(const QVariant &value)
     edited.m_value = value;
     setPendingText(edited.toString(), DocumentKeys::CurrentVersion);
     resolvePendingText();
+}
+
+void Parameter::takeResolveNotices(QStringList &notices)
+{
+    notices += m_resolveNotices;
+    m_resolveNotices.clear();
 }
 
 void Parameter::takeResolveMessages(QStringList &warnings, QStringList &info)

@@ -648,9 +648,10 @@ bool ParameterTextHandlers::readRenameColumns(Parameter &o, const QString &text,
                     ColumnRename{ColumnOptionText::storedColumnRef(i + 1), fields.at(i)});
         }
     } else if (!text.isEmpty() && source) {
-        for (int i = 0; i < fields.size() && i < source->columnCount(); ++i) {
+        const int columns = o.documentColumnCount();
+        for (int i = 0; i < fields.size() && i < columns; ++i) {
             if (fields.at(i) != noRenameMarker())
-                renames.append(ColumnRename{source->columnRef(ColumnIndex(i)), fields.at(i)});
+                renames.append(ColumnRename{o.columnRefAt(i + 1), fields.at(i)});
         }
     }
     o.m_value = columnRenamesToVariant(renames);
@@ -736,16 +737,20 @@ bool ParameterTextHandlers::readUnique(Parameter &o, const QString &text, int)
     QList<UniqueColumnOption> options;
     if (!text.isEmpty() && source && source->hasColumns() &&
         !o.m_text.pendingColumnNames().isEmpty()) {
-        options = o.uniqueOptionsByName(
-            fields, Parameter::documentTextFields(o.m_text.pendingColumnNames()));
+        const QStringList names = Parameter::documentTextFields(o.m_text.pendingColumnNames());
+        if (!o.uniqueOptionsByName(fields, names, &options))
+            return false;
     } else if (!text.isEmpty()) {
-        if (source && source->hasColumns() && fields.size() != source->columnCount()) {
-            o.m_resolveWarnings.append(
-                QStringLiteral("'%1' was saved for %2 columns and the input has %3: "
-                               "the operations are applied by position")
-                    .arg(o.m_label)
-                    .arg(fields.size())
-                    .arg(source->columnCount()));
+        if (source && source->hasColumns() && fields.size() != o.documentColumnCount()) {
+            // On more columns every operation has its column (those after get the default,
+            // as the window always ran it): said, it fails no run. On fewer the operations past
+            // the input's columns cannot be honoured.
+            (fields.size() < o.documentColumnCount() ? o.m_resolveNotices : o.m_resolveWarnings)
+                .append(QStringLiteral("'%1' was saved for %2 columns and the input has %3: "
+                                       "the operations are applied by position")
+                            .arg(o.m_label)
+                            .arg(fields.size())
+                            .arg(o.documentColumnCount()));
         }
         for (int i = 0; i < fields.size(); ++i) {
             // A field that is no number stays an operation nobody knows: read as 0 it would

@@ -7,6 +7,7 @@
 
 #include "data/columnref.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,17 @@ public:
     // that waits for this item, never read, names its columns by places they no longer hold.
     // False for an item that knows no items above it.
     virtual bool columnsMovedAbove() const { return false; }
+    // The columns a document's places name in the item's dataset, where an item whose columns
+    // it passes on was bound to the header the document was saved with and read another
+    // (ColumnIdentity::bindToSavedHeader): the columns of that header in its order, in place of
+    // those the item read (those gone from the file too), the others where they stand, and the
+    // columns the header lacked last. `names` gets the saved names of the columns the dataset
+    // lacks. Empty when the places name the dataset's columns as they are.
+    virtual QList<ColumnRef> columnsAsSaved(QHash<ColumnRef, QString> *names) const
+    {
+        Q_UNUSED(names)
+        return {};
+    }
 
 protected:
     // Items are deleted as what they are, never through this interface.

@@ -792,8 +792,9 @@ void TstColumnsFollowed::batchCopyRunsAsTheDocument()
 {
     // In the session the input's file lost its first column: the chart and the Sort keep C,
     // D and N under the references they had. A batch row's copy points the input at another
-    // file and runs as the saved document does when opened on that file: the chart and the
-    // Sort take the columns at the same places, not the chart by name and the Sort by place.
+    // file and runs as the saved document does when opened on that file: the document keeps
+    // the header its options were bound to, so the file's K added at the left is lined up
+    // with it, and the chart and the Sort keep C, D and N.
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     SceneFixture fixture;
@@ -814,7 +815,7 @@ void TstColumnsFollowed::batchCopyRunsAsTheDocument()
     GraphScene opened;
     QVERIFY(loadDocumentFile(saved, &opened));
     runOnRowFile(&opened);
-    QCOMPARE(followedChartColumns(&opened, 5), QStringLiteral("K / C,D"));
+    QCOMPARE(followedChartColumns(&opened, 5), QStringLiteral("C / D,N"));
 
     std::unique_ptr<GraphScene> rowCopy(scene->clone(GraphScene::DocumentCopy));
     runOnRowFile(rowCopy.get());

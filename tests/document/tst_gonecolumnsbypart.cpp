@@ -21,6 +21,7 @@
 #include "transform/parameter.h"
 #include "transform/transform.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -183,6 +184,10 @@ private slots:
     void uniqueByColumnNames();
     void uniqueSavedNamesLineUp_data();
     void uniqueSavedNamesLineUp();
+    void savedDocumentFollowsItsColumns_data();
+    void savedDocumentFollowsItsColumns();
+    void uniqueByPlaceOnMoreColumns_data();
+    void uniqueByPlaceOnMoreColumns();
 
 private:
     // What a Unique document gave on one road: whether the item failed (nothing written
@@ -196,6 +201,10 @@ private:
     // when given) saved for the export `full`, on the export `changed`, by `road`.
     void runUniqueRoad(const QString &operations, const QString &names, const QByteArray &full,
                        const QByteArray &changed, NamedRoad road, UniqueRoadOutcome *outcome);
+    // Runs `document` (in `dir`, its input input1.csv as it was saved for) on the export
+    // `changed`, by `road`.
+    void runDocumentRoad(const QString &document, const QDir &dir, const QByteArray &changed,
+                         NamedRoad road, UniqueRoadOutcome *outcome);
     void addCases(bool everyRoad);
     ScratchSettings m_settings;
 };
@@ -842,6 +851,13 @@ void TstGoneColumnsByPart::runUniqueRoad(const QString &operations, const QStrin
     QVERIFY(!document.isEmpty());
     if (!names.isEmpty())
         QVERIFY(nameUniqueColumns(document, names));
+    runDocumentRoad(document, QDir(dir.path()), changed, road, outcome);
+}
+
+void TstGoneColumnsByPart::runDocumentRoad(const QString &document, const QDir &dir,
+                                           const QByteArray &changed, NamedRoad road,
+                                           UniqueRoadOutcome *outcome)
+{
     const QString input = dir.filePath(QStringLiteral("input1.csv"));
     const QString written = dir.filePath(QStringLiteral("result.csv"));
 
@@ -916,6 +932,144 @@ void TstGoneColumnsByPart::runUniqueRoad(const QString &operations, const QStrin
     QVERIFY2(run.status == StatusDone, qPrintable(outcome->messages));
     QCOMPARE(nodeStatusName(output->status()), nodeStatusName(StatusDone));
     outcome->rows = run.rows;
+}
+
+void TstGoneColumnsByPart::savedDocumentFollowsItsColumns_data()
+{
+    QTest::addColumn<QString>("transform");
+    QTest::addColumn<GoldenOptions>("options");
+    QTest::addColumn<QByteArray>("full");    // the export the document was saved on
+    QTest::addColumn<QByteArray>("changed"); // the export as it is now
+    // The document saved by the program after a run (with its input's header), or as a
+    // document of an earlier version (without it).
+    QTest::addColumn<bool>("savedWithHeader");
+    QTest::addColumn<NamedRoad>("road");
+    QTest::addColumn<QString>("expected"); // empty: the item fails and nothing is written
+    QTest::addColumn<QString>("warned");   // a column a warning names; empty: none is warned
+    const auto hashed = [](const char *text) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
+    };
+    const GoldenOptions rename{
+        {QStringLiteral("RenameColumns"), QStringLiteral("%2ANORENAME%2A^X^Amount")}};
+    const GoldenOptions hash{{QStringLiteral("Columns"), QStringLiteral("2")},
+                             {QStringLiteral("Hashing"), QStringLiteral("SHA-256")}};
+    const QByteArray renameFull = "id,x,amount\n1,a,10\n2,b,20\n";
+    const QByteArray hashFull = "id,email,amount\n1,ann@x.org,10\n2,bob@x.org,20\n";
+    struct Case {
+        const char *name;
+        const char *transform;
+        GoldenOptions options;
+        QByteArray full;
+        QByteArray changed;
+        bool savedWithHeader;
+        QString expected;
+        QString warned;
+    };
+    const QList<Case> cases{
+        {"rename, a column added at the left", "Rename_Cols", rename, renameFull,
+         "code,id,x,amount\nC1,1,a,10\nC2,2,b,20\n", true, "code,id,X,Amount\nC1,1,a,10\nC2,2,b,20",
+         QString()},
+        {"rename, the middle column taken out", "Rename_Cols", rename, renameFull,
+         "id,amount\n1,10\n2,20\n", true, "id,Amount\n1,10\n2,20", "'x'"},
+        {"rename, a column moved to the left", "Rename_Cols", rename,
+         "id,x,amount,note\n1,a,10,p\n", "amount,id,x,note\n10,1,a,p\n", true,
+         "Amount,id,X,note\n10,1,a,p", QString()},
+        {"hash, a column added at the left", "Hash", hash, hashFull,
+         "code,id,email,amount\nC1,1,ann@x.org,10\nC2,2,bob@x.org,20\n", true,
+         QStringLiteral("code,id,email,amount\nC1,1,%1,10\nC2,2,%2,20")
+             .arg(hashed("ann@x.org"), hashed("bob@x.org")),
+         QString()},
+        {"hash, its column taken out", "Hash", hash, hashFull, "id,amount\n1,10\n2,20\n", true,
+         QString(), "'email'"},
+        // A document saved without its input's header names its columns by place, as it
+        // always did.
+        {"rename saved without the header, a column added at the left", "Rename_Cols", rename,
+         renameFull, "code,id,x,amount\nC1,1,a,10\nC2,2,b,20\n", false,
+         "code,X,Amount,amount\nC1,1,a,10\nC2,2,b,20", QString()},
+    };
+    const QList<QPair<NamedRoad, const char *>> roads{
+        {NamedRoad::Session, "input rewritten after a run"},
+        {NamedRoad::OpenedInWindow, "opened on the new export"},
+        {NamedRoad::NoWindow, "opened without a window"},
+        {NamedRoad::CommandLine, "-cli"},
+        {NamedRoad::Batch, "batch row"}};
+    for (const Case &c : cases) {
+        for (const auto &road : roads) {
+            // In the session the options follow the columns read, saved or not.
+            if (!c.savedWithHeader && road.first == NamedRoad::Session)
+                continue;
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(c.name, road.second)))
+                << QString::fromLatin1(c.transform) << c.options << c.full << c.changed
+                << c.savedWithHeader << road.first << c.expected << c.warned;
+        }
+    }
+}
+
+void TstGoneColumnsByPart::savedDocumentFollowsItsColumns()
+{
+    // A document saved after a run keeps the header its options were bound to: opened on an
+    // export whose header changed, by any road, its options act on the columns they acted on
+    // (or are missing, warned), as they would had the export changed with the document open.
+    QFETCH(QString, transform);
+    QFETCH(GoldenOptions, options);
+    QFETCH(QByteArray, full);
+    QFETCH(QByteArray, changed);
+    QFETCH(bool, savedWithHeader);
+    QFETCH(NamedRoad, road);
+    QFETCH(QString, expected);
+    QFETCH(QString, warned);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString document = writeCaseDocument(transform, options, {full}, dir.path());
+    QVERIFY(!document.isEmpty());
+    if (savedWithHeader) {
+        SceneFixture fixture;
+        QVERIFY(loadDocumentFile(document, fixture.scene()));
+        fixture.runAll();
+        QCOMPARE(nodeStatusName(storedOptionsTransformRun(fixture.scene()).status),
+                 nodeStatusName(StatusDone));
+        QVERIFY(saveDocumentFile(document, fixture.scene()));
+        // The result of that run is not one the roads below write.
+        QVERIFY(QFile::remove(dir.filePath(QStringLiteral("result.csv"))));
+    }
+    UniqueRoadOutcome outcome;
+    runDocumentRoad(document, QDir(dir.path()), changed, road, &outcome);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(outcome.failed == expected.isEmpty(), qPrintable(outcome.messages));
+    if (!expected.isEmpty())
+        QCOMPARE(outcome.rows, expected);
+    if (warned.isEmpty())
+        QVERIFY2(!outcome.messages.contains(GoneLine), qPrintable(outcome.messages));
+    else
+        QVERIFY2(warnsGone(outcome.messages, warned), qPrintable(outcome.messages));
+}
+
+void TstGoneColumnsByPart::uniqueByPlaceOnMoreColumns_data()
+{
+    QTest::addColumn<NamedRoad>("road");
+    QTest::newRow("opened in the window") << NamedRoad::OpenedInWindow;
+    QTest::newRow("opened without a window") << NamedRoad::NoWindow;
+    QTest::newRow("-cli") << NamedRoad::CommandLine;
+    QTest::newRow("batch row") << NamedRoad::Batch;
+}
+
+void TstGoneColumnsByPart::uniqueByPlaceOnMoreColumns()
+{
+    // A Unique text without names on an input with a column more: every road runs it as the
+    // window does, by position (the new last column at the default, Keep first), with the
+    // warning that says so.
+    QFETCH(NamedRoad, road);
+    UniqueRoadOutcome outcome;
+    runUniqueRoad(QStringLiteral("0^3"), QString(), "x,n\na,1\na,2\nb,5\n",
+                  "x,n,note\na,1,p\na,2,q\nb,5,r\n", road, &outcome);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(!outcome.failed, qPrintable(outcome.messages));
+    QCOMPARE(outcome.rows, QStringLiteral("x,n,note\na,3,p\nb,5,r"));
+    QVERIFY2(outcome.messages.contains(QLatin1String("applied by position")),
+             qPrintable(outcome.messages));
 }
 
 QTEST_MAIN(TstGoneColumnsByPart)

@@ -574,6 +574,17 @@ void TstSameNamedColumns::columnWithoutName_data()
         << "Hash"
         << "c2"
         << "c2|-lacking|c2";
+    // Whether the lost column had a header name tells its reason, whatever number its place is.
+    QTest::newRow("a column named by its own place's number lost beside no name")
+        << "id,2,,m;c1,c2,c3,c4|id,,m;c1,c3,c4|id,2,,m;c1,c2,c3,c4"
+        << "Hash"
+        << "c2"
+        << "c2|-lacking|c2";
+    QTest::newRow("no name lost beside a column named by its number")
+        << "id,,m,2;c1,c2,c3,c4|id,m,2;c1,c3,c4|id,,m,2;c1,c2,c3,c4"
+        << "Hash"
+        << "c2"
+        << "c2|-lacking|c2";
 }
 
 void TstSameNamedColumns::columnWithoutName()

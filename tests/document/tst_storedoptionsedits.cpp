@@ -154,9 +154,11 @@ void TstStoredOptionsEdits::otherInputNeverRewrites_data()
 
 void TstStoredOptionsEdits::otherInputNeverRewrites()
 {
-    // The document as the program saves it (Unique's column names beside its operations), run
-    // on an input whose columns were renamed or reordered and saved again: it saves the
-    // options as they were, and with the input put back it gives what it gave before.
+    // The document as the program saves it (its input's header, Unique's column names beside
+    // its operations), run on an input whose columns were reordered and saved again: the
+    // options follow their columns, and with the input put back it gives what it gave before.
+    // On an input whose every name was changed no column is lined up: a save keeps the options
+    // as they were, or its question names the columns it would leave out.
     QFETCH(QString, transform);
     QFETCH(bool, reorder);
     const StoredOptionsCase c = storedOptionsCase(transform);
@@ -173,7 +175,14 @@ void TstStoredOptionsEdits::otherInputNeverRewrites()
         SceneFixture fixture;
         QVERIFY(loadDocumentFile(path, fixture.scene()));
         fixture.runAll();
-        QCOMPARE(fresh.steady(savedOptionFields(fixture.scene(), againPath)), fresh.savedFields);
+        const OptionFields saved = fresh.steady(savedOptionFields(fixture.scene(), againPath));
+        if (!reorder) {
+            QStringList apart;
+            const QStringList lacking = columnChoicesASaveLeavesOut(fixture.scene(), &apart);
+            QVERIFY2(saved == fresh.savedFields || !(lacking + apart).isEmpty(),
+                     qPrintable(transform));
+            return;
+        }
     }
     QVERIFY2(copyStoredOptionsInputs(c, dir.path(), &error), qPrintable(error));
     SceneFixture fixture;

@@ -1,9 +1,9 @@
 // The identity an input gives the columns of a file read again: a name of its own follows its
-// column, a name gone and one new at a place are a rename, columns of a shared name are the
-// columns of the last read every cheapest explanation lines them up with (else new columns,
-// never a neighbour), and a header read before gives its columns back. Fixed cases, sequences
-// of reads, and thousands of export changes made at random against each column's true
-// identity.
+// column, a name gone and one new between the same name-paired neighbours are a rename, columns
+// of a shared name are the columns of the last read every cheapest explanation lines them up
+// with (else new columns, never a neighbour), and a header read before gives its columns back.
+// Fixed cases, sequences of reads, and thousands of export changes made at random, each judged
+// by the rule's lines searched whole.
 
 #include "data/dataset.h"
 #include "graph/columnidentity.h"
@@ -14,6 +14,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
+#include <memory>
 
 namespace
 {
@@ -54,6 +57,8 @@ private slots:
     void readsInTurn_data();
     void readsInTurn();
     void widePairKeepsItsColumns();
+    void wideChangesWeighOnlyTheTable_data();
+    void wideChangesWeighOnlyTheTable();
     void randomExportChanges();
 };
 
@@ -167,6 +172,38 @@ void TstColumnIdentity::fileReadAgain_data()
     QTest::newRow("a name of its own moved away from two of a name, one lost: a tie") << "x,x,g"
                                                                                       << "g,x"
                                                                                       << "3,new";
+    // A rename is a name gone and one new between the same name-paired neighbours (or the
+    // header's ends), never at an index that columns taken out or added moved along.
+    QTest::newRow("one taken out, two renamed between the same neighbours")
+        << "id,region,name,amount,customer,note"
+        << "id,name,total,client,note"
+        << "1,3,4,5,6";
+    QTest::newRow("one lost and one renamed between the same neighbours: which cannot be told")
+        << "x,y,z,g"
+        << "x,h,g"
+        << "1,new,4";
+    QTest::newRow("one added before a renamed first column: which cannot be told")
+        << "code,name,amount"
+        << "id,ref,name,amount"
+        << "new,new,2,3";
+    QTest::newRow("renamed at the header's end") << "id,x,amount"
+                                                 << "id,x,total"
+                                                 << "1,2,3";
+    QTest::newRow("renamed between neighbours that swapped: not a rename") << "a,x,b"
+                                                                           << "b,y,a"
+                                                                           << "3,new,1";
+    QTest::newRow("never across name-paired columns") << "id,name,city,age,score"
+                                                      << "id,name,lang,first,last,city,age"
+                                                      << "1,2,new,new,new,3,4";
+    QTest::newRow("no name of its own in common: nothing renamed") << ",name,amount"
+                                                                   << "id,email,,phone"
+                                                                   << "new,new,1,new";
+    QTest::newRow("a blank name renamed and no name added beside it: a tie") << "id,  ,amount"
+                                                                             << "id,points,,amount"
+                                                                             << "1,new,new,3";
+    QTest::newRow("a re-case beside a name added: the re-case") << "a,B,c"
+                                                                << "a,b,d,c"
+                                                                << "1,2,new,3";
 }
 
 void TstColumnIdentity::fileReadAgain()
@@ -293,47 +330,230 @@ void TstColumnIdentity::widePairKeepsItsColumns()
     QCOMPARE(third.columnRefs(), firstRefs);
 }
 
+void TstColumnIdentity::wideChangesWeighOnlyTheTable_data()
+{
+    // The header before and after, built from runs: "name*count" stands for `count` columns
+    // named name1, name2, ... (or, for an empty name, without a name).
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("1,000 columns lost beside no name") << "id,*1,x*1000,end"
+                                                       << "id,*1,end";
+    QTest::newRow("5,000 columns lost beside no name") << "id,*1,x*5000,end"
+                                                       << "id,*1,end";
+    QTest::newRow("24 columns named at once among 20,000 without a name") << "id,*20000,end"
+                                                                          << "id,n*24,*19976,end";
+}
+
+void TstColumnIdentity::wideChangesWeighOnlyTheTable()
+{
+    // Far within the bound on the pairs weighed once only the cells of the table count: every
+    // column kept keeps its reference, each named column without a name included.
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    auto expand = [](const QString &runs) {
+        QStringList names;
+        for (const QString &run : runs.split(QLatin1Char(','))) {
+            if (!run.contains(QLatin1Char('*'))) {
+                names << run;
+                continue;
+            }
+            const QString name = run.section(QLatin1Char('*'), 0, 0);
+            const int count = run.section(QLatin1Char('*'), 1, 1).toInt();
+            for (int i = 1; i <= count; ++i)
+                names << (name.isEmpty() ? QString() : name + QString::number(i));
+        }
+        return names;
+    };
+    const QStringList first = expand(before);
+    const QStringList next = expand(after);
+    ColumnIdentity identity;
+    Dataset data;
+    data.setColumnCount(first.size());
+    data.setHeader(first);
+    identity.stampFollowingNames(data, ItemId);
+    Dataset again;
+    again.setColumnCount(next.size());
+    again.setHeader(next);
+    identity.stampFollowingNames(again, ItemId);
+    // Each column is the first read's at its place (the columns lost stood before the last),
+    // the named ones those without a name they named; the last is the first read's last.
+    for (int c = 0; c < next.size(); ++c) {
+        const int was = c == next.size() - 1 ? first.size() - 1 : c;
+        QCOMPARE(again.columnRefs().at(c), data.columnRefs().at(was));
+    }
+}
+
 // --- export changes at random ------------------------------------------------------------------
 
 namespace
 {
 
-// A column of the generated file: its header name and the column it truly is.
-struct TrueColumn {
-    QString name;
-    int id = 0;
-};
-using TrueHeader = QList<TrueColumn>;
-
-QStringList namesOf(const TrueHeader &header)
+// The rule's lines as their text reads, searched whole: which column of `before` each column of
+// `now` is (-1: none), by trying every explanation. False when the headers are too wide to
+// search (more than a dozen columns that names leave unpaired).
+bool lineUpByTheLines(const QStringList &before, const QStringList &now, QList<int> *partnerOut)
 {
-    QStringList names;
-    for (const TrueColumn &column : header)
-        names << column.name;
-    return names;
+    auto own = [](const QStringList &names, const QString &name) {
+        return !name.isEmpty() && names.count(name) == 1;
+    };
+    auto loose = [](QString name) {
+        while (!name.isEmpty() && name.back().isSpace())
+            name.chop(1);
+        return name.toCaseFolded();
+    };
+    // Line 2: a name of its own in both headers pairs its columns.
+    QList<int> partner, fixedOf;
+    for (int j = 0; j < now.size(); ++j)
+        partner << -1;
+    for (int i = 0; i < before.size(); ++i)
+        fixedOf << -1;
+    for (int j = 0; j < now.size(); ++j) {
+        if (own(now, now.at(j)) && own(before, now.at(j))) {
+            partner[j] = before.indexOf(now.at(j));
+            fixedOf[partner.at(j)] = j;
+        }
+    }
+    QList<int> leftBefore, leftNow;
+    for (int i = 0; i < before.size(); ++i) {
+        if (fixedOf.at(i) < 0)
+            leftBefore << i;
+    }
+    for (int j = 0; j < now.size(); ++j) {
+        if (partner.at(j) < 0)
+            leftNow << j;
+    }
+    if (leftBefore.size() + leftNow.size() > 12)
+        return false;
+    const bool anyOwn =
+        std::any_of(partner.cbegin(), partner.cend(), [](int i) { return i >= 0; }) ||
+        (before.size() == 1 && now.size() == 1);
+    // The name-paired neighbours a column stands between, as columns of `now` (-1: the start,
+    // now.size(): the end).
+    auto neighbours = [&](int i, bool inBefore) {
+        const QList<int> &paired = inBefore ? fixedOf : partner;
+        int left = -1, right = now.size();
+        for (int k = i - 1; k >= 0 && left < 0; --k) {
+            if (paired.at(k) >= 0)
+                left = inBefore ? paired.at(k) : k;
+        }
+        for (int k = i + 1; k < paired.size(); ++k) {
+            if (paired.at(k) >= 0) {
+                right = inBefore ? paired.at(k) : k;
+                break;
+            }
+        }
+        return qMakePair(left, right);
+    };
+    QStringList gone, added;
+    for (const QString &name : before) {
+        if (!now.contains(name))
+            gone << name;
+    }
+    for (const QString &name : now) {
+        if (!before.contains(name))
+            added << name;
+    }
+    // Line 3: the cost of lining two columns up (0 kept, 1 renamed, -1 never).
+    auto cost = [&](int i, int j) {
+        const QString &was = before.at(i);
+        const QString &is = now.at(j);
+        if (was == is)
+            return 0;
+        if (!anyOwn)
+            return -1;
+        if (was.isEmpty() != is.isEmpty())
+            return 1;
+        if (!loose(was).isEmpty() && loose(was) == loose(is))
+            return 1;
+        // A re-case or a trailing blank of a name of the other header is no plain rename.
+        const bool twin = std::any_of(now.cbegin(), now.cend(),
+                                      [&](const QString &n) {
+                                          return !loose(was).isEmpty() && loose(n) == loose(was);
+                                      }) ||
+                          std::any_of(before.cbegin(), before.cend(), [&](const QString &n) {
+                              return !loose(is).isEmpty() && loose(n) == loose(is);
+                          });
+        if (gone.contains(was) && added.contains(is) && !twin &&
+            neighbours(i, true) == neighbours(j, false))
+            return 1;
+        return -1;
+    };
+    // Every explanation: each column left in `before`, in order, taken out or lined up with a
+    // later column left in `now`; the name-paired columns that keep their order with those
+    // lines and one another stay, the others moved.
+    int cheapest = INT_MAX;
+    QList<QSet<int>> agreed; // per column of `before` left: the columns of `now` it is lined with
+    QList<bool> everTakenOut;
+    for (int k = 0; k < leftBefore.size(); ++k) {
+        agreed << QSet<int>();
+        everTakenOut << false;
+    }
+    QList<QPair<int, int>> lines;
+    std::function<void(int, int, int)> search = [&](int k, int lastNow, int renames) {
+        if (k == leftBefore.size()) {
+            // The most name-paired columns that can stay in order with the lines.
+            QList<int> stayable;
+            for (int i = 0; i < before.size(); ++i) {
+                if (fixedOf.at(i) < 0)
+                    continue;
+                const bool fits = std::all_of(lines.cbegin(), lines.cend(), [&](const auto &l) {
+                    return (i < l.first) == (fixedOf.at(i) < l.second);
+                });
+                if (fits)
+                    stayable << fixedOf.at(i);
+            }
+            QList<int> tails; // longest increasing run of places in `now`
+            for (int place : stayable) {
+                auto at = std::lower_bound(tails.begin(), tails.end(), place);
+                if (at == tails.end())
+                    tails << place;
+                else
+                    *at = place;
+            }
+            const int paired =
+                int(std::count_if(fixedOf.cbegin(), fixedOf.cend(), [](int j) { return j >= 0; }));
+            const int total = renames + int(leftBefore.size() - lines.size()) +
+                              int(leftNow.size() - lines.size()) + paired - tails.size();
+            if (total > cheapest)
+                return;
+            if (total < cheapest) {
+                cheapest = total;
+                for (int c = 0; c < leftBefore.size(); ++c) {
+                    agreed[c].clear();
+                    everTakenOut[c] = false;
+                }
+            }
+            for (int c = 0; c < leftBefore.size(); ++c) {
+                const int i = leftBefore.at(c);
+                const auto line = std::find_if(lines.cbegin(), lines.cend(),
+                                               [i](const auto &l) { return l.first == i; });
+                if (line == lines.cend())
+                    everTakenOut[c] = true;
+                else
+                    agreed[c].insert(line->second);
+            }
+            return;
+        }
+        search(k + 1, lastNow, renames);
+        for (int j : qAsConst(leftNow)) {
+            if (j <= lastNow)
+                continue;
+            const int c = cost(leftBefore.at(k), j);
+            if (c < 0)
+                continue;
+            lines.append({leftBefore.at(k), j});
+            search(k + 1, j, renames + c);
+            lines.removeLast();
+        }
+    };
+    search(0, -1, 0);
+    for (int c = 0; c < leftBefore.size(); ++c) {
+        if (!everTakenOut.at(c) && agreed.at(c).size() == 1)
+            partner[*agreed.at(c).cbegin()] = leftBefore.at(c);
+    }
+    *partnerOut = partner;
+    return true;
 }
-
-QList<int> idsOf(const TrueHeader &header)
-{
-    QList<int> ids;
-    for (const TrueColumn &column : header)
-        ids << column.id;
-    return ids;
-}
-
-QString describe(const TrueHeader &header)
-{
-    QStringList parts;
-    for (const TrueColumn &column : header)
-        parts << QStringLiteral("%1#%2").arg(column.name).arg(column.id);
-    return parts.join(QLatin1Char(','));
-}
-
-// An option bound to the column `id` as the identity gave it: `ref`.
-struct BoundOption {
-    int id = 0;
-    ColumnRef ref;
-};
 
 // A name only one column of `names` bears; a column without a name never has one of its own.
 bool ownNameIn(const QStringList &names, const QString &name)
@@ -341,191 +561,18 @@ bool ownNameIn(const QStringList &names, const QString &name)
     return !name.isEmpty() && names.count(name) == 1;
 }
 
-// A name as a rename by case or by trailing blanks leaves it.
-QString looseName(QString name)
-{
-    while (!name.isEmpty() && name.back().isSpace())
-        name.chop(1);
-    return name.toCaseFolded();
-}
-
-// The cost of a story of an export change, in halves of a change as the lining-up weighs it:
-// a column kept under its name costs nothing, one renamed by case, a trailing blank or to or
-// from no name a change (2); another rename cannot be told (-1). A column taken out or added
-// costs a change, a column of a name of its own moved half a change on each side.
-int pairCost(const QString &before, const QString &now)
-{
-    if (before == now)
-        return 0;
-    if (before.isEmpty() || now.isEmpty() || looseName(before) == looseName(now))
-        return 2;
-    return -1;
-}
-
-// What a story lines up: a column names do not pair, or a column paired by names (kept in
-// order, or moved: half a change on each side).
-struct StoryToken {
-    int column = -1;
-    int block = -1;
-    int size = 1;
-};
-
-// The cheapest cost of lining `before` up with `now`. With `sameColumn`, a story that lines up
-// only columns that are one column and leaves none of those out: the true story (-1 when there
-// is none, the columns crossed).
-int cheapestStory(const TrueHeader &last, const TrueHeader &next, const QVector<StoryToken> &before,
-                  const QVector<StoryToken> &now, bool sameColumn)
-{
-    const int never = 1 << 20;
-    QSet<int> idsInBoth;
-    if (sameColumn) {
-        QSet<int> lastIds;
-        for (const StoryToken &t : before) {
-            if (t.column >= 0)
-                lastIds.insert(last.at(t.column).id);
-        }
-        for (const StoryToken &t : now) {
-            if (t.column >= 0 && lastIds.contains(next.at(t.column).id))
-                idsInBoth.insert(next.at(t.column).id);
-        }
-    }
-    auto leaves = [&](const StoryToken &t, bool inLast) {
-        if (t.column < 0)
-            return t.size;
-        const int id = inLast ? last.at(t.column).id : next.at(t.column).id;
-        return idsInBoth.contains(id) ? never : 2;
-    };
-    auto lined = [&](const StoryToken &a, const StoryToken &b) {
-        if (a.block >= 0 || b.block >= 0)
-            return a.block == b.block ? 0 : never;
-        if (sameColumn && last.at(a.column).id != next.at(b.column).id)
-            return never;
-        const int cost = pairCost(last.at(a.column).name, next.at(b.column).name);
-        return cost < 0 ? never : cost;
-    };
-    const int n = before.size();
-    const int m = now.size();
-    QVector<QVector<int>> best(n + 1, QVector<int>(m + 1, never));
-    best[0][0] = 0;
-    for (int i = 0; i <= n; ++i) {
-        for (int j = 0; j <= m; ++j) {
-            if (i > 0)
-                best[i][j] = std::min(best[i][j], best[i - 1][j] + leaves(before.at(i - 1), true));
-            if (j > 0)
-                best[i][j] = std::min(best[i][j], best[i][j - 1] + leaves(now.at(j - 1), false));
-            if (i > 0 && j > 0)
-                best[i][j] = std::min(best[i][j],
-                                      best[i - 1][j - 1] + lined(before.at(i - 1), now.at(j - 1)));
-            best[i][j] = std::min(best[i][j], never);
-        }
-    }
-    return best[n][m] >= never ? -1 : best[n][m];
-}
-
-// True when the true story of `next` costs more than another the names allow, or is none they
-// allow (columns of shared names or without a name crossed, renamed otherwise): names tell
-// another story. Columns paired by names (a name of its own in both, or renamed at its place)
-// may move, a change each; the others are kept in order, taken out, added or renamed.
-bool costlierThanNamesTell(const TrueHeader &last, const TrueHeader &next)
-{
-    const QStringList before = namesOf(last);
-    const QStringList now = namesOf(next);
-    QList<int> fixedOf, partnerOf;
-    for (int i = 0; i < last.size(); ++i)
-        fixedOf << -1;
-    for (int j = 0; j < next.size(); ++j)
-        partnerOf << -1;
-    for (int j = 0; j < next.size(); ++j) {
-        if (ownNameIn(now, now.at(j)) && ownNameIn(before, now.at(j))) {
-            partnerOf[j] = before.indexOf(now.at(j));
-            fixedOf[partnerOf.at(j)] = j;
-        }
-    }
-    // A rename at a place, unless either name is a re-case or a blank of another gone or new.
-    QStringList looseGone, looseNew;
-    for (const QString &name : before) {
-        if (!now.contains(name))
-            looseGone << looseName(name);
-    }
-    for (const QString &name : now) {
-        if (!before.contains(name))
-            looseNew << looseName(name);
-    }
-    for (int p = 0; p < std::min(last.size(), next.size()); ++p) {
-        const bool plain = looseName(before.at(p)) == looseName(now.at(p)) ||
-                           (!looseGone.contains(looseName(now.at(p))) &&
-                            !looseNew.contains(looseName(before.at(p))));
-        if (fixedOf.at(p) < 0 && partnerOf.at(p) < 0 && !before.at(p).isEmpty() &&
-            !now.at(p).isEmpty() && !now.contains(before.at(p)) && !before.contains(now.at(p)) &&
-            plain) {
-            fixedOf[p] = p;
-            partnerOf[p] = p;
-        }
-    }
-    // The tokens: each paired column stands alone here (a run of them moved whole costs what
-    // its columns moved one by one do).
-    QVector<StoryToken> beforeTokens, nowTokens;
-    for (int i = 0; i < last.size(); ++i)
-        beforeTokens.append(fixedOf.at(i) < 0 ? StoryToken{i, -1, 1} : StoryToken{-1, i, 1});
-    for (int j = 0; j < next.size(); ++j)
-        nowTokens.append(partnerOf.at(j) < 0 ? StoryToken{j, -1, 1}
-                                             : StoryToken{-1, partnerOf.at(j), 1});
-    const int truth = cheapestStory(last, next, beforeTokens, nowTokens, true);
-    return truth < 0 || truth > cheapestStory(last, next, beforeTokens, nowTokens, false);
-}
-
-// True when names cannot tell `next` from another story of the same header, so that no rule
-// could follow its columns: a name of its own in `last` and `next` on another column (names
-// say it is that column); a name gone and one new at a place that are other columns (names say
-// it was renamed); a true story that is not among the cheapest (costlierThanNamesTell);
-// the names of an earlier version on other columns, but where a name of its own in the last
-// read holds its column (the last binding wins).
-bool outsideNames(const QList<TrueHeader> &reads, const TrueHeader &next)
-{
-    const TrueHeader &last = reads.last();
-    const QStringList before = namesOf(last);
-    const QStringList now = namesOf(next);
-    QSet<int> ids;
-    for (const TrueColumn &column : next) {
-        if (ids.contains(column.id))
-            return true;
-        ids.insert(column.id);
-    }
-    for (int c = 0; c < next.size(); ++c) {
-        const QString &name = now.at(c);
-        if (ownNameIn(now, name) && ownNameIn(before, name) &&
-            last.at(before.indexOf(name)).id != next.at(c).id)
-            return true;
-        if (c < last.size() && last.at(c).id != next.at(c).id && !now.contains(before.at(c)) &&
-            !before.contains(name) && !name.isEmpty() && !before.at(c).isEmpty())
-            return true;
-    }
-    if (costlierThanNamesTell(last, next))
-        return true;
-    for (const TrueHeader &read : reads) {
-        if (namesOf(read) != now)
-            continue;
-        for (int c = 0; c < next.size(); ++c) {
-            if (read.at(c).id != next.at(c).id &&
-                !(ownNameIn(now, now.at(c)) && ownNameIn(before, now.at(c))))
-                return true;
-        }
-    }
-    return false;
-}
-
 // One change of an export: a column of a new, a present, an earlier or no name added anywhere,
 // one taken out, one renamed in place to a new, an earlier or no name, re-cased, given a
-// trailing blank, or any column moved (same-named ones too). False when it cannot be made.
-// A place among `count` places (the columns, or the gaps before and after them with `gaps`):
+// trailing blank, any column moved (same-named ones too), or one taken out or added beside a
+// column renamed. A place among the columns (or the gaps before and after them with `gaps`):
 // anywhere, or one time in two, where `header` has columns without a name, at one of them or
 // beside one, where explanations tie most often.
-int placeIn(QRandomGenerator &random, const TrueHeader &header, bool gaps)
+int placeIn(QRandomGenerator &random, const QStringList &header, bool gaps)
 {
     const int count = header.size() + (gaps ? 1 : 0);
     QList<int> near;
     for (int c = 0; c < header.size(); ++c) {
-        if (!header.at(c).name.isEmpty())
+        if (!header.at(c).isEmpty())
             continue;
         for (int p = c - 1; p <= c + (gaps ? 2 : 1); ++p) {
             if (p >= 0 && p < count && !near.contains(p))
@@ -537,23 +584,22 @@ int placeIn(QRandomGenerator &random, const TrueHeader &header, bool gaps)
     return near.at(random.bounded(near.size()));
 }
 
-bool changeOnce(QRandomGenerator &random, const QStringList &earlierNames, TrueHeader &next,
-                int *lastId, int *lastName, QString *change)
+bool changeOnce(QRandomGenerator &random, const QStringList &earlierNames, QStringList &next,
+                int *lastName, QString *change)
 {
     const int place = placeIn(random, next, false);
-    auto earlierName = [&]() { return earlierNames.at(random.bounded(earlierNames.size())); };
-    switch (random.bounded(10)) {
+    auto newName = [&]() { return QStringLiteral("n%1").arg(++*lastName); };
+    switch (random.bounded(11)) {
     case 0:
-        next.insert(placeIn(random, next, true),
-                    {QStringLiteral("n%1").arg(++*lastName), ++*lastId});
+        next.insert(placeIn(random, next, true), newName());
         *change = QStringLiteral("new name added");
         return true;
     case 1:
-        next.insert(placeIn(random, next, true), {next.at(place).name, ++*lastId});
+        next.insert(placeIn(random, next, true), next.at(place));
         *change = QStringLiteral("present name added");
         return true;
     case 2:
-        next.insert(placeIn(random, next, true), {QString(), ++*lastId});
+        next.insert(placeIn(random, next, true), QString());
         *change = QStringLiteral("column without a name added");
         return true;
     case 3:
@@ -563,33 +609,50 @@ bool changeOnce(QRandomGenerator &random, const QStringList &earlierNames, TrueH
         *change = QStringLiteral("taken out");
         return true;
     case 4:
-        next[place].name = QStringLiteral("n%1").arg(++*lastName);
+        next[place] = newName();
         *change = QStringLiteral("renamed");
         return true;
     case 5: {
-        const QString name = random.bounded(3) == 0 ? QString() : earlierName();
-        if (name == next.at(place).name)
+        const QString name = random.bounded(3) == 0
+                                 ? QString()
+                                 : earlierNames.at(random.bounded(earlierNames.size()));
+        if (name == next.at(place))
             return false;
-        next[place].name = name;
+        next[place] = name;
         *change = name.isEmpty() ? QStringLiteral("name taken away")
                                  : QStringLiteral("renamed to an earlier name");
         return true;
     }
     case 6: {
-        const QString name = next.at(place).name;
-        next[place].name =
+        const QString name = next.at(place);
+        next[place] =
             name != name.toLower() ? name.toLower() : name.left(1).toUpper() + name.mid(1);
         *change = QStringLiteral("re-cased");
-        return next.at(place).name != name;
+        return next.at(place) != name;
     }
     case 7:
-        next[place].name += QLatin1Char(' ');
+        next[place] += QLatin1Char(' ');
         *change = QStringLiteral("trailing blank");
         return true;
+    case 8: {
+        // The shapes a rename at an index got wrong: a column taken out or added beside one
+        // renamed.
+        next[place] = newName();
+        if (random.bounded(2) == 0 && next.size() > 1) {
+            next.removeAt(place > 0 && random.bounded(2) == 0
+                              ? place - 1
+                              : std::min(place + 1, int(next.size()) - 1));
+            *change = QStringLiteral("renamed beside one taken out");
+        } else {
+            next.insert(place + random.bounded(2), random.bounded(3) == 0 ? QString() : newName());
+            *change = QStringLiteral("renamed beside one added");
+        }
+        return true;
+    }
     default: {
         if (next.size() < 2)
             return false;
-        const TrueColumn moved = next.takeAt(place);
+        const QString moved = next.takeAt(place);
         next.insert(placeIn(random, next, true), moved);
         *change = QStringLiteral("moved");
         return true;
@@ -597,185 +660,168 @@ bool changeOnce(QRandomGenerator &random, const QStringList &earlierNames, TrueH
     }
 }
 
-// Makes the next version of an export from `reads` (the versions read so far, the last one
-// latest): one change, two or three, or an earlier version back (whose columns of a name of their
-// own in the last read are the last read's). A version that names cannot tell (outsideNames) is
-// never made.
-TrueHeader nextExport(QRandomGenerator &random, const QList<TrueHeader> &reads, int *lastId,
-                      int *lastName, QString *change)
+QString serialsText(const QList<ColumnRef> &refs, const QSet<uint> &givenBefore)
 {
-    const TrueHeader &last = reads.last();
-    QStringList earlierNames;
-    for (const TrueHeader &read : reads)
-        earlierNames << namesOf(read);
-    for (;;) {
-        TrueHeader next = last;
-        if (reads.size() >= 2 && random.bounded(8) == 0) {
-            next = reads.at(random.bounded(reads.size() - 1));
-            const QStringList before = namesOf(last);
-            const QStringList now = namesOf(next);
-            for (int c = 0; c < next.size(); ++c) {
-                if (ownNameIn(now, now.at(c)) && ownNameIn(before, now.at(c)))
-                    next[c].id = last.at(before.indexOf(now.at(c))).id;
-            }
-            *change = QStringLiteral("earlier version back");
-        } else {
-            // One change, two or three.
-            const int roll = random.bounded(6);
-            const int changes = roll < 3 ? 1 : roll < 5 ? 2 : 3;
-            QStringList made;
-            bool ok = true;
-            for (int i = 0; i < changes && ok; ++i) {
-                QString one;
-                ok = changeOnce(random, earlierNames, next, lastId, lastName, &one);
-                made << one;
-            }
-            if (!ok)
-                continue;
-            *change = made.join(QStringLiteral(" and "));
-        }
-        if (!outsideNames(reads, next))
-            return next;
-    }
+    QStringList shown;
+    for (const ColumnRef &ref : refs)
+        shown << (givenBefore.contains(ref.serial()) ? QString::number(ref.serial())
+                                                     : QStringLiteral("new"));
+    return shown.join(QLatin1Char(','));
 }
 
 } // namespace
 
 void TstColumnIdentity::randomExportChanges()
 {
-    // Each option acts on its own column or is missing, never on another; one bound while a
-    // version was read has its column again when that version comes back (but where a name of
-    // its own in the last read holds another); a name of its own in the last read and this one
-    // keeps its column.
-    QRandomGenerator random(20261217);
+    // Sequences of exports, each read by the identity and by the rule's lines searched whole:
+    // every read gives each column what the lines say (the reference of the column of the last
+    // read it is, a header read before giving back its own, else a new one). Now and then the
+    // document is saved and opened again: a fresh identity bound to the header it saved.
+    QRandomGenerator random(20261218);
     const QStringList pool{
         QStringLiteral("x"),      QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("id"),
         QStringLiteral("amount"), QString(),           QString(),           QStringLiteral(" ")};
-    // Exports whose columns without a name are known to have been followed by their numbers.
-    const QStringList starts{QStringLiteral(",name,amount"), QStringLiteral("id,email,,phone"),
-                             QStringLiteral("n1,,,m"), QStringLiteral("a,b,,c")};
+    const QStringList starts{QStringLiteral(",name,amount"),
+                             QStringLiteral("id,email,,phone"),
+                             QStringLiteral("n1,,,m"),
+                             QStringLiteral("a,b,,c"),
+                             QStringLiteral("id,region,name,amount,customer,note"),
+                             QStringLiteral("id,name,city,age,score")};
     int wrong = 0;
-    // Sequences with an option on another column, one missing though its version came back,
-    // and a name of its own that lost its column.
-    int onAnother = 0, notBack = 0, ownLost = 0;
+    int searched = 0;
     QStringList firstFaults;
     const int sequences = 2500;
     for (int sequence = 0; sequence < sequences; ++sequence) {
-        ColumnIdentity identity;
-        int lastId = 0;
+        auto identity = std::make_unique<ColumnIdentity>();
         int lastName = 0;
-        TrueHeader header;
-        if (random.bounded(4) == 0) {
-            const QString start = starts.at(random.bounded(starts.size()));
-            for (const QString &name : start.split(QLatin1Char(',')))
-                header.append({name, ++lastId});
+        QStringList header;
+        if (random.bounded(3) == 0) {
+            header = starts.at(random.bounded(starts.size())).split(QLatin1Char(','));
         } else {
-            const int width = 1 + random.bounded(12);
+            const int width = 1 + random.bounded(10);
             for (int i = 0; i < width; ++i)
-                header.append({pool.at(random.bounded(pool.size())), ++lastId});
+                header << pool.at(random.bounded(pool.size()));
         }
-        QList<TrueHeader> reads;
-        // The references each read gave, by the read.
-        QList<QList<ColumnRef>> refsOfReads;
-        QList<BoundOption> options;
-        // What changed at each read: the story of a sequence that goes wrong.
-        QStringList changes;
-        QString change = QStringLiteral("first read");
-        const int count = 1 + random.bounded(12);
+        // The model: the last read's names and references, every header read with its
+        // references (the latest of each), and the serials given so far.
+        QStringList lastNames;
+        QList<ColumnRef> lastRefs;
+        QHash<QStringList, QList<ColumnRef>> layouts;
+        QSet<uint> given;
+        QStringList earlierNames;
+        QStringList story;
+        const int count = 1 + random.bounded(10);
         for (int read = 0; read < count; ++read) {
-            if (read > 0)
-                header = nextExport(random, reads, &lastId, &lastName, &change);
-            const QStringList now = namesOf(header);
-            Dataset data;
-            data.setColumnCount(now.size());
-            data.setHeader(now);
-            identity.stampFollowingNames(data, ItemId);
-            const QList<ColumnRef> refs = data.columnRefs();
-            changes << change;
-            // The last earlier read of this very header: it gives its columns back.
-            QList<int> sameHeader;
-            for (int before = reads.size() - 1; before >= 0 && sameHeader.isEmpty(); --before) {
-                if (namesOf(reads.at(before)) == now)
-                    sameHeader << before;
-            }
-            QStringList faults;
-            for (const BoundOption &option : qAsConst(options)) {
-                const int at = refs.indexOf(option.ref);
-                if (at >= 0 && header.at(at).id != option.id) {
-                    faults << QStringLiteral("the option of #%1 acts on #%2")
-                                  .arg(option.id)
-                                  .arg(header.at(at).id);
+            QString change = QStringLiteral("first read");
+            if (read > 0 && random.bounded(6) == 0) {
+                // Saved and opened again: bound to the header saved, places as of now.
+                QStringList saved;
+                QVERIFY(identity->boundHeader(&saved));
+                QCOMPARE(saved, lastNames);
+                identity = std::make_unique<ColumnIdentity>();
+                identity->bindToSavedHeader(saved, ItemId);
+                lastRefs.clear();
+                given.clear();
+                for (int i = 0; i < saved.size(); ++i) {
+                    lastRefs << ColumnRef(ItemId, uint(i + 1));
+                    given.insert(uint(i + 1));
                 }
-                // A version read while the option had its column gives it back, where a name
-                // of its own in the last read and this one does not hold another column.
-                for (int before : qAsConst(sameHeader)) {
-                    const int then = refsOfReads.at(before).indexOf(option.ref);
-                    if (at < 0 && then >= 0 && header.at(then).id == option.id &&
-                        !(ownNameIn(now, now.at(then)) &&
-                          ownNameIn(namesOf(reads.last()), now.at(then))))
-                        faults << QStringLiteral("the option of #%1 is missing, its version back")
-                                      .arg(option.id);
-                }
+                layouts.clear();
+                layouts.insert(saved, lastRefs);
+                story << QStringLiteral("saved and opened again");
             }
             if (read > 0) {
-                const TrueHeader &previous = reads.last();
-                const QStringList before = namesOf(previous);
-                const QList<int> previousIds = idsOf(previous);
-                for (int c = 0; c < header.size(); ++c) {
-                    const int was = previousIds.indexOf(header.at(c).id);
-                    if (was >= 0 && ownNameIn(before, header.at(c).name) &&
-                        ownNameIn(now, header.at(c).name) &&
-                        previous.at(was).name == header.at(c).name &&
-                        refsOfReads.last().at(was) != refs.at(c))
-                        faults << QStringLiteral("'%1' of its own lost its column")
-                                      .arg(header.at(c).name);
-                }
-            }
-            reads << header;
-            refsOfReads << refs;
-            if (!faults.isEmpty() && firstFaults.size() < 10) {
-                QStringList story;
-                uint lastSerial = 0;
-                for (int r = 0; r < reads.size(); ++r) {
-                    QStringList shown;
-                    for (const ColumnRef &ref : refsOfReads.at(r)) {
-                        shown << (ref.serial() > lastSerial ? QStringLiteral("new")
-                                                            : QString::number(ref.serial()));
+                if (random.bounded(8) == 0 && !layouts.isEmpty()) {
+                    const QList<QStringList> kept = layouts.keys();
+                    header = kept.at(random.bounded(kept.size()));
+                    change = QStringLiteral("earlier version back");
+                } else {
+                    const int roll = random.bounded(6);
+                    const int changes = roll < 3 ? 1 : roll < 5 ? 2 : 3;
+                    QStringList next;
+                    QStringList made;
+                    for (bool ok = false; !ok;) {
+                        next = header;
+                        made.clear();
+                        ok = true;
+                        for (int i = 0; i < changes && ok; ++i) {
+                            QString one;
+                            ok = changeOnce(random, earlierNames.isEmpty() ? header : earlierNames,
+                                            next, &lastName, &one);
+                            made << one;
+                        }
                     }
-                    for (const ColumnRef &ref : refsOfReads.at(r))
-                        lastSerial = std::max(lastSerial, ref.serial());
-                    story << QStringLiteral("%1: %2 -> %3")
-                                 .arg(changes.at(r), describe(reads.at(r)),
-                                      shown.join(QLatin1Char(',')));
+                    header = next;
+                    change = made.join(QStringLiteral(" and "));
                 }
-                firstFaults << faults.join(QStringLiteral("; ")) + QStringLiteral("\n  ") +
-                                   story.join(QStringLiteral("\n  "));
             }
-            if (!faults.isEmpty()) {
-                ++wrong;
-                const QString all = faults.join(QLatin1Char(';'));
-                onAnother += all.contains(QLatin1String(" acts on ")) ? 1 : 0;
-                notBack += all.contains(QLatin1String(" is missing")) ? 1 : 0;
-                ownLost += all.contains(QLatin1String(" lost its column")) ? 1 : 0;
-                break;
+            Dataset data;
+            data.setColumnCount(header.size());
+            data.setHeader(header);
+            identity->stampFollowingNames(data, ItemId);
+            const QList<ColumnRef> refs = data.columnRefs();
+            story << QStringLiteral("%1: %2 -> %3")
+                         .arg(change, header.join(QLatin1Char(',')), serialsText(refs, given));
+            // What the lines give, where they can be searched whole.
+            QList<ColumnRef> expected;
+            bool known = true;
+            if (lastRefs.isEmpty()) {
+                known = false;
+            } else if (layouts.contains(header)) {
+                // A header read before: names of their own in the last read and this one keep
+                // their columns, the others take that header's.
+                const QList<ColumnRef> &before = layouts.value(header);
+                QSet<ColumnRef> taken;
+                for (int c = 0; c < header.size(); ++c) {
+                    ColumnRef ref;
+                    if (ownNameIn(header, header.at(c)) && ownNameIn(lastNames, header.at(c)))
+                        ref = lastRefs.at(lastNames.indexOf(header.at(c)));
+                    expected << ref;
+                    if (!ref.isNull())
+                        taken.insert(ref);
+                }
+                for (int c = 0; c < header.size(); ++c) {
+                    if (expected.at(c).isNull() && !taken.contains(before.at(c))) {
+                        expected[c] = before.at(c);
+                        taken.insert(before.at(c));
+                    }
+                }
+            } else {
+                QList<int> partner;
+                known = lineUpByTheLines(lastNames, header, &partner);
+                for (int c = 0; known && c < header.size(); ++c)
+                    expected << (partner.at(c) >= 0 ? lastRefs.at(partner.at(c)) : ColumnRef());
             }
-            // Options chosen on this version's columns, same-named ones among them.
-            const int chosen = random.bounded(3);
-            for (int i = 0; i < chosen; ++i) {
-                const int c = random.bounded(header.size());
-                options.append({header.at(c).id, refs.at(c)});
+            if (known) {
+                ++searched;
+                bool same = true;
+                for (int c = 0; c < header.size(); ++c) {
+                    same = same && (expected.at(c).isNull() ? !given.contains(refs.at(c).serial())
+                                                            : refs.at(c) == expected.at(c));
+                }
+                if (!same) {
+                    ++wrong;
+                    if (firstFaults.size() < 8)
+                        firstFaults << QStringLiteral("want %1\n  %2")
+                                           .arg(serialsText(expected, given),
+                                                story.join(QStringLiteral("\n  ")));
+                    break;
+                }
             }
+            for (const ColumnRef &ref : refs)
+                given.insert(ref.serial());
+            lastNames = header;
+            lastRefs = refs;
+            layouts.insert(header, refs);
+            earlierNames << header;
         }
     }
+    QVERIFY2(searched > sequences, "the lines were searched in too few reads to judge");
     if (wrong > 0) {
-        QFAIL(qPrintable(QStringLiteral("%1 of %2 sequences went wrong (an option on another "
-                                        "column: %3, missing though its version is back: %4, "
-                                        "a name of its own lost its column: %5); the first:\n%6")
+        QFAIL(qPrintable(QStringLiteral("%1 of %2 sequences read otherwise than the lines say; "
+                                        "the first:\n%3")
                              .arg(wrong)
                              .arg(sequences)
-                             .arg(onAnother)
-                             .arg(notBack)
-                             .arg(ownLost)
                              .arg(firstFaults.join(QStringLiteral("\n")))));
     }
 }

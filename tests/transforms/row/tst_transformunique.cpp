@@ -63,6 +63,7 @@ private slots:
     void optionsFollowMovedColumns_data();
     void optionsFollowMovedColumns();
     void namesWrittenBesideThePositions();
+    void reconnectedColumnsNamedTwentyAtMost();
     void positionalTextSavedWithNames();
 
 private:
@@ -366,6 +367,34 @@ void TstTransformUnique::optionsFollowMovedColumns()
     QCOMPARE(rowTexts(result.data), expected);
     QCOMPARE(result.warnings, warnings);
     QCOMPARE(result.info, info);
+}
+
+void TstTransformUnique::reconnectedColumnsNamedTwentyAtMost()
+{
+    // A saved header of 30 columns read reversed: each column is found at another place, and
+    // the run says so for the first twenty, then how many more.
+    QStringList header, cells, ops, names;
+    for (int c = 1; c <= 30; ++c) {
+        header.prepend(QStringLiteral("c%1").arg(c));
+        cells << QStringLiteral("v");
+        ops << (c == 1 ? QStringLiteral("0") : QStringLiteral("1"));
+        names << QStringLiteral("c%1").arg(c);
+    }
+    TransformFixture fixture;
+    fixture.addInput(makeDataset({cells}, header));
+    QVERIFY(fixture.create(QStringLiteral("Unique")));
+    QVERIFY(fixture.setOption(QStringLiteral("Column_Options"), ops.join(QLatin1Char('^'))));
+    fixture.transform()
+        ->parameter(QStringLiteral("Column_Options"))
+        ->columnText()
+        .setPendingColumnNames(names.join(QLatin1Char('^')));
+    const TransformRunResult result = fixture.run();
+    QCOMPARE(result.status, int(StatusDone));
+    QStringList expected;
+    for (int c = 1; c <= 20; ++c)
+        expected << QStringLiteral("Reconnected to column 'c%1' for 'Column_Options'").arg(c);
+    expected << QStringLiteral("Reconnected 10 more columns for 'Column_Options'");
+    QCOMPARE(result.info, expected);
 }
 
 void TstTransformUnique::namesWrittenBesideThePositions()
