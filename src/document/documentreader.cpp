@@ -339,6 +339,11 @@ void readTransform(ReadState &state, const QDomElement &e)
     const int id = state.claimId(documentId, fresh);
     auto *item =
         new TransformNode(id, readTextAttribute(e, documentKey(K::Comment)), prototype->clone());
+    // The header of its own columns the options below were bound to when saved, as an
+    // input's: its first result lines its own columns up with it.
+    if (e.hasAttribute(documentKey(K::ColumnNames)))
+        item->bindToSavedHeader(
+            Parameter::documentTextFields(readRawAttribute(e, documentKey(K::ColumnNames))));
     state.pendingOptions.insert(item, pending);
     if (!columnNames.isEmpty())
         state.pendingColumnNames.insert(item, columnNames);

@@ -127,6 +127,9 @@ QDomElement transformRecord(QDomDocument &document, const TransformNode *item)
     writeIntAttribute(e, K::Id, item->id());
     writeTextAttribute(e, K::Name, item->name());
     writeTextAttribute(e, K::Comment, item->comment());
+    // Only a transform that gives columns of its own (named from the data or by its options)
+    // has such a header.
+    writeBoundHeader(e, item);
     writePositions(e, item);
     if (const Transform *transform = item->transform()) {
         QDomElement parameters = document.createElement(K::Parameters);

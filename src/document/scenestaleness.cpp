@@ -20,11 +20,12 @@ namespace K = DocumentKeys;
 
 // Each item's settings as the document writer stores them, keyed by id, with the canvas
 // position left out (moving an item changes no result; the order of upstream items is
-// compared apart), and an input's header its options are bound to (what it read last, no
-// setting). Written from a copy of the scene, as an undo or redo state holds it: an item
-// that ran writes some options from its upstream's columns (an output's per-column lists, one
-// entry for each column), which a copy, whose upstream has not run, leaves out. So an item
-// compares equal whether or not it and the items above it have run.
+// compared apart), and the header of its own columns an input's or a transform's options are
+// bound to (what it read or made last, no setting). Written from a copy of the scene, as an
+// undo or redo state holds it: an item that ran writes some options from its upstream's
+// columns (an output's per-column lists, one entry for each column), which a copy, whose
+// upstream has not run, leaves out. So an item compares equal whether or not it and the items
+// above it have run.
 QHash<int, QString> settingsById(const GraphScene *scene)
 {
     const std::unique_ptr<GraphScene> copy(scene->clone());
@@ -42,7 +43,7 @@ QHash<int, QString> settingsById(const GraphScene *scene)
                 continue;
             item.removeAttribute(K::Pos);
             item.removeAttribute(K::PosV12);
-            if (item.tagName() == K::Input)
+            if (item.tagName() == K::Input || item.tagName() == K::Transform)
                 item.removeAttribute(K::ColumnNames);
             QString text;
             QTextStream stream(&text);

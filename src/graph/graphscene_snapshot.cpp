@@ -41,13 +41,15 @@ QVariantList editableState(const Node *node)
 }
 
 // A copy that runs as the document opened afresh would (a batch row's): its options hold the
-// texts a save writes, and an input the header a save writes with them, which its first read
-// lines up with the one it reads.
+// texts a save writes, and an input or a transform the header of its own columns a save writes
+// with them, which its first result lines up with the one it gives.
 void holdAsDocument(Node &item, const Node &original)
 {
     item.holdColumnsAsDocument(original);
     QStringList names;
-    if (original.type() == InputItemType && original.boundHeader(&names))
+    const bool givesOwnColumns =
+        original.type() == InputItemType || original.type() == TransformItemType;
+    if (givesOwnColumns && original.boundHeader(&names))
         item.bindToSavedHeader(names);
 }
 

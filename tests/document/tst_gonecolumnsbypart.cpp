@@ -147,6 +147,34 @@ bool nameUniqueColumns(const QString &path, const QString &names)
     return writeFileBytes(path, text.toUtf8());
 }
 
+// Puts a Spread (key column 2, value column 3) between the input and the transform of the
+// document at `path`: the columns the transform's options name after the first are then the
+// Spread's own, named from the data.
+bool spreadAboveTransform(const QString &path)
+{
+    QString text = QString::fromUtf8(fileBytes(path));
+    const QString into =
+        QStringLiteral("<connection start_id=\"1\" end_id=\"%1\"/>").arg(StoredOptionsTransformId);
+    const QString transform = QStringLiteral("<transform id=\"%1\"").arg(StoredOptionsTransformId);
+    if (!text.contains(into) || !text.contains(transform))
+        return false;
+    const int spreadId = StoredOptionsNarrowingId;
+    text.replace(into, QStringLiteral("<connection start_id=\"1\" end_id=\"%1\"/>\n"
+                                      "<connection start_id=\"%1\" end_id=\"%2\"/>")
+                           .arg(spreadId)
+                           .arg(StoredOptionsTransformId));
+    text.replace(transform,
+                 QStringLiteral("<transform id=\"%1\" name=\"Spread\" pos_v12=\"200&#31;100\">\n"
+                                "<parameters>\n"
+                                "<parameter name=\"Key_Column\" type=\"%2\" value=\"2\"/>\n"
+                                "<parameter name=\"Value_Column\" type=\"%2\" value=\"3\"/>\n"
+                                "</parameters>\n</transform>\n")
+                         .arg(spreadId)
+                         .arg(int(ParameterType::SingleColumn)) +
+                     transform);
+    return writeFileBytes(path, text.toUtf8());
+}
+
 // True when a line of `messages` says that the column `name` ('g', column 4) is not found.
 bool warnsGone(const QString &messages, const QString &name)
 {
@@ -946,6 +974,9 @@ void TstGoneColumnsByPart::savedDocumentFollowsItsColumns_data()
     QTest::addColumn<NamedRoad>("road");
     QTest::addColumn<QString>("expected"); // empty: the item fails and nothing is written
     QTest::addColumn<QString>("warned");   // a column a warning names; empty: none is warned
+    // A Spread between the input and the transform: the columns the options name are the
+    // Spread's, named from the data.
+    QTest::addColumn<bool>("spreadAbove");
     const auto hashed = [](const char *text) {
         return QString::fromLatin1(
             QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex());
@@ -965,7 +996,16 @@ void TstGoneColumnsByPart::savedDocumentFollowsItsColumns_data()
         bool savedWithHeader;
         QString expected;
         QString warned;
+        bool spreadAbove = false;
     };
+    // Spread on "key" and "val": a column for each key, in the order the keys first appear.
+    const GoldenOptions renameKey{
+        {QStringLiteral("RenameColumns"), QStringLiteral("%2ANORENAME%2A^%2ANORENAME%2A^C")}};
+    const GoldenOptions hashKey{{QStringLiteral("Columns"), QStringLiteral("3")},
+                                {QStringLiteral("Hashing"), QStringLiteral("SHA-256")}};
+    const QByteArray spreadFull = "id,key,val\n1,b,10\n1,c,20\n2,b,30\n2,c,40\n";
+    const QByteArray spreadNewKeyFirst = "id,key,val\n1,a,5\n1,b,10\n1,c,20\n2,b,30\n2,c,40\n";
+    const QByteArray spreadKeyGone = "id,key,val\n1,a,5\n1,b,10\n2,b,30\n";
     const QList<Case> cases{
         {"rename, a column added at the left", "Rename_Cols", rename, renameFull,
          "code,id,x,amount\nC1,1,a,10\nC2,2,b,20\n", true, "code,id,X,Amount\nC1,1,a,10\nC2,2,b,20",
@@ -987,6 +1027,21 @@ void TstGoneColumnsByPart::savedDocumentFollowsItsColumns_data()
         {"rename saved without the header, a column added at the left", "Rename_Cols", rename,
          renameFull, "code,id,x,amount\nC1,1,a,10\nC2,2,b,20\n", false,
          "code,X,Amount,amount\nC1,1,a,10\nC2,2,b,20", QString()},
+        // A transform's own columns named from the data keep their options so too: a new key
+        // column before the chosen one leaves them on it.
+        {"rename below a spread, a key column added at the left", "Rename_Cols", renameKey,
+         spreadFull, spreadNewKeyFirst, true, "id,a,b,C\n1,5,10,20\n2,,30,40", QString(), true},
+        {"hash below a spread, a key column added at the left", "Hash", hashKey, spreadFull,
+         spreadNewKeyFirst, true,
+         QStringLiteral("id,a,b,c\n1,5,10,%1\n2,,30,%2").arg(hashed("20"), hashed("40")), QString(),
+         true},
+        {"rename below a spread, its key column gone", "Rename_Cols", renameKey, spreadFull,
+         spreadKeyGone, true, "id,a,b\n1,5,10\n2,,30", "'c'", true},
+        {"hash below a spread, its key column gone", "Hash", hashKey, spreadFull, spreadKeyGone,
+         true, QString(), "'c'", true},
+        {"rename below a spread saved without its header, a key column added at the left",
+         "Rename_Cols", renameKey, spreadFull, spreadNewKeyFirst, false,
+         "id,a,C,c\n1,5,10,20\n2,,30,40", QString(), true},
     };
     const QList<QPair<NamedRoad, const char *>> roads{
         {NamedRoad::Session, "input rewritten after a run"},
@@ -1001,7 +1056,7 @@ void TstGoneColumnsByPart::savedDocumentFollowsItsColumns_data()
                 continue;
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(c.name, road.second)))
                 << QString::fromLatin1(c.transform) << c.options << c.full << c.changed
-                << c.savedWithHeader << road.first << c.expected << c.warned;
+                << c.savedWithHeader << road.first << c.expected << c.warned << c.spreadAbove;
         }
     }
 }
@@ -1019,10 +1074,13 @@ void TstGoneColumnsByPart::savedDocumentFollowsItsColumns()
     QFETCH(NamedRoad, road);
     QFETCH(QString, expected);
     QFETCH(QString, warned);
+    QFETCH(bool, spreadAbove);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString document = writeCaseDocument(transform, options, {full}, dir.path());
     QVERIFY(!document.isEmpty());
+    if (spreadAbove)
+        QVERIFY(spreadAboveTransform(document));
     if (savedWithHeader) {
         SceneFixture fixture;
         QVERIFY(loadDocumentFile(document, fixture.scene()));
