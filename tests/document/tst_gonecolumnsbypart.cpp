@@ -229,6 +229,10 @@ private:
     // when given) saved for the export `full`, on the export `changed`, by `road`.
     void runUniqueRoad(const QString &operations, const QString &names, const QByteArray &full,
                        const QByteArray &changed, NamedRoad road, UniqueRoadOutcome *outcome);
+    // An outcome that failed where `expected` (the rows written) is empty, else wrote them,
+    // and warned of the column `warned` as not found, or of none where it is empty.
+    static void checkOutcome(const UniqueRoadOutcome &outcome, const QString &expected,
+                             const QString &warned);
     // Runs `document` (in `dir`, its input input1.csv as it was saved for) on the export
     // `changed`, by `road`.
     void runDocumentRoad(const QString &document, const QDir &dir, const QByteArray &changed,
@@ -858,6 +862,12 @@ void TstGoneColumnsByPart::uniqueSavedNamesLineUp()
     runUniqueRoad(operations, names, full, changed, road, &outcome);
     if (QTest::currentTestFailed())
         return;
+    checkOutcome(outcome, expected, warned);
+}
+
+void TstGoneColumnsByPart::checkOutcome(const UniqueRoadOutcome &outcome, const QString &expected,
+                                        const QString &warned)
+{
     QVERIFY2(outcome.failed == expected.isEmpty(), qPrintable(outcome.messages));
     if (!expected.isEmpty())
         QCOMPARE(outcome.rows, expected);
@@ -1095,13 +1105,7 @@ void TstGoneColumnsByPart::savedDocumentFollowsItsColumns()
     runDocumentRoad(document, QDir(dir.path()), changed, road, &outcome);
     if (QTest::currentTestFailed())
         return;
-    QVERIFY2(outcome.failed == expected.isEmpty(), qPrintable(outcome.messages));
-    if (!expected.isEmpty())
-        QCOMPARE(outcome.rows, expected);
-    if (warned.isEmpty())
-        QVERIFY2(!outcome.messages.contains(GoneLine), qPrintable(outcome.messages));
-    else
-        QVERIFY2(warnsGone(outcome.messages, warned), qPrintable(outcome.messages));
+    checkOutcome(outcome, expected, warned);
 }
 
 void TstGoneColumnsByPart::uniqueByPlaceOnMoreColumns_data()
