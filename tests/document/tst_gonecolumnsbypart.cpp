@@ -187,6 +187,17 @@ bool warnsGone(const QString &messages, const QString &name)
 // How a document naming its Unique columns comes to lack one.
 enum class NamedRoad { Session, OpenedInWindow, NoWindow, CommandLine, Batch };
 
+// Every road with the name of its rows; `opened` names the road of the document opened in the
+// window on the changed export.
+QList<QPair<NamedRoad, const char *>> namedRoads(const char *opened)
+{
+    return {{NamedRoad::Session, "input rewritten after a run"},
+            {NamedRoad::OpenedInWindow, opened},
+            {NamedRoad::NoWindow, "opened without a window"},
+            {NamedRoad::CommandLine, "-cli"},
+            {NamedRoad::Batch, "batch row"}};
+}
+
 } // namespace GoneColumnsByPart
 
 using namespace GoneColumnsByPart;
@@ -739,12 +750,7 @@ void TstGoneColumnsByPart::uniqueByColumnNames_data()
         {"by place, a gone last column that only gets a value", "0^1^2^2", QString(), "g",
          QString()},
     };
-    const QList<QPair<NamedRoad, const char *>> roads{
-        {NamedRoad::Session, "input rewritten after a run"},
-        {NamedRoad::OpenedInWindow, "opened on the narrowed input"},
-        {NamedRoad::NoWindow, "opened without a window"},
-        {NamedRoad::CommandLine, "-cli"},
-        {NamedRoad::Batch, "batch row"}};
+    const QList<QPair<NamedRoad, const char *>> roads = namedRoads("opened on the narrowed input");
     for (const Case &c : cases) {
         for (const auto &road : roads) {
             // Within a session the column is known by its reference, whatever the text.
@@ -822,12 +828,7 @@ void TstGoneColumnsByPart::uniqueSavedNamesLineUp_data()
          "id,,email,amount\n1,north,a@x,10\n1,south,b@x,5\n", "id,2,email,amount\n1,north,a@x,15",
          "'3'"},
     };
-    const QList<QPair<NamedRoad, const char *>> roads{
-        {NamedRoad::Session, "input rewritten after a run"},
-        {NamedRoad::OpenedInWindow, "opened on the new export"},
-        {NamedRoad::NoWindow, "opened without a window"},
-        {NamedRoad::CommandLine, "-cli"},
-        {NamedRoad::Batch, "batch row"}};
+    const QList<QPair<NamedRoad, const char *>> roads = namedRoads("opened on the new export");
     for (const Case &c : cases) {
         for (const auto &road : roads) {
             QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(c.name, road.second)))
@@ -1053,12 +1054,7 @@ void TstGoneColumnsByPart::savedDocumentFollowsItsColumns_data()
          "Rename_Cols", renameKey, spreadFull, spreadNewKeyFirst, false,
          "id,a,C,c\n1,5,10,20\n2,,30,40", QString(), true},
     };
-    const QList<QPair<NamedRoad, const char *>> roads{
-        {NamedRoad::Session, "input rewritten after a run"},
-        {NamedRoad::OpenedInWindow, "opened on the new export"},
-        {NamedRoad::NoWindow, "opened without a window"},
-        {NamedRoad::CommandLine, "-cli"},
-        {NamedRoad::Batch, "batch row"}};
+    const QList<QPair<NamedRoad, const char *>> roads = namedRoads("opened on the new export");
     for (const Case &c : cases) {
         for (const auto &road : roads) {
             // In the session the options follow the columns read, saved or not.
