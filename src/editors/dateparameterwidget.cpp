@@ -2,12 +2,15 @@
 
 #include "transform/parameter.h"
 #include "widgets/signalblocker.h"
+#include "widgets/widgetutils.h"
 
 #include <QFocusEvent>
 
 DateParameterWidget::DateParameterWidget(QWidget *parent, Parameter *parameter)
     : QDateEdit(parent), ParameterEditor(parameter)
 {
+    // As the number fields: the wheel changes the date only once the field has the focus.
+    installWheelFocusFilter(this);
     updateFromParameter();
     connect(this, &QDateEdit::dateChanged, this, &DateParameterWidget::onChanged);
 }

@@ -15,10 +15,16 @@
 #include "support/recordingundohooks.h"
 #include "support/scratchsettings.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
 
@@ -29,6 +35,8 @@ class TstOptionEditors : public QObject
     Q_OBJECT
 
 private slots:
+    void fieldsTakeTheWheelOnlyFocused_data();
+    void fieldsTakeTheWheelOnlyFocused();
     void loadingWritesNothing_data();
     void loadingWritesNothing();
     void changeIsOneNamedUndoStep_data();
@@ -107,6 +115,58 @@ void TstOptionEditors::loadingWritesNothing()
     // What the editor shows is what the option holds.
     if (type != T::Label)
         QCOMPARE(parameterWidget->value(), value);
+}
+
+void TstOptionEditors::fieldsTakeTheWheelOnlyFocused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("int") << int(T::Int) << QVariant(7);
+    QTest::newRow("real") << int(T::Real) << QVariant(1.25);
+    QTest::newRow("date") << int(T::Date) << QVariant(QDate(2020, 2, 20));
+}
+
+// A number or date field the pointer passes over leaves the wheel to the pane that scrolls;
+// once focused, it takes the wheel.
+void TstOptionEditors::fieldsTakeTheWheelOnlyFocused()
+{
+    QFETCH(int, type);
+    QFETCH(QVariant, value);
+    RecordingUndoHooks undo;
+    Parameter option(type, QStringLiteral("Key"), QStringLiteral("Label"), value);
+    QScrollArea area;
+    auto *content = new QWidget;
+    auto *layout = new QVBoxLayout(content);
+    auto *edit = new QLineEdit;
+    layout->addWidget(edit);
+    QWidget *field = buildEditor(option);
+    QVERIFY(field);
+    layout->addWidget(field);
+    layout->addSpacing(2000);
+    area.setWidget(content);
+    area.resize(200, 200);
+    area.show();
+    QApplication::setActiveWindow(&area);
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    auto wheel = [field]() {
+        const QPoint centre = field->rect().center();
+        QWheelEvent event(centre, field->mapToGlobal(centre), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        // As from the window system: only such wheel events go on to the parents.
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        qApp->notify(field, &event);
+    };
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    wheel();
+    QCOMPARE(option.value(), value);
+    QVERIFY(area.verticalScrollBar()->value() < area.verticalScrollBar()->maximum());
+
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    wheel();
+    QVERIFY(option.value() != value);
 }
 
 void TstOptionEditors::changeIsOneNamedUndoStep_data()
