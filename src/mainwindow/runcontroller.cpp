@@ -378,7 +378,8 @@ QAction *RunController::heldBackActionOf(const QKeyEvent *key) const
                                                   Qt::AltModifier | Qt::MetaModifier));
     const QKeySequence pressed(key->key() | modifiers);
     for (QAction *action :
-         {m_window->m_fileSaveAction, m_window->m_fileSaveAsAction, m_window->m_fileExitAction}) {
+         {m_window->m_fileNewAction, m_window->m_fileOpenAction, m_window->m_fileSaveAction,
+          m_window->m_fileSaveAsAction, m_window->m_fileExitAction}) {
         if (!action || !m_lockedActions.contains(action))
             continue;
         const QList<QKeySequence> shortcuts = action->shortcuts();

@@ -62,11 +62,11 @@ public slots:
     // keyboard focus goes back where it was (the same cell of an option table, when the
     // table was filled again), or stays where a click made during the run put it (a panel
     // that kept the click), and the keys typed during the run are then handed to it, in
-    // order, rather than lost on the disabled panes. A key typed during the run for Save or
-    // Save As is kept in its place among them and acts once the run is over (the document is
-    // saved with what the keys typed before it changed); the status bar says so meanwhile.
-    // The key for Exit closes the window as its close button does (the run is stopped, the
-    // window closes once it has ended).
+    // order, rather than lost on the disabled panes. A key typed during the run for New, Open,
+    // Save or Save As is kept in its place among them and acts once the run is over (the document
+    // is saved with what the keys typed before it changed); the status bar says so meanwhile. The
+    // key for Exit closes the window as its close button does (the run is stopped, the window
+    // closes once it has ended).
     void onAllowUserInteraction(bool allow);
     void onCompletedTransforms();
     void onShowProgress(int percent);
@@ -123,8 +123,8 @@ private:
         bool autoRepeat;
         QPointer<QAction> action;
     };
-    // The action the run holds back whose shortcut the key is (Save, Save As, Exit), when it
-    // was enabled as the run began; null otherwise.
+    // The action the run holds back whose shortcut the key is (New, Open, Save, Save As,
+    // Exit), when it was enabled as the run began; null otherwise.
     QAction *heldBackActionOf(const QKeyEvent *key) const;
     // Keeps a press of a held-back action's shortcut: Exit closes the window as its close
     // button does; a save waits its turn among the kept keys (once, when pressed again with no

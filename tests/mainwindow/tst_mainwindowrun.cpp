@@ -1285,16 +1285,21 @@ void TestMainWindowRun::fileKeysDuringRunActWhenItEnds()
 void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver_data()
 {
     QTest::addColumn<bool>("byKeyDuringRun");
-    QTest::newRow("Ctrl+S during the run") << true;
-    QTest::newRow("Save as the run ends") << false;
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+S during the run") << true << int(Qt::Key_S);
+    QTest::newRow("Save as the run ends") << false << int(Qt::Key_S);
+    QTest::newRow("Ctrl+N during the run") << true << int(Qt::Key_N);
 }
 
 // A save asked for while a real run holds the scene is made once the run is over, never
 // dropped: Ctrl+S pressed during the run (kept with the keys, handed over while the run's end
 // lets pending events through and the scene is still busy), or Save triggered in that moment.
+// So is a new document asked for by Ctrl+N (on a saved document: no question).
 void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver()
 {
     QFETCH(bool, byKeyDuringRun);
+    QFETCH(int, key);
+    const bool newDocument = key == Qt::Key_N;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("d.transform"));
     MainWindow window(QStringList{"quarrow"});
@@ -1303,11 +1308,11 @@ void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver()
     setAutoRun(window, false);
     addInput(window.scene());
     QVERIFY(window.documentController()->saveAsPath(path));
-    {
+    if (!newDocument) {
         UndoStep step(QStringLiteral("add"));
         addInput(window.scene())->setPos(0, 300);
     }
-    QVERIFY(window.isWindowModified());
+    QCOMPARE(window.isWindowModified(), !newDocument);
     GraphScene *scene = window.scene();
     bool pressed = false;
     connect(scene, &GraphScene::showProgress, &window, [&](int percent) {
@@ -1317,7 +1322,7 @@ void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver()
         QVERIFY(scene->isBusy());
         QVERIFY(!window.m_fileSaveAction->isEnabled());
         QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : &window;
-        QTest::keyClick(target, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
     });
     bool unwound = false;
     connect(scene, &GraphScene::allowUserInteraction, &window, [&](bool allow) {
@@ -1336,6 +1341,11 @@ void TestMainWindowRun::saveDuringRunMadeOnceTheRunIsOver()
     QCOMPARE(pressed, byKeyDuringRun);
     QVERIFY(unwound);
     QVERIFY(!scene->isBusy());
+    if (newDocument) {
+        QTRY_VERIFY(window.documentController()->documentPath().isEmpty());
+        QVERIFY(window.scene()->nodes(false).isEmpty());
+        return;
+    }
     QTRY_VERIFY(!window.isWindowModified());
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
